@@ -1,0 +1,41 @@
+# talvex_warnings(target): the warning flags of our own code.
+function(talvex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TALVEX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# talvex_layer(name DEPS <targets...>): one static library per layer folder, built from every .cpp in it
+# (sub-folders included). A layer without sources yet is an interface library, so higher layers can
+# already name it.
+function(talvex_layer name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(srcs)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+    talvex_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# talvex_test(layer DEPS <targets...>): one GoogleTest executable per layer from tests/<layer>/*.cpp.
+function(talvex_test layer)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${layer} ${srcs})
+  target_link_libraries(test_${layer} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock talvex_testsupport)
+  target_compile_definitions(test_${layer} PRIVATE TALVEX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  talvex_warnings(test_${layer})
+  gtest_discover_tests(test_${layer} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

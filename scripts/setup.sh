@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package Talvex needs to build, test and run.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config
+  # Qt 6: widgets, SQL with the SQLite and ODBC drivers
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
+  # embedded repository engine and server access through ODBC (SQLite ODBC driver for tests)
+  libsqlite3-dev sqlite3 unixodbc unixodbc-dev libsqliteodbc
+  # archives, settings workbook, pictures
+  libzip-dev libfreexl-dev zlib1g-dev libjpeg-dev
+  # authoring the settings workbook (.xls) at build time
+  python3-xlwt
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # running the GUI headless in tests and screenshots
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+echo "setup: all packages present"
