@@ -1,5 +1,6 @@
 #pragma once
-// A set over an enumeration whose values are ordinals 0..63, the form the system's "set of" types take.
+// A set over an enumeration whose values are ordinals 0..63, the form the system's "set of" types take;
+// its bit mask (bit n = ordinal n) is the form in which such sets are stored.
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -32,6 +33,8 @@ public:
     constexpr bool IsEmpty() const { return FBits == 0; }
     constexpr int Count() const { return __builtin_popcountll(FBits); }
     constexpr std::uint64_t Bits() const { return FBits; }
+    constexpr std::uint64_t Mask() const { return FBits; }
+    static constexpr TEnumSetKW FromMask(std::uint64_t AMask) { return FromBits(AMask); }
 
     constexpr TEnumSetKW operator|(TEnumSetKW o) const { return FromBits(FBits | o.FBits); }
     constexpr TEnumSetKW operator&(TEnumSetKW o) const { return FromBits(FBits & o.FBits); }
