@@ -311,6 +311,9 @@ void TCryptoHashKW::ProtectionSet(const QString& AFileName, const QString& AHash
                                   const QStringList* ASectionList, TCryptoSymKW* oCry)
 {
     IniText ini(AFileName);
+    // The digest covers the file as it is written: a hash section that does not exist yet is there
+    // at the check, and an empty section is part of the canonical text.
+    ini.SetValue(AHashSection, AHashIdent, QString());
     const QByteArray digest = IniDigest(*this, ini, AHashSection, AHashIdent, ASectionList);
     ini.SetValue(AHashSection, AHashIdent, oCry ? oCry->EncryptFromAnsiStringToHex(digest) : ToHex(digest));
     ini.Save();

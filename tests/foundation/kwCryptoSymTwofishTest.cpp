@@ -1,6 +1,7 @@
 #include "kwCryptoSymTwofish.h"
 #include "kwError.h"
 
+#include "CryptoTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,6 @@
 using talvex::test::Hex;
 
 namespace {
-
-QByteArray Block(TCryptoSymTwofishKW& cipher, const QByteArray& in, bool encrypt)
-{
-    QByteArray out(16, '\0');
-    const auto* src = reinterpret_cast<const quint8*>(in.constData());
-    auto* dst = reinterpret_cast<quint8*>(out.data());
-    encrypt ? cipher.EncryptBlock(src, dst) : cipher.DecryptBlock(src, dst);
-    return out;
-}
 
 struct IteratedCase
 {
@@ -43,8 +35,8 @@ TEST_P(TwofishKnownAnswers, IteratedEncryptionMatchesAndDecryptionInverts)
     for (int i = 1; i <= 49; ++i) {
         TCryptoSymTwofishKW cipher;
         cipher.InitKey(key);
-        const QByteArray ct = Block(cipher, plain, true);
-        ASSERT_EQ(Block(cipher, ct, false), plain) << "step " << i;
+        const QByteArray ct = CipherBlock(cipher, plain, true);
+        ASSERT_EQ(CipherBlock(cipher, ct, false), plain) << "step " << i;
         cts << Hex(ct);
         key = (plain + key).left(c.keyBytes);
         plain = ct;
@@ -94,11 +86,11 @@ TEST(kwCryptoSymTwofish, ShortKeysArePaddedWithZerosToTheNextKeyLength)
         TCryptoSymTwofishKW shortKey, paddedKey;
         shortKey.InitKey(key);
         paddedKey.InitKey(key + QByteArray(c.padded - c.size, '\0'));
-        const QByteArray ct = Block(shortKey, plain, true);
+        const QByteArray ct = CipherBlock(shortKey, plain, true);
         if (c.size == 8)
-            EXPECT_EQ(ct, Block(paddedKey, plain, true)) << c.size;
+            EXPECT_EQ(ct, CipherBlock(paddedKey, plain, true)) << c.size;
         else // a 128-bit key padded to 192 bits is a different key
-            EXPECT_NE(ct, Block(paddedKey, plain, true)) << c.size;
+            EXPECT_NE(ct, CipherBlock(paddedKey, plain, true)) << c.size;
     }
 }
 
