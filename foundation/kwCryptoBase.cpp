@@ -391,81 +391,58 @@ void TCryptoSymKW::EraseKey()
     BurnKey();
 }
 
-namespace {
-
-[[noreturn]] void RaiseEcbLength(int blockSize)
-{
-    SchemabankErrorFmt(QStringLiteral("TCryptoSymKW.EncryptBufferECB or DecryptBufferEBC: Bufferlength must be a "
-                                      "multiple of the Crpyte-Block-Size %d"),
-                       {blockSize});
-}
-
-} // namespace
-
 void TCryptoSymKW::EncryptBuffer(const void* ABufferFrom, void* ABufferTo, int ASize,
                                  bool AResetBufferReadWriteInternal)
 {
-    const int bs = InternalBufferLengthInBytes();
-    const auto* src = static_cast<const quint8*>(ABufferFrom);
-    auto* dst = static_cast<quint8*>(ABufferTo);
-    if (CryptMode == TCryptoSymModeKW::cryptoSymMode_ECB) {
-        if (ASize % bs != 0)
-            RaiseEcbLength(bs);
-        ResetChain();
-        for (int i = 0; i < ASize; i += bs)
-            EncryptBlock(src + i, dst + i);
-        return;
-    }
-    if (AResetBufferReadWriteInternal)
-        ResetChain();
-    quint8* v = ChainBlock();
-    quint8* t = WorkBlock();
-    int i = 0;
-    for (; i + bs <= ASize; i += bs) {
-        for (int j = 0; j < bs; ++j)
-            t[j] = src[i + j] ^ v[j];
-        EncryptBlock(t, t);
-        std::memcpy(dst + i, t, bs);
-        std::memcpy(v, t, bs);
-    }
-    if (i < ASize) {
-        EncryptBlock(v, t);
-        for (int j = 0; i + j < ASize; ++j)
-            dst[i + j] = src[i + j] ^ t[j];
-    }
-    std::memset(t, 0xFF, bs);
+    TransformBuffer(ABufferFrom, ABufferTo, ASize, AResetBufferReadWriteInternal, true);
 }
 
 void TCryptoSymKW::DecryptBuffer(const void* ABufferFrom, void* ABufferTo, int ASize,
                                  bool AResetBufferReadWriteInternal)
 {
+    TransformBuffer(ABufferFrom, ABufferTo, ASize, AResetBufferReadWriteInternal, false);
+}
+
+void TCryptoSymKW::TransformBuffer(const void* from, void* to, int size, bool reset, bool encrypt)
+{
     const int bs = InternalBufferLengthInBytes();
-    const auto* src = static_cast<const quint8*>(ABufferFrom);
-    auto* dst = static_cast<quint8*>(ABufferTo);
+    const auto* src = static_cast<const quint8*>(from);
+    auto* dst = static_cast<quint8*>(to);
     if (CryptMode == TCryptoSymModeKW::cryptoSymMode_ECB) {
-        if (ASize % bs != 0)
-            RaiseEcbLength(bs);
+        if (size % bs != 0)
+            SchemabankErrorFmt(QStringLiteral("TCryptoSymKW.EncryptBufferECB or DecryptBufferEBC: Bufferlength must "
+                                              "be a multiple of the Crpyte-Block-Size %d"),
+                               {bs});
         ResetChain();
-        for (int i = 0; i < ASize; i += bs)
-            DecryptBlock(src + i, dst + i);
+        for (int i = 0; i < size; i += bs)
+            encrypt ? EncryptBlock(src + i, dst + i) : DecryptBlock(src + i, dst + i);
         return;
     }
-    if (AResetBufferReadWriteInternal)
+    if (reset)
         ResetChain();
     quint8* v = ChainBlock();
     quint8* t = WorkBlock();
-    QVarLengthArray<quint8, 32> x(bs);
+    QVarLengthArray<quint8, 32> x(bs); // the cipher block that becomes the chain when decrypting
     int i = 0;
-    for (; i + bs <= ASize; i += bs) {
-        std::memcpy(x.data(), src + i, bs);
-        DecryptBlock(x.data(), t);
-        for (int j = 0; j < bs; ++j)
-            dst[i + j] = t[j] ^ v[j];
-        std::memcpy(v, x.data(), bs);
+    for (; i + bs <= size; i += bs) {
+        if (encrypt) {
+            for (int j = 0; j < bs; ++j)
+                t[j] = src[i + j] ^ v[j];
+            EncryptBlock(t, t);
+            std::memcpy(dst + i, t, bs);
+            std::memcpy(v, t, bs);
+        } else {
+            std::memcpy(x.data(), src + i, bs);
+            DecryptBlock(x.data(), t);
+            for (int j = 0; j < bs; ++j)
+                dst[i + j] = t[j] ^ v[j];
+            std::memcpy(v, x.data(), bs);
+        }
     }
-    if (i < ASize) {
+    // A last partial block is XORed with the enciphered chain in both directions; the chain stays.
+    if (i < size) {
         EncryptBlock(v, t);
-        for (int j = 0; i + j < ASize; ++j)
+        for (int j = 0; i + j < size; ++j)
             dst[i + j] = src[i + j] ^ t[j];
     }
     std::memset(t, 0xFF, bs);

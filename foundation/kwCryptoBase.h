@@ -127,6 +127,7 @@ protected:
     virtual quint8* WorkBlock() = 0;
 
 private:
+    void TransformBuffer(const void* from, void* to, int size, bool reset, bool encrypt);
     QByteArray Transform(const QByteArray& bytes, bool encrypt);
     void TransformStream(QIODevice& from, QIODevice& to, bool encrypt);
     void TransformFile(const QString& from, const QString& to, bool encrypt);
