@@ -1,4 +1,5 @@
 #include "kwCryptoBase.h"
+#include "kwStrUtils.h"
 
 #include "kwError.h"
 
@@ -18,19 +19,8 @@ namespace {
 
 constexpr qint64 ChunkSize = 4096;
 
-QString ToHex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-// Two hexadecimal digits per byte, no separators; anything else is refused before a byte is read.
-QByteArray FromHex(const QString& hex)
-{
-    static const QRegularExpression digits(QStringLiteral("^(?:[0-9A-Fa-f]{2})*$"));
-    if (!digits.match(hex).hasMatch())
-        throw Exception(QStringLiteral("wrong hex buffer to convert"));
-    return QByteArray::fromHex(hex.toLatin1());
-}
+QString ToHex(const QByteArray& bytes) { return S_BufferToHex(bytes, false); }
+QByteArray FromHex(const QString& hex) { return S_HexToBuffer(hex, false); }
 
 QByteArray Utf16LeBytes(const QString& text)
 {
