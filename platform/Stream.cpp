@@ -166,11 +166,15 @@ TFileStream::~TFileStream()
         ::close(FHandle);
 }
 
-qint64 TFileStream::Read(void* Buffer, qint64 Count)
+namespace {
+
+// Repeats a read or write system call until Count bytes moved, the end is reached or it fails.
+template <class Buf, class Call>
+qint64 TransferAll(Buf* Buffer, qint64 Count, Call call)
 {
     qint64 done = 0;
     while (done < Count) {
-        const ssize_t n = ::read(FHandle, static_cast<char*>(Buffer) + done, size_t(Count - done));
+        const ssize_t n = call(Buffer + done, size_t(Count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -180,18 +184,17 @@ qint64 TFileStream::Read(void* Buffer, qint64 Count)
     return done;
 }
 
+} // namespace
+
+qint64 TFileStream::Read(void* Buffer, qint64 Count)
+{
+    return TransferAll(static_cast<char*>(Buffer), Count, [this](char* p, size_t n) { return ::read(FHandle, p, n); });
+}
+
 qint64 TFileStream::Write(const void* Buffer, qint64 Count)
 {
-    qint64 done = 0;
-    while (done < Count) {
-        const ssize_t n = ::write(FHandle, static_cast<const char*>(Buffer) + done, size_t(Count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return TransferAll(static_cast<const char*>(Buffer), Count,
+                       [this](const char* p, size_t n) { return ::write(FHandle, p, n); });
 }
 
 qint64 TFileStream::Seek(qint64 Offset, TSeekOrigin Origin)

@@ -10,6 +10,7 @@
 #include <limits>
 
 using talvex::test::Hex;
+using talvex::test::MessageOf;
 
 namespace {
 
@@ -27,16 +28,6 @@ struct Bytes
     TMemoryBuilderKW stream;
     TStreamHelperKW S{stream};
 };
-
-QString MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // ---------------------------------------------------------------------------------- golden layouts
 

@@ -11,18 +11,9 @@
 #include <functional>
 
 using talvex::test::Hex;
+using talvex::test::MessageOf;
 
 namespace {
-
-QString MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 QByteArray Content(TMemoryBuilderKW& b) { return QByteArray(static_cast<const char*>(b.Memory()), b.Size()); }
 
