@@ -138,9 +138,9 @@ double TStreamHelperKW::ReadExtendedValue()
     return ExtendedToDouble(b.data());
 }
 
-void TStreamHelperKW::WriteDateTime(double Value) { Put(Value); }
-void TStreamHelperKW::ReadDateTime(double& Value) { Get(Value); }
-double TStreamHelperKW::ReadDateTimeValue() { return ReadDoubleValue(); }
+void TStreamHelperKW::WriteDateTime(TDateTime Value) { Put(Value); }
+void TStreamHelperKW::ReadDateTime(TDateTime& Value) { Get(Value); }
+TDateTime TStreamHelperKW::ReadDateTimeValue() { return ReadDoubleValue(); }
 
 // ---------------------------------------------------------------------------------- length-driven reads
 

@@ -22,6 +22,7 @@
 // the field or the caller's buffer, so a damaged file can neither force a huge allocation nor move the
 // position backwards nor overrun a buffer.
 #include "Stream.h"
+#include "kwDateTime.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,9 +74,9 @@ public:
     double ReadExtendedValue();
 
     // Days since 1899-12-30 00:00 as an 8-byte double, the time of day as the fraction.
-    void WriteDateTime(double Value);
-    void ReadDateTime(double& Value);
-    double ReadDateTimeValue();
+    void WriteDateTime(TDateTime Value);
+    void ReadDateTime(TDateTime& Value);
+    TDateTime ReadDateTimeValue();
 
     // 32-bit byte count L, then L bytes (only the count for an empty text). Reading: L <= 0 gives an
     // empty text. ReadAnsi is the same as ReadAnsiString; its QString form converts from the code page.
