@@ -1,5 +1,6 @@
 #include "kwLogTreeMsg.h"
 
+#include "TestSupport.h"
 #include "kwError.h"
 
 #include <QBuffer>
@@ -51,12 +52,7 @@ protected:
 
     QString LoadError(const QString& xml)
     {
-        try {
-            Load(xml);
-        } catch (const ESchemabankError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("no error");
+        return talvex::test::MessageOf<ESchemabankError>([&] { Load(xml); });
     }
 
     TLogTreeMessageListKW list;
@@ -232,18 +228,14 @@ TEST_F(LogTree, ChildOfSingleLogIsRefused)
     TLogTreeMessageKW* single = list.AddRootSingleLog(R::ltrError, QStringLiteral("Leaf"), {}, true);
     EXPECT_GE(single->EndDate(), single->StartDate());
     EXPECT_EQ(single->LogStatus(), S::ltsFinished);
-    for (bool process : {false, true}) {
-        try {
-            if (process)
-                single->AddChildProcessLog(QStringLiteral("x"), {}, true);
-            else
-                single->AddChildSingleLog(R::ltrInfo, QStringLiteral("x"), {}, true);
-            ADD_FAILURE() << "no error";
-        } catch (const ESchemabankError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("You can not add a child to the SingleLog message! Leaf\r\n"
-                                                  "Use a ProcessLog message to add children!"));
-        }
-    }
+    const QString refused = QStringLiteral("You can not add a child to the SingleLog message! Leaf\r\n"
+                                           "Use a ProcessLog message to add children!");
+    EXPECT_EQ(talvex::test::MessageOf<ESchemabankError>(
+                  [&] { single->AddChildProcessLog(QStringLiteral("x"), {}, true); }),
+              refused);
+    EXPECT_EQ(talvex::test::MessageOf<ESchemabankError>(
+                  [&] { single->AddChildSingleLog(R::ltrInfo, QStringLiteral("x"), {}, true); }),
+              refused);
     EXPECT_EQ(list.LogTreeMessagesCount(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "kwXMLSAXHandler.h"
 
 #include "Exception.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,15 +12,7 @@
 
 namespace {
 
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
+using talvex::test::MessageOf;
 
 class FileTest : public ::testing::Test
 {
