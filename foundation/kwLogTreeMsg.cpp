@@ -39,13 +39,22 @@ QString JoinLines(const QStringList& lines)
     return text;
 }
 
+TDateTime Now() { return S_QDateTimeToDateTime(QDateTime::currentDateTime()); }
+
+// A zone-free date-time: the fields are stored as they are, whatever the local clock does that day.
+TDateTime FromFields(const QDate& date, const QTime& time)
+{
+    return S_QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
+}
+
 QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 // "dd.mm.yyyy hh:nn:ss." followed by the milliseconds, either three digits or without leading zeros.
 QString FormatDate(TDateTime value, bool threeDigitMsecs)
 {
-    const QDate d = TDateTimeDate(value);
-    const QTime t = TDateTimeTime(value);
+    const QDateTime dt = S_DateTimeToQDateTime(value);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
     return TwoDigits(d.day()) + u'.' + TwoDigits(d.month()) + u'.'
            + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + u' ' + TwoDigits(t.hour()) + u':'
            + TwoDigits(t.minute()) + u':' + TwoDigits(t.second()) + u'.'
@@ -73,7 +82,7 @@ TDateTime XmlToDate(const QString& text)
     const QTime time(field(11, 2), field(14, 2), field(17, 2), field(20, 3));
     if (!date.isValid() || !time.isValid())
         SchemabankErrorFmt(QStringLiteral("'%s' is not a valid date and time"), {text});
-    return EncodeTDateTime(date, time);
+    return FromFields(date, time);
 }
 
 // Items are read by position in the document; element names below the root are not examined.
@@ -185,7 +194,7 @@ void TLogTreeMessageKW::FinalizeMessage()
             FLogResult = std::max(FLogResult, child->FLogResult);
     }
     FLogStatus = TLogTreeMessageStatusKW::ltsFinished;
-    FEndDate = TDateTimeNow();
+    FEndDate = Now();
     if (OnFinalize)
         OnFinalize(this);
     if (OnChange)
@@ -265,7 +274,7 @@ TLogTreeMessageKW* TLogTreeMessageListKW::AddProcessLog(TLogTreeMessageKW* APare
                                                         const QString& ALogMessage, bool ANotifyGUI)
 {
     return CreateLogTreeMessage(AParent, TLogTreeMessageTypeKW::lttProcessLog, TLogTreeMessageStatusKW::ltsRunning,
-                                TLogTreeMessageResultKW::ltrNone, ALogTitle, ALogMessage, TDateTimeNow(),
+                                TLogTreeMessageResultKW::ltrNone, ALogTitle, ALogMessage, Now(),
                                 TLogTreeMessageKW::NoDate, ANotifyGUI);
 }
 
@@ -274,8 +283,8 @@ TLogTreeMessageKW* TLogTreeMessageListKW::AddSingleLog(TLogTreeMessageKW* AParen
                                                        bool ANotifyGUI)
 {
     // Start read before end, so a single log never ends before it starts.
-    const TDateTime start = TDateTimeNow();
-    const TDateTime end = TDateTimeNow();
+    const TDateTime start = Now();
+    const TDateTime end = Now();
     return CreateLogTreeMessage(AParent, TLogTreeMessageTypeKW::lttSingleLog, TLogTreeMessageStatusKW::ltsFinished,
                                 ALogResult, ALogTitle, ALogMessage, start, end, ANotifyGUI);
 }

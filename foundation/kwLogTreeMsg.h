@@ -2,7 +2,7 @@
 // The log-message tree of long processes: process logs that collect child messages and are finalized
 // when their work ends, single logs that carry one result, all held in one flat store per process, with
 // the XML file in which a run's log is saved and from which the log viewer reads it again.
-#include "TDateTime.h"
+#include "kwDateTime.h"
 
 #include <QList>
 #include <QString>

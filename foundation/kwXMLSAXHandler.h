@@ -1,6 +1,6 @@
 #pragma once
 // Event-based XML reading and element-by-element XML writing, for files too large to hold as a
-// document (specification files of many megabytes, exported models), and two file routines their
+// document (dictionary description files of many megabytes, exported models), and two file routines their
 // callers need: replacing a byte sequence inside a file and testing whether a file is valid UTF-8.
 #include <QByteArray>
 #include <QString>

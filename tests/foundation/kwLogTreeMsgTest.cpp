@@ -122,7 +122,7 @@ TEST_F(LogTree, FileReadBackAndWrittenAgainIsIdentical)
     }
     EXPECT_EQ(list.LogTreeMessages(3)->LogMessage(), QStringList({"line 1", "line 2"}));
     EXPECT_EQ(list.LogTreeMessages(2)->EndDate(), -1);
-    EXPECT_EQ(list.LogTreeMessages(0)->StartDate(), EncodeTDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7)));
+    EXPECT_EQ(list.LogTreeMessages(0)->StartDate(), S_QDateTimeToDateTime(QDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7))));
     EXPECT_EQ(list.LogTreeMessages(0)->DurationInMilliSec(), 1493);
     EXPECT_EQ(list.LogTreeMessages(2)->DurationInMilliSec(), 0);
     EXPECT_EQ(list.LogTreeMessages(2)->DurationAsDateTime(), 0);
@@ -354,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
     kwLogTreeMsg, LogTreeDateText,
     ::testing::Values(DateText{"-1", -1}, DateText{"", -1}, DateText{"01.02.2023 04:05:06.00", -1},
                       DateText{"01.02.2023 04:05:06.007",
-                               EncodeTDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7))},
+                               S_QDateTimeToDateTime(QDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7)))},
                       DateText{"01/02/2023T04-05-06,007 UTC",
-                               EncodeTDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7))}));
+                               S_QDateTimeToDateTime(QDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7)))}));
 
 TEST_F(LogTree, MissingFileRaises)
 {
