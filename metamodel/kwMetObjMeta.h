@@ -148,6 +148,7 @@ public:
     TSecurityAreaKW* SecurityAreas(int Index) const { return FLxtSecurityAreas.Items(Index); }
     // Range-for over the lists.
     const TObjectListKW<TDomainKW>& DomainsEnum() const { return FLxtDomains; }
+    const TObjectListKW<TAttributeKW>& AttributesEnum() const { return FLxtAttributes; }
     const TObjectListKW<TEntityKW>& EntitiesEnum() const { return FLxtEntities; }
     const TObjectListKW<TRelatKW>& RelatsEnum() const { return FLxtRelats; }
 

@@ -128,11 +128,6 @@ QString TMetaFileStreamKW::ReadFixedMetaString(int ASize)
     return s;
 }
 
-void TMetaFileStreamKW::WriteFixedMetaString(const QString& AText, int ASize)
-{
-    FHelper.WriteFixedLenUnicodeString(AText, ASize);
-}
-
 void TMetaFileStreamKW::ReadCheckInOutStatus(TMetaFileStream_CheckInOutStatusKW& AStatus, bool AFromStart)
 {
     if (AFromStart) {
@@ -169,19 +164,24 @@ void TMetaFileStreamKW::SkipCheckInOutStatus(bool AFromStart)
 
 void TMetaFileStreamKW::WriteCheckInOutStatusBlock(const TMetaFileStream_CheckInOutStatusKW& AStatus)
 {
-    FHelper.WriteBoolean(AStatus.IsCheckedOut);
-    FHelper.WriteDateTime(AStatus.CheckOutDateTime);
-    WriteFixedMetaString(AStatus.CheckOutUserName, UserNameSize);
-    FHelper.WriteDateTime(AStatus.CheckInDateTime);
-    WriteFixedMetaString(AStatus.CheckInUserName, UserNameSize);
-    FHelper.WriteBoolean(AStatus.IsModified);
-    FHelper.WriteDateTime(AStatus.LastModifiedDateTime);
-    WriteFixedMetaString(AStatus.LastModifiedUserName, UserNameSize);
-    FHelper.WriteDateTime(AStatus.ReadFromErwinDateTime);
-    WriteFixedMetaString(AStatus.ReadFromErwinUserName, UserNameSize);
-    FHelper.WriteDateTime(AStatus.LastWriteToErwinDateTime);
-    WriteFixedMetaString(AStatus.LastWriteToErwinUserName, UserNameSize);
-    WriteFixedMetaString(AStatus.SourceFileHashHex, HashHexSize);
+    // Built apart first: a field that does not fit raises before a byte of the file has changed.
+    TMemoryStream block;
+    TStreamHelperKW h(block);
+    const auto fixed = [&h](const QString& AText, int ASize) { h.WriteFixedLenUnicodeString(AText, ASize); };
+    h.WriteBoolean(AStatus.IsCheckedOut);
+    h.WriteDateTime(AStatus.CheckOutDateTime);
+    fixed(AStatus.CheckOutUserName, UserNameSize);
+    h.WriteDateTime(AStatus.CheckInDateTime);
+    fixed(AStatus.CheckInUserName, UserNameSize);
+    h.WriteBoolean(AStatus.IsModified);
+    h.WriteDateTime(AStatus.LastModifiedDateTime);
+    fixed(AStatus.LastModifiedUserName, UserNameSize);
+    h.WriteDateTime(AStatus.ReadFromErwinDateTime);
+    fixed(AStatus.ReadFromErwinUserName, UserNameSize);
+    h.WriteDateTime(AStatus.LastWriteToErwinDateTime);
+    fixed(AStatus.LastWriteToErwinUserName, UserNameSize);
+    fixed(AStatus.SourceFileHashHex, HashHexSize);
+    FHelper.WriteBytes(block.Bytes().constData(), block.Size());
 }
 
 void TMetaFileStreamKW::WriteCheckInOutStatus(const TMetaFileStream_CheckInOutStatusKW& AStatus, bool AFromStart)

@@ -110,7 +110,6 @@ public:
 private:
     void Need(qint64 ABytes);
     QString ReadFixedMetaString(int ASize);
-    void WriteFixedMetaString(const QString& AText, int ASize);
     void ReadStatusFromStart(TMetaFileStream_CheckInOutStatusKW& AStatus);
     void RewriteStatus(const TMetaFileStream_CheckInOutStatusKW& AStatus);
     void CheckCheckedOutByUser(const TMetaFileStream_CheckInOutStatusKW& AStatus) const;
