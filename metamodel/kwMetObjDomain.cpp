@@ -391,95 +391,51 @@ qint64 NinesOfLength(int ALen)
 
 } // namespace
 
-QVariant TDomainKW::LowestValuePossible(bool AConsiderMinValueLimit) const
+// The lowest (AHighest false) or highest value a column of the domain can hold; the bounds are symmetric
+// apart from the texts and the dates and times.
+QVariant TDomainKW::ValueBound(bool AHighest, bool AConsiderLimit) const
 {
+    const double sign = AHighest ? 1 : -1;
     QVariant r;
     switch (DomType()) {
     case TDomainKW_Type::DomainKW_Type_String:
     case TDomainKW_Type::DomainKW_Type_Binary:
     case TDomainKW_Type::DomainKW_Type_Blob:
     case TDomainKW_Type::DomainKW_Type_Memo:
-        r = QString(QChar(1));
+        r = QString(QChar(AHighest ? 255 : 1));
         break;
     case TDomainKW_Type::DomainKW_Type_Bit:
-        r = false;
+        r = AHighest;
         break;
     case TDomainKW_Type::DomainKW_Type_Float:
-        if (FLen == 0)
-            r = -1.7e308;
-        else
-            r = static_cast<double>(-(std::pow(10.0L, FLen - FDec) - std::pow(10.0L, -static_cast<int>(FDec))));
+        r = FLen == 0 ? sign * 1.7e308
+                      : sign * static_cast<double>(std::pow(10.0L, FLen - FDec) - std::pow(10.0L, -static_cast<int>(FDec)));
         break;
     case TDomainKW_Type::DomainKW_Type_Integer:
         if (FLen > 0)
-            r = FLen > 18 ? std::numeric_limits<qint64>::min() : -NinesOfLength(FLen);
+            r = AHighest ? NinesOfLength(FLen) : (FLen > 18 ? std::numeric_limits<qint64>::min() : -NinesOfLength(FLen));
         else if (FDomSubType == TDomainKW_SubType::DomainKW_SubType_Integer16)
-            r = qint64(-32768);
+            r = qint64(AHighest ? 32767 : -32768);
         else if (FDomSubType == TDomainKW_SubType::DomainKW_SubType_Integer32)
-            r = qint64(std::numeric_limits<qint32>::min());
+            r = qint64(AHighest ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint32>::min());
         else
-            r = std::numeric_limits<qint64>::min();
+            r = AHighest ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         break;
     case TDomainKW_Type::DomainKW_Type_Date:
-        r = QDate(1, 1, 1);
+        r = AHighest ? QDate(9999, 12, 31) : QDate(1, 1, 1);
         break;
     case TDomainKW_Type::DomainKW_Type_Time:
-        r = QTime(0, 0, 0, 0);
+        r = AHighest ? QTime(23, 59, 59, 999) : QTime(0, 0, 0, 0);
         break;
     case TDomainKW_Type::DomainKW_Type_DateTime:
-        r = QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 0));
+        r = AHighest ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) : QDateTime(QDate(1, 1, 1), QTime(0, 0));
         break;
     default:
         break;
     }
-    if (AConsiderMinValueLimit && IsNumType() && FMinValue != 0)
-        r = FMinValue;
-    return r;
-}
-
-QVariant TDomainKW::HighestValuePossible(bool AConsiderMaxValueLimit) const
-{
-    QVariant r;
-    switch (DomType()) {
-    case TDomainKW_Type::DomainKW_Type_String:
-    case TDomainKW_Type::DomainKW_Type_Binary:
-    case TDomainKW_Type::DomainKW_Type_Blob:
-    case TDomainKW_Type::DomainKW_Type_Memo:
-        r = QString(QChar(255));
-        break;
-    case TDomainKW_Type::DomainKW_Type_Bit:
-        r = true;
-        break;
-    case TDomainKW_Type::DomainKW_Type_Float:
-        if (FLen == 0)
-            r = 1.7e308;
-        else
-            r = static_cast<double>(std::pow(10.0L, FLen - FDec) - std::pow(10.0L, -static_cast<int>(FDec)));
-        break;
-    case TDomainKW_Type::DomainKW_Type_Integer:
-        if (FLen > 0)
-            r = NinesOfLength(FLen);
-        else if (FDomSubType == TDomainKW_SubType::DomainKW_SubType_Integer16)
-            r = qint64(32767);
-        else if (FDomSubType == TDomainKW_SubType::DomainKW_SubType_Integer32)
-            r = qint64(std::numeric_limits<qint32>::max());
-        else
-            r = std::numeric_limits<qint64>::max();
-        break;
-    case TDomainKW_Type::DomainKW_Type_Date:
-        r = QDate(9999, 12, 31);
-        break;
-    case TDomainKW_Type::DomainKW_Type_Time:
-        r = QTime(23, 59, 59, 999);
-        break;
-    case TDomainKW_Type::DomainKW_Type_DateTime:
-        r = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
-        break;
-    default:
-        break;
-    }
-    if (AConsiderMaxValueLimit && IsNumType() && FMaxValue != 0)
-        r = FMaxValue;
+    const double limit = AHighest ? FMaxValue : FMinValue;
+    if (AConsiderLimit && IsNumType() && limit != 0)
+        r = limit;
     return r;
 }
 

@@ -180,8 +180,8 @@ public:
     bool IsStyleAndLookupSortOrderReadOnly() const;
 
     // Value limits; an ADT or unknown domain gives an invalid variant.
-    QVariant LowestValuePossible(bool AConsiderMinValueLimit) const;
-    QVariant HighestValuePossible(bool AConsiderMaxValueLimit) const;
+    QVariant LowestValuePossible(bool AConsiderMinValueLimit) const { return ValueBound(false, AConsiderMinValueLimit); }
+    QVariant HighestValuePossible(bool AConsiderMaxValueLimit) const { return ValueBound(true, AConsiderMaxValueLimit); }
 
     // False with a message for a picture whose required-input characters validation cannot honour.
     bool ValidPicture(const QString& AText, QString& AErrorMsg) const;
@@ -205,6 +205,7 @@ public:
 protected:
     friend class TMetaKW;
 
+    QVariant ValueBound(bool AHighest, bool AConsiderLimit) const;
     void ValueListCreateAndInit_(const QString& ATypeName, const QString& ATypeItemPrefix);
     void ValueListAddItem_(const QString& AKey, const QString& ATypeName, const QString& ADescText,
                            const QString& AHintText, const QString& ATag,
