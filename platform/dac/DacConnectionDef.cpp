@@ -246,6 +246,8 @@ DacConnectionDef DacConnectionDef::FromConnectionString(const QString& AName, co
         d.Database = DacConnectionItemValue(odbc, QStringLiteral("Database"));
     if (d.Database.isEmpty())
         d.Database = dataSource.isEmpty() ? DacConnectionItemValue(odbc, QStringLiteral("DSN")) : dataSource;
+    if (d.Database.startsWith(u'{') && d.Database.endsWith(u'}'))
+        d.Database = d.Database.mid(1, d.Database.size() - 2);
     if (d.UserName.isEmpty())
         d.UserName = DacConnectionItemValue(odbc, QStringLiteral("UID"));
     if (d.Password.isEmpty())
