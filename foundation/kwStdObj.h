@@ -2,6 +2,7 @@
 // General building blocks of the framework: the owning object list on which nearly every collection of
 // the system rests, sort-and-seek column lists, the delimiter tokenizer and a set type over enumerations.
 #include "Exception.h"
+#include "kwEnumSet.h"
 
 #include <QString>
 #include <QVariant>
@@ -318,49 +319,6 @@ void FreeObjectList(std::unique_ptr<L>& AList, bool AFreeObjects)
     AList->Free(AFreeObjects);
     AList.reset();
 }
-
-// A set over an enumeration whose values are ordinals 0..63; its bit mask (bit n = ordinal n) is the form
-// in which such sets are stored.
-template <class E>
-    requires std::is_enum_v<E>
-class TEnumSetKW
-{
-public:
-    constexpr TEnumSetKW() = default;
-    constexpr TEnumSetKW(std::initializer_list<E> AValues)
-    {
-        for (E v : AValues)
-            Include(v);
-    }
-    static constexpr TEnumSetKW FromMask(std::uint64_t AMask)
-    {
-        TEnumSetKW s;
-        s.FMask = AMask;
-        return s;
-    }
-
-    constexpr std::uint64_t Mask() const { return FMask; }
-    constexpr bool Contains(E AValue) const { return (FMask & Bit(AValue)) != 0; }
-    constexpr bool IsEmpty() const { return FMask == 0; }
-    constexpr TEnumSetKW& Include(E AValue)
-    {
-        FMask |= Bit(AValue);
-        return *this;
-    }
-    constexpr TEnumSetKW& Exclude(E AValue)
-    {
-        FMask &= ~Bit(AValue);
-        return *this;
-    }
-    friend constexpr TEnumSetKW operator|(TEnumSetKW A, TEnumSetKW B) { return FromMask(A.FMask | B.FMask); }
-    friend constexpr TEnumSetKW operator&(TEnumSetKW A, TEnumSetKW B) { return FromMask(A.FMask & B.FMask); }
-    friend constexpr TEnumSetKW operator-(TEnumSetKW A, TEnumSetKW B) { return FromMask(A.FMask & ~B.FMask); }
-    friend constexpr bool operator==(TEnumSetKW A, TEnumSetKW B) = default;
-
-private:
-    static constexpr std::uint64_t Bit(E AValue) { return std::uint64_t{1} << static_cast<unsigned>(AValue); }
-    std::uint64_t FMask = 0;
-};
 
 class TSortAndSeekItemListKW;
 
