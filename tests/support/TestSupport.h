@@ -1,8 +1,9 @@
 #pragma once
 // Small helpers shared by the tests of every layer.
+#include "Exception.h"
+
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 #include <functional>
 
@@ -14,13 +15,14 @@ inline QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.t
 // A fixture file of tests/fixtures.
 inline QString FixturePath(const QString& name) { return QStringLiteral(TALVEX_FIXTURES "/") + name; }
 
-// The message of the exception f raises, "<no exception>" when it raises none: error texts read well in
-// assertions.
-inline QString MessageOf(const std::function<void()>& f)
+// The message of the E that call raises (any std::exception by default), "<no exception>" when it raises
+// nothing: error texts read well in assertions. An exception of another type passes through.
+template <class E = std::exception>
+QString MessageOf(const std::function<void()>& call)
 {
     try {
-        f();
-    } catch (const std::exception& e) {
+        call();
+    } catch (const E& e) {
         return QString::fromUtf8(e.what());
     }
     return QStringLiteral("<no exception>");
