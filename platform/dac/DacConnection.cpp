@@ -23,9 +23,12 @@ void* OdbcHandle(const QSqlDatabase& db)
     return h.isValid() ? *static_cast<void* const*>(h.constData()) : nullptr;
 }
 
-QString ErrorText(const QSqlError& e)
+// The user's own schema for the catalog functions; none where the server has no schemas.
+std::optional<QString> OwnSchema(void* hdbc)
 {
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (dacodbc::InfoUInt(hdbc, SQL_SCHEMA_USAGE) == 0)
+        return std::nullopt;
+    return dacodbc::InfoString(hdbc, SQL_USER_NAME);
 }
 
 QSqlQuery RunSQLite(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
@@ -33,11 +36,11 @@ QSqlQuery RunSQLite(const QSqlDatabase& db, const QString& sql, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DacError(ErrorText(q.lastError()));
+        throw DacError(DacErrorText(q.lastError()));
     for (const QVariant& a : args)
         q.addBindValue(a);
     if (!q.exec())
-        throw DacError(ErrorText(q.lastError()));
+        throw DacError(DacErrorText(q.lastError()));
     return q;
 }
 
@@ -68,6 +71,11 @@ QString LiteralPattern(void* hdbc, const QString& name)
 
 } // namespace
 
+QString DacErrorText(const QSqlError& AError)
+{
+    return AError.databaseText().isEmpty() ? AError.text() : AError.databaseText();
+}
+
 DacConnection::DacConnection() : FQtName(QStringLiteral("dac_%1").arg(++NextId)) {}
 
 DacConnection::~DacConnection()
@@ -94,7 +102,7 @@ void DacConnection::Open(const DacConnectionDef& ADef)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"));
         Trace(QStringLiteral("Connect ") + ADef.Name + QStringLiteral(" [") + ADef.SafeConnectionString() + u']');
         if (!db.open(ADef.UserName, ADef.Password)) {
-            const QString msg = ErrorText(db.lastError());
+            const QString msg = DacErrorText(db.lastError());
             Trace(QStringLiteral("Error: ") + msg);
             throw DacError(msg);
         }
@@ -158,7 +166,7 @@ void DacConnection::StartTransaction()
             dacodbc::SetIsolation(OdbcHandle(db), wanted);
     }
     if (!db.transaction())
-        throw DacError(ErrorText(db.lastError()));
+        throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
     Trace(QStringLiteral("StartTransaction"));
 }
@@ -168,7 +176,7 @@ void DacConnection::Commit()
     CheckConnected();
     QSqlDatabase db = Database();
     if (!db.commit())
-        throw DacError(ErrorText(db.lastError()));
+        throw DacError(DacErrorText(db.lastError()));
     FInTransaction = false;
     Trace(QStringLiteral("Commit"));
 }
@@ -179,7 +187,7 @@ void DacConnection::Rollback()
     QSqlDatabase db = Database();
     FInTransaction = false;
     if (!db.rollback())
-        throw DacError(ErrorText(db.lastError()));
+        throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));
 }
 
@@ -218,9 +226,7 @@ QStringList DacConnection::ObjectNames(DacObjectKind AKind, const QString& AName
     }
     void* hdbc = OdbcHandle(Database());
     const QString type = AKind == DacObjectKind::okTable ? QStringLiteral("TABLE") : QStringLiteral("VIEW");
-    std::optional<QString> schema;
-    if (dacodbc::InfoUInt(hdbc, SQL_SCHEMA_USAGE) != 0)
-        schema = dacodbc::InfoString(hdbc, SQL_USER_NAME);
+    const std::optional<QString> schema = OwnSchema(hdbc);
     const Qt::CaseSensitivity cs =
         UnquotedIdentifierCase() == DacIdentifierCase::icSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("tables"), schema, LiteralPattern(hdbc, AName), type)) {
@@ -268,9 +274,7 @@ DacRowSet DacConnection::ColumnsOf(const QString& ATableName) const
     }
     void* hdbc = OdbcHandle(Database());
     const bool sqlite = IsSQLite();
-    std::optional<QString> schema;
-    if (dacodbc::InfoUInt(hdbc, SQL_SCHEMA_USAGE) != 0)
-        schema = dacodbc::InfoString(hdbc, SQL_USER_NAME);
+    const std::optional<QString> schema = OwnSchema(hdbc);
     for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("columns"), schema, LiteralPattern(hdbc, ATableName))) {
         if (row.value(2).toString().compare(ATableName, Qt::CaseInsensitive) != 0)
             continue;
@@ -341,9 +345,7 @@ DacRowSet DacConnection::IndexColumnsOf(const QString& ATableName, const QString
         return rs;
     }
     void* hdbc = OdbcHandle(Database());
-    std::optional<QString> schema;
-    if (dacodbc::InfoUInt(hdbc, SQL_SCHEMA_USAGE) != 0)
-        schema = dacodbc::InfoString(hdbc, SQL_USER_NAME);
+    const std::optional<QString> schema = OwnSchema(hdbc);
     QString pkName;
     QStringList pkColumns;
     for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("primarykeys"), schema, ATableName)) {

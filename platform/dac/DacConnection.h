@@ -8,6 +8,7 @@
 #include "dac/DacRowSet.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ class DacError : public Exception
 public:
     using Exception::Exception;
 };
+
+// The database's own message of a QtSql error (the driver's text when the database gave none).
+QString DacErrorText(const QSqlError& AError);
 
 class DacConnection
 {

@@ -12,8 +12,6 @@
 
 namespace {
 
-QString ErrorText(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
-
 bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
@@ -198,7 +196,7 @@ void DacStatement::Prepare()
     auto q = std::make_unique<QSqlQuery>(FConnection->Database());
     q->setForwardOnly(true);
     if (!q->prepare(FDriverSQL)) {
-        const QString msg = ErrorText(q->lastError());
+        const QString msg = DacErrorText(q->lastError());
         Trace(QStringLiteral("Error: ") + msg + QStringLiteral(" / SQL: ") + FSQL);
         throw DacError(msg);
     }
@@ -220,7 +218,7 @@ void DacStatement::Bind(int ARow)
 void DacStatement::ExecBound()
 {
     if (!FQuery->exec())
-        throw DacError(ErrorText(FQuery->lastError()));
+        throw DacError(DacErrorText(FQuery->lastError()));
 }
 
 int DacStatement::ExecSQL()
@@ -260,7 +258,7 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
             }
             DacArrayError err;
             err.RowOffset = row;
-            err.Message = ErrorText(FQuery->lastError());
+            err.Message = DacErrorText(FQuery->lastError());
             err.RetryLevel = retry;
             Trace(QStringLiteral("Error in row %1: ").arg(row) + err.Message + TraceParams(row));
             if (OnArrayError)

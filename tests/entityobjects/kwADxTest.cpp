@@ -3,20 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include "TestSupport.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using talvex::test::MessageOf;
 
 void Touch(const QString& path)
 {
@@ -53,7 +47,7 @@ TEST_F(ADxFixture, ConnectionNameIsUpperCasedAndAnUnchangedNameIsNoChange)
     EXPECT_EQ(c.ConnectionDefName(), "TALVEX") << "the lower-case file with upper-case extension is found";
     c.Open();
     EXPECT_NO_THROW(c.SetConnectionName("Talvex"));
-    EXPECT_TRUE(ErrorOf([&] { c.SetConnectionName("OTHER"); }).endsWith("has to be disconnected for this action"));
+    EXPECT_TRUE(MessageOf([&] { c.SetConnectionName("OTHER"); }).endsWith("has to be disconnected for this action"));
     // SQLite keeps names as written and compares them without case: the upper-case rule of the framework.
     EXPECT_EQ(c.SQLServerDef().MetaDataCaseSens(), TSQLServerCaseSensitivityKW::SQLServerCaseSens_Upper);
     EXPECT_EQ(c.SQLServerDef().SeekCaseSens(), TSQLServerCaseSensitivityKW::SQLServerCaseSens_Upper);
@@ -86,16 +80,16 @@ TEST_F(ADxFixture, EditedDefinitionAndChangedDirectStringTakeEffectAtTheNextConn
 TEST_F(ADxFixture, ConnectErrors)
 {
     TADxConnectionKW c("dbX");
-    EXPECT_EQ(ErrorOf([&] { c.Open(); }), "TADxConnectionKW with name 'dbX': ConnectionName is not allowed to be empty");
+    EXPECT_EQ(MessageOf([&] { c.Open(); }), "TADxConnectionKW with name 'dbX': ConnectionName is not allowed to be empty");
     c.SetConnectionName("NOPE");
-    const QString msg = ErrorOf([&] { c.Open(); });
+    const QString msg = MessageOf([&] { c.Open(); });
     EXPECT_TRUE(msg.startsWith("TADxConnectionKW with component name 'dbX' cannot be matched to a valid UDL\r\n"
                                "searching for: 'NOPE'\r\ncurrent UDL path: '" + FDir.path() + "'\r\n"
                                "missing UDL file name: '" + FDir.filePath("NOPE.udl") + "'\r\n"
                                "(ConnectionName: 'NOPE' and ConnectionDefNameOverride: '')"))
         << msg.toStdString();
     c.SetDirectADOConnectionString("Provider=Bogus;Password=geheim");
-    const QString direct = ErrorOf([&] { c.Open(); });
+    const QString direct = MessageOf([&] { c.Open(); });
     EXPECT_TRUE(direct.startsWith("Error in UDL-String for ConnectionName: 'NOPE' / UDL-String: 'Provider=Bogus;' / "
                                   "Exception: "))
         << direct.toStdString();
@@ -104,7 +98,7 @@ TEST_F(ADxFixture, ConnectErrors)
     TADxConnectionKW b("dbB");
     b.SetConnectionName("BROKEN");
     EXPECT_EQ(b.ConnectionDefName(), "") << "a quiet import that fails leaves no definition";
-    EXPECT_TRUE(ErrorOf([&] { b.Open(); }).startsWith("Error in UDL-Import for ConnectionName: 'BROKEN' / UDL-File: '"));
+    EXPECT_TRUE(MessageOf([&] { b.Open(); }).startsWith("Error in UDL-Import for ConnectionName: 'BROKEN' / UDL-File: '"));
 }
 
 TEST_F(ADxFixture, OraDefinitionsMapNumbersByPrecisionAndOthersKeepTheirRules)
@@ -138,13 +132,13 @@ TEST_F(ADxFixture, PoolFindsByNameAndRefusesToCreate)
     b.SetConnectionName("BETA");
     EXPECT_EQ(ADxConnectionPool().GetConnectionByConnectionName("beta"), &b);
     EXPECT_EQ(ADxConnectionPool().GetConnectionByConnectionName(""), nullptr);
-    EXPECT_EQ(ErrorOf([] { ADxConnectionPool().GetOrCreateConnectionByConnectionName("GAMMA"); }),
+    EXPECT_EQ(MessageOf([] { ADxConnectionPool().GetOrCreateConnectionByConnectionName("GAMMA"); }),
               "TADxConnectionPoolKW cannot locate a connection for the ConnectionName 'GAMMA'\r\n(in runtime mode the "
               "connection components have to be created in advance (e.g. on a datamodule)");
-    EXPECT_FALSE(ErrorOf([&] { b.SetConnectionName("ALPHA"); }).isEmpty());
+    EXPECT_NE(MessageOf([&] { b.SetConnectionName("ALPHA"); }), "<no exception>");
     b.SetConnectionNameCheck(false);
     b.SetConnectionName("ALPHA");
-    EXPECT_EQ(ErrorOf([&] { b.SetConnectionNameCheck(true); }),
+    EXPECT_EQ(MessageOf([&] { b.SetConnectionNameCheck(true); }),
               "TADxConnectionKW with Name: 'dbB' / ConnectionName: 'ALPHA' / SetConnectionNameCheck: the connection "
               "name doubled!");
 }
@@ -184,7 +178,7 @@ TEST_F(ADxFixture, ReadConnectionStringFromDefinition)
               "TADxConnectionPoolKW cannot find the UDL for the ConnectionDefName 'NONE' / File " +
                   FDir.filePath("NONE.udl") + " cannot be found");
     EXPECT_EQ(pool.ReadConnectionStringFromUDLForAConnectionDefName("EMPTY", false, true), "");
-    EXPECT_EQ(ErrorOf([&] { pool.ReadConnectionStringFromUDLForAConnectionDefName("EMPTY", true, true); }),
+    EXPECT_EQ(MessageOf([&] { pool.ReadConnectionStringFromUDLForAConnectionDefName("EMPTY", true, true); }),
               "TADxConnectionPoolKW ConnectionDefName 'EMPTY' / File '" + FDir.filePath("EMPTY.udl") +
                   "' does not contain 'Provider' clause");
 }
@@ -200,7 +194,7 @@ TEST_F(ADxFixture, CreatedDefinitionKeepsThePasswordOnlyWhenAskedTo)
     EXPECT_TRUE(pool.CreateUDLForAConnectionDefName("SAVE"));
     EXPECT_EQ(DacReadUdlFile(FDir.filePath("NOSAVE.udl")), "Provider=SQLite;Data Source=a;");
     EXPECT_EQ(DacReadUdlFile(FDir.filePath("SAVE.udl")), answer);
-    EXPECT_TRUE(ErrorOf([&] { pool.CreateUDLForAConnectionDefName("save"); }).endsWith(" already exists"));
+    EXPECT_TRUE(MessageOf([&] { pool.CreateUDLForAConnectionDefName("save"); }).endsWith(" already exists"));
     TADxConnectionPoolKW::SetDataLinksDialog([](const QString&) { return std::nullopt; });
     EXPECT_FALSE(pool.CreateUDLForAConnectionDefName("CANCEL"));
     EXPECT_FALSE(pool.UDLForConnectionDefNameExists("CANCEL"));
@@ -289,7 +283,7 @@ TEST_F(ADxFixture, QueryLimitDialogLockTypesAndStatusTexts)
     q.SetUpdateOptionsReadOnly(true);
     EXPECT_EQ(q.LockType(), TADxLockTypeKW::ltReadOnly);
     EXPECT_FALSE(q.CanModify());
-    EXPECT_EQ(ErrorOf([&] { q.SetLockTypeRequestLive(TADxLockTypeKW::ltReadOnly); }),
+    EXPECT_EQ(MessageOf([&] { q.SetLockTypeRequestLive(TADxLockTypeKW::ltReadOnly); }),
               "TADxQueryKW.SetLockTypeRequestLive: not a valid request live lock type assigned");
 }
 

@@ -1,24 +1,18 @@
 #include "kwDBObjSQLHelper.h"
 #include "kwError.h"
 
+#include "TestSupport.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
+using talvex::test::MessageOf;
+
 using P = TDBObjSQLProviderKW;
 using ST = TSQLServerTypeKW;
 using CS = TSQLServerCaseSensitivityKW;
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 TEST(SQLProviderTexts, SelectHeadShortFormAndWrappedColumnLines)
 {
@@ -42,7 +36,7 @@ TEST(SQLProviderTexts, KeyAndFilledConditionsOrderAndFieldLists)
     EXPECT_EQ(P::SQLPKFieldList(pk, ';', 0), "");
     EXPECT_EQ(P::SQLPKFieldList(pk, ';', -1), "A;B;C");
     EXPECT_EQ(P::SQLActiveFieldList({{"A"}, {"B", false}, {"C"}}, ','), "A,C");
-    EXPECT_EQ(ErrorOf([] { P::SQLPKParamExpression({}); }), "No valid PK Index found or IndexMembers not filled correctly");
+    EXPECT_EQ(MessageOf([] { P::SQLPKParamExpression({}); }), "No valid PK Index found or IndexMembers not filled correctly");
     EXPECT_EQ(P::SQLLockTableText("DD_T", TORATableLockModeKW::dbTableLock_ShareRowExclusive),
               QStringList({"LOCK TABLE DD_T IN", "SHARE ROW EXCLUSIVE MODE NOWAIT"}));
 }
@@ -122,7 +116,7 @@ TEST_F(SQLProviderOnSQLite, CountsReadsAndDeletes)
     ASSERT_EQ(pk->RecordCount(), 1);
     EXPECT_EQ(pk->FieldCount(), 1);
     EXPECT_EQ(FProvider.SQLCreateAndOpenEmptyQuery("DD_T", {{"K"}}, false, FCon)->RecordCount(), 0);
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLTruncateWhereAll(ST::SQLServerMSSQL, "DD_T", FCon); }),
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLTruncateWhereAll(ST::SQLServerMSSQL, "DD_T", FCon); }),
               "Truncate only supported by ORACLE!");
     EXPECT_EQ(FProvider.SQLCountAll("DD_T", FCon), 3);
     FProvider.SQLDeleteWhereAll("DD_T", FCon);
@@ -131,18 +125,18 @@ TEST_F(SQLProviderOnSQLite, CountsReadsAndDeletes)
 
 TEST_F(SQLProviderOnSQLite, TransactionsAreNotNested)
 {
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLCommit(FCon); }), "Commit: DataBase not in Transaction Mode");
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLRollback(FCon); }), "SQLRollback: DataBase not in Transaction Mode");
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLCheckInTransaction(FCon); }),
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLCommit(FCon); }), "Commit: DataBase not in Transaction Mode");
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLRollback(FCon); }), "SQLRollback: DataBase not in Transaction Mode");
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLCheckInTransaction(FCon); }),
               "The Database has to be in a Transaction to perform this operation!");
-    EXPECT_EQ(ErrorOf([&] { FProvider.ORA_SQLLockTable("DD_T", TORATableLockModeKW::dbTableLock_Share, FCon); }),
+    EXPECT_EQ(MessageOf([&] { FProvider.ORA_SQLLockTable("DD_T", TORATableLockModeKW::dbTableLock_Share, FCon); }),
               "The Database has to be in a Transaction to perform this operation!");
     FProvider.SQLStartTransaction(DacIsolationLevel::xiReadCommitted, FCon);
     FProvider.SQLDeleteWhereAll("DD_T", FCon);
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLStartTransaction(DacIsolationLevel::xiReadCommitted, FCon); }),
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLStartTransaction(DacIsolationLevel::xiReadCommitted, FCon); }),
               "SQLStartTransaction: DataBase already in Transaction Mode");
     EXPECT_TRUE(FProvider.SQLInTransaction(FCon));
-    EXPECT_EQ(ErrorOf([&] { FProvider.SQLTruncateWhereAll(ST::SQLServerOracle, "DD_T", FCon); }),
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLTruncateWhereAll(ST::SQLServerOracle, "DD_T", FCon); }),
               "Truncate is only allowed if the DataBase is not in Transaction!");
     EXPECT_FALSE(FProvider.ORA_SQLLockTable("DD_T", TORATableLockModeKW::dbTableLock_Share, FCon))
         << "SQLite knows no LOCK TABLE: the failure answers false";
