@@ -17,6 +17,10 @@ bool IsEditState(DataSetState s)
 
 DataSource::~DataSource()
 {
+    // Its own handlers belong to an owner that may be half gone; the links still hear of the end.
+    OnStateChange = nullptr;
+    OnDataChange = nullptr;
+    OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = FLinks;
     for (DataLink* link : links)

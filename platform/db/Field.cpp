@@ -147,6 +147,8 @@ QString FormatNumberSection(const QString& section, double value)
             (pictureStarted ? suffix : prefix) += c;
         }
     }
+    if (picture.isEmpty())
+        return prefix + suffix;
     const int dot = int(picture.indexOf(u'.'));
     const QString intPic = dot < 0 ? picture : picture.left(dot);
     const QString fracPic = dot < 0 ? QString() : picture.mid(dot + 1);
@@ -247,10 +249,15 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
     QString qt;
     bool lastWasHour = false;
     bool ampm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
-    auto literal = [&qt](const QString& s) {
-        QString esc = s;
-        esc.replace(u'\'', QLatin1String("''"));
-        qt += u'\'' + esc + u'\'';
+    // Literal text is gathered and quoted once: two quoted runs side by side would read as a quote.
+    QString pending;
+    auto literal = [&pending](const QString& s) { pending += s; };
+    auto flush = [&qt, &pending] {
+        if (pending.isEmpty())
+            return;
+        pending.replace(u'\'', QLatin1String("''"));
+        qt += u'\'' + pending + u'\'';
+        pending.clear();
     };
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
@@ -265,10 +272,14 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
             continue;
         }
         if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            qt += QLatin1String("AP");
+            flush();
+            qt += format[i].isUpper() ? QLatin1String("AP") : QLatin1String("ap");
             i += 5;
             continue;
         }
+        const bool token = QStringLiteral("dmyhnsz").contains(lc);
+        if (token)
+            flush();
         if (lc == u'd') {
             qt += QString(std::min(n, 4), u'd');
             lastWasHour = false;
@@ -292,6 +303,7 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
         }
         i += n;
     }
+    flush();
     return value.toString(qt);
 }
 
