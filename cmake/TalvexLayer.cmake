@@ -36,6 +36,8 @@ function(talvex_test layer)
   target_link_libraries(test_${layer} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock talvex_testsupport)
   target_compile_definitions(test_${layer} PRIVATE TALVEX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   talvex_warnings(test_${layer})
-  gtest_discover_tests(test_${layer} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # One ctest entry per layer: every test process pays for sanitizer and Qt start-up, so the layer's
+  # tests share one process (GoogleTest still reports each failing test by name).
+  add_test(NAME test_${layer} COMMAND test_${layer} --gtest_brief=1)
+  set_tests_properties(test_${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,0 +1,30 @@
+#include "kwDateTime.h"
+
+#include <cmath>
+
+namespace {
+constexpr qint64 MSecsPerDay = 86400000;
+}
+
+QDateTime S_DateTimeToQDateTime(TDateTime AValue)
+{
+    double whole = std::trunc(AValue);
+    qint64 days = static_cast<qint64>(whole);
+    qint64 msecs = std::llround(std::fabs(AValue - whole) * MSecsPerDay);
+    if (msecs >= MSecsPerDay) {
+        // The time of day rounded up to midnight: move one day away from the epoch, as the time part of a
+        // negative value counts forward from its (negative) day.
+        msecs -= MSecsPerDay;
+        days += AValue < 0 ? -1 : 1;
+    }
+    return QDateTime(S_DateTimeEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
+}
+
+TDateTime S_QDateTimeToDateTime(const QDateTime& AValue)
+{
+    if (!AValue.isValid())
+        return 0;
+    const double days = static_cast<double>(S_DateTimeEpoch().daysTo(AValue.date()));
+    const double fraction = static_cast<double>(AValue.time().msecsSinceStartOfDay()) / MSecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The stored form of a date-time: days since 30 December 1899 as a double, the fraction being the
+// time of day. Values are wall-clock times without a zone; conversions keep the clock reading.
+#include <QDateTime>
+
+using TDateTime = double;
+
+// The day of TDateTime 0.
+inline QDate S_DateTimeEpoch() { return QDate(1899, 12, 30); }
+
+// For negative values the whole days count backwards while the fraction still runs forward within
+// the day: -1.25 is 29 December 1899, 06:00. Times are rounded to the millisecond.
+QDateTime S_DateTimeToQDateTime(TDateTime AValue);
+
+// An invalid QDateTime gives 0.
+TDateTime S_QDateTimeToDateTime(const QDateTime& AValue);

@@ -1,0 +1,3 @@
+#include "kwStdObjStringBuilder.h"
+
+QChar* S_StringBuilderBuffer(TStringBuilderKW& ABuilder) { return ABuilder.data(); }

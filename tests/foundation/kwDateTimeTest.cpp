@@ -1,0 +1,30 @@
+#include "kwDateTime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(kwDateTime, ConvertsBothWays)
+{
+    const struct { double value; QDateTime dt; } cases[] = {
+        {0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {2.75, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+        {40543.5, QDateTime(QDate(2010, 12, 31), QTime(12, 0))},
+        {40543 + (14 * 3600 + 5 * 60 + 9) / 86400.0, QDateTime(QDate(2010, 12, 31), QTime(14, 5, 9))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(S_DateTimeToQDateTime(c.value), c.dt) << c.value;
+        EXPECT_NEAR(S_QDateTimeToDateTime(c.dt), c.value, 1e-9) << c.value;
+    }
+}
+
+TEST(kwDateTime, RoundingToNextDayAndInvalidInput)
+{
+    EXPECT_EQ(S_DateTimeToQDateTime(1.9999999999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    // Before the epoch the time counts forward from a negative day: rounding up reaches the day before.
+    EXPECT_EQ(S_DateTimeToQDateTime(-1.9999999999), QDateTime(QDate(1899, 12, 28), QTime(0, 0)));
+    EXPECT_EQ(S_QDateTimeToDateTime(QDateTime()), 0.0);
+}
+
+} // namespace
