@@ -470,8 +470,7 @@ void DataSet::Post()
 {
     CheckActive();
     if (FState == DataSetState::SetKey) {
-        SetState(DataSetState::Browse);
-        NotifyDataSources(DataEvent::DataSetChange);
+        EndSetKey(); // the key stays in the search row for the subclass's search
         return;
     }
     if (!IsEditing(FState))
@@ -497,11 +496,16 @@ void DataSet::Post()
     DoEvent(DataSetEvent::AfterPost);
 }
 
+void DataSet::EndSetKey()
+{
+    SetState(DataSetState::Browse);
+    NotifyDataSources(DataEvent::DataSetChange);
+}
+
 void DataSet::Cancel()
 {
     if (FState == DataSetState::SetKey) {
-        SetState(DataSetState::Browse);
-        NotifyDataSources(DataEvent::DataSetChange);
+        EndSetKey(); // the key stays in the search row for the subclass's search
         return;
     }
     if (!IsEditing(FState))

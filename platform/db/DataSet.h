@@ -263,6 +263,7 @@ private:
     int FindVisible(int from, int step); // fetches more rows going forward; -1 when none
     void MoveTo(int pos, bool bof, bool eof);
     void BeginInsert(bool append);
+    void EndSetKey();
     void DropWorkingRows();
     void EnsureCalcValues(DataRow* row);
     void CheckCanModify() const;

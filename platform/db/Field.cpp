@@ -12,7 +12,7 @@ namespace db {
 
 namespace {
 
-[[noreturn]] void ConvertError(const QVariant& value, FieldType type, const QString& field)
+[[noreturn]] void ConvertError(const QVariant& value, TFieldType type, const QString& field)
 {
     throw EDatabaseError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
                              .arg(value.toString(), FieldTypeName(type), field));
@@ -181,35 +181,49 @@ QString FormatNumberSection(const QString& section, double value)
 
 } // namespace
 
-QString FieldTypeName(FieldType type)
+QString FieldTypeName(TFieldType type)
 {
-    static const char* const names[] = {"Unknown", "String",   "FixedChar", "WideString", "Smallint", "Integer",
-                                        "Word",    "Largeint", "AutoInc",   "Boolean",    "Float",    "Currency",
-                                        "BCD",     "Date",     "Time",      "DateTime",   "Memo",     "WideMemo",
-                                        "Blob",    "Bytes",    "Guid",      "Variant",    "ADT"};
-    return QString::fromLatin1(names[int(type)]);
+    static const char* const names[] = {
+        "Unknown",  "String",    "Smallint",  "Integer",  "Word",        "Boolean",  "Float",    "Currency",
+        "BCD",      "Date",      "Time",      "DateTime", "Bytes",       "VarBytes", "AutoInc",  "Blob",
+        "Memo",     "Graphic",   "FmtMemo",   "TypedBinary", "FixedChar", "WideString", "Largeint", "ADT",
+        "OraBlob",  "OraClob",   "Variant",   "Guid",     "TimeStamp",   "FMTBcd",   "FixedWideChar", "WideMemo",
+        "LongWord", "Shortint",  "Byte",      "Extended"};
+    static_assert(std::size(names) == std::size_t(TFieldType::ftExtended) + 1);
+    return QString::fromLatin1(names[std::size_t(type)]);
 }
 
-bool IsTextType(FieldType t)
+bool IsTextType(TFieldType t)
 {
-    return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::WideString || t == FieldType::Memo
-           || t == FieldType::WideMemo || t == FieldType::Guid;
+    using enum TFieldType;
+    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftFixedWideChar || t == ftMemo
+           || t == ftWideMemo || t == ftFmtMemo || t == ftOraClob || t == ftGuid;
 }
 
-bool IsIntegerType(FieldType t)
+bool IsIntegerType(TFieldType t)
 {
-    return t == FieldType::Smallint || t == FieldType::Integer || t == FieldType::Word || t == FieldType::Largeint
-           || t == FieldType::AutoInc;
+    using enum TFieldType;
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc || t == ftLongWord
+           || t == ftShortint || t == ftByte;
 }
 
-bool IsNumericType(FieldType t)
+bool IsNumericType(TFieldType t)
 {
-    return IsIntegerType(t) || t == FieldType::Float || t == FieldType::Currency || t == FieldType::BCD;
+    using enum TFieldType;
+    return IsIntegerType(t) || t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd || t == ftExtended;
 }
 
-bool IsDateTimeType(FieldType t) { return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime; }
+bool IsDateTimeType(TFieldType t)
+{
+    using enum TFieldType;
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
 
-bool IsBlobType(FieldType t) { return t == FieldType::Memo || t == FieldType::WideMemo || t == FieldType::Blob; }
+bool IsBinaryType(TFieldType t)
+{
+    using enum TFieldType;
+    return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftTypedBinary || t == ftOraBlob;
+}
 
 QString FormatNumber(const QString& format, double value)
 {
@@ -309,7 +323,7 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
 
 // --- FieldDefList
 
-FieldDef& FieldDefList::Add(const QString& name, FieldType type, int size, bool required)
+FieldDef& FieldDefList::Add(const QString& name, TFieldType type, int size, bool required)
 {
     if (IndexOf(name) >= 0)
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
@@ -378,7 +392,7 @@ void FieldList::Move(int from, int to)
 
 // --- Field
 
-Field::Field(QString fieldName, FieldType type, int size, FieldKind kind)
+Field::Field(QString fieldName, TFieldType type, int size, FieldKind kind)
     : FFieldName(std::move(fieldName)), FDataType(type), FKind(kind), FSize(size)
 {
 }
@@ -412,28 +426,17 @@ int Field::DisplayWidth() const
 {
     if (FDisplayWidth > 0)
         return FDisplayWidth;
-    switch (FDataType) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Guid:
+    if (IsTextType(FDataType) && !IsBlobFieldType(FDataType))
         return FSize > 0 ? FSize : 20;
-    case FieldType::Boolean:
+    if (FDataType == TFieldType::ftBoolean)
         return 5;
-    case FieldType::Smallint:
-    case FieldType::Word:
-        return 6;
-    case FieldType::Integer:
-    case FieldType::AutoInc:
+    if (IsIntegerType(FDataType))
         return 11;
-    case FieldType::Date:
-    case FieldType::Time:
+    if (FDataType == TFieldType::ftDate || FDataType == TFieldType::ftTime)
         return 10;
-    case FieldType::DateTime:
-        return 18;
-    default:
-        return IsNumericType(FDataType) ? 15 : 10;
-    }
+    if (IsDateTimeType(FDataType))
+        return 19;
+    return IsNumericType(FDataType) ? 15 : 10;
 }
 
 void Field::SetDisplayWidth(int width)
@@ -486,21 +489,19 @@ QString Field::AsString() const
     const QVariant v = Value();
     if (IsNullValue(v))
         return QString();
-    switch (FDataType) {
-    case FieldType::Boolean:
+    switch (v.typeId()) {
+    case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 15);
-    case FieldType::Date:
+    case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate);
-    case FieldType::Time:
+    case QMetaType::QTime:
         return v.toTime().toString(v.toTime().msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime:
+    case QMetaType::QDateTime:
         return DateTimeText(v.toDateTime());
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
         return v.toString();
@@ -511,7 +512,7 @@ void Field::SetAsString(const QString& text)
 {
     if (text.isEmpty() && !IsTextType(FDataType))
         Clear();
-    else if (FDataType == FieldType::Blob || FDataType == FieldType::Bytes)
+    else if (IsBinaryType(FDataType))
         SetValue(text.toUtf8());
     else
         SetValue(text);
@@ -532,7 +533,7 @@ qint64 Field::AsLargeInt() const
         return 0;
     qint64 out = 0;
     if (!ParseInt64(v, out))
-        ConvertError(v, FieldType::Largeint, FFieldName);
+        ConvertError(v, TFieldType::ftLargeint, FFieldName);
     return out;
 }
 
@@ -544,13 +545,13 @@ double Field::AsFloat() const
     double out = 0;
     if (v.typeId() == QMetaType::QString) {
         if (!ParseDouble(v.toString(), out))
-            ConvertError(v, FieldType::Float, FFieldName);
+            ConvertError(v, TFieldType::ftFloat, FFieldName);
         return out;
     }
     bool ok = false;
     out = v.toDouble(&ok);
     if (!ok)
-        ConvertError(v, FieldType::Float, FFieldName);
+        ConvertError(v, TFieldType::ftFloat, FFieldName);
     return out;
 }
 
@@ -561,7 +562,7 @@ bool Field::AsBoolean() const
         return false;
     bool out = false;
     if (!ParseBool(v, out))
-        ConvertError(v, FieldType::Boolean, FFieldName);
+        ConvertError(v, TFieldType::ftBoolean, FFieldName);
     return out;
 }
 
@@ -580,7 +581,7 @@ QDateTime Field::AsDateTime() const
     default: {
         const QDateTime dt = ParseDateTime(v.toString());
         if (!dt.isValid())
-            ConvertError(v, FieldType::DateTime, FFieldName);
+            ConvertError(v, TFieldType::ftDateTime, FFieldName);
         return dt;
     }
     }
@@ -601,11 +602,11 @@ QString Field::FormatValue(const QVariant& v, const QString& format) const
     if (!format.isEmpty()) {
         if (IsNumericType(FDataType))
             return FormatNumber(format, v.toDouble());
-        if (FDataType == FieldType::Date)
+        if (v.typeId() == QMetaType::QDate)
             return FormatDateTime(format, v.toDate().startOfDay());
-        if (FDataType == FieldType::Time)
+        if (v.typeId() == QMetaType::QTime)
             return FormatDateTime(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
-        if (FDataType == FieldType::DateTime)
+        if (v.typeId() == QMetaType::QDateTime)
             return FormatDateTime(format, v.toDateTime());
     }
     return AsString();
@@ -614,7 +615,7 @@ QString Field::FormatValue(const QVariant& v, const QString& format) const
 QString Field::GetText(bool displayText) const
 {
     QString format = displayText ? FDisplayFormat : FEditFormat;
-    if (format.isEmpty() && displayText && FDataType == FieldType::Currency)
+    if (format.isEmpty() && displayText && FDataType == TFieldType::ftCurrency)
         format = QStringLiteral("#,##0.00");
     QString text = FormatValue(Value(), format);
     if (OnGetText)
@@ -639,55 +640,36 @@ bool Field::CanModify() const
 
 QVariant Field::ConvertValue(const QVariant& value) const
 {
+    using enum TFieldType;
     if (IsNullValue(value))
         return QVariant();
-    switch (FDataType) {
-    case FieldType::String:
-    case FieldType::WideString: {
+    if (IsTextType(FDataType) && FDataType != ftGuid) {
         QString s = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
-        if (FSize > 0 && s.size() > FSize)
+        const bool cut = !IsBlobFieldType(FDataType);
+        if (cut && FSize > 0 && s.size() > FSize)
             s.truncate(FSize);
         return s;
     }
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
-        return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
-    case FieldType::Guid: {
-        const QUuid id = QUuid::fromString(value.toString());
-        if (id.isNull())
-            ConvertError(value, FDataType, FFieldName);
-        return id.toString();
-    }
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-    case FieldType::Largeint: {
+    if (IsIntegerType(FDataType)) {
         qint64 v = 0;
         if (!ParseInt64(value, v))
             ConvertError(value, FDataType, FFieldName);
         qint64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-        if (FDataType == FieldType::Smallint)
-            lo = -32768, hi = 32767;
-        else if (FDataType == FieldType::Word)
-            lo = 0, hi = 65535;
-        else if (FDataType == FieldType::Largeint)
-            return QVariant(v);
+        switch (FDataType) {
+        case ftSmallint: lo = -32768, hi = 32767; break;
+        case ftShortint: lo = -128, hi = 127; break;
+        case ftByte: lo = 0, hi = 255; break;
+        case ftWord: lo = 0, hi = 65535; break;
+        case ftLongWord: lo = 0, hi = 4294967295LL; break;
+        case ftLargeint: return QVariant(qlonglong(v));
+        default: break;
+        }
         if (v < lo || v > hi)
             throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                                      .arg(v).arg(FFieldName).arg(lo).arg(hi));
-        return QVariant(int(v));
+        return FDataType == ftLongWord ? QVariant(qlonglong(v)) : QVariant(int(v));
     }
-    case FieldType::Boolean: {
-        bool b = false;
-        if (!ParseBool(value, b))
-            ConvertError(value, FDataType, FFieldName);
-        return b;
-    }
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: {
+    if (IsNumericType(FDataType)) {
         double d = 0;
         bool ok = false;
         if (value.typeId() == QMetaType::QString)
@@ -698,7 +680,22 @@ QVariant Field::ConvertValue(const QVariant& value) const
             ConvertError(value, FDataType, FFieldName);
         return d;
     }
-    case FieldType::Date: {
+    if (IsBinaryType(FDataType))
+        return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+    switch (FDataType) {
+    case ftGuid: {
+        const QUuid id = QUuid::fromString(value.toString());
+        if (id.isNull())
+            ConvertError(value, FDataType, FFieldName);
+        return id.toString();
+    }
+    case ftBoolean: {
+        bool b = false;
+        if (!ParseBool(value, b))
+            ConvertError(value, FDataType, FFieldName);
+        return b;
+    }
+    case ftDate: {
         if (value.typeId() == QMetaType::QDate)
             return value;
         const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : ParseDateTime(value.toString());
@@ -706,7 +703,7 @@ QVariant Field::ConvertValue(const QVariant& value) const
             ConvertError(value, FDataType, FFieldName);
         return dt.date();
     }
-    case FieldType::Time: {
+    case ftTime: {
         if (value.typeId() == QMetaType::QTime)
             return value;
         if (value.typeId() == QMetaType::QDateTime)
@@ -720,7 +717,8 @@ QVariant Field::ConvertValue(const QVariant& value) const
         }
         return t;
     }
-    case FieldType::DateTime: {
+    case ftDateTime:
+    case ftTimeStamp: {
         if (value.typeId() == QMetaType::QDateTime)
             return value;
         if (value.typeId() == QMetaType::QDate)
@@ -730,9 +728,6 @@ QVariant Field::ConvertValue(const QVariant& value) const
             ConvertError(value, FDataType, FFieldName);
         return dt;
     }
-    case FieldType::Blob:
-    case FieldType::Bytes:
-        return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
     default:
         return value;
     }

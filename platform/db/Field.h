@@ -2,11 +2,11 @@
 // Fields of a dataset: what a column is (FieldDef), and the object through which code and controls read
 // and write the column's value in the dataset's active record (Field).
 //
-// One Field class serves every data type; the type is a value (FieldType), and the typed accessors
+// One Field class serves every data type; the type is a value (TFieldType), and the typed accessors
 // (AsString, AsInteger, ...) convert over QVariant. A null value is an invalid QVariant; IsNull() also
 // treats a QVariant holding a typed null (as a SQL driver returns it) as null. The empty text is a value,
 // not null. Writing converts the value to the field's type first and raises EDatabaseError when it does
-// not convert; text fields with a Size cut longer texts to Size characters.
+// not convert.
 //
 // Field kinds: data fields (FieldNo > 0) live in the dataset's rows; calculated fields get their values
 // from the dataset's OnCalcFields handler, lookup fields from LookupDataSet (FieldNo 0 for both).
@@ -21,6 +21,7 @@
 // Subclasses (the meta-aware fields) override GetText/SetText and ConvertValue; the dataset creates its
 // default fields through its virtual CreateField, so a dataset family can make its own field class.
 #include "Exception.h"
+#include "db/FieldType.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,40 +42,18 @@ public:
     using Exception::Exception;
 };
 
-enum class FieldType {
-    Unknown,
-    String,     // text of at most Size characters
-    FixedChar,  // text of exactly Size characters (kept as given)
-    WideString, // text of at most Size characters (all text is UTF-16 here; kept apart for type checks)
-    Smallint,   // 16-bit integer
-    Integer,    // 32-bit integer
-    Word,       // 16-bit unsigned integer
-    Largeint,   // 64-bit integer
-    AutoInc,    // 32-bit integer given by the store
-    Boolean,
-    Float,      // double
-    Currency,   // double shown with two decimals by default
-    BCD,        // exact decimal, held as double here
-    Date,       // QDate
-    Time,       // QTime
-    DateTime,   // QDateTime
-    Memo,       // long text
-    WideMemo,   // long text
-    Blob,       // QByteArray
-    Bytes,      // QByteArray of fixed Size
-    Guid,       // text "{...}"
-    Variant,    // any QVariant, unconverted
-    ADT,        // object field (a group of child fields)
-};
 
 enum class FieldKind { Data, Calculated, Lookup };
 
-QString FieldTypeName(FieldType type);
-bool IsTextType(FieldType type);    // String, FixedChar, WideString, Memo, WideMemo, Guid
-bool IsIntegerType(FieldType type); // Smallint, Integer, Word, Largeint, AutoInc
-bool IsNumericType(FieldType type); // the integer types and Float, Currency, BCD
-bool IsDateTimeType(FieldType type);
-bool IsBlobType(FieldType type);    // Memo, WideMemo, Blob
+// How a field of each type holds its value: text (QString), integer (int; qlonglong for ftLargeint and
+// ftLongWord), floating (double; ftBCD and ftFMTBcd too), date/time (QDate, QTime, QDateTime), binary
+// (QByteArray), ftVariant and ftADT unconverted. Text types other than memos cut texts longer than Size.
+QString FieldTypeName(TFieldType type);
+bool IsTextType(TFieldType type);
+bool IsIntegerType(TFieldType type);
+bool IsNumericType(TFieldType type); // the integer types and the floating types
+bool IsDateTimeType(TFieldType type);
+bool IsBinaryType(TFieldType type);
 
 // True for an invalid QVariant and for a QVariant that holds a typed null.
 inline bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -87,7 +66,7 @@ QString FormatDateTime(const QString& format, const QDateTime& value);
 struct FieldDef
 {
     QString Name;
-    FieldType DataType = FieldType::Unknown;
+    TFieldType DataType = TFieldType::ftUnknown;
     int Size = 0;
     bool Required = false;
 };
@@ -95,7 +74,7 @@ struct FieldDef
 class FieldDefList
 {
 public:
-    FieldDef& Add(const QString& name, FieldType type, int size = 0, bool required = false);
+    FieldDef& Add(const QString& name, TFieldType type, int size = 0, bool required = false);
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
     const FieldDef& operator[](int i) const { return FItems.at(std::size_t(i)); }
@@ -109,7 +88,7 @@ private:
 class Field
 {
 public:
-    Field(QString fieldName, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+    Field(QString fieldName, TFieldType type, int size = 0, FieldKind kind = FieldKind::Data);
     virtual ~Field();
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
@@ -117,7 +96,7 @@ public:
     DataSet* GetDataSet() const { return FDataSet; }
     const QString& FieldName() const { return FFieldName; }
     QString FullName() const { return FFieldName; }
-    FieldType DataType() const { return FDataType; }
+    TFieldType DataType() const { return FDataType; }
     FieldKind Kind() const { return FKind; }
     bool IsCalculated() const { return FKind != FieldKind::Data; }
     int FieldNo() const { return FFieldNo; } // 1-based position of the field's definition; 0 if not data
@@ -214,7 +193,7 @@ private:
 
     DataSet* FDataSet = nullptr;
     QString FFieldName;
-    FieldType FDataType;
+    TFieldType FDataType;
     FieldKind FKind;
     int FSize;
     int FFieldNo = 0;

@@ -239,7 +239,7 @@ TEST_F(People, CursorMovesAndFlags)
     EXPECT_FALSE(Ds.IsEmpty());
 
     MemDataSet empty;
-    empty.FieldDefs().Add(QStringLiteral("A"), FieldType::Integer);
+    empty.FieldDefs().Add(QStringLiteral("A"), TFieldType::ftInteger);
     empty.Open();
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_TRUE(empty.Bof() && empty.Eof());
@@ -401,18 +401,18 @@ TEST_F(People, RequiredFieldsAndPostErrorActions)
 TEST(DataSetFields, CalculatedAndLookupFieldsFollowTheRecord)
 {
     MemDataSet cities;
-    cities.FieldDefs().Add(QStringLiteral("CODE"), FieldType::String, 3);
-    cities.FieldDefs().Add(QStringLiteral("TITLE"), FieldType::String, 20);
+    cities.FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 3);
+    cities.FieldDefs().Add(QStringLiteral("TITLE"), TFieldType::ftString, 20);
     cities.Open();
     cities.AppendRecord({QStringLiteral("BN"), QStringLiteral("Bonn")});
     cities.AppendRecord({QStringLiteral("K"), QStringLiteral("Köln")});
 
     MemDataSet ds;
-    ds.AddField(std::make_unique<Field>(QStringLiteral("ID"), FieldType::Integer));
-    ds.AddField(std::make_unique<Field>(QStringLiteral("CITY"), FieldType::String, 3));
-    Field& label = ds.AddField(std::make_unique<Field>(QStringLiteral("LABEL"), FieldType::String, 30,
+    ds.AddField(std::make_unique<Field>(QStringLiteral("ID"), TFieldType::ftInteger));
+    ds.AddField(std::make_unique<Field>(QStringLiteral("CITY"), TFieldType::ftString, 3));
+    Field& label = ds.AddField(std::make_unique<Field>(QStringLiteral("LABEL"), TFieldType::ftString, 30,
                                                        FieldKind::Calculated));
-    Field& title = ds.AddField(std::make_unique<Field>(QStringLiteral("TITLE"), FieldType::String, 20,
+    Field& title = ds.AddField(std::make_unique<Field>(QStringLiteral("TITLE"), TFieldType::ftString, 20,
                                                        FieldKind::Lookup));
     title.KeyFields = QStringLiteral("CITY");
     title.LookupDataSet = &cities;
@@ -454,7 +454,7 @@ TEST(DataSetFields, CalculatedAndLookupFieldsFollowTheRecord)
 class ChunkedRows : public MemDataSet
 {
 public:
-    explicit ChunkedRows(int total) : FTotal(total) { FieldDefs().Add(QStringLiteral("N"), FieldType::Integer); }
+    explicit ChunkedRows(int total) : FTotal(total) { FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger); }
     int Fetches = 0;
 
 protected:

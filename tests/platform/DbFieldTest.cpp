@@ -26,7 +26,7 @@ private:
 struct ConvertCase
 {
     const char* Name;
-    FieldType Type;
+    TFieldType Type;
     int Size;
     QVariant Input;
     QVariant Expected; // invalid: the write must fail
@@ -61,37 +61,42 @@ TEST_P(FieldConvert, WriteConvertsToTheFieldTypeOrRaises)
 INSTANTIATE_TEST_SUITE_P(
     Types, FieldConvert,
     ::testing::Values(
-        ConvertCase{"StringCutToSize", FieldType::String, 3, QStringLiteral("abcdef"), QStringLiteral("abc")},
-        ConvertCase{"StringFromNumber", FieldType::String, 0, 42, QStringLiteral("42")},
-        ConvertCase{"IntegerFromText", FieldType::Integer, 0, QStringLiteral(" 17 "), 17},
-        ConvertCase{"IntegerFromBadText", FieldType::Integer, 0, QStringLiteral("1x"), QVariant()},
-        ConvertCase{"IntegerRoundsFloat", FieldType::Integer, 0, 2.6, 3},
-        ConvertCase{"IntegerOutOfRange", FieldType::Integer, 0, qlonglong(3000000000LL), QVariant()},
-        ConvertCase{"SmallintOutOfRange", FieldType::Smallint, 0, 40000, QVariant()},
-        ConvertCase{"WordNegative", FieldType::Word, 0, -1, QVariant()},
-        ConvertCase{"LargeintFromText", FieldType::Largeint, 0, QStringLiteral("9000000000"), qlonglong(9000000000LL)},
-        ConvertCase{"BooleanYes", FieldType::Boolean, 0, QStringLiteral("yes"), true},
-        ConvertCase{"BooleanF", FieldType::Boolean, 0, QStringLiteral("F"), false},
-        ConvertCase{"BooleanBadText", FieldType::Boolean, 0, QStringLiteral("maybe"), QVariant()},
-        ConvertCase{"FloatFromText", FieldType::Float, 0, QStringLiteral("2.5"), 2.5},
-        ConvertCase{"FloatFromBadText", FieldType::Float, 0, QStringLiteral("abc"), QVariant()},
-        ConvertCase{"DateFromText", FieldType::Date, 0, QStringLiteral("2024-02-29"), QDate(2024, 2, 29)},
-        ConvertCase{"DateInvalid", FieldType::Date, 0, QStringLiteral("2024-02-30"), QVariant()},
-        ConvertCase{"DateFromDateTime", FieldType::Date, 0, QDateTime(QDate(2024, 1, 2), QTime(3, 4)),
+        ConvertCase{"StringCutToSize", TFieldType::ftString, 3, QStringLiteral("abcdef"), QStringLiteral("abc")},
+        ConvertCase{"StringFromNumber", TFieldType::ftString, 0, 42, QStringLiteral("42")},
+        ConvertCase{"IntegerFromText", TFieldType::ftInteger, 0, QStringLiteral(" 17 "), 17},
+        ConvertCase{"IntegerFromBadText", TFieldType::ftInteger, 0, QStringLiteral("1x"), QVariant()},
+        ConvertCase{"IntegerRoundsFloat", TFieldType::ftInteger, 0, 2.6, 3},
+        ConvertCase{"IntegerOutOfRange", TFieldType::ftInteger, 0, qlonglong(3000000000LL), QVariant()},
+        ConvertCase{"SmallintOutOfRange", TFieldType::ftSmallint, 0, 40000, QVariant()},
+        ConvertCase{"ShortintOutOfRange", TFieldType::ftShortint, 0, 200, QVariant()},
+        ConvertCase{"LongWordAboveInt", TFieldType::ftLongWord, 0, qlonglong(4000000000LL), qlonglong(4000000000LL)},
+        ConvertCase{"TimeStampFromDate", TFieldType::ftTimeStamp, 0, QDate(2024, 1, 2), QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+        ConvertCase{"FixedCharCutToSize", TFieldType::ftFixedChar, 2, QStringLiteral("abc "), QStringLiteral("ab")},
+        ConvertCase{"MemoNotCut", TFieldType::ftMemo, 2, QStringLiteral("abc"), QStringLiteral("abc")},
+        ConvertCase{"WordNegative", TFieldType::ftWord, 0, -1, QVariant()},
+        ConvertCase{"LargeintFromText", TFieldType::ftLargeint, 0, QStringLiteral("9000000000"), qlonglong(9000000000LL)},
+        ConvertCase{"BooleanYes", TFieldType::ftBoolean, 0, QStringLiteral("yes"), true},
+        ConvertCase{"BooleanF", TFieldType::ftBoolean, 0, QStringLiteral("F"), false},
+        ConvertCase{"BooleanBadText", TFieldType::ftBoolean, 0, QStringLiteral("maybe"), QVariant()},
+        ConvertCase{"FloatFromText", TFieldType::ftFloat, 0, QStringLiteral("2.5"), 2.5},
+        ConvertCase{"FloatFromBadText", TFieldType::ftFloat, 0, QStringLiteral("abc"), QVariant()},
+        ConvertCase{"DateFromText", TFieldType::ftDate, 0, QStringLiteral("2024-02-29"), QDate(2024, 2, 29)},
+        ConvertCase{"DateInvalid", TFieldType::ftDate, 0, QStringLiteral("2024-02-30"), QVariant()},
+        ConvertCase{"DateFromDateTime", TFieldType::ftDate, 0, QDateTime(QDate(2024, 1, 2), QTime(3, 4)),
                     QDate(2024, 1, 2)},
-        ConvertCase{"TimeFromText", FieldType::Time, 0, QStringLiteral("13:45:10"), QTime(13, 45, 10)},
-        ConvertCase{"DateTimeFromText", FieldType::DateTime, 0, QStringLiteral("2024-01-02 03:04:05"),
+        ConvertCase{"TimeFromText", TFieldType::ftTime, 0, QStringLiteral("13:45:10"), QTime(13, 45, 10)},
+        ConvertCase{"DateTimeFromText", TFieldType::ftDateTime, 0, QStringLiteral("2024-01-02 03:04:05"),
                     QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
-        ConvertCase{"BlobFromText", FieldType::Blob, 0, QStringLiteral("ab"), QByteArray("ab")},
-        ConvertCase{"GuidInvalid", FieldType::Guid, 0, QStringLiteral("not a guid"), QVariant()}),
+        ConvertCase{"BlobFromText", TFieldType::ftBlob, 0, QStringLiteral("ab"), QByteArray("ab")},
+        ConvertCase{"GuidInvalid", TFieldType::ftGuid, 0, QStringLiteral("not a guid"), QVariant()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FieldNulls, NullFieldsAnswerNeutralValuesAndEmptyTextIsAValue)
 {
     MemDataSet ds;
-    ds.FieldDefs().Add(QStringLiteral("S"), FieldType::String, 10);
-    ds.FieldDefs().Add(QStringLiteral("I"), FieldType::Integer);
-    ds.FieldDefs().Add(QStringLiteral("D"), FieldType::DateTime);
+    ds.FieldDefs().Add(QStringLiteral("S"), TFieldType::ftString, 10);
+    ds.FieldDefs().Add(QStringLiteral("I"), TFieldType::ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("D"), TFieldType::ftDateTime);
     ds.Open();
     ds.AppendRecord({});
     for (int i = 0; i < ds.Fields().Count(); ++i) {
@@ -237,7 +242,7 @@ TEST_F(FieldBehaviour, WritesNeedAnEditStateAWritableFieldAndAKnownName)
 TEST_F(FieldBehaviour, TextsUseFormatsAndHandlers)
 {
     MemDataSet ds;
-    ds.FieldDefs().Add(QStringLiteral("AMOUNT"), FieldType::Float);
+    ds.FieldDefs().Add(QStringLiteral("AMOUNT"), TFieldType::ftFloat);
     ds.Open();
     ds.AppendRecord({1234.5});
     Field& amount = ds.FieldByName(QStringLiteral("AMOUNT"));

@@ -11,9 +11,9 @@ namespace talvex::test {
 // ID, NAME, CITY with the rows (1, Anna, Bonn), (2, bert, Köln), (3, Carl, null), open on the first row.
 inline void FillPeople(db::MemDataSet& ds)
 {
-    ds.FieldDefs().Add(QStringLiteral("ID"), db::FieldType::Integer);
-    ds.FieldDefs().Add(QStringLiteral("NAME"), db::FieldType::String, 20);
-    ds.FieldDefs().Add(QStringLiteral("CITY"), db::FieldType::String, 20);
+    ds.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+    ds.FieldDefs().Add(QStringLiteral("CITY"), TFieldType::ftString, 20);
     ds.Open();
     ds.AppendRecord({1, QStringLiteral("Anna"), QStringLiteral("Bonn")});
     ds.AppendRecord({2, QStringLiteral("bert"), QStringLiteral("Köln")});

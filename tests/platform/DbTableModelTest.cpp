@@ -139,7 +139,7 @@ TEST_F(Grid, ThePendingInsertedRecordIsARowAtItsPlace)
 TEST(GridChunks, FilteredRowsAreOfferedChunkByChunk)
 {
     MemDataSet ds;
-    ds.FieldDefs().Add(QStringLiteral("N"), FieldType::Integer);
+    ds.FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
     ds.Open();
     for (int i = 0; i < 1000; ++i)
         ds.AppendRecord({i});
@@ -169,8 +169,8 @@ class MillionRows : public DataSet
 public:
     MillionRows() : FRows(1000000)
     {
-        FieldDefs().Add(QStringLiteral("N"), FieldType::Integer);
-        FieldDefs().Add(QStringLiteral("TEXT"), FieldType::String, 12);
+        FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
+        FieldDefs().Add(QStringLiteral("TEXT"), TFieldType::ftString, 12);
     }
     ~MillionRows() override = default;
     bool CanModify() const override { return false; }
