@@ -196,6 +196,15 @@ DataRow* DataSet::ActiveRow() const
     return pos >= 0 && pos < RowCount() ? RowAt(pos) : nullptr;
 }
 
+void DataSet::SettleNear(int pos)
+{
+    int found = FindVisible(pos, 1);
+    if (found < 0)
+        found = FindVisible(pos - 1, -1);
+    FCursor = found;
+    FBof = FEof = found < 0;
+}
+
 void DataSet::First()
 {
     CheckBrowseMode();
@@ -550,11 +559,7 @@ void DataSet::Delete()
     const int pos = FCursor;
     CheckOperation([this, pos] { RemoveRow(pos); }, OnDeleteError);
     DropWorkingRows();
-    int next = FindVisible(pos, 1);
-    if (next < 0)
-        next = FindVisible(pos - 1, -1);
-    FCursor = next;
-    FBof = FEof = next < 0;
+    SettleNear(pos);
     SetState(DataSetState::Browse);
     NotifyDataSources(DataEvent::DataSetChange);
     DoEvent(DataSetEvent::AfterDelete);
@@ -743,13 +748,8 @@ void DataSet::Resync()
     if (!Active())
         return;
     ++FGeneration;
-    if (!IsVisible(FCursor)) {
-        int pos = FindVisible(FCursor, 1);
-        if (pos < 0)
-            pos = FindVisible(FCursor - 1, -1);
-        FCursor = pos;
-        FBof = FEof = pos < 0;
-    }
+    if (!IsVisible(FCursor))
+        SettleNear(FCursor);
     NotifyDataSources(DataEvent::DataSetChange);
 }
 

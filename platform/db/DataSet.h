@@ -262,6 +262,7 @@ private:
     bool IsVisible(int pos); // the store's visibility and the filter
     int FindVisible(int from, int step); // fetches more rows going forward; -1 when none
     void MoveTo(int pos, bool bof, bool eof);
+    void SettleNear(int pos); // the first visible row from pos on, else the last before it
     void BeginInsert(bool append);
     void EndSetKey();
     void DropWorkingRows();

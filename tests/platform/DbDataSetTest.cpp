@@ -249,6 +249,20 @@ TEST_F(People, CursorMovesAndFlags)
     EXPECT_EQ(empty.State(), DataSetState::Insert);
 }
 
+TEST_F(People, DeleteSettlesOnTheNextRecordElseThePrevious)
+{
+    Ds.Next();
+    Ds.Delete();
+    EXPECT_EQ(F("ID").AsInteger(), 3);
+    Ds.Delete();
+    EXPECT_EQ(F("ID").AsInteger(), 1);
+    Ds.EmptyDataSet();
+    EXPECT_TRUE(Ds.Active());
+    EXPECT_TRUE(Ds.IsEmpty());
+    EXPECT_TRUE(Ds.Eof());
+    EXPECT_TRUE(F("ID").IsNull());
+}
+
 TEST_F(People, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd)
 {
     Ds.Next();
