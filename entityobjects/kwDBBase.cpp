@@ -26,28 +26,27 @@ TObjDataSetFieldKW* TObjDataSetFieldListKW::GetObjDataSetFieldByField(const db::
     return entry->FField == &AField ? entry : nullptr;
 }
 
+TObjDataSetFieldKW& TObjDataSetFieldListKW::EntryOf(const db::Field& AField, const QString& AMissing) const
+{
+    TObjDataSetFieldKW* entry = GetObjDataSetFieldByField(AField);
+    if (!entry)
+        ObjDataSetInternalErrorKW(QStringLiteral("TObjDataSetFieldListKW"), QStringLiteral("GetOffset"), AMissing);
+    return *entry;
+}
+
 int TObjDataSetFieldListKW::GetFieldOffset(const db::Field& AField) const
 {
-    const TObjDataSetFieldKW* entry = GetObjDataSetFieldByField(AField);
-    if (!entry)
-        ObjDataSetInternalErrorKW(QStringLiteral("TObjDataSetFieldListKW"), QStringLiteral("GetOffset"),
-                                  QStringLiteral("Field for buffer offset calculation cannot be found"));
-    return entry->FOffset;
+    return EntryOf(AField, QStringLiteral("Field for buffer offset calculation cannot be found")).FOffset;
 }
 
 int TObjDataSetFieldListKW::GetFieldObjIndex(const db::Field& AField) const
 {
-    const TObjDataSetFieldKW* entry = GetObjDataSetFieldByField(AField);
-    if (!entry)
-        ObjDataSetInternalErrorKW(QStringLiteral("TObjDataSetFieldListKW"), QStringLiteral("GetOffset"),
-                                  QStringLiteral("Field for obj index cannot be found"));
-    return entry->FObjIndex;
+    return EntryOf(AField, QStringLiteral("Field for obj index cannot be found")).FObjIndex;
 }
 
 void TObjDataSetFieldListKW::SetFieldObjIndex(const db::Field& AField, int AObjIndex)
 {
-    GetFieldObjIndex(AField); // raises for a field without entry
-    GetObjDataSetFieldByField(AField)->FObjIndex = AObjIndex;
+    EntryOf(AField, QStringLiteral("Field for obj index cannot be found")).FObjIndex = AObjIndex;
 }
 
 // --- TObjDataSetBaseKW

@@ -66,6 +66,8 @@ public:
     void SetFieldObjIndex(const db::Field& AField, int AObjIndex);
 
 private:
+    TObjDataSetFieldKW& EntryOf(const db::Field& AField, const QString& AMissing) const;
+
     std::vector<int> FEntryByFieldNo; // entry index by field number, -1 where none
 };
 
