@@ -395,8 +395,8 @@ public:
                              std::initializer_list<TAttributeLinkKW*> AColumns);
     TRelatGenKW* AddRelatGen(TEntityKW* AParent, TEntityKW* AChild, const QString& AName,
                              std::initializer_list<std::pair<TAttributeLinkKW*, TAttributeLinkKW*>> AMembers);
-    // CheckSortedDomains, CheckSortedEntities, SortAttributes, SortRelats, SortRelatMembers,
-    // SortEntityIndexes, ModelCreationFinished.
+    // Checks the value lists, then CheckSortedDomains, CheckSortedEntities, SortAttributes, SortRelats,
+    // SortRelatMembers, SortEntityIndexes, ModelCreationFinished.
     void CompleteModel();
 
     void RemoveUnusedVirtualDomains();

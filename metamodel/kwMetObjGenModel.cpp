@@ -165,6 +165,11 @@ TRelatGenKW* TModelsmithKW::AddRelatGen(TEntityKW* AParent, TEntityKW* AChild, c
 
 void TModelsmithKW::CompleteModel()
 {
+    // The reader checks value lists; checking them here finds a bad list before it is saved and hooks the
+    // default items as a read model has them.
+    for (TDomainKW* d : DomainsEnum())
+        if (d->ValueList())
+            d->ValueList()->CheckDefinition();
     CheckSortedDomains();
     CheckSortedEntities();
     SortAttributes();
