@@ -13,26 +13,9 @@ namespace {
 
 QString Quoted(const QString& AText) { return u'\'' + AText + u'\''; }
 
-// AFolder + AName, where the name may differ in case from the entry on disk; empty when there is none.
-QString EntryCaseBlind(const QString& AFolder, const QString& AName, QDir::Filters AKind)
-{
-    const QFileInfo exact(AFolder + AName);
-    if (AKind == QDir::Files ? exact.isFile() : exact.isDir())
-        return exact.filePath();
-    for (const QString& entry : QDir(AFolder).entryList(AKind | QDir::Hidden))
-        if (entry.compare(AName, Qt::CaseInsensitive) == 0)
-            return AFolder + entry;
-    return {};
-}
-
-QString FileInFolderCaseBlind(const QString& AFolder, const QString& AFile)
-{
-    return AFolder.isEmpty() || !QFileInfo(AFolder).isDir() ? QString() : EntryCaseBlind(AFolder, AFile, QDir::Files);
-}
-
 QString MetaFolderOf(const QString& AParent)
 {
-    const QString meta = EntryCaseBlind(AParent, QStringLiteral("Meta"), QDir::Dirs);
+    const QString meta = S_ExistingEntryCaseBlind(AParent, QStringLiteral("Meta"), true);
     return meta.isEmpty() ? QString() : meta + u'/';
 }
 
@@ -52,7 +35,7 @@ QString S_FindRuntimeMetaStream(const QString& AExeDir, const QString& AProjectD
     // An installed program keeps what ships beside it in the data folder of its prefix.
     folders << MetaFolderOf(QDir::cleanPath(dir + QStringLiteral("../share/talvex")) + u'/');
     for (const QString& folder : folders) {
-        const QString found = FileInFolderCaseBlind(folder, file);
+        const QString found = S_ExistingEntryCaseBlind(folder, file, false);
         if (!found.isEmpty())
             return found;
     }

@@ -51,6 +51,31 @@ QString S_FolderWithDelimiter(const QString& APath)
     return p;
 }
 
+QString S_ExistingEntryCaseBlind(const QString& AFolder, const QString& AName, bool ADirectory)
+{
+    if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir())
+        return {};
+    const QFileInfo exact(AFolder + AName);
+    if (ADirectory ? exact.isDir() : exact.isFile())
+        return exact.filePath();
+    for (const QString& entry : QDir(AFolder).entryList((ADirectory ? QDir::Dirs : QDir::Files) | QDir::Hidden))
+        if (entry.compare(AName, Qt::CaseInsensitive) == 0)
+            return AFolder + entry;
+    return {};
+}
+
+namespace {
+
+// The file of a project in the definitions folder as it exists, else under its own name (to be written).
+QString ProjectFile(const QString& AName)
+{
+    const QString folder = GetProjectDefPath();
+    const QString found = S_ExistingEntryCaseBlind(folder, AName, false);
+    return found.isEmpty() ? folder + AName : found;
+}
+
+} // namespace
+
 QString GetProjectDefPath()
 {
     const QString path = FrameworkKey(true).ReadString({}, QStringLiteral("ProjectDefPath"), {});
@@ -76,11 +101,11 @@ void TSchemabankProjectDefKW::SetProjectGroup(const QString& AValue) { Store(FPr
 void TSchemabankProjectDefKW::SetProjectPath(const QString& AValue) { Store(FProjectPath, AValue); }
 void TSchemabankProjectDefKW::SetSchemabankDropClass(const QString& AValue) { Store(FSchemabankDropClass, AValue); }
 
-QString TSchemabankProjectDefKW::ProjectDefFile() const { return GetProjectDefPath() + ProjectDefName() + ProjectDefExt; }
+QString TSchemabankProjectDefKW::ProjectDefFile() const { return ProjectFile(ProjectDefName() + ProjectDefExt); }
 
 bool TSchemabankProjectDefKW::ProjectDefFileExists() const { return QFileInfo(ProjectDefFile()).isFile(); }
 
-QString TSchemabankProjectDefKW::LockFile() const { return GetProjectDefPath() + ProjectDefName() + LockExt; }
+QString TSchemabankProjectDefKW::LockFile() const { return ProjectFile(ProjectDefName() + LockExt); }
 
 void TSchemabankProjectDefKW::ReadProjectDefFile()
 {

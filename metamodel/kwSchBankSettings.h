@@ -18,6 +18,10 @@ QString S_SchemabankRegistryKey();
 // APath with "\" turned into "/" and a trailing "/"; empty stays empty.
 QString S_FolderWithDelimiter(const QString& APath);
 
+// AFolder (ending in "/") + AName, or, when no entry of exactly that name exists, the entry whose name
+// differs from it only in case; empty when neither exists. ADirectory selects folders instead of files.
+QString S_ExistingEntryCaseBlind(const QString& AFolder, const QString& AName, bool ADirectory);
+
 // The folder of the project definitions ("ProjectDefPath" of the framework key) with a trailing "/";
 // raises when the value is not set.
 QString GetProjectDefPath();
