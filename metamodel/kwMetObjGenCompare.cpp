@@ -133,6 +133,36 @@ private:
             ASet(B);
     }
 
+    // Labels and hint of a domain, attribute or column: synchronised under the label mode, then compared.
+    template <class T>
+    void Labels(const QString& P, T* A, T* B)
+    {
+        if (Has(Mode::mtacmp_CompareSkipLbl))
+            return;
+        const Mode lbl = Mode::mtacmp_SyncSchemabankLbl;
+        Sync(lbl, A->Lbl(), B->Lbl(), [&](const QString& v) { A->SetLbl(v); });
+        Sync(lbl, A->LblShort(), B->LblShort(), [&](const QString& v) { A->SetLblShort(v); });
+        Sync(lbl, A->UnitLbl(), B->UnitLbl(), [&](const QString& v) { A->SetUnitLbl(v); });
+        Sync(lbl, A->Hint(), B->Hint(), [&](const QString& v) { A->SetHint(v); });
+        Text(P, QStringLiteral("Lbl"), A->Lbl(), B->Lbl());
+        Text(P, QStringLiteral("LblShort"), A->LblShort(), B->LblShort());
+        Text(P, QStringLiteral("UnitLbl"), A->UnitLbl(), B->UnitLbl());
+        Text(P, QStringLiteral("Hint"), A->Hint(), B->Hint());
+    }
+
+    // The no-generation flag and the module extension of a domain or entity.
+    template <class T>
+    void NoGenAndModuleExt(const QString& P, T* A, T* B)
+    {
+        Sync(Mode::mtacmp_SyncSchemabankClassProp, A->ClassNoGen, B->ClassNoGen, [&](bool v) { A->ClassNoGen = v; });
+        Flag(P, QStringLiteral("ClassNoGen"), A->ClassNoGen, B->ClassNoGen);
+        if (Has(Mode::mtacmp_CompareSkipClassModuleFileNameExt))
+            return;
+        Sync(Mode::mtacmp_SyncSchemabankClassModuleFileNameExt, A->ModuleFileNameExt(), B->ModuleFileNameExt(),
+             [&](const QString& v) { A->SetModuleFileNameExt(v); });
+        Text(P, QStringLiteral("ModuleFileNameExt"), A->ModuleFileNameExt(), B->ModuleFileNameExt());
+    }
+
     void MainInfo();
     void Domain(TDomainGenKW* A, TDomainGenKW* B);
     void ValueLists(const QString& P, const TDomainKW* A, const TDomainKW* B);
@@ -283,17 +313,7 @@ void Comparer::Domain(TDomainGenKW* A, TDomainGenKW* B)
     Enum(p, QStringLiteral("DomSubType"), A->DomSubType(), B->DomSubType());
     Int(p, QStringLiteral("Len"), A->Len(), B->Len());
     Int(p, QStringLiteral("Dec"), A->Dec(), B->Dec());
-    if (!Has(Mode::mtacmp_CompareSkipLbl)) {
-        const Mode lbl = Mode::mtacmp_SyncSchemabankLbl;
-        Sync(lbl, A->Lbl(), B->Lbl(), [&](const QString& v) { A->SetLbl(v); });
-        Sync(lbl, A->LblShort(), B->LblShort(), [&](const QString& v) { A->SetLblShort(v); });
-        Sync(lbl, A->UnitLbl(), B->UnitLbl(), [&](const QString& v) { A->SetUnitLbl(v); });
-        Sync(lbl, A->Hint(), B->Hint(), [&](const QString& v) { A->SetHint(v); });
-        Text(p, QStringLiteral("Lbl"), A->Lbl(), B->Lbl());
-        Text(p, QStringLiteral("LblShort"), A->LblShort(), B->LblShort());
-        Text(p, QStringLiteral("UnitLbl"), A->UnitLbl(), B->UnitLbl());
-        Text(p, QStringLiteral("Hint"), A->Hint(), B->Hint());
-    }
+    Labels(p, A, B);
     Warn(p, !SameIgnoringCase(A->Tag(), B->Tag()));
     Text(p, QStringLiteral("Tag"), A->Tag(), B->Tag());
     Sync(prop, A->Picture(), B->Picture(), [&](const QString& v) { A->SetPicture(v); });
@@ -334,13 +354,7 @@ void Comparer::Domain(TDomainGenKW* A, TDomainGenKW* B)
     Warn(p, !SameIgnoringCase(A->ValueListTypeName(), B->ValueListTypeName()));
     Text(p, QStringLiteral("ValueListTypeName"), A->ValueListTypeName(), B->ValueListTypeName());
     ValueLists(p + QStringLiteral(" / ValueList"), A, B);
-    Sync(cls, A->ClassNoGen, B->ClassNoGen, [&](bool v) { A->ClassNoGen = v; });
-    Flag(p, QStringLiteral("ClassNoGen"), A->ClassNoGen, B->ClassNoGen);
-    if (!Has(Mode::mtacmp_CompareSkipClassModuleFileNameExt)) {
-        Sync(Mode::mtacmp_SyncSchemabankClassModuleFileNameExt, A->ModuleFileNameExt(), B->ModuleFileNameExt(),
-             [&](const QString& v) { A->SetModuleFileNameExt(v); });
-        Text(p, QStringLiteral("ModuleFileNameExt"), A->ModuleFileNameExt(), B->ModuleFileNameExt());
-    }
+    NoGenAndModuleExt(p, A, B);
     Warn(p, A->IncludeProjectAlias() != B->IncludeProjectAlias());
     Text(p, QStringLiteral("IncludeProjectAlias"), A->IncludeProjectAlias(), B->IncludeProjectAlias());
 }
@@ -384,17 +398,7 @@ void Comparer::Attribute(TAttributeGenKW* A, TAttributeGenKW* B)
     const QString p = QStringLiteral("Entity: ") + (A->Entity() ? A->Entity()->Name() : QString())
                       + QStringLiteral(" / Attribute: ") + A->Name();
     const Mode prop = Mode::mtacmp_SyncSchemabankProp;
-    if (!Has(Mode::mtacmp_CompareSkipLbl)) {
-        const Mode lbl = Mode::mtacmp_SyncSchemabankLbl;
-        Sync(lbl, A->Lbl(), B->Lbl(), [&](const QString& v) { A->SetLbl(v); });
-        Sync(lbl, A->LblShort(), B->LblShort(), [&](const QString& v) { A->SetLblShort(v); });
-        Sync(lbl, A->UnitLbl(), B->UnitLbl(), [&](const QString& v) { A->SetUnitLbl(v); });
-        Sync(lbl, A->Hint(), B->Hint(), [&](const QString& v) { A->SetHint(v); });
-        Text(p, QStringLiteral("Lbl"), A->Lbl(), B->Lbl());
-        Text(p, QStringLiteral("LblShort"), A->LblShort(), B->LblShort());
-        Text(p, QStringLiteral("UnitLbl"), A->UnitLbl(), B->UnitLbl());
-        Text(p, QStringLiteral("Hint"), A->Hint(), B->Hint());
-    }
+    Labels(p, A, B);
     Sync(prop, A->ShowBrow(), B->ShowBrow(), [&](bool v) { A->SetShowBrow(v); });
     Sync(prop, A->ShowAssi(), B->ShowAssi(), [&](bool v) { A->SetShowAssi(v); });
     Sync(prop, A->Edit(), B->Edit(), [&](bool v) { A->SetEdit(v); });
@@ -472,13 +476,7 @@ void Comparer::Entity(TEntityGenKW* A, TEntityGenKW* B)
         Text(p, QStringLiteral("UserClassName"), A->UserClassName, B->UserClassName);
         Sync(cls, A->UserListClassName, B->UserListClassName, [&](const QString& v) { A->UserListClassName = v; });
         Text(p, QStringLiteral("UserListClassName"), A->UserListClassName, B->UserListClassName);
-        Sync(cls, A->ClassNoGen, B->ClassNoGen, [&](bool v) { A->ClassNoGen = v; });
-        Flag(p, QStringLiteral("ClassNoGen"), A->ClassNoGen, B->ClassNoGen);
-        if (!Has(Mode::mtacmp_CompareSkipClassModuleFileNameExt)) {
-            Sync(Mode::mtacmp_SyncSchemabankClassModuleFileNameExt, A->ModuleFileNameExt(), B->ModuleFileNameExt(),
-                 [&](const QString& v) { A->SetModuleFileNameExt(v); });
-            Text(p, QStringLiteral("ModuleFileNameExt"), A->ModuleFileNameExt(), B->ModuleFileNameExt());
-        }
+        NoGenAndModuleExt(p, A, B);
     }
 
     Warn(p, A->ExtendedDataType() != B->ExtendedDataType());
@@ -540,17 +538,7 @@ void Comparer::Column(const QString& P, TAttributeLinkGenKW* A, TAttributeLinkGe
     const Mode prop = Mode::mtacmp_SyncSchemabankProp;
     Text(P, QStringLiteral("Name"), A->Name(), B->Name());
     Enum(P, QStringLiteral("ObjLinkType"), A->ObjLinkType(), B->ObjLinkType());
-    if (!Has(Mode::mtacmp_CompareSkipLbl)) {
-        const Mode lbl = Mode::mtacmp_SyncSchemabankLbl;
-        Sync(lbl, A->Lbl(), B->Lbl(), [&](const QString& v) { A->SetLbl(v); });
-        Sync(lbl, A->LblShort(), B->LblShort(), [&](const QString& v) { A->SetLblShort(v); });
-        Sync(lbl, A->UnitLbl(), B->UnitLbl(), [&](const QString& v) { A->SetUnitLbl(v); });
-        Sync(lbl, A->Hint(), B->Hint(), [&](const QString& v) { A->SetHint(v); });
-        Text(P, QStringLiteral("Lbl"), A->Lbl(), B->Lbl());
-        Text(P, QStringLiteral("LblShort"), A->LblShort(), B->LblShort());
-        Text(P, QStringLiteral("UnitLbl"), A->UnitLbl(), B->UnitLbl());
-        Text(P, QStringLiteral("Hint"), A->Hint(), B->Hint());
-    }
+    Labels(P, A, B);
     Sync(prop, A->SearchUpperCase(), B->SearchUpperCase(), [&](bool v) { A->SetSearchUpperCase(v); });
     Flag(P, QStringLiteral("SearchUpperCase"), A->SearchUpperCase(), B->SearchUpperCase());
     Sync(prop, A->ResolveIncFunc(), B->ResolveIncFunc(), [&](bool v) { A->SetResolveIncFunc(v); });
