@@ -1,5 +1,6 @@
 #include "kwCryptoBase.h"
 #include "kwStrUtils.h"
+#include "AnsiCodePage.h"
 
 #include "kwError.h"
 
@@ -128,10 +129,14 @@ public:
         QSaveFile file(FFileName);
         if (!file.open(QIODevice::WriteOnly))
             RaiseFileError(QStringLiteral("create"), file);
-        QStringEncoder encoder = FEncodingName.isEmpty()
-                                     ? QStringEncoder(FEncoding, QStringConverter::Flag::Default)
-                                     : QStringEncoder(FEncodingName.toLatin1().constData());
-        const QByteArray bytes = FBom + QByteArray(encoder(Canonical()));
+        QByteArray body;
+        if (FAnsi) {
+            body = AnsiFromString(Canonical());
+        } else {
+            QStringEncoder encoder(FEncoding, QStringConverter::Flag::Default);
+            body = encoder(Canonical());
+        }
+        const QByteArray bytes = FBom + body;
         if (file.write(bytes) != bytes.size() || !file.commit())
             RaiseFileError(QStringLiteral("write"), file);
     }
@@ -159,9 +164,8 @@ private:
         QString text = utf8(bytes);
         if (!utf8.hasError())
             return text;
-        FEncodingName = QStringLiteral("windows-1252");
-        QStringDecoder ansi(FEncodingName.toLatin1().constData());
-        return ansi(bytes);
+        FAnsi = true;
+        return StringFromAnsi(bytes);
     }
 
     void Parse(const QString& text)
@@ -209,7 +213,7 @@ private:
     QList<Section> FSections;
     QByteArray FBom;
     QStringConverter::Encoding FEncoding = QStringConverter::Utf8;
-    QString FEncodingName; // a codec Qt knows only by name
+    bool FAnsi = false; // written back as Windows-1252
 };
 
 QString SectionListText(const QStringList* list)

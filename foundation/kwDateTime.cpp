@@ -12,8 +12,10 @@ QDateTime S_DateTimeToQDateTime(TDateTime AValue)
     qint64 days = static_cast<qint64>(whole);
     qint64 msecs = std::llround(std::fabs(AValue - whole) * MSecsPerDay);
     if (msecs >= MSecsPerDay) {
+        // The time of day rounded up to midnight: move one day away from the epoch, as the time part of a
+        // negative value counts forward from its (negative) day.
         msecs -= MSecsPerDay;
-        ++days;
+        days += AValue < 0 ? -1 : 1;
     }
     return QDateTime(S_DateTimeEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
 }

@@ -1,4 +1,5 @@
 #include "kwStrUtils.h"
+#include "AnsiCodePage.h"
 
 #include "Exception.h"
 
@@ -94,8 +95,7 @@ QString S_AnsiBytesToString(const QByteArray& ABytes)
     QString text = utf8.decode(ABytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? cp1252.decode(ABytes) : QString::fromLatin1(ABytes);
+    return StringFromAnsi(ABytes);
 }
 
 QString S_Trim(const QString& AText)

@@ -22,6 +22,8 @@ TEST(kwDateTime, ConvertsBothWays)
 TEST(kwDateTime, RoundingToNextDayAndInvalidInput)
 {
     EXPECT_EQ(S_DateTimeToQDateTime(1.9999999999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    // Before the epoch the time counts forward from a negative day: rounding up reaches the day before.
+    EXPECT_EQ(S_DateTimeToQDateTime(-1.9999999999), QDateTime(QDate(1899, 12, 28), QTime(0, 0)));
     EXPECT_EQ(S_QDateTimeToDateTime(QDateTime()), 0.0);
 }
 

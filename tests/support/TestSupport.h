@@ -1,7 +1,11 @@
 #pragma once
 // Small helpers shared by the tests of every layer.
+#include "Exception.h"
+
 #include <QByteArray>
 #include <QString>
+#include <exception>
+#include <functional>
 
 namespace talvex::test {
 
@@ -10,5 +14,18 @@ inline QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.t
 
 // A fixture file of tests/fixtures.
 inline QString FixturePath(const QString& name) { return QStringLiteral(TALVEX_FIXTURES "/") + name; }
+
+// The message of the E that call raises (any std::exception by default), "<no exception>" when it raises
+// nothing: error texts read well in assertions. An exception of another type passes through.
+template <class E = std::exception>
+QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const E& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("<no exception>");
+}
 
 } // namespace talvex::test
