@@ -182,10 +182,10 @@ QString DoFormat(const QString& fmt, const QVariantList& args)
         i = pos + 1;
         if (next < 0 || next >= args.size())
             throw FormatFailed{};
-        QString piece = FormatOne(type, args[next++], prec ? *prec : -1);
-        if (width && piece.size() < *width)
-            piece = left ? piece.leftJustified(*width) : piece.rightJustified(*width);
-        out += piece;
+        QString field = FormatOne(type, args[next++], prec ? *prec : -1);
+        if (width && field.size() < *width)
+            field = left ? field.leftJustified(*width) : field.rightJustified(*width);
+        out += field;
     }
     return out;
 }

@@ -1,0 +1,699 @@
+#include "kwADx.h"
+
+#include "kwApplUtils.h"
+#include "kwError.h"
+
+#include "dac/DacTrace.h"
+#include "settings/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+
+#include <algorithm>
+
+namespace {
+
+QString Quoted(const QString& s) { return u'\'' + s + u'\''; }
+
+const QString NoUDLDir = QStringLiteral("$no udl dir found$");
+
+bool HoldsUDLFiles(const QString& ADir)
+{
+    const QFileInfoList files = QDir(ADir).entryInfoList(QDir::Files | QDir::Hidden);
+    return std::any_of(files.cbegin(), files.cend(),
+                       [](const QFileInfo& f) { return f.suffix().compare(u"udl", Qt::CaseInsensitive) == 0; });
+}
+
+QString& TraceFileName()
+{
+    static QString name;
+    return name;
+}
+
+TADxDataLinksDialogKW& DataLinksDialog()
+{
+    static TADxDataLinksDialogKW dialog = [](const QString& AInitial) -> std::optional<QString> {
+        bool ok = false;
+        const QString s = QInputDialog::getMultiLineText(nullptr, QStringLiteral("Data Link Properties"),
+                                                         QStringLiteral("Connection string:"), AInitial, &ok);
+        return ok ? std::optional<QString>(s) : std::nullopt;
+    };
+    return dialog;
+}
+
+TADxInputQueryKW& InputQuery()
+{
+    static TADxInputQueryKW query = [](const QString& ACaption, const QString& APrompt, QString& AValue) {
+        bool ok = false;
+        const QString s = QInputDialog::getText(nullptr, ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
+        if (ok)
+            AValue = s;
+        return ok;
+    };
+    return query;
+}
+
+// Number types of the server that come back as BCD: small whole numbers as integers, the rest as double.
+void AddOraNumberRules(DacDataTypeMap& AMap)
+{
+    for (DacDataType source : {DacDataType::dtBCD, DacDataType::dtFmtBCD}) {
+        AMap.RemoveSourceType(source);
+        AMap.Add({source, 1, 4, 0, 0, DacDataType::dtInt16});
+        AMap.Add({source, 5, 9, 0, 0, DacDataType::dtInt32});
+        AMap.Add({source, 10, 18, 0, 0, DacDataType::dtInt64});
+        AMap.Add({source, -1, -1, -1, -1, DacDataType::dtDouble});
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TADxConnectionKW
+
+TADxConnectionKW::TADxConnectionKW(const QString& AComponentName) : FComponentName(AComponentName)
+{
+    ADxConnectionPool().Register(this);
+}
+
+TADxConnectionKW::~TADxConnectionKW()
+{
+    ADxConnectionPool().Unregister(this);
+}
+
+QString TADxConnectionKW::EffectiveConnectionDefName() const
+{
+    return FConnectionDefNameOverride.isEmpty() ? FConnectionName : FConnectionDefNameOverride;
+}
+
+void TADxConnectionKW::CheckDisconnected() const
+{
+    if (Connected())
+        SchemabankError(ClassName() + QStringLiteral(" with name ") + Quoted(FComponentName)
+                        + QStringLiteral(" has to be disconnected for this action"));
+}
+
+void TADxConnectionKW::CheckConnected() const
+{
+    if (!Connected())
+        SchemabankError(ClassName() + QStringLiteral(" with name ") + Quoted(FComponentName)
+                        + QStringLiteral(" has to be connected for this action"));
+}
+
+void TADxConnectionKW::SetConnectionName(const QString& AValue)
+{
+    const QString name = AValue.toUpper();
+    if (name == FConnectionName)
+        return;
+    CheckDisconnected();
+    if (FConnectionNameCheck && !name.isEmpty()) {
+        for (const TADxConnectionKW* c : ADxConnectionPool().Connections())
+            if (c != this && c->FConnectionName == name)
+                SchemabankError(QStringLiteral("The connection name ") + Quoted(name) + QStringLiteral(" is already in use"));
+    }
+    FConnectionName = name;
+    if (FConnectionDefNameOverride == name)
+        FConnectionDefNameOverride.clear();
+    if (FDirectADOConnectionString.isEmpty())
+        ImportFromFile(false);
+}
+
+void TADxConnectionKW::SetConnectionDefNameOverride(const QString& AValue)
+{
+    const QString name = AValue.toUpper();
+    if (name == FConnectionDefNameOverride)
+        return;
+    CheckDisconnected();
+    FConnectionDefNameOverride = name;
+    if (FDirectADOConnectionString.isEmpty())
+        ImportFromFile(false);
+}
+
+void TADxConnectionKW::SetDirectADOConnectionString(const QString& AValue)
+{
+    CheckDisconnected();
+    FDirectADOConnectionString = AValue;
+}
+
+void TADxConnectionKW::SetConnectionNameCheck(bool AValue)
+{
+    if (AValue == FConnectionNameCheck)
+        return;
+    if (AValue && !FConnectionName.isEmpty()) {
+        for (const TADxConnectionKW* c : ADxConnectionPool().Connections())
+            if (c != this && c->FConnectionName == FConnectionName)
+                SchemabankError(ClassName() + QStringLiteral(" with Name: ") + Quoted(FComponentName)
+                                + QStringLiteral(" / ConnectionName: ") + Quoted(FConnectionName)
+                                + QStringLiteral(" / SetConnectionNameCheck: the connection name doubled!"));
+    }
+    FConnectionNameCheck = AValue;
+}
+
+void TADxConnectionKW::ImportString(const QString& AString)
+{
+    DacConnectionDef def = DacConnectionDef::FromConnectionString(EffectiveConnectionDefName(), AString);
+    def.MonitorFlatFile = DacTrace() != nullptr;
+    if (def.DriverID == u"Ora")
+        AddOraNumberRules(def.MapRules);
+    if (OnBeforeWriteDBMSOptions)
+        OnBeforeWriteDBMSOptions(def.DriverID, def);
+    if (OnBeforeWriteDBMSSettings) {
+        QStringList settings;
+        for (const DacConnectionItem& it : DacParseConnectionString(def.ConnectionString))
+            settings << it.first + u'=' + it.second;
+        const QStringList before = settings;
+        OnBeforeWriteDBMSSettings(settings, 0);
+        if (settings != before) {
+            QList<DacConnectionItem> items;
+            for (const QString& s : settings)
+                items.append({s.section(u'=', 0, 0), s.section(u'=', 1)});
+            DacConnectionDef changed =
+                DacConnectionDef::FromConnectionString(def.Name, DacBuildConnectionString(items));
+            changed.MonitorFlatFile = def.MonitorFlatFile;
+            changed.MapRules = def.MapRules;
+            def = changed;
+        }
+    }
+    FDef = def;
+}
+
+void TADxConnectionKW::ImportFromFile(bool ARaiseError)
+{
+    CheckDisconnected();
+    if (FConnectionName.isEmpty() && ARaiseError)
+        SchemabankError(ClassName() + QStringLiteral(" with name ") + Quoted(FComponentName)
+                        + QStringLiteral(": ConnectionName is not allowed to be empty"));
+    // The file is read at every import, so an edited definition of the same name takes effect.
+    const QString eff = EffectiveConnectionDefName();
+    TADxConnectionPoolKW& pool = ADxConnectionPool();
+    QString file = eff.isEmpty() ? QString() : pool.GetFullUDLFileNameByConnectionDefName(eff);
+    if (file.isEmpty() && ARaiseError)
+        SchemabankError(ClassName() + QStringLiteral(" with component name ")
+                        + Quoted(FComponentName.isEmpty() ? QStringLiteral("<empty>") : FComponentName)
+                        + QStringLiteral(" cannot be matched to a valid UDL\r\nsearching for: ") + Quoted(eff)
+                        + QStringLiteral("\r\ncurrent UDL path: ") + Quoted(pool.CurrentUDLPath())
+                        + QStringLiteral("\r\nmissing UDL file name: ") + Quoted(pool.UDLFileFor(eff))
+                        + QStringLiteral("\r\n(ConnectionName: ") + Quoted(FConnectionName)
+                        + QStringLiteral(" and ConnectionDefNameOverride: ") + Quoted(FConnectionDefNameOverride)
+                        + u')');
+    if (!file.isEmpty()) {
+        try {
+            ImportString(DacReadUdlFile(file));
+        } catch (const std::exception& e) {
+            if (ARaiseError)
+                SchemabankError(QStringLiteral("Error in UDL-Import for ConnectionName: ") + Quoted(FConnectionName)
+                                + QStringLiteral(" / UDL-File: ") + Quoted(file) + QStringLiteral(" / Exception: ")
+                                + QString::fromUtf8(e.what()));
+            file.clear();
+        }
+    }
+    FConnectionDefName = file.isEmpty() ? QString() : eff;
+}
+
+void TADxConnectionKW::Open()
+{
+    if (Connected())
+        return;
+    if (FDirectADOConnectionString.isEmpty()) {
+        ImportFromFile(true);
+    } else {
+        if (FConnectionName.isEmpty())
+            SchemabankError(ClassName() + QStringLiteral(" with name ") + Quoted(FComponentName)
+                            + QStringLiteral(": ConnectionName is not allowed to be empty"));
+        try {
+            ImportString(FDirectADOConnectionString);
+        } catch (const std::exception& e) {
+            // The string is shown without its password.
+            SchemabankError(QStringLiteral("Error in UDL-String for ConnectionName: ") + Quoted(FConnectionName)
+                            + QStringLiteral(" / UDL-String: ") + Quoted(DacStripPassword(FDirectADOConnectionString))
+                            + QStringLiteral(" / Exception: ") + QString::fromUtf8(e.what()));
+        }
+        FConnectionDefName = EffectiveConnectionDefName();
+    }
+    FDac.Open(FDef);
+    ReadCaseRules();
+}
+
+void TADxConnectionKW::ReadCaseRules()
+{
+    CheckConnected();
+    using CS = TSQLServerCaseSensitivityKW;
+    CS meta = CS::SQLServerCaseSens_Upper;
+    switch (FDac.UnquotedIdentifierCase()) {
+    case DacIdentifierCase::icSensitive: meta = CS::SQLServerCaseSens_Sensitive; break;
+    case DacIdentifierCase::icLower: meta = CS::SQLServerCaseSens_Lower; break;
+    default: break;
+    }
+    FSQLServerDef.SetMetaDataCaseSens(meta);
+    FSQLServerDef.SetSeekCaseSens(FDac.QuotedIdentifierCase() == DacIdentifierCase::icSensitive
+                                      ? CS::SQLServerCaseSens_Sensitive
+                                      : meta);
+}
+
+void TADxConnectionKW::Close() { FDac.Close(); }
+
+QString TADxConnectionKW::CurrentUserName() const { return Connected() ? FDef.UserName : QStringLiteral("?"); }
+
+QString TADxConnectionKW::CurrentDataBaseName() const { return Connected() ? FDef.Database : QStringLiteral("?"); }
+
+void TADxConnectionKW::SchemaTableNameList(QStringList& ATableNameList) const
+{
+    ATableNameList.clear();
+    for (const QString& n : FDac.ObjectNames(DacObjectKind::okTable))
+        ATableNameList << (n.contains(u'.') ? n.mid(n.indexOf(u'.') + 1) : n);
+}
+
+void TADxConnectionKW::SchemaViewNameList(QStringList& AViewNameList) const
+{
+    AViewNameList.clear();
+    for (const QString& n : FDac.ObjectNames(DacObjectKind::okView))
+        AViewNameList << (n.contains(u'.') ? n.mid(n.indexOf(u'.') + 1) : n);
+}
+
+bool TADxConnectionKW::SchemaTableExists(const QString& ATableName) const
+{
+    return !FDac.ObjectNames(DacObjectKind::okTable, MetaName(ATableName)).isEmpty();
+}
+
+bool TADxConnectionKW::SchemaViewExists(const QString& AViewName) const
+{
+    return !FDac.ObjectNames(DacObjectKind::okView, MetaName(AViewName)).isEmpty();
+}
+
+std::unique_ptr<TADxQueryKW> TADxConnectionKW::SchemaCreateColumnDataSet(const QString& ATableOrViewName)
+{
+    auto q = std::make_unique<TADxQueryKW>();
+    q->SetConnection(this);
+    q->OpenRowSet(FDac.ColumnsOf(MetaName(ATableOrViewName)));
+    return q;
+}
+
+std::unique_ptr<TADxQueryKW> TADxConnectionKW::SchemaCreateIndexDataSet(const QString& ATableName)
+{
+    auto q = std::make_unique<TADxQueryKW>();
+    q->SetConnection(this);
+    q->OpenRowSet(FDac.IndexesOf(MetaName(ATableName)));
+    return q;
+}
+
+std::unique_ptr<TADxQueryKW> TADxConnectionKW::SchemaCreateIndexColumnDataSet(const QString& ATableName,
+                                                                               const QString& AIndexName)
+{
+    auto q = std::make_unique<TADxQueryKW>();
+    q->SetConnection(this);
+    q->OpenRowSet(FDac.IndexColumnsOf(MetaName(ATableName), MetaName(AIndexName)));
+    return q;
+}
+
+bool TADxConnectionKW::SchemaIndexExists(const QString& ATableName, const QString& AIndexName)
+{
+    return SchemaCreateIndexColumnDataSet(ATableName, AIndexName)->RecordCount() > 0;
+}
+
+void TADxConnectionKW::SchemaIndexNameList(const QString& ATableName, QStringList& AIndexNameList, bool ASkipPKIndex)
+{
+    std::unique_ptr<TADxQueryKW> q = SchemaCreateIndexDataSet(ATableName);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString name = q->FieldByName(QStringLiteral("INDEX_NAME")).toString();
+        if (name.isEmpty() || (ASkipPKIndex && q->FieldByName(QStringLiteral("INDEX_TYPE")).toInt() == 2))
+            continue;
+        AIndexNameList << name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TADxConnectionPoolKW
+
+TADxConnectionPoolKW::TADxConnectionPoolKW() = default;
+TADxConnectionPoolKW::~TADxConnectionPoolKW() = default;
+
+TADxConnectionPoolKW& ADxConnectionPool()
+{
+    static TADxConnectionPoolKW pool;
+    return pool;
+}
+
+void TADxConnectionPoolKW::Register(TADxConnectionKW* AConnection) { FConnections.push_back(AConnection); }
+
+void TADxConnectionPoolKW::Unregister(TADxConnectionKW* AConnection)
+{
+    std::erase(FConnections, AConnection);
+    if (FLastFound == AConnection)
+        FLastFound = nullptr;
+}
+
+TADxConnectionKW* TADxConnectionPoolKW::GetConnectionByConnectionName(const QString& AConnectionName)
+{
+    if (AConnectionName.isEmpty())
+        return nullptr;
+    auto matches = [&](const TADxConnectionKW* c) {
+        return !c->ConnectionName().isEmpty() && c->ConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0;
+    };
+    if (FLastFound && matches(FLastFound))
+        return FLastFound;
+    const auto it = std::find_if(FConnections.cbegin(), FConnections.cend(), matches);
+    FLastFound = it == FConnections.cend() ? FLastFound : *it;
+    return it == FConnections.cend() ? nullptr : *it;
+}
+
+TADxConnectionKW& TADxConnectionPoolKW::GetOrCreateConnectionByConnectionName(const QString& AConnectionName)
+{
+    if (TADxConnectionKW* c = GetConnectionByConnectionName(AConnectionName))
+        return *c;
+    SchemabankError(ClassName() + QStringLiteral(" cannot locate a connection for the ConnectionName ")
+                    + Quoted(AConnectionName)
+                    + QStringLiteral("\r\n(in runtime mode the connection components have to be created in advance "
+                                     "(e.g. on a datamodule)"));
+}
+
+QString TADxConnectionPoolKW::SchemabankUDLPath()
+{
+    if (FSchemabankUDLPath.isEmpty()) {
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, QStringLiteral("Software\\Quillory\\Schemabank\\ADx"), true);
+        FSchemabankUDLPath = QDir::fromNativeSeparators(reg.ReadString({}, QStringLiteral("UDLPath"), {}));
+        FSchemabankUDLPath.replace(u'\\', u'/');
+    }
+    return FSchemabankUDLPath;
+}
+
+QString TADxConnectionPoolKW::FindUDLPath(const QString& AExeDir)
+{
+    // Beside the executable, its "UDL" sub-folder, the "UDL" folder beside the executable's folder, the
+    // folder the user registered, in that order.
+    QString dir = QDir::cleanPath(AExeDir);
+    if (HoldsUDLFiles(dir))
+        return dir;
+    if (HoldsUDLFiles(dir + QStringLiteral("/UDL")))
+        return dir + QStringLiteral("/UDL");
+    const qsizetype slash = dir.lastIndexOf(u'/');
+    if (slash >= 0) {
+        const QString sibling = dir.left(slash + 1) + QStringLiteral("UDL");
+        if (HoldsUDLFiles(sibling))
+            return sibling;
+    }
+    const QString registered = SchemabankUDLPath();
+    return registered.isEmpty() ? NoUDLDir : registered;
+}
+
+QString TADxConnectionPoolKW::CurrentUDLPath()
+{
+    if (FCurrentUDLPath.isEmpty())
+        FCurrentUDLPath = FindUDLPath(QCoreApplication::applicationDirPath());
+    return FCurrentUDLPath;
+}
+
+bool TADxConnectionPoolKW::IsCurrentUDLPathUndefined()
+{
+    const QString p = CurrentUDLPath();
+    return p.isEmpty() || p == NoUDLDir;
+}
+
+void TADxConnectionPoolKW::GetUDLConnectionDefNameStringList(QStringList& AStrings)
+{
+    AStrings.clear();
+    const QString dir = CurrentUDLPath();
+    if (dir == NoUDLDir || !QFileInfo(dir).isDir())
+        return;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (f.suffix().compare(u"udl", Qt::CaseInsensitive) == 0)
+            AStrings << f.fileName().section(u'.', 0, 0).toUpper();
+}
+
+QString TADxConnectionPoolKW::UDLFileFor(const QString& AConnectionDefName)
+{
+    return CurrentUDLPath() + u'/' + AConnectionDefName + QStringLiteral(".udl");
+}
+
+QString TADxConnectionPoolKW::GetFullUDLFileNameByConnectionDefName(const QString& AConnectionDefName)
+{
+    const QString dir = CurrentUDLPath();
+    if (dir == NoUDLDir || AConnectionDefName.isEmpty())
+        return {};
+    const QString wanted = AConnectionDefName + QStringLiteral(".udl");
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+        if (f.fileName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return f.filePath();
+    return {};
+}
+
+bool TADxConnectionPoolKW::UDLForConnectionDefNameExists(const QString& AConnectionDefName)
+{
+    return !GetFullUDLFileNameByConnectionDefName(AConnectionDefName).isEmpty();
+}
+
+TADxDataLinksDialogKW TADxConnectionPoolKW::SetDataLinksDialog(TADxDataLinksDialogKW ADialog)
+{
+    return std::exchange(DataLinksDialog(), std::move(ADialog));
+}
+
+std::optional<QString> TADxConnectionPoolKW::RunDataLinks(const QString& AInitial)
+{
+    return DataLinksDialog() ? DataLinksDialog()(AInitial) : std::nullopt;
+}
+
+void TADxConnectionPoolKW::WriteUDL(const QString& AFileName, const QString& AConnectionString)
+{
+    // The password stays in the file only when the user chose to keep it.
+    DacWriteUdlFile(AFileName, DacPersistsPassword(AConnectionString) ? AConnectionString
+                                                                      : DacStripPassword(AConnectionString));
+}
+
+bool TADxConnectionPoolKW::CreateUDLForAConnectionDefName(const QString& AConnectionDefName)
+{
+    const QString existing = GetFullUDLFileNameByConnectionDefName(AConnectionDefName);
+    if (!existing.isEmpty())
+        SchemabankError(ClassName() + QStringLiteral(" has cannot create a new UDL for the ConnectionDefName ")
+                        + Quoted(AConnectionDefName) + QStringLiteral(" / File ") + existing
+                        + QStringLiteral(" already exists"));
+    const std::optional<QString> s = RunDataLinks({});
+    if (!s)
+        return false;
+    WriteUDL(UDLFileFor(AConnectionDefName), *s);
+    return true;
+}
+
+void TADxConnectionPoolKW::EditUDLForAConnectionDefName(const QString& AConnectionDefName)
+{
+    const QString file = GetFullUDLFileNameByConnectionDefName(AConnectionDefName);
+    if (file.isEmpty())
+        SchemabankError(ClassName() + QStringLiteral(" has cannot edit the UDL for the ConnectionDefName ")
+                        + Quoted(AConnectionDefName) + QStringLiteral(" / File ") + UDLFileFor(AConnectionDefName)
+                        + QStringLiteral(" cannot be found"));
+    if (const std::optional<QString> s = RunDataLinks(DacReadUdlFile(file)))
+        WriteUDL(file, *s);
+}
+
+QString TADxConnectionPoolKW::BuildConnectionString(const QString& AInitialConnectionString)
+{
+    return RunDataLinks(AInitialConnectionString).value_or(QString());
+}
+
+QString TADxConnectionPoolKW::ReadConnectionStringFromUDLForAConnectionDefName(const QString& AConnectionDefName,
+                                                                              bool ARaiseError, bool ADeletePassword)
+{
+    auto fail = [&](const QString& msg) {
+        if (ARaiseError)
+            SchemabankError(msg);
+        return msg;
+    };
+    if (AConnectionDefName.trimmed().isEmpty())
+        return fail(ClassName() + QStringLiteral(" cannot find the UDL for an empty ConnectionDefName"));
+    const QString file = GetFullUDLFileNameByConnectionDefName(AConnectionDefName);
+    if (file.isEmpty())
+        return fail(ClassName() + QStringLiteral(" cannot find the UDL for the ConnectionDefName ")
+                    + Quoted(AConnectionDefName) + QStringLiteral(" / File ") + UDLFileFor(AConnectionDefName)
+                    + QStringLiteral(" cannot be found"));
+    QString s;
+    try {
+        s = DacReadUdlFile(file);
+    } catch (const std::exception& e) {
+        if (ARaiseError)
+            throw;
+        return QStringLiteral("Error in UDL evaluation: ") + QString::fromUtf8(e.what());
+    }
+    if (s.isEmpty()) {
+        fail(ClassName() + QStringLiteral(" ConnectionDefName ") + Quoted(AConnectionDefName) + QStringLiteral(" / File ")
+             + Quoted(file) + QStringLiteral(" does not contain 'Provider' clause"));
+        return {};
+    }
+    return ADeletePassword ? DacStripPassword(s) : s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Module start and end
+
+void ADxModuleStart()
+{
+    TraceFileName() = S_StartParamValue(QStringLiteral("/UseAnyDACFileMonitor"));
+    if (!TraceFileName().isEmpty())
+        DacTraceStart(TraceFileName());
+}
+
+void ADxModuleEnd()
+{
+    DacTraceStop();
+    TraceFileName().clear();
+}
+
+QString ADxTraceFileName() { return TraceFileName(); }
+
+// ---------------------------------------------------------------------------------------------------
+// TADxQueryKW
+
+TADxQueryKW::TADxQueryKW() = default;
+TADxQueryKW::~TADxQueryKW() = default;
+
+void TADxQueryKW::SetConnection(TADxConnectionKW* AConnection)
+{
+    FConnection = AConnection;
+    FConnectionName = AConnection ? AConnection->ConnectionName() : QString();
+    FStmt.SetConnection(AConnection ? &AConnection->Dac() : nullptr);
+}
+
+void TADxQueryKW::SetConnectionName(const QString& AValue)
+{
+    if (AValue.compare(FConnectionName, Qt::CaseInsensitive) == 0 && FConnection)
+        return;
+    Close();
+    FConnectionName = AValue;
+    FConnection = nullptr;
+    FStmt.SetConnection(nullptr);
+}
+
+void TADxQueryKW::Bind()
+{
+    if (!FConnection)
+        SetConnection(&ADxConnectionPool().GetOrCreateConnectionByConnectionName(FConnectionName));
+}
+
+void TADxQueryKW::SetSQL(const QStringList& ALines)
+{
+    FSQL = ALines;
+    FStmt.SetSQL(FSQL.join(u'\n'));
+}
+
+void TADxQueryKW::AddSQL(const QString& ALine)
+{
+    FSQL << ALine;
+    FStmt.SetSQL(FSQL.join(u'\n'));
+}
+
+void TADxQueryKW::Prepare()
+{
+    Bind();
+    FStmt.Prepare();
+}
+
+void TADxQueryKW::Open()
+{
+    Bind();
+    FStmt.Open();
+}
+
+int TADxQueryKW::ExecSQL()
+{
+    Bind();
+    return FStmt.ExecSQL();
+}
+
+void TADxQueryKW::Execute(int ATimes, int AOffset)
+{
+    Bind();
+    FStmt.ExecuteArray(ATimes, AOffset);
+}
+
+void TADxQueryKW::SetMaxRecords(int AValue)
+{
+    const int v = AValue <= 0 ? 0 : AValue;
+    if (v == MaxRecords())
+        return;
+    FStmt.SetMaxRecords(v);
+    FStmt.Unprepare();
+}
+
+TADxLockTypeKW TADxQueryKW::LockType() const
+{
+    if (FReadOnly)
+        return TADxLockTypeKW::ltReadOnly;
+    if (FCachedUpdates)
+        return TADxLockTypeKW::ltBatchOptimistic;
+    switch (FLockMode) {
+    case TADxLockModeKW::lmPessimistic: return TADxLockTypeKW::ltPessimistic;
+    case TADxLockModeKW::lmOptimistic: return TADxLockTypeKW::ltOptimistic;
+    default: return TADxLockTypeKW::ltUnspecified;
+    }
+}
+
+void TADxQueryKW::SetLockType(TADxLockTypeKW AValue)
+{
+    switch (AValue) {
+    case TADxLockTypeKW::ltUnspecified:
+    case TADxLockTypeKW::ltReadOnly:
+        FRequestLive = false;
+        FLockMode = TADxLockModeKW::lmNone;
+        FCachedUpdates = false;
+        return;
+    case TADxLockTypeKW::ltPessimistic: FLockMode = TADxLockModeKW::lmPessimistic; FCachedUpdates = false; break;
+    case TADxLockTypeKW::ltOptimistic: FLockMode = TADxLockModeKW::lmOptimistic; FCachedUpdates = false; break;
+    case TADxLockTypeKW::ltBatchOptimistic: FLockMode = TADxLockModeKW::lmOptimistic; FCachedUpdates = true; break;
+    }
+    FRequestLive = true;
+    FLiveLockType = AValue;
+}
+
+void TADxQueryKW::SetLockTypeRequestLive(TADxLockTypeKW AValue)
+{
+    if (AValue < TADxLockTypeKW::ltPessimistic)
+        SchemabankError(QStringLiteral("TADxQueryKW.SetLockTypeRequestLive: not a valid request live lock type assigned"));
+    FLiveLockType = AValue;
+    if (FRequestLive)
+        SetLockType(AValue);
+}
+
+bool TADxQueryKW::RequestLive() const { return LockType() >= TADxLockTypeKW::ltPessimistic; }
+
+void TADxQueryKW::SetRequestLive(bool AValue)
+{
+    FRequestLive = AValue;
+    SetLockType(AValue ? FLiveLockType : TADxLockTypeKW::ltReadOnly);
+}
+
+TADxInputQueryKW TADxQueryKW::SetInputQuery(TADxInputQueryKW AInputQuery)
+{
+    return std::exchange(InputQuery(), std::move(AInputQuery));
+}
+
+void TADxQueryKW::DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed)
+{
+    QString value = QString::number(MaxRecords());
+    if (!InputQuery()(QStringLiteral("Max. Records to Fetch"),
+                      QStringLiteral("Please define the max. records to fetch\r\n(0 = all records):"), value))
+        return;
+    bool ok = false;
+    int n = value.trimmed().toInt(&ok);
+    if (!ok || n < 0)
+        n = 1000;
+    if (n == MaxRecords())
+        return;
+    const bool wasOpen = Active();
+    Close();
+    SetMaxRecords(n);
+    if (n == 0 && !AAllRecsAllowed)
+        SetMaxRecords(1);
+    if (wasOpen)
+        Open();
+}
+
+void TADxQueryKW::GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo) const
+{
+    ALoadedRecsInfo.clear();
+    ALimitExceededInfo.clear();
+    if (!Active())
+        return;
+    ALoadedRecsInfo = QStringLiteral("No of Records: %1").arg(RecordCount());
+    if (MaxRecords() > 0 && RecordCount() == MaxRecords()) {
+        ALimitExceededInfo = QStringLiteral("Limit exceeded!");
+        ALoadedRecsInfo += QStringLiteral("  |");
+    }
+}

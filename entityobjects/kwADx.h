@@ -1,0 +1,270 @@
+#pragma once
+// The framework's connections, connection manager and query over the data-access layer (platform/dac).
+//
+// A TADxConnectionKW is known by its upper-case ConnectionName. It keeps no connection parameters of its
+// own: at every connect it reads them from the connection-definition file "<NAME>.udl" (folder: see
+// TADxConnectionPoolKW::CurrentUDLPath) or from a connection string given directly, so an edited file or
+// a changed string takes effect at the next connect. After connecting it takes the server's identifier
+// case rules into its SQLServerDef. Every connection registers with the process's pool, which finds
+// connections by name; owners (data modules) own their connections.
+#include "kwSqlobj.h"
+
+#include "dac/DacConnection.h"
+#include "dac/DacStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TADxQueryKW;
+
+using TADxIsolationLevelKW = DacIsolationLevel;
+
+// Called when a definition is imported, after the built-in rules, with the definition about to be used
+// (its data-type map may be changed).
+using TADxBeforeWriteDBMSOptionsEventKW = std::function<void(const QString& ADriverID, DacConnectionDef& ADef)>;
+// Called when a definition is imported with its items as "key=value" lines; changes are taken over.
+using TADxBeforeWriteDBMSSettingsEventKW = std::function<void(QStringList& ASettings, int AReserved)>;
+
+class TADxConnectionKW
+{
+public:
+    explicit TADxConnectionKW(const QString& AComponentName = {});
+    virtual ~TADxConnectionKW();
+    TADxConnectionKW(const TADxConnectionKW&) = delete;
+    TADxConnectionKW& operator=(const TADxConnectionKW&) = delete;
+
+    const QString& ComponentName() const { return FComponentName; }
+
+    const QString& ConnectionName() const { return FConnectionName; }
+    void SetConnectionName(const QString& AValue);
+    const QString& ConnectionDefNameOverride() const { return FConnectionDefNameOverride; }
+    void SetConnectionDefNameOverride(const QString& AValue);
+    const QString& DirectADOConnectionString() const { return FDirectADOConnectionString; }
+    void SetDirectADOConnectionString(const QString& AValue);
+    bool ConnectionNameCheck() const { return FConnectionNameCheck; }
+    void SetConnectionNameCheck(bool AValue);
+    // ConnectionDefNameOverride when set, else ConnectionName.
+    QString EffectiveConnectionDefName() const;
+    // The name of the definition imported last; empty when none could be imported.
+    const QString& ConnectionDefName() const { return FConnectionDefName; }
+    const DacConnectionDef& ConnectionDef() const { return FDef; }
+
+    TSQLServerDefReadWriteKW& SQLServerDef() { return FSQLServerDef; }
+    void SQLServerDefAssignServerType(TSQLServerTypeKW ASQLServerType) { FSQLServerDef.SetSQLServerType(ASQLServerType); }
+    void SQLServerDefAssignSeekCaseSens(TSQLServerCaseSensitivityKW ASeekCaseSens) { FSQLServerDef.SetSeekCaseSens(ASeekCaseSens); }
+    TADxIsolationLevelKW IsolationLevel() const { return FDac.IsolationLevel(); }
+    void SetIsolationLevel(TADxIsolationLevelKW AValue) { FDac.SetIsolationLevel(AValue); }
+
+    TADxBeforeWriteDBMSOptionsEventKW OnBeforeWriteDBMSOptions;
+    TADxBeforeWriteDBMSSettingsEventKW OnBeforeWriteDBMSSettings;
+
+    void Open();
+    void Close();
+    bool Connected() const { return FDac.Connected(); }
+    void SetConnected(bool AValue) { AValue ? Open() : Close(); }
+
+    void BeginTrans() { FDac.StartTransaction(); }
+    void CommitTrans() { FDac.Commit(); }
+    void RollbackTrans() { FDac.Rollback(); }
+    bool InTransaction() const { return FDac.InTransaction(); }
+
+    // "?" when not connected.
+    QString CurrentUserName() const;
+    QString CurrentDataBaseName() const;
+
+    void SchemaTableNameList(QStringList& ATableNameList) const;
+    void SchemaViewNameList(QStringList& AViewNameList) const;
+    bool SchemaTableExists(const QString& ATableName) const;
+    bool SchemaViewExists(const QString& AViewName) const;
+    // Opened catalog queries; the caller owns them.
+    std::unique_ptr<TADxQueryKW> SchemaCreateColumnDataSet(const QString& ATableOrViewName);
+    std::unique_ptr<TADxQueryKW> SchemaCreateIndexDataSet(const QString& ATableName);
+    std::unique_ptr<TADxQueryKW> SchemaCreateIndexColumnDataSet(const QString& ATableName, const QString& AIndexName);
+    bool SchemaIndexExists(const QString& ATableName, const QString& AIndexName);
+    void SchemaIndexNameList(const QString& ATableName, QStringList& AIndexNameList, bool ASkipPKIndex);
+
+    // Writes a line to the trace when tracing is on.
+    void Trace(const QString& AText) const { FDac.Trace(AText); }
+    DacConnection& Dac() { return FDac; }
+
+    // Imports the definition of the effective name from its file; quiet (ARaiseError false) after a name
+    // change, raising at connect.
+    void ImportFromFile(bool ARaiseError);
+
+private:
+    void CheckDisconnected() const;
+    void CheckConnected() const;
+    QString ClassName() const { return QStringLiteral("TADxConnectionKW"); }
+    void ImportString(const QString& AString);
+    void ReadCaseRules();
+    QString MetaName(const QString& AName) const { return FSQLServerDef.MetaDataCaseSensApplyTo(AName); }
+
+    QString FComponentName;
+    QString FConnectionName;
+    QString FConnectionDefNameOverride;
+    QString FDirectADOConnectionString;
+    QString FConnectionDefName;
+    bool FConnectionNameCheck = true;
+    TSQLServerDefReadWriteKW FSQLServerDef;
+    DacConnectionDef FDef;
+    DacConnection FDac;
+};
+
+// The Data Links dialog: edits a connection string (preset with AInitial); nullopt when cancelled.
+using TADxDataLinksDialogKW = std::function<std::optional<QString>(const QString& AInitial)>;
+
+class TADxConnectionPoolKW
+{
+public:
+    TADxConnectionPoolKW();
+    ~TADxConnectionPoolKW();
+
+    TADxConnectionKW* GetConnectionByConnectionName(const QString& AConnectionName);
+    // Raises: connections are not created on demand.
+    TADxConnectionKW& GetOrCreateConnectionByConnectionName(const QString& AConnectionName);
+    const std::vector<TADxConnectionKW*>& Connections() const { return FConnections; }
+
+    QString CurrentUDLPath();
+    void SetCurrentUDLPath(const QString& AValue) { FCurrentUDLPath = AValue; }
+    bool IsCurrentUDLPathUndefined();
+    QString SchemabankUDLPath();
+    // The folder of the definition files for an executable in AExeDir (see the search order in the .cpp).
+    QString FindUDLPath(const QString& AExeDir);
+
+    void GetUDLConnectionDefNameStringList(QStringList& AStrings);
+    QString GetFullUDLFileNameByConnectionDefName(const QString& AConnectionDefName);
+    bool UDLForConnectionDefNameExists(const QString& AConnectionDefName);
+    bool CreateUDLForAConnectionDefName(const QString& AConnectionDefName);
+    void EditUDLForAConnectionDefName(const QString& AConnectionDefName);
+    QString BuildConnectionString(const QString& AInitialConnectionString);
+    QString ReadConnectionStringFromUDLForAConnectionDefName(const QString& AConnectionDefName, bool ARaiseError,
+                                                             bool ADeletePassword);
+
+    // Replaces the dialog (tests, other front ends); returns the one replaced.
+    static TADxDataLinksDialogKW SetDataLinksDialog(TADxDataLinksDialogKW ADialog);
+
+private:
+    friend class TADxConnectionKW;
+    void Register(TADxConnectionKW* AConnection);
+    void Unregister(TADxConnectionKW* AConnection);
+    std::optional<QString> RunDataLinks(const QString& AInitial);
+    QString UDLFileFor(const QString& AConnectionDefName);
+    void WriteUDL(const QString& AFileName, const QString& AConnectionString);
+    QString ClassName() const { return QStringLiteral("TADxConnectionPoolKW"); }
+
+    std::vector<TADxConnectionKW*> FConnections;
+    TADxConnectionKW* FLastFound = nullptr;
+    QString FCurrentUDLPath;
+    QString FSchemabankUDLPath;
+};
+
+// The process's pool, created on first use.
+TADxConnectionPoolKW& ADxConnectionPool();
+
+// Module start: reads "/UseAnyDACFileMonitor=<file>" and switches the trace on when a file is named.
+void ADxModuleStart();
+// Module end: switches the trace off.
+void ADxModuleEnd();
+QString ADxTraceFileName();
+
+enum class TADxLockTypeKW { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+enum class TADxLockModeKW { lmNone, lmPessimistic, lmOptimistic };
+enum class TADxUpdateModeKW { upWhereAll, upWhereChanged, upWhereKeyOnly };
+
+// Asks for a text: caption, prompt, value in and out; false when cancelled.
+using TADxInputQueryKW = std::function<bool(const QString& ACaption, const QString& APrompt, QString& AValue)>;
+
+class TADxQueryKW
+{
+public:
+    TADxQueryKW();
+    virtual ~TADxQueryKW();
+    TADxQueryKW(const TADxQueryKW&) = delete;
+    TADxQueryKW& operator=(const TADxQueryKW&) = delete;
+
+    TADxConnectionKW* Connection() const { return FConnection; }
+    void SetConnection(TADxConnectionKW* AConnection);
+    // Binds the query to the pool's connection of that name when it opens.
+    const QString& ConnectionName() const { return FConnectionName; }
+    void SetConnectionName(const QString& AValue);
+
+    // The statement as lines (joined by line feeds for the server).
+    const QStringList& SQL() const { return FSQL; }
+    void SetSQL(const QStringList& ALines);
+    void SetSQLText(const QString& AText) { SetSQL(QStringList{AText}); }
+    void AddSQL(const QString& ALine);
+    QString SQLText() const { return FSQL.join(u'\n'); }
+
+    bool ParamCheck() const { return FStmt.ParamCheck(); }
+    void SetParamCheck(bool AValue) { FStmt.SetParamCheck(AValue); }
+    DacParams& Parameters() { return FStmt.Params(); }
+    DacParam& ParamByName(const QString& AName) { return FStmt.ParamByName(AName); }
+
+    void Prepare();
+    void Unprepare() { FStmt.Unprepare(); }
+    bool Prepared() const { return FStmt.Prepared(); }
+    void Open();
+    void Close() { FStmt.Close(); }
+    bool Active() const { return FStmt.Active(); }
+    // The rows affected.
+    int ExecSQL();
+    // Executes rows AOffset .. ATimes-1 of the parameter arrays; row errors go to OnArrayError.
+    void Execute(int ATimes, int AOffset = 0);
+    std::function<void(DacArrayError&)>& OnArrayError() { return FStmt.OnArrayError; }
+    // Shows catalog rows through the cursor.
+    void OpenRowSet(DacRowSet ARowSet) { FStmt.OpenRowSet(std::move(ARowSet)); }
+
+    int MaxRecords() const { return FStmt.MaxRecords(); }
+    void SetMaxRecords(int AValue);
+
+    TADxLockTypeKW LockType() const;
+    void SetLockType(TADxLockTypeKW AValue);
+    void SetLockTypeRequestLive(TADxLockTypeKW AValue);
+    bool RequestLive() const;
+    void SetRequestLive(bool AValue);
+    bool CanModify() const { return Active() && !FReadOnly; }
+    bool UpdateOptionsReadOnly() const { return FReadOnly; }
+    void SetUpdateOptionsReadOnly(bool AValue) { FReadOnly = AValue; }
+    bool CachedUpdates() const { return FCachedUpdates; }
+    TADxLockModeKW LockMode() const { return FLockMode; }
+    virtual TADxUpdateModeKW UpdateMode() const { return FUpdateMode; }
+    virtual void SetUpdateMode(TADxUpdateModeKW AValue) { FUpdateMode = AValue; }
+
+    void DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed);
+    void GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo) const;
+    static TADxInputQueryKW SetInputQuery(TADxInputQueryKW AInputQuery);
+
+    // The cursor.
+    bool Eof() const { return FStmt.Eof(); }
+    bool Bof() const { return FStmt.Bof(); }
+    void First() { FStmt.First(); }
+    void Next() { FStmt.Next(); }
+    void Prior() { FStmt.Prior(); }
+    void Last() { FStmt.Last(); }
+    int RecordCount() const { return FStmt.RecordCount(); }
+    int RecNo() const { return FStmt.RecNo(); }
+    int FieldCount() const { return FStmt.FieldCount(); }
+    const DacColumn& Field(int AIndex) const { return FStmt.RowSet().Columns.at(AIndex); }
+    QVariant FieldValue(int AIndex) const { return FStmt.Value(AIndex); }
+    QVariant FieldByName(const QString& AName) const { return FStmt.Value(AName); }
+    DacStatement& Statement() { return FStmt; }
+
+private:
+    void Bind();
+
+    TADxConnectionKW* FConnection = nullptr;
+    QString FConnectionName;
+    QStringList FSQL;
+    DacStatement FStmt;
+    TADxLockTypeKW FLiveLockType = TADxLockTypeKW::ltOptimistic;
+    bool FRequestLive = false;
+    bool FReadOnly = false;
+    bool FCachedUpdates = false;
+    TADxLockModeKW FLockMode = TADxLockModeKW::lmNone;
+    TADxUpdateModeKW FUpdateMode = TADxUpdateModeKW::upWhereAll;
+};

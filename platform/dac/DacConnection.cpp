@@ -1,0 +1,396 @@
+#include "dac/DacConnection.h"
+
+#include "dac/DacOdbc.h"
+#include "dac/DacTrace.h"
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <map>
+
+namespace {
+
+QAtomicInteger<quint64> NextId;
+
+void* OdbcHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    return h.isValid() ? *static_cast<void* const*>(h.constData()) : nullptr;
+}
+
+// The user's own schema for the catalog functions; none where the server has no schemas.
+std::optional<QString> OwnSchema(void* hdbc)
+{
+    if (dacodbc::InfoUInt(hdbc, SQL_SCHEMA_USAGE) == 0)
+        return std::nullopt;
+    return dacodbc::InfoString(hdbc, SQL_USER_NAME);
+}
+
+QSqlQuery RunSQLite(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DacError(DacErrorText(q.lastError()));
+    for (const QVariant& a : args)
+        q.addBindValue(a);
+    if (!q.exec())
+        throw DacError(DacErrorText(q.lastError()));
+    return q;
+}
+
+DacIdentifierCase FromOdbcCase(quint16 v)
+{
+    switch (v) {
+    case SQL_IC_UPPER: return DacIdentifierCase::icUpper;
+    case SQL_IC_LOWER: return DacIdentifierCase::icLower;
+    case SQL_IC_SENSITIVE: return DacIdentifierCase::icSensitive;
+    default: return DacIdentifierCase::icMixed;
+    }
+}
+
+// A name as a literal ODBC search pattern: the wildcards escaped with the driver's escape character.
+QString LiteralPattern(void* hdbc, const QString& name)
+{
+    const QString esc = dacodbc::InfoString(hdbc, SQL_SEARCH_PATTERN_ESCAPE);
+    if (esc.isEmpty() || name.isEmpty())
+        return name;
+    QString out;
+    for (const QChar c : name) {
+        if (c == u'_' || c == u'%' || QString(c) == esc)
+            out += esc;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString DacErrorText(const QSqlError& AError)
+{
+    return AError.databaseText().isEmpty() ? AError.text() : AError.databaseText();
+}
+
+DacConnection::DacConnection() : FQtName(QStringLiteral("dac_%1").arg(++NextId)) {}
+
+DacConnection::~DacConnection()
+{
+    Close();
+    if (QSqlDatabase::contains(FQtName))
+        QSqlDatabase::removeDatabase(FQtName);
+}
+
+QSqlDatabase DacConnection::Database() const { return QSqlDatabase::database(FQtName, false); }
+
+void DacConnection::Open(const DacConnectionDef& ADef)
+{
+    Close();
+    if (QSqlDatabase::contains(FQtName))
+        QSqlDatabase::removeDatabase(FQtName);
+    FDef = ADef;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(ADef.QtDriver, FQtName);
+        if (!db.isValid())
+            throw DacError(QStringLiteral("The database driver %1 is not available").arg(ADef.QtDriver));
+        db.setDatabaseName(ADef.QtDatabaseName);
+        if (ADef.QtDriver == u"QODBC")
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"));
+        Trace(QStringLiteral("Connect ") + ADef.Name + QStringLiteral(" [") + ADef.SafeConnectionString() + u']');
+        if (!db.open(ADef.UserName, ADef.Password)) {
+            const QString msg = DacErrorText(db.lastError());
+            Trace(QStringLiteral("Error: ") + msg);
+            throw DacError(msg);
+        }
+    }
+    FOpen = true;
+    if (ADef.QtDriver == u"QSQLITE") {
+        // Settings of a new file; SQLite ignores them once the file holds a table.
+        RunSQLite(Database(), QStringLiteral("PRAGMA encoding = 'UTF-8'"), {});
+        RunSQLite(Database(), QStringLiteral("PRAGMA page_size = 4096"), {});
+    }
+}
+
+void DacConnection::Close()
+{
+    if (!FOpen)
+        return;
+    if (FInTransaction)
+        Rollback();
+    Database().close();
+    FOpen = false;
+    Trace(QStringLiteral("Disconnect"));
+}
+
+bool DacConnection::Connected() const { return FOpen && Database().isOpen(); }
+
+void DacConnection::CheckConnected() const
+{
+    if (!Connected())
+        throw DacError(QStringLiteral("The connection %1 is not open").arg(FDef.Name));
+}
+
+QString DacConnection::DBMSName() const
+{
+    CheckConnected();
+    if (FDef.QtDriver == u"QSQLITE")
+        return QStringLiteral("SQLite");
+    return dacodbc::InfoString(OdbcHandle(Database()), SQL_DBMS_NAME);
+}
+
+bool DacConnection::IsSQLite() const { return DBMSName().compare(u"SQLite", Qt::CaseInsensitive) == 0; }
+
+void DacConnection::StartTransaction()
+{
+    CheckConnected();
+    if (FInTransaction)
+        throw DacError(QStringLiteral("The connection %1 is already in a transaction").arg(FDef.Name));
+    QSqlDatabase db = Database();
+    if (FDef.QtDriver == u"QSQLITE") {
+        RunSQLite(db, QStringLiteral("PRAGMA read_uncommitted = %1")
+                          .arg(FIsolationLevel == DacIsolationLevel::xiDirtyRead ? 1 : 0), {});
+    } else {
+        static const std::map<DacIsolationLevel, quint32> levels{
+            {DacIsolationLevel::xiUnspecified, 0},
+            {DacIsolationLevel::xiDirtyRead, SQL_TXN_READ_UNCOMMITTED},
+            {DacIsolationLevel::xiReadCommitted, SQL_TXN_READ_COMMITTED},
+            {DacIsolationLevel::xiRepeatableRead, SQL_TXN_REPEATABLE_READ},
+            {DacIsolationLevel::xiSerializable, SQL_TXN_SERIALIZABLE}};
+        const quint32 wanted = levels.at(FIsolationLevel);
+        // A level the server does not offer is left to the server's default.
+        if (wanted & dacodbc::InfoUInt(OdbcHandle(db), SQL_TXN_ISOLATION_OPTION))
+            dacodbc::SetIsolation(OdbcHandle(db), wanted);
+    }
+    if (!db.transaction())
+        throw DacError(DacErrorText(db.lastError()));
+    FInTransaction = true;
+    Trace(QStringLiteral("StartTransaction"));
+}
+
+void DacConnection::Commit()
+{
+    CheckConnected();
+    QSqlDatabase db = Database();
+    if (!db.commit())
+        throw DacError(DacErrorText(db.lastError()));
+    FInTransaction = false;
+    Trace(QStringLiteral("Commit"));
+}
+
+void DacConnection::Rollback()
+{
+    CheckConnected();
+    QSqlDatabase db = Database();
+    FInTransaction = false;
+    if (!db.rollback())
+        throw DacError(DacErrorText(db.lastError()));
+    Trace(QStringLiteral("Rollback"));
+}
+
+DacIdentifierCase DacConnection::UnquotedIdentifierCase() const
+{
+    CheckConnected();
+    if (FDef.QtDriver == u"QSQLITE")
+        return DacIdentifierCase::icMixed;
+    return FromOdbcCase(dacodbc::InfoUShort(OdbcHandle(Database()), SQL_IDENTIFIER_CASE));
+}
+
+DacIdentifierCase DacConnection::QuotedIdentifierCase() const
+{
+    CheckConnected();
+    if (FDef.QtDriver == u"QSQLITE")
+        return DacIdentifierCase::icMixed;
+    return FromOdbcCase(dacodbc::InfoUShort(OdbcHandle(Database()), SQL_QUOTED_IDENTIFIER_CASE));
+}
+
+QStringList DacConnection::ObjectNames(DacObjectKind AKind, const QString& AName) const
+{
+    CheckConnected();
+    QStringList names;
+    const bool sqlite = IsSQLite();
+    if (FDef.QtDriver == u"QSQLITE") {
+        QString sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        QVariantList args{AKind == DacObjectKind::okTable ? QStringLiteral("table") : QStringLiteral("view")};
+        if (!AName.isEmpty()) {
+            sql += QStringLiteral(" AND name = ? COLLATE NOCASE");
+            args << AName;
+        }
+        QSqlQuery q = RunSQLite(Database(), sql + QStringLiteral(" ORDER BY name"), args);
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+    void* hdbc = OdbcHandle(Database());
+    const QString type = AKind == DacObjectKind::okTable ? QStringLiteral("TABLE") : QStringLiteral("VIEW");
+    const std::optional<QString> schema = OwnSchema(hdbc);
+    const Qt::CaseSensitivity cs =
+        UnquotedIdentifierCase() == DacIdentifierCase::icSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("tables"), schema, LiteralPattern(hdbc, AName), type)) {
+        const QString name = row.value(2).toString();
+        if (row.value(3).toString().compare(type, Qt::CaseInsensitive) != 0)
+            continue;
+        if (sqlite && name.startsWith(u"sqlite_", Qt::CaseInsensitive))
+            continue;
+        if (!AName.isEmpty() && name.compare(AName, cs) != 0)
+            continue;
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
+DacRowSet DacConnection::ColumnsOf(const QString& ATableName) const
+{
+    CheckConnected();
+    DacRowSet rs;
+    rs.AddColumn(QStringLiteral("TABLE_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("COLUMN_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("COLUMN_POSITION"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("COLUMN_DATATYPE"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("COLUMN_TYPENAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("COLUMN_PRECISION"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("COLUMN_SCALE"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("COLUMN_LENGTH"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("COLUMN_NULLABLE"), DacDataType::dtBoolean);
+    auto add = [&](const QString& table, const QString& col, int pos, const QString& typeName, const DacDeclaredType& t,
+                   bool nullable) {
+        const DacDataType mapped = FDef.MapRules.Map(t.Type, t.Precision, t.Scale);
+        rs.Rows.append({table, col, pos, static_cast<int>(mapped), typeName, t.Precision, t.Scale, t.Size, nullable});
+    };
+    if (FDef.QtDriver == u"QSQLITE") {
+        const QStringList tables = ObjectNames(DacObjectKind::okTable, ATableName) + ObjectNames(DacObjectKind::okView, ATableName);
+        if (tables.isEmpty())
+            return rs;
+        QSqlQuery q = RunSQLite(Database(), QStringLiteral("SELECT cid, name, type, \"notnull\" FROM pragma_table_info(?)"),
+                                {tables.first()});
+        while (q.next())
+            add(tables.first(), q.value(1).toString(), q.value(0).toInt() + 1, q.value(2).toString(),
+                DacParseDeclaredType(q.value(2).toString()), q.value(3).toInt() == 0);
+        return rs;
+    }
+    void* hdbc = OdbcHandle(Database());
+    const bool sqlite = IsSQLite();
+    const std::optional<QString> schema = OwnSchema(hdbc);
+    for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("columns"), schema, LiteralPattern(hdbc, ATableName))) {
+        if (row.value(2).toString().compare(ATableName, Qt::CaseInsensitive) != 0)
+            continue;
+        // SQLite keeps the declared type, which its ODBC driver passes as the type name while it approximates
+        // the SQL type (NUMERIC(10,2) as SQL_DOUBLE).
+        const DacDeclaredType t = sqlite ? DacParseDeclaredType(row.value(5).toString())
+                                         : DacFromOdbcType(row.value(4).toInt(), row.value(6).toInt(), row.value(8).toInt());
+        add(row.value(2).toString(), row.value(3).toString(), row.value(16).toInt(), row.value(5).toString(), t,
+            row.value(10).toInt() != SQL_NO_NULLS);
+    }
+    return rs;
+}
+
+DacRowSet DacConnection::IndexesOf(const QString& ATableName) const
+{
+    DacRowSet rs;
+    rs.AddColumn(QStringLiteral("TABLE_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("INDEX_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("INDEX_TYPE"), DacDataType::dtInt32);
+    const DacRowSet cols = IndexColumnsOf(ATableName, {});
+    // IndexColumnsOf carries the index type in a trailing column when no index is named.
+    QString last;
+    for (const QVariantList& r : cols.Rows) {
+        if (r[1].toString() == last)
+            continue;
+        last = r[1].toString();
+        rs.Rows.append({r[0], r[1], r[5]});
+    }
+    return rs;
+}
+
+DacRowSet DacConnection::IndexColumnsOf(const QString& ATableName, const QString& AIndexName) const
+{
+    CheckConnected();
+    DacRowSet rs;
+    rs.AddColumn(QStringLiteral("TABLE_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("INDEX_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("COLUMN_NAME"), DacDataType::dtWideString);
+    rs.AddColumn(QStringLiteral("COLUMN_POSITION"), DacDataType::dtInt32);
+    rs.AddColumn(QStringLiteral("SORT_ORDER"), DacDataType::dtWideString);
+    const bool allIndexes = AIndexName.isEmpty();
+    if (allIndexes)
+        rs.AddColumn(QStringLiteral("INDEX_TYPE"), DacDataType::dtInt32);
+    auto keep = [&](const QString& index) { return allIndexes || index.compare(AIndexName, Qt::CaseInsensitive) == 0; };
+    if (FDef.QtDriver == u"QSQLITE") {
+        const QStringList tables = ObjectNames(DacObjectKind::okTable, ATableName);
+        if (tables.isEmpty())
+            return rs;
+        const QString table = tables.first();
+        QSqlQuery idx = RunSQLite(Database(), QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY name"),
+                                  {table});
+        while (idx.next()) {
+            const QString index = idx.value(0).toString();
+            if (!keep(index))
+                continue;
+            const int type = idx.value(2).toString() == u"pk" ? 2 : idx.value(1).toInt() != 0 ? 1 : 0;
+            QSqlQuery col = RunSQLite(Database(), QStringLiteral("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) "
+                                                                 "WHERE key = 1 ORDER BY seqno"),
+                                      {index});
+            while (col.next()) {
+                QVariantList row{table, index, col.value(1).toString(), col.value(0).toInt() + 1,
+                                 col.value(2).toInt() != 0 ? QStringLiteral("D") : QStringLiteral("A")};
+                if (allIndexes)
+                    row << type;
+                rs.Rows.append(row);
+            }
+        }
+        return rs;
+    }
+    void* hdbc = OdbcHandle(Database());
+    const std::optional<QString> schema = OwnSchema(hdbc);
+    QString pkName;
+    QStringList pkColumns;
+    for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("primarykeys"), schema, ATableName)) {
+        pkColumns << row.value(3).toString();
+        pkName = row.value(5).toString();
+    }
+    struct Index
+    {
+        QString table;
+        int type = 0;
+        QList<QVariantList> cols;
+    };
+    std::map<QString, Index> indexes; // ordered by name, as on SQLite
+    for (const QVariantList& row : dacodbc::Catalog(hdbc, QStringLiteral("statistics"), schema, ATableName)) {
+        if (row.value(6).toInt() == SQL_TABLE_STAT || row.value(5).isNull())
+            continue;
+        const QString index = row.value(5).toString();
+        if (!keep(index))
+            continue;
+        Index& i = indexes[index];
+        i.table = row.value(2).toString();
+        i.type = row.value(3).toInt() == 0 ? 1 : 0;
+        i.cols.append({i.table, index, row.value(8).toString(), row.value(7).toInt(),
+                       row.value(9).toString() == u"D" ? QStringLiteral("D") : QStringLiteral("A")});
+    }
+    for (auto& [name, i] : indexes) {
+        QStringList cols;
+        for (const QVariantList& c : i.cols)
+            cols << c[2].toString();
+        // A primary key is known by its name when the driver gives one, else by its columns.
+        if (i.type == 1 && (pkName.isEmpty() ? (!pkColumns.isEmpty() && cols == pkColumns) : name == pkName))
+            i.type = 2;
+        for (QVariantList c : i.cols) {
+            if (allIndexes)
+                c << i.type;
+            rs.Rows.append(c);
+        }
+    }
+    return rs;
+}
+
+bool DacConnection::Tracing() const { return FDef.MonitorFlatFile && DacTrace() != nullptr; }
+
+void DacConnection::Trace(const QString& AText) const
+{
+    if (Tracing())
+        DacTrace()->Write(FDef.Name, AText);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A database connection of the data-access layer over QtSql: QSQLITE for SQLite files, QODBC for every
+// server kind. Adds what QtSql lacks through the driver handle (sqlite3*, SQLHDBC): identifier case rules,
+// isolation level, catalog lists of the user's own schema with declared types, the SQLite file settings
+// (UTF-8, page size 4096 before the first table) and the trace.
+#include "Exception.h"
+#include "dac/DacConnectionDef.h"
+#include "dac/DacRowSet.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+enum class DacIsolationLevel { xiUnspecified, xiDirtyRead, xiReadCommitted, xiRepeatableRead, xiSerializable };
+enum class DacIdentifierCase { icUpper, icLower, icSensitive, icMixed };
+enum class DacObjectKind { okTable, okView };
+
+// The error of a database call: the database's own message.
+class DacError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The database's own message of a QtSql error (the driver's text when the database gave none).
+QString DacErrorText(const QSqlError& AError);
+
+class DacConnection
+{
+public:
+    DacConnection();
+    ~DacConnection();
+    DacConnection(const DacConnection&) = delete;
+    DacConnection& operator=(const DacConnection&) = delete;
+
+    // Connects with the definition (a connected connection is closed first); raises DacError.
+    void Open(const DacConnectionDef& ADef);
+    void Close();
+    bool Connected() const;
+    const DacConnectionDef& Definition() const { return FDef; }
+    QSqlDatabase Database() const;
+    // The server's product name as the driver reports it ("SQLite", "Oracle" ...).
+    QString DBMSName() const;
+    bool IsSQLite() const;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+    // Applied when the next transaction starts.
+    DacIsolationLevel IsolationLevel() const { return FIsolationLevel; }
+    void SetIsolationLevel(DacIsolationLevel ALevel) { FIsolationLevel = ALevel; }
+
+    // How the server treats unquoted and quoted identifiers; the connection must be connected.
+    DacIdentifierCase UnquotedIdentifierCase() const;
+    DacIdentifierCase QuotedIdentifierCase() const;
+
+    // Catalog of the user's own schema. A name argument selects that object only (compared as the server
+    // compares names); empty lists all. Entries are plain names without schema.
+    QStringList ObjectNames(DacObjectKind AKind, const QString& AName = {}) const;
+    // Columns TABLE_NAME, COLUMN_NAME, COLUMN_POSITION, COLUMN_DATATYPE (DacDataType after the map),
+    // COLUMN_TYPENAME, COLUMN_PRECISION, COLUMN_SCALE, COLUMN_LENGTH, COLUMN_NULLABLE.
+    DacRowSet ColumnsOf(const QString& ATableName) const;
+    // Columns TABLE_NAME, INDEX_NAME, INDEX_TYPE (0 non-unique, 1 unique, 2 primary key).
+    DacRowSet IndexesOf(const QString& ATableName) const;
+    // Columns TABLE_NAME, INDEX_NAME, COLUMN_NAME, COLUMN_POSITION, SORT_ORDER ("A" or "D").
+    DacRowSet IndexColumnsOf(const QString& ATableName, const QString& AIndexName) const;
+
+    // Writes a line to the trace when the definition asks for it.
+    void Trace(const QString& AText) const;
+    bool Tracing() const;
+
+private:
+    void CheckConnected() const;
+    QString FQtName;
+    DacConnectionDef FDef;
+    DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
+    bool FInTransaction = false;
+    bool FOpen = false;
+};

@@ -1,0 +1,392 @@
+#include "dac/DacStatement.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace {
+
+bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+QMetaType::Type MetaTypeOf(DacDataType t)
+{
+    switch (t) {
+    case DacDataType::dtBoolean: return QMetaType::Bool;
+    case DacDataType::dtInt16: return QMetaType::Short;
+    case DacDataType::dtInt32: return QMetaType::Int;
+    case DacDataType::dtInt64: return QMetaType::LongLong;
+    case DacDataType::dtDouble:
+    case DacDataType::dtBCD:
+    case DacDataType::dtFmtBCD: return QMetaType::Double;
+    case DacDataType::dtBlob: return QMetaType::QByteArray;
+    case DacDataType::dtDate: return QMetaType::QDate;
+    case DacDataType::dtTime: return QMetaType::QTime;
+    case DacDataType::dtDateTime: return QMetaType::QDateTime;
+    default: return QMetaType::QString;
+    }
+}
+
+// A value as the driver takes it. SQLite keeps dates as text in the form its date functions read.
+QVariant ToDriver(const DacParam& p, const QVariant& v, bool sqlite)
+{
+    if (v.isNull())
+        return QVariant(QMetaType(MetaTypeOf(p.DataType)));
+    QVariant x = p.DataType == DacDataType::dtUnknown ? v : DacConvertValue(v, p.DataType);
+    switch (x.typeId()) {
+    case QMetaType::Bool: return QVariant(x.toBool() ? 1 : 0);
+    case QMetaType::QDate: return sqlite ? QVariant(x.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : x;
+    case QMetaType::QTime: return sqlite ? QVariant(x.toTime().toString(QStringLiteral("hh:mm:ss"))) : x;
+    case QMetaType::QDateTime:
+        if (sqlite) {
+            const QDateTime d = x.toDateTime();
+            return QVariant(d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                                       : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        }
+        return x;
+    default: return x;
+    }
+}
+
+} // namespace
+
+QStringList DacScanParams(const QString& ASQL, QString* AOut)
+{
+    QStringList names;
+    QString out;
+    const qsizetype n = ASQL.size();
+    qsizetype i = 0;
+    auto copyUntil = [&](QChar end) {
+        out += ASQL[i++];
+        while (i < n) {
+            const QChar c = ASQL[i++];
+            out += c;
+            if (c == end)
+                break;
+        }
+    };
+    while (i < n) {
+        const QChar c = ASQL[i];
+        if (c == u'\'' || c == u'"') {
+            copyUntil(c);
+        } else if (c == u'-' && i + 1 < n && ASQL[i + 1] == u'-') {
+            while (i < n && ASQL[i] != u'\n')
+                out += ASQL[i++];
+        } else if (c == u'/' && i + 1 < n && ASQL[i + 1] == u'*') {
+            const qsizetype end = ASQL.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += ASQL.mid(i, stop - i);
+            i = stop;
+        } else if (c == u':' && i + 1 < n && ASQL[i + 1] == u':') {
+            out += QStringLiteral("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && IsNameStart(ASQL[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && IsNameChar(ASQL[j]))
+                ++j;
+            names << ASQL.mid(i + 1, j - i - 1);
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (AOut)
+        *AOut = out;
+    return names;
+}
+
+int DacParams::IndexOf(const QString& AName) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[i]->Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+DacParam* DacParams::FindParam(const QString& AName)
+{
+    const int i = IndexOf(AName);
+    return i < 0 ? nullptr : FItems[i].get();
+}
+
+DacParam& DacParams::ParamByName(const QString& AName)
+{
+    DacParam* p = FindParam(AName);
+    if (!p)
+        throw DacError(QStringLiteral("Parameter '%1' not found").arg(AName));
+    return *p;
+}
+
+DacParam& DacParams::Add(const QString& AName)
+{
+    auto p = std::make_unique<DacParam>();
+    p->Name = AName;
+    p->ArrayValues = QVariantList(FArraySize);
+    FItems.push_back(std::move(p));
+    return *FItems.back();
+}
+
+void DacParams::SetArraySize(int ASize)
+{
+    FArraySize = ASize < 0 ? 0 : ASize;
+    for (auto& p : FItems)
+        p->ArrayValues.resize(FArraySize);
+}
+
+DacStatement::DacStatement(DacConnection* AConnection) : FConnection(AConnection) {}
+
+DacStatement::~DacStatement() = default;
+
+void DacStatement::SetConnection(DacConnection* AConnection)
+{
+    if (AConnection == FConnection)
+        return;
+    Close();
+    Unprepare();
+    FConnection = AConnection;
+}
+
+void DacStatement::SetSQL(const QString& ASQL)
+{
+    Close();
+    Unprepare();
+    FSQL = ASQL;
+    if (!FParamCheck) {
+        FDriverSQL = ASQL;
+        FPositions.clear();
+        return;
+    }
+    FPositions = DacScanParams(ASQL, &FDriverSQL);
+    DacParams old;
+    std::swap(old, FParams);
+    FParams.SetArraySize(old.ArraySize());
+    for (const QString& name : FPositions) {
+        if (FParams.IndexOf(name) >= 0)
+            continue;
+        DacParam& p = FParams.Add(name);
+        if (DacParam* kept = old.FindParam(name)) {
+            p = *kept;
+            p.Name = name;
+        }
+    }
+}
+
+void DacStatement::SetParamCheck(bool AValue)
+{
+    if (AValue == FParamCheck)
+        return;
+    FParamCheck = AValue;
+    SetSQL(FSQL);
+}
+
+void DacStatement::Prepare()
+{
+    if (FQuery)
+        return;
+    if (!FConnection || !FConnection->Connected())
+        throw DacError(QStringLiteral("The statement has no open connection"));
+    auto q = std::make_unique<QSqlQuery>(FConnection->Database());
+    q->setForwardOnly(true);
+    if (!q->prepare(FDriverSQL)) {
+        const QString msg = DacErrorText(q->lastError());
+        Trace(QStringLiteral("Error: ") + msg + QStringLiteral(" / SQL: ") + FSQL);
+        throw DacError(msg);
+    }
+    FQuery = std::move(q);
+}
+
+void DacStatement::Unprepare() { FQuery.reset(); }
+
+void DacStatement::Bind(int ARow)
+{
+    const bool sqlite = FConnection->Definition().QtDriver == u"QSQLITE";
+    for (int i = 0; i < FPositions.size(); ++i) {
+        const DacParam& p = FParams.ParamByName(FPositions[i]);
+        const QVariant& v = ARow < 0 ? p.Value : p.ArrayValues.value(ARow);
+        FQuery->bindValue(i, ToDriver(p, v, sqlite));
+    }
+}
+
+void DacStatement::ExecBound()
+{
+    if (!FQuery->exec())
+        throw DacError(DacErrorText(FQuery->lastError()));
+}
+
+int DacStatement::ExecSQL()
+{
+    Close();
+    Prepare();
+    Bind(-1);
+    Trace(QStringLiteral("ExecSQL: ") + FSQL + TraceParams(-1));
+    try {
+        ExecBound();
+    } catch (const DacError& e) {
+        Trace(QStringLiteral("Error: ") + e.Message());
+        throw;
+    }
+    FRowsAffected = FQuery->numRowsAffected();
+    FQuery->finish();
+    Trace(QStringLiteral("Rows affected: %1").arg(FRowsAffected));
+    return FRowsAffected;
+}
+
+void DacStatement::ExecuteArray(int ATimes, int AOffset)
+{
+    Close();
+    Prepare();
+    if (ATimes > FParams.ArraySize())
+        throw DacError(QStringLiteral("Array execution of %1 rows exceeds the parameter array size %2")
+                           .arg(ATimes)
+                           .arg(FParams.ArraySize()));
+    Trace(QStringLiteral("ExecuteArray (%1 rows from %2): ").arg(ATimes - AOffset).arg(AOffset) + FSQL);
+    FRowsAffected = 0;
+    for (int row = AOffset; row < ATimes; ++row) {
+        for (int retry = 0;; ++retry) {
+            Bind(row);
+            if (FQuery->exec()) {
+                FRowsAffected += FQuery->numRowsAffected();
+                break;
+            }
+            DacArrayError err;
+            err.RowOffset = row;
+            err.Message = DacErrorText(FQuery->lastError());
+            err.RetryLevel = retry;
+            Trace(QStringLiteral("Error in row %1: ").arg(row) + err.Message + TraceParams(row));
+            if (OnArrayError)
+                OnArrayError(err);
+            if (err.Action == DacErrorAction::eaSkip)
+                break;
+            if (err.Action == DacErrorAction::eaRetry)
+                continue;
+            FQuery->finish();
+            throw DacError(err.Message);
+        }
+    }
+    FQuery->finish();
+    Trace(QStringLiteral("Rows affected: %1").arg(FRowsAffected));
+}
+
+void DacStatement::Open()
+{
+    Close();
+    Prepare();
+    Bind(-1);
+    Trace(QStringLiteral("Open: ") + FSQL + TraceParams(-1));
+    try {
+        ExecBound();
+    } catch (const DacError& e) {
+        Trace(QStringLiteral("Error: ") + e.Message());
+        throw;
+    }
+    DacRowSet rs;
+    const QSqlRecord rec = FQuery->record();
+    const DacConnectionDef& def = FConnection->Definition();
+    const bool sqlite = def.QtDriver == u"QSQLITE";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite) {
+        const QVariant h = FQuery->result()->handle();
+        if (h.isValid())
+            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        DacColumn c;
+        c.Name = f.name();
+        DacDeclaredType t;
+        if (sqlite) {
+            const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            c.TypeName = decl ? QString::fromUtf8(decl) : QString();
+            t = DacParseDeclaredType(c.TypeName);
+        } else {
+            t = DacFromOdbcType(f.typeID(), f.length(), f.precision());
+            c.TypeName = DacDataTypeName(t.Type);
+        }
+        c.SourceType = t.Type;
+        c.Size = t.Size;
+        c.Precision = t.Precision;
+        c.Scale = t.Scale;
+        c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
+        rs.Columns.append(c);
+    }
+    while ((FMaxRecords == 0 || rs.Rows.size() < FMaxRecords) && FQuery->next()) {
+        QVariantList row;
+        row.reserve(rs.Columns.size());
+        for (int i = 0; i < rs.Columns.size(); ++i)
+            row << DacConvertValue(FQuery->value(i), rs.Columns[i].Type);
+        rs.Rows.append(std::move(row));
+    }
+    FQuery->finish();
+    Trace(QStringLiteral("Fetched %1 rows").arg(rs.Rows.size()));
+    OpenRowSet(std::move(rs));
+}
+
+void DacStatement::OpenRowSet(DacRowSet ARowSet)
+{
+    FRowSet = std::move(ARowSet);
+    FRecNo = 0;
+    FActive = true;
+}
+
+void DacStatement::Close()
+{
+    FRowSet = DacRowSet();
+    FRecNo = 0;
+    FActive = false;
+}
+
+void DacStatement::Next()
+{
+    if (FRecNo < RecordCount())
+        ++FRecNo;
+}
+
+void DacStatement::Prior()
+{
+    if (FRecNo > 0)
+        --FRecNo;
+}
+
+void DacStatement::MoveTo(int ARecNo) { FRecNo = qBound(0, ARecNo, RecordCount()); }
+
+int DacStatement::FieldIndex(const QString& AName) const
+{
+    const int i = FRowSet.ColumnIndex(AName);
+    if (i < 0)
+        throw DacError(QStringLiteral("Field '%1' not found").arg(AName));
+    return i;
+}
+
+QVariant DacStatement::Value(int AField) const
+{
+    if (!FActive || Eof())
+        throw DacError(QStringLiteral("No current record"));
+    return FRowSet.Rows[FRecNo].value(AField);
+}
+
+void DacStatement::Trace(const QString& AText) const
+{
+    if (FConnection)
+        FConnection->Trace(AText);
+}
+
+QString DacStatement::TraceParams(int ARow) const
+{
+    if (!FConnection || !FConnection->Tracing() || FParams.Count() == 0)
+        return {};
+    QStringList parts;
+    for (int i = 0; i < FParams.Count(); ++i) {
+        const DacParam& p = FParams.Item(i);
+        const QVariant& v = ARow < 0 ? p.Value : p.ArrayValues.value(ARow);
+        parts << p.Name + u'=' + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    }
+    return QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + u']';
+}

@@ -1,0 +1,324 @@
+#include "dac/DacStatement.h"
+#include "dac/DacTrace.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Driver { SQLite, ODBC };
+
+void PrintTo(Driver d, std::ostream* os) { *os << (d == Driver::SQLite ? "QSQLITE" : "QODBC"); }
+
+// A database file built once per test through the SQLite driver; each test then reaches it through the
+// driver under test, so both drivers answer the same questions on the same schema.
+class DacOnDriver : public ::testing::TestWithParam<Driver>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FFile = FDir.filePath("db.sqlite");
+        {
+            DacConnection c;
+            c.Open(DacConnectionDef::FromConnectionString("SETUP", "Provider=SQLite;Data Source=" + FFile));
+            for (const char* sql : {
+                     "CREATE TABLE DD_TABLE (TABLENAME VARCHAR(30) NOT NULL, POSIT INTEGER, AMOUNT NUMERIC(10,2),"
+                     " CREATED DATE, PRIMARY KEY (TABLENAME))",
+                     "CREATE TABLE DDXTABLE (A INTEGER)",
+                     "CREATE UNIQUE INDEX DD_TABLE_U1 ON DD_TABLE (POSIT, AMOUNT DESC)",
+                     "CREATE INDEX DD_TABLE_I1 ON DD_TABLE (CREATED)",
+                     "CREATE VIEW V_DD_TABLE AS SELECT TABLENAME FROM DD_TABLE",
+                 }) {
+                DacStatement s(&c);
+                s.SetSQL(sql);
+                s.ExecSQL();
+            }
+        }
+        FConnection.Open(DacConnectionDef::FromConnectionString(
+            "TEST", GetParam() == Driver::SQLite ? "Provider=SQLite;Data Source=" + FFile
+                                                 : "DRIVER={SQLite3};Database=" + FFile));
+    }
+
+    void Insert(const QString& name, int posit)
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, :P)");
+        s.ParamByName("N").Value = name;
+        s.ParamByName("P").Value = posit;
+        EXPECT_EQ(s.ExecSQL(), 1);
+    }
+
+    int Count()
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL("SELECT COUNT(*) FROM DD_TABLE");
+        s.Open();
+        return s.Value(0).toInt();
+    }
+
+    QTemporaryDir FDir;
+    QString FFile;
+    DacConnection FConnection;
+};
+
+TEST_P(DacOnDriver, RepeatedNamedParameterBindsEveryOccurrenceAndValuesStayValues)
+{
+    const QString hostile = "O'Brien'; DELETE FROM DD_TABLE; --";
+    Insert(hostile, 7);
+    Insert("B", 8);
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT TABLENAME FROM DD_TABLE WHERE TABLENAME = :V OR POSIT = :P OR TABLENAME = :v ORDER BY TABLENAME");
+    ASSERT_EQ(s.Params().Count(), 2);
+    s.ParamByName("V").Value = hostile;
+    s.ParamByName("P").Value = 8;
+    s.Open();
+    ASSERT_EQ(s.RecordCount(), 2);
+    EXPECT_EQ(s.Value("TABLENAME").toString(), "B");
+    s.Next();
+    EXPECT_EQ(s.Value("tablename").toString(), hostile);
+    s.Next();
+    EXPECT_TRUE(s.Eof());
+}
+
+TEST_P(DacOnDriver, MaxRecordsLimitsTheFetch)
+{
+    for (int i = 0; i < 5; ++i)
+        Insert(QString("T%1").arg(i), i);
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT * FROM DD_TABLE");
+    s.SetMaxRecords(3);
+    s.Open();
+    EXPECT_EQ(s.RecordCount(), 3);
+    s.SetMaxRecords(0);
+    s.Open();
+    EXPECT_EQ(s.RecordCount(), 5);
+}
+
+TEST_P(DacOnDriver, DeclaredTypesGiveTypedValues)
+{
+    DacStatement s(&FConnection);
+    s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT, CREATED) VALUES (:N, :P, :D)");
+    s.ParamByName("N").Value = "A";
+    s.ParamByName("P").Value = 3;
+    s.ParamByName("D").Value = QDate(2024, 2, 29);
+    s.ExecSQL();
+    DacStatement r(&FConnection);
+    r.SetSQL("SELECT TABLENAME, POSIT, CREATED FROM DD_TABLE");
+    r.Open();
+    EXPECT_EQ(r.RowSet().Columns[1].Type, DacDataType::dtInt32);
+    EXPECT_EQ(r.Value("CREATED").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(r.Value("POSIT").typeId(), QMetaType::Int);
+}
+
+TEST_P(DacOnDriver, TransactionRollbackUndoesAndCommitKeeps)
+{
+    FConnection.SetIsolationLevel(DacIsolationLevel::xiReadCommitted);
+    FConnection.StartTransaction();
+    EXPECT_TRUE(FConnection.InTransaction());
+    EXPECT_THROW(FConnection.StartTransaction(), DacError);
+    Insert("A", 1);
+    FConnection.Rollback();
+    EXPECT_FALSE(FConnection.InTransaction());
+    EXPECT_EQ(Count(), 0);
+    FConnection.StartTransaction();
+    Insert("A", 1);
+    FConnection.Commit();
+    EXPECT_EQ(Count(), 1);
+}
+
+struct ArrayCase
+{
+    const char* name;
+    DacErrorAction action;
+    bool throws;
+    int rowsKept;
+};
+
+// Rows A, B, B, C: the second B breaks the primary key.
+void RunArray(DacConnection& con, DacErrorAction action, std::vector<DacArrayError>& seen)
+{
+    DacStatement s(&con);
+    s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, :P)");
+    s.Params().SetArraySize(4);
+    const QStringList names{"A", "B", "B", "C"};
+    for (int i = 0; i < 4; ++i) {
+        s.ParamByName("N").ArrayValues[i] = names[i];
+        s.ParamByName("P").ArrayValues[i] = i;
+    }
+    s.OnArrayError = [&](DacArrayError& e) {
+        seen.push_back(e);
+        e.Action = action;
+        if (action == DacErrorAction::eaRetry)
+            s.ParamByName("N").ArrayValues[e.RowOffset] = "B2";
+    };
+    s.ExecuteArray(4);
+}
+
+TEST_P(DacOnDriver, ArrayExecutionFailSkipRetry)
+{
+    const ArrayCase cases[] = {{"fail", DacErrorAction::eaFail, true, 2},
+                               {"default", DacErrorAction::eaDefault, true, 2},
+                               {"skip", DacErrorAction::eaSkip, false, 3},
+                               {"retry", DacErrorAction::eaRetry, false, 4}};
+    for (const ArrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DacStatement del(&FConnection);
+        del.SetSQL("DELETE FROM DD_TABLE");
+        del.ExecSQL();
+        std::vector<DacArrayError> seen;
+        if (c.throws)
+            EXPECT_THROW(RunArray(FConnection, c.action, seen), DacError);
+        else
+            EXPECT_NO_THROW(RunArray(FConnection, c.action, seen));
+        EXPECT_EQ(Count(), c.rowsKept);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].RowOffset, 2);
+        EXPECT_EQ(seen[0].RetryLevel, 0);
+        EXPECT_FALSE(seen[0].Message.isEmpty());
+    }
+}
+
+TEST_P(DacOnDriver, CatalogListsOwnTablesViewsColumnsAndIndexes)
+{
+    EXPECT_EQ(FConnection.ObjectNames(DacObjectKind::okTable), QStringList({"DDXTABLE", "DD_TABLE"}));
+    EXPECT_EQ(FConnection.ObjectNames(DacObjectKind::okView), QStringList({"V_DD_TABLE"}));
+    // "_" is no wildcard: DD_TABLE does not find DDXTABLE.
+    EXPECT_EQ(FConnection.ObjectNames(DacObjectKind::okTable, "DD_TABLE"), QStringList({"DD_TABLE"}));
+    // Names compare as the driver says the server compares them.
+    EXPECT_EQ(FConnection.ObjectNames(DacObjectKind::okTable, "dd_table"),
+              FConnection.UnquotedIdentifierCase() == DacIdentifierCase::icSensitive ? QStringList()
+                                                                                    : QStringList({"DD_TABLE"}));
+    EXPECT_TRUE(FConnection.ObjectNames(DacObjectKind::okTable, "V_DD_TABLE").isEmpty());
+
+    const DacRowSet cols = FConnection.ColumnsOf("DD_TABLE");
+    ASSERT_EQ(cols.Rows.size(), 4);
+    const int name = cols.ColumnIndex("COLUMN_NAME"), type = cols.ColumnIndex("COLUMN_DATATYPE");
+    EXPECT_EQ(cols.Rows[0][name].toString(), "TABLENAME");
+    EXPECT_EQ(cols.Rows[0][type].toInt(), int(DacDataType::dtAnsiString));
+    EXPECT_EQ(cols.Rows[0][cols.ColumnIndex("COLUMN_LENGTH")].toInt(), 30);
+    EXPECT_EQ(cols.Rows[2][type].toInt(), int(DacDataType::dtBCD));
+    EXPECT_EQ(cols.Rows[2][cols.ColumnIndex("COLUMN_PRECISION")].toInt(), 10);
+    EXPECT_EQ(cols.Rows[2][cols.ColumnIndex("COLUMN_SCALE")].toInt(), 2);
+    EXPECT_EQ(cols.Rows[3][type].toInt(), int(DacDataType::dtDate));
+
+    const DacRowSet idx = FConnection.IndexesOf("DD_TABLE");
+    QStringList got;
+    for (const QVariantList& r : idx.Rows)
+        if (!r[1].toString().startsWith("sqlite_autoindex") || r[2].toInt() == 2)
+            got << r[1].toString().left(16) + ":" + r[2].toString();
+    EXPECT_EQ(got, QStringList({"DD_TABLE_I1:0", "DD_TABLE_U1:1", "sqlite_autoindex:2"}));
+
+    const DacRowSet ic = FConnection.IndexColumnsOf("DD_TABLE", "dd_table_u1");
+    ASSERT_EQ(ic.Rows.size(), 2);
+    EXPECT_EQ(ic.Rows[0][2].toString(), "POSIT");
+    EXPECT_EQ(ic.Rows[1][2].toString(), "AMOUNT");
+    // The SQLite ODBC driver reports every index column as ascending.
+    EXPECT_EQ(ic.Rows[1][4].toString(), GetParam() == Driver::SQLite ? "D" : "A");
+    EXPECT_TRUE(FConnection.IndexColumnsOf("DD_TABLE", "NOPE").Rows.isEmpty());
+}
+
+TEST_P(DacOnDriver, ReportsSQLiteAsDBMS)
+{
+    EXPECT_TRUE(FConnection.IsSQLite());
+}
+
+TEST_P(DacOnDriver, DatabaseErrorRaisesWithTheDatabaseMessage)
+{
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT * FROM NO_SUCH_TABLE");
+    try {
+        s.Open();
+        FAIL() << "no error";
+    } catch (const DacError& e) {
+        EXPECT_TRUE(e.Message().contains("NO_SUCH_TABLE")) << e.Message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DacOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
+
+TEST(DacScanParams, SkipsQuotesCommentsAndCasts)
+{
+    struct Case
+    {
+        const char* sql;
+        QStringList names;
+        const char* out;
+    } cases[] = {
+        {"A=:X AND B=:Y OR C=:X", {"X", "Y", "X"}, "A=? AND B=? OR C=?"},
+        {"A=':X' AND B=\":Y\"", {}, "A=':X' AND B=\":Y\""},
+        {"A=:PK_1 -- :C\n/* :D */ B::int", {"PK_1"}, "A=? -- :C\n/* :D */ B::int"},
+        {"A=': '' :Z' AND B=:W", {"W"}, "A=': '' :Z' AND B=?"},
+        {"A = : B", {}, "A = : B"},
+    };
+    for (const Case& c : cases) {
+        QString out;
+        EXPECT_EQ(DacScanParams(c.sql, &out), c.names) << c.sql;
+        EXPECT_EQ(out, QString(c.out));
+    }
+}
+
+TEST(DacStatement, ParamCheckOffSendsTheTextAsWritten)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    DacStatement s(&c);
+    s.SetParamCheck(false);
+    s.SetSQL("SELECT ':A' AS X");
+    EXPECT_EQ(s.Params().Count(), 0);
+    s.Open();
+    EXPECT_EQ(s.Value("X").toString(), ":A");
+    s.SetParamCheck(true);
+    s.SetSQL("SELECT :A AS X");
+    EXPECT_EQ(s.Params().Count(), 1);
+}
+
+TEST(DacConnection, NewSQLiteFileIsUtf8WithPageSize4096)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    DacStatement s(&c);
+    for (const char* sql : {"CREATE TABLE T (A INTEGER)", "PRAGMA page_size", "PRAGMA encoding"}) {
+        s.SetSQL(sql);
+        s.Open();
+    }
+    EXPECT_EQ(s.Value(0).toString(), "UTF-8");
+    s.SetSQL("PRAGMA page_size");
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 4096);
+}
+
+TEST(DacTrace, TracesStatementsAndErrorsButNoPassword)
+{
+    QTemporaryDir dir;
+    const QString traceFile = dir.filePath("trace.txt");
+    DacTraceStart(traceFile);
+    {
+        DacConnectionDef def = DacConnectionDef::FromConnectionString(
+            "TRACED", "Provider=SQLite;Data Source=" + dir.filePath("a.db") + ";Password=s3cret");
+        def.MonitorFlatFile = true;
+        DacConnection c;
+        c.Open(def);
+        DacStatement s(&c);
+        s.SetSQL("SELECT :P AS X");
+        s.ParamByName("P").Value = 42;
+        s.Open();
+        s.SetSQL("SELECT * FROM NOPE");
+        EXPECT_THROW(s.Open(), DacError);
+    }
+    DacTraceStop();
+    QFile f(traceFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("TRACED: Connect TRACED")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SELECT :P AS X [P=42]"));
+    EXPECT_TRUE(text.contains("no such table: NOPE"));
+    EXPECT_FALSE(text.contains("s3cret"));
+    EXPECT_EQ(DacTrace(), nullptr);
+}
+
+} // namespace
