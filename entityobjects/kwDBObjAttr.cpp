@@ -594,6 +594,15 @@ void TAttributeLinkObjKW::SetAsObj(TAttributeLinkObjKW& ASource)
         SetIsNull(true);
         return;
     }
+    // The source is read whatever its own Active flag: copies go by the target's flags.
+    const TAttributeLinkObjStatusSet sourceStatus = ASource.FStatus;
+    ASource.FStatus.Include(AS::aobjActive);
+    struct Restore
+    {
+        TAttributeLinkObjKW& Source;
+        TAttributeLinkObjStatusSet Status;
+        ~Restore() { Source.FStatus = Status; }
+    } restore{ASource, sourceStatus};
     switch (DomType()) {
     case DT::DomainKW_Type_String:
     case DT::DomainKW_Type_Memo:
