@@ -507,42 +507,6 @@ void TAttributeLinkObjKW::SetAsInt64(qint64 AValue)
 // ---------------------------------------------------------------------------------------------------------
 // Storage helpers
 
-QString TAttributeLinkObjKW::GetStringValue(const QString& AField) const
-{
-    CheckActive();
-    return AField;
-}
-
-qint32 TAttributeLinkObjKW::GetIntegerValue(qint32 AField) const
-{
-    CheckActive();
-    return AField;
-}
-
-qint64 TAttributeLinkObjKW::GetInt64Value(qint64 AField) const
-{
-    CheckActive();
-    return AField;
-}
-
-double TAttributeLinkObjKW::GetFloatValue(double AField) const
-{
-    CheckActive();
-    return AField;
-}
-
-bool TAttributeLinkObjKW::GetBooleanValue(bool AField) const
-{
-    CheckActive();
-    return AField;
-}
-
-TBlobObjKW* TAttributeLinkObjKW::GetBlobObjValue(TBlobObjKW* AField) const
-{
-    CheckActive();
-    return AField;
-}
-
 void TAttributeLinkObjKW::SetStringValue(QString& AField, const QString& AValue)
 {
     CheckActive();
@@ -1006,60 +970,73 @@ void TAttributeLinkObjKW::LoadFromStream(TStream& AStream)
 // ---------------------------------------------------------------------------------------------------------
 // Comparison and text
 
-int TAttributeLinkObjKW::CompareValue(TAttributeLinkObjKW& AAttrLObj)
+template <class ReadOther>
+int TAttributeLinkObjKW::CompareWith(bool AOtherNull, ReadOther AReadOther)
 {
-    const bool n1 = IsNull();
-    const bool n2 = AAttrLObj.IsNull();
-    if (n1 || n2)
-        return n1 == n2 ? 0 : (n1 ? 1 : -1);
-    switch (DomType()) {
+    const bool thisNull = IsNull();
+    if (thisNull || AOtherNull)
+        return thisNull == AOtherNull ? 0 : (thisNull ? 1 : -1);
+    const DT type = DomType();
+    const QVariant other = AReadOther(type);
+    switch (type) {
     case DT::DomainKW_Type_String:
     case DT::DomainKW_Type_Memo:
-        return SignOf(QString::compare(AAttrLObj.AsString(), AsString(), Qt::CaseSensitive));
+        return SignOf(QString::compare(other.toString(), AsString(), Qt::CaseSensitive));
     case DT::DomainKW_Type_Bit:
-        return SignOf(int(AAttrLObj.AsBoolean()) - int(AsBoolean()));
+        return SignOf(int(other.toBool()) - int(AsBoolean()));
     case DT::DomainKW_Type_Float:
-        return SignOf(AAttrLObj.AsFloat() - AsFloat());
+        return SignOf(other.toDouble() - AsFloat());
     case DT::DomainKW_Type_Integer: {
         const qint64 a = AsInt64();
-        const qint64 b = AAttrLObj.AsInt64();
+        const qint64 b = other.toLongLong();
         return (b > a) - (b < a);
     }
-    case DT::DomainKW_Type_Date:
-    case DT::DomainKW_Type_Time:
-    case DT::DomainKW_Type_DateTime:
-        return SignOf(AAttrLObj.AsDateTime() - AsDateTime());
     default:
-        WrongConversion();
+        return SignOf(other.toDouble() - AsDateTime());
     }
+}
+
+int TAttributeLinkObjKW::CompareValue(TAttributeLinkObjKW& AAttrLObj)
+{
+    return CompareWith(AAttrLObj.IsNull(), [&](DT AType) -> QVariant {
+        switch (AType) {
+        case DT::DomainKW_Type_String:
+        case DT::DomainKW_Type_Memo:
+            return AAttrLObj.AsString();
+        case DT::DomainKW_Type_Bit:
+            return AAttrLObj.AsBoolean();
+        case DT::DomainKW_Type_Float:
+            return AAttrLObj.AsFloat();
+        case DT::DomainKW_Type_Integer:
+            return AAttrLObj.AsInt64();
+        case DT::DomainKW_Type_Date:
+        case DT::DomainKW_Type_Time:
+        case DT::DomainKW_Type_DateTime:
+            return AAttrLObj.AsDateTime();
+        default:
+            WrongConversion();
+        }
+    });
 }
 
 int TAttributeLinkObjKW::CompareToVariant(const QVariant& AVariant)
 {
-    const bool n1 = IsNull();
-    const bool n2 = db::IsNullValue(AVariant);
-    if (n1 || n2)
-        return n1 == n2 ? 0 : (n1 ? 1 : -1);
-    switch (DomType()) {
-    case DT::DomainKW_Type_String:
-    case DT::DomainKW_Type_Memo:
-        return SignOf(QString::compare(AVariant.toString(), AsString(), Qt::CaseSensitive));
-    case DT::DomainKW_Type_Bit:
-        return SignOf(int(AVariant.toBool()) - int(AsBoolean()));
-    case DT::DomainKW_Type_Float:
-        return SignOf(AVariant.toDouble() - AsFloat());
-    case DT::DomainKW_Type_Integer: {
-        const qint64 a = AsInt64();
-        const qint64 b = AVariant.toLongLong();
-        return (b > a) - (b < a);
-    }
-    case DT::DomainKW_Type_Date:
-    case DT::DomainKW_Type_Time:
-    case DT::DomainKW_Type_DateTime:
-        return SignOf(VariantToDateTime(AVariant) - AsDateTime());
-    default:
-        WrongConversion();
-    }
+    return CompareWith(db::IsNullValue(AVariant), [&](DT AType) -> QVariant {
+        switch (AType) {
+        case DT::DomainKW_Type_String:
+        case DT::DomainKW_Type_Memo:
+        case DT::DomainKW_Type_Bit:
+        case DT::DomainKW_Type_Float:
+        case DT::DomainKW_Type_Integer:
+            return AVariant;
+        case DT::DomainKW_Type_Date:
+        case DT::DomainKW_Type_Time:
+        case DT::DomainKW_Type_DateTime:
+            return VariantToDateTime(AVariant);
+        default:
+            WrongConversion();
+        }
+    });
 }
 
 QString TAttributeLinkObjKW::AsText()

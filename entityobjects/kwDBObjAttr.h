@@ -170,12 +170,12 @@ public:
 
 protected:
     // Storage helpers of the subclasses; each checks Active first.
-    QString GetStringValue(const QString& AField) const;
-    qint32 GetIntegerValue(qint32 AField) const;
-    qint64 GetInt64Value(qint64 AField) const;
-    double GetFloatValue(double AField) const;
-    bool GetBooleanValue(bool AField) const;
-    TBlobObjKW* GetBlobObjValue(TBlobObjKW* AField) const;
+    QString GetStringValue(const QString& AField) const { return ActiveValue(AField); }
+    qint32 GetIntegerValue(qint32 AField) const { return ActiveValue(AField); }
+    qint64 GetInt64Value(qint64 AField) const { return ActiveValue(AField); }
+    double GetFloatValue(double AField) const { return ActiveValue(AField); }
+    bool GetBooleanValue(bool AField) const { return ActiveValue(AField); }
+    TBlobObjKW* GetBlobObjValue(TBlobObjKW* AField) const { return ActiveValue(AField); }
     void SetStringValue(QString& AField, const QString& AValue);
     void SetIntegerValue(qint32& AField, qint32 AValue);
     void SetInt64Value(qint64& AField, qint64 AValue);
@@ -186,6 +186,13 @@ private:
     friend class TEntityObjKW;
     friend class TBlobObjKW;
 
+    template <class T>
+    T ActiveValue(T AValue) const
+    {
+        CheckActive();
+        return AValue;
+    }
+
     void SetFlag(TAttributeLinkObjStati AFlag, bool AValue) { AValue ? FStatus.Include(AFlag) : FStatus.Exclude(AFlag); }
     bool IsInt64() const;
     // The field's text as FieldToValue takes it (Char domains and fixed-length fields right-trimmed).
@@ -193,6 +200,9 @@ private:
     [[noreturn]] void WrongConversion() const;
     template <class T>
     void StoreScalar(T& AField, T AValue);
+    // Null order, then the other value (read for this value's base type) against this one.
+    template <class ReadOther>
+    int CompareWith(bool AOtherNull, ReadOther AReadOther);
 
     TAttributeLinkKW* FAttributeLink;
     TEntityObjKW* FEntityObj = nullptr;
