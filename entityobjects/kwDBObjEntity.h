@@ -113,7 +113,7 @@ public:
     bool PKComplete() const;
     bool PKEmpty() const;
     void PKReplace(TEntityObjKW& ANewPKObj);
-    // Whether the value object at position AIndex belongs to the primary key.
+    // Whether the value object's attribute link is a member of the primary key.
     bool IsPKAttr(const TAttributeLinkObjKW* AAttrLinkObj) const;
 
     // Equality: false at once for another class.
