@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 enum class TORATableLockModeKW {
     dbTableLock_RowShare,
     dbTableLock_RowExclusive,
@@ -218,6 +220,14 @@ public:
     void SQLDropAllIndexesIfNotInMeta(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
     void SQLDropIndexes(const TEntityKW& AEntity, bool AOnlyIfNotInMeta, bool AKeepPKIndex,
                         TADxConnectionKW* AConnection = nullptr) const;
+
+private:
+    static QStringList SQLCountHead(const QString& ATable);
+    // AHead, "WHERE " + AWhere unless empty, "ORDER BY " + AOrderByString unless blank; AFill puts the
+    // values into the parameters; opened.
+    std::unique_ptr<TADxQueryKW> OpenWhereFlds(TADxConnectionKW& AConnection, bool ARequestLive, QStringList AHead,
+                                               const QString& AWhere, const QString& AOrderByString,
+                                               const std::function<void(TADxQueryKW&)>& AFill) const;
 };
 
 // The process's provider, created on first use; none after DBObjSQLProviderFree.

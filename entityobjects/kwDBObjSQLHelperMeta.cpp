@@ -256,17 +256,9 @@ std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::SQLCreateAndOpenQueryWhereFlds
                                                                                  const QString& AOrderByString,
                                                                                  TADxConnectionKW* AConnection) const
 {
-    auto q = CreateQueryForEntityObj(AEntObj, ARequestLive, AConnection);
-    QStringList sql = SQLSelectHead(AEntObj);
-    const QString where = SQLWhereFldsExpression(AEntObj);
-    if (!where.isEmpty())
-        sql << QStringLiteral("WHERE ") + where;
-    if (!AOrderByString.trimmed().isEmpty())
-        sql << QStringLiteral("ORDER BY ") + AOrderByString;
-    q->SetSQL(sql);
-    SQLWhereFldsParamFill(AEntObj, *q);
-    q->Open();
-    return q;
+    return OpenWhereFlds(GiveConnection(*AEntObj.SQLEntity().Meta(), AConnection), ARequestLive, SQLSelectHead(AEntObj),
+                         SQLWhereFldsExpression(AEntObj), AOrderByString,
+                         [&](TADxQueryKW& q) { SQLWhereFldsParamFill(AEntObj, q); });
 }
 
 std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::SQLCreateQueryWherePK(const TDBObjSQLRowKW& AEntObj,
@@ -305,15 +297,11 @@ qint64 TDBObjSQLProviderKW::SQLCountAll(const TEntityKW& AEntity, TADxConnection
 
 qint64 TDBObjSQLProviderKW::SQLCountWhereFlds(const TDBObjSQLRowKW& AEntObj, TADxConnectionKW* AConnection) const
 {
-    auto q = CreateQueryForEntityObj(AEntObj, false, AConnection);
-    QStringList sql{QStringLiteral("SELECT COUNT(*) AS X_COUNT_XYZ FROM ") + AEntObj.SQLEntity().Name()};
-    const QString where = SQLWhereFldsExpression(AEntObj);
-    if (!where.isEmpty())
-        sql << QStringLiteral("WHERE ") + where;
-    q->SetSQL(sql);
-    SQLWhereFldsParamFill(AEntObj, *q);
-    q->Open();
-    return q->FieldValue(0).toLongLong();
+    return OpenWhereFlds(GiveConnection(*AEntObj.SQLEntity().Meta(), AConnection), false,
+                         SQLCountHead(AEntObj.SQLEntity().Name()), SQLWhereFldsExpression(AEntObj), {},
+                         [&](TADxQueryKW& q) { SQLWhereFldsParamFill(AEntObj, q); })
+        ->FieldValue(0)
+        .toLongLong();
 }
 
 QVariant TDBObjSQLProviderKW::SQLMaxFirstPKValue(const TEntityKW& AEntity, TADxConnectionKW* AConnection) const

@@ -3,14 +3,15 @@
 #include "db/DataSetTableModel.h"
 #include "db/DataSource.h"
 
+#include "TestSupport.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-enum class Driver { SQLite, ODBC };
-
-void PrintTo(Driver d, std::ostream* os) { *os << (d == Driver::SQLite ? "QSQLITE" : "QODBC"); }
+using talvex::test::ConnectionStringFor;
+using talvex::test::Driver;
 
 constexpr int kRows = 1000;
 
@@ -21,9 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        const QString file = FDir.filePath("q.db");
-        FCon.SetDirectADOConnectionString(GetParam() == Driver::SQLite ? "Provider=SQLite;Data Source=" + file
-                                                                       : "DRIVER={SQLite3};Database=" + file);
+        FCon.SetDirectADOConnectionString(ConnectionStringFor(GetParam(), FDir.filePath("q.db")));
         FCon.SetConnectionName("QUERYTEST");
         FCon.Open();
         Exec("CREATE TABLE T (N INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), CREATED DATE)");

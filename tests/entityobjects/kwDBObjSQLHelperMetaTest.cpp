@@ -10,6 +10,9 @@
 
 namespace {
 
+using talvex::test::ConnectionStringFor;
+using talvex::test::Driver;
+
 using talvex::test::MessageOf;
 using talvex::test::TestIndexMember;
 using talvex::test::TestMeta;
@@ -150,10 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "CREATE UNIQUE INDEX DD_ORDER_I1 ON DD_ORDER(ITEM_DESCRIPTION_TEXT,POS_NO DESC)",
                    "DROP INDEX DD_Order_I1"}));
 
-enum class Driver { SQLite, ODBC };
-
-void PrintTo(Driver d, std::ostream* os) { *os << (d == Driver::SQLite ? "QSQLITE" : "QODBC"); }
-
 // The model's tables in a database reached through the driver under test as connection "METATEST";
 // the statements below find it by the model's connection name.
 class SQLProviderMetaOnDriver : public ::testing::TestWithParam<Driver>
@@ -162,9 +161,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        const QString file = FDir.filePath("m.db");
-        FCon.SetDirectADOConnectionString(GetParam() == Driver::SQLite ? "Provider=SQLite;Data Source=" + file
-                                                                       : "DRIVER={SQLite3};Database=" + file);
+        FCon.SetDirectADOConnectionString(ConnectionStringFor(GetParam(), FDir.filePath("m.db")));
         FCon.SetConnectionName("MetaTest");
         FCon.Open();
         FCon.SQLServerDefAssignServerType(ST::SQLServerSQLite);
