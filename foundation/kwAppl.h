@@ -6,6 +6,7 @@
 #include "kwApplLanguage.h"
 #include "kwApplLight.h"
 #include "kwApplMarkFields.h"
+#include "kwMetTyp.h"
 
 #include <QFlags>
 
@@ -26,30 +27,6 @@ enum class TOptApplicationKW : quint16 {
 Q_DECLARE_FLAGS(TOptApplicationKWSet, TOptApplicationKW)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOptApplicationKWSet)
 
-enum class TDBPopupItemKW : quint32 {
-    dpiActive = 1 << 0,
-    dpiPost = 1 << 1,
-    dpiCancel = 1 << 2,
-    dpiInsert = 1 << 3,
-    dpiDelete = 1 << 4,
-    dpiResolve = 1 << 5,
-    dpiFirst = 1 << 6,
-    dpiPrior = 1 << 7,
-    dpiNext = 1 << 8,
-    dpiLast = 1 << 9,
-    dpiRefresh = 1 << 10,
-    dpiQBEStart = 1 << 11,
-    dpiQBEShowData = 1 << 12,
-    dpiQBEShowQBE = 1 << 13,
-    dpiQBEAddLine = 1 << 14,
-    dpiQBEClearLine = 1 << 15,
-    dpiQBEShowSQL = 1 << 16,
-    dpiQBEShowAndEditSQL = 1 << 17,
-    dpiQBEClear = 1 << 18,
-};
-Q_DECLARE_FLAGS(TDBPopupItemSetKW, TDBPopupItemKW)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TDBPopupItemSetKW)
-
 class TApplicationSkemaKW : public TApplicationSkemaLightKW
 {
 public:
@@ -64,10 +41,10 @@ public:
     TShortCut KeyFormUserFunctions = 0;
     TMarkRequiredFieldsKW MarkRequiredFields;
     TLanguageKW Language = TLanguageKW::language_default;
-    TDBPopupItemSetKW DBPopupItems = TDBPopupItemKW::dpiActive | TDBPopupItemKW::dpiQBEStart
-                                     | TDBPopupItemKW::dpiQBEShowData | TDBPopupItemKW::dpiQBEShowQBE
-                                     | TDBPopupItemKW::dpiQBEAddLine | TDBPopupItemKW::dpiQBEClearLine
-                                     | TDBPopupItemKW::dpiQBEShowSQL | TDBPopupItemKW::dpiQBEClear;
+    TDBPopupItemSetKW DBPopupItems{TDBPopupItemKW::dpiActive,     TDBPopupItemKW::dpiQBEStart,
+                                   TDBPopupItemKW::dpiQBEShowData, TDBPopupItemKW::dpiQBEShowQBE,
+                                   TDBPopupItemKW::dpiQBEAddLine,  TDBPopupItemKW::dpiQBEClearLine,
+                                   TDBPopupItemKW::dpiQBEShowSQL,  TDBPopupItemKW::dpiQBEClear};
 
     // The colour setters store a changed value and write the settings at once.
     TColor ColorReadOnly() const { return FColorReadOnly; }

@@ -378,13 +378,17 @@ int TMetaFileStreamKW::ReadMetaCountFor(const char* AWhat, bool AReRead, int APr
     return n;
 }
 
-QString TMetaFileStreamKW::ReadMetaText()
+QString TMetaFileStreamKW::ReadMetaText() { return ReadCheckedText(FReadMetaStringAsAnsi); }
+
+QString TMetaFileStreamKW::ReadMetaAnsiText() { return ReadCheckedText(true); }
+
+QString TMetaFileStreamKW::ReadCheckedText(bool AAnsi)
 {
     const qint32 n = ReadMetaInteger();
     if (n < 0 || n > Size() - Position())
         RaiseDamaged(QStringLiteral("invalid text length %1").arg(n));
     QString s;
-    if (FReadMetaStringAsAnsi)
+    if (AAnsi)
         FHelper.ReadAnsiStringNoLen(n, s);
     else
         FHelper.ReadUTF8StringNoLen(n, s);

@@ -93,12 +93,15 @@ public:
     // A record count that must equal the present one when a model is read into its existing objects.
     int ReadMetaCountFor(const char* AWhat, bool AReRead, int APresentCount);
     QString ReadMetaText();
+    // A text with a 4-byte byte count in the system's ANSI code page, whatever the file version.
+    QString ReadMetaAnsiText();
 
     void WriteMetaByte(quint8 AValue) { FHelper.WriteByte(AValue); }
     void WriteMetaBoolean(bool AValue) { FHelper.WriteBoolean(AValue); }
     void WriteMetaWord(quint16 AValue) { FHelper.WriteWord(AValue); }
     void WriteMetaInteger(qint32 AValue) { FHelper.WriteInteger(AValue); }
     void WriteMetaFloat(double AValue) { FHelper.WriteExtended(AValue); }
+    void WriteMetaAnsiString(const QString& AText) { FHelper.WriteStringAsAnsi(AText); }
     template <typename E>
     void WriteMetaEnum(E AValue)
     {
@@ -109,6 +112,7 @@ public:
 
 private:
     void Need(qint64 ABytes);
+    QString ReadCheckedText(bool AAnsi);
     QString ReadFixedMetaString(int ASize);
     void ReadStatusFromStart(TMetaFileStream_CheckInOutStatusKW& AStatus);
     void RewriteStatus(const TMetaFileStream_CheckInOutStatusKW& AStatus);
