@@ -1,0 +1,114 @@
+#include "kwDBObjPool.h"
+
+#include "kwMetObj.h"
+
+void TObjectPoolOwnedKW::RegisterOwnerMeta(TMetaKW* AMeta)
+{
+    if (AMeta == FMeta)
+        return;
+    if (FMeta) {
+        DoBeforeUnregisterOwner();
+        FMeta = nullptr;
+        DoAfterUnregisterOwner();
+    }
+    if (AMeta) {
+        DoBeforeRegisterOwner();
+        FMeta = AMeta;
+        DoAfterRegisterOwner();
+    }
+}
+
+void TObjectPoolKW::AddClassInfo(TEntityKW* AEntity, const TEntityObjClassKW* AEntityObjClass,
+                                 const TEntityObjListClassKW* AEntityObjListClass)
+{
+    FLxtObjectClassInfos.Add(std::make_unique<TObjectPoolClassInfoKW>(AEntity, AEntityObjClass, AEntityObjListClass));
+}
+
+TObjectPoolClassInfoKW* TObjectPoolKW::GetObjectClassInfosByEntity(const TEntityKW* AEnt) const
+{
+    for (TObjectPoolClassInfoKW* info : FLxtObjectClassInfos)
+        if (info->Entity() == AEnt)
+            return info;
+    return nullptr;
+}
+
+TObjectPoolClassInfoKW* TObjectPoolKW::GetObjectClassInfosByEntityName(const QString& AEntName) const
+{
+    const TEntityKW* e = Meta()->GetEntityByName(AEntName);
+    return e ? GetObjectClassInfosByEntity(e) : nullptr;
+}
+
+const TEntityObjClassKW* TObjectPoolKW::GetEntityObjClassByEntity(const TEntityKW* AEnt) const
+{
+    const TObjectPoolClassInfoKW* info = GetObjectClassInfosByEntity(AEnt);
+    return info ? info->EntityObjClass() : nullptr;
+}
+
+const TEntityObjClassKW* TObjectPoolKW::GetEntityObjClassByEntityName(const QString& AEntName) const
+{
+    const TObjectPoolClassInfoKW* info = GetObjectClassInfosByEntityName(AEntName);
+    return info ? info->EntityObjClass() : nullptr;
+}
+
+const TEntityObjClassKW* TObjectPoolKW::GetEntityObjClassByEntityIdx(int AEntIdx) const
+{
+    return GetEntityObjClassByEntity(Meta()->Entities(AEntIdx));
+}
+
+const TEntityObjListClassKW* TObjectPoolKW::GetEntityObjListClassByEntity(const TEntityKW* AEnt) const
+{
+    const TObjectPoolClassInfoKW* info = GetObjectClassInfosByEntity(AEnt);
+    return info ? info->EntityObjListClass() : nullptr;
+}
+
+const TEntityObjListClassKW* TObjectPoolKW::GetEntityObjListClassByEntityName(const QString& AEntName) const
+{
+    const TObjectPoolClassInfoKW* info = GetObjectClassInfosByEntityName(AEntName);
+    return info ? info->EntityObjListClass() : nullptr;
+}
+
+const TEntityObjListClassKW* TObjectPoolKW::GetEntityObjListClassByEntityIdx(int AEntIdx) const
+{
+    return GetEntityObjListClassByEntity(Meta()->Entities(AEntIdx));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void TObjectPoolLinkKW::RegisterLinkOwner(TObjectPoolKW* AObjectPool)
+{
+    FObjectPool = AObjectPool;
+    RegisterOwnerMeta(AObjectPool ? AObjectPool->Meta() : nullptr);
+}
+
+void TObjectPoolLinkKW::AddClassInfoLink(const QString& AEntityName)
+{
+    TObjectPoolClassInfoKW* info = FObjectPool ? FObjectPool->GetObjectClassInfosByEntityName(AEntityName) : nullptr;
+    if (!info)
+        SchemabankError(QStringLiteral("TObjectPoolLinkKW: %1\nEntity-Name '%2'\ncannot be linked to the main object "
+                                       "pool!\nPlease check your main model and main object pool\nfor the presents of "
+                                       "this entity!")
+                            .arg(ClassName(), AEntityName));
+    FLxtObjectClassInfos.Add(info);
+}
+
+TObjectPoolClassInfoKW* TObjectPoolLinkKW::LinkedInfo(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= ObjectClassInfosCount()) {
+        const QString head = QStringLiteral("TObjectPoolLinkKW: ") + ClassName() + QLatin1Char('\n');
+        if (ObjectClassInfosCount() == 0)
+            SchemabankError(head + QStringLiteral("not initialized!\nPlease check your DataModule"));
+        SchemabankError(head + QStringLiteral("mismatch of the Modelsmith object information\nPlease check the code "
+                                              "generation of the objects!"));
+    }
+    return FLxtObjectClassInfos.Items(AIndex);
+}
+
+const TEntityObjClassKW* TObjectPoolLinkKW::GetEntityObjClassByIdx(int AIndex) const
+{
+    return LinkedInfo(AIndex)->EntityObjClass();
+}
+
+const TEntityObjListClassKW* TObjectPoolLinkKW::GetEntityObjListClassByIdx(int AIndex) const
+{
+    return LinkedInfo(AIndex)->EntityObjListClass();
+}
