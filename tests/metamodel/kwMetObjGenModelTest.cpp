@@ -389,6 +389,8 @@ TEST(TransformTest, RefToApplNeedsTheModelComparedAgainst)
     EXPECT_EQ(talvex::test::MessageOf([&] { m->TransformToMetaModelType(MT::mtamodel_ApplModel, nullptr); }),
               QStringLiteral("TEntityGenKW.TransformToMetaModelType: AMetaTargetForCompare cannot be nil for this "
                              "transform step!"));
+    // The domains were transformed before the entities refused.
+    EXPECT_EQ(m->GetDomains(0)->IncludeProjectAlias(), QStringLiteral("TALVEX"));
     EXPECT_EQ(m->MetaModelType(), MT::mtamodel_RefModel);
 }
 
