@@ -377,6 +377,16 @@ void TAttributeLinkGenKW::SetAttributeLink(TAttributeLinkGenKW* AValue)
 
 // ---- relationships, indexes, security areas ----
 
+TEntityGenKW* TRelatGenKW::Entity_Parent() const
+{
+    if (!FEntity_Parent)
+        return nullptr;
+    auto* parent = dynamic_cast<TEntityGenKW*>(FEntity_Parent);
+    if (!parent)
+        throw Exception(QStringLiteral("Invalid class typecast"));
+    return parent;
+}
+
 void TRelatGenKW::SetEntity_Parent(TEntityKW* AValue)
 {
     if (RelatMembersCount() > 0)

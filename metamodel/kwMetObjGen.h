@@ -293,6 +293,8 @@ public:
     void SetCardinality(TRelatCardinalityKW AValue) { FCardinality = AValue; }
     void SetCardinalityExactlyNo(int AValue) { FCardinalityExactlyNo = AValue; }
     void SetNoNulls(bool AValue) { FNoNulls = AValue; }
+    // A parent of another class than the generator entity raises the platform's invalid-cast error.
+    TEntityGenKW* Entity_Parent() const;
     // Refused while the relationship has members.
     void SetEntity_Parent(TEntityKW* AValue);
     void SetEntity_Child(TEntityKW* AValue) { FEntity_Child = AValue; }

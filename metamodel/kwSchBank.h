@@ -10,11 +10,19 @@
 // from its parent's children, so each bank is freed exactly once whichever goes first. Never hold a
 // schema bank in a unique_ptr.
 //
+// There are no form files: the owner sets the properties in code and then opens the bank (Open or
+// SetConnected), so no connected state is stored or deferred to a loaded step.
+//
+// Apart from the open and close events and OnFillCustomLookupItems, the events below are fired by the
+// field helpers, datasets, relationship links and data-aware controls that find their schema bank
+// through a meta source; a handler lets the program adjust texts, formats, defaults and conditions.
+//
 //     auto* bank = new TSchemabankKW(dataModule);    // registers with SchemabankPool()
 //     bank->SetProjectDefName("TALVEX");             // a second bank for TALVEX raises here
 //     bank->Open();                                  // finds, reads and checks TALVEX.mta
 //     bank->Meta()->GetEntityByName("DD_TABLE");
 #include "kwMetObjMeta.h"
+#include "kwMetTyp.h"
 #include "kwSchBankSettings.h"
 #include "kwStdObj.h"
 
@@ -29,9 +37,41 @@
 class TSchemabankKW;
 class TMetaSourceKW;
 class TMetaLinkKW;
+class QWidget;
+namespace db {
+class DataSet;
+class Field;
+} // namespace db
+
+// Which text of a query-by-example condition a special-function handler receives.
+enum class TSchemabankQBESpecFuncKW { skemaQBESpecFuncForParams, skemaQBESpecFuncForFields };
 
 using TSchemabankNotifyEventKW = std::function<void(TSchemabankKW& Schemabank)>;
 using TFillCustomLookupItemsEventKW = std::function<void(TDomainKW* ADomain, QStringList& AItems)>;
+using TSchemabankAddAssistWhereEventKW =
+    std::function<void(TEntityKW* AssistEntity, TEntityKW* ChildEntity, db::Field* AField,
+                       TMetaEntityViewKW lViewMode, QString& AWhereStr)>;
+using TSchemabankUserAssistEventKW = std::function<void(db::Field* AField, TEntityKW* AssistEntity)>;
+using TSchemabankDataSetEventKW = std::function<void(TEntityKW* AEntity, db::DataSet* ADataSet, QWidget* ACurForm)>;
+using TSchemabankFieldEventKW = std::function<void(TDomainKW* ADomain, db::Field* AField)>;
+using TSchemabankCreateSubCompEventKW =
+    std::function<void(TDomainKW* ADomain, QObject* ASubComponent, db::Field* AField)>;
+using TSchemabankFilterLookupItemsEventKW =
+    std::function<void(TDomainKW* ADomain, QStringList& AValues, QStringList& AItems, db::Field* AField)>;
+using TSchemabankFldValidEventKW = std::function<void(TDomainKW* ADomain, db::Field* AField, bool& AError)>;
+using TSchemabankFldSetTextEventKW = std::function<void(TDomainKW* ADomain, db::Field* AField, QString& AText)>;
+using TSchemabankFldGetTextEventKW =
+    std::function<void(TDomainKW* ADomain, db::Field* AField, QString& AText, bool DisplayText)>;
+using TSchemabankAttributeResolveEventKW =
+    std::function<void(db::Field* AField, db::DataSet* ADataSet, QString& AText)>;
+using TSchemabankEntityResolveEventKW =
+    std::function<void(TEntityKW* AEntity, db::DataSet* ADataSet, QString& AText)>;
+using TSchemabankQBECompOperatorEventKW =
+    std::function<void(TDomainKW* ADomain, db::Field* AField, TSQLCompOperator& AOpt, bool AFirstLine)>;
+using TSchemabankQBECompOperatorSetEventKW =
+    std::function<void(TDomainKW* ADomain, db::Field* AField, TSQLCompOperatorSet& ASet)>;
+using TSchemabankQBESpecialFuncEventKW = std::function<void(TDomainKW* ADomain, db::Field* AField, QString& AStmt,
+                                                            TSchemabankQBESpecFuncKW AStmtType)>;
 
 // Base of the objects a schema bank owns and tells when it opened (object pools, security pools).
 // Attached, a pool belongs to its schema bank, which frees it; RegisterOwner(nullptr) hands it back.
@@ -79,8 +119,35 @@ public:
     TSchemabankNotifyEventKW OnSkemaAfterOpen;
     TSchemabankNotifyEventKW OnSkemaBeforeClose;
     TSchemabankNotifyEventKW OnSkemaAfterClose;
+    TSchemabankAddAssistWhereEventKW OnAddAssistWhere;
+    TSchemabankUserAssistEventKW OnUserAssist;
+    TSchemabankDataSetEventKW OnAssistResolveInMemLoaded;
+    TSchemabankFieldEventKW OnUserButtonClick;
+    TSchemabankCreateSubCompEventKW OnDBFieldCreateSubComp;
     // Fills the items ("key|description|special type" lines) of a CustomLookup domain at open.
     TFillCustomLookupItemsEventKW OnFillCustomLookupItems;
+    TSchemabankFilterLookupItemsEventKW OnFilterLookupItems;
+    TSchemabankDataSetEventKW DSOnNewRecord;
+    TSchemabankDataSetEventKW DSBeforePost;
+    TSchemabankDataSetEventKW DSAfterPost;
+    TSchemabankDataSetEventKW DSBeforeInsert;
+    TSchemabankDataSetEventKW DSAfterInsert;
+    TSchemabankDataSetEventKW DSBeforeCancel;
+    TSchemabankDataSetEventKW DSAfterCancel;
+    TSchemabankDataSetEventKW DSBeforeDelete;
+    TSchemabankDataSetEventKW DSAfterDelete;
+    TSchemabankDataSetEventKW DSBeforeEdit;
+    TSchemabankDataSetEventKW DSAfterEdit;
+    TSchemabankFieldEventKW OnFldDefault;
+    TSchemabankFieldEventKW OnFldFormat;
+    TSchemabankFldValidEventKW OnFldValid;
+    TSchemabankFldSetTextEventKW OnFldSetText;
+    TSchemabankFldGetTextEventKW OnFldGetText;
+    TSchemabankAttributeResolveEventKW OnAttributeResolve;
+    TSchemabankEntityResolveEventKW OnEntityResolve;
+    TSchemabankQBECompOperatorEventKW OnQBECompOperator;
+    TSchemabankQBECompOperatorSetEventKW OnQBECompOperatorSet;
+    TSchemabankQBESpecialFuncEventKW OnQBESpecialFunc;
 
     // Null while not connected.
     TMetaKW* Meta() const { return FMeta.get(); }

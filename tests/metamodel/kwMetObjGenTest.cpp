@@ -141,6 +141,17 @@ TEST(GeneratorObjectsTest, SettersEnforceTheWriterRules)
     EXPECT_EQ(code->ModuleFileNameExt(), QStringLiteral("EXT"));
 }
 
+TEST(GeneratorObjectsTest, ParentEntityIsReadAsAGeneratorEntity)
+{
+    auto m = BuildGenModel();
+    EXPECT_EQ(m->GetRelats(0)->Entity_Parent(), m->GetEntityByName(QStringLiteral("DD_TABLE")));
+    TRelatGenKW orphan(nullptr, nullptr);
+    EXPECT_EQ(orphan.Entity_Parent(), nullptr);
+    TMetaKW plain;
+    TRelatGenKW foreign(plain.AddEntity(QStringLiteral("X")), nullptr);
+    EXPECT_EQ(MessageOf([&] { foreign.Entity_Parent(); }), "Invalid class typecast");
+}
+
 TEST(GeneratorObjectsTest, ViewColumnKeepsAnOverrideNameOnlyWhenItDiffers)
 {
     auto m = BuildGenModel(QStringLiteral("TALVEX"), TLanguageKW::language_default, [](TModelsmithKW& g) {
