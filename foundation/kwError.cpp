@@ -83,10 +83,16 @@ QString FormatOne(QChar type, const QVariant& arg, int prec)
             s = QString(prec - s.size(), u'0') + s;
         return s;
     }
-    case 'e':
+    case 'e': {
         if (!IsFloatArg(arg))
             throw FormatFailed{};
-        return QString::number(arg.toDouble(), 'E', prec < 0 ? 14 : qMax(0, prec - 1));
+        // Precision counts all digits; the exponent has a sign and at least three digits (1.2346E+004).
+        QString s = QString::number(arg.toDouble(), 'E', prec < 0 ? 14 : qMax(0, prec - 1));
+        const qsizetype digits = s.indexOf(u'E') + 2;
+        if (digits >= 2 && digits < s.size() && s.size() - digits < 3)
+            s.insert(digits, QString(3 - (s.size() - digits), u'0'));
+        return s;
+    }
     case 'f':
         if (!IsFloatArg(arg))
             throw FormatFailed{};

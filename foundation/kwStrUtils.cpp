@@ -2,6 +2,7 @@
 #include "AnsiCodePage.h"
 
 #include "Exception.h"
+#include "db/Field.h"
 
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -323,4 +324,12 @@ QString S_FieldAsText(const QVariant& AValue, TFieldType AType)
     if (IsBlobFieldType(AType) && AValue.typeId() == QMetaType::QByteArray)
         return S_BlobAsText(AValue.toByteArray());
     return AValue.toString();
+}
+
+QString S_FieldAsText(const db::Field& AField)
+{
+    const QVariant value = AField.Value();
+    if (IsBlobFieldType(AField.DataType()) && value.typeId() == QMetaType::QByteArray)
+        return S_BlobAsText(value.toByteArray());
+    return AField.AsString();
 }

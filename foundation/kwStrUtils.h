@@ -40,7 +40,12 @@ QString S_TextToFileName(const QString& AText);
 QString S_TrimLineBreaks(const QString& AText);
 QString S_IntToStrZeroPadded(int AValue, int AWidth);
 
+namespace db {
+class Field;
+}
+
 // The text of a field value. Large-object bytes whose second byte is zero are UTF-16LE text,
 // others "ANSI" text.
 QString S_FieldAsText(const QVariant& AValue, TFieldType AType);
+QString S_FieldAsText(const db::Field& AField);
 QString S_BlobAsText(const QByteArray& ABytes);

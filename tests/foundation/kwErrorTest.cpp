@@ -50,7 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FmtCase{"%.3d %x %.2f %%", {7, 255, 1.005}, "007 FF 1.00 %"},
                       FmtCase{"%s %s", {QStringLiteral("only one")}, "%s %s"}, // too few arguments
                       FmtCase{"%.1n", {1234567.75}, "1,234,567.8"},
-                      FmtCase{"%*d", {4, 2}, "   2"}));
+                      FmtCase{"%*d", {4, 2}, "   2"},
+                      FmtCase{"%.5e|%e", {12345.678, -0.000012}, "1.2346E+004|-1.20000000000000E-005"},
+                      FmtCase{"%s Export %4.4d-%2.2d-%2.2d %2.2d:%2.2d", {QStringLiteral("P"), 2024, 3, 7, 9, 5},
+                              "P Export 2024-03-07 09:05"},
+                      FmtCase{"\\StringFileInfo\\%.4X%.4X\\%s", {0x409, 1252, QStringLiteral("FileVersion")},
+                              "\\StringFileInfo\\040904E4\\FileVersion"},
+                      FmtCase{"Internal Error in %S\r\nDescription: %S", {QStringLiteral("Load"), QStringLiteral("x")},
+                              "Internal Error in Load\r\nDescription: x"}));
 
 TEST(kwError, SchemabankErrorFmtRaisesWithFormattedOrRawText)
 {

@@ -2,6 +2,7 @@
 #include "kwMiscUtils.h"
 #include "kwStdObjStringBuilder.h"
 #include "kwStrUtils.h"
+#include "db/MemDataSet.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -163,6 +164,22 @@ TEST(kwMiscUtils, IsBitAndRange)
             EXPECT_EQ(e.Message(), "S_IsBit: BitNo out of range");
         }
     }
+}
+
+TEST(kwStrUtils, FieldAsTextReadsTheFieldOfADataset)
+{
+    db::MemDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("WIDE"), TFieldType::ftBlob, 0);
+    ds.FieldDefs().Add(QStringLiteral("NARROW"), TFieldType::ftBlob, 0);
+    ds.FieldDefs().Add(QStringLiteral("NUM"), TFieldType::ftInteger, 0);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("WIDE")).SetAsBytes(QByteArray("a\0b\0", 4));
+    ds.FieldByName(QStringLiteral("NARROW")).SetAsBytes(QByteArray("\xe4x"));
+    ds.FieldByName(QStringLiteral("NUM")).SetValue(42);
+    EXPECT_EQ(S_FieldAsText(ds.FieldByName(QStringLiteral("WIDE"))), "ab");
+    EXPECT_EQ(S_FieldAsText(ds.FieldByName(QStringLiteral("NARROW"))), S(u"äx"));
+    EXPECT_EQ(S_FieldAsText(ds.FieldByName(QStringLiteral("NUM"))), "42");
 }
 
 TEST(kwStrUtils, SaveStringsAsUTF16File)
