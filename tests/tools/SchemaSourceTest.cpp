@@ -1,24 +1,14 @@
 // The schema source holds what the row classes, the meta file and the scripts must agree on: the entity
 // order with its classes, the column lists, and the ten enumerations with their stored codes.
-#include "SchemaScripts.h"
-#include "SchemaSource.h"
+#include "SchemaTestFixture.h"
 
 #include "Exception.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
-#include <QFile>
 
-using namespace SchemaSource;
+using namespace schematest;
 
 namespace {
-
-const Schema& Source()
-{
-    static const Schema schema = LoadSchema(QStringLiteral(TALVEX_SCHEMA_DIR));
-    return schema;
-}
 
 struct EntityFact
 {
@@ -152,29 +142,6 @@ TEST(SchemaSourceTest, ColumnsStandAtTheirPositionsWithTheirDomains)
     }
 }
 
-struct CodeList
-{
-    const char* Domain;
-    const char* FirstValue; // the enumeration's names of its first and last value
-    const char* LastValue;
-    QStringList Codes;
-};
-
-const CodeList KCodeLists[] = {
-    {"DD_DataType", "dd_datatype_String", "dd_datatype_UnknownFloat",
-     {"S", "SF", "BN", "FS", "FL", "FD", "N", "NS", "I1", "I2", "I4", "I8", "D", "DS", "T", "TS", "DT", "DX", "RI", "GU", "BL", "ME", "US", "UF"}},
-    {"DD_IndexType", "dd_indextype_PK", "dd_indextype_IE", {"P", "A", "I"}},
-    {"DD_ObjectOriginType", "dd_ObjectOrginType_ERP", "dd_ObjectOrginType_GenericDataElement", {"E", "XR", "RR", "GD", "GE"}},
-    {"DD_RelatCardinalityType", "dd_relat_cardin_type_ZM", "dd_relat_cardin_type_E1", {"ZM", "1M", "Z1", "E1"}},
-    {"DD_RelatType", "dd_relattype_Ident", "dd_relattype_NonIdent", {"I", "N"}},
-    {"DD_Setting_Type", "dd_setting_type_Undefined", "dd_setting_type_DBCharEncoding", {"UNDEF", "EXTRACTSTA", "EXTRACTEND", "ERPTYPE", "DBCHARENCD"}},
-    {"DD_TableType", "dd_tabletype_Transp", "dd_tabletype_SAPBW_LogicalChar",
-     {"T", "P", "C", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "V", "W", "X", "Y", "Z"}},
-    {"DD_ViewFieldType", "dd_vft_Undefined", "dd_vft_Calc", {"UK", "TB", "VW", "CL"}},
-    {"DD_ViewType", "dd_viewtype_Undefined", "dd_viewtype_BO5", {"UK", "DB", "B1", "B2", "B3", "B4", "B5"}},
-    {"DD_Yes_No", "dd_boolean_Yes", "dd_boolean_No", {"Y", "N"}},
-};
-
 TEST(SchemaSourceTest, TheTenEnumerationsCarryExactlyTheirStoredCodes)
 {
     int lists = 0;
@@ -187,13 +154,14 @@ TEST(SchemaSourceTest, TheTenEnumerationsCarryExactlyTheirStoredCodes)
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(d->HasValueList());
         QStringList codes;
-        int defaults = 0;
+        QStringList defaults;
         for (const ValueItem& item : d->Items) {
             codes << item.Key;
-            defaults += item.IsDefault() ? 1 : 0;
+            if (item.IsDefault())
+                defaults << item.Key;
         }
         EXPECT_EQ(codes, expected.Codes);
-        EXPECT_EQ(defaults, 1);
+        EXPECT_EQ(defaults, QStringList{QLatin1String(expected.Fallback)});
         EXPECT_EQ(d->ListTypeName, QStringLiteral("T") + expected.Domain);
         EXPECT_EQ(d->ListItemPrefix + d->Items.first().TypeName, QLatin1String(expected.FirstValue));
         EXPECT_EQ(d->ListItemPrefix + d->Items.last().TypeName, QLatin1String(expected.LastValue));

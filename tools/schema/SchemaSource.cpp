@@ -10,10 +10,6 @@ namespace SchemaSource {
 
 namespace {
 
-const QStringList KSubTypes = {
-    "Char",      "Varchar",   "Bit",       "Binary",   "VarBinary",  "Double",      "Real",
-    "Float",     "Decimal",   "Numeric",   "Integer16", "Integer32", "Integer64",   "Time",
-    "Date",      "DateTime",  "TimeStamp", "LongBinary", "LongVarchar", "OraBLOB", "OraCLOB"};
 const QStringList KSpecialTypes = {"Default", "BoolTrue", "BoolFalse"};
 const QStringList KScriptRoles = {"create", "drop", "viewsdrop", "views"};
 const QStringList KViewColumnPrefixes = {"FI_", "DE_", "DO_"};
@@ -162,7 +158,7 @@ struct Parser
         l.ExpectWords(4, 4);
         if (S.FindDomain(l.Words.at(0)))
             l.Fail(QStringLiteral("domain %1 is declared twice").arg(l.Words.at(0)));
-        if (!KSubTypes.contains(l.Words.at(1)))
+        if (!SubTypeNames().contains(l.Words.at(1)))
             l.Fail(QStringLiteral("unknown sub-type \"%1\"").arg(l.Words.at(1)));
         Domain d;
         d.Name = l.Words.at(0);
@@ -468,6 +464,15 @@ const Entity* Schema::FindEntity(const QString& name) const
         if (e.Name == name)
             return &e;
     return nullptr;
+}
+
+const QStringList& SubTypeNames()
+{
+    static const QStringList names = {
+        "Char",      "Varchar",   "Bit",       "Binary",   "VarBinary",  "Double",      "Real",
+        "Float",     "Decimal",   "Numeric",   "Integer16", "Integer32", "Integer64",   "Time",
+        "Date",      "DateTime",  "TimeStamp", "LongBinary", "LongVarchar", "OraBLOB", "OraCLOB"};
+    return names;
 }
 
 QStringList SchemaFileNames()

@@ -108,6 +108,9 @@ struct Schema
     const Entity* FindEntity(const QString& name) const;
 };
 
+// The sub-types a domain may name, each at the position of its ordinal in the meta model.
+const QStringList& SubTypeNames();
+
 // The files of a schema folder, in the order they are read.
 QStringList SchemaFileNames();
 

@@ -1,9 +1,10 @@
 // Build-time generator of the data that the repository schema source describes:
 //   talvex_schemagen <schema folder> <program folder> <generated-header folder>
-// writes the SQLite scripts into <program folder>/SQLScripts and TalvexSchemaIds.h into the header
-// folder. Files whose content is unchanged are left alone, so a rebuild of the generator does not
-// recompile every row class.
+// writes the SQLite scripts into <program folder>/SQLScripts, the meta file into <program folder>/Meta
+// and TalvexSchemaIds.h into the header folder. Text files whose content is unchanged are left alone,
+// so a rebuild of the generator does not recompile every row class.
 #include "SchemaIds.h"
+#include "SchemaMeta.h"
 #include "SchemaScripts.h"
 #include "SchemaSource.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     try {
         const SchemaSource::Schema schema = SchemaSource::LoadSchema(QString::fromLocal8Bit(argv[1]));
         WriteScripts(schema, QString::fromLocal8Bit(argv[2]));
+        SchemaSource::WriteMetaFile(schema, QString::fromLocal8Bit(argv[2]));
         WriteIfChanged(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/TalvexSchemaIds.h"),
                        SchemaSource::SchemaIdsHeader(schema));
         return 0;
