@@ -380,7 +380,7 @@ QString TADxConnectionPoolKW::SchemabankUDLPath()
 QString TADxConnectionPoolKW::FindUDLPath(const QString& AExeDir)
 {
     // Beside the executable, its "UDL" sub-folder, the "UDL" folder beside the executable's folder, the
-    // folder the user registered, in that order.
+    // installed data folder of the program's prefix, the folder the user registered, in that order.
     QString dir = QDir::cleanPath(AExeDir);
     if (HoldsUDLFiles(dir))
         return dir;
@@ -392,6 +392,9 @@ QString TADxConnectionPoolKW::FindUDLPath(const QString& AExeDir)
         if (HoldsUDLFiles(sibling))
             return sibling;
     }
+    const QString installed = QDir::cleanPath(dir + QStringLiteral("/../share/talvex/UDL"));
+    if (HoldsUDLFiles(installed))
+        return installed;
     const QString registered = SchemabankUDLPath();
     return registered.isEmpty() ? NoUDLDir : registered;
 }
@@ -523,9 +526,11 @@ QString TADxConnectionPoolKW::ReadConnectionStringFromUDLForAConnectionDefName(c
 // ---------------------------------------------------------------------------------------------------
 // Module start and end
 
-void ADxModuleStart()
+void ADxModuleStart() { ADxModuleStart(QCoreApplication::arguments()); }
+
+void ADxModuleStart(const QStringList& AArgs)
 {
-    TraceFileName() = S_StartParamValue(QStringLiteral("/UseAnyDACFileMonitor"));
+    TraceFileName() = S_StartParamValueIn(AArgs, QStringLiteral("/UseAnyDACFileMonitor"));
     if (!TraceFileName().isEmpty())
         DacTraceStart(TraceFileName());
 }

@@ -167,8 +167,10 @@ private:
 // The process's pool, created on first use.
 TADxConnectionPoolKW& ADxConnectionPool();
 
-// Module start: reads "/UseAnyDACFileMonitor=<file>" and switches the trace on when a file is named.
+// Module start: reads "/UseAnyDACFileMonitor=<file>" from the start parameters (the process's own, or
+// AArgs) and switches the trace on when a file is named.
 void ADxModuleStart();
+void ADxModuleStart(const QStringList& AArgs);
 // Module end: switches the trace off.
 void ADxModuleEnd();
 QString ADxTraceFileName();

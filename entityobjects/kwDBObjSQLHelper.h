@@ -7,7 +7,8 @@
 // their active and null state, key columns in index order). The overloads over the meta model take an
 // entity (table = entity name, column = attribute-link name, key = the primary-key index in member
 // order), an index, or one row of an entity (TDBObjSQLRowKW: what an entity object holds). Without a
-// connection they use the one named by the meta model's ConnectionName.
+// connection they use the one named by the meta model's ConnectionName; the schema-bank forms use the
+// schema bank's, which must then be connected.
 #include "kwADx.h"
 #include "kwMetObj.h"
 
@@ -17,6 +18,9 @@
 #include <QVariant>
 
 #include <functional>
+
+class TEntityObjListKW;
+class TSchemabankKW;
 
 enum class TORATableLockModeKW {
     dbTableLock_RowShare,
@@ -221,7 +225,59 @@ public:
     void SQLDropIndexes(const TEntityKW& AEntity, bool AOnlyIfNotInMeta, bool AKeepPKIndex,
                         TADxConnectionKW* AConnection = nullptr) const;
 
+    // ---- Over a schema bank: the same operations on its meta model, the connection named by its
+    // ConnectionName unless one is given. Without a connection the schema bank must be connected.
+
+    TADxConnectionKW& GiveConnection(const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection) const;
+    std::unique_ptr<TADxQueryKW> CreateQueryForEntity(const TSchemabankKW& ASchemabank, const TEntityKW& AEntity,
+                                                      TADxConnectionKW* AConnection, bool ARequestLive) const;
+    // A query for the list's entity on the connection of the list's meta model.
+    std::unique_ptr<TADxQueryKW> CreateQueryForEntityObjList(const TEntityObjListKW& AList, bool ARequestLive,
+                                                             TADxConnectionKW* AConnection = nullptr) const;
+    void SQLExecSQL(const QString& AStmt, const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection) const;
+    void SQLDeleteWhereAll(const TSchemabankKW& ASchemabank, const TEntityKW& AEntity,
+                           TADxConnectionKW* AConnection = nullptr) const;
+    // The schema bank's server type decides whether truncating is possible.
+    void SQLTruncateWhereAll(const TSchemabankKW& ASchemabank, const TEntityKW& AEntity,
+                             TADxConnectionKW* AConnection = nullptr) const;
+
+    void SQLStartTransaction(const TSchemabankKW& ASchemabank, TADxIsolationLevelKW ALevel,
+                             TADxConnectionKW* AConnection = nullptr) const;
+    bool SQLInTransaction(const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCheckInTransaction(const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCommit(const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLRollback(const TSchemabankKW& ASchemabank, TADxConnectionKW* AConnection = nullptr) const;
+    bool ORA_SQLLockTable(const TSchemabankKW& ASchemabank, const TEntityKW& AEntity, TORATableLockModeKW ALockMode,
+                          TADxConnectionKW* AConnection = nullptr) const;
+
+    void SQLCreateIndex(const TIndexKW& AIndex, const TSchemabankKW& ASchemabank,
+                        TADxConnectionKW* AConnection = nullptr) const;
+    bool SQLExistsIndex(const TIndexKW& AIndex, const TSchemabankKW& ASchemabank,
+                        TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateIndexIfNotExists(const TIndexKW& AIndex, const TSchemabankKW& ASchemabank,
+                                   TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreatePKIndex(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                          TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreatePKIndexIfNotExists(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                                     TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllIndexes(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                             TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllIndexesIfNotExists(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                                        TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllButPKIndexes(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                                  TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllIndexes(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                           TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllButPKIndexes(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                                TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllIndexesIfNotInMeta(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank,
+                                      TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropIndexes(const TEntityKW& AEntity, const TSchemabankKW& ASchemabank, bool AOnlyIfNotInMeta,
+                        bool AKeepPKIndex, TADxConnectionKW* AConnection = nullptr) const;
+
 private:
+    // The pool's connection of that name; raises when there is none.
+    static TADxConnectionKW& PoolConnection(const QString& AConnectionName);
     static QStringList SQLCountHead(const QString& ATable);
     // AHead, "WHERE " + AWhere unless empty, "ORDER BY " + AOrderByString unless blank; AFill puts the
     // values into the parameters; opened.

@@ -96,15 +96,18 @@ TDBObjSQLValuesKW& TDBObjSQLValuesKW::SetActive(const QString& ALinkName, bool A
 // ---------------------------------------------------------------------------------------------------
 // Connections and queries
 
-TADxConnectionKW& TDBObjSQLProviderKW::GiveConnection(const TMetaKW& AMeta, TADxConnectionKW* AConnection) const
+TADxConnectionKW& TDBObjSQLProviderKW::PoolConnection(const QString& AConnectionName)
 {
-    if (AConnection)
-        return *AConnection;
-    TADxConnectionKW* c = ADxConnectionPool().GetConnectionByConnectionName(AMeta.ConnectionName());
+    TADxConnectionKW* c = ADxConnectionPool().GetConnectionByConnectionName(AConnectionName);
     if (!c)
         SchemabankError(QStringLiteral("GiveConnection: No valid Connection-Object found for ConnectionDef: ")
-                        + Quoted(AMeta.ConnectionName()));
+                        + Quoted(AConnectionName));
     return *c;
+}
+
+TADxConnectionKW& TDBObjSQLProviderKW::GiveConnection(const TMetaKW& AMeta, TADxConnectionKW* AConnection) const
+{
+    return AConnection ? *AConnection : PoolConnection(AMeta.ConnectionName());
 }
 
 std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::CreateQueryForEntity(const TEntityKW& AEntity,

@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include "TestSupport.h"
+#include "dac/DacTrace.h"
+#include "settings/Registry.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,11 +149,22 @@ TEST_F(ADxFixture, PoolFindsByNameAndRefusesToCreate)
 TEST(ADxPool, DefinitionFolderSearchOrder)
 {
     QTemporaryDir root;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.filePath("config"));
     const QString exe = root.filePath("app/bin");
     ASSERT_TRUE(QDir().mkpath(exe + "/UDL"));
     ASSERT_TRUE(QDir().mkpath(root.filePath("app/UDL")));
+    ASSERT_TRUE(QDir().mkpath(root.filePath("app/share/talvex/UDL")));
     ASSERT_TRUE(QDir().mkpath(exe + "/folder.udl"));
     TADxConnectionPoolKW pool;
+    EXPECT_EQ(pool.FindUDLPath(exe), "$no udl dir found$");
+    pool.SetCurrentUDLPath(pool.FindUDLPath(exe));
+    EXPECT_TRUE(pool.IsCurrentUDLPathUndefined());
+    EXPECT_EQ(pool.GetFullUDLFileNameByConnectionDefName("folder"), "");
+    const QString registered = root.filePath("registered");
+    TRegistryIniFile(TRegRootKey::CurrentUser, "Software\\Quillory\\Schemabank\\ADx").WriteString({}, "UDLPath", registered);
+    EXPECT_EQ(pool.FindUDLPath(exe), registered) << "the registered folder is taken as it is";
+    Touch(root.filePath("app/share/talvex/UDL/s.udl"));
+    EXPECT_EQ(pool.FindUDLPath(exe), root.filePath("app/share/talvex/UDL"));
     Touch(root.filePath("app/UDL/a.udl"));
     EXPECT_EQ(pool.FindUDLPath(exe), root.filePath("app/UDL")) << "a sub-folder named *.udl is no definition file";
     Touch(exe + "/UDL/b.Udl");
@@ -161,6 +175,34 @@ TEST(ADxPool, DefinitionFolderSearchOrder)
     QStringList names;
     pool.GetUDLConnectionDefNameStringList(names);
     EXPECT_EQ(names, QStringList({"C"}));
+}
+
+TEST_F(ADxFixture, StartParameterTracesTheTrafficOfDefinitionsImportedAfterwards)
+{
+    const QString trace = Db("trace.txt");
+    ADxModuleStart({"talvex", "/Repository=R", "/useAnyDacFileMonitor=" + trace, "/UseAnyDACFileMonitor=other"});
+    EXPECT_EQ(ADxTraceFileName(), trace);
+    {
+        TADxConnectionKW c("dbTraced");
+        c.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + Db("t.db") + ";Password=s3cret");
+        c.SetConnectionName("TRACED");
+        c.Open();
+        TADxQueryKW q;
+        q.SetConnection(&c);
+        q.SetSQLText("SELECT 42 AS X");
+        q.Open();
+    }
+    ADxModuleEnd();
+    EXPECT_EQ(ADxTraceFileName(), "");
+    EXPECT_EQ(DacTrace(), nullptr);
+    QFile f(trace);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("TRACED: Open: SELECT 42 AS X")) << text.toStdString();
+    EXPECT_FALSE(text.contains("s3cret"));
+    ADxModuleStart({"talvex", "/UseAnyDACFileMonitor"});
+    EXPECT_EQ(DacTrace(), nullptr) << "no file named, no trace";
+    ADxModuleEnd();
 }
 
 TEST_F(ADxFixture, ReadConnectionStringFromDefinition)

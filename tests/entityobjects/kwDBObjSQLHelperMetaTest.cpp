@@ -1,7 +1,9 @@
 #include "kwDBObjSQLHelper.h"
 #include "kwError.h"
+#include "kwSchBank.h"
 
 #include "../metamodel/MetaTestModel.h"
+#include "EntityTestModel.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -28,13 +30,21 @@ struct OrderModel
 {
     OrderModel()
     {
+        Build(meta);
+        // The meta model's entity order is by name: look them up again.
+        order = meta.GetEntityByName("DD_Order");
+        note = meta.GetEntityByName("DD_Note");
+    }
+
+    static void Build(TestMeta& meta)
+    {
         meta.FProjectDefName = "PROVTEST";
         meta.FConnectionName = "METATEST";
         TDomainKW* code = meta.Dom("CODE", Sub::DomainKW_SubType_Varchar, 10);
         TDomainKW* num = meta.Dom("NUM", Sub::DomainKW_SubType_Integer32);
         TDomainKW* text = meta.Dom("TEXT", Sub::DomainKW_SubType_Varchar, 60);
         TDomainKW* date = meta.Dom("DAT", Sub::DomainKW_SubType_Date);
-        order = meta.Ent("DD_Order");
+        TEntityKW* order = meta.Ent("DD_Order");
         TAttributeLinkKW* no = meta.Col(order, "Order_No", code, true);
         TAttributeLinkKW* pos = meta.Col(order, "Pos_No", num, true);
         TAttributeLinkKW* item = meta.Col(order, "Item_Description_Text", text);
@@ -45,12 +55,8 @@ struct OrderModel
         talvex::test::TestIndex* i1 = meta.Idx(order, "DD_Order_I1", TIndexKW_Type::IndexKW_Type_AK, {item, pos});
         i1->FUnique = true;
         static_cast<TestIndexMember*>(i1->GetIndexMembers(1))->FDirection = TIndexMemberDirection::TIndexMemberDescend;
-        note = meta.Ent("DD_Note");
-        meta.Col(note, "Text", text);
+        meta.Col(meta.Ent("DD_Note"), "Text", text);
         meta.Finish();
-        // The meta model's entity order is by name: look them up again.
-        order = meta.GetEntityByName("DD_Order");
-        note = meta.GetEntityByName("DD_Note");
     }
 
     TDBObjSQLValuesKW Row(const QString& no, const QVariant& pos = {}) const
@@ -292,6 +298,73 @@ TEST_P(SQLProviderMetaOnDriver, IndexesOfTheModelAreCreatedAndDropped)
               "TDBObjSQLProviderKW.SQLCreatePKIndexIfNotExists: Entity has not PK-Index to create!\nEntity: DD_Note");
 }
 
+TEST_P(SQLProviderMetaOnDriver, SchemabankFormsUseTheBanksModelAndConnection)
+{
+    TSchemabankKW bank;
+    TADxConnectionKW other("dbOther");
+    const QString notConnected = "Schemabank has to be connected for this action";
+    EXPECT_EQ(MessageOf([&] { FProvider.GiveConnection(bank, nullptr); }), notConnected);
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLInTransaction(bank); }), notConnected);
+    EXPECT_EQ(&FProvider.GiveConnection(bank, &other), &other) << "a given connection needs no schema bank";
+    auto model = std::make_unique<TestMeta>();
+    OrderModel::Build(*model);
+    bank.MetaAssign(std::move(model));
+    const TEntityKW& order = *bank.Meta()->GetEntityByName("DD_Order");
+    const TIndexKW& i1 = *order.GetIndexByName("DD_Order_I1");
+    EXPECT_EQ(&FProvider.GiveConnection(bank, nullptr), &FCon);
+
+    FProvider.SQLStartTransaction(bank, DacIsolationLevel::xiReadCommitted);
+    FProvider.SQLCheckInTransaction(bank);
+    FProvider.SQLDeleteWhereAll(bank, order);
+    EXPECT_EQ(FProvider.SQLCountAll(order), 0);
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLTruncateWhereAll(bank, order); }), "Truncate only supported by ORACLE!");
+    TSQLServerDefReadWriteKW ora;
+    ora.SetSQLServerType(ST::SQLServerOracle);
+    bank.SQLServerDefForRuntimeAssignFrom(ora);
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLTruncateWhereAll(bank, order); }),
+              "Truncate is only allowed if the DataBase is not in Transaction!");
+    FProvider.SQLRollback(bank);
+    EXPECT_FALSE(FProvider.SQLInTransaction(bank));
+    EXPECT_EQ(MessageOf([&] { FProvider.SQLRollback(bank); }), "SQLRollback: DataBase not in Transaction Mode");
+    EXPECT_EQ(MessageOf([&] { FProvider.ORA_SQLLockTable(bank, order, TORATableLockModeKW::dbTableLock_Share); }),
+              "The Database has to be in a Transaction to perform this operation!");
+    EXPECT_THROW(FProvider.SQLTruncateWhereAll(bank, order), DacError) << "an Oracle statement reaches the database";
+
+    auto q = FProvider.CreateQueryForEntity(bank, order, nullptr, false);
+    q->SetSQLText("SELECT COUNT(*) FROM DD_Order");
+    q->Open();
+    EXPECT_EQ(q->FieldValue(0).toInt(), 3);
+    FProvider.SQLCreatePKIndexIfNotExists(order, bank);
+    FProvider.SQLCreateAllIndexesIfNotExists(order, bank);
+    EXPECT_TRUE(FProvider.SQLExistsIndex(i1, bank));
+    FProvider.SQLDropAllButPKIndexes(order, bank);
+    EXPECT_FALSE(FProvider.SQLExistsIndex(i1, bank));
+    EXPECT_TRUE(FProvider.SQLExistsIndex(*order.IndexPK(), bank));
+    FProvider.SQLCreateIndex(i1, bank);
+    FProvider.SQLExecSQL("CREATE INDEX DD_ORDER_OLD ON DD_Order (Remark)", bank, nullptr);
+    FProvider.SQLDropAllIndexesIfNotInMeta(order, bank);
+    EXPECT_TRUE(FProvider.SQLExistsIndex(i1, bank));
+    EXPECT_FALSE(FProvider.SQLExistsIndex("DD_Order", "DD_ORDER_OLD", FCon));
+    FProvider.SQLDropAllIndexes(order, bank);
+    EXPECT_FALSE(FProvider.SQLExistsIndex(*order.IndexPK(), bank));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SQLProviderMetaOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
+
+TEST(SQLProviderListQuery, TakesTheConnectionOfTheListsModel)
+{
+    QTemporaryDir dir;
+    TADxConnectionKW con("dbList"), other("dbOther");
+    con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("l.db"));
+    con.SetConnectionName(talvex::test::EntityTestModel::Get().Meta.ConnectionName());
+    const talvex::test::TChildList list;
+    P provider;
+    auto q = provider.CreateQueryForEntityObjList(list, true);
+    EXPECT_EQ(q->Connection(), &con);
+    EXPECT_TRUE(q->RequestLive());
+    q = provider.CreateQueryForEntityObjList(list, false, &other);
+    EXPECT_EQ(q->Connection(), &other);
+    EXPECT_FALSE(q->RequestLive());
+}
 
 } // namespace
