@@ -1,6 +1,8 @@
 #pragma once
 // The base form of the framework: it can be embedded in another widget, and when it closes it offers to
 // save, post or cancel the unsaved changes of the datasets it owns.
+#include "kwDatasetHelper.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -13,6 +15,22 @@ public:
     virtual bool IsModifiedForPost() const = 0;
     virtual void Post() = 0;
     virtual void Cancel() = 0;
+};
+
+// A dataset of the data kit taking part in the save prompt of the form it is created below. It answers
+// through TDataSetHelperKW, so only datasets that post with their form count (an in-memory dataset does not).
+class TFormDataSetLinkKW : public QObject, public IFormDataSetKW
+{
+public:
+    TFormDataSetLinkKW(db::DataSet& ADataSet, QObject* AOwner) : QObject(AOwner), FDataSet(ADataSet) {}
+
+    db::DataSet& DataSet() const { return FDataSet; }
+    bool IsModifiedForPost() const override { return TDataSetHelperKW::IsModifiedForPost(FDataSet); }
+    void Post() override { FDataSet.Post(); }
+    void Cancel() override { FDataSet.Cancel(); }
+
+private:
+    db::DataSet& FDataSet;
 };
 
 enum class TAlignKW { alNone, alClient };

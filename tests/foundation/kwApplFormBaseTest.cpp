@@ -3,6 +3,8 @@
 #include "kwApplFormBase.h"
 #include "kwError.h"
 
+#include "db/MemDataSet.h"
+
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -132,6 +134,51 @@ TEST(FormBaseTest, PostAndCancelDataSets)
     auto* c = new FakeDataSet(&form, State::Edit);
     form.CancelDataSets();
     EXPECT_EQ(c->state, State::Cancelled);
+}
+
+// A dataset of the data kit; PostWithForm false stands for the framework's in-memory dataset.
+class KitDataSet : public db::MemDataSet, public IDataSetHelperIntfKW
+{
+public:
+    explicit KitDataSet(bool postWithForm) : postWithForm(postWithForm)
+    {
+        FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 10);
+        Open();
+    }
+    bool CanSort() override { return false; }
+    bool GetSortInfo(const db::Field&, bool&, int&) override { return false; }
+    void SetSortOrder(const QString&) override {}
+    bool PostWithForm() override { return postWithForm; }
+    bool postWithForm;
+};
+
+TEST(FormBaseTest, KitDataSetsCountOnlyWhenTheyPostWithTheForm)
+{
+    const OptionsGuard options(TOptApplicationKW::ogPostTableAndQueryOnFormClose);
+    const ScriptedMessageBoxes boxes{mrYes};
+    KitDataSet query(true), inMemory(false);
+    db::MemDataSet plain; // without the helper interface
+    plain.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 10);
+    plain.Open();
+    for (db::DataSet* ds : std::initializer_list<db::DataSet*>{&query, &inMemory, &plain}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("T001"));
+    }
+    TFormBaseKW form;
+    for (db::DataSet* ds : std::initializer_list<db::DataSet*>{&query, &inMemory, &plain})
+        EXPECT_EQ(&(new TFormDataSetLinkKW(*ds, &form))->DataSet(), ds);
+
+    EXPECT_TRUE(form.CloseQuery());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(query.State(), db::DataSetState::Browse);
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(inMemory.State(), db::DataSetState::Insert);
+    EXPECT_EQ(plain.State(), db::DataSetState::Insert);
+
+    query.Edit();
+    form.CancelDataSets();
+    EXPECT_EQ(query.State(), db::DataSetState::Browse);
+    EXPECT_EQ(inMemory.State(), db::DataSetState::Insert);
 }
 
 } // namespace
