@@ -3,6 +3,7 @@
 #include "kwDBObjList.h"
 #include "kwDBObjPrepare.h"
 #include "kwMetObj.h"
+#include "kwSchBank.h"
 #include "kwStdObjStreamHelper.h"
 
 #include "db/DataSet.h"
@@ -63,7 +64,7 @@ TSchemabankKW* TEntityObjKW::Schemabank() const
 
 TMetaKW* TEntityObjKW::Meta() const
 {
-    RaiseMethodHasToBeOverwritten();
+    return SchemabankMeta(Schemabank());
 }
 
 TEntityKW* TEntityObjKW::Entity() const

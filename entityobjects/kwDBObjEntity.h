@@ -3,7 +3,7 @@
 // entity, in attribute-link order, and everything it does (dataset transfer under the write modes,
 // comparing, copying, key texts, field definitions, its stream form) is driven by the meta model.
 //
-// A class of a concrete entity overrides EntityIdx, Meta (and Schemabank once it has a meta base) and
+// A class of a concrete entity overrides EntityIdx, Schemabank (the meta base of its object pool) and
 // EntityObjListClass, and its constructor appends one value object per attribute link in order
 // (AddAttributeLinkObj, or AddGenericAttributeLinkObjs for the generic value classes). Two objects of
 // one class correspond position by position; the key's attribute links come first.
@@ -37,8 +37,8 @@ public:
     virtual const TEntityObjListClassKW* EntityObjListClass() const;
     virtual int EntityIdx() const;
     virtual TSchemabankKW* Schemabank() const;
-    // The meta model of the class's meta base.
-    virtual TMetaKW* Meta() const;
+    // The meta model of the class's meta base; raises while the meta base is missing or closed.
+    TMetaKW* Meta() const;
     virtual void AssignTo(TEntityObjKW& ADest) const;
 
     int ClassEntityIdx() const { return EntityIdx(); }
