@@ -315,8 +315,8 @@ void TADxConnectionKW::SchemaIndexNameList(const QString& ATableName, QStringLis
 {
     std::unique_ptr<TADxQueryKW> q = SchemaCreateIndexDataSet(ATableName);
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString name = q->FieldByName(QStringLiteral("INDEX_NAME")).toString();
-        if (name.isEmpty() || (ASkipPKIndex && q->FieldByName(QStringLiteral("INDEX_TYPE")).toInt() == 2))
+        const QString name = q->FieldByName(QStringLiteral("INDEX_NAME")).AsString();
+        if (name.isEmpty() || (ASkipPKIndex && q->FieldByName(QStringLiteral("INDEX_TYPE")).AsInteger() == 2))
             continue;
         AIndexNameList << name;
     }
@@ -546,6 +546,8 @@ TADxQueryKW::~TADxQueryKW() = default;
 
 void TADxQueryKW::SetConnection(TADxConnectionKW* AConnection)
 {
+    if (AConnection != FConnection)
+        Close();
     FConnection = AConnection;
     FConnectionName = AConnection ? AConnection->ConnectionName() : QString();
     FStmt.SetConnection(AConnection ? &AConnection->Dac() : nullptr);
@@ -569,14 +571,23 @@ void TADxQueryKW::Bind()
 
 void TADxQueryKW::SetSQL(const QStringList& ALines)
 {
+    Close();
     FSQL = ALines;
     FStmt.SetSQL(FSQL.join(u'\n'));
 }
 
 void TADxQueryKW::AddSQL(const QString& ALine)
 {
+    Close();
     FSQL << ALine;
     FStmt.SetSQL(FSQL.join(u'\n'));
+}
+
+void TADxQueryKW::SetParamCheck(bool AValue)
+{
+    if (AValue != ParamCheck())
+        Close();
+    FStmt.SetParamCheck(AValue);
 }
 
 void TADxQueryKW::Prepare()
@@ -585,22 +596,97 @@ void TADxQueryKW::Prepare()
     FStmt.Prepare();
 }
 
-void TADxQueryKW::Open()
+void TADxQueryKW::Unprepare()
 {
-    Bind();
-    FStmt.Open();
+    // The open cursor belongs to the prepared statement.
+    Close();
+    FStmt.Unprepare();
 }
 
 int TADxQueryKW::ExecSQL()
 {
+    Close();
     Bind();
     return FStmt.ExecSQL();
 }
 
 void TADxQueryKW::Execute(int ATimes, int AOffset)
 {
+    Close();
     Bind();
     FStmt.ExecuteArray(ATimes, AOffset);
+}
+
+void TADxQueryKW::OpenRowSet(DacRowSet ARowSet)
+{
+    Close();
+    FGivenRows = std::move(ARowSet);
+    Open();
+}
+
+void TADxQueryKW::InitFieldDefs()
+{
+    FieldDefs().Clear();
+    FShowsGivenRows = FGivenRows.has_value();
+    if (FGivenRows) {
+        FColumns = FGivenRows->Columns;
+    } else {
+        Bind();
+        FColumns = FStmt.OpenCursor();
+    }
+    for (const DacColumn& c : FColumns) {
+        const TFieldType t = ADxFieldTypeOf(c.Type);
+        FieldDefs().Add(c.Name, t, db::IsTextType(t) || db::IsBinaryType(t) ? c.Size : 0);
+    }
+}
+
+void TADxQueryKW::OpenRows()
+{
+    if (FGivenRows) {
+        for (QVariantList& row : FGivenRows->Rows)
+            AppendFetchedRow(std::move(row));
+        FGivenRows.reset();
+        return;
+    }
+    FetchMoreRows();
+}
+
+bool TADxQueryKW::FetchMoreRows()
+{
+    if (!FStmt.CursorOpen())
+        return false;
+    QList<QVariantList> rows;
+    FStmt.FetchRows(FRowsetSize, rows);
+    for (QVariantList& row : rows)
+        AppendFetchedRow(std::move(row));
+    return !rows.isEmpty();
+}
+
+void TADxQueryKW::CloseRows()
+{
+    MemDataSet::CloseRows();
+    FStmt.CloseCursor();
+    FGivenRows.reset();
+    FShowsGivenRows = false;
+    FColumns.clear();
+}
+
+void TADxQueryKW::RefreshRows()
+{
+    if (FShowsGivenRows)
+        return; // nothing to re-read
+    MemDataSet::CloseRows();
+    FStmt.CloseCursor();
+    FStmt.OpenCursor();
+    FetchMoreRows();
+}
+
+QVariant TADxQueryKW::FieldValue(int AIndex) const
+{
+    const auto* row = static_cast<const db::MemRow*>(ActiveRow());
+    if (!row)
+        throw DacError(QStringLiteral("No current record"));
+    return row->Values.value(AIndex);
 }
 
 void TADxQueryKW::SetMaxRecords(int AValue)
@@ -608,8 +694,8 @@ void TADxQueryKW::SetMaxRecords(int AValue)
     const int v = AValue <= 0 ? 0 : AValue;
     if (v == MaxRecords())
         return;
+    Unprepare();
     FStmt.SetMaxRecords(v);
-    FStmt.Unprepare();
 }
 
 TADxLockTypeKW TADxQueryKW::LockType() const
@@ -695,5 +781,69 @@ void TADxQueryKW::GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QS
     if (MaxRecords() > 0 && RecordCount() == MaxRecords()) {
         ALimitExceededInfo = QStringLiteral("Limit exceeded!");
         ALoadedRecsInfo += QStringLiteral("  |");
+    }
+}
+
+TFieldType ADxFieldTypeOf(DacDataType AType)
+{
+    switch (AType) {
+    case DacDataType::dtBoolean: return TFieldType::ftBoolean;
+    case DacDataType::dtInt16: return TFieldType::ftSmallint;
+    case DacDataType::dtInt32: return TFieldType::ftInteger;
+    case DacDataType::dtInt64: return TFieldType::ftLargeint;
+    case DacDataType::dtDouble: return TFieldType::ftFloat;
+    case DacDataType::dtBCD: return TFieldType::ftBCD;
+    case DacDataType::dtFmtBCD: return TFieldType::ftFMTBcd;
+    case DacDataType::dtAnsiString: return TFieldType::ftString;
+    case DacDataType::dtWideString: return TFieldType::ftWideString;
+    case DacDataType::dtMemo: return TFieldType::ftMemo;
+    case DacDataType::dtWideMemo: return TFieldType::ftWideMemo;
+    case DacDataType::dtBlob: return TFieldType::ftBlob;
+    case DacDataType::dtDate: return TFieldType::ftDate;
+    case DacDataType::dtTime: return TFieldType::ftTime;
+    case DacDataType::dtDateTime: return TFieldType::ftDateTime;
+    case DacDataType::dtUnknown: break;
+    }
+    // An expression without a declared type: its values are shown as they come.
+    return TFieldType::ftVariant;
+}
+
+DacDataType ADxDataTypeOf(TFieldType AType)
+{
+    switch (AType) {
+    case TFieldType::ftBoolean: return DacDataType::dtBoolean;
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
+    case TFieldType::ftSmallint: return DacDataType::dtInt16;
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger: return DacDataType::dtInt32;
+    case TFieldType::ftLongWord:
+    case TFieldType::ftLargeint: return DacDataType::dtInt64;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftExtended: return DacDataType::dtDouble;
+    case TFieldType::ftBCD: return DacDataType::dtBCD;
+    case TFieldType::ftFMTBcd: return DacDataType::dtFmtBCD;
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftGuid: return DacDataType::dtAnsiString;
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar: return DacDataType::dtWideString;
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftOraClob: return DacDataType::dtMemo;
+    case TFieldType::ftWideMemo: return DacDataType::dtWideMemo;
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftOraBlob: return DacDataType::dtBlob;
+    case TFieldType::ftDate: return DacDataType::dtDate;
+    case TFieldType::ftTime: return DacDataType::dtTime;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp: return DacDataType::dtDateTime;
+    default: return DacDataType::dtUnknown;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "dac/DacConnection.h"
 #include "dac/DacStatement.h"
+#include "db/MemDataSet.h"
 
 #include <QString>
 #include <QStringList>
@@ -179,13 +180,19 @@ enum class TADxUpdateModeKW { upWhereAll, upWhereChanged, upWhereKeyOnly };
 // Asks for a text: caption, prompt, value in and out; false when cancelled.
 using TADxInputQueryKW = std::function<bool(const QString& ACaption, const QString& APrompt, QString& AValue)>;
 
-class TADxQueryKW
+// The framework's query: a dataset of the platform dataset kit (grids and field controls bind to it
+// through a data source) over one statement of the data-access layer.
+//
+// Opening runs the statement and fetches its first RowsetSize rows; moving on fetches the next rows as
+// they are needed, so a query over a large table opens at once. The statement's cursor stays open on the
+// connection until the last row was fetched (or MaxRecords reached) or the query closes; RowsetSize 0
+// fetches every row at open. Changing the statement, its connection or the record limit closes the query.
+// Edits of an open query stay in its rows; the database is changed through ExecSQL and Execute only.
+class TADxQueryKW : public db::MemDataSet
 {
 public:
     TADxQueryKW();
-    virtual ~TADxQueryKW();
-    TADxQueryKW(const TADxQueryKW&) = delete;
-    TADxQueryKW& operator=(const TADxQueryKW&) = delete;
+    ~TADxQueryKW() override;
 
     TADxConnectionKW* Connection() const { return FConnection; }
     void SetConnection(TADxConnectionKW* AConnection);
@@ -201,33 +208,32 @@ public:
     QString SQLText() const { return FSQL.join(u'\n'); }
 
     bool ParamCheck() const { return FStmt.ParamCheck(); }
-    void SetParamCheck(bool AValue) { FStmt.SetParamCheck(AValue); }
+    void SetParamCheck(bool AValue);
     DacParams& Parameters() { return FStmt.Params(); }
     DacParam& ParamByName(const QString& AName) { return FStmt.ParamByName(AName); }
 
     void Prepare();
-    void Unprepare() { FStmt.Unprepare(); }
+    void Unprepare();
     bool Prepared() const { return FStmt.Prepared(); }
-    void Open();
-    void Close() { FStmt.Close(); }
-    bool Active() const { return FStmt.Active(); }
     // The rows affected.
     int ExecSQL();
     // Executes rows AOffset .. ATimes-1 of the parameter arrays; row errors go to OnArrayError.
     void Execute(int ATimes, int AOffset = 0);
     std::function<void(DacArrayError&)>& OnArrayError() { return FStmt.OnArrayError; }
-    // Shows catalog rows through the cursor.
-    void OpenRowSet(DacRowSet ARowSet) { FStmt.OpenRowSet(std::move(ARowSet)); }
+    // Shows the given rows (a catalog list) as the query's result: the query is (re)opened on them.
+    void OpenRowSet(DacRowSet ARowSet);
 
     int MaxRecords() const { return FStmt.MaxRecords(); }
     void SetMaxRecords(int AValue);
+    int RowsetSize() const { return FRowsetSize; }
+    void SetRowsetSize(int AValue) { FRowsetSize = AValue < 0 ? 0 : AValue; }
 
     TADxLockTypeKW LockType() const;
     void SetLockType(TADxLockTypeKW AValue);
     void SetLockTypeRequestLive(TADxLockTypeKW AValue);
     bool RequestLive() const;
     void SetRequestLive(bool AValue);
-    bool CanModify() const { return Active() && !FReadOnly; }
+    bool CanModify() const override { return Active() && !FReadOnly; }
     bool UpdateOptionsReadOnly() const { return FReadOnly; }
     void SetUpdateOptionsReadOnly(bool AValue) { FReadOnly = AValue; }
     bool CachedUpdates() const { return FCachedUpdates; }
@@ -239,20 +245,20 @@ public:
     void GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo) const;
     static TADxInputQueryKW SetInputQuery(TADxInputQueryKW AInputQuery);
 
-    // The cursor.
-    bool Eof() const { return FStmt.Eof(); }
-    bool Bof() const { return FStmt.Bof(); }
-    void First() { FStmt.First(); }
-    void Next() { FStmt.Next(); }
-    void Prior() { FStmt.Prior(); }
-    void Last() { FStmt.Last(); }
-    int RecordCount() const { return FStmt.RecordCount(); }
-    int RecNo() const { return FStmt.RecNo(); }
-    int FieldCount() const { return FStmt.FieldCount(); }
-    const DacColumn& Field(int AIndex) const { return FStmt.RowSet().Columns.at(AIndex); }
-    QVariant FieldValue(int AIndex) const { return FStmt.Value(AIndex); }
-    QVariant FieldByName(const QString& AName) const { return FStmt.Value(AName); }
+    // The result's columns as the data-access layer describes them (declared type, source type).
+    int FieldCount() const { return static_cast<int>(FColumns.size()); }
+    const DacColumn& Column(int AIndex) const { return FColumns.at(AIndex); }
+    // The current record's value of result column AIndex; raises DacError without a current record.
+    QVariant FieldValue(int AIndex) const;
     DacStatement& Statement() { return FStmt; }
+
+protected:
+    void InitFieldDefs() override;
+    void OpenRows() override;
+    void CloseRows() override;
+    void RefreshRows() override;
+    bool FetchMoreRows() override;
+    bool AllRowsFetched() const override { return !FStmt.CursorOpen(); }
 
 private:
     void Bind();
@@ -261,6 +267,10 @@ private:
     QString FConnectionName;
     QStringList FSQL;
     DacStatement FStmt;
+    QList<DacColumn> FColumns;
+    std::optional<DacRowSet> FGivenRows;
+    bool FShowsGivenRows = false;
+    int FRowsetSize = 50;
     TADxLockTypeKW FLiveLockType = TADxLockTypeKW::ltOptimistic;
     bool FRequestLive = false;
     bool FReadOnly = false;
@@ -268,3 +278,8 @@ private:
     TADxLockModeKW FLockMode = TADxLockModeKW::lmNone;
     TADxUpdateModeKW FUpdateMode = TADxUpdateModeKW::upWhereAll;
 };
+
+// The dataset field type of a data-access type, and the data-access type of a statement parameter
+// of a field type.
+TFieldType ADxFieldTypeOf(DacDataType AType);
+DacDataType ADxDataTypeOf(TFieldType AType);

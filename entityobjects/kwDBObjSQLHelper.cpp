@@ -168,22 +168,34 @@ std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::SQLCreateAndOpenQueryAll(const
     return q;
 }
 
+std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::OpenWhereFlds(TADxConnectionKW& AConnection, bool ARequestLive,
+                                                                QStringList AHead, const QString& AWhere,
+                                                                const QString& AOrderByString,
+                                                                const std::function<void(TADxQueryKW&)>& AFill) const
+{
+    auto q = CreateQuery(AConnection, ARequestLive);
+    // An object with every attribute null selects all rows rather than sending an empty condition.
+    if (!AWhere.isEmpty())
+        AHead << QStringLiteral("WHERE ") + AWhere;
+    if (!AOrderByString.trimmed().isEmpty())
+        AHead << QStringLiteral("ORDER BY ") + AOrderByString;
+    q->SetSQL(AHead);
+    AFill(*q);
+    q->Open();
+    return q;
+}
+
+QStringList TDBObjSQLProviderKW::SQLCountHead(const QString& ATable)
+{
+    return {QStringLiteral("SELECT COUNT(*) AS X_COUNT_XYZ FROM ") + ATable};
+}
+
 std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::SQLCreateAndOpenQueryWhereFlds(
     const QString& ATable, const QList<TDBObjSQLColumnKW>& AColumns, bool ARequestLive, const QString& AOrderByString,
     TADxConnectionKW& AConnection) const
 {
-    auto q = CreateQuery(AConnection, ARequestLive);
-    QStringList sql = SQLSelectHead(ATable, AColumns);
-    // An object with every attribute null selects all rows rather than sending an empty condition.
-    const QString where = SQLWhereFldsExpression(AColumns);
-    if (!where.isEmpty())
-        sql << QStringLiteral("WHERE ") + where;
-    if (!AOrderByString.trimmed().isEmpty())
-        sql << QStringLiteral("ORDER BY ") + AOrderByString;
-    q->SetSQL(sql);
-    SQLWhereFldsParamFill(AColumns, *q);
-    q->Open();
-    return q;
+    return OpenWhereFlds(AConnection, ARequestLive, SQLSelectHead(ATable, AColumns), SQLWhereFldsExpression(AColumns),
+                         AOrderByString, [&](TADxQueryKW& q) { SQLWhereFldsParamFill(AColumns, q); });
 }
 
 std::unique_ptr<TADxQueryKW> TDBObjSQLProviderKW::SQLCreateQueryWherePK(const QString& ATable,
@@ -225,7 +237,7 @@ void TDBObjSQLProviderKW::SQLExecSQL(const QString& AStmt, TADxConnectionKW& ACo
 qint64 TDBObjSQLProviderKW::SQLCountAll(const QString& ATable, TADxConnectionKW& AConnection) const
 {
     auto q = CreateQuery(AConnection, false);
-    q->SetSQLText(QStringLiteral("SELECT COUNT(*) AS X_COUNT_XYZ FROM ") + ATable);
+    q->SetSQL(SQLCountHead(ATable));
     q->Open();
     return q->FieldValue(0).toLongLong();
 }
@@ -233,15 +245,10 @@ qint64 TDBObjSQLProviderKW::SQLCountAll(const QString& ATable, TADxConnectionKW&
 qint64 TDBObjSQLProviderKW::SQLCountWhereFlds(const QString& ATable, const QList<TDBObjSQLColumnKW>& AColumns,
                                               TADxConnectionKW& AConnection) const
 {
-    auto q = CreateQuery(AConnection, false);
-    QStringList sql{QStringLiteral("SELECT COUNT(*) AS X_COUNT_XYZ FROM ") + ATable};
-    const QString where = SQLWhereFldsExpression(AColumns);
-    if (!where.isEmpty())
-        sql << QStringLiteral("WHERE ") + where;
-    q->SetSQL(sql);
-    SQLWhereFldsParamFill(AColumns, *q);
-    q->Open();
-    return q->FieldValue(0).toLongLong();
+    return OpenWhereFlds(AConnection, false, SQLCountHead(ATable), SQLWhereFldsExpression(AColumns), {},
+                         [&](TADxQueryKW& q) { SQLWhereFldsParamFill(AColumns, q); })
+        ->FieldValue(0)
+        .toLongLong();
 }
 
 void TDBObjSQLProviderKW::SQLDeleteWhereAll(const QString& ATable, TADxConnectionKW& AConnection) const

@@ -4,14 +4,19 @@
 // they travel as named parameters ("PK_", "WHFLD_" + the column name).
 //
 // The texts are built from the shape of an entity as plain names (table, columns in attribute order with
-// their active and null state, key columns in index order), so the entity objects and the meta model
-// reach them through thin overloads.
+// their active and null state, key columns in index order). The overloads over the meta model take an
+// entity (table = entity name, column = attribute-link name, key = the primary-key index in member
+// order), an index, or one row of an entity (TDBObjSQLRowKW: what an entity object holds). Without a
+// connection they use the one named by the meta model's ConnectionName.
 #include "kwADx.h"
+#include "kwMetObj.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 enum class TORATableLockModeKW {
     dbTableLock_RowShare,
@@ -39,6 +44,42 @@ struct TDBObjSQLIndexKW
     QString Name;
     bool Unique = false;
     QString MemberList;
+};
+
+// One row of a meta entity as the provider reads it: which attributes are active (read and written)
+// and their values, by attribute link. Entity objects implement it; TDBObjSQLValuesKW is a plain one.
+class TDBObjSQLRowKW
+{
+public:
+    virtual ~TDBObjSQLRowKW() = default;
+    virtual const TEntityKW& SQLEntity() const = 0;
+    virtual bool SQLIsActive(const TAttributeLinkKW& ALink) const = 0;
+    // Null: the attribute is null.
+    virtual QVariant SQLValue(const TAttributeLinkKW& ALink) const = 0;
+    // Puts the attribute's value into a statement parameter, with the parameter type of its domain.
+    virtual void SQLValueToParam(const TAttributeLinkKW& ALink, DacParam& AParam) const;
+    // Raises AMsg as an error of this object: followed by "Object: EntityObj" and "Entity: " + name lines.
+    [[noreturn]] virtual void SQLRaiseError(const QString& AMsg) const;
+};
+
+// Values of one row by attribute link, every attribute active and null until set.
+class TDBObjSQLValuesKW : public TDBObjSQLRowKW
+{
+public:
+    explicit TDBObjSQLValuesKW(const TEntityKW& AEntity);
+    // Raise for an attribute link the entity does not have.
+    TDBObjSQLValuesKW& SetValue(const QString& ALinkName, const QVariant& AValue);
+    TDBObjSQLValuesKW& SetActive(const QString& ALinkName, bool AActive);
+
+    const TEntityKW& SQLEntity() const override { return FEntity; }
+    bool SQLIsActive(const TAttributeLinkKW& ALink) const override { return FActive.value(ALink.Idx(), true); }
+    QVariant SQLValue(const TAttributeLinkKW& ALink) const override { return FValues.value(ALink.Idx()); }
+
+private:
+    int LinkIdx(const QString& ALinkName) const;
+    const TEntityKW& FEntity;
+    QVariantList FValues;
+    QList<bool> FActive;
 };
 
 class TDBObjSQLProviderKW
@@ -99,6 +140,94 @@ public:
     // APKIndex the name of its primary-key index (empty when none).
     void SQLDropIndexes(const QString& ATable, const QStringList& AMetaIndexes, const QString& APKIndex,
                         bool AOnlyIfNotInMeta, bool AKeepPKIndex, TADxConnectionKW& AConnection) const;
+
+    // ---- Over the meta model. A null AConnection means the connection GiveConnection finds.
+
+    // AConnection when given; else the pool's connection named by the meta model's ConnectionName.
+    TADxConnectionKW& GiveConnection(const TMetaKW& AMeta, TADxConnectionKW* AConnection) const;
+    std::unique_ptr<TADxQueryKW> CreateQueryForEntity(const TEntityKW& AEntity, TADxConnectionKW* AConnection,
+                                                      bool ARequestLive) const;
+    std::unique_ptr<TADxQueryKW> CreateQueryForEntityObj(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                         TADxConnectionKW* AConnection) const;
+    void SQLExecSQL(const QString& AStmt, const TMetaKW& AMeta, TADxConnectionKW* AConnection) const;
+
+    // Texts of a row. The key forms raise through the row's SQLRaiseError when the entity has no key.
+    static QList<TDBObjSQLColumnKW> SQLColumns(const TDBObjSQLRowKW& AEntObj);
+    static QList<TDBObjSQLColumnKW> SQLPKColumns(const TDBObjSQLRowKW& AEntObj);
+    static QStringList SQLSelectHead(const TDBObjSQLRowKW& AEntObj);
+    static void AddActiveFieldListToSQL(const TDBObjSQLRowKW& AEntObj, QStringList& ASQL);
+    static QString SQLPKParamExpression(const TDBObjSQLRowKW& AEntObj);
+    static QString SQLWhereFldsExpression(const TDBObjSQLRowKW& AEntObj);
+    static QString SQLPKFieldList(const TDBObjSQLRowKW& AEntObj, QChar ADelim, int ANoOfMembers);
+    static QString SQLActiveFieldList(const TDBObjSQLRowKW& AEntObj, QChar ADelim);
+    static void SQLPKParamFill(const TDBObjSQLRowKW& AEntObj, TADxQueryKW& AQry);
+    static void SQLWhereFldsParamFill(const TDBObjSQLRowKW& AEntObj, TADxQueryKW& AQry);
+    // Texts of an entity: the key columns in member order (empty without a key), the key order, the
+    // highest first key value, the highest last key value below the leading key members.
+    static QStringList SQLPKColumnNames(const TEntityKW& AEntity);
+    static QString SQLPKOrderByExpression(const TEntityKW& AEntity, bool ADescend);
+    static QString SQLMaxFirstPKText(const TEntityKW& AEntity);
+    static QStringList SQLMaxLastPKText(const TEntityKW& AEntity);
+    static QStringList SQLLockForUpdateText(const TDBObjSQLRowKW& AEntObj);
+    // Index texts under the server's metadata case rule.
+    static TDBObjSQLIndexKW SQLIndexOf(const TIndexKW& AIndex);
+    static QString SQLCreateIndexText(const TSQLServerDefKW& AServerDef, const TIndexKW& AIndex);
+
+    std::unique_ptr<TADxQueryKW> SQLCreateAndOpenQueryAll(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                          const QString& AOrderByString,
+                                                          TADxConnectionKW* AConnection = nullptr) const;
+    std::unique_ptr<TADxQueryKW> SQLCreateAndOpenQueryWhereFlds(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                                const QString& AOrderByString,
+                                                                TADxConnectionKW* AConnection = nullptr) const;
+    std::unique_ptr<TADxQueryKW> SQLCreateQueryWherePK(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                       TADxConnectionKW* AConnection = nullptr) const;
+    std::unique_ptr<TADxQueryKW> SQLCreateAndOpenQueryWherePK(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                              TADxConnectionKW* AConnection = nullptr) const;
+    std::unique_ptr<TADxQueryKW> SQLCreateAndOpenEmptyQuery(const TDBObjSQLRowKW& AEntObj, bool ARequestLive,
+                                                            TADxConnectionKW* AConnection = nullptr) const;
+
+    qint64 SQLCountAll(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    qint64 SQLCountWhereFlds(const TDBObjSQLRowKW& AEntObj, TADxConnectionKW* AConnection = nullptr) const;
+    // The highest value of the first key column; null for an empty table.
+    QVariant SQLMaxFirstPKValue(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    // The highest value of the last key column among the rows that share the row's leading key values;
+    // null when there is none.
+    QVariant SQLMaxLastPKValue(const TDBObjSQLRowKW& AEntObj, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDeleteWhereAll(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLTruncateWhereAll(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+
+    void SQLStartTransaction(const TMetaKW& AMeta, TADxIsolationLevelKW ALevel,
+                             TADxConnectionKW* AConnection = nullptr) const;
+    bool SQLInTransaction(const TMetaKW& AMeta, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCheckInTransaction(const TMetaKW& AMeta, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCommit(const TMetaKW& AMeta, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLRollback(const TMetaKW& AMeta, TADxConnectionKW* AConnection = nullptr) const;
+
+    bool ORA_SQLLockTable(const TEntityKW& AEntity, TORATableLockModeKW ALockMode,
+                          TADxConnectionKW* AConnection = nullptr) const;
+    bool ORA_SQLLockForUpdate(const TDBObjSQLRowKW& AEntObj, TADxConnectionKW* AConnection = nullptr) const;
+
+    void SQLCreateIndex(const TIndexKW& AIndex, TADxConnectionKW* AConnection = nullptr) const;
+    bool SQLExistsIndex(const TIndexKW& AIndex, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateIndexIfNotExists(const TIndexKW& AIndex, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreatePKIndex(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreatePKIndexIfNotExists(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllIndexes(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllIndexesIfNotExists(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLCreateAllButPKIndexes(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllIndexes(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllButPKIndexes(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropAllIndexesIfNotInMeta(const TEntityKW& AEntity, TADxConnectionKW* AConnection = nullptr) const;
+    void SQLDropIndexes(const TEntityKW& AEntity, bool AOnlyIfNotInMeta, bool AKeepPKIndex,
+                        TADxConnectionKW* AConnection = nullptr) const;
+
+private:
+    static QStringList SQLCountHead(const QString& ATable);
+    // AHead, "WHERE " + AWhere unless empty, "ORDER BY " + AOrderByString unless blank; AFill puts the
+    // values into the parameters; opened.
+    std::unique_ptr<TADxQueryKW> OpenWhereFlds(TADxConnectionKW& AConnection, bool ARequestLive, QStringList AHead,
+                                               const QString& AWhere, const QString& AOrderByString,
+                                               const std::function<void(TADxQueryKW&)>& AFill) const;
 };
 
 // The process's provider, created on first use; none after DBObjSQLProviderFree.

@@ -7,11 +7,13 @@
 
 namespace {
 
+const QString NotAnAttrLinkItem = QStringLiteral("Item has to be a TSortAndSeekByAttrLinkItemKW for this action");
+
 const TSortAndSeekByAttrLinkItemKW* AsAttrLinkItem(const TSortAndSeekItemKW* AItem)
 {
     const auto* item = dynamic_cast<const TSortAndSeekByAttrLinkItemKW*>(AItem);
     if (!item)
-        SchemabankError(QStringLiteral("Item has to be a TSortAndSeekByAttrLinkItemKW for this action"));
+        SchemabankError(NotAnAttrLinkItem);
     return item;
 }
 
@@ -71,10 +73,14 @@ TSortAndSeekByAttrLinkItemKW* TSortAndSeekByAttrLinksKW::Add(TAttributeLinkKW* A
 {
     if (!AAttrLink)
         SchemabankError(QStringLiteral("TSortAndSeekByAttrLinksKW.Add does not allow to add and AttrLink that is nil"));
-    auto item = std::make_unique<TSortAndSeekByAttrLinkItemKW>();
+    std::unique_ptr<TSortAndSeekItemKW> created = CreateItem();
+    auto* item = dynamic_cast<TSortAndSeekByAttrLinkItemKW*>(created.get());
+    if (!item)
+        SchemabankError(NotAnAttrLinkItem);
     item->AttrLink = AAttrLink;
     item->Descending = ADescending;
-    return Items(TSortAndSeekItemListKW::Add(std::move(item)));
+    TSortAndSeekItemListKW::Add(std::move(created));
+    return item;
 }
 
 QString TSortAndSeekByAttrLinksKW::SQLOrderByStmt() const

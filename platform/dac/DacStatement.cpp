@@ -203,7 +203,11 @@ void DacStatement::Prepare()
     FQuery = std::move(q);
 }
 
-void DacStatement::Unprepare() { FQuery.reset(); }
+void DacStatement::Unprepare()
+{
+    CloseCursor();
+    FQuery.reset();
+}
 
 void DacStatement::Bind(int ARow)
 {
@@ -277,6 +281,14 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
 
 void DacStatement::Open()
 {
+    DacRowSet rs;
+    rs.Columns = OpenCursor();
+    FetchRows(0, rs.Rows);
+    OpenRowSet(std::move(rs));
+}
+
+QList<DacColumn> DacStatement::OpenCursor()
+{
     Close();
     Prepare();
     Bind(-1);
@@ -287,7 +299,7 @@ void DacStatement::Open()
         Trace(QStringLiteral("Error: ") + e.Message());
         throw;
     }
-    DacRowSet rs;
+    QList<DacColumn> columns;
     const QSqlRecord rec = FQuery->record();
     const DacConnectionDef& def = FConnection->Definition();
     const bool sqlite = def.QtDriver == u"QSQLITE";
@@ -315,18 +327,52 @@ void DacStatement::Open()
         c.Precision = t.Precision;
         c.Scale = t.Scale;
         c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
-        rs.Columns.append(c);
+        columns.append(c);
     }
-    while ((FMaxRecords == 0 || rs.Rows.size() < FMaxRecords) && FQuery->next()) {
+    FCursorColumns = columns;
+    FCursorOpen = true;
+    FFetched = 0;
+    return columns;
+}
+
+bool DacStatement::FetchRows(int ACount, QList<QVariantList>& ARows)
+{
+    if (!FCursorOpen)
+        return false;
+    for (int n = 0; ACount <= 0 || n < ACount; ++n) {
+        if (FMaxRecords > 0 && FFetched >= FMaxRecords) {
+            CloseCursor();
+            return false;
+        }
+        if (!FQuery->next()) {
+            const QSqlError err = FQuery->lastError();
+            CloseCursor();
+            if (err.isValid())
+                throw DacError(DacErrorText(err));
+            return false;
+        }
         QVariantList row;
-        row.reserve(rs.Columns.size());
-        for (int i = 0; i < rs.Columns.size(); ++i)
-            row << DacConvertValue(FQuery->value(i), rs.Columns[i].Type);
-        rs.Rows.append(std::move(row));
+        row.reserve(FCursorColumns.size());
+        for (int i = 0; i < FCursorColumns.size(); ++i)
+            row << DacConvertValue(FQuery->value(i), FCursorColumns[i].Type);
+        ARows.append(std::move(row));
+        ++FFetched;
     }
-    FQuery->finish();
-    Trace(QStringLiteral("Fetched %1 rows").arg(rs.Rows.size()));
-    OpenRowSet(std::move(rs));
+    // A full step may have taken the last row; the next call finds out.
+    if (FMaxRecords > 0 && FFetched >= FMaxRecords)
+        CloseCursor();
+    return FCursorOpen;
+}
+
+void DacStatement::CloseCursor()
+{
+    if (!FCursorOpen)
+        return;
+    FCursorOpen = false;
+    FCursorColumns.clear();
+    if (FQuery)
+        FQuery->finish();
+    Trace(QStringLiteral("Fetched %1 rows").arg(FFetched));
 }
 
 void DacStatement::OpenRowSet(DacRowSet ARowSet)
@@ -338,6 +384,7 @@ void DacStatement::OpenRowSet(DacRowSet ARowSet)
 
 void DacStatement::Close()
 {
+    CloseCursor();
     FRowSet = DacRowSet();
     FRecNo = 0;
     FActive = false;

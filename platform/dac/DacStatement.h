@@ -100,6 +100,16 @@ public:
 
     // Runs the query and fetches its rows (at most MaxRecords when that is above 0).
     void Open();
+
+    // Reading a result in steps (datasets that show a large table at once): OpenCursor runs the query
+    // and describes its columns; FetchRows appends up to ACount rows (all when ACount <= 0), never past
+    // MaxRecords, and answers whether more may come; the cursor closes itself after the last row.
+    // Meanwhile the statement's own row set and cursor stay empty.
+    QList<DacColumn> OpenCursor();
+    bool FetchRows(int ACount, QList<QVariantList>& ARows);
+    void CloseCursor();
+    bool CursorOpen() const { return FCursorOpen; }
+    int CursorFetched() const { return FFetched; }
     // Shows a catalog list (or any rows) through the cursor as if fetched.
     void OpenRowSet(DacRowSet ARowSet);
     void Close();
@@ -142,6 +152,9 @@ private:
     bool FActive = false;
     int FMaxRecords = 0;
     int FRowsAffected = 0;
+    QList<DacColumn> FCursorColumns;
+    bool FCursorOpen = false;
+    int FFetched = 0;
 };
 
 // The positions of the named parameters in ASQL: names in order of occurrence (repeated names repeat);

@@ -196,6 +196,14 @@ DataRow* DataSet::ActiveRow() const
     return pos >= 0 && pos < RowCount() ? RowAt(pos) : nullptr;
 }
 
+int DataSet::ActiveRowPos() const
+{
+    if (FState != DataSetState::Browse && FState != DataSetState::Edit && FState != DataSetState::Insert)
+        return -1;
+    const int pos = FPeekPos != kNoPeek ? FPeekPos : FState == DataSetState::Insert ? -1 : FCursor;
+    return pos >= 0 && pos < RowCount() ? pos : -1;
+}
+
 void DataSet::SettleNear(int pos)
 {
     int found = FindVisible(pos, 1);

@@ -217,6 +217,11 @@ protected:
     DataRow* ActiveRow() const;  // the row the fields read and write now, including working rows
     DataRow* CurrentRow() const; // the store's row at the cursor, nullptr when none
     DataRow* SearchRow() const { return FSearchRow.get(); }
+    // Store position of the record the fields see now: the row a grid reads, else the cursor's row;
+    // -1 for a new record being inserted, in set-key state and in temporary states.
+    int ActiveRowPos() const;
+    bool IsVisible(int pos);             // the store's visibility and the filter
+    int FindVisible(int from, int step); // fetches more rows going forward; -1 when none
     void SetState(DataSetState state);
     void NotifyDataSources(DataEvent event, Field* field = nullptr, int info = 0);
     void CheckActive() const;
@@ -259,8 +264,6 @@ private:
     static constexpr int kNoPeek = -1;
     static constexpr int kPendingRow = -2;
 
-    bool IsVisible(int pos); // the store's visibility and the filter
-    int FindVisible(int from, int step); // fetches more rows going forward; -1 when none
     void MoveTo(int pos, bool bof, bool eof);
     void SettleNear(int pos); // the first visible row from pos on, else the last before it
     void BeginInsert(bool append);

@@ -228,7 +228,7 @@ TEST_F(ADxFixture, CatalogThroughTheConnection)
     auto cols = c.SchemaCreateColumnDataSet("DD_T");
     EXPECT_EQ(cols->RecordCount(), 2);
     cols->Last();
-    EXPECT_EQ(cols->FieldByName("COLUMN_TYPENAME").toString(), "VARCHAR(5)");
+    EXPECT_EQ(cols->FieldByName("COLUMN_TYPENAME").AsString(), "VARCHAR(5)");
 }
 
 TEST_F(ADxFixture, QueryLimitDialogLockTypesAndStatusTexts)

@@ -105,7 +105,7 @@ TEST_F(SQLProviderOnSQLite, CountsReadsAndDeletes)
     auto q = FProvider.SQLCreateAndOpenQueryWhereFlds("DD_T", {{"K"}, {"N", true, 1}}, false, "K DESC", FCon);
     EXPECT_EQ(q->SQL(), QStringList({"SELECT * FROM DD_T", "WHERE N=:WHFLD_N", "ORDER BY K DESC"}));
     ASSERT_EQ(q->RecordCount(), 2);
-    EXPECT_EQ(q->FieldByName("K").toString(), "b");
+    EXPECT_EQ(q->FieldByName("K").AsString(), "b");
     EXPECT_FALSE(q->CanModify());
     auto all = FProvider.SQLCreateAndOpenQueryWhereFlds("DD_T", {{"K"}, {"N"}}, false, "  ", FCon);
     EXPECT_EQ(all->RecordCount(), 3) << "an object without filled attributes reads every row";

@@ -445,4 +445,22 @@ TEST_F(RelatModelTest, ViewSubstitutesItsTableAndSortsBySeekDefinition)
     EXPECT_TRUE(MessageOf([&] { bare.AttrLinkName(); }).endsWith("AttrLink has to be defined for this action"));
 }
 
+// A definition list of its own item class gets items of that class from Add, as from cloning.
+TEST_F(RelatModelTest, SeekDefinitionAddCreatesTheListsItemClass)
+{
+    struct OwnItem : TSortAndSeekByAttrLinkItemKW
+    {
+    };
+    struct OwnList : TSortAndSeekByAttrLinksKW
+    {
+        std::type_index ItemClass() const override { return typeid(OwnItem); }
+        std::unique_ptr<TSortAndSeekItemKW> CreateItem() const override { return std::make_unique<OwnItem>(); }
+    } own;
+    TSortAndSeekByAttrLinkItemKW* item = own.Add(a, true);
+    EXPECT_NE(dynamic_cast<OwnItem*>(item), nullptr);
+    EXPECT_TRUE(item->Active);
+    EXPECT_TRUE(item->Descending);
+    EXPECT_EQ(item->AttrLink, a);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "dac/DacStatement.h"
 #include "dac/DacTrace.h"
 
+#include "TestSupport.h"
+
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,9 +10,8 @@
 
 namespace {
 
-enum class Driver { SQLite, ODBC };
-
-void PrintTo(Driver d, std::ostream* os) { *os << (d == Driver::SQLite ? "QSQLITE" : "QODBC"); }
+using talvex::test::ConnectionStringFor;
+using talvex::test::Driver;
 
 // A database file built once per test through the SQLite driver; each test then reaches it through the
 // driver under test, so both drivers answer the same questions on the same schema.
@@ -37,9 +38,7 @@ protected:
                 s.ExecSQL();
             }
         }
-        FConnection.Open(DacConnectionDef::FromConnectionString(
-            "TEST", GetParam() == Driver::SQLite ? "Provider=SQLite;Data Source=" + FFile
-                                                 : "DRIVER={SQLite3};Database=" + FFile));
+        FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
     }
 
     void Insert(const QString& name, int posit)
@@ -95,6 +94,35 @@ TEST_P(DacOnDriver, MaxRecordsLimitsTheFetch)
     s.SetMaxRecords(0);
     s.Open();
     EXPECT_EQ(s.RecordCount(), 5);
+}
+
+TEST_P(DacOnDriver, CursorFetchesInStepsUpToTheLimitAndClosesItself)
+{
+    for (int i = 0; i < 5; ++i)
+        Insert(QString("T%1").arg(i), i);
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT TABLENAME, POSIT FROM DD_TABLE ORDER BY POSIT");
+    const struct
+    {
+        int maxRecords;
+        QList<int> steps; // rows each FetchRows(2) adds
+    } cases[] = {{0, {2, 2, 1}}, {4, {2, 2}}, {3, {2, 1}}};
+    for (const auto& c : cases) {
+        s.SetMaxRecords(c.maxRecords);
+        EXPECT_EQ(s.OpenCursor().size(), 2);
+        QList<QVariantList> rows;
+        QList<int> steps;
+        bool more = true;
+        while (more) {
+            const qsizetype before = rows.size();
+            more = s.FetchRows(2, rows);
+            steps << int(rows.size() - before);
+        }
+        steps.removeAll(0);
+        EXPECT_EQ(steps, c.steps) << c.maxRecords;
+        EXPECT_FALSE(s.CursorOpen());
+        EXPECT_EQ(rows.last().value(1).toInt(), steps.size() == 3 ? 4 : c.maxRecords - 1);
+    }
 }
 
 TEST_P(DacOnDriver, DeclaredTypesGiveTypedValues)

@@ -524,3 +524,48 @@ TEST(DataSetStore, LazyRowsAreFetchedOnlyWhenTheCursorGetsThere)
 }
 
 } // namespace
+
+namespace {
+
+// Writes down which store position the fields saw at every read.
+class PositionProbe : public MemDataSet
+{
+public:
+    using MemDataSet::ActiveRowPos;
+    QList<int> Seen;
+    QVariant GetFieldValue(const Field& field) override
+    {
+        Seen << ActiveRowPos();
+        return MemDataSet::GetFieldValue(field);
+    }
+};
+
+} // namespace
+
+TEST(DataSetStore, ActiveRowPosIsTheStoredRecordTheFieldsSee)
+{
+    PositionProbe ds;
+    FillPeople(ds);
+    ds.Next();
+    EXPECT_EQ(ds.ActiveRowPos(), 1);
+    ds.Seen.clear();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), 3, QStringLiteral("NAME")).toString(), QStringLiteral("Carl"));
+    EXPECT_EQ(ds.Seen.last(), 2) << "a row read without moving the cursor";
+    EXPECT_EQ(ds.ActiveRowPos(), 1);
+
+    ds.Edit();
+    EXPECT_EQ(ds.ActiveRowPos(), 1) << "the edited record keeps its position";
+    ds.Cancel();
+    ds.Append();
+    EXPECT_EQ(ds.ActiveRowPos(), -1) << "a new record has none yet";
+    ds.Cancel();
+    ds.SetKey();
+    EXPECT_EQ(ds.ActiveRowPos(), -1);
+    ds.Cancel();
+    int inFilter = 0;
+    ds.OnFilterRecord = [&](DataSet&, bool&) { inFilter = ds.ActiveRowPos(); };
+    ds.SetFiltered(true);
+    EXPECT_EQ(inFilter, -1);
+    ds.Close();
+    EXPECT_EQ(ds.ActiveRowPos(), -1);
+}

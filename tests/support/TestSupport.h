@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <ostream>
 
 namespace talvex::test {
 
@@ -26,6 +27,19 @@ QString MessageOf(const std::function<void()>& call)
         return QString::fromUtf8(e.what());
     }
     return QStringLiteral("<no exception>");
+}
+
+// The two ways database tests reach a SQLite file: the SQLite driver, and ODBC through unixODBC with the
+// SQLite ODBC driver (the path every server kind takes).
+enum class Driver { SQLite, ODBC };
+
+inline void PrintTo(Driver d, std::ostream* os) { *os << (d == Driver::SQLite ? "QSQLITE" : "QODBC"); }
+
+// The connection string that opens the file through that driver.
+inline QString ConnectionStringFor(Driver d, const QString& file)
+{
+    return d == Driver::SQLite ? QStringLiteral("Provider=SQLite;Data Source=") + file
+                               : QStringLiteral("DRIVER={SQLite3};Database=") + file;
 }
 
 } // namespace talvex::test
