@@ -94,6 +94,43 @@ quint32 TEntityObjKW::UniqueID()
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// The object as a row of the SQL provider
+
+namespace {
+
+TAttributeLinkObjKW& ValueOf(const TEntityObjKW& AObj, const TAttributeLinkKW& ALink)
+{
+    TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttributeLink(&ALink);
+    if (!a)
+        RaiseEntityObjError(QStringLiteral("AttributeLink '") + ALink.Name() + QStringLiteral("' not found"), &AObj);
+    return *a;
+}
+
+} // namespace
+
+bool TEntityObjKW::SQLIsActive(const TAttributeLinkKW& ALink) const
+{
+    return ValueOf(*this, ALink).Active();
+}
+
+QVariant TEntityObjKW::SQLValue(const TAttributeLinkKW& ALink) const
+{
+    DacParam p;
+    ValueOf(*this, ALink).ValueToParam(p);
+    return p.Value;
+}
+
+void TEntityObjKW::SQLValueToParam(const TAttributeLinkKW& ALink, DacParam& AParam) const
+{
+    ValueOf(*this, ALink).ValueToParam(AParam);
+}
+
+void TEntityObjKW::SQLRaiseError(const QString& AMsg) const
+{
+    RaiseEntityObjError(AMsg, this);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Value objects
 
 TAttributeLinkObjKW* TEntityObjKW::AddAttributeLinkObj(std::unique_ptr<TAttributeLinkObjKW> AAttrLinkObj)

@@ -8,6 +8,7 @@
 // (AddAttributeLinkObj, or AddGenericAttributeLinkObjs for the generic value classes). Two objects of
 // one class correspond position by position; the key's attribute links come first.
 #include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelper.h"
 #include "kwDBObjTypes.h"
 #include "kwStdObj.h"
 
@@ -18,11 +19,13 @@ class TRelatMemberKW;
 class TDataSetPreparedObjListKW;
 class TDataSetPrepareObjKW;
 
-class TEntityObjKW
+// As a row of the SQL provider it offers its entity, active attributes and values (its errors carry the
+// object's lines).
+class TEntityObjKW : public TDBObjSQLRowKW
 {
 public:
     TEntityObjKW();
-    virtual ~TEntityObjKW();
+    ~TEntityObjKW() override;
     TEntityObjKW(const TEntityObjKW&) = delete;
     TEntityObjKW& operator=(const TEntityObjKW&) = delete;
 
@@ -158,6 +161,12 @@ public:
 
     void SaveToStream(TStream& AStream) const;
     void LoadFromStream(TStream& AStream);
+
+    const TEntityKW& SQLEntity() const override { return *Entity(); }
+    bool SQLIsActive(const TAttributeLinkKW& ALink) const override;
+    QVariant SQLValue(const TAttributeLinkKW& ALink) const override;
+    void SQLValueToParam(const TAttributeLinkKW& ALink, DacParam& AParam) const override;
+    [[noreturn]] void SQLRaiseError(const QString& AMsg) const override;
 
 protected:
     void CheckSameClass(const TEntityObjKW& AOther, const char* AMsg) const;
