@@ -173,7 +173,7 @@ void TCachedStmtForEntObjKW::InsertPrepare(TEntityObjKW& AEntObj)
         }
     PrepareText({QStringLiteral("INSERT INTO ") + TableName(AEntObj) + QStringLiteral("("),
                  QStringLiteral(" ") + columns.join(u','), QStringLiteral(") VALUES ("),
-                 QStringLiteral(" ") + params.join(QStringLiteral(", ")), QStringLiteral(")")});
+                 QStringLiteral(" ") + params.join(u','), QStringLiteral(")")});
     BindValueParams(AEntObj, false);
     TypeParams(*FPrepareListForAttrLinks);
     StmtQuery().Prepare();
