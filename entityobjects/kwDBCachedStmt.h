@@ -18,6 +18,7 @@
 #include "kwADx.h"
 #include "kwDBObjPrepare.h"
 #include "kwDBObjTypes.h"
+#include "kwMetObjTypes.h"
 #include "kwStdObj.h"
 
 #include <array>
@@ -222,13 +223,17 @@ public:
     const std::array<bool, 10>& ExecuteSuccessArray() const { return FExecuteSuccessArray; }
 
 private:
+    // How a value goes into the arrays: blobs as bytes, dates and times as such (no time zone lookup
+    // per row), the rest as their variants.
+    enum class TRowValueKind { Plain, Blob, Date, Time };
     struct TRowBinding
     {
         int ParamIdx;
         int AttrIdx;
-        bool Blob;
+        TRowValueKind Kind;
     };
 
+    static TRowValueKind RowValueKind(TDomainKW_Type AType);
     void ParamArrayPrepare();
     void BindNextParamRow(TEntityObjKW& AEntObj);
     void AdaptParamArraySize(TDBArrayStmtAdaptReasonKW AReason);

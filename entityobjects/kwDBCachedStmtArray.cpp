@@ -3,6 +3,7 @@
 
 #include "kwDBObjAttr.h"
 #include "kwDBObjEntity.h"
+#include "kwDateTime.h"
 #include "kwMetObj.h"
 
 #include <QtGlobal>
@@ -36,6 +37,16 @@ struct TFlagScope
 // ---------------------------------------------------------------------------------------------------------
 // TDBArrayStmtForEntObjKW
 
+TDBArrayStmtForEntObjKW::TRowValueKind TDBArrayStmtForEntObjKW::RowValueKind(TDomainKW_Type AType)
+{
+    switch (AType) {
+    case TDomainKW_Type::DomainKW_Type_Blob: return TRowValueKind::Blob;
+    case TDomainKW_Type::DomainKW_Type_Date: return TRowValueKind::Date;
+    case TDomainKW_Type::DomainKW_Type_Time: return TRowValueKind::Time;
+    default: return TRowValueKind::Plain;
+    }
+}
+
 TDBArrayStmtForEntObjKW::TDBArrayStmtForEntObjKW(TDBCustomCachedStmtsKW* ACachedStmts)
     : TCachedStmtForEntObjKW(ACachedStmts)
 {
@@ -67,8 +78,7 @@ void TDBArrayStmtForEntObjKW::ParamArrayPrepare()
                 p.Size = d->FieldTypeSize();
             }
             b->SetParamIdx(params.IndexOf(p.Name));
-            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(),
-                                    b->AttrLinkObj()->DomType() == TDomainKW_Type::DomainKW_Type_Blob});
+            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(), RowValueKind(b->AttrLinkObj()->DomType())});
         }
     AdaptParamArraySize(R::Prepare);
     StmtQuery().Prepare();
@@ -86,12 +96,17 @@ void TDBArrayStmtForEntObjKW::EntityObjToParams(TEntityObjKW& AEntityObj, int AP
     for (const TRowBinding& rb : FRowBindings) {
         TAttributeLinkObjKW* a = AEntityObj.GetAttributeLinkObj(rb.AttrIdx);
         QVariant& cell = params.Item(rb.ParamIdx).ArrayValues[AParamArrayOffset];
-        if (rb.Blob) {
+        if (rb.Kind == TRowValueKind::Plain || a->IsNull()) {
+            a->ValueToVariant(cell);
+        } else if (rb.Kind == TRowValueKind::Blob) {
             DacParam p;
             a->ValueToParam(p);
             cell = p.Value;
         } else {
-            a->ValueToVariant(cell);
+            QDate date;
+            QTime time;
+            S_SplitDateTime(a->AsDateTime(), date, time);
+            cell = rb.Kind == TRowValueKind::Date ? QVariant(date) : QVariant(time);
         }
     }
 }
@@ -106,7 +121,7 @@ void TDBArrayStmtForEntObjKW::ParamsToEntityObj(TEntityObjKW& AEntityObj, int AP
     for (const TRowBinding& rb : FRowBindings) {
         TAttributeLinkObjKW* a = AEntityObj.GetAttributeLinkObj(rb.AttrIdx);
         const QVariant& v = params.Item(rb.ParamIdx).ArrayValues.at(AParamArrayOffset);
-        if (rb.Blob && !v.isNull())
+        if (rb.Kind == TRowValueKind::Blob && !v.isNull())
             a->AsBlobObj()->SetBytes(v.toByteArray());
         else
             a->SetAsVariant(v);
