@@ -1,4 +1,5 @@
 #include "EntityDbFixture.h"
+#include "kwDBCachedStmt.h"
 #include "kwDBObjSQLHelperRoutines.h"
 
 #include <gtest/gtest.h>
@@ -94,28 +95,40 @@ TEST_P(DBRoutines, WriteModesGiveTheirOutcome)
 
 TEST_P(DBRoutines, InsertedValuesOfEveryTypeReadBack)
 {
-    TParentObj p;
-    SetParent(p, 5, "five");
-    A(p, "P_CODE")->SetAsString("AB");
-    A(p, "P_FLAG")->SetAsBoolean(true);
-    A(p, "P_AMOUNT")->SetAsFloat(2.5);
-    A(p, "P_BIG")->SetAsInt64(Q_INT64_C(5000000000));
-    A(p, "P_DATE")->SetAsVariant(QDate(2024, 2, 29));
-    A(p, "P_NOTE")->SetAsString("memo 'quoted'");
-    A(p, "P_DATA")->AsBlobObj()->SetBytes(QByteArray("\x00\x01\xff", 3));
-    H::DBWrite(p, M::objdbInsert);
-    TParentObj r;
-    A(r, "P_ID")->SetAsInteger(5);
-    H::DBRead(r);
-    ASSERT_TRUE(r.Found());
-    for (int i = 0; i < p.AttributeLinkObjsCount(); ++i) {
-        TAttributeLinkObjKW* w = p.GetAttributeLinkObj(i);
-        TAttributeLinkObjKW* g = r.GetAttributeLinkObj(i);
-        SCOPED_TRACE(w->AttributeLink()->Name().toStdString());
-        if (w->DomType() == TDomainKW_Type::DomainKW_Type_Blob)
-            EXPECT_EQ(g->AsBlobObj()->Bytes(), w->AsBlobObj()->Bytes());
-        else
-            EXPECT_EQ(g->AsVariant(), w->AsVariant());
+    // The single write and the array statements (whose rows bind on their own path) store the same.
+    const std::function<void(TParentObj&)> writers[] = {
+        [](TParentObj& p) { H::DBWrite(p, M::objdbInsert); },
+        [](TParentObj& p) {
+            TDBArrayStmtsForEntObjKW set(nullptr, 10, 10);
+            set.DBWriteDirect(p, M::objdbInsert);
+        }};
+    for (const auto& write : writers) {
+        Exec("DELETE FROM PARENT");
+        TParentObj p;
+        SetParent(p, 5, "five");
+        A(p, "P_CODE")->SetAsString("AB");
+        A(p, "P_FLAG")->SetAsBoolean(true);
+        A(p, "P_AMOUNT")->SetAsFloat(2.5);
+        A(p, "P_BIG")->SetAsInt64(Q_INT64_C(5000000000));
+        A(p, "P_DATE")->SetAsVariant(QDate(2024, 2, 29));
+        A(p, "P_TIME")->SetAsVariant(QTime(13, 45, 10));
+        A(p, "P_STAMP")->SetAsVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)));
+        A(p, "P_NOTE")->SetAsString("memo 'quoted' \u00e4");
+        A(p, "P_DATA")->AsBlobObj()->SetBytes(QByteArray("\x00\x01\xff", 3));
+        write(p);
+        TParentObj r;
+        A(r, "P_ID")->SetAsInteger(5);
+        H::DBRead(r);
+        ASSERT_TRUE(r.Found());
+        for (int i = 0; i < p.AttributeLinkObjsCount(); ++i) {
+            TAttributeLinkObjKW* w = p.GetAttributeLinkObj(i);
+            TAttributeLinkObjKW* g = r.GetAttributeLinkObj(i);
+            SCOPED_TRACE(w->AttributeLink()->Name().toStdString());
+            if (w->DomType() == TDomainKW_Type::DomainKW_Type_Blob)
+                EXPECT_EQ(g->AsBlobObj()->Bytes(), w->AsBlobObj()->Bytes());
+            else
+                EXPECT_EQ(g->AsVariant(), w->AsVariant());
+        }
     }
 }
 
