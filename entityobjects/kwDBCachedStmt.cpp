@@ -12,8 +12,6 @@ namespace {
 
 const char* const KNotSupported =
     "TDBCustomCachedStmtsKW: the requested feature is not supported by the current state of the DBCachedStmt!";
-const char* const KUpdateKey = "DBPKUpdate: Primary Keys not complete!";
-const char* const KDeleteKey = "DBDelete: Primary Key for Delete not complete!\ndelete to dangerous!";
 
 } // namespace
 
@@ -84,6 +82,16 @@ TCachedStmtForEntObjKW::~TCachedStmtForEntObjKW()
 {
     FPrepareListForAttrLinks.reset();
     FPrepareListForPKeys.reset();
+}
+
+const char* const TCachedStmtForEntObjKW::KUpdateKeyMsg = "DBPKUpdate: Primary Keys not complete!";
+const char* const TCachedStmtForEntObjKW::KDeleteKeyMsg =
+    "DBDelete: Primary Key for Delete not complete!\ndelete to dangerous!";
+
+void TCachedStmtForEntObjKW::CheckKeyComplete(const TEntityObjKW& AEntObj, const char* AMsg)
+{
+    if (!AEntObj.PKComplete())
+        SchemabankError(QString::fromLatin1(AMsg));
 }
 
 TCachedStmtsForEntObjKW* TCachedStmtForEntObjKW::StmtsForEntityObj() const
@@ -239,8 +247,7 @@ void TCachedStmtForEntObjKW::InsertExecute(TEntityObjKW& AEntObj)
 
 void TCachedStmtForEntObjKW::UpdateExecute(TEntityObjKW& AEntObj)
 {
-    if (!AEntObj.PKComplete())
-        SchemabankError(QString::fromLatin1(KUpdateKey));
+    CheckKeyComplete(AEntObj, KUpdateKeyMsg);
     FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
     FPrepareListForAttrLinks->AttrLinkObjValuesToParams(&AEntObj);
     ExecuteWrapped("TCachedStmtForEntObjKW.UpdateExecute / ", AEntObj);
@@ -248,8 +255,7 @@ void TCachedStmtForEntObjKW::UpdateExecute(TEntityObjKW& AEntObj)
 
 bool TCachedStmtForEntObjKW::ExistExecute(TEntityObjKW& AEntObj)
 {
-    if (!AEntObj.PKComplete())
-        SchemabankError(QString::fromLatin1(KUpdateKey));
+    CheckKeyComplete(AEntObj, KUpdateKeyMsg);
     FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
     struct Closer
     {
@@ -262,8 +268,7 @@ bool TCachedStmtForEntObjKW::ExistExecute(TEntityObjKW& AEntObj)
 
 void TCachedStmtForEntObjKW::DeleteExecute(TEntityObjKW& AEntObj)
 {
-    if (!AEntObj.PKComplete())
-        SchemabankError(QString::fromLatin1(KDeleteKey));
+    CheckKeyComplete(AEntObj, KDeleteKeyMsg);
     FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
     ExecuteWrapped("TCachedStmtForEntObjKW.DeleteExecute / ", AEntObj);
     AEntObj.SetDeleted(true);

@@ -101,6 +101,11 @@ public:
     virtual void DeleteExecute(TEntityObjKW& AEntObj);
 
 protected:
+    // The key messages of the statements.
+    static const char* const KUpdateKeyMsg;
+    static const char* const KDeleteKeyMsg;
+    // Raises AMsg for an object whose key is not complete.
+    static void CheckKeyComplete(const TEntityObjKW& AEntObj, const char* AMsg);
     // The statement's parameters bound: "PK_" for the leading key attributes, "PDL_" for the active
     // attributes (all or only the non-key ones); every parameter typed as its domain prescribes.
     void BindKeyParams(TEntityObjKW& AEntObj);

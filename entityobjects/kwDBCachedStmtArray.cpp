@@ -12,9 +12,6 @@ using R = TDBArrayStmtAdaptReasonKW;
 
 namespace {
 
-const char* const KUpdateKey = "DBPKUpdate: Primary Keys not complete!";
-const char* const KDeleteKey = "DBDelete: Primary Key for Delete not complete!\ndelete to dangerous!";
-
 QString MessageOf(const std::exception& AError)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
@@ -263,16 +260,14 @@ void TDBArrayStmtForEntObjKW::InsertExecute(TEntityObjKW& AEntObj)
 
 void TDBArrayStmtForEntObjKW::UpdateExecute(TEntityObjKW& AEntObj)
 {
-    if (!AEntObj.PKComplete())
-        SchemabankError(QString::fromLatin1(KUpdateKey));
+    CheckKeyComplete(AEntObj, KUpdateKeyMsg);
     BindNextParamRow(AEntObj);
     ParamArrayApplyPendingExecutes(false);
 }
 
 void TDBArrayStmtForEntObjKW::DeleteExecute(TEntityObjKW& AEntObj)
 {
-    if (!AEntObj.PKComplete())
-        SchemabankError(QString::fromLatin1(KDeleteKey));
+    CheckKeyComplete(AEntObj, KDeleteKeyMsg);
     BindNextParamRow(AEntObj);
     ParamArrayApplyPendingExecutes(false);
     AEntObj.SetDeleted(true);

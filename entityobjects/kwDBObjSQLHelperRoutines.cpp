@@ -426,13 +426,23 @@ void H::DBDeleteWhereFlds(Obj& AObj, Con AConnection)
 // ---------------------------------------------------------------------------------------------------------
 // New keys and child rows
 
-void H::DBPKUpdate(Obj& AObj, Obj& ANewEntObj, Con AConnection)
+namespace {
+
+// Both keys complete and the old row read, before a row changes its key.
+void ReadOldRow(TEntityObjKW& AObj, const TEntityObjKW& ANewEntObj, TADxConnectionKW* AConnection)
 {
     if (!AObj.PKComplete() || !ANewEntObj.PKComplete())
         RaiseEntityObjError(QStringLiteral("DBPKUpdate: Primary Keys not complete!"), &AObj);
-    DBRead(AObj, AConnection);
+    H::DBRead(AObj, AConnection);
     if (!AObj.Found())
         RaiseEntityObjError(QStringLiteral("DBPKUpdate: Old Object not found"), &AObj);
+}
+
+} // namespace
+
+void H::DBPKUpdate(Obj& AObj, Obj& ANewEntObj, Con AConnection)
+{
+    ReadOldRow(AObj, ANewEntObj, AConnection);
     AObj.CopyAllNonPKAttrToEntityObj(ANewEntObj);
     DBWrite(ANewEntObj, M::objdbInsert, AConnection);
     DBPKUpdateChildRelats(AObj, ANewEntObj, AConnection);
@@ -441,11 +451,7 @@ void H::DBPKUpdate(Obj& AObj, Obj& ANewEntObj, Con AConnection)
 
 void H::DBPKMerge(Obj& AObj, Obj& AToEntObj, Con AConnection)
 {
-    if (!AObj.PKComplete() || !AToEntObj.PKComplete())
-        RaiseEntityObjError(QStringLiteral("DBPKUpdate: Primary Keys not complete!"), &AObj);
-    DBRead(AObj, AConnection);
-    if (!AObj.Found())
-        RaiseEntityObjError(QStringLiteral("DBPKUpdate: Old Object not found"), &AObj);
+    ReadOldRow(AObj, AToEntObj, AConnection);
     if (!DBExist(AToEntObj, AConnection))
         RaiseEntityObjError(QStringLiteral("DBPKMerge: To-Object not found"), &AObj);
     DBPKUpdateChildRelats(AObj, AToEntObj, AConnection);
