@@ -50,7 +50,8 @@ TDateTime VariantToDateTime(const QVariant& AValue)
     case QMetaType::QDateTime:
         return S_QDateTimeToDateTime(AValue.toDateTime());
     case QMetaType::QDate:
-        return S_QDateTimeToDateTime(AValue.toDate().startOfDay());
+        // Whole days since the epoch, without a time zone lookup.
+        return double(S_DateTimeEpoch().daysTo(AValue.toDate()));
     case QMetaType::QTime:
         return S_QDateTimeToDateTime(QDateTime(S_DateTimeEpoch(), AValue.toTime()));
     default:

@@ -3,6 +3,7 @@
 #include "kwDBObjList.h"
 #include "kwDBObjPrepare.h"
 #include "kwMetObj.h"
+#include "kwSchBank.h"
 #include "kwStdObjStreamHelper.h"
 
 #include "db/DataSet.h"
@@ -63,7 +64,7 @@ TSchemabankKW* TEntityObjKW::Schemabank() const
 
 TMetaKW* TEntityObjKW::Meta() const
 {
-    RaiseMethodHasToBeOverwritten();
+    return SchemabankMeta(Schemabank());
 }
 
 TEntityKW* TEntityObjKW::Entity() const
@@ -90,6 +91,43 @@ quint32 TEntityObjKW::UniqueID()
         FUniqueID = id;
     }
     return FUniqueID;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The object as a row of the SQL provider
+
+namespace {
+
+TAttributeLinkObjKW& ValueOf(const TEntityObjKW& AObj, const TAttributeLinkKW& ALink)
+{
+    TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttributeLink(&ALink);
+    if (!a)
+        RaiseEntityObjError(QStringLiteral("AttributeLink '") + ALink.Name() + QStringLiteral("' not found"), &AObj);
+    return *a;
+}
+
+} // namespace
+
+bool TEntityObjKW::SQLIsActive(const TAttributeLinkKW& ALink) const
+{
+    return ValueOf(*this, ALink).Active();
+}
+
+QVariant TEntityObjKW::SQLValue(const TAttributeLinkKW& ALink) const
+{
+    DacParam p;
+    ValueOf(*this, ALink).ValueToParam(p);
+    return p.Value;
+}
+
+void TEntityObjKW::SQLValueToParam(const TAttributeLinkKW& ALink, DacParam& AParam) const
+{
+    ValueOf(*this, ALink).ValueToParam(AParam);
+}
+
+void TEntityObjKW::SQLRaiseError(const QString& AMsg) const
+{
+    RaiseEntityObjError(AMsg, this);
 }
 
 // ---------------------------------------------------------------------------------------------------------

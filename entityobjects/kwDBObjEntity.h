@@ -3,11 +3,12 @@
 // entity, in attribute-link order, and everything it does (dataset transfer under the write modes,
 // comparing, copying, key texts, field definitions, its stream form) is driven by the meta model.
 //
-// A class of a concrete entity overrides EntityIdx, Meta (and Schemabank once it has a meta base) and
+// A class of a concrete entity overrides EntityIdx, Schemabank (the meta base of its object pool) and
 // EntityObjListClass, and its constructor appends one value object per attribute link in order
 // (AddAttributeLinkObj, or AddGenericAttributeLinkObjs for the generic value classes). Two objects of
 // one class correspond position by position; the key's attribute links come first.
 #include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelper.h"
 #include "kwDBObjTypes.h"
 #include "kwStdObj.h"
 
@@ -18,11 +19,13 @@ class TRelatMemberKW;
 class TDataSetPreparedObjListKW;
 class TDataSetPrepareObjKW;
 
-class TEntityObjKW
+// As a row of the SQL provider it offers its entity, active attributes and values (its errors carry the
+// object's lines).
+class TEntityObjKW : public TDBObjSQLRowKW
 {
 public:
     TEntityObjKW();
-    virtual ~TEntityObjKW();
+    ~TEntityObjKW() override;
     TEntityObjKW(const TEntityObjKW&) = delete;
     TEntityObjKW& operator=(const TEntityObjKW&) = delete;
 
@@ -37,8 +40,8 @@ public:
     virtual const TEntityObjListClassKW* EntityObjListClass() const;
     virtual int EntityIdx() const;
     virtual TSchemabankKW* Schemabank() const;
-    // The meta model of the class's meta base.
-    virtual TMetaKW* Meta() const;
+    // The meta model of the class's meta base; raises while the meta base is missing or closed.
+    TMetaKW* Meta() const;
     virtual void AssignTo(TEntityObjKW& ADest) const;
 
     int ClassEntityIdx() const { return EntityIdx(); }
@@ -158,6 +161,12 @@ public:
 
     void SaveToStream(TStream& AStream) const;
     void LoadFromStream(TStream& AStream);
+
+    const TEntityKW& SQLEntity() const override { return *Entity(); }
+    bool SQLIsActive(const TAttributeLinkKW& ALink) const override;
+    QVariant SQLValue(const TAttributeLinkKW& ALink) const override;
+    void SQLValueToParam(const TAttributeLinkKW& ALink, DacParam& AParam) const override;
+    [[noreturn]] void SQLRaiseError(const QString& AMsg) const override;
 
 protected:
     void CheckSameClass(const TEntityObjKW& AOther, const char* AMsg) const;

@@ -49,7 +49,7 @@ TSchemabankKW* TEntityObjListKW::Schemabank() const
 
 TMetaKW* TEntityObjListKW::Meta() const
 {
-    RaiseMethodHasToBeOverwritten();
+    return SchemabankMeta(Schemabank());
 }
 
 TEntityKW* TEntityObjListKW::Entity() const

@@ -26,7 +26,8 @@ public:
     virtual const TEntityObjClassKW* EntityObjClass() const;
     virtual int EntityIdx() const;
     virtual TSchemabankKW* Schemabank() const;
-    virtual TMetaKW* Meta() const;
+    // The meta model of the item class's meta base; raises while the meta base is missing or closed.
+    TMetaKW* Meta() const;
 
     TEntityKW* Entity() const;
     QString ConnectionName() const;

@@ -2,22 +2,6 @@
 
 #include "kwMetObj.h"
 
-void TObjectPoolOwnedKW::RegisterOwnerMeta(TMetaKW* AMeta)
-{
-    if (AMeta == FMeta)
-        return;
-    if (FMeta) {
-        DoBeforeUnregisterOwner();
-        FMeta = nullptr;
-        DoAfterUnregisterOwner();
-    }
-    if (AMeta) {
-        DoBeforeRegisterOwner();
-        FMeta = AMeta;
-        DoAfterRegisterOwner();
-    }
-}
-
 void TObjectPoolKW::AddClassInfo(TEntityKW* AEntity, const TEntityObjClassKW* AEntityObjClass,
                                  const TEntityObjListClassKW* AEntityObjListClass)
 {
@@ -77,7 +61,7 @@ const TEntityObjListClassKW* TObjectPoolKW::GetEntityObjListClassByEntityIdx(int
 void TObjectPoolLinkKW::RegisterLinkOwner(TObjectPoolKW* AObjectPool)
 {
     FObjectPool = AObjectPool;
-    RegisterOwnerMeta(AObjectPool ? AObjectPool->Meta() : nullptr);
+    RegisterOwner(AObjectPool ? AObjectPool->Schemabank() : nullptr);
 }
 
 void TObjectPoolLinkKW::AddClassInfoLink(const QString& AEntityName)

@@ -4,9 +4,11 @@
 // objects and lists. Lookups scan the records in registration order and answer the first whose entity is
 // the one asked for (identity); an unregistered entity gives none.
 //
-// A pool is attached to the meta model it answers for with RegisterOwnerMeta; attaching runs
-// DoAfterRegisterOwner, where a generated pool registers its classes.
+// A pool is an owned pool of the meta base it answers for: RegisterOwner attaches it to an opened meta
+// base, which owns and frees it from then on; attaching runs DoAfterRegisterOwner, where a generated pool
+// registers its classes. Generated entity classes answer Schemabank with their pool's meta base.
 #include "kwDBObjTypes.h"
+#include "kwSchBank.h"
 #include "kwStdObj.h"
 
 class TObjectPoolClassInfoKW
@@ -27,30 +29,12 @@ private:
     const TEntityObjListClassKW* FEntityObjListClass;
 };
 
-// What the object pool and the pool link share: the meta model they are attached to and its hooks.
-class TObjectPoolOwnedKW
+class TObjectPoolKW : public TSchemabankOwnedPoolKW
 {
 public:
-    virtual ~TObjectPoolOwnedKW() = default;
-
-    TMetaKW* Meta() const { return FMeta; }
-    // Nothing when AMeta is already the owner; otherwise detaches (unregister hooks) and attaches to AMeta
-    // (register hooks) when it is not null.
-    void RegisterOwnerMeta(TMetaKW* AMeta);
-
-protected:
-    virtual void DoBeforeRegisterOwner() {}
-    virtual void DoAfterRegisterOwner() {}
-    virtual void DoBeforeUnregisterOwner() {}
-    virtual void DoAfterUnregisterOwner() {}
-
-private:
-    TMetaKW* FMeta = nullptr;
-};
-
-class TObjectPoolKW : public TObjectPoolOwnedKW
-{
-public:
+    // The meta base the pool is attached to and its meta model; none before attaching.
+    TSchemabankKW* Schemabank() const { return OwnerSchemabank(); }
+    TMetaKW* Meta() const { return OwnerSchemabank() ? OwnerSchemabank()->Meta() : nullptr; }
     int ObjectClassInfosCount() const { return FLxtObjectClassInfos.Count(); }
     TObjectPoolClassInfoKW* GetObjectClassInfo(int AIndex) const { return FLxtObjectClassInfos.Items(AIndex); }
 
@@ -74,14 +58,15 @@ private:
 };
 
 // Borrows the records of a main pool, addressed by the position in which they were linked.
-class TObjectPoolLinkKW : public TObjectPoolOwnedKW
+class TObjectPoolLinkKW : public TSchemabankOwnedPoolKW
 {
 public:
+    TMetaKW* Meta() const { return OwnerSchemabank() ? OwnerSchemabank()->Meta() : nullptr; }
     // Named in the link's messages; a generated link answers its own class name.
     virtual QString ClassName() const { return QStringLiteral("TObjectPoolLinkKW"); }
 
     TObjectPoolKW* ObjectPool() const { return FObjectPool; }
-    // Remembers the main pool and attaches to its meta model.
+    // Remembers the main pool and attaches to its meta base.
     void RegisterLinkOwner(TObjectPoolKW* AObjectPool);
     void AddClassInfoLink(const QString& AEntityName);
 

@@ -4,6 +4,7 @@
 #include "kwDBObjEntity.h"
 #include "kwDBObjList.h"
 #include "kwMetObj.h"
+#include "kwSchBank.h"
 
 std::unique_ptr<TEntityObjKW> TEntityObjClassKW::Create() const
 {
@@ -25,6 +26,14 @@ const TEntityObjClassKW* TEntityObjListClassKW::EntityObjClass() const
     if (!FItemClass)
         FItemClass = Create()->EntityObjClass();
     return FItemClass;
+}
+
+TMetaKW* SchemabankMeta(const TSchemabankKW* ASchemabank)
+{
+    if (!ASchemabank)
+        SchemabankError(QStringLiteral("Schemabank has to be connected for this action"));
+    ASchemabank->CheckConnected();
+    return ASchemabank->Meta();
 }
 
 void RaiseMethodHasToBeOverwritten()

@@ -115,6 +115,10 @@ const TEntityObjListClassKW* EntityObjListClassOf()
     return &c;
 }
 
+// The meta model of a class's meta base: raises "Schemabank has to be connected for this action" for a
+// missing or closed meta base.
+TMetaKW* SchemabankMeta(const TSchemabankKW* ASchemabank);
+
 // The error of the base class functions that every generated class overrides; raised plainly.
 [[noreturn]] void RaiseMethodHasToBeOverwritten();
 

@@ -6,7 +6,7 @@ namespace {
 constexpr qint64 MSecsPerDay = 86400000;
 }
 
-QDateTime S_DateTimeToQDateTime(TDateTime AValue)
+void S_SplitDateTime(TDateTime AValue, QDate& ADate, QTime& ATime)
 {
     double whole = std::trunc(AValue);
     qint64 days = static_cast<qint64>(whole);
@@ -17,7 +17,16 @@ QDateTime S_DateTimeToQDateTime(TDateTime AValue)
         msecs -= MSecsPerDay;
         days += AValue < 0 ? -1 : 1;
     }
-    return QDateTime(S_DateTimeEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
+    ADate = S_DateTimeEpoch().addDays(days);
+    ATime = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+}
+
+QDateTime S_DateTimeToQDateTime(TDateTime AValue)
+{
+    QDate date;
+    QTime time;
+    S_SplitDateTime(AValue, date, time);
+    return QDateTime(date, time);
 }
 
 TDateTime S_QDateTimeToDateTime(const QDateTime& AValue)

@@ -11,6 +11,9 @@ inline QDate S_DateTimeEpoch() { return QDate(1899, 12, 30); }
 // For negative values the whole days count backwards while the fraction still runs forward within
 // the day: -1.25 is 29 December 1899, 06:00. Times are rounded to the millisecond.
 QDateTime S_DateTimeToQDateTime(TDateTime AValue);
+// The day and the time of day of a date-time, as S_DateTimeToQDateTime gives them, without a time zone
+// lookup (bulk writers convert millions of values).
+void S_SplitDateTime(TDateTime AValue, QDate& ADate, QTime& ATime);
 
 // An invalid QDateTime gives 0.
 TDateTime S_QDateTimeToDateTime(const QDateTime& AValue);

@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringEncoder>
+
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -209,13 +212,26 @@ void DacStatement::Unprepare()
     FQuery.reset();
 }
 
+std::vector<const DacParam*> DacStatement::PositionParams()
+{
+    std::vector<const DacParam*> params;
+    params.reserve(FPositions.size());
+    for (const QString& name : FPositions)
+        params.push_back(&FParams.ParamByName(name));
+    return params;
+}
+
 void DacStatement::Bind(int ARow)
 {
+    Bind(ARow, PositionParams());
+}
+
+void DacStatement::Bind(int ARow, const std::vector<const DacParam*>& AParams)
+{
     const bool sqlite = FConnection->Definition().QtDriver == u"QSQLITE";
-    for (int i = 0; i < FPositions.size(); ++i) {
-        const DacParam& p = FParams.ParamByName(FPositions[i]);
-        const QVariant& v = ARow < 0 ? p.Value : p.ArrayValues.value(ARow);
-        FQuery->bindValue(i, ToDriver(p, v, sqlite));
+    for (int i = 0; i < int(AParams.size()); ++i) {
+        const DacParam& p = *AParams[i];
+        FQuery->bindValue(i, ToDriver(p, ARow < 0 ? p.Value : p.ArrayValues.at(ARow), sqlite));
     }
 }
 
@@ -243,6 +259,145 @@ int DacStatement::ExecSQL()
     return FRowsAffected;
 }
 
+namespace {
+
+// One row on the SQLite library directly, through the connection's handle: the rows of an array
+// execution skip the driver's per-value bookkeeping. The values stay alive until the step is done.
+class SQLiteArrayRow
+{
+public:
+    SQLiteArrayRow(sqlite3* ADb, const QString& ASQL) : FDb(ADb)
+    {
+        const QByteArray sql = ASQL.toUtf8();
+        if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &FStmt, nullptr) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~SQLiteArrayRow() { sqlite3_finalize(FStmt); }
+    SQLiteArrayRow(const SQLiteArrayRow&) = delete;
+    SQLiteArrayRow& operator=(const SQLiteArrayRow&) = delete;
+
+    // False with AMessage on a rejected row; the rows changed are added to AChanged.
+    bool Exec(const std::vector<const DacParam*>& AParams, int ARow, QString& AMessage, int& AChanged)
+    {
+        FValues.resize(AParams.size());
+        FTexts.resize(AParams.size());
+        for (size_t i = 0; i < AParams.size(); ++i) {
+            const DacParam& p = *AParams[i];
+            const QVariant& v = p.ArrayValues.at(ARow);
+            if (!BindDirect(int(i), p.DataType, v)) {
+                FValues[i] = ToDriver(p, v, true);
+                BindValue(int(i) + 1, FValues[i]);
+            }
+        }
+        const int rc = sqlite3_step(FStmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            AMessage = QString::fromUtf8(sqlite3_errmsg(FDb));
+        sqlite3_reset(FStmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            return false;
+        AChanged += sqlite3_changes(FDb);
+        return true;
+    }
+
+private:
+    // The common cases, bound as ToDriver would convert them but without a converted copy: texts of
+    // text parameters as UTF-8, integers, doubles and dates of their own parameter types.
+    bool BindDirect(int AIndex, DacDataType AType, const QVariant& AValue)
+    {
+        using DT = DacDataType;
+        const int col = AIndex + 1;
+        if (AValue.isNull()) {
+            sqlite3_bind_null(FStmt, col);
+            return true;
+        }
+        switch (AValue.typeId()) {
+        case QMetaType::QString:
+            if (AType != DT::dtAnsiString && AType != DT::dtWideString && AType != DT::dtMemo &&
+                AType != DT::dtWideMemo && AType != DT::dtUnknown)
+                return false;
+            BindUtf8(AIndex, *static_cast<const QString*>(AValue.constData()));
+            return true;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            if (AType != DT::dtInt64 && !(AType == DT::dtInt32 && AValue.typeId() == QMetaType::Int))
+                return false;
+            sqlite3_bind_int64(FStmt, col, AValue.toLongLong());
+            return true;
+        case QMetaType::Double:
+            if (AType != DT::dtDouble)
+                return false;
+            sqlite3_bind_double(FStmt, col, AValue.toDouble());
+            return true;
+        case QMetaType::QDate: {
+            const QDate d = AValue.toDate();
+            if (AType != DT::dtDate || d.year() < 1 || d.year() > 9999)
+                return false;
+            char* buf = Buffer(AIndex, 16);
+            std::snprintf(buf, 16, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+            sqlite3_bind_text(FStmt, col, buf, 10, SQLITE_STATIC);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    char* Buffer(int AIndex, qsizetype ASize)
+    {
+        QByteArray& b = FTexts[AIndex];
+        if (b.size() < ASize)
+            b.resize(ASize);
+        return b.data();
+    }
+    void BindUtf8(int AIndex, const QString& AText)
+    {
+        char* buf = Buffer(AIndex, FEncoder.requiredSpace(AText.size()));
+        char* end = FEncoder.appendToBuffer(buf, AText);
+        sqlite3_bind_text(FStmt, AIndex + 1, buf, int(end - buf), SQLITE_STATIC);
+    }
+
+    void BindValue(int AIndex, const QVariant& AValue)
+    {
+        if (AValue.isNull()) {
+            sqlite3_bind_null(FStmt, AIndex);
+            return;
+        }
+        switch (AValue.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(FStmt, AIndex, AValue.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(FStmt, AIndex, AValue.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray& b = *static_cast<const QByteArray*>(AValue.constData());
+            sqlite3_bind_blob(FStmt, AIndex, b.constData(), int(b.size()), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QString: {
+            const QString& t = *static_cast<const QString*>(AValue.constData());
+            sqlite3_bind_text16(FStmt, AIndex, t.utf16(), int(t.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        default: {
+            const QString t = AValue.toString();
+            sqlite3_bind_text16(FStmt, AIndex, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    sqlite3* FDb;
+    sqlite3_stmt* FStmt = nullptr;
+    std::vector<QVariant> FValues;
+    std::vector<QByteArray> FTexts;
+    QStringEncoder FEncoder{QStringEncoder::Utf8};
+};
+
+} // namespace
+
 void DacStatement::ExecuteArray(int ATimes, int AOffset)
 {
     Close();
@@ -253,16 +408,31 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
                            .arg(FParams.ArraySize()));
     Trace(QStringLiteral("ExecuteArray (%1 rows from %2): ").arg(ATimes - AOffset).arg(AOffset) + FSQL);
     FRowsAffected = 0;
+    // Parameters are looked up by name once per execution, not once per row.
+    const std::vector<const DacParam*> params = PositionParams();
+    std::unique_ptr<SQLiteArrayRow> native;
+    if (FConnection->Definition().QtDriver == u"QSQLITE") {
+        const QVariant h = FConnection->Database().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            native = std::make_unique<SQLiteArrayRow>(*static_cast<sqlite3* const*>(h.constData()), FDriverSQL);
+    }
+    const auto execRow = [&](int ARow, QString& AMessage) {
+        if (native)
+            return native->Exec(params, ARow, AMessage, FRowsAffected);
+        Bind(ARow, params);
+        if (!FQuery->exec()) {
+            AMessage = DacErrorText(FQuery->lastError());
+            return false;
+        }
+        FRowsAffected += FQuery->numRowsAffected();
+        return true;
+    };
     for (int row = AOffset; row < ATimes; ++row) {
         for (int retry = 0;; ++retry) {
-            Bind(row);
-            if (FQuery->exec()) {
-                FRowsAffected += FQuery->numRowsAffected();
-                break;
-            }
             DacArrayError err;
+            if (execRow(row, err.Message))
+                break;
             err.RowOffset = row;
-            err.Message = DacErrorText(FQuery->lastError());
             err.RetryLevel = retry;
             Trace(QStringLiteral("Error in row %1: ").arg(row) + err.Message + TraceParams(row));
             if (OnArrayError)

@@ -136,6 +136,9 @@ public:
 
 private:
     void Bind(int ARow);
+    void Bind(int ARow, const std::vector<const DacParam*>& AParams);
+    // The parameter of each "?" of the driver's text, in order.
+    std::vector<const DacParam*> PositionParams();
     void ExecBound();
     void Trace(const QString& AText) const;
     QString TraceParams(int ARow) const;

@@ -6,8 +6,11 @@
 //   PARENT_TAG  PT_PID, PT_TID (key; foreign keys to PARENT and TAG: the many-to-many link), PT_NOTE
 //   V_PARENT    a view over PARENT's P_ID and P_NAME
 // Entity classes: TParentObj, TChildObj, TTagObj, TParentTagObj, TViewParentObj with their list classes.
+// The model is held by a schema bank of project "TEST" (connection name "TESTCON"), as a generated
+// model is held by its meta base; the bank lives until the end of the process.
 #include "../metamodel/MetaTestModel.h"
 #include "kwDBObj.h"
+#include "kwSchBank.h"
 
 #include "db/MemDataSet.h"
 
@@ -22,7 +25,8 @@ public:
         return model;
     }
 
-    TestMeta Meta;
+    TestMeta& Meta;
+    TSchemabankKW* const Bank;
 
     int EntityIdx(const char* AName) const { return Meta.GetEntityByName(QString::fromLatin1(AName))->Idx(); }
     TEntityKW* Entity(const char* AName) const { return Meta.GetEntityByName(QString::fromLatin1(AName)); }
@@ -39,7 +43,14 @@ public:
     }
 
 private:
-    EntityTestModel()
+    EntityTestModel() : EntityTestModel(std::make_unique<TestMeta>()) {}
+    explicit EntityTestModel(std::unique_ptr<TestMeta> AMeta) : Meta(*AMeta), Bank(new TSchemabankKW)
+    {
+        Build();
+        Bank->MetaAssign(std::move(AMeta));
+    }
+
+    void Build()
     {
         using S = TDomainKW_SubType;
         Meta.FProjectDefName = QStringLiteral("TEST");
@@ -117,8 +128,7 @@ class TTestObj : public TEntityObjKW
 public:
     TTestObj() { AddGenericAttributeLinkObjs(); }
     int EntityIdx() const override { return EntityTestModel::Get().EntityIdx(Tag::Name); }
-    TMetaKW* Meta() const override { return &EntityTestModel::Get().Meta; }
-    TSchemabankKW* Schemabank() const override { return nullptr; }
+    TSchemabankKW* Schemabank() const override { return EntityTestModel::Get().Bank; }
     const TEntityObjListClassKW* EntityObjListClass() const override { return EntityObjListClassOf<TTestList<Tag>>(); }
 };
 
@@ -128,8 +138,7 @@ class TTestList : public TEntityObjListKW
 public:
     const TEntityObjClassKW* EntityObjClass() const override { return EntityObjClassOf<TTestObj<Tag>>(); }
     int EntityIdx() const override { return EntityTestModel::Get().EntityIdx(Tag::Name); }
-    TMetaKW* Meta() const override { return &EntityTestModel::Get().Meta; }
-    TSchemabankKW* Schemabank() const override { return nullptr; }
+    TSchemabankKW* Schemabank() const override { return EntityTestModel::Get().Bank; }
 };
 
 struct ParentTag { static constexpr const char* Name = "PARENT"; };

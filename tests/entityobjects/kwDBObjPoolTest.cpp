@@ -37,11 +37,17 @@ protected:
 
 TEST(ObjectPool, LookupsAnswerTheFirstRegistration)
 {
+    TSchemabankKW* bank = EntityTestModel::Get().Bank;
     TTestPool pool;
     EXPECT_EQ(pool.ObjectClassInfosCount(), 0);
-    pool.RegisterOwnerMeta(&EntityTestModel::Get().Meta);
+    EXPECT_EQ(pool.Meta(), nullptr);
+    const int owned = bank->OwnedPoolsCount();
+    pool.RegisterOwner(bank);
     EXPECT_EQ(pool.ObjectClassInfosCount(), 3);
-    pool.RegisterOwnerMeta(&EntityTestModel::Get().Meta);
+    EXPECT_EQ(pool.Schemabank(), bank);
+    EXPECT_EQ(pool.Meta(), &EntityTestModel::Get().Meta);
+    EXPECT_EQ(bank->OwnedPoolsCount(), owned + 1);
+    pool.RegisterOwner(bank);
     EXPECT_EQ(pool.ObjectClassInfosCount(), 3) << "attaching to the same owner does nothing";
 
     EXPECT_EQ(pool.GetEntityObjClassByEntityName(QStringLiteral("parent")), EntityObjClassOf<TParentObj>());
@@ -59,17 +65,42 @@ TEST(ObjectPool, LookupsAnswerTheFirstRegistration)
     std::unique_ptr<TEntityObjListKW> list = pool.GetEntityObjListClassByEntityIdx(childIdx)->Create();
     list->AddEntityObj(std::move(obj));
     EXPECT_EQ(list->Count(), 1);
+
+    pool.RegisterOwner(nullptr);
+    EXPECT_EQ(pool.Meta(), nullptr);
+    EXPECT_EQ(bank->OwnedPoolsCount(), owned);
+}
+
+TEST(ObjectPool, ClosedOrMissingMetaBaseIsRefused)
+{
+    TSchemabankKW closed;
+    TTestPool pool;
+    EXPECT_EQ(MessageOf([&] { pool.RegisterOwner(&closed); }),
+              QStringLiteral("Schemabank has to be connected for this action"));
+    EXPECT_EQ(pool.Schemabank(), nullptr);
+
+    struct TNoBankObj : TParentObj
+    {
+        TSchemabankKW* Schemabank() const override { return FBank; }
+        TSchemabankKW* FBank = EntityTestModel::Get().Bank;
+    } obj;
+    EXPECT_EQ(obj.Meta(), &EntityTestModel::Get().Meta);
+    obj.FBank = &closed;
+    EXPECT_EQ(MessageOf([&] { obj.Meta(); }), QStringLiteral("Schemabank has to be connected for this action"));
+    obj.FBank = nullptr;
+    EXPECT_EQ(MessageOf([&] { obj.Entity(); }), QStringLiteral("Schemabank has to be connected for this action"));
 }
 
 TEST(ObjectPool, LinkBorrowsRecordsByPosition)
 {
     TTestPool pool;
-    pool.RegisterOwnerMeta(&EntityTestModel::Get().Meta);
+    pool.RegisterOwner(EntityTestModel::Get().Bank);
     TTestPoolLink link;
     EXPECT_EQ(MessageOf([&] { link.GetEntityObjClassByIdx(0); }),
               QStringLiteral("TObjectPoolLinkKW: TTestPoolLink\nnot initialized!\nPlease check your DataModule"));
     link.Names = {QStringLiteral("CHILD"), QStringLiteral("PARENT")};
     link.RegisterLinkOwner(&pool);
+    EXPECT_EQ(link.OwnerSchemabank(), EntityTestModel::Get().Bank);
     EXPECT_EQ(link.GetEntityObjClassByIdx(1), EntityObjClassOf<TParentObj>());
     EXPECT_EQ(link.GetEntityObjListClassByIdx(0), EntityObjListClassOf<TChildList>());
     EXPECT_EQ(MessageOf([&] { link.GetEntityObjClassByIdx(2); }),
@@ -117,7 +148,7 @@ class TMetaMemDataSet : public db::MemDataSet, public IDataSetSkemaHelperIntfKW
 public:
     TEntityKW* FEntity = nullptr;
     TMetaKW* Meta() const override { return &EntityTestModel::Get().Meta; }
-    TSchemabankKW* Schemabank() const override { return nullptr; }
+    TSchemabankKW* Schemabank() const override { return EntityTestModel::Get().Bank; }
     bool MetaActive() const override { return FEntity != nullptr; }
     void CheckMetaLinkActive() const override {}
     void CheckPKIndex() const override {}
