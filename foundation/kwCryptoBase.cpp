@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 
 #include "kwError.h"
+#include "kwIniText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -49,172 +50,6 @@ void OpenForRead(QFile& file)
     if (!file.open(QIODevice::ReadOnly))
         RaiseFileError(QStringLiteral("open"), file);
 }
-
-// An INI file held in memory the way the digest sees it: trimmed lines, no comments or blank lines,
-// "name=value" without blanks around the first "=", sections in file order. The encoding it was read
-// in is kept so that writing it back does not change it.
-class IniText
-{
-public:
-    struct Section
-    {
-        QString name;
-        QStringList lines;
-    };
-
-    explicit IniText(const QString& fileName) : FFileName(fileName)
-    {
-        QFile file(fileName);
-        if (!file.exists())
-            return;
-        OpenForRead(file);
-        Parse(Decode(file.readAll()));
-    }
-
-    QString Value(const QString& section, const QString& ident) const
-    {
-        const qsizetype si = IndexOfSection(section);
-        if (si < 0)
-            return {};
-        const Section& s = FSections[si];
-        const qsizetype i = IndexOfName(s, ident);
-        return i < 0 ? QString() : s.lines[i].mid(s.lines[i].indexOf(u'=') + 1);
-    }
-
-    void SetValue(const QString& section, const QString& ident, const QString& value)
-    {
-        qsizetype si = IndexOfSection(section);
-        if (si < 0) {
-            FSections.append({section, {}});
-            si = FSections.size() - 1;
-        }
-        Section& s = FSections[si];
-        const qsizetype i = IndexOfName(s, ident);
-        const QString line = ident + u'=' + value;
-        if (i >= 0)
-            s.lines[i] = line;
-        else
-            s.lines.append(line);
-    }
-
-    void DeleteKey(const QString& section, const QString& ident)
-    {
-        const qsizetype si = IndexOfSection(section);
-        if (si < 0)
-            return;
-        const qsizetype i = IndexOfName(FSections[si], ident);
-        if (i >= 0)
-            FSections[si].lines.removeAt(i);
-    }
-
-    void KeepSections(const QStringList& names)
-    {
-        FSections.removeIf([&](const Section& s) { return !names.contains(s.name, Qt::CaseInsensitive); });
-    }
-
-    QString Canonical() const
-    {
-        QString text;
-        for (const Section& s : FSections) {
-            text += u'[' + s.name + QStringLiteral("]\r\n");
-            for (const QString& line : s.lines)
-                text += line + QStringLiteral("\r\n");
-            text += QStringLiteral("\r\n");
-        }
-        return text;
-    }
-
-    void Save() const
-    {
-        QSaveFile file(FFileName);
-        if (!file.open(QIODevice::WriteOnly))
-            RaiseFileError(QStringLiteral("create"), file);
-        QByteArray body;
-        if (FAnsi) {
-            body = AnsiFromString(Canonical());
-        } else {
-            QStringEncoder encoder(FEncoding, QStringConverter::Flag::Default);
-            body = encoder(Canonical());
-        }
-        const QByteArray bytes = FBom + body;
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            RaiseFileError(QStringLiteral("write"), file);
-    }
-
-private:
-    // Byte order mark first; without one the text is UTF-8 when it is valid UTF-8, else Windows-1252.
-    QString Decode(const QByteArray& bytes)
-    {
-        static const struct
-        {
-            const char* bom;
-            QStringConverter::Encoding encoding;
-        } boms[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8},
-                    {"\xFF\xFE", QStringConverter::Utf16LE},
-                    {"\xFE\xFF", QStringConverter::Utf16BE}};
-        for (const auto& b : boms) {
-            if (bytes.startsWith(b.bom)) {
-                FBom = b.bom;
-                FEncoding = b.encoding;
-                QStringDecoder decoder(b.encoding);
-                return decoder(bytes.mid(FBom.size()));
-            }
-        }
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8(bytes);
-        if (!utf8.hasError())
-            return text;
-        FAnsi = true;
-        return StringFromAnsi(bytes);
-    }
-
-    void Parse(const QString& text)
-    {
-        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-        Section* current = nullptr;
-        for (QString line : text.split(breaks)) {
-            line = line.trimmed();
-            if (line.isEmpty() || line.startsWith(u';'))
-                continue;
-            if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-                FSections.append({line.mid(1, line.size() - 2).trimmed(), {}});
-                current = &FSections.last();
-                continue;
-            }
-            if (!current)
-                continue;
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0)
-                line = line.left(eq).trimmed() + u'=' + line.mid(eq + 1).trimmed();
-            current->lines.append(line);
-        }
-    }
-
-    // The first section of that name, as the INI access of the platform finds it.
-    qsizetype IndexOfSection(const QString& name) const
-    {
-        for (qsizetype i = 0; i < FSections.size(); ++i)
-            if (FSections[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-
-    static qsizetype IndexOfName(const Section& s, const QString& ident)
-    {
-        for (qsizetype i = 0; i < s.lines.size(); ++i) {
-            const qsizetype eq = s.lines[i].indexOf(u'=');
-            if (eq >= 0 && QStringView(s.lines[i]).left(eq).compare(ident, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
-
-    QString FFileName;
-    QList<Section> FSections;
-    QByteArray FBom;
-    QStringConverter::Encoding FEncoding = QStringConverter::Utf8;
-    bool FAnsi = false; // written back as Windows-1252
-};
 
 QString SectionListText(const QStringList* list)
 {
@@ -284,7 +119,7 @@ QString TCryptoHashKW::HashStreamAsHex(QIODevice& AStream) { return ToHex(HashSt
 
 namespace {
 
-QByteArray IniDigest(TCryptoHashKW& hash, IniText ini, const QString& section, const QString& ident,
+QByteArray IniDigest(TCryptoHashKW& hash, TIniTextKW ini, const QString& section, const QString& ident,
                      const QStringList* list)
 {
     ini.DeleteKey(section, ident);
@@ -304,7 +139,7 @@ QByteArray IniDigest(TCryptoHashKW& hash, IniText ini, const QString& section, c
 void TCryptoHashKW::ProtectionSet(const QString& AFileName, const QString& AHashSection, const QString& AHashIdent,
                                   const QStringList* ASectionList, TCryptoSymKW* oCry)
 {
-    IniText ini(AFileName);
+    TIniTextKW ini(AFileName);
     // The digest covers the file as it is written: a hash section that does not exist yet is there
     // at the check, and an empty section is part of the canonical text.
     ini.SetValue(AHashSection, AHashIdent, QString());
@@ -316,7 +151,7 @@ void TCryptoHashKW::ProtectionSet(const QString& AFileName, const QString& AHash
 bool TCryptoHashKW::ProtectionOk(const QString& AFileName, const QString& AHashSection, const QString& AHashIdent,
                                  const QStringList* ASectionList, TCryptoSymKW* oCry)
 {
-    const IniText ini(AFileName);
+    const TIniTextKW ini(AFileName);
     const QByteArray digest = IniDigest(*this, ini, AHashSection, AHashIdent, ASectionList);
     const QString stored = ini.Value(AHashSection, AHashIdent);
     if (stored.isEmpty())

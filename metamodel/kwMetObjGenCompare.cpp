@@ -110,9 +110,10 @@ private:
     {
         Pair(P, N, QString::number(A), QString::number(B), A != B);
     }
+    // Fifteen significant digits, so that two bounds that differ do not print alike.
     void Float(const QString& P, const QString& N, double A, double B)
     {
-        Pair(P, N, QString::number(A), QString::number(B), A != B);
+        Pair(P, N, QString::number(A, 'g', 15), QString::number(B, 'g', 15), A != B);
     }
     void Flag(const QString& P, const QString& N, bool A, bool B) { Pair(P, N, YN(A), YN(B), A != B); }
     template <class E>

@@ -1,13 +1,13 @@
 #include "kwSchBankSettings.h"
 
 #include "kwError.h"
+#include "kwIniText.h"
 #include "kwMetObjTypes.h"
 #include "settings/Registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTextStream>
 
 namespace {
@@ -22,19 +22,17 @@ TRegistryIniFile FrameworkKey(bool AReadOnly) { return {TRegRootKey::CurrentUser
 
 // An ordinal stored in the file; a value outside the enumeration reads as the default.
 template <class E>
-E ReadOrdinal(const QSettings& AIni, const QString& AKey, E ADefault, E ALast)
+E ReadOrdinal(const TIniTextKW& AIni, const QString& AIdent, E ADefault, E ALast)
 {
     bool ok = false;
-    const int v = AIni.value(AKey, static_cast<int>(ADefault)).toString().trimmed().toInt(&ok);
+    const int v = AIni.Value(SectionDesign, AIdent).trimmed().toInt(&ok);
     return ok && v >= 0 && v <= static_cast<int>(ALast) ? static_cast<E>(v) : ADefault;
 }
 
-QString ReadText(const QSettings& AIni, const QString& AKey, const QString& ADefault = {})
+QString ReadInit(const TIniTextKW& AIni, const QString& AIdent, const QString& ADefault = {})
 {
-    return AIni.value(AKey, ADefault).toString();
+    return AIni.Value(SectionInit, AIdent, ADefault);
 }
-
-QString Key(const QString& ASection, const QString& AIdent) { return ASection + u'/' + AIdent; }
 
 } // namespace
 
@@ -109,44 +107,44 @@ QString TSchemabankProjectDefKW::LockFile() const { return ProjectFile(ProjectDe
 
 void TSchemabankProjectDefKW::ReadProjectDefFile()
 {
-    const QSettings ini(ProjectDefFile(), QSettings::IniFormat);
-    SetDescription(ReadText(ini, Key(SectionInit, QStringLiteral("ProjectDescr"))));
-    SetProjectGroup(ReadText(ini, Key(SectionInit, QStringLiteral("ProjectGroup"))));
-    SetProjectPath(ReadText(ini, Key(SectionInit, QStringLiteral("ProjectPath"))));
-    SetErwinDataModel(ReadText(ini, Key(SectionInit, QStringLiteral("DataModel"))));
-    SetDefaultConnectionDefName(ReadText(ini, Key(SectionInit, QStringLiteral("ConnectionDefName"))));
-    SetSchemabankDropClass(ReadText(ini, Key(SectionInit, QStringLiteral("SchemabankDropClass")), QStringLiteral("KW")));
+    const TIniTextKW ini(ProjectDefFile());
+    SetDescription(ReadInit(ini, QStringLiteral("ProjectDescr")));
+    SetProjectGroup(ReadInit(ini, QStringLiteral("ProjectGroup")));
+    SetProjectPath(ReadInit(ini, QStringLiteral("ProjectPath")));
+    SetErwinDataModel(ReadInit(ini, QStringLiteral("DataModel")));
+    SetDefaultConnectionDefName(ReadInit(ini, QStringLiteral("ConnectionDefName")));
+    SetSchemabankDropClass(ReadInit(ini, QStringLiteral("SchemabankDropClass"), QStringLiteral("KW")));
     using CS = TSQLServerCaseSensitivityKW;
     TSQLServerDefReadWriteKW& def = SQLServerDefForDesign();
-    def.SetSQLServerType(ReadOrdinal(ini, Key(SectionDesign, QStringLiteral("SQLServerType")),
-                                     TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerUnknown));
-    def.SetTableOwner(ReadText(ini, Key(SectionDesign, QStringLiteral("SQLServerTableOwner"))));
-    def.SetMetaDataCaseSens(ReadOrdinal(ini, Key(SectionDesign, QStringLiteral("SQLServerMetaDataCaseSens")),
-                                        CS::SQLServerCaseSens_Upper, CS::SQLServerCaseSens_Mixed));
-    def.SetSeekCaseSens(ReadOrdinal(ini, Key(SectionDesign, QStringLiteral("SQLServerSeekCaseSens")),
-                                    CS::SQLServerCaseSens_Sensitive, CS::SQLServerCaseSens_Mixed));
+    def.SetSQLServerType(ReadOrdinal(ini, QStringLiteral("SQLServerType"), TSQLServerTypeKW::SQLServerOracle,
+                                     TSQLServerTypeKW::SQLServerUnknown));
+    def.SetTableOwner(ini.Value(SectionDesign, QStringLiteral("SQLServerTableOwner")));
+    def.SetMetaDataCaseSens(ReadOrdinal(ini, QStringLiteral("SQLServerMetaDataCaseSens"), CS::SQLServerCaseSens_Upper,
+                                        CS::SQLServerCaseSens_Mixed));
+    def.SetSeekCaseSens(ReadOrdinal(ini, QStringLiteral("SQLServerSeekCaseSens"), CS::SQLServerCaseSens_Sensitive,
+                                    CS::SQLServerCaseSens_Mixed));
     SetModified(false);
 }
 
 void TSchemabankProjectDefKW::WriteProjectDefFile()
 {
-    {
-        QSettings ini(ProjectDefFile(), QSettings::IniFormat);
-        ini.setValue(Key(SectionInit, QStringLiteral("ProjectDescr")), FDescription);
-        ini.setValue(Key(SectionInit, QStringLiteral("ProjectGroup")), FProjectGroup);
-        ini.setValue(Key(SectionInit, QStringLiteral("ProjectPath")), FProjectPath);
-        ini.setValue(Key(SectionInit, QStringLiteral("DataModel")), ErwinDataModel());
-        ini.setValue(Key(SectionInit, QStringLiteral("ConnectionDefName")), DefaultConnectionDefName());
-        ini.setValue(Key(SectionInit, QStringLiteral("SchemabankDropClass")), FSchemabankDropClass);
-        const TSQLServerDefKW& def = SQLServerDefForDesign();
-        ini.setValue(Key(SectionDesign, QStringLiteral("SQLServerType")), static_cast<int>(def.SQLServerType()));
-        ini.setValue(Key(SectionDesign, QStringLiteral("SQLServerTableOwner")), def.TableOwner());
-        ini.setValue(Key(SectionDesign, QStringLiteral("SQLServerMetaDataCaseSens")),
-                     static_cast<int>(def.MetaDataCaseSens()));
-        ini.setValue(Key(SectionDesign, QStringLiteral("SQLServerSeekCaseSens")), static_cast<int>(def.SeekCaseSens()));
-        ini.sync();
-        if (ini.status() != QSettings::NoError)
-            SchemabankError(QStringLiteral("cannot write the project definition file ") + ProjectDefFile());
+    TIniTextKW ini(ProjectDefFile());
+    ini.SetValue(SectionInit, QStringLiteral("ProjectDescr"), FDescription);
+    ini.SetValue(SectionInit, QStringLiteral("ProjectGroup"), FProjectGroup);
+    ini.SetValue(SectionInit, QStringLiteral("ProjectPath"), FProjectPath);
+    ini.SetValue(SectionInit, QStringLiteral("DataModel"), ErwinDataModel());
+    ini.SetValue(SectionInit, QStringLiteral("ConnectionDefName"), DefaultConnectionDefName());
+    ini.SetValue(SectionInit, QStringLiteral("SchemabankDropClass"), FSchemabankDropClass);
+    const TSQLServerDefKW& def = SQLServerDefForDesign();
+    const auto ordinal = [](auto AValue) { return QString::number(static_cast<int>(AValue)); };
+    ini.SetValue(SectionDesign, QStringLiteral("SQLServerType"), ordinal(def.SQLServerType()));
+    ini.SetValue(SectionDesign, QStringLiteral("SQLServerTableOwner"), def.TableOwner());
+    ini.SetValue(SectionDesign, QStringLiteral("SQLServerMetaDataCaseSens"), ordinal(def.MetaDataCaseSens()));
+    ini.SetValue(SectionDesign, QStringLiteral("SQLServerSeekCaseSens"), ordinal(def.SeekCaseSens()));
+    try {
+        ini.Save();
+    } catch (const Exception&) {
+        SchemabankError(QStringLiteral("cannot write the project definition file ") + ProjectDefFile());
     }
     SetModified(false);
 }

@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"Model: SQLServerType SQLServerSQLite<>SQLServerOracle", "Domain: NUM: Len 0<>9",
                      "Entity: DD_FIELD / Attribute: POS: changed Len 0<>9"}},
+        CompareCase{"FloatBoundsWithAllTheirDigits",
+                    [](TModelsmithKW& m) {
+                        Dom(m, "NUM")->SetMinValue(-99999999.99);
+                        Dom(m, "NUM")->SetMaxValue(1234567.5);
+                    },
+                    {},
+                    {"Domain: NUM: MinValue 0<>-99999999.99", "Domain: NUM: MaxValue 0<>1234567.5"}},
         CompareCase{"ValueListItemText",
                     [](TModelsmithKW& m) { Dom(m, "FLAG")->ValueListReplaceItemDescText(0, QStringLiteral("Ja")); },
                     {},

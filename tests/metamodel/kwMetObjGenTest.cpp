@@ -236,6 +236,47 @@ TEST_F(GenFileTest, SavedModelReadsBackWithItsGeneratorData)
     EXPECT_EQ(DumpModel(plain).toStdString(), DumpModel(*m).toStdString());
 }
 
+// The generator data closes the file: per domain four texts and the no-generation byte, per entity seven
+// texts, the no-generation byte and one option byte per column, then the model type.
+TEST_F(GenFileTest, GeneratorDataIsWrittenAfterTheBodyByteForByte)
+{
+    auto m = BuildGenModel();
+    TDomainGenKW* code = static_cast<TDomainGenKW*>(m->GetDomainByName(QStringLiteral("CODE")));
+    code->AttrLinkBaseClassName = QStringLiteral("TBase");
+    code->AttrLinkObjClassName = QStringLiteral("TCodeObj");
+    code->AttrLinkUserClassName = QStringLiteral("TCodeUser");
+    code->SetModuleFileNameExt(QStringLiteral(" tal "));
+    static_cast<TDomainGenKW*>(m->GetDomainByName(QStringLiteral("FLAG")))
+        ->SetModuleFileNameExt(QStringLiteral("nogen"));
+    TEntityGenKW* table = static_cast<TEntityGenKW*>(m->GetEntityByName(QStringLiteral("DD_TABLE")));
+    table->BaseClassName = QStringLiteral("TB");
+    table->ObjClassName = QStringLiteral("TO");
+    table->UserClassName = QStringLiteral("TU");
+    table->SetModuleFileNameExt(QStringLiteral("x"));
+    table->BaseListClassName = QStringLiteral("TBL");
+    table->ObjListClassName = QStringLiteral("TOL");
+    table->UserListClassName = QStringLiteral("TUL");
+    table->GetAttributeLinks(1)->SetClassOptions({CO::alcloPtyProtected, CO::alcloSetGetOverrideProtected});
+    QFile file(Save(*m));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    // A text with its 32-bit little-endian byte count.
+    const auto str = [](const char* s) {
+        const QByteArray text(s);
+        const char count[4] = {char(text.size()), 0, 0, 0};
+        return talvex::test::Hex(QByteArray(count, 4) + text);
+    };
+    const QString none = str("");
+    const QString tableTexts = str("TB") + str("TO") + str("TU") + str("X") + str("TBL") + str("TOL") + str("TUL");
+    const QString expected = str("TBase") + str("TCodeObj") + str("TCodeUser") + str("TAL") + "00" // CODE
+                             + none + none + none + none + "01"                                    // FLAG: NOGEN
+                             + none + none + none + none + "00"                                    // NUM
+                             + none + none + none + none + none + none + none + "00" + "0C0C0C"    // DD_FIELD
+                             + tableTexts + "00" + "0C12"                                          // DD_TABLE
+                             + "00"; // undefined model type
+    EXPECT_EQ(talvex::test::Hex(file.readAll()).right(expected.size()).toStdString(), expected.toStdString());
+}
+
 TEST_F(GenFileTest, FileWithoutGeneratorDataIsRefused)
 {
     auto m = BuildGenModel();

@@ -43,7 +43,7 @@ TEST(ProjectDefPathTest, MissingSettingStopsWithItsMessage)
 
 TEST_F(ProjectDefFolderTest, FileWithoutDesignInfoReadsTheDefaults)
 {
-    WriteFile(QStringLiteral("TALVEX.mpr"), "[Init]\nProjectDescr=Repository\nProjectPath=C:\\\\Work\\\\Talvex\n");
+    WriteFile(QStringLiteral("TALVEX.mpr"), "[Init]\nProjectDescr=Repository\nProjectPath=C:\\Work\\Talvex\n");
     TSchemabankProjectDefKW def(QStringLiteral("TALVEX"));
     def.SQLServerDefForDesign().SetSQLServerType(TSQLServerTypeKW::SQLServerMSSQL);
     def.ReadProjectDefFile();
@@ -56,6 +56,27 @@ TEST_F(ProjectDefFolderTest, FileWithoutDesignInfoReadsTheDefaults)
     EXPECT_EQ(sql.MetaDataCaseSens(), TSQLServerCaseSensitivityKW::SQLServerCaseSens_Upper);
     EXPECT_EQ(sql.SeekCaseSens(), TSQLServerCaseSensitivityKW::SQLServerCaseSens_Sensitive);
     EXPECT_EQ(def.GetMetaStreamFileName_ForDesign(), QStringLiteral("C:/Work/Talvex/Meta/TALVEX.mta"));
+}
+
+// Values are the text after "=" as it stands: a list separator, a comment sign or a quote inside a value
+// belongs to it, and names match without regard to case.
+TEST_F(ProjectDefFolderTest, ValuesAreReadAndWrittenLiterally)
+{
+    WriteFile(QStringLiteral("P.mpr"),
+              "[init]\r\nprojectdescr=Sales, Europe; \"old\"\r\nProjectGroup=G\\H\r\nSchemabankDropClass=\r\n");
+    TSchemabankProjectDefKW def(QStringLiteral("P"));
+    def.ReadProjectDefFile();
+    EXPECT_EQ(def.Description(), QStringLiteral("Sales, Europe; \"old\""));
+    EXPECT_EQ(def.ProjectGroup(), QStringLiteral("G\\H"));
+    EXPECT_EQ(def.SchemabankDropClass(), QString()); // present and empty is not the default
+    def.SetProjectPath(QStringLiteral("/work/a,b"));
+    def.WriteProjectDefFile();
+    QFile f(dir.path() + QStringLiteral("/P.mpr"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("ProjectDescr=Sales, Europe; \"old\"\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ProjectPath=/work/a,b\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[DesignInfo]\r\nSQLServerType=0\r\n"))) << text.toStdString();
 }
 
 TEST_F(ProjectDefFolderTest, WrittenDefinitionReadsBackAndRenameKeepsOtherNames)

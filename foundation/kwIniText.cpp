@@ -1,0 +1,172 @@
+#include "kwIniText.h"
+
+#include "AnsiCodePage.h"
+#include "Exception.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+[[noreturn]] void RaiseFileError(const QString& verb, const QFileDevice& file)
+{
+    throw Exception(QStringLiteral("Cannot %1 file \"%2\". %3").arg(verb, file.fileName(), file.errorString()));
+}
+
+} // namespace
+
+TIniTextKW::TIniTextKW(const QString& fileName) : FFileName(fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseFileError(QStringLiteral("open"), file);
+    Parse(Decode(file.readAll()));
+}
+
+bool TIniTextKW::HasValue(const QString& section, const QString& ident) const
+{
+    const qsizetype si = IndexOfSection(section);
+    return si >= 0 && IndexOfName(FSections[si], ident) >= 0;
+}
+
+QString TIniTextKW::Value(const QString& section, const QString& ident) const
+{
+    const qsizetype si = IndexOfSection(section);
+    if (si < 0)
+        return {};
+    const Section& s = FSections[si];
+    const qsizetype i = IndexOfName(s, ident);
+    return i < 0 ? QString() : s.lines[i].mid(s.lines[i].indexOf(u'=') + 1);
+}
+
+void TIniTextKW::SetValue(const QString& section, const QString& ident, const QString& value)
+{
+    qsizetype si = IndexOfSection(section);
+    if (si < 0) {
+        FSections.append({section, {}});
+        si = FSections.size() - 1;
+    }
+    Section& s = FSections[si];
+    const qsizetype i = IndexOfName(s, ident);
+    const QString line = ident + u'=' + value;
+    if (i >= 0)
+        s.lines[i] = line;
+    else
+        s.lines.append(line);
+}
+
+void TIniTextKW::DeleteKey(const QString& section, const QString& ident)
+{
+    const qsizetype si = IndexOfSection(section);
+    if (si < 0)
+        return;
+    const qsizetype i = IndexOfName(FSections[si], ident);
+    if (i >= 0)
+        FSections[si].lines.removeAt(i);
+}
+
+void TIniTextKW::KeepSections(const QStringList& names)
+{
+    FSections.removeIf([&](const Section& s) { return !names.contains(s.name, Qt::CaseInsensitive); });
+}
+
+QString TIniTextKW::Canonical() const
+{
+    QString text;
+    for (const Section& s : FSections) {
+        text += u'[' + s.name + QStringLiteral("]\r\n");
+        for (const QString& line : s.lines)
+            text += line + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void TIniTextKW::Save() const
+{
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        RaiseFileError(QStringLiteral("create"), file);
+    QByteArray body;
+    if (FAnsi) {
+        body = AnsiFromString(Canonical());
+    } else {
+        QStringEncoder encoder(FEncoding, QStringConverter::Flag::Default);
+        body = encoder(Canonical());
+    }
+    const QByteArray bytes = FBom + body;
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        RaiseFileError(QStringLiteral("write"), file);
+}
+
+// Byte order mark first; without one the text is UTF-8 when it is valid UTF-8, else Windows-1252.
+QString TIniTextKW::Decode(const QByteArray& bytes)
+{
+    static const struct
+    {
+        const char* bom;
+        QStringConverter::Encoding encoding;
+    } boms[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8},
+                {"\xFF\xFE", QStringConverter::Utf16LE},
+                {"\xFE\xFF", QStringConverter::Utf16BE}};
+    for (const auto& b : boms) {
+        if (bytes.startsWith(b.bom)) {
+            FBom = b.bom;
+            FEncoding = b.encoding;
+            QStringDecoder decoder(b.encoding);
+            return decoder(bytes.mid(FBom.size()));
+        }
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    FAnsi = true;
+    return StringFromAnsi(bytes);
+}
+
+void TIniTextKW::Parse(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    Section* current = nullptr;
+    for (QString line : text.split(breaks)) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
+            FSections.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            current = &FSections.last();
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0)
+            line = line.left(eq).trimmed() + u'=' + line.mid(eq + 1).trimmed();
+        current->lines.append(line);
+    }
+}
+
+// The first section of that name, as the INI access of the platform finds it.
+qsizetype TIniTextKW::IndexOfSection(const QString& name) const
+{
+    for (qsizetype i = 0; i < FSections.size(); ++i)
+        if (FSections[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+qsizetype TIniTextKW::IndexOfName(const Section& s, const QString& ident)
+{
+    for (qsizetype i = 0; i < s.lines.size(); ++i) {
+        const qsizetype eq = s.lines[i].indexOf(u'=');
+        if (eq >= 0 && QStringView(s.lines[i]).left(eq).compare(ident, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
