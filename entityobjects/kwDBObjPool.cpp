@@ -96,3 +96,15 @@ const TEntityObjListClassKW* TObjectPoolLinkKW::GetEntityObjListClassByIdx(int A
 {
     return LinkedInfo(AIndex)->EntityObjListClass();
 }
+
+// ---------------------------------------------------------------------------------------------------------
+
+const TSecAreaTypeClassKW* TSecurityPoolKW::StrToSecArea(const QString&) const
+{
+    throw Exception(QStringLiteral("Abstract Error"));
+}
+
+QString TSecurityPoolKW::SecAreaToStr(const TSecAreaTypeClassKW*) const
+{
+    throw Exception(QStringLiteral("Abstract Error"));
+}

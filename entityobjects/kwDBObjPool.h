@@ -11,6 +11,10 @@
 #include "kwSchBank.h"
 #include "kwStdObj.h"
 
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+
 class TObjectPoolClassInfoKW
 {
 public:
@@ -80,4 +84,41 @@ private:
 
     TObjectPoolKW* FObjectPool = nullptr;
     TObjectListKW<TObjectPoolClassInfoKW> FLxtObjectClassInfos{false};
+};
+
+// Security areas: an application names each area by a class of its own (derived from TSecAreaTypeKW);
+// code that guards an area holds the area's class reference.
+class TSecAreaTypeKW
+{
+public:
+    virtual ~TSecAreaTypeKW() = default;
+};
+
+class TSecAreaTypeClassKW
+{
+public:
+    explicit TSecAreaTypeClassKW(const std::type_info& AType) : FType(AType) {}
+    std::type_index Type() const { return FType; }
+
+private:
+    std::type_index FType;
+};
+
+// One class reference per area class, made on first use.
+template <class T>
+const TSecAreaTypeClassKW* SecAreaTypeClassOf()
+{
+    static_assert(std::is_base_of_v<TSecAreaTypeKW, T>);
+    static const TSecAreaTypeClassKW c(typeid(T));
+    return &c;
+}
+
+// The pool through which a security-enabled meta base maps area texts to area classes and back. The
+// application's subclass answers both; the base raises the abstract-method error.
+class TSecurityPoolKW : public TSchemabankOwnedPoolKW
+{
+public:
+    // None for an unknown text.
+    virtual const TSecAreaTypeClassKW* StrToSecArea(const QString& ASecArea) const;
+    virtual QString SecAreaToStr(const TSecAreaTypeClassKW* ASecArea) const;
 };

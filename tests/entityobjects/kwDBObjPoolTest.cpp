@@ -112,6 +112,50 @@ TEST(ObjectPool, LinkBorrowsRecordsByPosition)
                              "entity!"));
 }
 
+class TAreaTables : public TSecAreaTypeKW
+{
+};
+class TAreaViews : public TSecAreaTypeKW
+{
+};
+
+class TTestSecurityPool : public TSecurityPoolKW
+{
+public:
+    const TSecAreaTypeClassKW* StrToSecArea(const QString& ASecArea) const override
+    {
+        if (ASecArea == QLatin1String("TABLES"))
+            return SecAreaTypeClassOf<TAreaTables>();
+        return ASecArea == QLatin1String("VIEWS") ? SecAreaTypeClassOf<TAreaViews>() : nullptr;
+    }
+    QString SecAreaToStr(const TSecAreaTypeClassKW* ASecArea) const override
+    {
+        if (ASecArea == SecAreaTypeClassOf<TAreaTables>())
+            return QStringLiteral("TABLES");
+        return ASecArea == SecAreaTypeClassOf<TAreaViews>() ? QStringLiteral("VIEWS") : QString();
+    }
+};
+
+TEST(SecurityPool, BaseIsAbstractAndAnApplicationPoolMapsItsAreas)
+{
+    TSecurityPoolKW base;
+    EXPECT_EQ(MessageOf([&] { base.StrToSecArea(QStringLiteral("TABLES")); }), QStringLiteral("Abstract Error"));
+    EXPECT_EQ(MessageOf([&] { base.SecAreaToStr(SecAreaTypeClassOf<TAreaTables>()); }), QStringLiteral("Abstract Error"));
+
+    TTestSecurityPool pool;
+    TSchemabankKW* bank = EntityTestModel::Get().Bank;
+    const int owned = bank->OwnedPoolsCount();
+    pool.RegisterOwner(bank);
+    EXPECT_EQ(bank->OwnedPoolsCount(), owned + 1);
+    const TSecurityPoolKW& asBase = pool;
+    EXPECT_EQ(asBase.StrToSecArea(QStringLiteral("VIEWS")), SecAreaTypeClassOf<TAreaViews>());
+    EXPECT_NE(SecAreaTypeClassOf<TAreaViews>(), SecAreaTypeClassOf<TAreaTables>());
+    EXPECT_EQ(asBase.StrToSecArea(QStringLiteral("NONE")), nullptr);
+    EXPECT_EQ(asBase.SecAreaToStr(SecAreaTypeClassOf<TAreaTables>()), QStringLiteral("TABLES"));
+    pool.RegisterOwner(nullptr);
+    EXPECT_EQ(bank->OwnedPoolsCount(), owned);
+}
+
 class TKind_Enum : public TDomainValueListEnumKW
 {
 public:
