@@ -560,14 +560,11 @@ void TAttributeLinkObjKW::SetAsObj(TAttributeLinkObjKW& ASource)
         return;
     }
     // The source is read whatever its own Active flag: copies go by the target's flags.
-    const TAttributeLinkObjStatusSet sourceStatus = ASource.FStatus;
-    ASource.FStatus.Include(AS::aobjActive);
-    struct Restore
-    {
-        TAttributeLinkObjKW& Source;
-        TAttributeLinkObjStatusSet Status;
-        ~Restore() { Source.FStatus = Status; }
-    } restore{ASource, sourceStatus};
+    ASource.ReadWhateverActive([&] { CopyValueFrom(ASource); });
+}
+
+void TAttributeLinkObjKW::CopyValueFrom(TAttributeLinkObjKW& ASource)
+{
     switch (DomType()) {
     case DT::DomainKW_Type_String:
     case DT::DomainKW_Type_Memo:
@@ -1041,6 +1038,11 @@ int TAttributeLinkObjKW::CompareToVariant(const QVariant& AVariant)
 }
 
 QString TAttributeLinkObjKW::AsText()
+{
+    return ReadWhateverActive([this] { return DisplayText(); });
+}
+
+QString TAttributeLinkObjKW::DisplayText()
 {
     if (IsNull())
         return QStringLiteral("<?>");

@@ -146,7 +146,22 @@ public:
     int CompareValue(TAttributeLinkObjKW& AAttrLObj);
     int CompareToVariant(const QVariant& AVariant);
     bool Equal(TAttributeLinkObjKW& AAttrObj) { return CompareValue(AAttrObj) == 0; }
+    // The display text, of an inactive attribute too.
     QString AsText();
+    // Runs ARead with the value readable whatever the Active flag (copies, key comparisons and texts that
+    // go over active and inactive attributes alike); the flags are as before afterwards.
+    template <class F>
+    auto ReadWhateverActive(F ARead) -> decltype(ARead())
+    {
+        struct Restore
+        {
+            TAttributeLinkObjKW& Obj;
+            TAttributeLinkObjStatusSet Status;
+            ~Restore() { Obj.FStatus = Status; }
+        } restore{*this, FStatus};
+        FStatus.Include(TAttributeLinkObjStati::aobjActive);
+        return ARead();
+    }
     // The query-by-example test of this value against one criterion: the operator, the criterion value
     // (null: none) and, for the Like operators, the criterion's search text with "%" wildcards.
     bool CompareToQBE(TSQLCompOperator AOp, const QVariant& ACriterion, const QString& ASearchString);
@@ -195,6 +210,8 @@ private:
 
     void SetFlag(TAttributeLinkObjStati AFlag, bool AValue) { AValue ? FStatus.Include(AFlag) : FStatus.Exclude(AFlag); }
     bool IsInt64() const;
+    void CopyValueFrom(TAttributeLinkObjKW& ASource);
+    QString DisplayText();
     // The field's text as FieldToValue takes it (Char domains and fixed-length fields right-trimmed).
     QString FieldText(const db::Field& AFld) const;
     [[noreturn]] void WrongConversion() const;

@@ -430,7 +430,17 @@ bool TEntityObjKW::EqualAllSelectedAttributes(const TEntityObjKW& AEntityObj) co
 
 bool TEntityObjKW::EqualWherePK(const TEntityObjKW& AEntityObj) const
 {
-    return EqualWhere(AEntityObj, [this](const TAttributeLinkObjKW* a) { return IsPKAttr(a); });
+    if (!SameClass(&AEntityObj))
+        return false;
+    // Key attributes are compared whether active or not.
+    for (int i = 0; i < AttributeLinkObjsCount(); ++i) {
+        TAttributeLinkObjKW* mine = GetAttributeLinkObj(i);
+        TAttributeLinkObjKW* theirs = AEntityObj.GetAttributeLinkObj(i);
+        if (IsPKAttr(mine) &&
+            !mine->ReadWhateverActive([&] { return theirs->ReadWhateverActive([&] { return mine->Equal(*theirs); }); }))
+            return false;
+    }
+    return true;
 }
 
 bool TEntityObjKW::EqualWhereNotPK(const TEntityObjKW& AEntityObj) const

@@ -260,6 +260,22 @@ TEST(EntityObject, ReadableTexts)
     EXPECT_TRUE(lines.contains(QStringLiteral("P_NOTE = Memo/Blob")));
 }
 
+TEST(EntityObject, KeyEqualityAndTextsGoOverInactiveAttributes)
+{
+    TChildObj a, b;
+    FillChild(a, 1, 2, QStringLiteral("x"));
+    FillChild(b, 1, 2, QStringLiteral("y"));
+    a.SetAllAttrInActive();
+    EXPECT_TRUE(a.EqualWherePK(b));
+    A(b, "C_NO")->SetAsInteger(3);
+    EXPECT_FALSE(a.EqualWherePK(b));
+    EXPECT_EQ(a.PKAsReadableString(true), QStringLiteral("C_PID: 1, C_NO: 2"));
+    EXPECT_EQ(a.AttributeValuesAsReadableText(true), QStringLiteral("C_PID = 1;C_NO = 2;C_TEXT = x;"));
+    EXPECT_FALSE(a.AttributeLinkObjs(0)->Active()) << "the flags stay as they were";
+    EXPECT_TRUE(MessageOf([&] { A(a, "C_TEXT")->AsString(); })
+                    .startsWith(QStringLiteral("state has to be set to 'active' to perform this action!")));
+}
+
 TEST(EntityObject, ScopeMatches)
 {
     using S = TEntityObjListScope;
