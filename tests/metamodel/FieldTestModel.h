@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace talvex::test {
@@ -88,6 +89,12 @@ inline std::unique_ptr<TModelsmithKW> BuildFieldModel()
                    {{pId, item->GetAttributeLinkByName(QStringLiteral("I_PID"))}});
     m->CompleteModel();
     return m;
+}
+
+// An error message as std::string, so that a failing comparison prints readable text.
+inline std::string Message(const std::function<void()>& ACall)
+{
+    return MessageOf(ACall).toStdString();
 }
 
 // Keeps the default locale for one test: the date and time texts use its formats.

@@ -2,22 +2,11 @@
 
 #include "FieldTestModel.h"
 
-#include <functional>
-
 using namespace talvex::test;
 using Op = TSQLCompOperator;
 using Role = TExtendedFieldTypeKW;
 using FT = TFieldType;
 using Ops = TFieldSkemaHelperKW;
-
-namespace {
-
-std::string Message(const std::function<void()>& f)
-{
-    return MessageOf(f).toStdString();
-}
-
-} // namespace
 
 TEST(FieldSkemaHelperPlainTest, PlainFieldsAnswerNeutrally)
 {

@@ -1,9 +1,6 @@
 #include "kwSchBankFields.h"
 
 #include "FieldTestModel.h"
-#include "kwSchBankFieldOps.h"
-
-#include <functional>
 
 using namespace talvex::test;
 using Op = TSQLCompOperator;
@@ -11,11 +8,6 @@ using Role = TExtendedFieldTypeKW;
 using FT = TFieldType;
 
 namespace {
-
-std::string Message(const std::function<void()>& f)
-{
-    return MessageOf(f).toStdString();
-}
 
 template <class C> bool IsA(const db::Field* f)
 {
