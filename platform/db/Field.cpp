@@ -422,10 +422,10 @@ void Field::SetDisplayLabel(const QString& label)
     LayoutChanged();
 }
 
-int Field::DisplayWidth() const
+int Field::DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : GetDefaultWidth(); }
+
+int Field::GetDefaultWidth() const
 {
-    if (FDisplayWidth > 0)
-        return FDisplayWidth;
     if (IsTextType(FDataType) && !IsBlobFieldType(FDataType))
         return FSize > 0 ? FSize : 20;
     if (FDataType == TFieldType::ftBoolean)

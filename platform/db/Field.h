@@ -108,7 +108,7 @@ public:
     // Display properties.
     QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const QString& label);
-    int DisplayWidth() const; // in characters; by default from Size or the type
+    int DisplayWidth() const; // in characters; GetDefaultWidth() until set
     void SetDisplayWidth(int width);
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
@@ -179,6 +179,7 @@ public:
 
 protected:
     virtual QString GetText(bool displayText) const;
+    virtual int GetDefaultWidth() const; // from Size or the type
     virtual void SetTextValue(const QString& text); // SetText without OnSetText
     virtual QVariant ConvertValue(const QVariant& value) const;
     // Range check and OnValidate; value is the pending value, handlers may replace it by writing the field.
