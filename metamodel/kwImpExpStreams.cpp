@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -76,11 +77,17 @@ qint32 TImportFileStreamKW::ReadCount()
 template <class T>
 T TImportFileStreamKW::ReadFixed(TImpExpDataTypeKW ATag)
 {
-    uchar b[1 + sizeof(T)];
-    const qint64 n = Read(b, sizeof b);
+    constexpr qint64 size = 1 + sizeof(T);
+    if (const char* p = TakeBuffered(size)) {
+        if (quint8(p[0]) != Tag(ATag))
+            RaiseWrongTag(quint8(p[0]), size);
+        return qFromLittleEndian<T>(p + 1);
+    }
+    uchar b[size];
+    const qint64 n = Read(b, size);
     if (n >= 1 && b[0] != Tag(ATag))
         RaiseWrongTag(b[0], n);
-    if (n != qint64(sizeof b)) {
+    if (n != size) {
         Seek(-n, TSeekOrigin::soCurrent);
         RaiseFileError(ImpExpMsg::WrongExportFile, QStringLiteral("unexpected end of file"));
     }
@@ -99,6 +106,15 @@ QString TImportFileStreamKW::ReadText(bool AAnsi)
     const auto decode = [AAnsi](const char* p, qsizetype n) {
         return AAnsi ? StringFromAnsi(p, n) : QString::fromUtf8(p, n);
     };
+    // A short text is decoded straight from the buffer when the buffer holds all of it.
+    if (const char* p = TakeBuffered(2)) {
+        if (quint8(p[0]) == TagString) {
+            const quint8 len = quint8(p[1]);
+            if (const char* q = TakeBuffered(len))
+                return decode(q, len);
+        }
+        Seek(-2, TSeekOrigin::soCurrent);
+    }
     const quint8 tag = ReadTag();
     if (tag == TagString) {
         quint8 len = 0;
@@ -188,10 +204,16 @@ void TImportFileStreamKW::SkipWithCheck(TImpExpDataTypeKW AType)
 template <class T>
 void TExportFileStreamKW::WriteFixed(TImpExpDataTypeKW ATag, T AValue)
 {
-    uchar b[1 + sizeof(T)];
+    constexpr qint64 size = 1 + sizeof(T);
+    if (char* p = PutBuffered(size)) {
+        p[0] = char(Tag(ATag));
+        qToLittleEndian(AValue, p + 1);
+        return;
+    }
+    uchar b[size];
     b[0] = Tag(ATag);
     qToLittleEndian(AValue, b + 1);
-    WriteBuffer(b, sizeof b);
+    WriteBuffer(b, size);
 }
 
 void TExportFileStreamKW::WriteBoolean(bool AValue)
@@ -214,15 +236,19 @@ void TExportFileStreamKW::WriteCounted(TImpExpDataTypeKW ATag, qint64 ACount)
 
 void TExportFileStreamKW::WriteText(const char* AData, qsizetype ALen)
 {
-    if (ALen <= ShortTextMax) {
-        uchar b[2 + ShortTextMax];
-        b[0] = TagString;
-        b[1] = uchar(ALen);
-        std::memcpy(b + 2, AData, size_t(ALen));
-        WriteBuffer(b, 2 + ALen);
+    if (ALen > ShortTextMax) {
+        WriteCounted(TImpExpDataTypeKW::impexpLString, ALen);
+        WriteBuffer(AData, ALen);
         return;
     }
-    WriteCounted(TImpExpDataTypeKW::impexpLString, ALen);
+    if (char* p = PutBuffered(2 + ALen)) {
+        p[0] = char(TagString);
+        p[1] = char(ALen);
+        std::memcpy(p + 2, AData, size_t(ALen));
+        return;
+    }
+    const uchar head[2] = {TagString, uchar(ALen)};
+    WriteBuffer(head, 2);
     WriteBuffer(AData, ALen);
 }
 
@@ -236,15 +262,26 @@ void TExportFileStreamKW::WriteAnsiString(const QString& AValue)
 void TExportFileStreamKW::WriteUnicodeString(const QString& AValue)
 {
     constexpr qsizetype StackChars = 128; // at most 3 UTF-8 bytes per UTF-16 code unit
-    if (AValue.size() <= StackChars) {
-        char buf[3 * StackChars];
-        QStringEncoder enc(QStringEncoder::Utf8);
-        const char* end = enc.appendToBuffer(buf, AValue);
-        WriteText(buf, end - buf);
+    const qsizetype n = AValue.size();
+    if (n > StackChars) {
+        const QByteArray bytes = AValue.toUtf8();
+        WriteText(bytes.constData(), bytes.size());
         return;
     }
-    const QByteArray bytes = AValue.toUtf8();
-    WriteText(bytes.constData(), bytes.size());
+    char buf[3 * StackChars];
+    const char16_t* src = reinterpret_cast<const char16_t*>(AValue.constData());
+    qsizetype i = 0;
+    while (i < n && src[i] < 0x80) {
+        buf[i] = char(src[i]);
+        ++i;
+    }
+    if (i == n) {
+        WriteText(buf, n);
+        return;
+    }
+    QStringEncoder enc(QStringEncoder::Utf8);
+    const char* end = enc.appendToBuffer(buf + i, QStringView(AValue).mid(i));
+    WriteText(buf, end - buf);
 }
 
 void TExportFileStreamKW::WriteStream(TStream& AValue)
