@@ -171,27 +171,42 @@ TBufferedFileStreamKW::~TBufferedFileStreamKW()
     }
 }
 
+void TBufferedFileStreamKW::FileSeek(qint64 APos)
+{
+    if (APos == FFilePos)
+        return;
+    FFilePos = -1;
+    FFilePos = TFileStream::Seek(APos, TSeekOrigin::soBeginning);
+}
+
 void TBufferedFileStreamKW::Flush()
 {
     if (!FModified)
         return;
-    TFileStream::Seek(FBufStart, TSeekOrigin::soBeginning);
+    FileSeek(FBufStart);
     const qint64 len = FBufEnd - FBufStart;
-    if (TFileStream::Write(FBuffer.get(), len) != len)
+    const qint64 n = TFileStream::Write(FBuffer.get(), len);
+    FFilePos = FBufStart + n;
+    if (n != len)
         throw EWriteError(QStringLiteral("Cannot write to file \"%1\"").arg(FileName()));
     FFileSize = qMax(FFileSize, FBufEnd);
     FModified = false;
 }
 
 // The window restarts at the position in both cases, so it never holds bytes that are not the file's.
+// Past the file's end there is nothing to read: a file written from start to end costs one system call
+// per window.
 void TBufferedFileStreamKW::SyncBuffer(bool Refill)
 {
     Flush();
-    TFileStream::Seek(FPos, TSeekOrigin::soBeginning);
     FBufStart = FPos;
     FBufEnd = FPos;
-    if (Refill)
-        FBufEnd += TFileStream::Read(FBuffer.get(), FStreamBufferSize);
+    if (Refill && FPos < FFileSize) {
+        FileSeek(FPos);
+        const qint64 n = TFileStream::Read(FBuffer.get(), FStreamBufferSize);
+        FFilePos = FPos + n;
+        FBufEnd += n;
+    }
 }
 
 qint64 TBufferedFileStreamKW::Read(void* Buffer, qint64 Count)
@@ -206,7 +221,9 @@ qint64 TBufferedFileStreamKW::Read(void* Buffer, qint64 Count)
         std::memcpy(Buffer, FBuffer.get() + (FPos - FBufStart), size_t(n));
     } else {
         SyncBuffer(false);
+        FileSeek(FPos);
         n = TFileStream::Read(Buffer, Count);
+        FFilePos = FPos + n;
     }
     FPos += n;
     return n;
@@ -228,7 +245,9 @@ qint64 TBufferedFileStreamKW::Write(const void* Buffer, qint64 Count)
         return Count;
     }
     SyncBuffer(false);
+    FileSeek(FPos);
     const qint64 n = TFileStream::Write(Buffer, Count);
+    FFilePos = FPos + n;
     FPos += n;
     FFileSize = qMax(FFileSize, FPos);
     return n;
@@ -254,6 +273,7 @@ void TBufferedFileStreamKW::SetSize(qint64 NewSize)
     if (NewSize >= 0 && FPos > NewSize)
         FPos = NewSize;
     SyncBuffer(false);
+    FFilePos = -1;
     TFileStream::SetSize(NewSize);
     FFileSize = NewSize;
 }

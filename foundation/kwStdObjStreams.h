@@ -79,8 +79,32 @@ public:
     // Writes pending bytes to the file; raises EWriteError when the file takes fewer.
     void Flush();
 
+protected:
+    // For subclasses that move many small values: the ACount bytes at the position when the buffer holds
+    // them already (TakeBuffered) or has room for them (PutBuffered), the position moving past them; null
+    // when not, and the caller goes through Read or Write instead. Saves a call and a copy per value.
+    const char* TakeBuffered(qint64 ACount)
+    {
+        if (FPos < FBufStart || FPos + ACount > FBufEnd)
+            return nullptr;
+        const char* p = FBuffer.get() + (FPos - FBufStart);
+        FPos += ACount;
+        return p;
+    }
+    char* PutBuffered(qint64 ACount)
+    {
+        if (FPos < FBufStart || FPos > FBufEnd || FPos + ACount > FBufStart + FStreamBufferSize)
+            return nullptr;
+        char* p = FBuffer.get() + (FPos - FBufStart);
+        FModified = true;
+        FPos += ACount;
+        FBufEnd = qMax(FBufEnd, FPos);
+        return p;
+    }
+
 private:
     void SyncBuffer(bool Refill);
+    void FileSeek(qint64 APos);
 
     bool FModified = false;
     std::unique_ptr<char[]> FBuffer;
@@ -89,6 +113,7 @@ private:
     qint64 FBufStart = 0;
     qint64 FBufEnd = 0;
     qint64 FFileSize = 0; // the file's size as stored, kept so Size needs no system call
+    qint64 FFilePos = -1; // the file's own position, -1 when not known: saves seeks that would not move it
 };
 
 // A memory stream that calls OnModified on every Write (also of 0 bytes), on a size change and on clearing

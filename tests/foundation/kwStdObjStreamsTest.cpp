@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using talvex::test::Hex;
@@ -265,6 +266,54 @@ TEST_F(BufferedFile, SetSizeAndFlush)
     f.Write("e", 1);
     f.Flush();
     EXPECT_EQ(FileBytes(path), QByteArray(50, 'd') + "e");
+}
+
+// Small writes, reads and jumps across many windows, in and beyond the file, against the same steps on
+// memory: the stream skips system calls that would not move the file, so every path must still land.
+TEST_F(BufferedFile, MixedTransfersAcrossWindowsMatchMemory)
+{
+    const QString path = PathOf("mixed.bin");
+    TBufferedFileStreamKW f(path, FileMode::fmCreate, 64);
+    TMemoryStream m;
+    quint32 seed = 12345;
+    const auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    char a[200];
+    char b[200];
+    for (int step = 0; step < 3000; ++step) {
+        const qint64 len = 1 + next(next(8) == 0 ? 150 : 20); // now and then longer than the buffer
+        switch (next(4)) {
+        case 0: { // jump, sometimes past the end
+            const qint64 to = next(quint32(m.Size() + 40));
+            f.SetPosition(to);
+            m.SetPosition(to);
+            break;
+        }
+        case 1: {
+            const qint64 n = f.Read(a, len);
+            ASSERT_EQ(n, m.Read(b, len)) << "step " << step;
+            ASSERT_EQ(QByteArray(a, n), QByteArray(b, n)) << "step " << step;
+            break;
+        }
+        default: {
+            for (qint64 i = 0; i < len; ++i)
+                a[i] = char('a' + (step + i) % 26);
+            const qint64 at = m.Position();
+            if (at > m.Size()) { // memory leaves the gap undefined; the file fills it with zeros
+                const qint64 old = m.Size();
+                m.SetSize(at);
+                std::memset(m.Memory() + old, 0, size_t(at - old));
+            }
+            m.Write(a, len);
+            ASSERT_EQ(f.Write(a, len), len);
+        }
+        }
+        ASSERT_EQ(f.Position(), m.Position()) << "step " << step;
+    }
+    f.Flush();
+    EXPECT_EQ(FileBytes(path), m.Bytes());
 }
 
 TEST_F(BufferedFile, UnknownSeekOriginIsAnInternalError)
