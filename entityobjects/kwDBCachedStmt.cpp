@@ -189,7 +189,8 @@ void TCachedStmtForEntObjKW::InsertPrepare(TEntityObjKW& AEntObj)
 
 void TCachedStmtForEntObjKW::UpdatePrepare(TEntityObjKW& AEntObj)
 {
-    QString set = QStringLiteral("SET");
+    // The first column is preceded by a blank as well, so two blanks follow SET.
+    QString set = QStringLiteral("SET ");
     bool first = true;
     for (TAttributeLinkObjKW* a : AEntObj)
         if (a->Active() && !AEntObj.IsPKAttr(a)) {

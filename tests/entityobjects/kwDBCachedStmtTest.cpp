@@ -45,7 +45,7 @@ TEST_P(CachedStmts, WriteModesThroughPreparedStatements)
     set.DBWriteDirect(t, M::objdbInsertOrUpdate);
     EXPECT_EQ(set.ExistStmt(), exist) << "prepared once for all rows";
     EXPECT_EQ(set.UpdateStmt()->StmtQuery().SQL(),
-              QStringList({"UPDATE TAG", "SET T_TEXT=:PDL_T_TEXT", "WHERE T_ID=:PK_T_ID"}));
+              QStringList({"UPDATE TAG", "SET  T_TEXT=:PDL_T_TEXT", "WHERE T_ID=:PK_T_ID"}));
     EXPECT_EQ(Rows("SELECT T_ID || T_TEXT FROM TAG ORDER BY T_ID"), "Aa2,Bb,Cc");
     EXPECT_TRUE(set.DBExistDirect(t));
     set.DBDeleteDirect(t);
