@@ -90,6 +90,33 @@ TEST_P(CachedStmts, ClassConnectionAndColumnsAreFixedByTheFirstObject)
         << dup.toStdString();
 }
 
+TEST_P(CachedStmts, ALaterObjectsInactiveAttributeStillSuppliesItsValue)
+{
+    // The columns come from the first object; a later object whose attribute is inactive still holds
+    // the value for that column, with plain and with array statements, key attributes included.
+    const std::function<std::unique_ptr<TCachedStmtsForEntObjKW>()> sets[] = {
+        [&] { return std::make_unique<TCachedStmtsForEntObjKW>(&FCon); },
+        [&] { return std::make_unique<TDBArrayStmtsForEntObjKW>(&FCon, 0, 0); }};
+    for (const auto& makeSet : sets) {
+        Exec("DELETE FROM TAG");
+        auto set = makeSet();
+        TTagObj first, later;
+        SetTag(first, "A", "a");
+        set->DBWriteDirect(first, M::objdbInsert);
+        set->DBWriteDirect(first, M::objdbUpdate);
+        SetTag(later, "B", "b");
+        A(later, "T_TEXT")->SetActive(false);
+        EXPECT_EQ(MessageOf([&] { set->DBWriteDirect(later, M::objdbInsert); }).toStdString(), "<no exception>");
+        EXPECT_FALSE(A(later, "T_TEXT")->Active()) << "the object is left as it was";
+        A(later, "T_TEXT")->SetActive(true);
+        SetTag(later, "B", "b2");
+        A(later, "T_ID")->SetActive(false);
+        A(later, "T_TEXT")->SetActive(false);
+        EXPECT_EQ(MessageOf([&] { set->DBWriteDirect(later, M::objdbUpdate); }).toStdString(), "<no exception>");
+        EXPECT_EQ(Rows("SELECT T_ID || T_TEXT FROM TAG ORDER BY T_ID").toStdString(), "Aa,Bb2");
+    }
+}
+
 TEST_P(CachedStmts, RenamedTableKeepsParameterNamesAndListsWriteTheirScope)
 {
     Exec("CREATE TABLE X_TAG (X_ID CHAR(4), T_TEXT VARCHAR(10))");
