@@ -14,7 +14,8 @@
 //
 // Every write takes its values from the object passed to it (matched by attribute position), so a
 // caller may keep one template object per set or pass its objects directly. Rows still pending when a
-// set is cleared or destroyed are flushed; a flush that fails there is reported, not raised.
+// set is cleared or destroyed are flushed; a failing flush raises from ClearCachedStmts (the set then
+// keeps its statements) and is reported to the trace and the log from the destructor.
 #include "kwADx.h"
 #include "kwDBObjPrepare.h"
 #include "kwDBObjTypes.h"

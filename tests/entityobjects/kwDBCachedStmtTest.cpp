@@ -236,6 +236,17 @@ TEST_P(ArrayStmts, PendingRowsAreWrittenWhenTheSetGoesAndFailuresThereAreReporte
         set.DBWriteDirect(t, M::objdbInsert);
     }
     EXPECT_EQ(Rows("SELECT T_ID FROM TAG"), "A");
+    {
+        TDBArrayStmtsForEntObjKW set(&FCon, 500, 500);
+        TTagObj t;
+        SetTag(t, "B", "b");
+        set.DBWriteDirect(t, M::objdbInsert);
+        set.ClearCachedStmts();
+        EXPECT_EQ(Rows("SELECT T_ID FROM TAG ORDER BY T_ID"), "A,B") << "clearing writes what is pending";
+        set.DBWriteDirect(t, M::objdbInsert);
+        EXPECT_TRUE(MessageOf([&] { set.ClearCachedStmts(); }).contains("UNIQUE")) << "and raises its failure";
+        EXPECT_FALSE(set.ParamArrayExecutesPending());
+    }
 
     WarningCatcher::Caught.clear();
     WarningCatcher catcher;
