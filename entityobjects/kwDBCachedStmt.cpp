@@ -189,7 +189,8 @@ void TCachedStmtForEntObjKW::InsertPrepare(TEntityObjKW& AEntObj)
 
 void TCachedStmtForEntObjKW::UpdatePrepare(TEntityObjKW& AEntObj)
 {
-    QString set = QStringLiteral("SET");
+    // The first column is preceded by a blank as well, so two blanks follow SET.
+    QString set = QStringLiteral("SET ");
     bool first = true;
     for (TAttributeLinkObjKW* a : AEntObj)
         if (a->Active() && !AEntObj.IsPKAttr(a)) {
@@ -239,24 +240,46 @@ void TCachedStmtForEntObjKW::ExecuteWrapped(const char* APrefix, const TEntityOb
     }
 }
 
+TCachedStmtForEntObjKW::TReadForColumn::TReadForColumn(TAttributeLinkObjKW& AAttr)
+    : FAttr(AAttr), FWasActive(AAttr.Active())
+{
+    if (!FWasActive)
+        FAttr.SetActive(true);
+}
+
+TCachedStmtForEntObjKW::TReadForColumn::~TReadForColumn()
+{
+    if (!FWasActive)
+        FAttr.SetActive(false);
+}
+
+void TCachedStmtForEntObjKW::ValuesToParams(const TDataSetPreparedObjListKW& ABindings, const TEntityObjKW& AEntObj)
+{
+    for (const TDataSetPrepareObjKW* b : ABindings) {
+        TAttributeLinkObjKW* a = b->Target(&AEntObj);
+        const TReadForColumn readable(*a);
+        a->ValueToParam(*b->ParamPtr());
+    }
+}
+
 void TCachedStmtForEntObjKW::InsertExecute(TEntityObjKW& AEntObj)
 {
-    FPrepareListForAttrLinks->AttrLinkObjValuesToParams(&AEntObj);
+    ValuesToParams(*FPrepareListForAttrLinks, AEntObj);
     ExecuteWrapped("TCachedStmtForEntObjKW.InsertExecute / ", AEntObj);
 }
 
 void TCachedStmtForEntObjKW::UpdateExecute(TEntityObjKW& AEntObj)
 {
     CheckKeyComplete(AEntObj, KUpdateKeyMsg);
-    FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
-    FPrepareListForAttrLinks->AttrLinkObjValuesToParams(&AEntObj);
+    ValuesToParams(*FPrepareListForPKeys, AEntObj);
+    ValuesToParams(*FPrepareListForAttrLinks, AEntObj);
     ExecuteWrapped("TCachedStmtForEntObjKW.UpdateExecute / ", AEntObj);
 }
 
 bool TCachedStmtForEntObjKW::ExistExecute(TEntityObjKW& AEntObj)
 {
     CheckKeyComplete(AEntObj, KUpdateKeyMsg);
-    FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
+    ValuesToParams(*FPrepareListForPKeys, AEntObj);
     struct Closer
     {
         TADxQueryKW& Q;
@@ -269,7 +292,7 @@ bool TCachedStmtForEntObjKW::ExistExecute(TEntityObjKW& AEntObj)
 void TCachedStmtForEntObjKW::DeleteExecute(TEntityObjKW& AEntObj)
 {
     CheckKeyComplete(AEntObj, KDeleteKeyMsg);
-    FPrepareListForPKeys->AttrLinkObjValuesToParams(&AEntObj);
+    ValuesToParams(*FPrepareListForPKeys, AEntObj);
     ExecuteWrapped("TCachedStmtForEntObjKW.DeleteExecute / ", AEntObj);
     AEntObj.SetDeleted(true);
 }

@@ -14,7 +14,8 @@
 //
 // Every write takes its values from the object passed to it (matched by attribute position), so a
 // caller may keep one template object per set or pass its objects directly. Rows still pending when a
-// set is cleared or destroyed are flushed; a flush that fails there is reported, not raised.
+// set is cleared or destroyed are flushed; a failing flush raises from ClearCachedStmts (the set then
+// keeps its statements) and is reported to the trace and the log from the destructor.
 #include "kwADx.h"
 #include "kwDBObjPrepare.h"
 #include "kwDBObjTypes.h"
@@ -118,6 +119,22 @@ protected:
     void PrepareText(const QStringList& ASQL);
     // Executes once; a database error is raised again with APrefix and the object's key.
     void ExecuteWrapped(const char* APrefix, const TEntityObjKW& AEntObj);
+    // The columns were fixed by the preparing object, so an attribute that is inactive in a later
+    // object still supplies its value to its column: it is readable while this lives.
+    class TReadForColumn
+    {
+    public:
+        explicit TReadForColumn(TAttributeLinkObjKW& AAttr);
+        ~TReadForColumn();
+        TReadForColumn(const TReadForColumn&) = delete;
+        TReadForColumn& operator=(const TReadForColumn&) = delete;
+
+    private:
+        TAttributeLinkObjKW& FAttr;
+        bool FWasActive;
+    };
+    // The object's values into the bound parameters, position by position.
+    static void ValuesToParams(const TDataSetPreparedObjListKW& ABindings, const TEntityObjKW& AEntObj);
 
     std::unique_ptr<TDataSetPreparedObjListKW> FPrepareListForAttrLinks;
     std::unique_ptr<TDataSetPreparedObjListKW> FPrepareListForPKeys;

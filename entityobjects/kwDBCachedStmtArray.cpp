@@ -92,6 +92,7 @@ void TDBArrayStmtForEntObjKW::EntityObjToParams(TEntityObjKW& AEntityObj, int AP
     DacParams& params = StmtQuery().Parameters();
     for (const TRowBinding& rb : FRowBindings) {
         TAttributeLinkObjKW* a = AEntityObj.GetAttributeLinkObj(rb.AttrIdx);
+        const TReadForColumn readable(*a);
         QVariant& cell = params.Item(rb.ParamIdx).ArrayValues[AParamArrayOffset];
         if (rb.Kind == TRowValueKind::Plain || a->IsNull()) {
             a->ValueToVariant(cell);

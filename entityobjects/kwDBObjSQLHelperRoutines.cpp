@@ -200,6 +200,26 @@ QString H::SQLPKOrderByExpression(const Obj& AObj, bool ADescend)
     return TDBObjSQLProviderKW::SQLPKOrderByExpression(*AObj.Entity(), ADescend);
 }
 
+QString H::SQLPKParamExpression(const Obj& AObj)
+{
+    return TDBObjSQLProviderKW::SQLPKParamExpression(AObj);
+}
+
+void H::SQLPKParamFill(const Obj& AObj, TADxQueryKW& AQry)
+{
+    TDBObjSQLProviderKW::SQLPKParamFill(AObj, AQry);
+}
+
+QString H::SQLPKFieldList(const Obj& AObj, QChar ADelim, int ANoOfMembers)
+{
+    return TDBObjSQLProviderKW::SQLPKFieldList(AObj, ADelim, ANoOfMembers);
+}
+
+QString H::SQLActiveFieldList(const Obj& AObj, QChar ADelim)
+{
+    return TDBObjSQLProviderKW::SQLActiveFieldList(AObj, ADelim);
+}
+
 qint64 H::SQLCountAll(const Obj& AObj, Con AConnection)
 {
     return Provider().SQLCountAll(*AObj.Entity(), AConnection);
@@ -223,6 +243,36 @@ void H::SQLCommit(const Obj& AObj, Con AConnection)
 void H::SQLRollback(const Obj& AObj, Con AConnection)
 {
     Provider().SQLRollback(*AObj.Meta(), AConnection);
+}
+
+void H::SQLCreateIndex(const Obj&, const TIndexKW& AIndex, Con AConnection)
+{
+    Provider().SQLCreateIndex(AIndex, AConnection);
+}
+
+void H::SQLDropAllIndexes(const Obj& AObj, Con AConnection)
+{
+    Provider().SQLDropAllIndexes(*AObj.Entity(), AConnection);
+}
+
+void H::SQLDropAllButPKIndexes(const Obj& AObj, Con AConnection)
+{
+    Provider().SQLDropAllButPKIndexes(*AObj.Entity(), AConnection);
+}
+
+void H::SQLDropAllIndexesIfNotInMeta(const Obj& AObj, Con AConnection)
+{
+    Provider().SQLDropAllIndexesIfNotInMeta(*AObj.Entity(), AConnection);
+}
+
+void H::SQLCreateAllIndexesIfNotExists(const Obj& AObj, Con AConnection)
+{
+    Provider().SQLCreateAllIndexesIfNotExists(*AObj.Entity(), AConnection);
+}
+
+void H::SQLCreateAllButPKIndexes(const Obj& AObj, Con AConnection)
+{
+    Provider().SQLCreateAllButPKIndexes(*AObj.Entity(), AConnection);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -46,11 +46,22 @@ public:
     static TADxQueryVarKW SQLCreateAndOpenQueryWherePK(const Obj& AObj, bool ARequestLive, Con AConnection = nullptr);
     static TADxQueryVarKW SQLCreateAndOpenEmptyQuery(const Obj& AObj, bool ARequestLive, Con AConnection = nullptr);
     static QString SQLPKOrderByExpression(const Obj& AObj, bool ADescend);
+    static QString SQLPKParamExpression(const Obj& AObj);
+    static void SQLPKParamFill(const Obj& AObj, TADxQueryKW& AQry);
+    static QString SQLPKFieldList(const Obj& AObj, QChar ADelim, int ANoOfMembers);
+    static QString SQLActiveFieldList(const Obj& AObj, QChar ADelim);
     static qint64 SQLCountAll(const Obj& AObj, Con AConnection = nullptr);
     static void SQLStartTransaction(const Obj& AObj, TADxIsolationLevelKW ALevel, Con AConnection = nullptr);
     static bool SQLInTransaction(const Obj& AObj, Con AConnection = nullptr);
     static void SQLCommit(const Obj& AObj, Con AConnection = nullptr);
     static void SQLRollback(const Obj& AObj, Con AConnection = nullptr);
+    // Indexes of the object's entity.
+    static void SQLCreateIndex(const Obj& AObj, const TIndexKW& AIndex, Con AConnection = nullptr);
+    static void SQLDropAllIndexes(const Obj& AObj, Con AConnection = nullptr);
+    static void SQLDropAllButPKIndexes(const Obj& AObj, Con AConnection = nullptr);
+    static void SQLDropAllIndexesIfNotInMeta(const Obj& AObj, Con AConnection = nullptr);
+    static void SQLCreateAllIndexesIfNotExists(const Obj& AObj, Con AConnection = nullptr);
+    static void SQLCreateAllButPKIndexes(const Obj& AObj, Con AConnection = nullptr);
 
     // Reads by key: Found tells whether the row came back; without a row the values stay untouched.
     static void DBRead(Obj& AObj, Con AConnection = nullptr);

@@ -45,7 +45,7 @@ TEST_P(CachedStmts, WriteModesThroughPreparedStatements)
     set.DBWriteDirect(t, M::objdbInsertOrUpdate);
     EXPECT_EQ(set.ExistStmt(), exist) << "prepared once for all rows";
     EXPECT_EQ(set.UpdateStmt()->StmtQuery().SQL(),
-              QStringList({"UPDATE TAG", "SET T_TEXT=:PDL_T_TEXT", "WHERE T_ID=:PK_T_ID"}));
+              QStringList({"UPDATE TAG", "SET  T_TEXT=:PDL_T_TEXT", "WHERE T_ID=:PK_T_ID"}));
     EXPECT_EQ(Rows("SELECT T_ID || T_TEXT FROM TAG ORDER BY T_ID"), "Aa2,Bb,Cc");
     EXPECT_TRUE(set.DBExistDirect(t));
     set.DBDeleteDirect(t);
@@ -88,6 +88,33 @@ TEST_P(CachedStmts, ClassConnectionAndColumnsAreFixedByTheFirstObject)
     EXPECT_TRUE(dup.startsWith("TCachedStmtForEntObjKW.InsertExecute / ") && dup.contains("UNIQUE") &&
                 dup.endsWith(" / EntityObj with Primary-Key: C_PID: 1, C_NO: 1"))
         << dup.toStdString();
+}
+
+TEST_P(CachedStmts, ALaterObjectsInactiveAttributeStillSuppliesItsValue)
+{
+    // The columns come from the first object; a later object whose attribute is inactive still holds
+    // the value for that column, with plain and with array statements, key attributes included.
+    const std::function<std::unique_ptr<TCachedStmtsForEntObjKW>()> sets[] = {
+        [&] { return std::make_unique<TCachedStmtsForEntObjKW>(&FCon); },
+        [&] { return std::make_unique<TDBArrayStmtsForEntObjKW>(&FCon, 0, 0); }};
+    for (const auto& makeSet : sets) {
+        Exec("DELETE FROM TAG");
+        auto set = makeSet();
+        TTagObj first, later;
+        SetTag(first, "A", "a");
+        set->DBWriteDirect(first, M::objdbInsert);
+        set->DBWriteDirect(first, M::objdbUpdate);
+        SetTag(later, "B", "b");
+        A(later, "T_TEXT")->SetActive(false);
+        EXPECT_EQ(MessageOf([&] { set->DBWriteDirect(later, M::objdbInsert); }).toStdString(), "<no exception>");
+        EXPECT_FALSE(A(later, "T_TEXT")->Active()) << "the object is left as it was";
+        A(later, "T_TEXT")->SetActive(true);
+        SetTag(later, "B", "b2");
+        A(later, "T_ID")->SetActive(false);
+        A(later, "T_TEXT")->SetActive(false);
+        EXPECT_EQ(MessageOf([&] { set->DBWriteDirect(later, M::objdbUpdate); }).toStdString(), "<no exception>");
+        EXPECT_EQ(Rows("SELECT T_ID || T_TEXT FROM TAG ORDER BY T_ID").toStdString(), "Aa,Bb2");
+    }
 }
 
 TEST_P(CachedStmts, RenamedTableKeepsParameterNamesAndListsWriteTheirScope)
@@ -209,6 +236,17 @@ TEST_P(ArrayStmts, PendingRowsAreWrittenWhenTheSetGoesAndFailuresThereAreReporte
         set.DBWriteDirect(t, M::objdbInsert);
     }
     EXPECT_EQ(Rows("SELECT T_ID FROM TAG"), "A");
+    {
+        TDBArrayStmtsForEntObjKW set(&FCon, 500, 500);
+        TTagObj t;
+        SetTag(t, "B", "b");
+        set.DBWriteDirect(t, M::objdbInsert);
+        set.ClearCachedStmts();
+        EXPECT_EQ(Rows("SELECT T_ID FROM TAG ORDER BY T_ID"), "A,B") << "clearing writes what is pending";
+        set.DBWriteDirect(t, M::objdbInsert);
+        EXPECT_TRUE(MessageOf([&] { set.ClearCachedStmts(); }).contains("UNIQUE")) << "and raises its failure";
+        EXPECT_FALSE(set.ParamArrayExecutesPending());
+    }
 
     WarningCatcher::Caught.clear();
     WarningCatcher catcher;

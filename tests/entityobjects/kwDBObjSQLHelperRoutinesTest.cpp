@@ -195,6 +195,43 @@ TEST_P(DBRoutines, ListsReadAllByRelationshipAndByExample)
     EXPECT_EQ(A(*byExample.GetEntityObj(0), "C_TEXT")->AsString(), "c");
 }
 
+TEST_P(DBRoutines, ExpressionsAndIndexesOfTheObject)
+{
+    TChildObj c;
+    A(c, "C_TEXT")->SetActive(false);
+    EXPECT_EQ(H::SQLPKParamExpression(c), "C_PID=:PK_C_PID AND C_NO=:PK_C_NO");
+    EXPECT_EQ(H::SQLPKFieldList(c, ';', 1), "C_PID");
+    EXPECT_EQ(H::SQLActiveFieldList(c, ','), "C_PID,C_NO");
+    A(c, "C_PID")->SetAsInteger(1);
+    A(c, "C_NO")->SetAsInteger(7);
+    auto q = H::SQLCreateQuery(c);
+    q->SetSQLText("SELECT C_TEXT FROM CHILD WHERE " + H::SQLPKParamExpression(c));
+    H::SQLPKParamFill(c, *q);
+    q->Open();
+    EXPECT_EQ(q->FieldValue(0).toString(), "b");
+
+    // A table without key constraints, so that every index in it is one of these operations'.
+    Exec("DROP TABLE TAG");
+    Exec("CREATE TABLE TAG (T_ID CHAR(4), T_TEXT VARCHAR(10))");
+    const auto names = [&] {
+        QStringList n;
+        FCon.SchemaIndexNameList("TAG", n, false);
+        return n.join(u',').toUpper();
+    };
+    TTagObj t;
+    H::SQLCreateAllButPKIndexes(t);
+    EXPECT_EQ(names(), "");
+    H::SQLCreateIndex(t, *t.Entity()->IndexPK());
+    H::SQLCreateAllIndexesIfNotExists(t);
+    Exec("CREATE INDEX X_EXTRA ON TAG (T_TEXT)");
+    H::SQLDropAllIndexesIfNotInMeta(t);
+    EXPECT_EQ(names(), "PK_TAG");
+    H::SQLDropAllButPKIndexes(t);
+    EXPECT_EQ(names(), "PK_TAG");
+    H::SQLDropAllIndexes(t);
+    EXPECT_EQ(names(), "");
+}
+
 TEST_P(DBRoutines, NextKeyValueAndHighestKey)
 {
     TChildObj c;
