@@ -2,6 +2,7 @@
 
 #include "kwError.h"
 #include "kwMetObj.h"
+#include "kwSchBankFieldOps.h"
 
 #include "db/DataSet.h"
 
@@ -122,4 +123,9 @@ bool TDataSetSkemaHelperKW::LocateByPK(db::DataSet& ADataSet, const QVariant& AF
             return true;
     ADataSet.First();
     return false;
+}
+
+db::Field* TDataSetSkemaHelperKW::FieldByAttributeLink(const db::DataSet& ADataSet, const TAttributeLinkKW* AAttrLink)
+{
+    return TFieldSkemaHelperKW::FindFieldByAttributeLink(ADataSet, AAttrLink);
 }

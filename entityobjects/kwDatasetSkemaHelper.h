@@ -12,8 +12,10 @@ class TMetaKW;
 class TEntityKW;
 class TSchemabankKW;
 class TMetaSourceKW;
+class TAttributeLinkKW;
 namespace db {
 class DataSet;
+class Field;
 }
 
 enum class TOptDataSetKW : quint8 {
@@ -77,6 +79,8 @@ public:
     static void CheckPKIndex(db::DataSet& ADataSet);
     static void CheckActive(const db::DataSet& ADataSet);
     static void CheckInactive(const db::DataSet& ADataSet);
+    // The first field, in field order, bound to AAttrLink; none when no field is bound to it.
+    static db::Field* FieldByAttributeLink(const db::DataSet& ADataSet, const TAttributeLinkKW* AAttrLink);
 
     // The current record's key: one member gives the value and the field's position as plain variants,
     // several give variant lists of the same length.

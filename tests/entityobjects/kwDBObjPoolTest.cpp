@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "kwDatasetSkemaHelper.h"
+#include "kwSchBankFields.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,21 @@ TEST(DataSetSkemaHelper, PlainDatasetsAreRefusedByName)
               QStringLiteral("TDataSetSkemaHelperKW: DataSet 'Cust''s' has no IDataSetSkemaHelperIntfKW"));
     EXPECT_EQ(MessageOf([&] { TDataSetSkemaHelperKW::CheckActive(plain); }),
               QStringLiteral("TDataSetSkemaHelperKW: DataSet 'Cust''s' has no be active to perform this action"));
+}
+
+TEST(DataSetSkemaHelper, FieldByAttributeLinkFindsTheFirstBoundField)
+{
+    TMetaSourceKW source;
+    source.SetSchemabank(EntityTestModel::Get().Bank);
+    source.Open();
+    TAttributeLinkKW* name = EntityTestModel::Get().Link("PARENT", "P_ID");
+    db::MemDataSet ds;
+    ds.AddField(std::make_unique<db::Field>(QStringLiteral("PLAIN"), TFieldType::ftInteger, 0));
+    auto& bound = static_cast<TSkemaFieldKW&>(ds.AddField(S_CreateSkemaField(QStringLiteral("ID"), TFieldType::ftInteger)));
+    TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&bound)->HookToSkema(name, &source);
+    EXPECT_EQ(TDataSetSkemaHelperKW::FieldByAttributeLink(ds, name), &bound);
+    EXPECT_EQ(TDataSetSkemaHelperKW::FieldByAttributeLink(ds, EntityTestModel::Get().Link("CHILD", "C_NO")), nullptr);
+    TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&bound)->HookToSkema(nullptr, nullptr);
 }
 
 TEST(PreparedBindings, TemplateListServesAnotherObject)
