@@ -1,4 +1,5 @@
 #include "kwDBObjAttr.h"
+#include "kwSchBankFieldOps.h"
 
 #include "kwDBObjEntity.h"
 #include "kwDBObjPrepare.h"
@@ -1140,6 +1141,17 @@ bool TAttributeLinkObjKW::CompareToQBELike(const QString& ASearchString)
     if (const TMetaKW* m = Meta())
         caseSensitive = m->SQLServerDef().IsSeekCaseSensitive() && !FAttributeLink->SearchUpperCase();
     return S_MatchesWildcard(ASearchString, IsNull() ? QString() : AsString(), QLatin1Char('%'), caseSensitive);
+}
+
+bool TAttributeLinkObjKW::CompareToQBEField(const db::Field& AFld)
+{
+    return CompareToQBE(TFieldSkemaHelperKW::SQLCompOperator(AFld), AFld.AsVariant(),
+                        TFieldSkemaHelperKW::SQLSearchString(AFld));
+}
+
+bool TAttributeLinkObjKW::CompareToQBEFieldLike(const db::Field& AFld)
+{
+    return CompareToQBELike(TFieldSkemaHelperKW::SQLSearchString(AFld));
 }
 
 // ---------------------------------------------------------------------------------------------------------

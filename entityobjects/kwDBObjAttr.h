@@ -166,6 +166,9 @@ public:
     // (null: none) and, for the Like operators, the criterion's search text with "%" wildcards.
     bool CompareToQBE(TSQLCompOperator AOp, const QVariant& ACriterion, const QString& ASearchString);
     bool CompareToQBELike(const QString& ASearchString);
+    // The same tests against a field of a query-by-example dataset: its operator, value and search text.
+    bool CompareToQBEField(const db::Field& AFld);
+    bool CompareToQBEFieldLike(const db::Field& AFld);
 
     // The accessors a value class overrides.
     virtual QString GetAsString();

@@ -3,6 +3,8 @@
 
 #include "dac/DacStatement.h"
 
+#include "db/MemDataSet.h"
+
 #include <gtest/gtest.h>
 
 using namespace talvex::test;
@@ -190,6 +192,16 @@ TEST(AttributeValue, QueryByExampleCriteria)
     EXPECT_TRUE(A(p, "P_ID")->CompareToQBE(O::SQLCompOp_Gt, 5, QString()));
     EXPECT_FALSE(A(p, "P_ID")->CompareToQBE(O::SQLCompOp_Gt, 6, QString()));
     EXPECT_FALSE(A(p, "P_ID")->CompareToQBE(O::SQLCompOp_Like, 6, QString()));
+    // A field without a query-by-example operator: the value test is undefined, the like test uses its text.
+    db::MemDataSet qbe;
+    db::Field& criterion = qbe.AddField(std::make_unique<db::Field>(QStringLiteral("P_NAME"), TFieldType::ftString, 20));
+    qbe.Open();
+    qbe.Append();
+    criterion.SetAsString(QStringLiteral("%lin"));
+    EXPECT_FALSE(A(p, "P_NAME")->CompareToQBEField(criterion));
+    EXPECT_TRUE(A(p, "P_NAME")->CompareToQBEFieldLike(criterion));
+    criterion.SetAsString(QStringLiteral("%lon"));
+    EXPECT_FALSE(A(p, "P_NAME")->CompareToQBEFieldLike(criterion));
     EXPECT_TRUE(A(p, "P_AMOUNT")->CompareToQBE(O::SQLCompOp_Null, QVariant(), QString()));
     EXPECT_FALSE(A(p, "P_ID")->CompareToQBE(O::SQLCompOp_Eq, QVariant(), QString())) << "no criterion";
     EXPECT_TRUE(MessageOf([&] { A(p, "P_FLAG")->CompareToQBE(O::SQLCompOp_Eq, true, QString()); })
