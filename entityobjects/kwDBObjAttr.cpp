@@ -12,6 +12,7 @@
 #include "db/Field.h"
 
 #include <limits>
+#include <type_traits>
 
 using DT = TDomainKW_Type;
 using AS = TAttributeLinkObjStati;
@@ -789,30 +790,49 @@ void TAttributeLinkObjKW::ParamToValue(const DacParam& AParam)
     VariantToValue(AParam.Value);
 }
 
+namespace {
+
+// Bulk writers refill the same variants row after row: a variant that already holds a T takes the new
+// value in place, without a temporary variant and its type-erased construction and destruction.
+template <class T>
+void StoreInVariant(QVariant& AVariant, T&& AValue)
+{
+    using V = std::decay_t<T>;
+    if (AVariant.metaType() == QMetaType::fromType<V>())
+        *static_cast<V*>(AVariant.data()) = std::forward<T>(AValue);
+    else
+        AVariant = QVariant::fromValue(std::forward<T>(AValue));
+}
+
+} // namespace
+
 void TAttributeLinkObjKW::ValueToVariant(QVariant& AVariant)
 {
     if (IsNull()) {
-        AVariant = QVariant();
+        AVariant.clear();
         return;
     }
     switch (DomType()) {
     case DT::DomainKW_Type_String:
     case DT::DomainKW_Type_Memo:
-        AVariant = AsString();
+        StoreInVariant(AVariant, AsString());
         break;
     case DT::DomainKW_Type_Bit:
-        AVariant = AsBoolean();
+        StoreInVariant(AVariant, AsBoolean());
         break;
     case DT::DomainKW_Type_Float:
-        AVariant = AsFloat();
+        StoreInVariant(AVariant, AsFloat());
         break;
     case DT::DomainKW_Type_Integer:
-        AVariant = IsInt64() ? QVariant(AsInt64()) : QVariant(AsInteger());
+        if (IsInt64())
+            StoreInVariant(AVariant, AsInt64());
+        else
+            StoreInVariant(AVariant, AsInteger());
         break;
     case DT::DomainKW_Type_Date:
     case DT::DomainKW_Type_Time:
     case DT::DomainKW_Type_DateTime:
-        AVariant = S_DateTimeToQDateTime(AsDateTime());
+        StoreInVariant(AVariant, S_DateTimeToQDateTime(AsDateTime()));
         break;
     default:
         WrongConversion();

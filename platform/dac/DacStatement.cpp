@@ -310,7 +310,8 @@ private:
             sqlite3_bind_null(FStmt, col);
             return true;
         }
-        switch (AValue.typeId()) {
+        const int type = AValue.typeId();
+        switch (type) {
         case QMetaType::QString:
             if (AType != DT::dtAnsiString && AType != DT::dtWideString && AType != DT::dtMemo &&
                 AType != DT::dtWideMemo && AType != DT::dtUnknown)
@@ -319,9 +320,11 @@ private:
             return true;
         case QMetaType::Int:
         case QMetaType::LongLong:
-            if (AType != DT::dtInt64 && !(AType == DT::dtInt32 && AValue.typeId() == QMetaType::Int))
+            if (AType != DT::dtInt64 && !(AType == DT::dtInt32 && type == QMetaType::Int))
                 return false;
-            sqlite3_bind_int64(FStmt, col, AValue.toLongLong());
+            sqlite3_bind_int64(FStmt, col,
+                               type == QMetaType::Int ? *static_cast<const int*>(AValue.constData())
+                                                      : *static_cast<const qlonglong*>(AValue.constData()));
             return true;
         case QMetaType::Double:
             if (AType != DT::dtDouble)
@@ -329,11 +332,23 @@ private:
             sqlite3_bind_double(FStmt, col, AValue.toDouble());
             return true;
         case QMetaType::QDate: {
-            const QDate d = AValue.toDate();
-            if (AType != DT::dtDate || d.year() < 1 || d.year() > 9999)
+            if (AType != DT::dtDate)
                 return false;
-            char* buf = Buffer(AIndex, 16);
-            std::snprintf(buf, 16, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+            int y = 0, m = 0, d = 0;
+            static_cast<const QDate*>(AValue.constData())->getDate(&y, &m, &d);
+            if (y < 1 || y > 9999)
+                return false;
+            // yyyy-mm-dd by hand: formatting through printf cost more than the rest of the row's binding.
+            char* buf = Buffer(AIndex, 10);
+            const auto digits = [](char* AOut, int ANumber, int ACount) {
+                for (int i = ACount - 1; i >= 0; --i, ANumber /= 10)
+                    AOut[i] = char('0' + ANumber % 10);
+            };
+            digits(buf, y, 4);
+            buf[4] = '-';
+            digits(buf + 5, m, 2);
+            buf[7] = '-';
+            digits(buf + 8, d, 2);
             sqlite3_bind_text(FStmt, col, buf, 10, SQLITE_STATIC);
             return true;
         }

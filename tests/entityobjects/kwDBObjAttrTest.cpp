@@ -180,6 +180,33 @@ TEST(AttributeValue, ParameterTakesTypeSizeAndValue)
     EXPECT_EQ(A(p, "P_ID")->AsInteger(), -3);
 }
 
+// Bulk writers refill one variant per cell: a copy taken before keeps its value, a typed null variant
+// becomes a value, another type is replaced and a null value empties the variant.
+TEST(AttributeValue, VariantRefillLeavesCopiesAlone)
+{
+    TParentObj p;
+    A(p, "P_NAME")->SetAsString(QStringLiteral("new"));
+    QVariant cell(QStringLiteral("old"));
+    const QVariant copy = cell;
+    A(p, "P_NAME")->ValueToVariant(cell);
+    EXPECT_EQ(cell, QVariant(QStringLiteral("new")));
+    EXPECT_EQ(copy, QVariant(QStringLiteral("old")));
+
+    QVariant typedNull(QMetaType::fromType<QString>());
+    A(p, "P_NAME")->ValueToVariant(typedNull);
+    EXPECT_FALSE(typedNull.isNull());
+    EXPECT_EQ(typedNull, QVariant(QStringLiteral("new")));
+
+    A(p, "P_BIG")->SetAsInt64(7);
+    A(p, "P_BIG")->ValueToVariant(cell);
+    EXPECT_EQ(cell.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(cell, QVariant(qint64(7)));
+
+    A(p, "P_BIG")->SetIsNull(true);
+    A(p, "P_BIG")->ValueToVariant(cell);
+    EXPECT_FALSE(cell.isValid());
+}
+
 TEST(AttributeValue, QueryByExampleCriteria)
 {
     TParentObj p;

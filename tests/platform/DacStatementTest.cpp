@@ -209,6 +209,29 @@ TEST_P(DacOnDriver, ArrayExecutionFailSkipRetry)
     }
 }
 
+// Dates of an array execution are stored as yyyy-mm-dd, zero-padded, and a null date as NULL.
+TEST_P(DacOnDriver, ArrayExecutionStoresDatesAsIsoText)
+{
+    const QDate dates[] = {QDate(99, 1, 5), QDate(2024, 12, 31), QDate()};
+    DacStatement s(&FConnection);
+    s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT, CREATED) VALUES (:N, :P, :D)");
+    s.ParamByName("D").DataType = DacDataType::dtDate;
+    s.Params().SetArraySize(3);
+    for (int i = 0; i < 3; ++i) {
+        s.ParamByName("N").ArrayValues[i] = QString::number(i);
+        s.ParamByName("P").ArrayValues[i] = i;
+        s.ParamByName("D").ArrayValues[i] = dates[i].isValid() ? QVariant(dates[i]) : QVariant();
+    }
+    s.ExecuteArray(3);
+    DacStatement r(&FConnection);
+    r.SetSQL("SELECT COALESCE(CREATED || '', '-') AS T FROM DD_TABLE ORDER BY POSIT");
+    r.Open();
+    QStringList texts;
+    for (const QVariantList& row : r.RowSet().Rows)
+        texts << row.at(0).toString();
+    EXPECT_EQ(texts, QStringList({"0099-01-05", "2024-12-31", "-"}));
+}
+
 TEST_P(DacOnDriver, CatalogListsOwnTablesViewsColumnsAndIndexes)
 {
     EXPECT_EQ(FConnection.ObjectNames(DacObjectKind::okTable), QStringList({"DDXTABLE", "DD_TABLE"}));
