@@ -13,6 +13,8 @@ class TEntityKW;
 class TSchemabankKW;
 class TMetaSourceKW;
 class TAttributeLinkKW;
+class TRelatLinkKW;
+enum class TExtendedFieldTypeKW : quint8;
 namespace db {
 class DataSet;
 class Field;
@@ -62,6 +64,12 @@ public:
     virtual void SetMetaEntityView(TMetaEntityViewKW AValue) = 0;
     virtual TOptDataSetKWSet OptionsKW() const = 0;
     virtual void SetOptionsKW(TOptDataSetKWSet AValue) = 0;
+    virtual TOptDataSetKWSet DefaultOptionsKW() const = 0;
+    // The relationship links of the open dataset (none while closed).
+    virtual TRelatLinkKW* RelatLinks(int AIndex) const = 0;
+    virtual int RelatLinkCount() const = 0;
+    virtual TExtendedFieldTypeKW ExtendedFieldType() const = 0;
+    virtual TDataSetTypeKW DataSetType() const = 0;
 };
 
 class TDataSetSkemaHelperKW

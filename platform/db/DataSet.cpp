@@ -352,7 +352,9 @@ void DataSet::EnsureCalcValues(DataRow* row)
     }
 }
 
-void DataSet::SetFieldValue(Field& field, const QVariant& value)
+void DataSet::SetFieldValue(Field& field, const QVariant& value) { WriteFieldValue(field, value, true); }
+
+void DataSet::WriteFieldValue(Field& field, const QVariant& value, bool convert)
 {
     if (field.Kind() != FieldKind::Data) {
         if (FState != DataSetState::CalcFields || field.FCalcIndex < 0)
@@ -365,8 +367,8 @@ void DataSet::SetFieldValue(Field& field, const QVariant& value)
         Error(QStringLiteral("Dataset not in edit or insert mode"));
     if (editing && field.ReadOnly())
         Error(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayLabel()));
-    QVariant v = field.ConvertValue(value);
-    if (editing)
+    QVariant v = convert ? field.ConvertValue(value) : value;
+    if (editing && convert)
         field.Validate(v);
     DataRow* row = ActiveRow();
     if (!row)

@@ -37,6 +37,8 @@
 //            (Delete while inserting is Cancel)
 //   Refresh: BeforeRefresh, [rows re-read, cursor kept by bookmark], AfterRefresh
 //   A field write: [conversion, range, OnValidate], value stored, Field::OnChange, data links.
+//   (WriteFieldValue without conversion skips the bracket: for per-field state a store keeps beside the
+//   value, e.g. the query-by-example operator of the meta-aware in-memory datasets.)
 // Data sources hear of a state change when it happens (between the Before and After events), and of a
 // data set change after the state change. DisableControls stops all notifications to data sources (not
 // the dataset's own events); the last EnableControls sends one state update and one data set change.
@@ -186,6 +188,10 @@ public:
     virtual void SetFieldValue(Field& field, const QVariant& value);
 
 protected:
+    // The write path of SetFieldValue: state and read-only checks, then, with convert, conversion and
+    // validation; the value stored (WriteValue), the record marked modified, the change announced.
+    void WriteFieldValue(Field& field, const QVariant& value, bool convert);
+
     // --- Row hooks (see the header comment)
     virtual int RowCount() const = 0;
     virtual DataRow* RowAt(int pos) const = 0;

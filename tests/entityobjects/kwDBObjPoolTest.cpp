@@ -207,6 +207,11 @@ public:
     void SetMetaEntityView(TMetaEntityViewKW) override {}
     TOptDataSetKWSet OptionsKW() const override { return {TOptDataSetKW::ogResolveActive}; }
     void SetOptionsKW(TOptDataSetKWSet) override {}
+    TOptDataSetKWSet DefaultOptionsKW() const override { return {}; }
+    TRelatLinkKW* RelatLinks(int) const override { return nullptr; }
+    int RelatLinkCount() const override { return 0; }
+    TExtendedFieldTypeKW ExtendedFieldType() const override { return TExtendedFieldTypeKW::extFType_Normal; }
+    TDataSetTypeKW DataSetType() const override { return TDataSetTypeKW::DataSetTypeKW_InMemDataSet; }
 };
 
 TEST(DataSetSkemaHelper, KeyValuesAndLocate)
