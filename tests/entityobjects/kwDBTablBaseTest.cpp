@@ -24,6 +24,7 @@ using Opt = TOptDataSetKW;
 using FT = TFieldType;
 
 // MASTER  M_ID (key), M_NAME
+// MASTER resolves its key to M_NAME; ITEM's queries sort their fields by column order
 // ITEM    I_ID (key), I_MID -> MASTER, I_NAME (required), I_UPPER (@U), I_CODE (insert only), I_AMOUNT (not
 //         browsed, assist; range -100..1000), I_DATE (not editable), I_NOTE (memo)
 // TYPES   one column per domain sub type; V_TYPES a view over T_CHAR and T_INT
@@ -53,11 +54,12 @@ std::unique_ptr<TestMeta> BuildTablModel()
     auto* master = m->Ent(QStringLiteral("MASTER"));
     master->FLbl = QStringLiteral("Master");
     auto* mId = m->Col(master, QStringLiteral("M_ID"), dId, true);
-    m->Col(master, QStringLiteral("M_NAME"), dName);
+    mId->SetResolveAttributeLink(m->Col(master, QStringLiteral("M_NAME"), dName));
     m->Idx(master, QStringLiteral("PK_MASTER"), TIndexKW_Type::IndexKW_Type_PK, {mId});
 
     auto* item = m->Ent(QStringLiteral("ITEM"));
     item->FLbl = QStringLiteral("Item");
+    item->FOptionsKW.Include(TEntityKWOpt::entoptSyncFieldOrder);
     auto* iId = m->Col(item, QStringLiteral("I_ID"), dId, true);
     auto* iMid = m->Col(item, QStringLiteral("I_MID"), dId);
     auto* iName = m->Col(item, QStringLiteral("I_NAME"), dName);
@@ -203,10 +205,13 @@ TEST_F(TablBaseTest, OpenTakesLabelsFormatsAndRangesFromTheModel)
     EXPECT_EQ(F("I_DATE").EditMask(), QStringLiteral("99.99.9999"));
     EXPECT_EQ(F("I_DATE").DisplayFormat(), QStringLiteral("dd.mm.yyyy"));
     EXPECT_TRUE(F("I_UPPER").EditMask().isEmpty()) << "an all-upper picture is no edit mask";
+    EXPECT_TRUE(TFieldSkemaHelperKW::ShowResolve(F("I_MID"))) << "the foreign key shows the master's name";
+    EXPECT_FALSE(TFieldSkemaHelperKW::ShowResolve(F("I_NAME")));
     EXPECT_EQ(TFieldSkemaHelperKW::AttributeLink(F("I_NAME")), ds.MetaEntity()->GetAttributeLinkByName("I_NAME"));
     ds.Close();
-    ds.SetOptionsKW(ds.OptionsKW() - TOptDataSetKWSet{Opt::ogEditFormat, Opt::ogDisplayFormat});
+    ds.SetOptionsKW(ds.OptionsKW() - TOptDataSetKWSet{Opt::ogEditFormat, Opt::ogDisplayFormat, Opt::ogResolveActive});
     ds.Open();
+    EXPECT_FALSE(TFieldSkemaHelperKW::ShowResolve(F("I_MID")));
     EXPECT_TRUE(F("I_AMOUNT").DisplayFormat().isEmpty());
     EXPECT_FALSE(F("I_AMOUNT").MinValue().isValid());
     EXPECT_TRUE(F("I_DATE").EditMask().isEmpty());
@@ -685,7 +690,7 @@ protected:
     }
     void OpenItems()
     {
-        q.OpenOn({{"I_ID", DacDataType::dtInt32}, {"I_MID", DacDataType::dtInt32}, {"I_NAME", DacDataType::dtAnsiString}});
+        q.OpenOn({{"I_NAME", DacDataType::dtAnsiString}, {"I_MID", DacDataType::dtInt32}, {"I_ID", DacDataType::dtInt32}});
     }
 
     TTestInMem master;
@@ -697,6 +702,9 @@ TEST_F(TablQueryTest, OpensOnTheSchemabanksConnectionWithItsSQLPrepared)
 {
     OpenItems();
     EXPECT_EQ(q.ConnectionName(), QStringLiteral("TABLCON"));
+    EXPECT_EQ(q.Fields()[0].FieldName() + q.Fields()[1].FieldName() + q.Fields()[2].FieldName(),
+              QStringLiteral("I_IDI_MIDI_NAME"))
+        << "fields in column order";
     EXPECT_TRUE(q.SQLPrepared());
     EXPECT_EQ(q.FillParamsCalls, 1);
     EXPECT_FALSE(q.FieldByName(QStringLiteral("I_MID")).Visible()) << "master-sync fields are hidden";

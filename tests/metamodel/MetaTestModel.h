@@ -21,7 +21,8 @@ struct TestDomain : TDomainKW
 struct TestEntity : TEntityKW
 {
     using TEntityKW::FAssistResolveEntity, TEntityKW::FDiscriminatorAttributeLink, TEntityKW::FDiscriminatorKeyValue,
-        TEntityKW::FExtendedDataType, TEntityKW::FLbl, TEntityKW::FObjType, TEntityKW::FTag, TEntityKW::TEntityKW;
+        TEntityKW::FExtendedDataType, TEntityKW::FLbl, TEntityKW::FObjType, TEntityKW::FOptionsKW, TEntityKW::FTag,
+        TEntityKW::TEntityKW;
 };
 
 struct TestAttribute : TAttributeKW
