@@ -212,21 +212,16 @@ TQueryBaseKW::TQueryBaseKW() { SetSkemaHelperImpl(std::make_unique<TQueryBaseSke
 
 TQueryBaseKW::~TQueryBaseKW() { Close(); }
 
-void TQueryBaseKW::SetMasterFields(const QString& AValue)
-{
-    if (AValue == FMasterFields)
-        return;
-    CheckInactive();
-    FMasterFields = AValue;
-    FSQLPrepared = false;
-}
+void TQueryBaseKW::SetMasterFields(const QString& AValue) { SetMasterText(FMasterFields, AValue); }
 
-void TQueryBaseKW::SetMasterSyncFields(const QString& AValue)
+void TQueryBaseKW::SetMasterSyncFields(const QString& AValue) { SetMasterText(FMasterSyncFields, AValue); }
+
+void TQueryBaseKW::SetMasterText(QString& AText, const QString& AValue)
 {
-    if (AValue == FMasterSyncFields)
+    if (AValue == AText)
         return;
     CheckInactive();
-    FMasterSyncFields = AValue;
+    AText = AValue;
     FSQLPrepared = false;
 }
 

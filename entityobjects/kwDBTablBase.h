@@ -317,6 +317,9 @@ protected:
     void InitFieldDefs() override;
 
 private:
+    // Master fields and master-sync fields change only while closed, and drop the prepared SQL.
+    void SetMasterText(QString& AText, const QString& AValue);
+
     QString FMasterSyncFields;
     QString FMasterFields;
     db::DataSource* FMasterSource = nullptr;
