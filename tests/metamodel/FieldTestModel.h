@@ -188,30 +188,38 @@ public:
 class FieldFixture : public ::testing::Test
 {
 protected:
-    FieldFixture()
+    FieldFixture() : FieldFixture(BuildFieldModel) {}
+    // Over another model, built once the application component exists.
+    explicit FieldFixture(const std::function<std::unique_ptr<TMetaKW>()>& ABuildModel)
     {
         Appl();
-        bank.MetaAssign(BuildFieldModel());
+        bank.MetaAssign(ABuildModel());
         source.SetSchemabank(&bank);
         source.Open();
         ds.SetName(QStringLiteral("DS"));
     }
 
     TEntityKW* Entity(const char* AName) const { return bank.Meta()->GetEntityByName(QString::fromLatin1(AName)); }
-    TAttributeLinkKW* Link(const char* ACol, const char* AEntity = "ITEM") const
+    TAttributeLinkKW* Column(const char* AEntity, const char* ACol) const
     {
         return Entity(AEntity)->GetAttributeLinkByName(QString::fromLatin1(ACol));
     }
+    TAttributeLinkKW* Link(const char* ACol, const char* AEntity = "ITEM") const { return Column(AEntity, ACol); }
 
     // A meta-aware field of the column's type, added to the (closed) dataset and hooked to the column.
     TSkemaFieldKW& Add(const char* ACol, TExtendedFieldTypeKW ARole = TExtendedFieldTypeKW::extFType_Normal,
                        const char* AEntity = "ITEM")
     {
-        TAttributeLinkKW* link = Link(ACol, AEntity);
-        const TDomainKW* dom = link->Domain();
+        return AddHooked(ds, Link(ACol, AEntity), ARole);
+    }
+    // The same for any column and dataset; the field is named after the column.
+    TSkemaFieldKW& AddHooked(db::DataSet& ADataSet, TAttributeLinkKW* ALink,
+                             TExtendedFieldTypeKW ARole = TExtendedFieldTypeKW::extFType_Normal)
+    {
+        const TDomainKW* dom = ALink->Domain();
         auto& f = static_cast<TSkemaFieldKW&>(
-            ds.AddField(S_CreateSkemaField(QString::fromLatin1(ACol), dom->FieldType(), dom->FieldTypeSize())));
-        Helper(f).HookToSkema(link, &source);
+            ADataSet.AddField(S_CreateSkemaField(ALink->Name(), dom->FieldType(), dom->FieldTypeSize())));
+        Helper(f).HookToSkema(ALink, &source);
         Helper(f).SetExtendedFieldType(ARole);
         return f;
     }
