@@ -7,6 +7,32 @@ void ObjDataSetInternalErrorKW(const QString& AName, const QString& AMethod, con
     SchemabankErrorFmt(QStringLiteral("Internal Error in DataSet %S Method %S. Detail: %S"), {AName, AMethod, ADetail});
 }
 
+// --- TIndexFieldNamesSortKW
+
+bool TIndexFieldNamesSortKW::GetSortInfo(const db::Field& AField, bool& ADescending, int& APosition)
+{
+    return TDataSetHelperKW::FindFieldInSortText(dynamic_cast<const db::DataSet*>(this), AField, FIndexFieldNames,
+                                                 APosition, ADescending);
+}
+
+void TIndexFieldNamesSortKW::SetSortOrder(const QString& ASortText)
+{
+    SetIndexFieldNames(ASortText);
+    SortByIndexFields();
+}
+
+void TIndexFieldNamesSortKW::ForEachIndexField(const std::function<bool(const QString&, bool)>& AUse) const
+{
+    const auto* dataSet = dynamic_cast<const db::DataSet*>(this);
+    for (int i = 0;; ++i) {
+        QString name;
+        bool descending = false;
+        TDataSetHelperKW::GetSortTextField(dataSet, i, FIndexFieldNames, name, descending);
+        if (name.isEmpty() || !AUse(name, descending))
+            return;
+    }
+}
+
 // --- TObjDataSetFieldListKW
 
 void TObjDataSetFieldListKW::AddField(db::Field& AField, int AOffset)
@@ -64,6 +90,19 @@ void TObjDataSetBaseKW::SetReadOnly(bool AValue)
 void TObjDataSetBaseKW::InternalError(const QString& AMethod, const QString& ADetail) const
 {
     ObjDataSetInternalErrorKW(Name(), AMethod, ADetail);
+}
+
+bool TObjDataSetBaseKW::InitFieldDefsFromPersistentFields()
+{
+    if (Fields().Count() == 0)
+        return false;
+    FieldDefs().Clear();
+    for (int i = 0; i < Fields().Count(); ++i) {
+        const db::Field& f = Fields()[i];
+        if (f.Kind() == db::FieldKind::Data)
+            FieldDefs().Add(f.FieldName(), f.DataType(), f.Size(), f.Required());
+    }
+    return true;
 }
 
 void TObjDataSetBaseKW::InitObjDataSetFieldList()

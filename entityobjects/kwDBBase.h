@@ -36,6 +36,7 @@
 #include "kwDatasetHelper.h"
 #include "kwStdObj.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,28 @@ private:
     TObjDataSetFieldKW& EntryOf(const db::Field& AField, const QString& AMissing) const;
 
     std::vector<int> FEntryByFieldNo; // entry index by field number, -1 where none
+};
+
+// The grids' sort interface of a dataset that sorts by a sort text of its own (IndexFieldNames,
+// "NAME DESC;ID"): a new sort order is stored and sorted by at once.
+class TIndexFieldNamesSortKW : public IDataSetHelperIntfKW
+{
+public:
+    // Setting the text neither sorts nor checks the names.
+    const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString& AValue) { FIndexFieldNames = AValue; }
+    virtual void SortByIndexFields() = 0;
+
+    bool CanSort() override { return true; }
+    bool GetSortInfo(const db::Field& AField, bool& ADescending, int& APosition) override;
+    void SetSortOrder(const QString& ASortText) override;
+
+protected:
+    // The entries of IndexFieldNames in order (names in upper case) until AUse answers false.
+    void ForEachIndexField(const std::function<bool(const QString& AName, bool ADescending)>& AUse) const;
+
+private:
+    QString FIndexFieldNames;
 };
 
 class TObjDataSetBaseKW : public TDataSetExtKW
@@ -112,6 +135,8 @@ protected:
     virtual bool IsActiveRowValid() const = 0;
 
     TObjDataSetFieldListKW* ObjDataSetFieldList() { return FObjDataSetFieldList.get(); }
+    // Field definitions from the persistent data fields; false (definitions untouched) when there are none.
+    bool InitFieldDefsFromPersistentFields();
     [[noreturn]] void InternalError(const QString& AMethod, const QString& ADetail) const;
 
     // The kit's hooks, answered by the operations above.

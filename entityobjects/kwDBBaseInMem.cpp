@@ -174,14 +174,7 @@ void TRecordDataSetBaseKW::WriteValue(db::DataRow& row, const db::Field& field, 
 
 void TRecordDataSetBaseKW::InitFieldDefs()
 {
-    if (Fields().Count() == 0)
-        return;
-    FieldDefs().Clear();
-    for (int i = 0; i < Fields().Count(); ++i) {
-        const db::Field& f = Fields()[i];
-        if (f.Kind() == db::FieldKind::Data)
-            FieldDefs().Add(f.FieldName(), f.DataType(), f.Size(), f.Required());
-    }
+    InitFieldDefsFromPersistentFields();
 }
 
 void TRecordDataSetBaseKW::OpenRows()
@@ -209,34 +202,19 @@ TInMemDataSetBaseKW::TInMemDataSetBaseKW() = default;
 
 TInMemDataSetBaseKW::~TInMemDataSetBaseKW() { Close(); }
 
-bool TInMemDataSetBaseKW::GetSortInfo(const db::Field& AField, bool& ADescending, int& APosition)
-{
-    return TDataSetHelperKW::FindFieldInSortText(this, AField, FIndexFieldNames, APosition, ADescending);
-}
-
-void TInMemDataSetBaseKW::SetSortOrder(const QString& ASortText)
-{
-    SetIndexFieldNames(ASortText);
-    SortByIndexFields();
-}
-
 void TInMemDataSetBaseKW::SyncIndexFields()
 {
     FLstIndexFlds.clear();
-    for (int i = 0;; ++i) {
-        QString name;
-        bool descending = false;
-        TDataSetHelperKW::GetSortTextField(this, i, FIndexFieldNames, name, descending);
-        if (name.isEmpty())
-            return;
+    ForEachIndexField([this](const QString& name, bool descending) {
         db::Field* field = FindField(name);
         if (!field) {
             FLstIndexFlds.clear();
             S_EBoxRes(QStringLiteral("Index Field %S not found in TInMemDataSetKW"), {name});
-            return;
+            return false;
         }
         FLstIndexFlds.push_back({field, descending});
-    }
+        return true;
+    });
 }
 
 QVariant TInMemDataSetBaseKW::FieldValueOf(const TRowObjKW& ARow, db::Field& AField)

@@ -106,15 +106,12 @@ struct TInMemDataSetIndexFldListMemberKW
     bool Descending;
 };
 
-class TInMemDataSetBaseKW : public TRecordDataSetBaseKW, public IDataSetHelperIntfKW
+class TInMemDataSetBaseKW : public TRecordDataSetBaseKW, public TIndexFieldNamesSortKW
 {
 public:
     TInMemDataSetBaseKW();
     ~TInMemDataSetBaseKW() override;
 
-    // The sort text ("NAME DESC;ID"). Setting it neither sorts nor checks the names.
-    const QString& IndexFieldNames() const { return FIndexFieldNames; }
-    void SetIndexFieldNames(const QString& AValue) { FIndexFieldNames = AValue; }
     // How many leading index fields the key operations compare; 0 means all.
     int KeyFieldCount() const { return FKeyFieldCount; }
     void SetKeyFieldCount(int AValue) { FKeyFieldCount = AValue; }
@@ -124,7 +121,7 @@ public:
     // Resolves IndexFieldNames; an unknown name shows an error box and leaves no index fields.
     void SyncIndexFields();
     // Posts a pending edit, resolves the index fields, sorts all rows (hidden ones too), first record.
-    void SortByIndexFields();
+    void SortByIndexFields() override;
     void SortRecordObjListByIndexFields();
     // Whether the visible records are in order on the first KeyFieldCount index fields.
     bool IsSortedByIndexFields();
@@ -156,10 +153,7 @@ public:
     void WriteRecordsToStringList(QStringList& AList);
     void ReadRecordsFromStringList(const QStringList& AList);
 
-    // IDataSetHelperIntfKW: sorts by IndexFieldNames; a form does not post it.
-    bool CanSort() override { return true; }
-    bool GetSortInfo(const db::Field& AField, bool& ADescending, int& APosition) override;
-    void SetSortOrder(const QString& ASortText) override;
+    // A form does not post it.
     bool PostWithForm() override { return false; }
 
 protected:
@@ -181,7 +175,6 @@ private:
     void GotoPos(int APos);
     void PostPending();
 
-    QString FIndexFieldNames;
     std::vector<TInMemDataSetIndexFldListMemberKW> FLstIndexFlds;
     int FKeyFieldCount = 0;
     bool FRangeOnIndexFieldsActive = false;

@@ -82,7 +82,7 @@ const TEntityObjClassKW* TEntityObjKW::EntityObjListEntityObjClass() const
     return EntityObjListClass()->EntityObjClass();
 }
 
-quint32 TEntityObjKW::UniqueID()
+quint32 TEntityObjKW::UniqueID() const
 {
     if (FUniqueID == 0) {
         const quint32 id = ++GUniqueIDCounter;

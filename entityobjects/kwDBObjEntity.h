@@ -48,8 +48,9 @@ public:
     TEntityKW* Entity() const;
     QString ConnectionName() const;
     const TEntityObjClassKW* EntityObjListEntityObjClass() const;
-    // Process-wide identity, given on the first read; never reused nor copied.
-    quint32 UniqueID();
+    // Process-wide identity, given on the first read; never reused nor copied. Reading it is not a change
+    // of the object (datasets take it as the bookmark of a const row).
+    quint32 UniqueID() const;
     bool SameClass(const TEntityObjKW* AOther) const { return AOther && typeid(*this) == typeid(*AOther); }
 
     // Value objects.
@@ -188,5 +189,5 @@ private:
     TEntityObjStatusSet FStatus{TEntityObjStati::eobjNew, TEntityObjStati::eobjQBEFlag,
                                 TEntityObjStati::eobjFilterFlag};
     std::unique_ptr<TDataSetPreparedObjListKW> FPrepareList;
-    quint32 FUniqueID = 0;
+    mutable quint32 FUniqueID = 0;
 };

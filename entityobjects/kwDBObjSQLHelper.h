@@ -12,6 +12,8 @@
 #include "kwADx.h"
 #include "kwMetObj.h"
 
+#include "db/DataSet.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,10 +54,10 @@ struct TDBObjSQLIndexKW
 
 // One row of a meta entity as the provider reads it: which attributes are active (read and written)
 // and their values, by attribute link. Entity objects implement it; TDBObjSQLValuesKW is a plain one.
-class TDBObjSQLRowKW
+// It is a dataset row as well, so that an entity object is a record of the entity-object dataset as it is.
+class TDBObjSQLRowKW : public db::DataRow
 {
 public:
-    virtual ~TDBObjSQLRowKW() = default;
     virtual const TEntityKW& SQLEntity() const = 0;
     virtual bool SQLIsActive(const TAttributeLinkKW& ALink) const = 0;
     // Null: the attribute is null.

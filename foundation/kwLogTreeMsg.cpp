@@ -1,6 +1,7 @@
 #include "kwLogTreeMsg.h"
 
 #include "kwError.h"
+#include "kwStrUtils.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -20,24 +20,6 @@ namespace {
 const QString RootName = QStringLiteral("LogTreeMessageList");
 const QString FileVersion = QStringLiteral("1.0");
 const QString CrLf = QStringLiteral("\r\n");
-
-// A message text in lines: a break at the very end starts no further line, an empty text has none.
-QStringList SplitLines(const QString& text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(breaks);
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString JoinLines(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + CrLf;
-    return text;
-}
 
 TDateTime Now() { return S_QDateTimeToDateTime(QDateTime::currentDateTime()); }
 
@@ -222,7 +204,7 @@ QString TLogTreeMessageKW::GetMessageAsText() const
     text += QStringLiteral("EndDate = ") + FormatDate(FEndDate, false) + CrLf;
     text += QStringLiteral("DurationInMilliSec = ") + QString::number(DurationInMilliSec()) + CrLf;
     text += QStringLiteral("LogMessage =") + CrLf;
-    return text + JoinLines(FLogMessage);
+    return text + S_JoinLinesCrLf(FLogMessage);
 }
 
 void TLogTreeMessageKW::CopyToClipboard() const { SetClipboardText(GetMessageAsText()); }
@@ -252,7 +234,7 @@ TLogTreeMessageKW* TLogTreeMessageListKW::CreateLogTreeMessage(
     m->FLogStatus = ALogStatus;
     m->FLogResult = ALogResult;
     m->FLogTitle = ALogTitle;
-    m->FLogMessage = SplitLines(ALogMessage);
+    m->FLogMessage = S_SplitLines(ALogMessage);
     m->FStartDate = AStartDate;
     m->FEndDate = AEndDate;
     m->OnChange = [this](TLogTreeMessageKW* msg) {
@@ -399,7 +381,7 @@ void TLogTreeMessageListKW::WriteToXMLStream(QIODevice& AStream) const
         xml.writeAttribute(QStringLiteral("LogResult"), LogTreeMessageResultText(m->FLogResult));
         xml.writeAttribute(QStringLiteral("StartDate"), DateToXml(m->FStartDate));
         xml.writeAttribute(QStringLiteral("EndDate"), DateToXml(m->FEndDate));
-        xml.writeAttribute(QStringLiteral("LogMessage"), JoinLines(m->FLogMessage));
+        xml.writeAttribute(QStringLiteral("LogMessage"), S_JoinLinesCrLf(m->FLogMessage));
         for (const TLogTreeMessageKW* child : children.value(m))
             writeItem(child);
         xml.writeEndElement();
@@ -417,5 +399,5 @@ void TLogTreeMessageListKW::CopyXMLToClipboard() const
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WriteToXMLStream(buffer);
-    SetClipboardText(JoinLines(SplitLines(QString::fromUtf8(buffer.data()))));
+    SetClipboardText(S_JoinLinesCrLf(S_SplitLines(QString::fromUtf8(buffer.data()))));
 }

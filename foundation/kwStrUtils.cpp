@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "db/Field.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -280,6 +281,23 @@ QString S_TextToFileName(const QString& AText)
         if (c != u' ')
             r += (IsAZ(c) || IsDigit(c) || c == u'.') ? c : QChar(u'_');
     return r;
+}
+
+QStringList S_SplitLines(const QString& AText)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = AText.split(breaks);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString S_JoinLinesCrLf(const QStringList& ALines)
+{
+    QString text;
+    for (const QString& line : ALines)
+        text += line + CRLF;
+    return text;
 }
 
 QString S_TrimLineBreaks(const QString& AText)

@@ -38,6 +38,11 @@ QString S_TruncateToUTF8Length(const QString& AText, int AMaxBytes);
 QString S_TextToIdentifier(const QString& AText, bool ABlankToUnderscore);
 QString S_TextToFileName(const QString& AText);
 QString S_TrimLineBreaks(const QString& AText);
+// A text as lines: CR LF, CR and LF each end a line; a break at the very end starts no further line and
+// an empty text has none.
+QStringList S_SplitLines(const QString& AText);
+// The lines, each followed by CR LF.
+QString S_JoinLinesCrLf(const QStringList& ALines);
 QString S_IntToStrZeroPadded(int AValue, int AWidth);
 
 namespace db {

@@ -5,6 +5,7 @@
 #include "kwDialogUtils.h"
 #include "kwError.h"
 #include "kwMetObjTypes.h"
+#include "kwSchBankRelatLink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,7 +85,9 @@ void TSchemabankOwnedPoolKW::RegisterOwner(TSchemabankKW* ASchemabank)
 
 // ---- TSchemabankKW ----
 
-TSchemabankKW::TSchemabankKW(QObject* AOwner) : QObject(AOwner)
+TSchemabankKW::TSchemabankKW(QObject* AOwner)
+    : QObject(AOwner), FLxtAssistDataSets(std::make_unique<TSchemabankDataSetListKW>()),
+      FLxtResolveDataSets(std::make_unique<TSchemabankDataSetListKW>())
 {
     if (TSchemabankPoolKW* pool = SchemabankPool())
         pool->RegisterSchemabank(this);
@@ -98,6 +101,8 @@ TSchemabankKW::~TSchemabankKW()
     } catch (...) {
         // A close handler that fails must not stop the schema bank from being freed.
     }
+    FLxtAssistDataSets->Clear();
+    FLxtResolveDataSets->Clear();
     while (FLxtOwnedPools.Count() > 0)
         delete FLxtOwnedPools.Last();
     FDefaultMetaSource.reset();
@@ -179,6 +184,8 @@ void TSchemabankKW::MetaOpen()
 void TSchemabankKW::MetaClose()
 {
     DoSkemaBeforeClose();
+    FLxtAssistDataSets->Clear();
+    FLxtResolveDataSets->Clear();
     FMeta.reset();
     DoSkemaAfterClose();
 }
@@ -271,6 +278,31 @@ void TSchemabankKW::CheckConnected() const
 {
     if (!Connected())
         SchemabankError(QStringLiteral("Schemabank has to be connected for this action"));
+}
+
+namespace {
+
+template <class Create>
+db::DataSet* CachedDataSet(TSchemabankDataSetListKW& ACache, TEntityKW* AEntity, Create ACreate)
+{
+    if (db::DataSet* ds = ACache.GetDataSetByEntity(AEntity, true))
+        return ds;
+    std::unique_ptr<db::DataSet> ds = ACreate();
+    return ds ? ACache.Add(AEntity, std::move(ds))->DataSet() : nullptr;
+}
+
+} // namespace
+
+db::DataSet* TSchemabankKW::GetAssistDataSet(TRelatLinkKW& ARelatLink)
+{
+    return CachedDataSet(*FLxtAssistDataSets, ARelatLink.ParentEntity(),
+                         [&] { return ARelatLink.CreateAssistDataSet(); });
+}
+
+db::DataSet* TSchemabankKW::GetResolveDataSet(TRelatLinkKW& ARelatLink)
+{
+    return CachedDataSet(*FLxtResolveDataSets, ARelatLink.ParentEntity(),
+                         [&] { return ARelatLink.CreateResolveDataSet(); });
 }
 
 void TSchemabankKW::AddOwnedPool(TSchemabankOwnedPoolKW* APool)

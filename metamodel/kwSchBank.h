@@ -37,6 +37,8 @@
 class TSchemabankKW;
 class TMetaSourceKW;
 class TMetaLinkKW;
+class TRelatLinkKW;
+class TSchemabankDataSetListKW;
 class QWidget;
 namespace db {
 class DataSet;
@@ -171,6 +173,15 @@ public:
     TMetaSourceKW* DefaultMetaSource();
     void CheckConnected() const;
 
+    // The assist (resolve) dataset of the link's parent entity: the cached one while no write to the
+    // entity was stamped after it was made, else a new one made by the link and cached instead (the
+    // outdated one is freed). Null when the link makes none for the entity's dataset type.
+    db::DataSet* GetAssistDataSet(TRelatLinkKW& ARelatLink);
+    db::DataSet* GetResolveDataSet(TRelatLinkKW& ARelatLink);
+    // Emptied, their datasets freed, when the model closes.
+    const TSchemabankDataSetListKW& AssistDataSets() const { return *FLxtAssistDataSets; }
+    const TSchemabankDataSetListKW& ResolveDataSets() const { return *FLxtResolveDataSets; }
+
     void AddOwnedPool(TSchemabankOwnedPoolKW* APool);
     void RemoveOwnedPool(TSchemabankOwnedPoolKW* APool);
     int OwnedPoolsCount() const { return FLxtOwnedPools.Count(); }
@@ -212,6 +223,8 @@ private:
     bool FCreatedByPoolForDesignTime = false;
     QString FProjectDefName;
     std::unique_ptr<TMetaSourceKW> FDefaultMetaSource;
+    std::unique_ptr<TSchemabankDataSetListKW> FLxtAssistDataSets;
+    std::unique_ptr<TSchemabankDataSetListKW> FLxtResolveDataSets;
     TObjectListKW<TSchemabankOwnedPoolKW> FLxtOwnedPools;
     QString FExePathForMetaSearch;
     bool FDestroying = false;

@@ -6,6 +6,8 @@
 #include "kwMetObj.h"
 #include "kwSchBank.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 using Op = TSQLCompOperator;
@@ -21,19 +23,6 @@ bool IsMemoType(TFieldType AType)
     return AType == TFieldType::ftMemo || AType == TFieldType::ftFmtMemo || AType == TFieldType::ftOraClob ||
            AType == TFieldType::ftWideMemo;
 }
-
-// Sets a flag for one operator transfer and clears it however the transfer ends.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-    ~FlagScope() { FFlag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 } // namespace
 
@@ -86,7 +75,7 @@ void TFieldSkemaHelperImplKW::SetSQLCompOperator(TSQLCompOperator AOp)
     CheckQBEField();
     db::DataSet* ds = DataSet();
     if (!ds) {
-        FlagScope flag(FInExtendedModeReadWriteFlag);
+        const QScopedValueRollback flag(FInExtendedModeReadWriteFlag, true);
         FField->SetValue(QByteArray(1, char(AOp))); // raises: a field without dataset holds nothing
         return;
     }
@@ -94,14 +83,14 @@ void TFieldSkemaHelperImplKW::SetSQLCompOperator(TSQLCompOperator AOp)
     const db::DataSetState state = ds->State();
     if (!IsEditState(state) && state != db::DataSetState::SetKey)
         ds->Edit();
-    FlagScope flag(FInExtendedModeReadWriteFlag);
+    const QScopedValueRollback flag(FInExtendedModeReadWriteFlag, true);
     FField->SetValue(QByteArray(1, char(AOp)));
 }
 
 TSQLCompOperator TFieldSkemaHelperImplKW::GetSQLCompOperator() const
 {
     CheckQBEField();
-    FlagScope flag(FInExtendedModeReadWriteFlag);
+    const QScopedValueRollback flag(FInExtendedModeReadWriteFlag, true);
     const QVariant v = FField->Value();
     if (v.typeId() != QMetaType::QByteArray)
         return Op::SQLCompOp_Like;

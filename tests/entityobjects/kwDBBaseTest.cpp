@@ -1,15 +1,11 @@
 // The object dataset base over a store whose deleted rows stay in the list (as written entity objects do):
 // browsing over visible rows, the copy protocol of edit, insert and post with its events, the forms of the
 // active row, bookmarks across re-ordering, the field map, and a grid over it.
+#include "DataSetTestSupport.h"
 #include "TestSupport.h"
 #include "kwDBBase.h"
 #include "kwError.h"
 
-#include "db/DataSetTableModel.h"
-#include "db/DataSource.h"
-
-#include <QApplication>
-#include <QTableView>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -98,15 +94,6 @@ protected:
     }
 };
 
-const char* const kEventNames[] = {"BeforeInsert", "AfterInsert", "BeforeEdit",   "AfterEdit",   "BeforePost",
-                                   "AfterPost",    "BeforeCancel", "AfterCancel", "BeforeDelete", "AfterDelete",
-                                   "BeforeScroll", "AfterScroll", "OnNewRecord"};
-db::DataSet::Event db::DataSet::* const kEventMembers[] = {
-    &db::DataSet::BeforeInsert, &db::DataSet::AfterInsert,  &db::DataSet::BeforeEdit,  &db::DataSet::AfterEdit,
-    &db::DataSet::BeforePost,   &db::DataSet::AfterPost,    &db::DataSet::BeforeCancel, &db::DataSet::AfterCancel,
-    &db::DataSet::BeforeDelete, &db::DataSet::AfterDelete,  &db::DataSet::BeforeScroll, &db::DataSet::AfterScroll,
-    &db::DataSet::OnNewRecord};
-
 // Rows 1 Anna, 2 Bert (deleted), 3 Carl, 4 Dora (outside the filter), 5 Emil; open on Anna.
 class ObjDataSet : public ::testing::Test
 {
@@ -120,8 +107,7 @@ protected:
         Ds.AddTestRow(4, QStringLiteral("Dora"), false, false);
         Ds.AddTestRow(5, QStringLiteral("Emil"));
         Ds.Open();
-        for (std::size_t i = 0; i < std::size(kEventNames); ++i)
-            Ds.*kEventMembers[i] = [this, name = kEventNames[i]](db::DataSet&) { Log << QString::fromLatin1(name); };
+        talvex::test::RecordEditEvents(Ds, Log);
     }
     db::Field& F(const char* name) { return Ds.FieldByName(QString::fromLatin1(name)); }
     QList<int> Ids()
@@ -332,17 +318,8 @@ TEST_F(ObjDataSet, ReadOnlyIsSetWhileClosedAndRefusesChanges)
 
 TEST_F(ObjDataSet, AGridShowsAndEditsTheVisibleRows)
 {
-    db::DataSource source;
-    source.SetDataSet(&Ds);
-    db::DataSetTableModel model;
-    model.SetDataSource(&source);
-    QTableView view;
-    view.setModel(&model);
-    view.resize(300, 200);
-    view.show();
-    while (model.canFetchMore({}))
-        model.fetchMore({});
-    QApplication::processEvents();
+    talvex::test::GridOver grid(Ds);
+    db::DataSetTableModel& model = grid.Model;
 
     ASSERT_EQ(model.rowCount(), 3);
     ASSERT_EQ(model.columnCount(), 2);

@@ -7,6 +7,9 @@
 //           I_AMT AMT, I_DAY DAY, I_STAMP STAMP (date-time style), I_TS TS, I_NOTE NOTE (memo),
 //           I_KIND KIND (lookup A/B), I_FLAG FLAG (Y/N), I_RICH RICH (rich text), I_LONG LONGSTR (memo style),
 //           I_PID NUM -> PARENT.P_ID
+//   PAIR    PA_A NUM, PA_B CODE (two-column key)
+//   PAIR_REF R_ID NUM (key), R_A NUM, R_B CODE -> PAIR (PA_A, PA_B), R_NOTE CODE; R_A and R_B shown in
+//           browse lists, R_NOTE in assist lists
 #include "../foundation/ApplFixture.h"
 #include "TestSupport.h"
 #include "db/MemDataSet.h"
@@ -87,6 +90,23 @@ inline std::unique_ptr<TModelsmithKW> BuildFieldModel()
     m->AddIndexGen(item, QStringLiteral("PK_ITEM"), TIndexKW_Type::IndexKW_Type_PK, {iId});
     m->AddRelatGen(parent, item, QStringLiteral("R_PARENT_ITEM"),
                    {{pId, item->GetAttributeLinkByName(QStringLiteral("I_PID"))}});
+
+    TEntityGenKW* pair = m->AddEntityGen(QStringLiteral("PAIR"));
+    TAttributeLinkGenKW* paA = m->AddColumn(pair, QStringLiteral("PA_A"), num);
+    TAttributeLinkGenKW* paB = m->AddColumn(pair, QStringLiteral("PA_B"), code);
+    for (TAttributeLinkGenKW* key : {paA, paB})
+        static_cast<TAttributeGenKW*>(key->AttributePhys())->SetPKey(true);
+    m->AddIndexGen(pair, QStringLiteral("PK_PAIR"), TIndexKW_Type::IndexKW_Type_PK, {paA, paB});
+    TEntityGenKW* ref = m->AddEntityGen(QStringLiteral("PAIR_REF"));
+    TAttributeLinkGenKW* rId = m->AddColumn(ref, QStringLiteral("R_ID"), num);
+    static_cast<TAttributeGenKW*>(rId->AttributePhys())->SetPKey(true);
+    TAttributeLinkGenKW* rA = m->AddColumn(ref, QStringLiteral("R_A"), num);
+    TAttributeLinkGenKW* rB = m->AddColumn(ref, QStringLiteral("R_B"), code);
+    m->AddColumn(ref, QStringLiteral("R_NOTE"), code)->SetShowAssi(true);
+    rA->SetShowBrow(true);
+    rB->SetShowBrow(true);
+    m->AddIndexGen(ref, QStringLiteral("PK_PAIR_REF"), TIndexKW_Type::IndexKW_Type_PK, {rId});
+    m->AddRelatGen(pair, ref, QStringLiteral("R_PAIR_REF"), {{paA, rA}, {paB, rB}});
     m->CompleteModel();
     return m;
 }
@@ -168,29 +188,38 @@ public:
 class FieldFixture : public ::testing::Test
 {
 protected:
-    FieldFixture()
+    FieldFixture() : FieldFixture(BuildFieldModel) {}
+    // Over another model, built once the application component exists.
+    explicit FieldFixture(const std::function<std::unique_ptr<TMetaKW>()>& ABuildModel)
     {
         Appl();
-        bank.MetaAssign(BuildFieldModel());
+        bank.MetaAssign(ABuildModel());
         source.SetSchemabank(&bank);
         source.Open();
         ds.SetName(QStringLiteral("DS"));
     }
 
     TEntityKW* Entity(const char* AName) const { return bank.Meta()->GetEntityByName(QString::fromLatin1(AName)); }
-    TAttributeLinkKW* Link(const char* ACol) const
+    TAttributeLinkKW* Column(const char* AEntity, const char* ACol) const
     {
-        return Entity("ITEM")->GetAttributeLinkByName(QString::fromLatin1(ACol));
+        return Entity(AEntity)->GetAttributeLinkByName(QString::fromLatin1(ACol));
     }
+    TAttributeLinkKW* Link(const char* ACol, const char* AEntity = "ITEM") const { return Column(AEntity, ACol); }
 
     // A meta-aware field of the column's type, added to the (closed) dataset and hooked to the column.
-    TSkemaFieldKW& Add(const char* ACol, TExtendedFieldTypeKW ARole = TExtendedFieldTypeKW::extFType_Normal)
+    TSkemaFieldKW& Add(const char* ACol, TExtendedFieldTypeKW ARole = TExtendedFieldTypeKW::extFType_Normal,
+                       const char* AEntity = "ITEM")
     {
-        TAttributeLinkKW* link = Link(ACol);
-        const TDomainKW* dom = link->Domain();
+        return AddHooked(ds, Link(ACol, AEntity), ARole);
+    }
+    // The same for any column and dataset; the field is named after the column.
+    TSkemaFieldKW& AddHooked(db::DataSet& ADataSet, TAttributeLinkKW* ALink,
+                             TExtendedFieldTypeKW ARole = TExtendedFieldTypeKW::extFType_Normal)
+    {
+        const TDomainKW* dom = ALink->Domain();
         auto& f = static_cast<TSkemaFieldKW&>(
-            ds.AddField(S_CreateSkemaField(QString::fromLatin1(ACol), dom->FieldType(), dom->FieldTypeSize())));
-        Helper(f).HookToSkema(link, &source);
+            ADataSet.AddField(S_CreateSkemaField(ALink->Name(), dom->FieldType(), dom->FieldTypeSize())));
+        Helper(f).HookToSkema(ALink, &source);
         Helper(f).SetExtendedFieldType(ARole);
         return f;
     }
