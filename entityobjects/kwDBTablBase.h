@@ -29,6 +29,8 @@
 #include "kwMetObj.h"
 #include "kwSchBank.h"
 #include "kwSchBankFieldHelper.h"
+#include "kwSchBankRelatLink.h"
+#include "kwStdObj.h"
 
 #include <concepts>
 #include <functional>
@@ -36,8 +38,6 @@
 #include <optional>
 
 class QWidget;
-class TRelatLinkKW;
-class TRelatLinkListKW;
 namespace db {
 class DataSource;
 }
@@ -45,6 +45,11 @@ class DataSource;
 // Creates the relationship link of a foreign-key field for a dataset; the dataset family decides the
 // link class (a lookup over the database, or over in-memory lists).
 using TRelatLinkClassKW = std::function<std::unique_ptr<TRelatLinkKW>(db::DataSet& ADataSet)>;
+
+// The relationship links of an open dataset; owns them.
+class TRelatLinkListKW : public TObjectListKW<TRelatLinkKW>
+{
+};
 
 // The field being written and its pending value.
 struct TDataSetSkemaHelperImplValidateFieldStructKW

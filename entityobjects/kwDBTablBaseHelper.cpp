@@ -57,14 +57,6 @@ constexpr TOptDataSetKWSet kQueryDefaultOptions{
 
 } // namespace
 
-// Placeholder until the relationship links are built.
-class TRelatLinkListKW
-{
-public:
-    int Count() const { return 0; }
-    TRelatLinkKW* Items(int AIndex) const { ListIndexErrorKW(AIndex, 0); }
-};
-
 TDataSetSkemaHelperImplKW::TDataSetSkemaHelperImplKW(db::DataSet& ADataSet)
     : FDataSet(ADataSet), FMetaLink(std::make_unique<TEntityMetaLinkKW>())
 {
@@ -371,6 +363,38 @@ void TDataSetSkemaHelperImplKW::BuildRelatLinks(bool AActive, const TRelatLinkCl
     FLxtRelatLinks.reset();
     if (!AActive || !ARelatLinkClass)
         return;
+    auto links = std::make_unique<TRelatLinkListKW>();
+    const db::FieldList& fields = FDataSet.Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        db::Field& field = fields[i];
+        const TFieldSkemaHelperImplKW* h = HelperOf(field);
+        const TAttributeLinkKW* attr = h ? h->AttributeLink() : nullptr;
+        // A field that a link built before took as a member starts no link of its own.
+        if (!attr || h->RelatLinkMember())
+            continue;
+        const TExtendedFieldTypeKW ext = h->ExtendedFieldType();
+        const bool keyInput = attr->PKey() && ext == TExtendedFieldTypeKW::extFType_DomainInput;
+        const bool qbeKey =
+            attr->PKey() && ext == TExtendedFieldTypeKW::extFType_QBE && HasOption(Opt::ogQBEPKAssistActive);
+        if (!keyInput && !attr->FKey() && !qbeKey)
+            continue;
+        std::unique_ptr<TRelatLinkKW> link = ARelatLinkClass(FDataSet);
+        if (!link)
+            continue;
+        const bool built = !keyInput && attr->FKey() ? link->BuildRelatLinkByField(field)
+                                                     : link->BuildRelatLinkByFieldForDomainInput(field);
+        if (built)
+            links->Add(std::move(link));
+    }
+    for (const TRelatLinkKW* link : *links)
+        for (int m = 0; m < link->RelatLinkMembersCount(); ++m) {
+            TRelatLinkMemberKW* member = link->GetRelatLinkMembers(m);
+            for (const TRelatLinkKW* other : *links)
+                for (int o = 0; other != link && o < other->RelatLinkMembersCount(); ++o)
+                    if (other->GetRelatLinkMembers(o)->CurrentAttrLink() == member->CurrentAttrLink())
+                        member->SetUsedInOtherRelatLinks();
+        }
+    FLxtRelatLinks = std::move(links);
 }
 
 // --- Field values
@@ -444,8 +468,19 @@ void TDataSetSkemaHelperImplKW::FillNewRecordDefaults()
     FireDataSetEvent(&TSchemabankKW::DSOnNewRecord);
 }
 
-db::Field* TDataSetSkemaHelperImplKW::CheckRelatFields(bool)
+db::Field* TDataSetSkemaHelperImplKW::CheckRelatFields(bool ARaise)
 {
+    const db::FieldList& fields = FDataSet.Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        db::Field& field = fields[i];
+        auto* member = field.IsNull() ? nullptr : dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(field));
+        if (!member || member->SyncResolveDataSet())
+            continue;
+        if (ARaise)
+            SchemabankErrorFmt(QStringLiteral("Cannot Post the Record.\r\nInvalid Value for Relationship with Field(s): %S."),
+                               {member->RelatLink()->GetRelatLinkMemberAsString()});
+        return &field;
+    }
     return nullptr;
 }
 

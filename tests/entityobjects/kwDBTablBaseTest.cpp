@@ -4,6 +4,7 @@
 // and only what it answers itself through a store that is never opened.
 #include "../foundation/ApplFixture.h"
 #include "../metamodel/MetaTestModel.h"
+#include "DataSetTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "kwDBTablBase.h"
@@ -27,6 +28,8 @@ using FT = TFieldType;
 // MASTER resolves its key to M_NAME; ITEM's queries sort their fields by column order
 // ITEM    I_ID (key), I_MID -> MASTER, I_NAME (required), I_UPPER (@U), I_CODE (insert only), I_AMOUNT (not
 //         browsed, assist; range -100..1000), I_DATE (not editable), I_NOTE (memo)
+// PART    P_MID -> MASTER, P_NO (key of both)
+// USE     U_ID (key), U_MID -> MASTER, (U_MID, U_NO) -> PART: two foreign keys share U_MID
 // TYPES   one column per domain sub type; V_TYPES a view over T_CHAR and T_INT
 std::unique_ptr<TestMeta> BuildTablModel()
 {
@@ -78,8 +81,22 @@ std::unique_ptr<TestMeta> BuildTablModel()
     option(iAmount, TAttributeKWOpt::attoptShowBrow, false);
     option(iAmount, TAttributeKWOpt::attoptShowAssi, true);
     option(iDate, TAttributeKWOpt::attoptEdit, false);
+    static_cast<TestAttribute*>(iMid->AttributePhys())->FLbl = QStringLiteral("Master of the item");
     m->Idx(item, QStringLiteral("PK_ITEM"), TIndexKW_Type::IndexKW_Type_PK, {iId});
     m->Rel(master, item, TRelatKW_Type::RelatKW_Type_NI, {{mId, iMid}});
+
+    auto* part = m->Ent(QStringLiteral("PART"));
+    auto* pMid = m->Col(part, QStringLiteral("P_MID"), dId, true);
+    auto* pNo = m->Col(part, QStringLiteral("P_NO"), dId, true);
+    m->Idx(part, QStringLiteral("PK_PART"), TIndexKW_Type::IndexKW_Type_PK, {pMid, pNo});
+    m->Rel(master, part, TRelatKW_Type::RelatKW_Type_ID, {{mId, pMid}});
+    auto* use = m->Ent(QStringLiteral("USE"));
+    auto* uId = m->Col(use, QStringLiteral("U_ID"), dId, true);
+    auto* uMid = m->Col(use, QStringLiteral("U_MID"), dId);
+    auto* uNo = m->Col(use, QStringLiteral("U_NO"), dId);
+    m->Idx(use, QStringLiteral("PK_USE"), TIndexKW_Type::IndexKW_Type_PK, {uId});
+    m->Rel(master, use, TRelatKW_Type::RelatKW_Type_NI, {{mId, uMid}});
+    m->Rel(part, use, TRelatKW_Type::RelatKW_Type_NI, {{pMid, uMid}, {pNo, uNo}});
 
     auto* types = m->Ent(QStringLiteral("TYPES"));
     const std::pair<const char*, TDomainKW*> columns[] = {
@@ -107,17 +124,44 @@ std::unique_ptr<TestMeta> BuildTablModel()
     return m;
 }
 
-// An in-memory dataset of the kind the concrete classes make.
+// A relationship link whose parent rows are the keys it is given.
+class TTestRelatLink : public TRelatLinkKW
+{
+public:
+    TTestRelatLink(db::DataSet& ADataSet, QVariantList AKeys) : TRelatLinkKW(ADataSet), FKeys(std::move(AKeys)) {}
+
+protected:
+    std::unique_ptr<db::DataSet> CreateAssistDataSet() override { return nullptr; }
+    std::unique_ptr<db::DataSet> CreateResolveDataSet() override { return nullptr; }
+    void SyncAssistDataSet(TRelatLinkMemberKW&, db::DataSet*, int) override {}
+    bool SyncAssistDataSetAndLocateRecord(TRelatLinkMemberKW&, db::DataSet*, int) override { return false; }
+    void ReleaseAssistDataSet(TRelatLinkMemberKW&, db::DataSet*) override {}
+    bool SyncResolveDataSet(TRelatLinkMemberKW& AMember) override { return FKeys.contains(AMember.Value()); }
+    bool SyncResolveDataSetAllAssistFields(TRelatLinkMemberKW&) override { return false; }
+    void FillDBLookupValues(TRelatLinkMemberKW&, QStringList&, QStringList&) override {}
+
+private:
+    QVariantList FKeys;
+};
+
+// An in-memory dataset of the kind the concrete classes make; without FRelatLinkClass it builds no links.
 class TTestInMem : public TMetaInMemDataSetBaseKW
 {
 public:
     TInMemDataSetType FType = TInMemDataSetType::InMemDataSetType_InMem;
     TExtendedFieldTypeKW FExtendedType = TExtendedFieldTypeKW::extFType_Normal;
+    TRelatLinkClassKW FRelatLinkClass;
 
     TInMemDataSetType InMemDataSetType() const override { return FType; }
     TExtendedFieldTypeKW FieldsExtendedType() const override { return FExtendedType; }
-    TRelatLinkClassKW RelatLinkClass() const override { return {}; }
+    TRelatLinkClassKW RelatLinkClass() const override { return FRelatLinkClass; }
 };
+
+// Links whose parent entity holds the rows of AKeys.
+TRelatLinkClassKW LinksTo(const QVariantList& AKeys)
+{
+    return [AKeys](db::DataSet& ADataSet) { return std::make_unique<TTestRelatLink>(ADataSet, AKeys); };
+}
 
 // A query opened on rows given in code, so that no database is needed.
 class TTestQuery : public TQueryBaseKW
@@ -550,29 +594,27 @@ TEST_F(TablBaseTest, SchemabankEventsRunInTheKitsOrder)
     };
     for (const auto& [event, name] : bankEvents)
         bank.*event = [&log, name](TEntityKW*, db::DataSet*, QWidget*) { log << QStringLiteral("bank ") + name; };
-    const std::pair<db::DataSet::Event db::DataSet::*, const char*> appEvents[] = {
-        {&db::DataSet::BeforeInsert, "BeforeInsert"}, {&db::DataSet::BeforePost, "BeforePost"},
-        {&db::DataSet::AfterPost, "AfterPost"},       {&db::DataSet::BeforeCancel, "BeforeCancel"},
-        {&db::DataSet::AfterDelete, "AfterDelete"},
-    };
-    for (const auto& [event, name] : appEvents)
-        ds.*event = [&log, name](db::DataSet&) { log << QStringLiteral("app ") + name; };
+    RecordEditEvents(ds, log);
     Bind(ds, "ITEM", ds.DefaultOptionsKW() | TOptDataSetKWSet{Opt::ogSchemabankDSEvents});
     ds.Open();
     ds.AppendRecord({1, 1, "n"});
     ds.Edit();
     ds.Cancel();
     ds.Delete();
-    EXPECT_EQ(log, (QStringList{"bank BeforeInsert", "app BeforeInsert", "bank AfterInsert", "bank BeforePost",
-                                "app BeforePost", "bank AfterPost", "app AfterPost", "bank BeforeEdit",
-                                "bank AfterEdit", "bank BeforeCancel", "app BeforeCancel", "bank AfterCancel",
-                                "bank BeforeDelete", "bank AfterDelete", "app AfterDelete"}));
+    EXPECT_EQ(log, (QStringList{"bank BeforeInsert", "BeforeInsert", "BeforeScroll", "OnNewRecord",
+                                "bank AfterInsert", "AfterInsert", "AfterScroll", "bank BeforePost", "BeforePost",
+                                "bank AfterPost", "AfterPost", "bank BeforeEdit", "BeforeEdit", "bank AfterEdit",
+                                "AfterEdit", "bank BeforeCancel", "BeforeCancel", "bank AfterCancel", "AfterCancel",
+                                "bank BeforeDelete", "BeforeDelete", "BeforeScroll", "bank AfterDelete",
+                                "AfterDelete", "AfterScroll"}));
     log.clear();
     ds.Close();
     ds.SetOptionsKW(ds.OptionsKW() | TOptDataSetKWSet{Opt::ogNotMetaAware});
     ds.Open();
     ds.AppendRecord({2});
-    EXPECT_EQ(log, (QStringList{"app BeforeInsert", "app BeforePost", "app AfterPost"})) << "not meta aware";
+    EXPECT_EQ(log, (QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforePost", "AfterPost"}))
+        << "not meta aware: the application's events only";
 }
 
 TEST_F(TablBaseTest, InsertOnlyColumnsAreWritableOnlyInNewRecords)
@@ -595,6 +637,51 @@ TEST_F(TablBaseTest, InsertOnlyColumnsAreWritableOnlyInNewRecords)
     ds.Cancel();
     EXPECT_TRUE(code.ReadOnly());
     EXPECT_EQ(code.AsString(), QStringLiteral("AB"));
+}
+
+// --- Relationship links
+
+TEST_F(TablBaseTest, PostsCheckTheForeignKeys)
+{
+    ds.FRelatLinkClass = LinksTo({5});
+    Bind(ds, "ITEM", ds.DefaultOptionsKW() | TOptDataSetKWSet{Opt::ogCheckRelatFields});
+    ds.Open();
+    ASSERT_EQ(ds.RelatLinkCount(), 1);
+    EXPECT_EQ(ds.RelatLinks(0)->Relat()->Entity_Parent()->Name(), QStringLiteral("MASTER"));
+    ds.Append();
+    F("I_ID").SetAsInteger(1);
+    F("I_NAME").SetAsString(QStringLiteral("n"));
+    F("I_MID").SetAsInteger(7);
+    EXPECT_EQ(MessageOf([&] { ds.Post(); }),
+              QStringLiteral("Cannot Post the Record.\r\nInvalid Value for Relationship with Field(s): Master of the item."));
+    EXPECT_EQ(ds.State(), db::DataSetState::Insert);
+    EXPECT_EQ(ds.SkemaHelperImpl().CheckRelatFields(false), &F("I_MID"));
+    F("I_MID").Clear();
+    EXPECT_EQ(ds.SkemaHelperImpl().CheckRelatFields(false), nullptr) << "an empty key is not checked";
+    F("I_MID").SetAsInteger(5);
+    ds.Post();
+    ds.Close();
+    EXPECT_EQ(ds.RelatLinkCount(), 0);
+    ds.SetOptionsKW(ds.DefaultOptionsKW());
+    ds.Open();
+    ds.AppendRecord({2, 7, "m"});
+    EXPECT_EQ(ds.RecordCount(), 1) << "without ogCheckRelatFields any key is posted";
+}
+
+TEST_F(TablBaseTest, ColumnsOfTwoForeignKeysAreMarkedShared)
+{
+    ds.FRelatLinkClass = LinksTo({});
+    Bind(ds, "USE");
+    ds.Open();
+    ASSERT_EQ(ds.RelatLinkCount(), 2);
+    QStringList members;
+    for (int l = 0; l < ds.RelatLinkCount(); ++l)
+        for (int m = 0; m < ds.RelatLinks(l)->RelatLinkMembersCount(); ++m) {
+            const TRelatLinkMemberKW* member = ds.RelatLinks(l)->GetRelatLinkMembers(m);
+            members << member->CurrentAttrLink()->Name() + (member->UsedInOtherRelatLinks() ? "*" : "");
+        }
+    members.sort();
+    EXPECT_EQ(members, (QStringList{"U_MID*", "U_MID*", "U_NO"}));
 }
 
 // --- The binding
