@@ -15,8 +15,9 @@
 //
 // VALIDATION WHILE WRITING. A field write of a hooked field first becomes a pending value: the handlers
 // read the field and see the pending value, and a handler that writes the same field only changes the
-// pending value; when they are done the pending value is stored. A handler that writes another field
-// starts that field's own validation inside the first one.
+// pending value; when they are done the pending value is stored, so the field's change handler (which
+// runs after the store) may set the field again. A handler that writes another field starts that field's
+// own validation inside the first one.
 //
 // SUBCLASSES. Each family base answers RelatLinkClass (and the in-memory base InMemDataSetType) with an
 // internal error; concrete datasets answer them. A subclass that overrides one of the kit's row hooks
