@@ -29,12 +29,15 @@ QDateTime TEntityKW::LastDBDataChange() const
 
 void TEntityKW::SetLastDBDataChangeToNow()
 {
-    if (!FMeta) {
-        FLastDBDataChange = QDateTime::currentDateTime();
-        return;
-    }
-    std::lock_guard<std::mutex> lock(FMeta->MetaDataCritSect());
-    FLastDBDataChange = QDateTime::currentDateTime();
+    // The assist/resolve entity shows this entity's rows (typically a view over its table), so a write
+    // here changes its data too: without its stamp, the lookup lists cached under it would stay stale.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::unique_lock<std::mutex> lock;
+    if (FMeta)
+        lock = std::unique_lock<std::mutex>(FMeta->MetaDataCritSect());
+    FLastDBDataChange = now;
+    if (FAssistResolveEntity && FAssistResolveEntity != this)
+        FAssistResolveEntity->FLastDBDataChange = now;
 }
 
 TAttributeLinkKW* TEntityKW::GetAttributeLinks(int Index) const

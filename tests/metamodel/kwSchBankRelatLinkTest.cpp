@@ -669,7 +669,8 @@ TEST_F(RelatLinkTest, WriteToTheParentRenewsItsDatasets)
     {
         const char* field;
         const char* written; // the entity whose data were written
-    } cases[] = {{"O_CID", "CUST"}, {"O_PRID", "PROD_V"}};
+        const char* parent;  // the entity the link's datasets show
+    } cases[] = {{"O_CID", "CUST", "CUST"}, {"O_PRID", "PROD_V", "PROD_V"}, {"O_PRID", "PROD", "PROD_V"}};
     Fields("ORD", "O_CID O_PRID");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
@@ -683,7 +684,7 @@ TEST_F(RelatLinkTest, WriteToTheParentRenewsItsDatasets)
         const db::DataSet* renewed = link.AssistDataSet();
         EXPECT_EQ(link.Made, made + 1);
         EXPECT_EQ(freed, QList<const void*>{old});
-        EXPECT_EQ(renewed->Name(), QStringLiteral("Ass_") + L1(c.written));
+        EXPECT_EQ(renewed->Name(), QStringLiteral("Ass_") + L1(c.parent));
     }
 }
 
