@@ -33,7 +33,7 @@ function(talvex_test layer)
     return()
   endif()
   add_executable(test_${layer} ${srcs})
-  target_link_libraries(test_${layer} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock talvex_testsupport)
+  target_link_libraries(test_${layer} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock talvex_testsupport Qt6::Test)
   target_compile_definitions(test_${layer} PRIVATE TALVEX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   talvex_warnings(test_${layer})
   # One ctest entry per layer: every test process pays for sanitizer and Qt start-up, so the layer's
