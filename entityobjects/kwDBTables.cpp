@@ -28,7 +28,10 @@ bool IsQBEOnlyStyle(Style AStyle)
 }
 
 // The lines as one line. Each line stays as it is: a quoted literal keeps its blanks.
-QString JoinAsOneLine(const QStringList& ALines) { return ALines.join(u' '); }
+QString JoinAsOneLine(const QStringList& ALines)
+{
+    return ALines.join(u' ');
+}
 
 // The framework's modal text window: the memo "MemoDisp", read-only unless editable, and the button
 // "butOk", shown only when editable.
@@ -128,7 +131,10 @@ void TQueryKW::SetSQLPlus(const QStringList& ALines)
     SetSQLPrepared(false);
 }
 
-DacParam* TQueryKW::FindParam(const QString& AParamName) { return Parameters().FindParam(AParamName); }
+DacParam* TQueryKW::FindParam(const QString& AParamName)
+{
+    return Parameters().FindParam(AParamName);
+}
 
 // --- Query by example
 
@@ -406,7 +412,10 @@ void TQueryKW::SetUpdateMode(TADxUpdateModeKW AValue)
     TQueryBaseKW::SetUpdateMode(AValue);
 }
 
-TRelatLinkClassKW TQueryKW::RelatLinkClass() const { return DBRelatLinkClass(); }
+TRelatLinkClassKW TQueryKW::RelatLinkClass() const
+{
+    return DBRelatLinkClass();
+}
 
 void TQueryKW::FirePostRecord(TPostRecordReasonKW AReason)
 {

@@ -13,15 +13,15 @@
 //       ORDER BY A.P_NAME DESC,A.P_ID        OrderFieldNames
 // A QBE value reaches the server only as the bound parameter "QBE_" + field + "_" + dataset number + "_" +
 // row, filled at every open (FillParams); the parameters named by MasterFields take the master record's
-// values, then OnFillParams runs. Any change of the template, order, master fields, record limit or of
-// an attached QBE dataset's rows drops the prepared SQL.
+// values, then OnFillParams runs. Any change of the template, order, master fields or of an attached QBE
+// dataset (its rows, its template, attaching and detaching) drops the prepared SQL.
 //
-// QUERY BY EXAMPLE. A QBE dataset joins a query through SetQueryDataSet and takes over its entity when it
-// has none of its own. Each row holds per field a search value and a compare operator; the rows of one
-// field are grouped: "=" rows give IN, ">=" then "<=" BETWEEN, LIKE rows OR, a multi-column foreign key
-// one parenthesised AND pair per row joined by OR. A QBE dataset with a QBEPlus template wraps its
-// conditions in it (for example a sub-select on a related entity). The attached datasets share one
-// status (Empty, Changed, Filtered), which the query keeps in step.
+// QUERY BY EXAMPLE. A QBE dataset joins a query through SetQueryDataSet and, while closed, takes over the
+// query's binding (another entity may be set afterwards, for a QBEPlus template). Each row holds per field a search
+// value and a compare operator; the rows of one field are grouped: "=" rows give IN, ">=" then "<=" BETWEEN, LIKE rows
+// OR, a multi-column foreign key one parenthesised AND pair per row joined by OR. A QBE dataset with a QBEPlus template
+// wraps its conditions in it (for example a sub-select on a related entity). The attached datasets share one status
+// (Empty, Changed, Filtered), which the query keeps in step.
 //
 // There are no form files: properties are set in code, and a template whose lines are all blank counts
 // as none when it is set.
@@ -78,7 +78,8 @@ public:
     // --- Query by example
     // -1 while no QBE dataset was ever attached.
     int QBEDataSetsCount() const { return FLxtQBEDataSets ? int(FLxtQBEDataSets->size()) : -1; }
-    TQBEDataSetKW* QBEDataSets(int AIndex) const { return FLxtQBEDataSets->at(AIndex); }
+    // Null outside the list.
+    TQBEDataSetKW* QBEDataSets(int AIndex) const { return FLxtQBEDataSets ? FLxtQBEDataSets->value(AIndex) : nullptr; }
     bool IsQBEClause();
     bool IsQBEDataSet(const TQBEDataSetKW* AQBEDataSet) const;
     TQBEDataSetKW* GetQBEDataSetByEntity(const TEntityKW* AEntity) const;
@@ -117,8 +118,7 @@ public:
     TRelatLinkClassKW RelatLinkClass() const override;
     void SetUpdateMode(TADxUpdateModeKW AValue) override;
     // The template macros (see kwDBTablesFillSQL.h for the language).
-    void MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallType ACallType, bool& AMacroOk,
-                   bool& AIsTrue);
+    void MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallType ACallType, bool& AMacroOk, bool& AIsTrue);
 
     // --- IDataSetHelperIntfKW: grids sort by a title click through OrderFieldNames
     bool CanSort() override { return true; }
@@ -270,8 +270,7 @@ public:
     // Sets the parameters of this dataset's conditions (ADataSetNr: its position in the query's list).
     void FillQBEParams(TADxQueryKW& AQuery, int ADataSetNr);
     // The macros of the QBEPlus template.
-    void MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallType ACallType, bool& AMacroOk,
-                   bool& AIsTrue);
+    void MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallType ACallType, bool& AMacroOk, bool& AIsTrue);
 
 protected:
     void DoEvent(db::DataSetEvent AEvent) override;

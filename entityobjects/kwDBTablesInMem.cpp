@@ -14,7 +14,10 @@ TRelatLinkClassKW& RegisteredRelatLinkClass()
 
 } // namespace
 
-TRelatLinkClassKW DBRelatLinkClass() { return RegisteredRelatLinkClass(); }
+TRelatLinkClassKW DBRelatLinkClass()
+{
+    return RegisteredRelatLinkClass();
+}
 
 TRelatLinkClassKW SetDBRelatLinkClass(TRelatLinkClassKW AClass)
 {
@@ -31,7 +34,10 @@ TOptDataSetKWSet TInMemDataSetKW::DefaultOptionsKW() const
 
 // --- TAssistInMemKW
 
-TAssistInMemKW::~TAssistInMemKW() { Close(); }
+TAssistInMemKW::~TAssistInMemKW()
+{
+    Close();
+}
 
 TOptDataSetKWSet TAssistInMemKW::DefaultOptionsKW() const
 {

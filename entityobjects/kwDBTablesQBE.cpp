@@ -19,12 +19,27 @@ using Call = TFillSQLForQueryCallType;
 using View = TMetaEntityViewKW;
 using H = TFieldSkemaHelperKW;
 
-TFieldSkemaHelperImplKW* HelperOf(const db::Field& AField) { return TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&AField); }
+TFieldSkemaHelperImplKW* HelperOf(const db::Field& AField)
+{
+    return TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&AField);
+}
 
-bool IsNullOp(Op AOp) { return AOp == Op::SQLCompOp_Null || AOp == Op::SQLCompOp_n_Null; }
-bool IsGtOp(Op AOp) { return AOp == Op::SQLCompOp_Gt || AOp == Op::SQLCompOp_GtEq; }
-bool IsLtOp(Op AOp) { return AOp == Op::SQLCompOp_Le || AOp == Op::SQLCompOp_LeEq; }
-bool IsRangeOp(Op AOp) { return IsGtOp(AOp) || IsLtOp(AOp); }
+bool IsNullOp(Op AOp)
+{
+    return AOp == Op::SQLCompOp_Null || AOp == Op::SQLCompOp_n_Null;
+}
+bool IsGtOp(Op AOp)
+{
+    return AOp == Op::SQLCompOp_Gt || AOp == Op::SQLCompOp_GtEq;
+}
+bool IsLtOp(Op AOp)
+{
+    return AOp == Op::SQLCompOp_Le || AOp == Op::SQLCompOp_LeEq;
+}
+bool IsRangeOp(Op AOp)
+{
+    return IsGtOp(AOp) || IsLtOp(AOp);
+}
 
 // Visits the rows of a dataset with its controls disabled and returns to the current row afterwards.
 class TRowVisitKW
@@ -50,8 +65,7 @@ private:
 };
 
 // The query-by-example fields of a dataset in field order.
-template <class F>
-void ForEachQBEField(const db::DataSet& ADataSet, F&& AUse)
+template <class F> void ForEachQBEField(const db::DataSet& ADataSet, F&& AUse)
 {
     for (int i = 0; i < ADataSet.Fields().Count(); ++i)
         if (TFieldSkemaHelperImplKW* h = HelperOf(ADataSet.Fields()[i]))
@@ -159,7 +173,8 @@ bool TQBEDataSetKW::IsQBEClause()
         const TRowVisitKW visit(*this);
         bool found = false;
         for (First(); !Eof() && !found; Next())
-            ForEachQBEField(*this, [&](db::Field& f, TFieldSkemaHelperImplKW&) { found = found || H::QBEConditionDefined(f); });
+            ForEachQBEField(
+                *this, [&](db::Field& f, TFieldSkemaHelperImplKW&) { found = found || H::QBEConditionDefined(f); });
         FIsQBEClause = found;
         FQBEClauseTest = false;
     }
@@ -347,10 +362,14 @@ TSQLGrpOperator TQBEDataSetKW::GroupOperator(db::Field& AField, const std::vecto
         std::all_of(ACells.begin(), ACells.end(), [first](const TQBECellKW& c) { return c.Op == first; });
     if (allEqual) {
         switch (first) {
-        case Op::SQLCompOp_Like: return Grp::SQLGrpOperator_Or;
-        case Op::SQLCompOp_Eq: return Grp::SQLGrpOperator_In;
-        case Op::SQLCompOp_n_Eq: return Grp::SQLGrpOperator_NotIn;
-        default: return Grp::SQLGrpOperator_And;
+        case Op::SQLCompOp_Like:
+            return Grp::SQLGrpOperator_Or;
+        case Op::SQLCompOp_Eq:
+            return Grp::SQLGrpOperator_In;
+        case Op::SQLCompOp_n_Eq:
+            return Grp::SQLGrpOperator_NotIn;
+        default:
+            return Grp::SQLGrpOperator_And;
         }
     }
     if (first == Op::SQLCompOp_Null || last == Op::SQLCompOp_Null)

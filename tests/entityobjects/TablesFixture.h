@@ -40,13 +40,13 @@ protected:
 
     // Queries do not check the field types against the model: the data-access layer describes CHAR
     // columns as strings of variable length, and the test table declares its Boolean column INTEGER.
-    template <class D>
-    void Bind(D& ADataSet, const char* AEntity)
+    template <class D> void Bind(D& ADataSet, const char* AEntity)
     {
         ADataSet.SetMetaSource(&source);
         ADataSet.SetMetaEntityName(QString::fromLatin1(AEntity));
         if constexpr (std::is_base_of_v<TQueryKW, D>)
-            ADataSet.SetOptionsKW(ADataSet.OptionsKW() | TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
+            ADataSet.SetOptionsKW(ADataSet.OptionsKW() |
+                                  TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
     }
 
     // AField of every record, as texts joined by ","; the cursor ends behind the last record.
@@ -59,7 +59,8 @@ protected:
     }
 
     // Row ARow (from 1, appended when missing) of the QBE dataset searches AField with AOp for AValue.
-    static void Cell(TQBEDataSetKW& AQbe, int ARow, const char* AField, TSQLCompOperator AOp, const QVariant& AValue = {})
+    static void Cell(TQBEDataSetKW& AQbe, int ARow, const char* AField, TSQLCompOperator AOp,
+                     const QVariant& AValue = {})
     {
         while (AQbe.RecordCount() < ARow) {
             AQbe.Append();
@@ -91,4 +92,7 @@ protected:
 } // namespace talvex::test
 
 // Readable texts in assertion messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

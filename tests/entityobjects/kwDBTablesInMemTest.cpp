@@ -4,6 +4,7 @@
 #include "TablesFixture.h"
 #include "kwSchBankFields.h"
 
+#include <QScopedValueRollback>
 
 using namespace talvex::test;
 
@@ -12,21 +13,7 @@ namespace {
 using Op = TSQLCompOperator;
 using Opt = TOptDataSetKW;
 
-// Restores a schema-bank event of the process-wide test model when the test ends.
-template <class E>
-class EventGuard
-{
-public:
-    explicit EventGuard(E& AEvent) : FEvent(AEvent), FSaved(AEvent) {}
-    ~EventGuard() { FEvent = FSaved; }
-    EventGuard(const EventGuard&) = delete;
-    EventGuard& operator=(const EventGuard&) = delete;
-
-private:
-    E& FEvent;
-    E FSaved;
-};
-
+// Restores the link class of the unit when the test ends.
 class RelatLinkClassGuard
 {
 public:
@@ -109,8 +96,8 @@ TEST_P(InMemTest, AssistListLoadsThroughItsQueryAndSortsByItsIndex)
               [](const QString& l, const QString& r) { return QString::localeAwareCompare(l, r) < 0; });
 
     TSchemabankKW& bank = *EntityTestModel::Get().Bank;
-    const EventGuard where(bank.OnAddAssistWhere);
-    const EventGuard loaded(bank.OnAssistResolveInMemLoaded);
+    const QScopedValueRollback where(bank.OnAddAssistWhere); // the model lives for the whole process
+    const QScopedValueRollback loaded(bank.OnAssistResolveInMemLoaded);
     QStringList seen;
     bank.OnAssistResolveInMemLoaded = [&](TEntityKW* AEntity, db::DataSet* ADataSet, QWidget*) {
         seen << AEntity->Name() + u' ' + QString::number(ADataSet->RecordCount());
@@ -208,7 +195,8 @@ TEST_P(InMemTest, QBEKeepsItsMinimalNumberOfRows)
     qbe.Open();
     EXPECT_EQ(qbe.RecordCount(), 2);
     qbe.SetRecNo(2);
-    EXPECT_EQ(MessageOf([&] { qbe.Delete(); }), QStringLiteral("You have reached the minimal No of records for this QBE"));
+    EXPECT_EQ(MessageOf([&] { qbe.Delete(); }),
+              QStringLiteral("You have reached the minimal No of records for this QBE"));
     EXPECT_EQ(qbe.RecordCount(), 2);
     qbe.SetMinRecordCount(4);
     EXPECT_EQ(qbe.RecordCount(), 4) << "an open dataset grows to a new minimum";
@@ -233,7 +221,8 @@ TEST_P(InMemTest, QBEClearEmptiesTheMinimalRowsAndResetsNullOperators)
     ASSERT_EQ(qbe.QBEDataSetStatus(), S::QBEStatus_Filtered);
     qbe.QBEClear();
     EXPECT_EQ(qbe.RecordCount(), 2);
-    EXPECT_EQ(Operators(qbe, {"P_NAME", "P_AMOUNT"}), QStringLiteral("P_NAME LIKE,P_AMOUNT >= | P_NAME LIKE,P_AMOUNT <"));
+    EXPECT_EQ(Operators(qbe, {"P_NAME", "P_AMOUNT"}),
+              QStringLiteral("P_NAME LIKE,P_AMOUNT >= | P_NAME LIKE,P_AMOUNT <"));
     EXPECT_EQ(Values(qbe, "P_NAME") + Values(qbe, "P_AMOUNT"), QStringLiteral(",,")) << "two empty rows";
     EXPECT_FALSE(qbe.IsQBEClause());
     EXPECT_EQ(qbe.QBEDataSetStatus(), S::QBEStatus_Changed);
@@ -250,11 +239,8 @@ TEST_P(InMemTest, QBEClauseFollowsThePostedRows)
         QVariant Value;
         bool Clause;
     } cases[] = {
-        {Op::SQLCompOp_Like, {}, false},
-        {Op::SQLCompOp_Null, {}, true},
-        {Op::SQLCompOp_Like, "a", true},
-        {Op::SQLCompOp_n_Null, {}, true},
-        {Op::SQLCompOp_Eq, {}, false},
+        {Op::SQLCompOp_Like, {}, false},  {Op::SQLCompOp_Null, {}, true}, {Op::SQLCompOp_Like, "a", true},
+        {Op::SQLCompOp_n_Null, {}, true}, {Op::SQLCompOp_Eq, {}, false},
     };
     for (const auto& c : cases) {
         Cell(qbe, 1, "P_NAME", c.Operator, c.Value);

@@ -85,6 +85,7 @@ protected:
 
 const QString BrowseLine1 = "SELECT A.P_ID,A.P_NAME,A.P_CODE,A.P_FLAG,A.P_AMOUNT";
 
+// clang-format off
 TEST_P(QuerySqlTest, GeneratedFromTheMetaModel)
 {
     Check({SqlCase{"AllColumns", "PARENT", View::MetaEntityViewAll, {}, false, {}, {},
@@ -167,6 +168,7 @@ TEST_P(QuerySqlTest, GeneratedFromATemplate)
         SqlCase{"BlankTemplateIsNone", "PARENT", View::MetaEntityViewAll, {}, false, {}, "  \r\n   \r\n",
                 {"SELECT  A.*", "FROM PARENT A"}, "P_ID", "1,2,3,4"}});
 }
+// clang-format on
 
 TEST_P(TablesTest, QBEValuesAreBoundParameters)
 {
@@ -213,8 +215,9 @@ TEST_P(TablesTest, StrangeOperatorCombinationsAreReportedAndJoinedByAnd)
     q.Open();
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("QBE-Fill\r\nField: P_AMOUNT has a strange combination\r\n"
-                                                     "with Compare-Operator > in line 1 !\r\nCheck QBE specification."));
-    EXPECT_EQ(q.SQL().mid(2), (QStringList{"WHERE ( A.P_AMOUNT > :QBE_P_AMOUNT_0_1 AND A.P_AMOUNT > :QBE_P_AMOUNT_0_2", ")"}));
+                                                    "with Compare-Operator > in line 1 !\r\nCheck QBE specification."));
+    EXPECT_EQ(q.SQL().mid(2),
+              (QStringList{"WHERE ( A.P_AMOUNT > :QBE_P_AMOUNT_0_1 AND A.P_AMOUNT > :QBE_P_AMOUNT_0_2", ")"}));
     EXPECT_EQ(Values(q, "P_ID"), QStringLiteral("3,4"));
 }
 
@@ -400,8 +403,10 @@ TEST_P(TablesTest, CloneTakesTheStatementOfAnotherQuery)
         QString Rows;
     } cases[] = {
         {TQueryCloneModeKW::dscm_All, {}, q.SQL(), "3,4,2"},
-        {TQueryCloneModeKW::dscm_QBEAndParams, "P_ID DESC",
-         {"SELECT  A.*", "FROM PARENT A", "WHERE A.P_AMOUNT >= :QBE_P_AMOUNT_0_1", "ORDER BY P_ID DESC"}, "4,3,2"},
+        {TQueryCloneModeKW::dscm_QBEAndParams,
+         "P_ID DESC",
+         {"SELECT  A.*", "FROM PARENT A", "WHERE A.P_AMOUNT >= :QBE_P_AMOUNT_0_1", "ORDER BY P_ID DESC"},
+         "4,3,2"},
     };
     for (const auto& c : cases) {
         TQueryKW clone;
@@ -491,7 +496,7 @@ TEST_P(TablesTest, SyncMasterRelatFollowsTheRelationship)
         const char* MasterFields;
         const char* SyncFields;
     } cases[] = {
-        {Master::None, "CHILD", false, "", ""},      {Master::InMemory, "CHILD", false, "", ""},
+        {Master::None, "CHILD", false, "", ""},           {Master::InMemory, "CHILD", false, "", ""},
         {Master::Parent, "CHILD", true, "P_ID", "C_PID"}, {Master::Child, "PARENT", true, "C_PID", "P_ID"},
         {Master::Same, "PARENT", true, "P_ID", "P_ID"},   {Master::Unrelated, "CHILD", false, "", ""},
     };
@@ -499,7 +504,8 @@ TEST_P(TablesTest, SyncMasterRelatFollowsTheRelationship)
     for (const auto& c : cases) {
         TQueryKW masterQuery;
         TInMemDataSetKW masterInMem;
-        db::DataSet* masterDataSet = c.Kind == Master::InMemory ? static_cast<db::DataSet*>(&masterInMem) : &masterQuery;
+        db::DataSet* masterDataSet =
+            c.Kind == Master::InMemory ? static_cast<db::DataSet*>(&masterInMem) : &masterQuery;
         Bind(masterInMem, "PARENT");
         Bind(masterQuery, c.Kind == Master::Child ? "CHILD" : c.Kind == Master::Unrelated ? "TAG" : "PARENT");
         db::DataSource source(masterDataSet);
@@ -567,7 +573,8 @@ TEST_P(TablesTest, ErrorsOfTheQuery)
              q.SetOrderFieldNames(QStringLiteral("P_NAME"));
          },
          "Q: Cannot perform this operation on an open dataset"},
-        {[&] { q.ForceSQLFromString(QStringLiteral("SELECT 1")); }, "Q: Cannot perform this operation on an open dataset"},
+        {[&] { q.ForceSQLFromString(QStringLiteral("SELECT 1")); },
+         "Q: Cannot perform this operation on an open dataset"},
         {[&] {
              q.Close();
              q.SetMetaEntityName(QStringLiteral("V_PARENT"));
