@@ -128,6 +128,23 @@ TEST_F(CalendarTest, OnKeyDownCanConsumeAKey)
     EXPECT_EQ(cal.Date(), QDate(2024, 4, 10));
 }
 
+TEST_F(CalendarTest, PopupCalendarReportsPressesOutsideAndCloses)
+{
+    cal.SetPopup(true);
+    cal.SetDate(QDate(2024, 9, 10));
+    cal.show();
+    QList<QPoint> presses;
+    cal.OnMouseDown = [&](QMouseEvent& e) { presses << e.position().toPoint(); };
+    QTest::mouseClick(&cal, Qt::LeftButton, Qt::NoModifier, CellCentre(17));
+    EXPECT_EQ(cal.Date(), QDate(2024, 9, 11));
+    EXPECT_TRUE(cal.isVisible());
+    QTest::mousePress(&cal, Qt::LeftButton, Qt::NoModifier, QPoint(-10, -10));
+    EXPECT_EQ(presses, (QList<QPoint>{CellCentre(17), QPoint(-10, -10)}));
+    EXPECT_FALSE(cal.isVisible());
+    EXPECT_EQ(cal.Date(), QDate(2024, 9, 11));
+    EXPECT_EQ(changes, 1);
+}
+
 // --- year limits ---
 
 TEST_F(CalendarTest, YearLimits)
