@@ -135,15 +135,24 @@ QStringList S_FileDialogNameFilters(const QString& AFilter)
 QString S_UNCErrorText(int ACode)
 {
     switch (ACode) {
-    case 50: return QStringLiteral("UNC name not supported");
-    case 234: return QStringLiteral("Buffer too small");
-    case 1200: return QStringLiteral("Invalid path");
-    case 1201: return QStringLiteral("No connection");
-    case 1203: return QStringLiteral("Unrecognised path");
-    case 1208: return QStringLiteral("Network error");
-    case 1222: return QStringLiteral("Network unavailable");
-    case 2250: return QStringLiteral("Not connected");
-    default: return QStringLiteral("Unknown Error") + QString::number(ACode);
+    case 50:
+        return QStringLiteral("UNC name not supported");
+    case 234:
+        return QStringLiteral("Buffer too small");
+    case 1200:
+        return QStringLiteral("Invalid path");
+    case 1201:
+        return QStringLiteral("No connection");
+    case 1203:
+        return QStringLiteral("Unrecognised path");
+    case 1208:
+        return QStringLiteral("Network error");
+    case 1222:
+        return QStringLiteral("Network unavailable");
+    case 2250:
+        return QStringLiteral("Not connected");
+    default:
+        return QStringLiteral("Unknown Error") + QString::number(ACode);
     }
 }
 
@@ -162,11 +171,21 @@ void TDirSelectDialogKW::SetOptions(TSelectFolderOptionsKW Value)
 {
     using O = TSelectFolderOptionKW;
     static const std::pair<O, quint32> flags[] = {
-        {O::sfoBrowseForComputer, 4096}, {O::sfoBrowseForPrinter, 8192}, {O::sfoBrowseIncludeFiles, 16384},
-        {O::sfoBrowseIncludeURLs, 128},  {O::sfoDontGoBelowDomain, 2},   {O::sfoEditBox, 16},
-        {O::sfoNewDialogStyle, 64},      {O::sfoNoNewFolderButton, 0},   {O::sfoReturnFSAncestors, 8},
-        {O::sfoReturnOnlyFSDirs, 1},     {O::sfoShareable, 32768},       {O::sfoStatusText, 4},
-        {O::sfoUAHint, 0},               {O::sfoUseNewUI, 64},           {O::sfoValidate, 32},
+        {O::sfoBrowseForComputer, 4096},
+        {O::sfoBrowseForPrinter, 8192},
+        {O::sfoBrowseIncludeFiles, 16384},
+        {O::sfoBrowseIncludeURLs, 128},
+        {O::sfoDontGoBelowDomain, 2},
+        {O::sfoEditBox, 16},
+        {O::sfoNewDialogStyle, 64},
+        {O::sfoNoNewFolderButton, 0},
+        {O::sfoReturnFSAncestors, 8},
+        {O::sfoReturnOnlyFSDirs, 1},
+        {O::sfoShareable, 32768},
+        {O::sfoStatusText, 4},
+        {O::sfoUAHint, 0},
+        {O::sfoUseNewUI, 64},
+        {O::sfoValidate, 32},
     };
     FOptions = Value;
     FWinFlags = 0;
@@ -240,9 +259,15 @@ void TCustomFileDirEditKW::DoPopup()
 {
     TCustomEditWithButtonKW::DoPopup();
     switch (Style) {
-    case TFileDirEditStyleKW::sdfFileOpen: ExecuteFileDialog(TFileDialogKindKW::fdkOpen); break;
-    case TFileDirEditStyleKW::sdfFileSave: ExecuteFileDialog(TFileDialogKindKW::fdkSave); break;
-    case TFileDirEditStyleKW::sdfDirSelect: ExecuteFolderDialog(); break;
+    case TFileDirEditStyleKW::sdfFileOpen:
+        ExecuteFileDialog(TFileDialogKindKW::fdkOpen);
+        break;
+    case TFileDirEditStyleKW::sdfFileSave:
+        ExecuteFileDialog(TFileDialogKindKW::fdkSave);
+        break;
+    case TFileDirEditStyleKW::sdfDirSelect:
+        ExecuteFolderDialog();
+        break;
     }
     // The dialog is modal: once it returns the popup is over.
     DoPopupClosed();

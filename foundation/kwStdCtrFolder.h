@@ -18,13 +18,13 @@ enum class TFileDialogKindKW { fdkOpen, fdkSave, fdkFolder };
 struct TFileDialogRequestKW
 {
     TFileDialogKindKW Kind = TFileDialogKindKW::fdkOpen;
-    QString Title;       // empty: the dialog's own
-    QString Directory;   // the folder shown first
-    QString FileName;    // the name proposed (open and save)
+    QString Title;     // empty: the dialog's own
+    QString Directory; // the folder shown first
+    QString FileName;  // the name proposed (open and save)
     QStringList NameFilters;
     QString DefaultExt;
     QFileDialog::Options Options;
-    QString UserText;    // instruction to the user (folder)
+    QString UserText;               // instruction to the user (folder)
     std::optional<QPoint> Position; // none: centred
     std::function<void()> OnSelectionChange;
     std::function<void(const QString& APath)> OnFolderChange;

@@ -35,24 +35,36 @@ template <typename T> bool Assign(T& field, const T& value)
 
 } // namespace
 
-TFramedBackgroundKW::TFramedBackgroundKW(QWidget& AControl) : FControl(AControl)
+TFramedControlKW::TFramedControlKW(QWidget& AControl) : FControl(AControl)
 {
-    Apply();
+    ApplyBackground();
 }
 
-void TFramedBackgroundKW::SetColor(TColor Value)
+void TFramedControlKW::SetColor(TColor Value)
 {
     if (Assign(FColor, Value))
-        Apply();
+        ApplyBackground();
 }
 
-void TFramedBackgroundKW::SetParentBackground(bool Value)
+void TFramedControlKW::SetParentBackground(bool Value)
 {
     if (Assign(FParentBackground, Value))
-        Apply();
+        ApplyBackground();
 }
 
-void TFramedBackgroundKW::Apply()
+void TFramedControlKW::SetFrameColor(TColor Value)
+{
+    if (Assign(FFrameColor, Value))
+        FrameChanged();
+}
+
+void TFramedControlKW::SetFrameWidth(int Value)
+{
+    if (Assign(FFrameWidth, Value))
+        FrameChanged();
+}
+
+void TFramedControlKW::ApplyBackground()
 {
     QPalette pal = FControl.palette();
     pal.setColor(QPalette::Window, ToQColor(FColor));
@@ -62,19 +74,7 @@ void TFramedBackgroundKW::Apply()
 
 // --- panel ---
 
-TPanelKW::TPanelKW(QWidget* parent) : QWidget(parent), TFramedBackgroundKW(static_cast<QWidget&>(*this)) {}
-
-void TPanelKW::SetFrameColor(TColor Value)
-{
-    if (Assign(FFrameColor, Value))
-        FrameChanged();
-}
-
-void TPanelKW::SetFrameWidth(int Value)
-{
-    if (Assign(FFrameWidth, Value))
-        FrameChanged();
-}
+TPanelKW::TPanelKW(QWidget* parent) : QWidget(parent), TFramedControlKW(static_cast<QWidget&>(*this)) {}
 
 void TPanelKW::SetBevelEdges(TBevelEdgesKW Value)
 {
@@ -91,8 +91,10 @@ void TPanelKW::SetBorderWidth(int Value)
 void TPanelKW::FrameChanged()
 {
     // A border at least as wide as the frame already keeps the children off it.
-    const bool frameRules = FBorderWidth < FFrameWidth;
-    const auto side = [&](TBevelEdgeKW e) { return frameRules && FBevelEdges.Contains(e) ? FFrameWidth : FBorderWidth; };
+    const bool frameRules = FBorderWidth < FrameWidth();
+    const auto side = [&](TBevelEdgeKW e) {
+        return frameRules && FBevelEdges.Contains(e) ? FrameWidth() : FBorderWidth;
+    };
     setContentsMargins(side(TBevelEdgeKW::beLeft), side(TBevelEdgeKW::beTop), side(TBevelEdgeKW::beRight),
                        side(TBevelEdgeKW::beBottom));
     update();
@@ -101,16 +103,16 @@ void TPanelKW::FrameChanged()
 void TPanelKW::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (FFrameWidth == 0)
+    if (FrameWidth() == 0)
         return;
     QPainter p(this);
-    FillFrame(p, rect(), FFrameWidth, FBevelEdges, ToQColor(FFrameColor));
+    FillFrame(p, rect(), FrameWidth(), FBevelEdges, ToQColor(FrameColor()));
 }
 
 // --- group box and radio group ---
 
 TCustomFramedGroupKW::TCustomFramedGroupKW(QWidget* parent)
-    : QGroupBox(parent), TFramedBackgroundKW(static_cast<QWidget&>(*this)), FCaptionFont(font()),
+    : QGroupBox(parent), TFramedControlKW(static_cast<QWidget&>(*this)), FCaptionFont(font()),
       FStyleMargins(contentsMargins())
 {
     FCaptionFont.setFamily(QStringLiteral("Tahoma"));
@@ -134,22 +136,10 @@ void TCustomFramedGroupKW::SetCaptionFontColor(TColor Value)
         update();
 }
 
-void TCustomFramedGroupKW::SetFrameColor(TColor Value)
-{
-    if (Assign(FFrameColor, Value))
-        FrameChanged();
-}
-
-void TCustomFramedGroupKW::SetFrameWidth(int Value)
-{
-    if (Assign(FFrameWidth, Value))
-        FrameChanged();
-}
-
 int TCustomFramedGroupKW::TitleBandHeight() const
 {
     if (title().isEmpty())
-        return FFrameWidth;
+        return FrameWidth();
     return QFontMetrics(FCaptionFont).height() + 2 * CaptionBorder;
 }
 
@@ -157,8 +147,8 @@ void TCustomFramedGroupKW::FrameChanged()
 {
     {
         const QScopedValueRollback<bool> own(FApplyingMargins, true);
-        if (FFrameWidth > 0)
-            setContentsMargins(FFrameWidth, TitleBandHeight(), FFrameWidth, FFrameWidth);
+        if (FrameWidth() > 0)
+            setContentsMargins(FrameWidth(), TitleBandHeight(), FrameWidth(), FrameWidth());
         else
             setContentsMargins(FStyleMargins);
     }
@@ -179,14 +169,14 @@ bool TCustomFramedGroupKW::event(QEvent* event)
 
 void TCustomFramedGroupKW::paintEvent(QPaintEvent* event)
 {
-    if (FFrameWidth == 0) {
+    if (FrameWidth() == 0) {
         QGroupBox::paintEvent(event);
         return;
     }
     QPainter p(this);
-    const QColor frame = ToQColor(FFrameColor);
+    const QColor frame = ToQColor(FrameColor());
     p.fillRect(0, 0, width(), TitleBandHeight(), frame);
-    FillFrame(p, rect(), FFrameWidth, {TBevelEdgeKW::beRight, TBevelEdgeKW::beBottom, TBevelEdgeKW::beLeft}, frame);
+    FillFrame(p, rect(), FrameWidth(), {TBevelEdgeKW::beRight, TBevelEdgeKW::beBottom, TBevelEdgeKW::beLeft}, frame);
     if (title().isEmpty())
         return;
     p.setFont(FCaptionFont);
@@ -282,14 +272,16 @@ void TRadioGroupKW::ArrangeButtons()
     const int rows = (count + FColumns - 1) / FColumns;
     // With a frame the buttons keep 4 pixels from its left side and start below the title band.
     const int fw = FrameWidth();
-    const QRect area = fw > 0 ? QRect(fw + 4, TitleBandHeight(), width() - 2 * fw - 4, height() - TitleBandHeight() - fw)
-                              : contentsRect();
+    const QRect area = fw > 0
+                           ? QRect(fw + 4, TitleBandHeight(), width() - 2 * fw - 4, height() - TitleBandHeight() - fw)
+                           : contentsRect();
     const int colWidth = area.width() / FColumns;
     const int rowHeight = area.height() / rows;
     for (int i = 0; i < count; ++i) {
         int left = (i / rows) * colWidth + area.left();
         if (layoutDirection() == Qt::RightToLeft)
             left = width() - left - colWidth;
-        FButtons.at(static_cast<size_t>(i))->setGeometry(left, (i % rows) * rowHeight + area.top(), colWidth, rowHeight);
+        FButtons.at(static_cast<size_t>(i))
+            ->setGeometry(left, (i % rows) * rowHeight + area.top(), colWidth, rowHeight);
     }
 }

@@ -17,34 +17,42 @@ class QRadioButton;
 enum class TBevelEdgeKW { beLeft, beTop, beRight, beBottom };
 using TBevelEdgesKW = TEnumSetKW<TBevelEdgeKW>;
 
-// Background handling shared by the containers: with ParentBackground off the control fills itself with
-// Color, otherwise its parent shows through.
-class TFramedBackgroundKW
+// Frame and background shared by the containers. With ParentBackground off the control fills itself with
+// Color, otherwise its parent shows through; a new frame colour or width reaches FrameChanged.
+class TFramedControlKW
 {
 public:
-    explicit TFramedBackgroundKW(QWidget& AControl);
+    explicit TFramedControlKW(QWidget& AControl);
+    virtual ~TFramedControlKW() = default;
+
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
     bool ParentBackground() const { return FParentBackground; }
     void SetParentBackground(bool Value);
-
-private:
-    void Apply();
-
-    QWidget& FControl;
-    TColor FColor = clBtnFace;
-    bool FParentBackground = false;
-};
-
-class TPanelKW : public QWidget, public TFramedBackgroundKW
-{
-public:
-    explicit TPanelKW(QWidget* parent = nullptr);
-
     TColor FrameColor() const { return FFrameColor; }
     void SetFrameColor(TColor Value);
     int FrameWidth() const { return FFrameWidth; }
     void SetFrameWidth(int Value);
+
+protected:
+    // Re-lays out and repaints for the current frame.
+    virtual void FrameChanged() = 0;
+
+private:
+    void ApplyBackground();
+
+    QWidget& FControl;
+    TColor FColor = clBtnFace;
+    bool FParentBackground = false;
+    TColor FFrameColor = clMedGray;
+    int FFrameWidth = 0;
+};
+
+class TPanelKW : public QWidget, public TFramedControlKW
+{
+public:
+    explicit TPanelKW(QWidget* parent = nullptr);
+
     // The sides that carry the frame; all four by default.
     TBevelEdgesKW BevelEdges() const { return FBevelEdges; }
     void SetBevelEdges(TBevelEdgesKW Value);
@@ -57,20 +65,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void FrameChanged() override;
 
 private:
-    void FrameChanged();
-
-    TColor FFrameColor = clMedGray;
-    int FFrameWidth = 0;
-    TBevelEdgesKW FBevelEdges{TBevelEdgeKW::beLeft, TBevelEdgeKW::beTop, TBevelEdgeKW::beRight,
-                              TBevelEdgeKW::beBottom};
+    TBevelEdgesKW FBevelEdges{TBevelEdgeKW::beLeft, TBevelEdgeKW::beTop, TBevelEdgeKW::beRight, TBevelEdgeKW::beBottom};
     int FBorderWidth = 0;
 };
 
 // Group box and radio group: with a frame, the caption sits in a title band filled with the frame colour
 // and drawn in its own caption font; without one the style draws the box.
-class TCustomFramedGroupKW : public QGroupBox, public TFramedBackgroundKW
+class TCustomFramedGroupKW : public QGroupBox, public TFramedControlKW
 {
 public:
     static constexpr int CaptionBorder = 4;
@@ -83,10 +87,6 @@ public:
     void SetCaptionFont(const QFont& Value);
     TColor CaptionFontColor() const { return FCaptionFontColor; }
     void SetCaptionFontColor(TColor Value);
-    TColor FrameColor() const { return FFrameColor; }
-    void SetFrameColor(TColor Value);
-    int FrameWidth() const { return FFrameWidth; }
-    void SetFrameWidth(int Value);
 
     // Height of the title band: the caption's text height plus twice the caption border, or the frame
     // width when there is no caption.
@@ -97,14 +97,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
-    // Geometry of the frame or the caption changed.
-    virtual void FrameChanged();
+    // Also when the caption or its font changed.
+    void FrameChanged() override;
 
 private:
     QFont FCaptionFont;
     TColor FCaptionFontColor = clWhite;
-    TColor FFrameColor = clMedGray;
-    int FFrameWidth = 0;
     QMargins FStyleMargins; // the group box's own, used without a frame
     bool FApplyingMargins = false;
 };

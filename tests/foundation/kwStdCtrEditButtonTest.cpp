@@ -1,5 +1,5 @@
-#include "ApplFixture.h"
 #include "kwStdCtrEditButton.h"
+#include "ApplFixture.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -14,18 +14,24 @@ public:
     using TCustomEditWithButtonAndUpDownKW::TCustomEditWithButtonAndUpDownKW;
 
 protected:
-    void UpDownClick(TUDBtnType b) override { setText(QString::number(text().toInt() + (b == TUDBtnType::btNext ? 1 : -1))); }
+    void UpDownClick(TUDBtnType b) override
+    {
+        setText(QString::number(text().toInt() + (b == TUDBtnType::btNext ? 1 : -1)));
+    }
 };
 
 struct LayoutCase
 {
     const char* Name;
     bool Bordered, Ctl3D, ShowButton, ReadOnly, UpDown;
-    int HolderWidth;  // 0: no button
-    int HolderInset;  // free pixels above and below the button
+    int HolderWidth; // 0: no button
+    int HolderInset; // free pixels above and below the button
     bool UpDownShown;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class EditLayoutTest : public ::testing::TestWithParam<LayoutCase>
 {
@@ -69,17 +75,17 @@ TEST_P(EditLayoutTest, ButtonAndUpDownSitAtTheRightEndAndTheTextStopsBeforeThem)
     EXPECT_EQ(edit.textMargins().left(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditLayoutTest,
-    ::testing::Values(LayoutCase{"Bordered3D", true, true, true, false, false, 15, 0, false},
-                      LayoutCase{"Borderless", false, true, true, false, false, 15, 0, false},
-                      LayoutCase{"BorderedFlat", true, false, true, false, false, 14, 1, false},
-                      LayoutCase{"NoButton", true, true, false, false, false, 0, 0, false},
-                      LayoutCase{"ReadOnlyHidesAll", true, true, true, true, true, 0, 0, false},
-                      LayoutCase{"UpDownBesideButton", true, true, true, false, true, 15, 0, true},
-                      LayoutCase{"UpDownWithoutButton", true, true, false, false, true, 0, 0, true},
-                      LayoutCase{"FlatUpDown", true, false, true, false, true, 14, 1, true}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditLayoutTest,
+                         ::testing::Values(LayoutCase{"Bordered3D", true, true, true, false, false, 15, 0, false},
+                                           LayoutCase{"Borderless", false, true, true, false, false, 15, 0, false},
+                                           LayoutCase{"BorderedFlat", true, false, true, false, false, 14, 1, false},
+                                           LayoutCase{"NoButton", true, true, false, false, false, 0, 0, false},
+                                           LayoutCase{"ReadOnlyHidesAll", true, true, true, true, true, 0, 0, false},
+                                           LayoutCase{"UpDownBesideButton", true, true, true, false, true, 15, 0, true},
+                                           LayoutCase{"UpDownWithoutButton", true, true, false, false, true, 0, 0,
+                                                      true},
+                                           LayoutCase{"FlatUpDown", true, false, true, false, true, 14, 1, true}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST(EditLayoutTest, LeavingReadOnlyBringsTheUpDownBackOnlyIfWanted)
 {
@@ -113,7 +119,10 @@ struct ShortCutCase
     Qt::KeyboardModifiers Mods;
     TShortCut Expected;
 };
-void PrintTo(const ShortCutCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ShortCutCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class ShortCutTest : public ::testing::TestWithParam<ShortCutCase>
 {
@@ -127,15 +136,15 @@ TEST_P(ShortCutTest, KeyAndModifiersGiveTheShortCut)
     EXPECT_EQ(S_ShortCutOf(e), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortCutTest,
-    ::testing::Values(ShortCutCase{"F2", Qt::Key_F2, Qt::NoModifier, 113},
-                      ShortCutCase{"AltDown", Qt::Key_Down, Qt::AltModifier, 0x8028},
-                      ShortCutCase{"CtrlShiftA", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, 0x6041},
-                      ShortCutCase{"Digit", Qt::Key_7, Qt::NoModifier, 0x37},
-                      ShortCutCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
-                      ShortCutCase{"KeyWithoutCode", Qt::Key_Eacute, Qt::AltModifier, 0}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ShortCutTest,
+                         ::testing::Values(ShortCutCase{"F2", Qt::Key_F2, Qt::NoModifier, 113},
+                                           ShortCutCase{"AltDown", Qt::Key_Down, Qt::AltModifier, 0x8028},
+                                           ShortCutCase{"CtrlShiftA", Qt::Key_A,
+                                                        Qt::ControlModifier | Qt::ShiftModifier, 0x6041},
+                                           ShortCutCase{"Digit", Qt::Key_7, Qt::NoModifier, 0x37},
+                                           ShortCutCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
+                                           ShortCutCase{"KeyWithoutCode", Qt::Key_Eacute, Qt::AltModifier, 0}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 // Records the keys the edit lets through to its parent (QTest presses the modifiers first, on their own).
 class KeyRecorder : public QWidget
@@ -154,7 +163,10 @@ protected:
 class AssistKeyGuard
 {
 public:
-    explicit AssistKeyGuard(TShortCut key) : saved(talvex::test::Appl().KeyAssist) { talvex::test::Appl().KeyAssist = key; }
+    explicit AssistKeyGuard(TShortCut key) : saved(talvex::test::Appl().KeyAssist)
+    {
+        talvex::test::Appl().KeyAssist = key;
+    }
     ~AssistKeyGuard() { talvex::test::Appl().KeyAssist = saved; }
     AssistKeyGuard(const AssistKeyGuard&) = delete;
     AssistKeyGuard& operator=(const AssistKeyGuard&) = delete;
@@ -173,7 +185,10 @@ struct KeyCase
     bool Popup;
     bool ReachesParent;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class EditKeyTest : public ::testing::TestWithParam<KeyCase>
 {
@@ -259,7 +274,8 @@ TEST(EditUpDownTest, ArrowsStepTheValue)
     CounterEdit edit;
     edit.SetShowUpDown(true);
     edit.setText(QStringLiteral("10"));
-    for (auto [arrow, expected] : {std::pair{TUDBtnType::btNext, "11"}, {TUDBtnType::btNext, "12"}, {TUDBtnType::btPrev, "11"}}) {
+    for (auto [arrow, expected] :
+         {std::pair{TUDBtnType::btNext, "11"}, {TUDBtnType::btNext, "12"}, {TUDBtnType::btPrev, "11"}}) {
         edit.UpDown()->Arrow(arrow)->click();
         EXPECT_EQ(edit.text(), QString::fromLatin1(expected));
     }

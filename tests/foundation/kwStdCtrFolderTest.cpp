@@ -1,6 +1,6 @@
+#include "kwStdCtrFolder.h"
 #include "ApplFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwStdCtrFolder.h"
 #include "kwWinAPI.h"
 
 #include <QDir>
@@ -38,7 +38,10 @@ struct FilterCase
     QString Filter;
     QStringList Expected;
 };
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class FileDialogFilterTest : public ::testing::TestWithParam<FilterCase>
 {
@@ -51,18 +54,20 @@ TEST_P(FileDialogFilterTest, PairsBecomeNameFilters)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileDialogFilterTest,
-    ::testing::Values(FilterCase{"Empty", QString(), {}},
-                      FilterCase{"TwoPairs", QStringLiteral("Text files|*.txt;*.log|All files|*.*"),
-                                 {QStringLiteral("Text files (*.txt *.log)"), QStringLiteral("All files (*)")}},
-                      FilterCase{"DescriptionWithPatterns", QStringLiteral("CSV (*.csv)|*.csv"),
-                                 {QStringLiteral("CSV (*.csv) (*.csv)")}},
-                      FilterCase{"DescriptionWithoutPatterns", QStringLiteral("Anything"), {QStringLiteral("Anything (*)")}}),
+    ::testing::Values(
+        FilterCase{"Empty", QString(), {}},
+        FilterCase{"TwoPairs",
+                   QStringLiteral("Text files|*.txt;*.log|All files|*.*"),
+                   {QStringLiteral("Text files (*.txt *.log)"), QStringLiteral("All files (*)")}},
+        FilterCase{
+            "DescriptionWithPatterns", QStringLiteral("CSV (*.csv)|*.csv"), {QStringLiteral("CSV (*.csv) (*.csv)")}},
+        FilterCase{"DescriptionWithoutPatterns", QStringLiteral("Anything"), {QStringLiteral("Anything (*)")}}),
     [](const auto& i) { return std::string(i.param.Name); });
 
 TEST(UNCDirectoryTest, ErrorTextsByCode)
 {
     const std::pair<int, const char*> cases[] = {
-        {50, "UNC name not supported"}, {234, "Buffer too small"},    {1200, "Invalid path"},
+        {50, "UNC name not supported"}, {234, "Buffer too small"},   {1200, "Invalid path"},
         {1201, "No connection"},        {1203, "Unrecognised path"}, {1208, "Network error"},
         {1222, "Network unavailable"},  {2250, "Not connected"},     {87, "Unknown Error87"}};
     for (const auto& [code, text] : cases)
@@ -106,7 +111,10 @@ struct SelectionCase
     const char* Path; // below the tree; nullptr: an item without a path
     bool CanAccept;
 };
-void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const SelectionCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class DirSelectionTest : public ::testing::TestWithParam<SelectionCase>
 {
@@ -141,7 +149,10 @@ struct ExecuteCase
     const char* Name;
     bool Confirm;
 };
-void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ExecuteCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class DirExecuteTest : public ::testing::TestWithParam<ExecuteCase>
 {
@@ -155,7 +166,9 @@ TEST_P(DirExecuteTest, ConfirmTakesTheFolderCancelKeepsTheOldOne)
     dlg.Title = QStringLiteral("Export folder");
     QStringList events;
     dlg.OnShow = [&](TDirSelectDialogKW&) { events << QStringLiteral("show"); };
-    dlg.OnFolderChange = [&](TDirSelectDialogKW& d) { events << QStringLiteral("folder ") + QFileInfo(d.Directory).fileName(); };
+    dlg.OnFolderChange = [&](TDirSelectDialogKW& d) {
+        events << QStringLiteral("folder ") + QFileInfo(d.Directory).fileName();
+    };
     dlg.OnClose = [&](TDirSelectDialogKW&) { events << QStringLiteral("close"); };
     ScriptedFileDialogs dialogs{GetParam().Confirm ? ScriptedFileDialogs::Answer(tree.Path("sub")) : std::nullopt};
     dialogs.WhileOpen([&](const TFileDialogRequestKW& r) { r.OnFolderChange(tree.Path("sub")); });
@@ -196,14 +209,17 @@ struct EditDialogCase
 {
     const char* Name;
     TFileDirEditStyleKW Style;
-    const char* Text;   // "~" stands for the tree
+    const char* Text; // "~" stands for the tree
     std::optional<const char*> Answer;
     TFileDialogKindKW Kind;
     const char* Directory; // nullptr: the documents folder
     const char* FileName;
     const char* TextAfter;
 };
-void PrintTo(const EditDialogCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const EditDialogCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class FileDirEditDialogTest : public ::testing::TestWithParam<EditDialogCase>
 {
@@ -250,15 +266,21 @@ TEST_P(FileDirEditDialogTest, TheStylesDialogStartsFromTheTextAndSetsIt)
 
 using S = TFileDirEditStyleKW;
 using K = TFileDialogKindKW;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileDirEditDialogTest,
-    ::testing::Values(EditDialogCase{"OpenFromEmpty", S::sdfFileOpen, "", "~/existing.txt", K::fdkOpen, nullptr, "", "~/existing.txt"},
-                      EditDialogCase{"OpenFromFile", S::sdfFileOpen, "~/sub/a.txt", "~/existing.txt", K::fdkOpen, "~/sub/", "a.txt", "~/existing.txt"},
-                      EditDialogCase{"SaveCancelled", S::sdfFileSave, "~/out.txt", std::nullopt, K::fdkSave, "~/", "out.txt", "~/out.txt"},
-                      EditDialogCase{"SaveBareName", S::sdfFileSave, "out.txt", "~/sub/out.txt", K::fdkSave, nullptr, "out.txt", "~/sub/out.txt"},
-                      EditDialogCase{"FolderFromEmpty", S::sdfDirSelect, "", "~/sub", K::fdkFolder, nullptr, "", "~/sub"},
-                      EditDialogCase{"FolderCancelled", S::sdfDirSelect, "~/sub", std::nullopt, K::fdkFolder, "~/sub", "", "~/sub"}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileDirEditDialogTest,
+                         ::testing::Values(EditDialogCase{"OpenFromEmpty", S::sdfFileOpen, "", "~/existing.txt",
+                                                          K::fdkOpen, nullptr, "", "~/existing.txt"},
+                                           EditDialogCase{"OpenFromFile", S::sdfFileOpen, "~/sub/a.txt",
+                                                          "~/existing.txt", K::fdkOpen, "~/sub/", "a.txt",
+                                                          "~/existing.txt"},
+                                           EditDialogCase{"SaveCancelled", S::sdfFileSave, "~/out.txt", std::nullopt,
+                                                          K::fdkSave, "~/", "out.txt", "~/out.txt"},
+                                           EditDialogCase{"SaveBareName", S::sdfFileSave, "out.txt", "~/sub/out.txt",
+                                                          K::fdkSave, nullptr, "out.txt", "~/sub/out.txt"},
+                                           EditDialogCase{"FolderFromEmpty", S::sdfDirSelect, "", "~/sub", K::fdkFolder,
+                                                          nullptr, "", "~/sub"},
+                                           EditDialogCase{"FolderCancelled", S::sdfDirSelect, "~/sub", std::nullopt,
+                                                          K::fdkFolder, "~/sub", "", "~/sub"}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 struct ValidCase
 {
@@ -267,7 +289,10 @@ struct ValidCase
     const char* Text; // below the tree; nullptr: empty
     bool File, Directory;
 };
-void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ValidCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class FileDirEditValidTest : public ::testing::TestWithParam<ValidCase>
 {
@@ -286,7 +311,8 @@ TEST_P(FileDirEditValidTest, FileAndFolderChecks)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileDirEditValidTest,
                          ::testing::Values(ValidCase{"ExistingFile", S::sdfFileOpen, "existing.txt", true, true},
-                                           ValidCase{"MissingFileInExistingFolder", S::sdfFileSave, "missing.txt", false, true},
+                                           ValidCase{"MissingFileInExistingFolder", S::sdfFileSave, "missing.txt",
+                                                     false, true},
                                            ValidCase{"FileInMissingFolder", S::sdfFileOpen, "gone/x.txt", false, false},
                                            ValidCase{"FolderStyleFolder", S::sdfDirSelect, "sub", false, true},
                                            ValidCase{"FolderStyleFile", S::sdfDirSelect, "existing.txt", true, false},
@@ -308,7 +334,8 @@ TEST(FileDirEditRegistryTest, TheValueIsRememberedUnderItsSectionAndName)
             writer.setText(*stored);
             writer.WriteToRegistry();
         } else {
-            ApplicationSkemaLight().CreateProjectRegistryObj(false)->DeleteKey(writer.RegistrySubKey, writer.RegistryName);
+            ApplicationSkemaLight().CreateProjectRegistryObj(false)->DeleteKey(writer.RegistrySubKey,
+                                                                               writer.RegistryName);
         }
         TFileDirEditKW reader;
         reader.RegistrySubKey = QStringLiteral("ExportForm");

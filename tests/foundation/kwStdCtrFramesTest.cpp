@@ -19,8 +19,14 @@ QImage Render(QWidget& w)
 }
 
 // Colours as "#rrggbb", so a failure names them.
-std::string Px(const QImage& img, int x, int y) { return img.pixelColor(x, y).name().toStdString(); }
-std::string Name(TColor c) { return ToQColor(c).name().toStdString(); }
+std::string Px(const QImage& img, int x, int y)
+{
+    return img.pixelColor(x, y).name().toStdString();
+}
+std::string Name(TColor c)
+{
+    return ToQColor(c).name().toStdString();
+}
 
 using E = TBevelEdgeKW;
 const TBevelEdgesKW allEdges{E::beLeft, E::beTop, E::beRight, E::beBottom};
@@ -33,7 +39,10 @@ struct PanelCase
     int BorderWidth;
     QMargins Client; // distance of the client area from each side
 };
-void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const PanelCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class PanelTest : public ::testing::TestWithParam<PanelCase>
 {
@@ -61,9 +70,14 @@ TEST_P(PanelTest, FramedSidesAreFilledAndKeepChildrenOff)
 
     // A pixel inside each side's frame strip, and the middle.
     const QImage img = Render(panel);
-    const struct { E Edge; QPoint At; } sides[] = {
-        {E::beTop, {30, c.FrameWidth - 1}}, {E::beRight, {60 - c.FrameWidth, 20}},
-        {E::beBottom, {30, 40 - c.FrameWidth}}, {E::beLeft, {c.FrameWidth - 1, 20}}};
+    const struct
+    {
+        E Edge;
+        QPoint At;
+    } sides[] = {{E::beTop, {30, c.FrameWidth - 1}},
+                 {E::beRight, {60 - c.FrameWidth, 20}},
+                 {E::beBottom, {30, 40 - c.FrameWidth}},
+                 {E::beLeft, {c.FrameWidth - 1, 20}}};
     for (const auto& s : sides) {
         if (c.FrameWidth == 0)
             break;
@@ -73,13 +87,12 @@ TEST_P(PanelTest, FramedSidesAreFilledAndKeepChildrenOff)
     EXPECT_EQ(Px(img, 30, 20), Name(fillColor));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelTest,
-    ::testing::Values(PanelCase{"NoFrame", 0, allEdges, 0, {0, 0, 0, 0}},
-                      PanelCase{"TopAndBottom", 3, {E::beTop, E::beBottom}, 0, {0, 3, 0, 3}},
-                      PanelCase{"AllSidesOverThinnerBorder", 2, allEdges, 1, {2, 2, 2, 2}},
-                      PanelCase{"WiderBorderWins", 3, {E::beTop, E::beBottom}, 5, {5, 5, 5, 5}}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PanelTest,
+                         ::testing::Values(PanelCase{"NoFrame", 0, allEdges, 0, {0, 0, 0, 0}},
+                                           PanelCase{"TopAndBottom", 3, {E::beTop, E::beBottom}, 0, {0, 3, 0, 3}},
+                                           PanelCase{"AllSidesOverThinnerBorder", 2, allEdges, 1, {2, 2, 2, 2}},
+                                           PanelCase{"WiderBorderWins", 3, {E::beTop, E::beBottom}, 5, {5, 5, 5, 5}}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST(PanelTest, DefaultsAreAGreyFrameOfNoWidthOnOwnBackground)
 {
@@ -98,7 +111,10 @@ struct GroupCase
     QString Caption;
     bool Radio;
 };
-void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class GroupFrameTest : public ::testing::TestWithParam<GroupCase>
 {
@@ -179,7 +195,10 @@ struct ArrangeCase
     int Item;
     QRect Expected;
 };
-void PrintTo(const ArrangeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ArrangeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class RadioArrangeTest : public ::testing::TestWithParam<ArrangeCase>
 {
@@ -202,15 +221,15 @@ TEST_P(RadioArrangeTest, ItemsFillTheFirstColumnTopDownThenTheNext)
     EXPECT_EQ(group.Button(c.Item)->text(), items.at(c.Item));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RadioArrangeTest,
-    ::testing::Values(ArrangeCase{"ThirdItemEndsFirstColumn", 5, 2, 2, false, 2, {6, 66, 98, 32}},
-                      ArrangeCase{"FourthItemStartsSecondColumn", 5, 2, 2, false, 3, {104, 2, 98, 32}},
-                      ArrangeCase{"LastItem", 5, 2, 2, false, 4, {104, 34, 98, 32}},
-                      ArrangeCase{"FirstItem", 5, 2, 2, false, 0, {6, 2, 98, 32}},
-                      ArrangeCase{"RightToLeftFirstItem", 5, 2, 2, true, 0, {100, 2, 98, 32}},
-                      ArrangeCase{"OneColumn", 2, 1, 3, false, 1, {7, 50, 194, 47}}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RadioArrangeTest,
+                         ::testing::Values(ArrangeCase{"ThirdItemEndsFirstColumn", 5, 2, 2, false, 2, {6, 66, 98, 32}},
+                                           ArrangeCase{
+                                               "FourthItemStartsSecondColumn", 5, 2, 2, false, 3, {104, 2, 98, 32}},
+                                           ArrangeCase{"LastItem", 5, 2, 2, false, 4, {104, 34, 98, 32}},
+                                           ArrangeCase{"FirstItem", 5, 2, 2, false, 0, {6, 2, 98, 32}},
+                                           ArrangeCase{"RightToLeftFirstItem", 5, 2, 2, true, 0, {100, 2, 98, 32}},
+                                           ArrangeCase{"OneColumn", 2, 1, 3, false, 1, {7, 50, 194, 47}}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST(RadioArrangeTest, WithoutFrameButtonsShareTheContentsArea)
 {
@@ -230,7 +249,10 @@ struct IndexCase
     const char* Name;
     int Start, Set, Index, Clicks;
 };
-void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const IndexCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class RadioIndexTest : public ::testing::TestWithParam<IndexCase>
 {
@@ -257,8 +279,7 @@ TEST_P(RadioIndexTest, IndexIsClampedAndAMoveToAButtonIsAClick)
 INSTANTIATE_TEST_SUITE_P(Cases, RadioIndexTest,
                          ::testing::Values(IndexCase{"FromNoneToSecond", -1, 1, 1, 1},
                                            IndexCase{"SameIndex", 1, 1, 1, 0},
-                                           IndexCase{"BeyondLastClamps", 0, 9, 2, 1},
-                                           IndexCase{"ToNone", 1, -1, -1, 0},
+                                           IndexCase{"BeyondLastClamps", 0, 9, 2, 1}, IndexCase{"ToNone", 1, -1, -1, 0},
                                            IndexCase{"BelowNoneClamps", 2, -7, -1, 0}),
                          [](const auto& i) { return std::string(i.param.Name); });
 
