@@ -28,14 +28,9 @@ struct LayoutCase
     int HolderInset; // free pixels above and below the button
     bool UpDownShown;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
 
-class EditLayoutTest : public ::testing::TestWithParam<LayoutCase>
-{
-};
+using EditLayoutTest = ::testing::TestWithParam<LayoutCase>;
 
 TEST_P(EditLayoutTest, ButtonAndUpDownSitAtTheRightEndAndTheTextStopsBeforeThem)
 {
@@ -119,14 +114,9 @@ struct ShortCutCase
     Qt::KeyboardModifiers Mods;
     TShortCut Expected;
 };
-void PrintTo(const ShortCutCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const ShortCutCase& c, std::ostream* os) { *os << c.Name; }
 
-class ShortCutTest : public ::testing::TestWithParam<ShortCutCase>
-{
-};
+using ShortCutTest = ::testing::TestWithParam<ShortCutCase>;
 
 TEST_P(ShortCutTest, KeyAndModifiersGiveTheShortCut)
 {
@@ -185,14 +175,9 @@ struct KeyCase
     bool Popup;
     bool ReachesParent;
 };
-void PrintTo(const KeyCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
 
-class EditKeyTest : public ::testing::TestWithParam<KeyCase>
-{
-};
+using EditKeyTest = ::testing::TestWithParam<KeyCase>;
 
 TEST_P(EditKeyTest, AltDownAndTheAssistKeyOpenThePopupAndAreConsumed)
 {

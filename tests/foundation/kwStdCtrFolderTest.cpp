@@ -38,14 +38,9 @@ struct FilterCase
     QString Filter;
     QStringList Expected;
 };
-void PrintTo(const FilterCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
 
-class FileDialogFilterTest : public ::testing::TestWithParam<FilterCase>
-{
-};
+using FileDialogFilterTest = ::testing::TestWithParam<FilterCase>;
 
 TEST_P(FileDialogFilterTest, PairsBecomeNameFilters)
 {
@@ -111,14 +106,9 @@ struct SelectionCase
     const char* Path; // below the tree; nullptr: an item without a path
     bool CanAccept;
 };
-void PrintTo(const SelectionCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.Name; }
 
-class DirSelectionTest : public ::testing::TestWithParam<SelectionCase>
-{
-};
+using DirSelectionTest = ::testing::TestWithParam<SelectionCase>;
 
 TEST_P(DirSelectionTest, OnlyExistingFoldersMayBeConfirmed)
 {
@@ -149,14 +139,9 @@ struct ExecuteCase
     const char* Name;
     bool Confirm;
 };
-void PrintTo(const ExecuteCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.Name; }
 
-class DirExecuteTest : public ::testing::TestWithParam<ExecuteCase>
-{
-};
+using DirExecuteTest = ::testing::TestWithParam<ExecuteCase>;
 
 TEST_P(DirExecuteTest, ConfirmTakesTheFolderCancelKeepsTheOldOne)
 {
@@ -216,14 +201,9 @@ struct EditDialogCase
     const char* FileName;
     const char* TextAfter;
 };
-void PrintTo(const EditDialogCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const EditDialogCase& c, std::ostream* os) { *os << c.Name; }
 
-class FileDirEditDialogTest : public ::testing::TestWithParam<EditDialogCase>
-{
-};
+using FileDirEditDialogTest = ::testing::TestWithParam<EditDialogCase>;
 
 TEST_P(FileDirEditDialogTest, TheStylesDialogStartsFromTheTextAndSetsIt)
 {
@@ -289,14 +269,9 @@ struct ValidCase
     const char* Text; // below the tree; nullptr: empty
     bool File, Directory;
 };
-void PrintTo(const ValidCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.Name; }
 
-class FileDirEditValidTest : public ::testing::TestWithParam<ValidCase>
-{
-};
+using FileDirEditValidTest = ::testing::TestWithParam<ValidCase>;
 
 TEST_P(FileDirEditValidTest, FileAndFolderChecks)
 {

@@ -39,14 +39,9 @@ struct PanelCase
     int BorderWidth;
     QMargins Client; // distance of the client area from each side
 };
-void PrintTo(const PanelCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.Name; }
 
-class PanelTest : public ::testing::TestWithParam<PanelCase>
-{
-};
+using PanelTest = ::testing::TestWithParam<PanelCase>;
 
 TEST_P(PanelTest, FramedSidesAreFilledAndKeepChildrenOff)
 {
@@ -111,14 +106,9 @@ struct GroupCase
     QString Caption;
     bool Radio;
 };
-void PrintTo(const GroupCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.Name; }
 
-class GroupFrameTest : public ::testing::TestWithParam<GroupCase>
-{
-};
+using GroupFrameTest = ::testing::TestWithParam<GroupCase>;
 
 TEST_P(GroupFrameTest, TitleBandHoldsTheCaptionAndChildrenStartBelowIt)
 {
@@ -195,14 +185,9 @@ struct ArrangeCase
     int Item;
     QRect Expected;
 };
-void PrintTo(const ArrangeCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const ArrangeCase& c, std::ostream* os) { *os << c.Name; }
 
-class RadioArrangeTest : public ::testing::TestWithParam<ArrangeCase>
-{
-};
+using RadioArrangeTest = ::testing::TestWithParam<ArrangeCase>;
 
 // A 204 x 100 group without caption: the band is the frame width, buttons start 4 pixels inside the frame.
 TEST_P(RadioArrangeTest, ItemsFillTheFirstColumnTopDownThenTheNext)
@@ -249,14 +234,9 @@ struct IndexCase
     const char* Name;
     int Start, Set, Index, Clicks;
 };
-void PrintTo(const IndexCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.Name; }
 
-class RadioIndexTest : public ::testing::TestWithParam<IndexCase>
-{
-};
+using RadioIndexTest = ::testing::TestWithParam<IndexCase>;
 
 TEST_P(RadioIndexTest, IndexIsClampedAndAMoveToAButtonIsAClick)
 {
