@@ -100,6 +100,19 @@ int S_ShowModal(QDialog& Dialog) { return ModalRunner() ? ModalRunner()(Dialog) 
 
 TModalRunnerKW S_SetModalRunner(TModalRunnerKW Runner) { return std::exchange(ModalRunner(), std::move(Runner)); }
 
+bool S_ShowErrors(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+        return true;
+    } catch (const Exception& e) {
+        S_EBox(e.Message());
+    } catch (const std::exception& e) {
+        S_EBox(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 void S_IBox(const QString& Msg) { OkBox(TMsgDlgTypeKW::mtInformation, Msg); }
 void S_EBox(const QString& Msg) { OkBox(TMsgDlgTypeKW::mtError, Msg); }
 int S_WBox(const QString& Msg) { return OkBox(TMsgDlgTypeKW::mtWarning, Msg); }

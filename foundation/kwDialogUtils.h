@@ -55,6 +55,10 @@ using TModalRunnerKW = std::function<int(QDialog&)>;
 int S_ShowModal(QDialog& Dialog);
 TModalRunnerKW S_SetModalRunner(TModalRunnerKW Runner);
 
+// Runs AAction as the boundary of a user action: an exception it raises is shown in an error box. True
+// when the action ran to its end.
+bool S_ShowErrors(const std::function<void()>& AAction);
+
 void S_IBox(const QString& Msg);
 void S_EBox(const QString& Msg);
 int S_WBox(const QString& Msg);

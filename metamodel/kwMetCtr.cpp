@@ -15,17 +15,9 @@
 
 namespace {
 
-template <class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 const void* ObjKey(const TSkemaTreeMetaObjKW& AObj)
 {
-    return std::visit(Overloaded{[](std::monostate) -> const void* { return nullptr; },
+    return std::visit(TMetaObjVisitorKW{[](std::monostate) -> const void* { return nullptr; },
                                  [](const auto* AMetaObj) -> const void* { return AMetaObj; }},
                       AObj);
 }
@@ -538,7 +530,7 @@ QTreeWidgetItem* TSchemabankTreeKW::GetNodeByMetaObj(const TSkemaTreeMetaObjKW& 
         return node;
     // Not built yet: the node of an entity's column, index or relationship comes with the entity's children.
     const TEntityKW* owner = std::visit(
-        Overloaded{[](TAttributeLinkKW* ALink) -> const TEntityKW* { return ALink->Entity(); },
+        TMetaObjVisitorKW{[](TAttributeLinkKW* ALink) -> const TEntityKW* { return ALink->Entity(); },
                    [](TIndexKW* AIndex) -> const TEntityKW* { return AIndex->Entity(); },
                    [this](TRelatKW* ARelat) -> const TEntityKW* {
                        return RelatFirstUnderParent(*ARelat) ? ARelat->Entity_Parent() : ARelat->Entity_Child();
@@ -568,7 +560,7 @@ TSkemaTreeLevelKW TSchemabankTreeKW::GetSkemaTreeLevel(const QTreeWidgetItem* AN
 {
     if (!ANode)
         return Level::skematlvlUnknown;
-    return std::visit(Overloaded{[](TEntityKW*) { return Level::skematlvlEntity; },
+    return std::visit(TMetaObjVisitorKW{[](TEntityKW*) { return Level::skematlvlEntity; },
                                  [](TDomainKW*) { return Level::skematlvlDomain; },
                                  [](TAttributeLinkKW*) { return Level::skematlvlAttribute; },
                                  [](TIndexKW*) { return Level::skematlvlIndex; },
@@ -585,7 +577,7 @@ TSkemaTreeLevelKW TSchemabankTreeKW::GetSkemaTreeLevel(const QTreeWidgetItem* AN
 
 QString TSchemabankTreeKW::SelectedPhysText() const
 {
-    return std::visit(Overloaded{[](std::monostate) { return QString(); },
+    return std::visit(TMetaObjVisitorKW{[](std::monostate) { return QString(); },
                                  [](TDomainKW*) { return QString(); },
                                  [](auto* AMetaObj) { return QString(AMetaObj->Name()); }},
                       NodeMetaObj(currentItem()));

@@ -98,6 +98,15 @@ enum class TSkemaTreeLevelKW : quint8 {
 using TSkemaTreeMetaObjKW =
     std::variant<std::monostate, TEntityKW*, TAttributeLinkKW*, TIndexKW*, TRelatKW*, TDomainKW*>;
 
+// A visitor of TSkemaTreeMetaObjKW made of one lambda per kind: std::visit(TMetaObjVisitorKW{...}, obj).
+template <class... F>
+struct TMetaObjVisitorKW : F...
+{
+    using F::operator()...;
+};
+template <class... F>
+TMetaObjVisitorKW(F...) -> TMetaObjVisitorKW<F...>;
+
 // A read-only tree of a meta model. Entity nodes get their attribute, relationship and index nodes when
 // they are first expanded or asked for (GetNodeByMetaObj, FullExpand), so a model of any size shows at
 // once; every answer is the one a tree built in full would give.
