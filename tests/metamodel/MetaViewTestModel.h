@@ -11,6 +11,7 @@
 //            R_CUSTOMER_ORDERS (not identifying)
 //   V_ORDERS view: ORDER_NO, CUSTOMER_NO of ORDERS
 #include "GenTestModel.h"
+#include "kwMetCtr.h"
 
 namespace talvex::test {
 
@@ -75,6 +76,42 @@ inline std::unique_ptr<TModelsmithKW> BuildViewModel(const QString& AProject = Q
         g.AddViewColumn(view, orderNo);
         g.AddViewColumn(view, ref);
     });
+}
+
+// A meta object by reference: "E:entity", "L:entity.column", "I:entity.index", "R:relationship", "D:domain".
+inline TSkemaTreeMetaObjKW MetaObj(const TMetaKW& AMeta, const char* ARef)
+{
+    const QString name = QString::fromUtf8(ARef + 2);
+    const QStringList parts = name.split(u'.');
+    switch (ARef[0]) {
+    case 'E':
+        return AMeta.GetEntityByName(name);
+    case 'L':
+        return AMeta.GetEntityByName(parts[0])->GetAttributeLinkByName(parts[1]);
+    case 'I':
+        return AMeta.GetEntityByName(parts[0])->GetIndexByName(parts[1]);
+    case 'D':
+        return AMeta.GetDomainByName(name);
+    default:
+        for (TRelatKW* r : AMeta.RelatsEnum())
+            if (r->Name() == name)
+                return r;
+        return std::monostate{};
+    }
+}
+
+// The reference of a meta object, "-" for none.
+inline QString MetaObjRef(const TSkemaTreeMetaObjKW& AObj)
+{
+    return std::visit(
+        TMetaObjVisitorKW{
+            [](std::monostate) { return QStringLiteral("-"); },
+            [](TEntityKW* E) { return QStringLiteral("E:") + E->Name(); },
+            [](TAttributeLinkKW* L) { return QStringLiteral("L:%1.%2").arg(L->Entity()->Name(), L->Name()); },
+            [](TIndexKW* I) { return QStringLiteral("I:%1.%2").arg(I->Entity()->Name(), I->Name()); },
+            [](TRelatKW* R) { return QStringLiteral("R:") + R->Name(); },
+            [](TDomainKW* D) { return QStringLiteral("D:") + D->Name(); }},
+        AObj);
 }
 
 } // namespace talvex::test

@@ -24,27 +24,13 @@ QString L1(const char* AText)
     return QString::fromUtf8(AText);
 }
 
-// "E:entity", "L:entity.column", "I:entity.index", "R:relationship", "D:domain".
-QString Ref(const TSkemaTreeMetaObjKW& AObj)
-{
-    return std::visit(
-        TMetaObjVisitorKW{
-            [](std::monostate) { return QStringLiteral("-"); },
-            [](TEntityKW* E) { return QStringLiteral("E:") + E->Name(); },
-            [](TAttributeLinkKW* L) { return QStringLiteral("L:%1.%2").arg(L->Entity()->Name(), L->Name()); },
-            [](TIndexKW* I) { return QStringLiteral("I:%1.%2").arg(I->Entity()->Name(), I->Name()); },
-            [](TRelatKW* R) { return QStringLiteral("R:") + R->Name(); },
-            [](TDomainKW* D) { return QStringLiteral("D:") + D->Name(); }},
-        AObj);
-}
-
 // One line per hit: object, location, found text.
 QStringList Hits(const TMetaSearchKW& ASearch)
 {
     QStringList out;
     for (int i = 0; i < ASearch.FoundObjectsCount(); ++i) {
         const TMetaFoundObjectKW* f = ASearch.GetFoundObject(i);
-        out << Ref(f->MetaObject()) + u'|' + f->Location() + u'|' + f->FoundText();
+        out << MetaObjRef(f->MetaObject()) + u'|' + f->Location() + u'|' + f->FoundText();
     }
     return out;
 }
