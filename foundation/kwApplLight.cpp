@@ -238,9 +238,17 @@ QString S_ErrorLogFileNameOf(const QString& ExePath)
         name.replace(QStringLiteral(".exe"), QStringLiteral(".log"), Qt::CaseInsensitive);
     else
         name += QStringLiteral(".log");
+    return S_WritableFolderOf(ExePath) + name;
+}
+
+QString S_WritableFolderOf(const QString& ExePath)
+{
+    const QFileInfo exe(ExePath);
     const QFileInfo dir(exe.absolutePath());
     const QString folder = dir.isDir() && dir.isWritable()
                                ? exe.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return folder + u'/' + name;
+    return folder + u'/';
 }
+
+QString S_WritableExeFolder() { return S_WritableFolderOf(QCoreApplication::applicationFilePath()); }

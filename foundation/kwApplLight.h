@@ -112,3 +112,8 @@ QString S_ApplicationProjectNameOf(const QString& ExePath);
 // is the executable itself; next to the executable when that folder is writable, else in the user's data
 // folder.
 QString S_ErrorLogFileNameOf(const QString& ExePath);
+// Where the program writes files meant to lie beside ExePath: its folder when that is writable, else the
+// user's data folder; with a trailing "/".
+QString S_WritableFolderOf(const QString& ExePath);
+// The same for the running executable.
+QString S_WritableExeFolder();

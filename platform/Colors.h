@@ -10,3 +10,10 @@ constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u
 constexpr TColor clWindow = SystemColor(5);
 constexpr TColor clBtnFace = SystemColor(15);
 constexpr TColor clInfoBk = SystemColor(24);
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clMedGray = 0xA4A0A0;
+
+class QColor;
+// The colour to paint with; a system colour takes its nearest role in the application's palette.
+QColor ToQColor(TColor Color);

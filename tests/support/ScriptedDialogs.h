@@ -2,6 +2,7 @@
 // Scripted answers for the message boxes and modal windows of the framework, so no test waits on a
 // modal window. Include only from tests that link the foundation layer.
 #include "kwDialogUtils.h"
+#include "kwStdCtrFolder.h"
 
 #include <QDialog>
 #include <deque>
@@ -76,6 +77,49 @@ public:
 
 private:
     TModalRunnerKW FPrevious;
+};
+
+// Answers file and folder dialogs in order from a script: a chosen path, or nothing for a cancel. WhileOpen
+// runs inside each dialog before it answers (to move its selection through the request's hooks). A dialog
+// without a scripted answer fails the test and is cancelled.
+class ScriptedFileDialogs
+{
+public:
+    using Answer = std::optional<QString>;
+
+    explicit ScriptedFileDialogs(std::initializer_list<Answer> answers = {}) : FState(std::make_shared<State>())
+    {
+        FState->Answers.assign(answers.begin(), answers.end());
+        FPrevious = S_SetFileDialogRunner([s = FState](const TFileDialogRequestKW& r) -> Answer {
+            s->Shown.push_back(r);
+            if (s->WhileOpen)
+                s->WhileOpen(r);
+            if (s->Answers.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << r.Title.toStdString();
+                return std::nullopt;
+            }
+            const Answer a = s->Answers.front();
+            s->Answers.pop_front();
+            return a;
+        });
+    }
+    ~ScriptedFileDialogs() { S_SetFileDialogRunner(std::move(FPrevious)); }
+    ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+    ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+
+    void WhileOpen(std::function<void(const TFileDialogRequestKW&)> f) { FState->WhileOpen = std::move(f); }
+    // The requests as shown; their hooks are only valid while the dialog was open.
+    const std::vector<TFileDialogRequestKW>& Shown() const { return FState->Shown; }
+
+private:
+    struct State
+    {
+        std::deque<Answer> Answers;
+        std::vector<TFileDialogRequestKW> Shown;
+        std::function<void(const TFileDialogRequestKW&)> WhileOpen;
+    };
+    std::shared_ptr<State> FState;
+    TFileDialogRunnerKW FPrevious;
 };
 
 } // namespace talvex::test

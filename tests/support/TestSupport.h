@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <ostream>
+#include <string>
 
 namespace talvex::test {
 
@@ -28,6 +29,16 @@ QString MessageOf(const std::function<void()>& call)
     }
     return QStringLiteral("<no exception>");
 }
+
+// Parameter structs that carry a Name print as it and are named by it: bring PrintTo into the namespace
+// of the cases with a using-declaration and pass ByName to INSTANTIATE_TEST_SUITE_P.
+template <class C>
+    requires requires(const C& c) { c.Name; }
+void PrintTo(const C& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+inline constexpr auto ByName = [](const auto& info) { return std::string(info.param.Name); };
 
 // The two ways database tests reach a SQLite file: the SQLite driver, and ODBC through unixODBC with the
 // SQLite ODBC driver (the path every server kind takes).
