@@ -1,6 +1,7 @@
 #include "kwObjDataSet.h"
 
 #include "kwDBObjPool.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "kwDateTime.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
@@ -307,6 +308,17 @@ void TObjDataSetKW::LocateObjByPk(const TEntityObjKW& AEntityObj)
     First();
     while (!Eof() && !ActiveEntityObj()->EqualWherePK(AEntityObj))
         Next();
+}
+
+void TObjDataSetKW::SetFilterByQBE(TQBEDataSetKW& AQBEDataSet)
+{
+    CheckObjectList();
+    const bool wasActive = Active();
+    Close();
+    FEntityObjList->SetQBEFilterActive(true);
+    TEntityObjListSQLHelperKW::SetQBEFlagByQBEDataSet(*FEntityObjList, AQBEDataSet, true);
+    if (wasActive)
+        Open();
 }
 
 void TObjDataSetKW::SortByIndexFields()

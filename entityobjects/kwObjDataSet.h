@@ -27,8 +27,9 @@
 // marked deleted and stays in the list, hidden, for a later database delete. A new record becomes a new
 // object appended at the list's end. IndexFieldNames ("NAME DESC;ID") sorts the list by attribute links.
 //
-// Foreign-key fields get relationship links only from the factory given with SetRelatLinkClass; without
-// one the dataset builds none (and ogCheckRelatFields has nothing to check).
+// Foreign-key fields get relationship links of the class registered for the framework's datasets
+// (DBRelatLinkClass); while none is registered the dataset builds none and ogCheckRelatFields has
+// nothing to check.
 //
 // OptionsObjKW holds the two options that concern forms: ogShowDataForDesign (sample rows instead of
 // objects inside a form designer) and ogUseActiveStoredForRuntime (an Active stored in a form file opens
@@ -36,6 +37,7 @@
 // neither option changes what the dataset does.
 #include "kwDBObjList.h"
 #include "kwDBTablBase.h"
+#include "kwDBTables.h"
 
 class TObjectPoolKW;
 
@@ -76,14 +78,18 @@ public:
     // Steps from the first record until the current object has AEntityObj's key; at the end when none has.
     void LocateObjByPk(const TEntityObjKW& AEntityObj);
 
+    // Shows only the objects that meet the conditions of AQBEDataSet: the list's filter by example is
+    // switched on and every object marked (TEntityObjListSQLHelperKW::SetQBEFlagByQBEDataSet). An open
+    // dataset is closed for it and opened again.
+    void SetFilterByQBE(TQBEDataSetKW& AQBEDataSet);
+
     // Sorts the list by IndexFieldNames (an unknown name shows an error box and ends the sort keys there)
     // and, when open, goes to the first record.
     void SortByIndexFields() override;
     // A form posts it.
     bool PostWithForm() override { return true; }
 
-    TRelatLinkClassKW RelatLinkClass() const override { return FRelatLinkClass; }
-    void SetRelatLinkClass(TRelatLinkClassKW AValue) { FRelatLinkClass = std::move(AValue); }
+    TRelatLinkClassKW RelatLinkClass() const override { return DBRelatLinkClass(); }
 
 protected:
     TRowObjKW* GetRowObj(int AIndex) const override;
@@ -115,5 +121,4 @@ private:
     TEntityObjListKW* FEntityObjList = nullptr;
     std::unique_ptr<TEntityObjListKW> FOwnedList;
     bool FOnly1EntityObj = false;
-    TRelatLinkClassKW FRelatLinkClass;
 };

@@ -1,7 +1,9 @@
 // The entity-object dataset: records are the objects of a list, fields their attribute values. Editing
 // with its events, delete of new and written objects, single-object mode, sorting, key search, the value
 // conversions by domain, its errors and a grid over it; what its meta binding brings: fields from the
-// model, validated writes, defaults and schema bank events by option, checked foreign keys.
+// model, validated writes, defaults and schema bank events by option, checked foreign keys; the filter by
+// example.
+#include "../foundation/ApplFixture.h"
 #include "Abort.h"
 #include "DataSetTestSupport.h"
 #include "EntityTestModel.h"
@@ -194,6 +196,21 @@ TEST_F(EntityDataSet, SortsThroughTheGridsInterfaceAndKeepsBookmarks)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("Index Field P_NOPE not found in TObjDataSet"));
     EXPECT_EQ(Names(), (QStringList{"Bert", "Anna", "Carl"})) << "sorted by the keys before the unknown one";
+}
+
+TEST_F(EntityDataSet, SetFilterByQBEKeepsAnOpenDatasetOpenOnTheMatchingObjects)
+{
+    Appl();
+    TQBEDataSetKW qbe;
+    qbe.SetMetaSource(&Source);
+    qbe.SetMetaEntityName(QStringLiteral("PARENT"));
+    qbe.Open();
+    Cell(qbe, 1, "P_ID", TSQLCompOperator::SQLCompOp_GtEq, 2);
+    Ds.SetFilterByQBE(qbe);
+    EXPECT_TRUE(Ds.Active());
+    EXPECT_TRUE(List.QBEFilterActive());
+    EXPECT_EQ(Names(), (QStringList{"Anna", "Carl"}));
+    EXPECT_EQ(List.Count(), 3) << "the others are only hidden";
 }
 
 TEST_F(EntityDataSet, LocateObjByPkStopsAtTheKeyOrAtTheEnd)
@@ -550,7 +567,7 @@ TEST(EntityDataSetMeta, DefaultsAndSchemabankEventsOnlyWhereTheOptionsAllow)
     }
 }
 
-TEST(EntityDataSetMeta, ForeignKeysAreLinkedAndCheckedOnlyWithALinkClass)
+TEST(EntityDataSetMeta, ForeignKeysAreLinkedAndCheckedOnlyWithARegisteredLinkClass)
 {
     TestMetaSource source;
     TParentTagList list;
@@ -564,7 +581,7 @@ TEST(EntityDataSetMeta, ForeignKeysAreLinkedAndCheckedOnlyWithALinkClass)
     EXPECT_EQ(list.Count(), 1) << "nothing to check without links";
     ds.Close();
 
-    ds.SetRelatLinkClass(LinksTo({1, "A"}));
+    RelatLinkClassGuard linkClass(LinksTo({1, "A"}));
     ds.Open();
     ASSERT_EQ(ds.RelatLinkCount(), 2);
     ds.Append();
