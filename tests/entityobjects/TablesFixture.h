@@ -39,7 +39,7 @@ protected:
         Bind(qbe, "PARENT");
     }
 
-    // Queries do not check the field types against the model: the data-access layer describes CHAR
+    // Queries do not check the field types against the model: the SQLite ODBC driver describes CHAR
     // columns as strings of variable length, and the test table declares its Boolean column INTEGER.
     template <class D> void Bind(D& ADataSet, const char* AEntity)
     {

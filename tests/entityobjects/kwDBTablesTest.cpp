@@ -184,6 +184,20 @@ TEST_P(TablesTest, QBEValuesAreBoundParameters)
     EXPECT_EQ(Values(q, "P_ID"), QStringLiteral("3"));
 }
 
+TEST_P(TablesTest, FixedWidthColumnsPassTheTypeCheck)
+{
+    if (GetParam() == Driver::ODBC)
+        GTEST_SKIP() << "the SQLite ODBC driver describes CHAR(n) result columns as SQL_VARCHAR";
+    TQueryKW tags;
+    tags.SetName(QStringLiteral("TAGS"));
+    tags.SetMetaSource(&source);
+    tags.SetMetaEntityName(QStringLiteral("TAG")); // T_ID CHAR(4) of a fixed-length character domain
+    ASSERT_FALSE(tags.OptionsKW().Contains(TOptDataSetKW::ogNotCheckFieldTypeModelMapping));
+    tags.Open();
+    EXPECT_EQ(tags.FieldByName(QStringLiteral("T_ID")).DataType(), TFieldType::ftFixedChar);
+    EXPECT_EQ(tags.FieldByName(QStringLiteral("T_TEXT")).DataType(), TFieldType::ftString);
+}
+
 TEST_P(TablesTest, AHostileValueNeverBecomesSQL)
 {
     const QString hostile = QStringLiteral("' OR 1=1--");
