@@ -180,10 +180,12 @@ void TfrmDateTimeKW::btnNowClick()
     edTime->setTime(QTime::currentTime());
 }
 
+void TfrmDateTimeKW::edDateDblClick() { accept(); }
+
 bool TfrmDateTimeKW::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edDate && event->type() == QEvent::MouseButtonDblClick) {
-        accept();
+        edDateDblClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -65,6 +65,7 @@ protected:
 
 private:
     void btnNowClick();
+    void edDateDblClick();
 
     TDateEditTimeFormatKW FTimeFormat = TDateEditTimeFormatKW::detfHourMinuteSecond;
     bool FFlat = false;

@@ -198,7 +198,7 @@ QDateTime ParseDate(const QString& AText, const TParseRulesKW& ARules)
 
 // The format without the day: in the orders MDY and DMY the separator after the day goes with it, in YMD
 // the separator before it becomes a blank.
-QString WithoutDay(QString AFormat, TDateOrderKW AOrder, QChar ASeparator)
+QString ApplyDateFormatSet(QString AFormat, TDateOrderKW AOrder, QChar ASeparator)
 {
     if (AOrder == TDateOrderKW::doYMDkw) {
         const qsizetype first = AFormat.indexOf(u'D');
@@ -288,7 +288,7 @@ QString TCustomDateEditKW::FormatDate(const QDateTime& AValue) const
                                                                            : S_LocaleLongTimeFormat());
     format = format.toUpper();
     if (FDateFormatSet == TDateFormatSet::dfMonthYear)
-        format = WithoutDay(format, FDateOrder, S_LocaleDateSeparator());
+        format = ApplyDateFormatSet(format, FDateOrder, S_LocaleDateSeparator());
     if (FForceCentury && !format.contains(QLatin1String("YYYY"))) {
         const qsizetype at = format.indexOf(QLatin1String("YY"));
         if (at >= 0)
