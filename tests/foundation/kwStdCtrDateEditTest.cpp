@@ -514,6 +514,25 @@ TEST_F(CalendarPopupTest, OpensBelowTheEditOnTheEditsDate)
     EXPECT_FALSE(cal.IgnoreMinMaxYear());
 }
 
+TEST_F(CalendarPopupTest, YearLimitsFollowTheEpoch)
+{
+    const int century = QDate::currentDate().year() / 100 * 100;
+    struct
+    {
+        int Epoch, Min, Max;
+    } const cases[] = {{1976, 1976, 2075}, {0, century, century + 99}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        TCustomDateEditKW own(&window);
+        own.SetEpoch(c.Epoch);
+        own.show();
+        own.DoPopup();
+        ASSERT_NE(own.Calendar(), nullptr);
+        EXPECT_EQ(own.Calendar()->MinYear(), c.Min) << c.Epoch;
+        EXPECT_EQ(own.Calendar()->MaxYear(), c.Max) << c.Epoch;
+        own.DoPopupClosed();
+    }
+}
+
 TEST_F(CalendarPopupTest, ButtonOpensOnTodayForAnEmptyEdit)
 {
     edit->Button()->click();
