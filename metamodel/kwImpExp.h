@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -143,7 +144,9 @@ public:
     TImpExpDirectoryKW& Directory() { return FDirectory; }
     IImpExpProcessLogKW* ProcessLog() const { return FProcessLog; }
     void SetProcessLog(IImpExpProcessLogKW* AValue);
+    // Through a TImpExpProcessLogKW the writer or reader owns.
     void SetProcessLog(TProcessLogKW* AValue);
+    void SetProcessLog(std::nullptr_t) { SetProcessLog(static_cast<IImpExpProcessLogKW*>(nullptr)); }
     const TImpExpEntityExceptionKW& OnException() const { return FOnException; }
     void SetOnException(TImpExpEntityExceptionKW AValue) { FOnException = std::move(AValue); }
 
