@@ -640,7 +640,13 @@ void TADxQueryKW::InitFieldDefs()
         FColumns = FStmt.OpenCursor();
     }
     for (const DacColumn& c : FColumns) {
-        const TFieldType t = ADxFieldTypeOf(c.Type);
+        TFieldType t = ADxFieldTypeOf(c.Type);
+        // A fixed-width column gets the fixed-length field type, so a meta-aware query accepts it for a
+        // column of a fixed-length character domain.
+        if (c.FixedLength && t == TFieldType::ftString)
+            t = TFieldType::ftFixedChar;
+        else if (c.FixedLength && t == TFieldType::ftWideString)
+            t = TFieldType::ftFixedWideChar;
         FieldDefs().Add(c.Name, t, db::IsTextType(t) || db::IsBinaryType(t) ? c.Size : 0);
     }
 }

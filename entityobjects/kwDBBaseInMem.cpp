@@ -515,9 +515,7 @@ bool TInMemDataSetBaseKW::WriteFieldToStringList(int AIndex, QStringList& AList)
     return true;
 }
 
-namespace {
-
-const QString& LineAt(const QStringList& AList, int ALine)
+const QString& TInMemDataSetBaseKW::StringListLine(const QStringList& AList, int ALine)
 {
     if (ALine < 0 || ALine >= AList.size())
         SchemabankErrorFmt(QStringLiteral("InMemDataSet: StringList ends at line %d before all records were read"),
@@ -525,7 +523,7 @@ const QString& LineAt(const QStringList& AList, int ALine)
     return AList[ALine];
 }
 
-int StrictInt(const QString& AText)
+int TInMemDataSetBaseKW::StringListInt(const QString& AText)
 {
     bool ok = false;
     const int v = AText.toInt(&ok);
@@ -534,12 +532,10 @@ int StrictInt(const QString& AText)
     return v;
 }
 
-} // namespace
-
 void TInMemDataSetBaseKW::ReadFieldFromStringList(const QStringList& AList, int& ALine)
 {
-    db::Field& field = FieldByName(LineAt(AList, ALine));
-    const QString& text = LineAt(AList, ALine + 1);
+    db::Field& field = FieldByName(StringListLine(AList, ALine));
+    const QString& text = StringListLine(AList, ALine + 1);
     ALine += 2;
     if (field.Kind() == db::FieldKind::Data) // calculated values come from their calculation
         field.SetAsString(text);
@@ -568,11 +564,11 @@ void TInMemDataSetBaseKW::ReadRecordsFromStringList(const QStringList& AList)
     PostPending();
     ClearRecordObjList(false);
     int line = 0;
-    const int count = StrictInt(LineAt(AList, line++));
+    const int count = StringListInt(StringListLine(AList, line++));
     for (int r = 0; r < count; ++r) {
         Append();
         try {
-            const int fields = StrictInt(LineAt(AList, line++));
+            const int fields = StringListInt(StringListLine(AList, line++));
             for (int f = 0; f < fields; ++f)
                 ReadFieldFromStringList(AList, line);
             Post();

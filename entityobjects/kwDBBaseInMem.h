@@ -163,6 +163,10 @@ protected:
     virtual bool WriteFieldToStringList(int AIndex, QStringList& AList);
     // Sets the field named at ALine from the text at ALine + 1 and moves ALine past both.
     virtual void ReadFieldFromStringList(const QStringList& AList, int& ALine);
+    // The line at ALine; raises when the list ends before it.
+    static const QString& StringListLine(const QStringList& AList, int ALine);
+    // The platform's strict integer conversion: raises for anything but an integer.
+    static int StringListInt(const QString& AText);
 
 private:
     QVariant FieldValueOf(const TRowObjKW& ARow, db::Field& AField);

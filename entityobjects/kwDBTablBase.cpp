@@ -10,27 +10,6 @@
 
 namespace {
 
-// Shows the SQL-wait cursor while a query opens, when the program has a screen to show it on.
-class SQLWaitCursor
-{
-public:
-    SQLWaitCursor() : FShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (FShown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~SQLWaitCursor()
-    {
-        if (FShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    SQLWaitCursor(const SQLWaitCursor&) = delete;
-    SQLWaitCursor& operator=(const SQLWaitCursor&) = delete;
-
-private:
-    bool FShown;
-};
-
 [[noreturn]] void NeverUsed(const char* AMethod)
 {
     SchemabankError(QStringLiteral("Internal Error: ") + QLatin1String(AMethod) +
@@ -44,6 +23,18 @@ bool InExtendedMode(const db::Field& AField)
 }
 
 } // namespace
+
+TSQLWaitCursorKW::TSQLWaitCursorKW() : FShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+{
+    if (FShown)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+TSQLWaitCursorKW::~TSQLWaitCursorKW()
+{
+    if (FShown)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 // --- TMetaDataSetImplKW
 
@@ -235,7 +226,7 @@ void TQueryBaseKW::SetSQLPrepared(bool AValue)
 
 void TQueryBaseKW::InitFieldDefs()
 {
-    SQLWaitCursor cursor;
+    TSQLWaitCursorKW cursor;
     TMetaDataSetImplKW::InitFieldDefs();
 }
 

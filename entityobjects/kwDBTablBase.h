@@ -289,6 +289,19 @@ extern template class TMetaDataSetImplKW<TADxQueryKW>;
 extern template class TMetaDataSetImplKW<TObjDataSetBaseKW>;
 extern template class TMetaDataSetImplKW<TInMemDataSetBaseKW>;
 
+// Shows the SQL-wait cursor for a scope, when the program has a screen to show it on.
+class TSQLWaitCursorKW
+{
+public:
+    TSQLWaitCursorKW();
+    ~TSQLWaitCursorKW();
+    TSQLWaitCursorKW(const TSQLWaitCursorKW&) = delete;
+    TSQLWaitCursorKW& operator=(const TSQLWaitCursorKW&) = delete;
+
+private:
+    bool FShown;
+};
+
 enum class TDataSetReReadEditModeKW { dsReReadEditMode_True, dsReReadEditMode_False, dsReReadEditMode_Default };
 
 // A query whose fields are hooked to an entity's attribute links. Master and detail go by field names: on

@@ -431,13 +431,18 @@ QString TFillSQLForQueryKW::QBEMacroText(const QString& AAlias, const QList<IQBE
     const std::unique_ptr<TFillSQLForQueryKW> clone = CreateClone();
     clone->SetAddAliasName(AAlias);
     clone->SetIsFirstStmtWhere(false);
+    clone->WriteQBEClauses(ADataSets);
+    return clone->SQLStmtText();
+}
+
+void TFillSQLForQueryKW::WriteQBEClauses(const QList<IQBEClauseWriterKW*>& ADataSets)
+{
     for (qsizetype i = 0; i < ADataSets.size(); ++i) {
         if (!ADataSets[i]->QBEClauseDefined())
             continue;
-        clone->SetUniqueDataSetNr(int(i));
-        ADataSets[i]->WriteQBEClause(*clone);
+        SetUniqueDataSetNr(int(i));
+        ADataSets[i]->WriteQBEClause(*this);
     }
-    return clone->SQLStmtText();
 }
 
 // ---- Texts of the query macros

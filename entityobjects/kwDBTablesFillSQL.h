@@ -124,8 +124,8 @@ class IQBEClauseWriterKW
 {
 public:
     virtual ~IQBEClauseWriterKW() = default;
-    // Open and holding a condition.
-    virtual bool QBEClauseDefined() const = 0;
+    // Open and holding a condition (may post the dataset's pending input).
+    virtual bool QBEClauseDefined() = 0;
     // Writes the dataset's block, each block introduced by ABuilder.AddWhereOrAnd.
     virtual void WriteQBEClause(TFillSQLForQueryKW& ABuilder) = 0;
 };
@@ -178,8 +178,10 @@ public:
     void OpenRelatGrp();
     void CloseRelatGrp();
 
-    // The value of the "QBE" macro: the blocks of the datasets whose clause is defined, in list order,
-    // each numbered by its position in the list, written by a clone with alias AAlias.
+    // The blocks of the datasets whose clause is defined, in list order, each numbered by its position
+    // in the list.
+    void WriteQBEClauses(const QList<IQBEClauseWriterKW*>& ADataSets);
+    // The value of the "QBE" macro: those blocks written by a clone with alias AAlias.
     QString QBEMacroText(const QString& AAlias, const QList<IQBEClauseWriterKW*>& ADataSets) const;
 
 private:

@@ -82,6 +82,8 @@ DacDeclaredType DacParseDeclaredType(const QString& ADeclared)
         else if (base.contains(u"REAL") || base.contains(u"FLOA") || base.contains(u"DOUB"))
             r.Type = DT::dtDouble;
     }
+    r.FixedLength = base == u"CHAR" || base == u"NCHAR" || base == u"CHARACTER" || base == u"NATIONAL CHARACTER"
+                    || base == u"NATIONAL CHAR";
     if (r.Type == DT::dtBCD) {
         r.Precision = a;
         r.Scale = b;
@@ -128,6 +130,7 @@ DacDeclaredType DacFromOdbcType(int ASqlType, int AColumnSize, int ADecimalDigit
     }
     if (r.Type != DT::dtUnknown)
         r.Size = AColumnSize;
+    r.FixedLength = ASqlType == SQL_CHAR || ASqlType == SQL_WCHAR;
     return r;
 }
 

@@ -63,6 +63,8 @@ struct DacDeclaredType
     int Size = 0;
     int Precision = 0;
     int Scale = 0;
+    // CHAR(n) and NCHAR(n): the server pads values to the full width.
+    bool FixedLength = false;
 };
 DacDeclaredType DacParseDeclaredType(const QString& ADeclared);
 // An ODBC SQL type (SQL_VARCHAR, SQL_DECIMAL ...) with its column size and decimal digits.

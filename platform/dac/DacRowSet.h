@@ -16,6 +16,7 @@ struct DacColumn
     int Size = 0;
     int Precision = 0;
     int Scale = 0;
+    bool FixedLength = false; // CHAR(n), NCHAR(n)
 };
 
 class DacRowSet

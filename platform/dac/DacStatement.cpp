@@ -511,6 +511,7 @@ QList<DacColumn> DacStatement::OpenCursor()
         c.Size = t.Size;
         c.Precision = t.Precision;
         c.Scale = t.Scale;
+        c.FixedLength = t.FixedLength;
         c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
         columns.append(c);
     }

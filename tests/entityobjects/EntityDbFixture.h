@@ -28,7 +28,9 @@ protected:
               "PRIMARY KEY (C_PID, C_NO))",
               "CREATE TABLE TAG (T_ID CHAR(4) NOT NULL PRIMARY KEY, T_TEXT VARCHAR(10))",
               "CREATE TABLE PARENT_TAG (PT_PID INTEGER NOT NULL, PT_TID CHAR(4) NOT NULL, PT_NOTE VARCHAR(10), "
-              "PRIMARY KEY (PT_PID, PT_TID))"})
+              "PRIMARY KEY (PT_PID, PT_TID))",
+              "CREATE TABLE CHILD_NOTE (N_ID INTEGER NOT NULL PRIMARY KEY, N_PID INTEGER, N_NO INTEGER, "
+              "N_TEXT VARCHAR(10))"})
             Exec(QString::fromLatin1(sql));
     }
 

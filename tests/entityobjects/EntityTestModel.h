@@ -5,6 +5,7 @@
 //   TAG         T_ID (key), T_TEXT
 //   PARENT_TAG  PT_PID, PT_TID (key; foreign keys to PARENT and TAG: the many-to-many link), PT_NOTE
 //   V_PARENT    a view over PARENT's P_ID and P_NAME
+//   CHILD_NOTE  N_ID (key), N_PID and N_NO (a two-column foreign key to CHILD), N_TEXT (in assist lists)
 // Entity classes: TParentObj, TChildObj, TTagObj, TParentTagObj, TViewParentObj with their list classes.
 // The model is held by a schema bank of project "TEST" (connection name "TESTCON"), as a generated
 // model is held by its meta base; the bank lives until the end of the process.
@@ -109,6 +110,15 @@ private:
         Meta.Idx(link, "PK_PARENT_TAG", TIndexKW_Type::IndexKW_Type_PK, {ptPid, ptTid});
         Meta.Rel(parent, link, TRelatKW_Type::RelatKW_Type_ID, {{pId, ptPid}});
         Meta.Rel(tag, link, TRelatKW_Type::RelatKW_Type_ID, {{tId, ptTid}});
+
+        auto* note = Meta.Ent("CHILD_NOTE");
+        auto* nId = Meta.Col(note, "N_ID", dInt, true);
+        auto* nPid = Meta.Col(note, "N_PID", dInt);
+        auto* nNo = Meta.Col(note, "N_NO", dInt);
+        static_cast<TestAttribute*>(Meta.Col(note, "N_TEXT", dVarchar)->AttributePhys())
+            ->SetOption(TAttributeKWOpt::attoptShowAssi, true);
+        Meta.Idx(note, "PK_CHILD_NOTE", TIndexKW_Type::IndexKW_Type_PK, {nId});
+        Meta.Rel(child, note, TRelatKW_Type::RelatKW_Type_NI, {{cPid, nPid}, {cNo, nNo}});
 
         auto* view = Meta.Ent("V_PARENT", TEntityKW_ObjType::EntityKW_View);
         Meta.ViewCol(view, pId);

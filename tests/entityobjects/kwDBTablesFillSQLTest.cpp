@@ -282,7 +282,7 @@ TEST(BuilderLinesTest, ExpandsItsStatementAsATemplate)
 struct BlockWriter : IQBEClauseWriterKW
 {
     explicit BlockWriter(bool ADefined) : Defined(ADefined) {}
-    bool QBEClauseDefined() const override { return Defined; }
+    bool QBEClauseDefined() override { return Defined; }
     void WriteQBEClause(TFillSQLForQueryKW& ABuilder) override
     {
         ABuilder.AddWhereOrAnd();

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -128,6 +130,7 @@ struct DeclCase
     const char* decl;
     DacDataType type;
     int size, precision, scale;
+    bool fixed = false;
 };
 
 void PrintTo(const DeclCase& c, std::ostream* os) { *os << c.decl; }
@@ -144,6 +147,7 @@ TEST_P(DacDeclaredTypes, Parse)
     EXPECT_EQ(t.Size, c.size);
     EXPECT_EQ(t.Precision, c.precision);
     EXPECT_EQ(t.Scale, c.scale);
+    EXPECT_EQ(t.FixedLength, c.fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DacDeclaredTypes,
@@ -154,8 +158,30 @@ INSTANTIATE_TEST_SUITE_P(Types, DacDeclaredTypes,
                                            DeclCase{"INTEGER", DacDataType::dtInt32, 0, 0, 0},
                                            DeclCase{"UNSIGNED BIG INT", DacDataType::dtInt64, 0, 0, 0},
                                            DeclCase{"NVARCHAR(10)", DacDataType::dtWideString, 10, 0, 0},
+                                           DeclCase{"char(4)", DacDataType::dtAnsiString, 4, 0, 0, true},
+                                           DeclCase{"NCHAR(3)", DacDataType::dtWideString, 3, 0, 0, true},
                                            DeclCase{"BLOB", DacDataType::dtBlob, 0, 0, 0},
                                            DeclCase{"", DacDataType::dtUnknown, 0, 0, 0}));
+
+TEST(DacOdbcTypes, CharAndWideCharAreFixedLength)
+{
+    const struct
+    {
+        int sqlType;
+        DacDataType type;
+        bool fixed;
+    } cases[] = {{SQL_CHAR, DacDataType::dtAnsiString, true},
+                 {SQL_VARCHAR, DacDataType::dtAnsiString, false},
+                 {SQL_WCHAR, DacDataType::dtWideString, true},
+                 {SQL_WVARCHAR, DacDataType::dtWideString, false},
+                 {SQL_INTEGER, DacDataType::dtInt32, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sqlType);
+        const DacDeclaredType t = DacFromOdbcType(c.sqlType, 8, 0);
+        EXPECT_EQ(t.Type, c.type);
+        EXPECT_EQ(t.FixedLength, c.fixed);
+    }
+}
 
 TEST(DacDataTypeMap, FirstMatchingRuleDecidesAndOthersKeepTheSourceType)
 {
