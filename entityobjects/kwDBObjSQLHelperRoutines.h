@@ -10,6 +10,14 @@
 // routine created itself is dropped again when the call fails.
 //
 // Writes and deletes open no transaction: a caller that wants several of them atomic holds one.
+//
+// MARKING BY EXAMPLE. SetQBEFlagByQBEDataSet tests objects in memory against the conditions typed into a
+// query-by-example dataset and sets their InQBE flag: AValue when they match, else not AValue. Only
+// columns with a condition in some row count, except those whose field is used for a relationship
+// statement (QBEUseFldForRelatStmt); an object matches when it meets every such column. In a column with
+// conditions in several rows every row must match (two rows make a range), except in text and
+// foreign-key columns, where the first row with a condition decides. A column without an attribute in
+// the object raises. The dataset's pending input is posted first; its current row moves.
 #include "kwDBObjSQLHelper.h"
 #include "kwDBObjTypes.h"
 
@@ -17,6 +25,7 @@
 
 class TRelatKW;
 class TIndexKW;
+class TQBEDataSetKW;
 
 // An entity-object class that writes and deletes itself: ADoDefault enters false and is set true when the
 // standard write or delete shall still run.
@@ -131,6 +140,8 @@ public:
     static void SQLRelatParamFill(const Obj& AObj, const TRelatKW& ARelat, TADxQueryKW& AQry);
     static QString SQLUpdateParamExpression(const Obj& AObj, const TRelatKW& ARelat);
     static void SQLUpdateParamFill(const Obj& AObj, const TRelatKW& ARelat, TADxQueryKW& AQry, const Obj& ANewEntObj);
+
+    static void SetQBEFlagByQBEDataSet(Obj& AObj, TQBEDataSetKW& AQBEDataSet, bool AValue);
 };
 
 class TEntityObjListSQLHelperKW
@@ -159,4 +170,7 @@ public:
     // The items in scope, in list order.
     static void DBWrite(List& AList, TEntityObjDBWriteMode ADBWriteMode, Con AConnection = nullptr);
     static void DBDelete(List& AList, Con AConnection = nullptr);
+
+    // Every item, whatever the list's scope.
+    static void SetQBEFlagByQBEDataSet(List& AList, TQBEDataSetKW& AQBEDataSet, bool AValue);
 };
