@@ -20,7 +20,10 @@ constexpr int ProgressInterval = 1000;
 // The import's own append query keeps every row it posted; it is renewed so that memory stays bounded.
 constexpr int AppendQueryRenewInterval = 5000;
 
-QString RecNoText(qint64 ANo) { return QStringLiteral("Rec No: ") + QString::number(ANo); }
+QString RecNoText(qint64 ANo)
+{
+    return QStringLiteral("Rec No: ") + QString::number(ANo);
+}
 
 QString RecsText(const QString& APrefix, const QString& AEntityName, qint64 ACount)
 {
@@ -29,10 +32,14 @@ QString RecsText(const QString& APrefix, const QString& AEntityName, qint64 ACou
 
 bool IsDateType(DomT AType)
 {
-    return AType == DomT::DomainKW_Type_Date || AType == DomT::DomainKW_Type_Time || AType == DomT::DomainKW_Type_DateTime;
+    return AType == DomT::DomainKW_Type_Date || AType == DomT::DomainKW_Type_Time ||
+           AType == DomT::DomainKW_Type_DateTime;
 }
 
-bool IsTextType(DomT AType) { return AType == DomT::DomainKW_Type_String || AType == DomT::DomainKW_Type_Memo; }
+bool IsTextType(DomT AType)
+{
+    return AType == DomT::DomainKW_Type_String || AType == DomT::DomainKW_Type_Memo;
+}
 
 // A locale format as a reader of it: years of four digits (the locale's own short form has two, which
 // would put them in the wrong century), days, months and hours of one or two digits, no time zone.
@@ -125,19 +132,32 @@ void TExportObjKW::WriteEntityObjValues(TEntityObjKW& AEntityObj)
             SchemabankError(ImpExpMsg::WrongType);
         switch (ImpExpDataTypeOfDomain(*domain)) {
         case DT::impexpString:
-        case DT::impexpMemo: WriteString(a->AsString()); break;
-        case DT::impexpBoolean: WriteBoolean(a->AsBoolean()); break;
-        case DT::impexpFloat: WriteFloat(a->AsFloat()); break;
-        case DT::impexpInt64: WriteInt64(a->AsInt64()); break;
-        case DT::impexpInteger: WriteInteger(a->AsInteger()); break;
-        case DT::impexpDateTime: WriteDateTime(a->AsDateTime()); break;
+        case DT::impexpMemo:
+            WriteString(a->AsString());
+            break;
+        case DT::impexpBoolean:
+            WriteBoolean(a->AsBoolean());
+            break;
+        case DT::impexpFloat:
+            WriteFloat(a->AsFloat());
+            break;
+        case DT::impexpInt64:
+            WriteInt64(a->AsInt64());
+            break;
+        case DT::impexpInteger:
+            WriteInteger(a->AsInteger());
+            break;
+        case DT::impexpDateTime:
+            WriteDateTime(a->AsDateTime());
+            break;
         case DT::impexpStream: {
             TMemoryStream blob;
             a->AsBlobObj()->SaveToStreamWithSize(blob, false);
             WriteStream(blob);
             break;
         }
-        default: SchemabankError(ImpExpMsg::WrongType);
+        default:
+            SchemabankError(ImpExpMsg::WrongType);
         }
     }
 }
@@ -230,7 +250,10 @@ void TExportObjKW::ExportObjectPool(const TObjectPoolKW& AObjPool, bool AStopNoO
 // ---------------------------------------------------------------------------------------------------------
 // TImportObjKW
 
-bool TImportObjKW::IsEntityInImport(const TEntityObjKW& AEntObj) { return IsEntityInImport(AEntObj.Entity()->Name()); }
+bool TImportObjKW::IsEntityInImport(const TEntityObjKW& AEntObj)
+{
+    return IsEntityInImport(AEntObj.Entity()->Name());
+}
 
 void TImportObjKW::BeginEntityImport(TEntityObjKW& AEntObj)
 {
@@ -239,7 +262,8 @@ void TImportObjKW::BeginEntityImport(TEntityObjKW& AEntObj)
     SetMainAreaText(QStringLiteral("import ") + name, false);
     ReadEntityBlockHeader(name);
     for (TImpExpEntityAttrItemKW* item : FImpEntityAttrItemList) {
-        TAttributeLinkObjKW* a = AEntObj.GetAttributeLinkObjByAttrLinkName(TransformedAttributeName(item->AttributeName));
+        TAttributeLinkObjKW* a =
+            AEntObj.GetAttributeLinkObjByAttrLinkName(TransformedAttributeName(item->AttributeName));
         item->TargetAttributeObjHook = a && a->Active() ? a : nullptr;
     }
 }
@@ -351,7 +375,8 @@ void TImportObjKW::ReadValue(const TImpExpEntityAttrItemKW& AItem)
             return t.AsBlobObj()->LoadFromStreamWithSize(*s, true);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     RaiseConversionError(ImpExpMsg::WrongType, AItem);
 }
@@ -503,7 +528,10 @@ void TImportObjKW::AppendToDataSet(TEntityObjKW& AEntObj, db::DataSet& ADS, bool
     BulkImport(AEntObj, M::objdbInsert, &ADS);
 }
 
-void TImportObjKW::AppendToEntityObjList(TEntityObjListKW& AEntObjList) { AppendToEntityObjListWhereFlds(AEntObjList, nullptr); }
+void TImportObjKW::AppendToEntityObjList(TEntityObjListKW& AEntObjList)
+{
+    AppendToEntityObjListWhereFlds(AEntObjList, nullptr);
+}
 
 void TImportObjKW::AppendToEntityObjListWhereFlds(TEntityObjListKW& AEntObjList, const TEntityObjKW* AEntObjFilter)
 {

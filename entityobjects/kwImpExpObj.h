@@ -65,8 +65,8 @@ private:
 class TImportObjKW : public TImportKW
 {
 public:
-    using TImportKW::TImportKW;
     using TImportBaseKW::IsEntityInImport;
+    using TImportKW::TImportKW;
 
     // Requires an open file.
     bool IsEntityInImport(const TEntityObjKW& AEntObj);

@@ -1,7 +1,7 @@
+#include "kwImpExpObj.h"
 #include "EntityDbFixture.h"
 #include "TestSupport.h"
 #include "kwDBObjSQLHelperRoutines.h"
-#include "kwImpExpObj.h"
 #include "kwProcessLog.h"
 
 #include <QLocale>
@@ -19,7 +19,10 @@ using H = TEntityObjSQLHelperKW;
 const QString WrongType = QStringLiteral("Import-Export Error: Wrong type");
 const QString NoException = QStringLiteral("<no exception>");
 
-QString FirstLine(const QString& msg) { return msg.section(QStringLiteral("\r\n"), 0, 0); }
+QString FirstLine(const QString& msg)
+{
+    return msg.section(QStringLiteral("\r\n"), 0, 0);
+}
 
 TAttributeLinkObjKW* Attr(const TEntityObjKW& o, const char* name)
 {
@@ -84,6 +87,11 @@ std::unique_ptr<TParentList> NamedParents(int n)
     return l;
 }
 
+struct ChildNoteTag
+{
+    static constexpr const char* Name = "CHILD_NOTE";
+};
+
 // A pool of the test model's tables, with or without PARENT_TAG.
 class TExportPool : public TObjectPoolKW
 {
@@ -97,6 +105,8 @@ protected:
         const auto& m = EntityTestModel::Get();
         AddClassInfo(m.Entity("PARENT"), EntityObjClassOf<TParentObj>(), EntityObjListClassOf<TParentList>());
         AddClassInfo(m.Entity("CHILD"), EntityObjClassOf<TChildObj>(), EntityObjListClassOf<TChildList>());
+        AddClassInfo(m.Entity("CHILD_NOTE"), EntityObjClassOf<TTestObj<ChildNoteTag>>(),
+                     EntityObjListClassOf<TTestList<ChildNoteTag>>());
         AddClassInfo(m.Entity("TAG"), EntityObjClassOf<TTagObj>(), EntityObjListClassOf<TTagList>());
         if (FWithLink)
             AddClassInfo(m.Entity("PARENT_TAG"), EntityObjClassOf<TParentTagObj>(),
@@ -302,7 +312,8 @@ TEST_P(ImpExpObj, BulkImportCommitsPeriodicallyAndHandlesAFailingRecord)
         QStringList failed;
         i.SetAfterDBWrite([&](TEntityObjKW*) { ++after; });
         if (c.dropFailed)
-            i.SetOnException([&](TEntityObjKW* o, const std::exception&, bool&) { failed << RowText(*o).section(u'|', 0, 0); });
+            i.SetOnException(
+                [&](TEntityObjKW* o, const std::exception&, bool&) { failed << RowText(*o).section(u'|', 0, 0); });
         TParentObj o;
         const QString msg = MessageOf([&] { i.ImportAll(o, M::objdbInsert); });
         EXPECT_EQ(msg == NoException, !c.failAt || c.dropFailed) << msg.toStdString();
@@ -347,9 +358,12 @@ TEST_P(ImpExpObj, ObjectPoolExportsItsTables)
         QStringList blocks;
     };
     const Case cases[] = {
-        {true, true, NoException, {"CHILD", "PARENT", "PARENT_TAG", "TAG"}},
-        {false, false, NoException, {"CHILD", "PARENT", "TAG"}},
-        {false, true, QStringLiteral("Import-Export Error: Entity PARENT_TAG not found"), {"CHILD", "PARENT"}},
+        {true, true, NoException, {"CHILD", "CHILD_NOTE", "PARENT", "PARENT_TAG", "TAG"}},
+        {false, false, NoException, {"CHILD", "CHILD_NOTE", "PARENT", "TAG"}},
+        {false,
+         true,
+         QStringLiteral("Import-Export Error: Entity PARENT_TAG not found"),
+         {"CHILD", "CHILD_NOTE", "PARENT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
@@ -581,12 +595,11 @@ TEST_F(FileTest, ProgressGoesToTheProcessLog)
     i.Close();
     QStringList history;
     log.GetHistoryText(history);
-    const QStringList expected = {
-        "I open export file",        "I   Rec No: 0",      "I   Rec No: 1", "I exported: PARENT [2 recs]",
-        "I close export file",       "I export done",      "I open import file",
-        "I   Rec No: 1",             "I   Rec No: 1",      "I imported: PARENT [1 recs]",
-        "I   Rec No: 1",             "I   Rec No: 2",      "I imported: PARENT [2 recs]",
-        "I close import file",       "I import done"};
+    const QStringList expected = {"I open export file",          "I   Rec No: 0",       "I   Rec No: 1",
+                                  "I exported: PARENT [2 recs]", "I close export file", "I export done",
+                                  "I open import file",          "I   Rec No: 1",       "I   Rec No: 1",
+                                  "I imported: PARENT [1 recs]", "I   Rec No: 1",       "I   Rec No: 2",
+                                  "I imported: PARENT [2 recs]", "I close import file", "I import done"};
     EXPECT_EQ(history.mid(3), expected);
     EXPECT_TRUE(log.Options().Contains(O::propMainAreaToHist));
 }
@@ -631,12 +644,30 @@ TEST_P(ConversionTable, StoredValueIntoCurrentDomain)
     EXPECT_EQ(msg == NoException ? ValueText(*Attr(o, c.target)) : FirstLine(msg), c.expect) << msg.toStdString();
 }
 
-auto Bool(bool v) { return [v](TExportKW& x) { x.WriteBoolean(v); }; }
-auto Int(qint32 v) { return [v](TExportKW& x) { x.WriteInteger(v); }; }
-auto Int64(qint64 v) { return [v](TExportKW& x) { x.WriteInt64(v); }; }
-auto Float(double v) { return [v](TExportKW& x) { x.WriteFloat(v); }; }
-auto Date(TDateTime v) { return [v](TExportKW& x) { x.WriteDateTime(v); }; }
-auto Text(const char* v) { return [v](TExportKW& x) { x.WriteString(QString::fromUtf8(v)); }; }
+auto Bool(bool v)
+{
+    return [v](TExportKW& x) { x.WriteBoolean(v); };
+}
+auto Int(qint32 v)
+{
+    return [v](TExportKW& x) { x.WriteInteger(v); };
+}
+auto Int64(qint64 v)
+{
+    return [v](TExportKW& x) { x.WriteInt64(v); };
+}
+auto Float(double v)
+{
+    return [v](TExportKW& x) { x.WriteFloat(v); };
+}
+auto Date(TDateTime v)
+{
+    return [v](TExportKW& x) { x.WriteDateTime(v); };
+}
+auto Text(const char* v)
+{
+    return [v](TExportKW& x) { x.WriteString(QString::fromUtf8(v)); };
+}
 auto Blob(const QByteArray& payload)
 {
     return [payload](TExportKW& x) {
@@ -689,8 +720,8 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Int64ToFloat", DT::impexpInt64, Int64(1), "P_AMOUNT", WrongType},
         Conversion{"WordNeverAccepted", DT::impexpWord, [](TExportKW& x) { x.WriteWord(5); }, "P_ID", WrongType},
         Conversion{"LStringNeverAccepted", DT::impexpLString, Text("l"), "P_NAME", WrongType},
-        Conversion{"AnythingNeverAccepted", DT::impexpAnything, [](TExportKW& x) { x.WriteAnything("a", 1); },
-                   "P_NAME", WrongType}),
+        Conversion{"AnythingNeverAccepted", DT::impexpAnything, [](TExportKW& x) { x.WriteAnything("a", 1); }, "P_NAME",
+                   WrongType}),
     ByName);
 
 } // namespace
