@@ -39,6 +39,38 @@ public:
 
 using TADxQueryVarKW = std::unique_ptr<TADxQueryKW>;
 
+// The isolation level of the transactions the layer starts on its own (bulk imports): read committed
+// unless changed.
+TADxIsolationLevelKW EntityObjDefaultIsolationLevel();
+void SetEntityObjDefaultIsolationLevel(TADxIsolationLevelKW ALevel);
+
+// A live query of the object's row stands for the database row: what its post would store is sent as
+// an INSERT of the active columns, or as an UPDATE of the active columns whose values differ from the
+// row read (nothing when none differs). The query keeps what was posted, as its rows.
+class TEntityObjPostToDBKW
+{
+public:
+    TEntityObjPostToDBKW(TADxQueryKW& AQry, TADxConnectionKW& AConnection);
+    ~TEntityObjPostToDBKW();
+    TEntityObjPostToDBKW(const TEntityObjPostToDBKW&) = delete;
+    TEntityObjPostToDBKW& operator=(const TEntityObjPostToDBKW&) = delete;
+
+    // AObj into the query by the write mode (with the object's write hooks when AWithHooks), and so into
+    // the database.
+    void Write(TEntityObjKW& AObj, TEntityObjDBWriteMode AMode, bool AWithHooks);
+
+private:
+    void Insert();
+    void Update();
+    // AValues go to the "PDL_" parameters; with AByKey the object's key fills the "PK_" parameters.
+    void Exec(const QStringList& ASQL, const QList<TAttributeLinkObjKW*>& AValues, bool AByKey);
+
+    TADxQueryKW& FQry;
+    TADxConnectionKW& FConnection;
+    TEntityObjKW* FObj = nullptr;
+    QList<TAttributeLinkObjKW*> FChanged;
+};
+
 class TEntityObjSQLHelperKW
 {
 public:
