@@ -241,22 +241,29 @@ int TDBRelatLinkKW::AssistMembersUsed(const TRelatLinkMemberKW& AMember, int AWa
     return AWanted;
 }
 
-std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateAssistDataSet()
+std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateLookupDataSet(bool AAssist)
 {
     TSchemabankKW* bank = Schemabank();
     TEntityKW* parent = ParentEntity();
     if (!bank || !parent)
         return nullptr;
-    const QString name = QStringLiteral("Ass_");
-    switch (AssistDSType()) {
+    const QString name = AAssist ? QStringLiteral("Ass_") : QStringLiteral("Res_");
+    const View view = AAssist ? View::MetaEntityViewAssi : View::MetaEntityViewResolve;
+    const QString index =
+        AAssist ? GetAssistOrderByAsDelimString(u';') : parent->GetPKAttributeListAsDelimString(u';');
+    switch (AAssist ? AssistDSType() : ResolveDSType()) {
     case DST::DataSetTypeKW_Query: {
-        auto q = NewLookupQuery(*bank, parent, name, View::MetaEntityViewAssi, true);
-        q->SetOrderFieldNames(GetAssistOrderByAsDelimString(u','));
+        auto q = NewLookupQuery(*bank, parent, name, view, AAssist);
+        q->SetOrderFieldNames(AAssist ? GetAssistOrderByAsDelimString(u',') : index);
+        if (!AAssist)
+            q->SetMaxRecords(1);
         return q;
     }
     case DST::DataSetTypeKW_InMemDataSet: {
-        auto list = NewLookupDataSet<TAssistInMemKW>(*bank, parent, name, View::MetaEntityViewAssi, true);
-        list->SetIndexFieldNames(GetAssistOrderByAsDelimString(u';'));
+        std::unique_ptr<TAssistInMemKW> list = AAssist
+                                                   ? NewLookupDataSet<TAssistInMemKW>(*bank, parent, name, view, true)
+                                                   : NewLookupDataSet<TResolveInMemKW>(*bank, parent, name, view, false);
+        list->SetIndexFieldNames(index);
         return list;
     }
     default:
@@ -264,29 +271,14 @@ std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateAssistDataSet()
     }
 }
 
+std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateAssistDataSet()
+{
+    return CreateLookupDataSet(true);
+}
+
 std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateResolveDataSet()
 {
-    TSchemabankKW* bank = Schemabank();
-    TEntityKW* parent = ParentEntity();
-    if (!bank || !parent)
-        return nullptr;
-    const QString name = QStringLiteral("Res_");
-    const QString key = parent->GetPKAttributeListAsDelimString(u';');
-    switch (ResolveDSType()) {
-    case DST::DataSetTypeKW_Query: {
-        auto q = NewLookupQuery(*bank, parent, name, View::MetaEntityViewResolve, false);
-        q->SetMaxRecords(1);
-        q->SetOrderFieldNames(key);
-        return q;
-    }
-    case DST::DataSetTypeKW_InMemDataSet: {
-        auto list = NewLookupDataSet<TResolveInMemKW>(*bank, parent, name, View::MetaEntityViewResolve, false);
-        list->SetIndexFieldNames(key);
-        return list;
-    }
-    default:
-        return nullptr;
-    }
+    return CreateLookupDataSet(false);
 }
 
 void TDBRelatLinkKW::SelectAssistQuery(TRelatLinkMemberKW& AMember, TQueryKW* AQuery, int AMaxRecords,

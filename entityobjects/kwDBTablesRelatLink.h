@@ -50,6 +50,9 @@ protected:
     void FillDBLookupValues(TRelatLinkMemberKW& AMember, QStringList& AValues, QStringList& ADisplayTexts) override;
 
 private:
+    // The assist dataset (rows to pick from, by the assist columns) or the resolve dataset (one row, by
+    // the primary key) of the parent entity's dataset type.
+    std::unique_ptr<db::DataSet> CreateLookupDataSet(bool AAssist);
     void SelectAssistQuery(TRelatLinkMemberKW& AMember, TQueryKW* AQuery, int AMaxRecords, TAssistQueryModeKW AMode);
     void PositionAssistInMem(TRelatLinkMemberKW& AMember, TAssistInMemKW* AList);
     bool FindInMemResolveRecord(TAssistInMemKW* AList);
