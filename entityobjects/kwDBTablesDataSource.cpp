@@ -12,8 +12,7 @@ TDBPopupFactoryKW& DBPopupFactory()
 
 bool IsEditState(db::DataSetState AState)
 {
-    return AState == db::DataSetState::Edit || AState == db::DataSetState::Insert ||
-           AState == db::DataSetState::SetKey;
+    return AState == db::DataSetState::Edit || AState == db::DataSetState::Insert || AState == db::DataSetState::SetKey;
 }
 
 } // namespace

@@ -146,14 +146,15 @@ void TQueryKW::PrepareForAssistLink(const TDBRelatLinkKW& ALink, const TRelatLin
             }
         if (!where.isEmpty())
             conditions << where;
-        lines << (conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")));
+        lines << (conditions.isEmpty() ? QString()
+                                       : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")));
         if (AMode == Mode::aqmLookupList) {
             const TDomainKW* dom = AMember.CurrentAttrLink()->Domain();
-            const QString desc = dom && dom->LookupSortOrder() == TDomainLookupSortOrderKW::domLookupSortOrder_Descending
-                                     ? QStringLiteral(" DESC")
-                                     : QString();
-            lines << QStringLiteral("ORDER BY ") +
-                         (resolve != assist ? resolve + desc + u',' + assist : assist + desc);
+            const QString desc =
+                dom && dom->LookupSortOrder() == TDomainLookupSortOrderKW::domLookupSortOrder_Descending
+                    ? QStringLiteral(" DESC")
+                    : QString();
+            lines << QStringLiteral("ORDER BY ") + (resolve != assist ? resolve + desc + u',' + assist : assist + desc);
         } else {
             if (qbeMode)
                 lines << (conditions.isEmpty() ? QStringLiteral("%if(QBE) {WHERE %QBE}")
@@ -195,9 +196,8 @@ void TQueryKW::FillAssistQBEDataSet(const TDBRelatLinkKW& ALink, const TRelatLin
         if (!field)
             continue;
         field->SetValue(m.Value());
-        TFieldSkemaHelperKW::SetSQLCompOperator(*field, i < cur && !IsEmptyMember(m)
-                                                            ? TSQLCompOperator::SQLCompOp_Eq
-                                                            : StartOperator(field->DataType()));
+        TFieldSkemaHelperKW::SetSQLCompOperator(
+            *field, i < cur && !IsEmptyMember(m) ? TSQLCompOperator::SQLCompOp_Eq : StartOperator(field->DataType()));
     }
 }
 
@@ -249,8 +249,7 @@ std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateLookupDataSet(bool AAssist)
         return nullptr;
     const QString name = AAssist ? QStringLiteral("Ass_") : QStringLiteral("Res_");
     const View view = AAssist ? View::MetaEntityViewAssi : View::MetaEntityViewResolve;
-    const QString index =
-        AAssist ? GetAssistOrderByAsDelimString(u';') : parent->GetPKAttributeListAsDelimString(u';');
+    const QString index = AAssist ? GetAssistOrderByAsDelimString(u';') : parent->GetPKAttributeListAsDelimString(u';');
     switch (AAssist ? AssistDSType() : ResolveDSType()) {
     case DST::DataSetTypeKW_Query: {
         auto q = NewLookupQuery(*bank, parent, name, view, AAssist);
@@ -260,9 +259,9 @@ std::unique_ptr<db::DataSet> TDBRelatLinkKW::CreateLookupDataSet(bool AAssist)
         return q;
     }
     case DST::DataSetTypeKW_InMemDataSet: {
-        std::unique_ptr<TAssistInMemKW> list = AAssist
-                                                   ? NewLookupDataSet<TAssistInMemKW>(*bank, parent, name, view, true)
-                                                   : NewLookupDataSet<TResolveInMemKW>(*bank, parent, name, view, false);
+        std::unique_ptr<TAssistInMemKW> list =
+            AAssist ? NewLookupDataSet<TAssistInMemKW>(*bank, parent, name, view, true)
+                    : NewLookupDataSet<TResolveInMemKW>(*bank, parent, name, view, false);
         list->SetIndexFieldNames(index);
         return list;
     }
@@ -426,9 +425,9 @@ void TDBRelatLinkKW::FillDBLookupValues(TRelatLinkMemberKW& AMember, QStringList
     } const flags{*this};
     const db::Field* own = AMember.GetCurrentField();
     NotUseLastRelFieldForSelect = true;
-    NotUseRelFieldsForRangeIfNull = own &&
-                                    TFieldSkemaHelperKW::ExtendedFieldType(*own) == TExtendedFieldTypeKW::extFType_QBE &&
-                                    !AMember.AreFirstRelatLinkMembersFilled();
+    NotUseRelFieldsForRangeIfNull =
+        own && TFieldSkemaHelperKW::ExtendedFieldType(*own) == TExtendedFieldTypeKW::extFType_QBE &&
+        !AMember.AreFirstRelatLinkMembersFilled();
     db::DataSet* ads = AssistDataSet();
     const TAttributeLinkKW* assistLink = AMember.AssistAttrLink();
     if (auto* q = dynamic_cast<TQueryKW*>(ads); q && !assistLink->ResolveIncFunc())

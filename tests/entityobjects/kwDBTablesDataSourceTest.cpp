@@ -1,9 +1,9 @@
 // Data sources over a query and its query-by-example dataset: switching between data and QBE mode and what
 // a bound control sees, running and clearing the search, the data link's events, the datasets the data
 // source follows, and the popup hook.
+#include "kwDBTablesDataSource.h"
 #include "ScriptedDialogs.h"
 #include "TablesFixture.h"
-#include "kwDBTablesDataSource.h"
 
 #include <QPlainTextEdit>
 

@@ -1,8 +1,8 @@
 // The relationship links of the framework's datasets over a parent whose lookup datasets are queries or
 // in-memory lists: the datasets they make, resolved texts, assist selection and positioning (also over
 // the two-column key of CHILD_NOTE), lookup lists, the schema bank's events and the errors.
-#include "TablesFixture.h"
 #include "kwDBTablesRelatLink.h"
+#include "TablesFixture.h"
 
 #include <QScopedValueRollback>
 
@@ -17,7 +17,9 @@ constexpr DST kParentTypes[] = {DST::DataSetTypeKW_Query, DST::DataSetTypeKW_InM
 
 const char* TypeName(DST AType)
 {
-    return AType == DST::DataSetTypeKW_Query ? "query" : AType == DST::DataSetTypeKW_InMemDataSet ? "in memory" : "other";
+    return AType == DST::DataSetTypeKW_Query          ? "query"
+           : AType == DST::DataSetTypeKW_InMemDataSet ? "in memory"
+                                                      : "other";
 }
 
 TEntityKW& Entity(const char* AName)
@@ -134,7 +136,7 @@ QString Describe(db::DataSet* ADataSet)
     }
     const bool resolve = meta->OptionsKW().Contains(Opt::ogResolveActive);
     const QString view = meta->MetaEntityView() == TMetaEntityViewKW::MetaEntityViewAssi ? QStringLiteral("Assi")
-                                                                                           : QStringLiteral("Resolve");
+                                                                                         : QStringLiteral("Resolve");
     return QStringList{kind, ADataSet->Name(), meta->MetaEntityName(), view, order, resolve ? "texts" : "keys"}.join(
         u' ');
 }
@@ -221,8 +223,8 @@ TEST_P(RelatLinkTest, TheAssistSelectionNarrowsByTheMembersBeforeTheOneEntered)
             TRelatLinkMemberKW& member = Member(note, c.Field);
             db::DataSet* assist = member.RelatLink()->AssistDataSet();
             member.SyncAssistDataSet(assist, 0);
-            const QString name = QStringLiteral("%1 %2 %3/%4")
-                                     .arg(TypeName(type), c.Field, c.Pid.toString(), c.No.toString());
+            const QString name =
+                QStringLiteral("%1 %2 %3/%4").arg(TypeName(type), c.Field, c.Pid.toString(), c.No.toString());
             EXPECT_EQ(RowsFromCurrent(*assist, key), QString::fromLatin1(c.Rows)) << name.toStdString();
             if (member.Index() == 1 && c.Pid.isValid()) {
                 EXPECT_FALSE(assist->FieldByName(QStringLiteral("C_PID")).Visible()) << name.toStdString();
@@ -268,7 +270,7 @@ TEST_P(RelatLinkTest, LocatingAndReleasingTheAssistDataset)
     const struct
     {
         QVariant Key;
-        bool Query, InMem; // the answers; past the end a list stays on its last row
+        bool Query, InMem;   // the answers; past the end a list stays on its last row
         const char* Current; // when answered true
     } cases[] = {{2, true, true, "2"}, {QVariant(), false, false, ""}, {9, false, true, "4"}};
     for (DST type : kParentTypes) {
@@ -382,7 +384,8 @@ TEST_P(RelatLinkTest, TheSchemaBanksEventsNarrowTheParentsAndRewriteTheirTexts)
             Member(child, "C_PID").FillDBLookupValues(values, texts);
             const QString name = QString::fromLatin1(TypeName(c.Type)) + (rewrite ? " rewritten" : "");
             EXPECT_EQ(values.join(u','), QStringLiteral("1,3,4")) << name.toStdString();
-            EXPECT_EQ(texts.join(u','), rewrite ? QStringLiteral("Anna!,Carl!,Dora!") : QStringLiteral("Anna,Carl,Dora"))
+            EXPECT_EQ(texts.join(u','),
+                      rewrite ? QStringLiteral("Anna!,Carl!,Dora!") : QStringLiteral("Anna,Carl,Dora"))
                 << name.toStdString();
             EXPECT_EQ(asked.value(0), QString::fromLatin1(c.Asked)) << name.toStdString();
             EXPECT_EQ(child.FieldByName(QStringLiteral("C_PID")).DisplayText(),
