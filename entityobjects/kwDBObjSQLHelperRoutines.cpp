@@ -57,78 +57,6 @@ void CheckCondition(const TEntityObjKW& AObj, const QString& ACondition, const c
         RaiseEntityObjError(QString::fromLatin1(AMsg), &AObj);
 }
 
-// A live query of the object's row stands for the database row: what its post would store is sent as
-// an INSERT of the active columns, or as an UPDATE of the active columns whose values differ from the
-// row read (nothing when none differs). AObj is the object being posted.
-class TPostToDB
-{
-public:
-    TPostToDB(TADxQueryKW& AQry, TADxConnectionKW& AConnection) : FQry(AQry), FConnection(AConnection)
-    {
-        FQry.BeforePost = [this](db::DataSet& ADataSet) {
-            ADataSet.State() == db::DataSetState::Insert ? Insert() : Update();
-        };
-    }
-    ~TPostToDB() { FQry.BeforePost = nullptr; }
-    TPostToDB(const TPostToDB&) = delete;
-    TPostToDB& operator=(const TPostToDB&) = delete;
-
-    void Write(TEntityObjKW& AObj, TEntityObjDBWriteMode AMode, bool AWithHooks)
-    {
-        FObj = &AObj;
-        FChanged.clear();
-        if (!FQry.Eof())
-            for (TAttributeLinkObjKW* a : AObj)
-                if (a->Active() && a->ModifiedToField(FQry.FieldByName(a->AttributeLink()->Name())))
-                    FChanged << a;
-        AWithHooks ? AObj.WriteToDataSet(AMode, FQry) : AObj.WriteRowToDataSet(AMode, FQry);
-    }
-
-private:
-    void Insert()
-    {
-        QStringList columns, params;
-        QList<TAttributeLinkObjKW*> values;
-        for (TAttributeLinkObjKW* a : *FObj)
-            if (a->Active()) {
-                columns << a->AttributeLink()->Name();
-                params << QStringLiteral(":PDL_") + a->AttributeLink()->Name();
-                values << a;
-            }
-        Exec({QStringLiteral("INSERT INTO ") + TableOf(*FObj) + QStringLiteral(" (") + columns.join(u',') +
-                  QStringLiteral(")"),
-              QStringLiteral("VALUES (") + params.join(u',') + QStringLiteral(")")},
-             values, false);
-    }
-    void Update()
-    {
-        if (FChanged.isEmpty())
-            return;
-        QStringList set;
-        for (TAttributeLinkObjKW* a : FChanged)
-            set << a->AttributeLink()->Name() + QStringLiteral("=:PDL_") + a->AttributeLink()->Name();
-        Exec({QStringLiteral("UPDATE ") + TableOf(*FObj), QStringLiteral("SET ") + set.join(u','),
-              QStringLiteral("WHERE ") + TDBObjSQLProviderKW::SQLPKParamExpression(*FObj)},
-             FChanged, true);
-    }
-    // AValues go to the "PDL_" parameters; with AByKey the object's key fills the "PK_" parameters.
-    void Exec(const QStringList& ASQL, const QList<TAttributeLinkObjKW*>& AValues, bool AByKey)
-    {
-        auto q = Provider().CreateQuery(FConnection, false);
-        q->SetSQL(ASQL);
-        for (TAttributeLinkObjKW* a : AValues)
-            a->ValueToParam(q->ParamByName(QStringLiteral("PDL_") + a->AttributeLink()->Name()));
-        if (AByKey)
-            TDBObjSQLProviderKW::SQLPKParamFill(*FObj, *q);
-        q->ExecSQL();
-    }
-
-    TADxQueryKW& FQry;
-    TADxConnectionKW& FConnection;
-    TEntityObjKW* FObj = nullptr;
-    QList<TAttributeLinkObjKW*> FChanged;
-};
-
 // Appends one item per row of the open query, read through a template of the item class bound once.
 void AppendRows(TEntityObjListKW& AList, TADxQueryKW& AQry)
 {
@@ -154,7 +82,76 @@ TAttributeLinkObjKW* AttrOf(const TEntityObjKW& AObj, const TAttributeLinkKW* AL
     return ALink ? AObj.GetAttributeLinkObjByAttributeLink(ALink) : nullptr;
 }
 
+TADxIsolationLevelKW GDefaultIsolationLevel = TADxIsolationLevelKW::xiReadCommitted;
+
 } // namespace
+
+TADxIsolationLevelKW EntityObjDefaultIsolationLevel() { return GDefaultIsolationLevel; }
+void SetEntityObjDefaultIsolationLevel(TADxIsolationLevelKW ALevel) { GDefaultIsolationLevel = ALevel; }
+
+// ---------------------------------------------------------------------------------------------------------
+// TEntityObjPostToDBKW
+
+TEntityObjPostToDBKW::TEntityObjPostToDBKW(TADxQueryKW& AQry, TADxConnectionKW& AConnection)
+    : FQry(AQry), FConnection(AConnection)
+{
+    FQry.BeforePost = [this](db::DataSet& ADataSet) {
+        ADataSet.State() == db::DataSetState::Insert ? Insert() : Update();
+    };
+}
+
+TEntityObjPostToDBKW::~TEntityObjPostToDBKW() { FQry.BeforePost = nullptr; }
+
+void TEntityObjPostToDBKW::Write(TEntityObjKW& AObj, TEntityObjDBWriteMode AMode, bool AWithHooks)
+{
+    FObj = &AObj;
+    FChanged.clear();
+    if (AMode != M::objdbInsert && !FQry.Eof())
+        for (TAttributeLinkObjKW* a : AObj)
+            if (a->Active() && a->ModifiedToField(FQry.FieldByName(a->AttributeLink()->Name())))
+                FChanged << a;
+    AWithHooks ? AObj.WriteToDataSet(AMode, FQry) : AObj.WriteRowToDataSet(AMode, FQry);
+}
+
+void TEntityObjPostToDBKW::Insert()
+{
+    QStringList columns, params;
+    QList<TAttributeLinkObjKW*> values;
+    for (TAttributeLinkObjKW* a : *FObj)
+        if (a->Active()) {
+            columns << a->AttributeLink()->Name();
+            params << QStringLiteral(":PDL_") + a->AttributeLink()->Name();
+            values << a;
+        }
+    Exec({QStringLiteral("INSERT INTO ") + TableOf(*FObj) + QStringLiteral(" (") + columns.join(u',') +
+              QStringLiteral(")"),
+          QStringLiteral("VALUES (") + params.join(u',') + QStringLiteral(")")},
+         values, false);
+}
+
+void TEntityObjPostToDBKW::Update()
+{
+    if (FChanged.isEmpty())
+        return;
+    QStringList set;
+    for (TAttributeLinkObjKW* a : FChanged)
+        set << a->AttributeLink()->Name() + QStringLiteral("=:PDL_") + a->AttributeLink()->Name();
+    Exec({QStringLiteral("UPDATE ") + TableOf(*FObj), QStringLiteral("SET ") + set.join(u','),
+          QStringLiteral("WHERE ") + TDBObjSQLProviderKW::SQLPKParamExpression(*FObj)},
+         FChanged, true);
+}
+
+void TEntityObjPostToDBKW::Exec(const QStringList& ASQL, const QList<TAttributeLinkObjKW*>& AValues, bool AByKey)
+{
+    auto q = Provider().CreateQuery(FConnection, false);
+    q->SetSQL(ASQL);
+    for (TAttributeLinkObjKW* a : AValues)
+        a->ValueToParam(q->ParamByName(QStringLiteral("PDL_") + a->AttributeLink()->Name()));
+    if (AByKey)
+        TDBObjSQLProviderKW::SQLPKParamFill(*FObj, *q);
+    q->ExecSQL();
+}
+
 
 // ---------------------------------------------------------------------------------------------------------
 // Queries, counts, transactions
@@ -429,7 +426,7 @@ void H::DBWriteViaDataSet(Obj& AObj, TEntityObjDBWriteMode ADBWriteMode, Con ACo
     TADxQueryVarKW q = ADBWriteMode == M::objdbInsert ? SQLCreateAndOpenEmptyQuery(AObj, true, &con)
                                                       : SQLCreateAndOpenQueryWherePK(AObj, true, &con);
     q->SetUpdateMode(TADxUpdateModeKW::upWhereKeyOnly);
-    TPostToDB post(*q, con);
+    TEntityObjPostToDBKW post(*q, con);
     post.Write(AObj, ADBWriteMode, false);
 }
 
@@ -697,7 +694,7 @@ void LH::DBWrite(List& AList, TEntityObjDBWriteMode ADBWriteMode, Con AConnectio
     }
     TADxConnectionKW& con = H::GiveConnection(*first, AConnection);
     TADxQueryVarKW q = H::SQLCreateAndOpenEmptyQuery(*first, true, &con);
-    TPostToDB post(*q, con);
+    TEntityObjPostToDBKW post(*q, con);
     for (TEntityObjKW* item : AList)
         if (AList.IsEntityObjInScope(item))
             post.Write(*item, M::objdbInsert, true);

@@ -10,6 +10,14 @@
 // routine created itself is dropped again when the call fails.
 //
 // Writes and deletes open no transaction: a caller that wants several of them atomic holds one.
+//
+// MARKING BY EXAMPLE. SetQBEFlagByQBEDataSet tests objects in memory against the conditions typed into a
+// query-by-example dataset and sets their InQBE flag: AValue when they match, else not AValue. Only
+// columns with a condition in some row count, except those whose field is used for a relationship
+// statement (QBEUseFldForRelatStmt); an object matches when it meets every such column. In a column with
+// conditions in several rows every row must match (two rows make a range), except in text and
+// foreign-key columns, where the first row with a condition decides. A column without an attribute in
+// the object raises. The dataset's pending input is posted first; its current row moves.
 #include "kwDBObjSQLHelper.h"
 #include "kwDBObjTypes.h"
 
@@ -17,6 +25,7 @@
 
 class TRelatKW;
 class TIndexKW;
+class TQBEDataSetKW;
 
 // An entity-object class that writes and deletes itself: ADoDefault enters false and is set true when the
 // standard write or delete shall still run.
@@ -29,6 +38,38 @@ public:
 };
 
 using TADxQueryVarKW = std::unique_ptr<TADxQueryKW>;
+
+// The isolation level of the transactions the layer starts on its own (bulk imports): read committed
+// unless changed.
+TADxIsolationLevelKW EntityObjDefaultIsolationLevel();
+void SetEntityObjDefaultIsolationLevel(TADxIsolationLevelKW ALevel);
+
+// A live query of the object's row stands for the database row: what its post would store is sent as
+// an INSERT of the active columns, or as an UPDATE of the active columns whose values differ from the
+// row read (nothing when none differs). The query keeps what was posted, as its rows.
+class TEntityObjPostToDBKW
+{
+public:
+    TEntityObjPostToDBKW(TADxQueryKW& AQry, TADxConnectionKW& AConnection);
+    ~TEntityObjPostToDBKW();
+    TEntityObjPostToDBKW(const TEntityObjPostToDBKW&) = delete;
+    TEntityObjPostToDBKW& operator=(const TEntityObjPostToDBKW&) = delete;
+
+    // AObj into the query by the write mode (with the object's write hooks when AWithHooks), and so into
+    // the database.
+    void Write(TEntityObjKW& AObj, TEntityObjDBWriteMode AMode, bool AWithHooks);
+
+private:
+    void Insert();
+    void Update();
+    // AValues go to the "PDL_" parameters; with AByKey the object's key fills the "PK_" parameters.
+    void Exec(const QStringList& ASQL, const QList<TAttributeLinkObjKW*>& AValues, bool AByKey);
+
+    TADxQueryKW& FQry;
+    TADxConnectionKW& FConnection;
+    TEntityObjKW* FObj = nullptr;
+    QList<TAttributeLinkObjKW*> FChanged;
+};
 
 class TEntityObjSQLHelperKW
 {
@@ -99,6 +140,8 @@ public:
     static void SQLRelatParamFill(const Obj& AObj, const TRelatKW& ARelat, TADxQueryKW& AQry);
     static QString SQLUpdateParamExpression(const Obj& AObj, const TRelatKW& ARelat);
     static void SQLUpdateParamFill(const Obj& AObj, const TRelatKW& ARelat, TADxQueryKW& AQry, const Obj& ANewEntObj);
+
+    static void SetQBEFlagByQBEDataSet(Obj& AObj, TQBEDataSetKW& AQBEDataSet, bool AValue);
 };
 
 class TEntityObjListSQLHelperKW
@@ -127,4 +170,7 @@ public:
     // The items in scope, in list order.
     static void DBWrite(List& AList, TEntityObjDBWriteMode ADBWriteMode, Con AConnection = nullptr);
     static void DBDelete(List& AList, Con AConnection = nullptr);
+
+    // Every item, whatever the list's scope.
+    static void SetQBEFlagByQBEDataSet(List& AList, TQBEDataSetKW& AQBEDataSet, bool AValue);
 };

@@ -1,6 +1,7 @@
 #include "kwObjDataSet.h"
 
 #include "kwDBObjPool.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "kwDateTime.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
@@ -20,10 +21,10 @@ TObjDataSetKW::~TObjDataSetKW()
 
 // --- The list
 
-void TObjDataSetKW::SetMetaEntity(TEntityKW* AEntity)
+void TObjDataSetKW::SetOptionsObjKW(TOptObjDataSetKWSet AValue)
 {
     CheckInactive();
-    FMetaEntity = AEntity;
+    FOptionsObjKW = AValue;
 }
 
 void TObjDataSetKW::CheckObjectList() const
@@ -47,7 +48,7 @@ void TObjDataSetKW::SetEntityObjList(TEntityObjListKW* AList)
     if (AList != FEntityObjList)
         DropEntityObjList();
     FEntityObjList = AList;
-    FMetaEntity = AList ? AList->Entity() : nullptr;
+    SetMetaEntity(AList ? AList->Entity() : nullptr);
 }
 
 void TObjDataSetKW::CreateEntityObjList(TObjectPoolKW* AObjectPool, bool AAddEmptyRecord)
@@ -56,11 +57,12 @@ void TObjDataSetKW::CreateEntityObjList(TObjectPoolKW* AObjectPool, bool AAddEmp
         SchemabankError(QStringLiteral("EntityObjList already exists! Cannot create again."));
     if (!AObjectPool)
         SchemabankError(QStringLiteral("TObjDataSetKW.CreateEntityObjList: ObjectPool is nil!"));
-    if (!FMetaEntity)
+    TEntityKW* entity = MetaEntity();
+    if (!entity)
         SchemabankError(QStringLiteral("TObjDataSetKW.CreateEntityObjList: MetaEntity is nil!"));
-    const TEntityObjListClassKW* listClass = AObjectPool->GetEntityObjListClassByEntity(FMetaEntity);
+    const TEntityObjListClassKW* listClass = AObjectPool->GetEntityObjListClassByEntity(entity);
     if (!listClass)
-        SchemabankError(QStringLiteral("EntityObjListClass of ") + FMetaEntity->Name() + QStringLiteral(" not found!"));
+        SchemabankError(QStringLiteral("EntityObjListClass of ") + entity->Name() + QStringLiteral(" not found!"));
     std::unique_ptr<TEntityObjListKW> list = listClass->Create();
     if (AAddEmptyRecord)
         list->AppendEntityObj();
@@ -167,10 +169,13 @@ bool TObjDataSetKW::IsActiveRowValid() const
 
 void TObjDataSetKW::InitFieldDefs()
 {
+    TMetaObjDataSetBaseKW::InitFieldDefs(); // the meta link must be active
     CheckObjectList();
     if (InitFieldDefsFromPersistentFields())
         return;
     FieldDefs().Clear();
+    if (SkemaHelperImpl().HasOption(TOptDataSetKW::ogNotMetaAware))
+        return;
     const std::unique_ptr<TEntityObjKW> probe = EntityObjClass()->Create();
     for (const TAttributeLinkObjKW* a : *probe) {
         const TDomainKW* d = a->Domain();
@@ -303,6 +308,17 @@ void TObjDataSetKW::LocateObjByPk(const TEntityObjKW& AEntityObj)
     First();
     while (!Eof() && !ActiveEntityObj()->EqualWherePK(AEntityObj))
         Next();
+}
+
+void TObjDataSetKW::SetFilterByQBE(TQBEDataSetKW& AQBEDataSet)
+{
+    CheckObjectList();
+    const bool wasActive = Active();
+    Close();
+    FEntityObjList->SetQBEFilterActive(true);
+    TEntityObjListSQLHelperKW::SetQBEFlagByQBEDataSet(*FEntityObjList, AQBEDataSet, true);
+    if (wasActive)
+        Open();
 }
 
 void TObjDataSetKW::SortByIndexFields()

@@ -1,5 +1,7 @@
 #include "kwDateTime.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -36,4 +38,47 @@ TDateTime S_QDateTimeToDateTime(const QDateTime& AValue)
     const double days = static_cast<double>(S_DateTimeEpoch().daysTo(AValue.date()));
     const double fraction = static_cast<double>(AValue.time().msecsSinceStartOfDay()) / MSecsPerDay;
     return days >= 0 ? days + fraction : days - fraction;
+}
+
+QString S_PictureOfQtFormat(const QString& AQtFormat)
+{
+    QString out;
+    for (qsizetype i = 0; i < AQtFormat.size(); ++i) {
+        const QChar c = AQtFormat[i];
+        if (c == u'\'') {
+            const qsizetype end = AQtFormat.indexOf(u'\'', i + 1);
+            const QString literal = AQtFormat.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            out += literal.isEmpty() ? QStringLiteral("\"'\"") : u'"' + literal + u'"';
+            i = end < 0 ? AQtFormat.size() : end;
+        } else if (c == u'M') {
+            out += u'm';
+        } else if (c == u'H') {
+            out += u'h';
+        } else if (c == u'm') {
+            out += u'n';
+        } else if (c == u'A' || c == u'a') {
+            out += c == u'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
+            if (i + 1 < AQtFormat.size() && AQtFormat[i + 1].toLower() == u'p')
+                ++i;
+        } else if (c == u't') {
+            while (out.endsWith(u' '))
+                out.chop(1);
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
+
+QString S_LocaleShortDateFormat() { return S_PictureOfQtFormat(QLocale().dateFormat(QLocale::ShortFormat)); }
+QString S_LocaleShortTimeFormat() { return S_PictureOfQtFormat(QLocale().timeFormat(QLocale::ShortFormat)); }
+QString S_LocaleLongTimeFormat() { return S_PictureOfQtFormat(QLocale().timeFormat(QLocale::LongFormat)); }
+
+QChar S_LocaleDateSeparator()
+{
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    for (const QChar c : format)
+        if (!c.isLetter() && c != u'\'')
+            return c;
+    return u'/';
 }

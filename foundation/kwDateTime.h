@@ -17,3 +17,13 @@ void S_SplitDateTime(TDateTime AValue, QDate& ADate, QTime& ATime);
 
 // An invalid QDateTime gives 0.
 TDateTime S_QDateTimeToDateTime(const QDateTime& AValue);
+
+// The date and time formats of the user's locale in the picture syntax of the field formats: Qt writes
+// months as M, minutes as m and 24-hour clocks as H; the picture syntax writes m, n and h. Time zones are
+// dropped: the values carry none.
+QString S_PictureOfQtFormat(const QString& AQtFormat);
+QString S_LocaleShortDateFormat();
+QString S_LocaleShortTimeFormat();
+QString S_LocaleLongTimeFormat();
+// The character between the parts of the locale's short date; "/" when it shows none.
+QChar S_LocaleDateSeparator();

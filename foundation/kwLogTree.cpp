@@ -1,5 +1,7 @@
 #include "kwLogTree.h"
 
+#include "kwWinAPI.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -9,20 +11,6 @@ using Result = TLogTreeMessageResultKW;
 
 constexpr int MessageRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
-
-// Paints nothing while it lives: large rebuilds and collapses are drawn once, at the end.
-class TNoRepaintKW
-{
-public:
-    explicit TNoRepaintKW(QWidget& w) : FWidget(w), FWasEnabled(w.updatesEnabled()) { w.setUpdatesEnabled(false); }
-    ~TNoRepaintKW() { FWidget.setUpdatesEnabled(FWasEnabled); }
-    TNoRepaintKW(const TNoRepaintKW&) = delete;
-    TNoRepaintKW& operator=(const TNoRepaintKW&) = delete;
-
-private:
-    QWidget& FWidget;
-    bool FWasEnabled;
-};
 
 int NodeLevel(const QTreeWidgetItem* node)
 {

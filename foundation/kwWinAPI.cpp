@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 
 #include <cstring>
 
@@ -126,3 +127,7 @@ QString S_SpecialFolderPath(int AFolder)
     }
     return QStandardPaths::writableLocation(location);
 }
+
+TNoRepaintKW::TNoRepaintKW(QWidget& w) : FWidget(w), FWasEnabled(w.updatesEnabled()) { w.setUpdatesEnabled(false); }
+
+TNoRepaintKW::~TNoRepaintKW() { FWidget.setUpdatesEnabled(FWasEnabled); }

@@ -1,10 +1,12 @@
 #pragma once
 // Helpers over the operating system: raw bytes, opening documents through the desktop, well-known
-// folders.
+// folders, switching a window's painting off.
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+
+class QWidget;
 
 void S_MoveBytes(const void* ASource, void* ADest, qsizetype ACount); // overlapping areas allowed
 void S_FillBytes(void* ADest, qsizetype ACount, quint8 AValue);
@@ -56,3 +58,17 @@ enum : int {
 // The folder's path; an empty text for an identifier this desktop has no folder for. No owner
 // window is involved, and paths are not cut to a length limit.
 QString S_SpecialFolderPath(int AFolder);
+
+// Paints nothing of the window while it lives: large rebuilds and collapses are drawn once, at the end.
+class TNoRepaintKW
+{
+public:
+    explicit TNoRepaintKW(QWidget& w);
+    ~TNoRepaintKW();
+    TNoRepaintKW(const TNoRepaintKW&) = delete;
+    TNoRepaintKW& operator=(const TNoRepaintKW&) = delete;
+
+private:
+    QWidget& FWidget;
+    bool FWasEnabled;
+};

@@ -1,6 +1,7 @@
 #include "kwImpExp.h"
 
 #include "kwError.h"
+#include "kwProcessLog.h"
 #include "kwMetObjAttribute.h"
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
@@ -89,6 +90,28 @@ TImpExpDirectoryElementKW* TImpExpDirectoryKW::GetDirectoryElementByName(const Q
     return nullptr;
 }
 
+// ------------------------------------------------------------------------------------ TImpExpProcessLogKW
+
+void TImpExpProcessLogKW::SetMainAreaText(const QString& AText, bool AToHistory)
+{
+    const TProcessLogOptionsKW options = FLog.Options();
+    if (AToHistory || !options.Contains(TProcessLogOptionKW::propMainAreaToHist)) {
+        FLog.SetMainAreaText(AText);
+        return;
+    }
+    struct Restore
+    {
+        TProcessLogKW& Log;
+        TProcessLogOptionsKW Options;
+        ~Restore() { Log.SetOptions(Options); }
+    } restore{FLog, options};
+    TProcessLogOptionsKW without = options;
+    FLog.SetOptions(without.Exclude(TProcessLogOptionKW::propMainAreaToHist));
+    FLog.SetMainAreaText(AText);
+}
+
+void TImpExpProcessLogKW::SetSubAreaText(const QString& AText) { FLog.SetSubAreaText(AText); }
+
 // ----------------------------------------------------------------------------------------- TImpExpBaseKW
 
 TImpExpBaseKW::TImpExpBaseKW() : FMpXpRemark(DefaultRemark) {}
@@ -114,6 +137,18 @@ bool TImpExpBaseKW::DoEntityException(TEntityObjKW* AEntObj, const std::exceptio
     bool abort = false;
     FOnException(AEntObj, E, abort);
     return abort;
+}
+
+void TImpExpBaseKW::SetProcessLog(IImpExpProcessLogKW* AValue)
+{
+    FOwnProcessLog.reset();
+    FProcessLog = AValue;
+}
+
+void TImpExpBaseKW::SetProcessLog(TProcessLogKW* AValue)
+{
+    FOwnProcessLog = AValue ? std::make_unique<TImpExpProcessLogKW>(*AValue) : nullptr;
+    FProcessLog = FOwnProcessLog.get();
 }
 
 void TImpExpBaseKW::SetMainAreaText(const QString& AText, bool AToHistory)
@@ -283,6 +318,28 @@ bool TImportBaseKW::ReadRecordMarker()
     RaiseImportError(ImpExpMsg::WrongExportFile, QStringLiteral("record marker %1").arg(w));
 }
 
+void TImportBaseKW::AddAttributeTransformationRule(const QString& ACurrentAttrName, const QString& AImportAttrName)
+{
+    if (!FAttributeTransformationRules)
+        FAttributeTransformationRules = std::make_unique<QStringList>();
+    FAttributeTransformationRules->append((ACurrentAttrName + u'=' + AImportAttrName).toUpper());
+}
+
+void TImportBaseKW::ClearAttributeTransformationRules() { FAttributeTransformationRules.reset(); }
+
+// A rule names the whole stored name: a stored name that is only part of a rule's import name (CUST of
+// CUSTOMER_NO) must not be renamed into that rule's attribute.
+QString TImportBaseKW::TransformedAttributeName(const QString& AStoredName) const
+{
+    if (!FAttributeTransformationRules)
+        return AStoredName;
+    const QString tail = u'=' + AStoredName.toUpper();
+    for (const QString& rule : std::as_const(*FAttributeTransformationRules))
+        if (rule.endsWith(tail))
+            return rule.left(rule.size() - tail.size());
+    return AStoredName;
+}
+
 // ----------------------------------------------------------------------------------------- TExportBaseKW
 
 void TExportBaseKW::SetRemark(const QString& AValue)
@@ -353,6 +410,8 @@ void TExportBaseKW::BeginEntityBlock(const QString& AEntityName, const QString& 
     if (!FDirectory.IsNewDirectoryElement(AEntityName)) {
         if (!FDirectory.IsLastDirectoryElement(AEntityName))
             SchemabankError(QStringLiteral("Export: Entity %1 cannot be added twice").arg(AEntityName));
+        if (ADescriptors != FLastBlockDescriptors)
+            SchemabankError(QStringLiteral("Export: Entity %1 cannot be continued with other attributes").arg(AEntityName));
         RemoveWord(BlockEndMarker);
         return;
     }
@@ -373,6 +432,7 @@ void TExportBaseKW::BeginEntityBlock(const QString& AEntityName, const QString& 
         WriteWord(DescriptorsEndMarker);
         WriteAnything(DescriptorsEndBytes.constData(), qint32(DescriptorsEndBytes.size()));
         el->DataPos = GetPosition();
+        FLastBlockDescriptors = ADescriptors;
     } catch (...) {
         const qint32 headerPos = el->HeaderPos;
         FDirectory.RemoveDirectoryElement(el);

@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ class TAttributeLinkObjKW;
 class TDomainKW;
 class TEntityKW;
 class TEntityObjKW;
+class TProcessLogKW;
 
 enum class TDomainKW_Type : quint8;
 enum class TDomainKW_SubType : quint8;
@@ -59,6 +61,19 @@ public:
     virtual ~IImpExpProcessLogKW() = default;
     virtual void SetMainAreaText(const QString& AText, bool AToHistory) = 0;
     virtual void SetSubAreaText(const QString& AText) = 0;
+};
+
+// The process log as that place: an announcement is kept out of the history by taking propMainAreaToHist
+// away for the one call.
+class TImpExpProcessLogKW final : public IImpExpProcessLogKW
+{
+public:
+    explicit TImpExpProcessLogKW(TProcessLogKW& ALog) : FLog(ALog) {}
+    void SetMainAreaText(const QString& AText, bool AToHistory) override;
+    void SetSubAreaText(const QString& AText) override;
+
+private:
+    TProcessLogKW& FLog;
 };
 
 using TImpExpBeforeEntityWriteEventKW = std::function<void(TEntityObjKW* AEntObj, bool& AWrite)>;
@@ -113,6 +128,7 @@ struct TImpExpAttrDescriptorKW
 {
     TImpExpDataTypeKW AttributeType;
     QString AttributeName;
+    bool operator==(const TImpExpAttrDescriptorKW&) const = default;
 };
 
 class TImpExpBaseKW
@@ -127,7 +143,10 @@ public:
     const QString& Remark() const { return FMpXpRemark; }
     TImpExpDirectoryKW& Directory() { return FDirectory; }
     IImpExpProcessLogKW* ProcessLog() const { return FProcessLog; }
-    void SetProcessLog(IImpExpProcessLogKW* AValue) { FProcessLog = AValue; }
+    void SetProcessLog(IImpExpProcessLogKW* AValue);
+    // Through a TImpExpProcessLogKW the writer or reader owns.
+    void SetProcessLog(TProcessLogKW* AValue);
+    void SetProcessLog(std::nullptr_t) { SetProcessLog(static_cast<IImpExpProcessLogKW*>(nullptr)); }
     const TImpExpEntityExceptionKW& OnException() const { return FOnException; }
     void SetOnException(TImpExpEntityExceptionKW AValue) { FOnException = std::move(AValue); }
 
@@ -156,6 +175,9 @@ protected:
     QString FMpXpRemark;
     TImpExpBeforeEntityWriteEventKW FBeforeWrite;
     TImpExpEntityEventKW FAfterWrite;
+
+private:
+    std::unique_ptr<TImpExpProcessLogKW> FOwnProcessLog;
 };
 
 class TImportBaseKW : public TImpExpBaseKW
@@ -196,6 +218,13 @@ public:
     void ReadEntityBlockHeader(const QString& AEntityName);
     // True when a record follows, false at the end of the block.
     bool ReadRecordMarker();
+
+    // Stored attributes named AImportAttrName go to the current attribute ACurrentAttrName; rules are
+    // tried in the order they were added, names compare in upper case.
+    void AddAttributeTransformationRule(const QString& ACurrentAttrName, const QString& AImportAttrName);
+    void ClearAttributeTransformationRules();
+    // The current attribute name for a stored one: renamed by the first rule for it, else unchanged.
+    QString TransformedAttributeName(const QString& AStoredName) const;
 
 protected:
     // AMsg, with ADetail on a line of its own; the file-bound reader adds the file and the position.
@@ -243,7 +272,8 @@ public:
 
     // Starts the block of an entity, or continues it when it is the block written last (its end marker is
     // taken back and its descriptors stay in force); an entity whose block was closed by another one
-    // raises "Export: Entity %S cannot be added twice".
+    // raises "Export: Entity %S cannot be added twice". Continuing with other descriptors would leave
+    // records that the block's descriptors misread, so that raises too.
     void BeginEntityBlock(const QString& AEntityName, const QString& ATableOwner,
                           const QList<TImpExpAttrDescriptorKW>& ADescriptors);
     // The same for the given attribute links of an entity: table owner of the meta model's SQL server
@@ -254,6 +284,8 @@ public:
 
 private:
     void WriteHeader(qint32 ADirectoryPos);
+
+    QList<TImpExpAttrDescriptorKW> FLastBlockDescriptors;
 };
 
 class TImportKW : public TImportBaseKW

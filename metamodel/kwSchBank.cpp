@@ -226,6 +226,9 @@ void TSchemabankKW::CheckDomainStyles() const
 
 void TSchemabankKW::MetaAssign(std::unique_ptr<TMetaKW> AMeta)
 {
+    // Whatever holds objects of the current model (active meta sources and their links, the cached
+    // assist and resolve datasets) lets go of them before the model is replaced.
+    Close();
     DoSkemaBeforeOpen();
     FMeta.reset();
     FProjectDefName = AMeta ? AMeta->ProjectDefName() : QString();

@@ -163,7 +163,8 @@ public:
 
     void Open();
     void Close();
-    // Takes over a model built in memory: no file is searched, no language checked, no pool told.
+    // Takes over a model built in memory: no file is searched, no language checked, no pool told. A model
+    // already open is closed first, its meta sources included.
     void MetaAssign(std::unique_ptr<TMetaKW> AMeta);
     void GetMetaEntityNames(QStringList& AList) const;
     QString ConnectionName() const;

@@ -1,6 +1,6 @@
 #pragma once
 // The meta operations of any dataset field, meta-aware or not: its attribute link, entity, domain,
-// relationship link, query-by-example operator and role, and the pieces of SQL and of shown text that
+// relationship link, query-by-example operator and role, and the SQL fragments and shown texts that
 // query by example builds its WHERE clauses from. A field that does not offer IFieldSkemaHelperIntfKW
 // answers with neutral values (null, false, extFType_Normal, SQLCompOp_Undefined, its field name).
 //

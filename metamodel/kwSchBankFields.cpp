@@ -4,51 +4,7 @@
 #include "kwError.h"
 #include "kwMetObj.h"
 
-#include <QLocale>
-
 namespace {
-
-// The locale's date and time formats in the picture syntax of the field formats: Qt writes months as
-// M, minutes as m and 24-hour clocks as H; the picture syntax writes m, n and h. Time zones are dropped:
-// the values carry none.
-QString PictureOfQtFormat(const QString& AQt)
-{
-    QString out;
-    for (qsizetype i = 0; i < AQt.size(); ++i) {
-        const QChar c = AQt[i];
-        if (c == u'\'') {
-            const qsizetype end = AQt.indexOf(u'\'', i + 1);
-            const QString literal = AQt.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            out += literal.isEmpty() ? QStringLiteral("\"'\"") : u'"' + literal + u'"';
-            i = end < 0 ? AQt.size() : end;
-        } else if (c == u'M') {
-            out += u'm';
-        } else if (c == u'H') {
-            out += u'h';
-        } else if (c == u'm') {
-            out += u'n';
-        } else if (c == u'A' || c == u'a') {
-            out += c == u'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
-            if (i + 1 < AQt.size() && AQt[i + 1].toLower() == u'p')
-                ++i;
-        } else if (c == u't') {
-            while (out.endsWith(u' '))
-                out.chop(1);
-        } else {
-            out += c;
-        }
-    }
-    return out.trimmed();
-}
-
-QString ShortDateFormat()
-{
-    return PictureOfQtFormat(QLocale().dateFormat(QLocale::ShortFormat));
-}
-QString LongTimeFormat()
-{
-    return PictureOfQtFormat(QLocale().timeFormat(QLocale::LongFormat));
-}
 
 // The date-time value of a field; invalid for null and for the zero date, which show no text.
 QDateTime NonZeroDateTime(const db::Field& AField)
@@ -217,10 +173,10 @@ QString TDateTimeFieldKW::GetText(bool ADisplayText) const
         else if (!ADisplayText && !EditMask().isEmpty())
             format = EditMask();
         else if (dom && dom->Style() == TDomainKW_Style::DomainKW_Style_DateTime)
-            format = ShortDateFormat() + u' ' + LongTimeFormat();
+            format = S_LocaleShortDateFormat() + u' ' + S_LocaleLongTimeFormat();
         // Without a format the time of day is left out at midnight.
         if (format.isEmpty())
-            format = v.time() == QTime(0, 0) ? ShortDateFormat() : ShortDateFormat() + u' ' + LongTimeFormat();
+            format = v.time() == QTime(0, 0) ? S_LocaleShortDateFormat() : S_LocaleShortDateFormat() + u' ' + S_LocaleLongTimeFormat();
         text = db::FormatDateTime(format, v);
     }
     return SkemaText(text, ADisplayText);
@@ -247,10 +203,10 @@ QString DateOrTimeText(const db::Field& AField, bool ADisplayText, const QString
 
 QString TDateFieldKW::GetText(bool ADisplayText) const
 {
-    return SkemaText(DateOrTimeText(*this, ADisplayText, ShortDateFormat()), ADisplayText);
+    return SkemaText(DateOrTimeText(*this, ADisplayText, S_LocaleShortDateFormat()), ADisplayText);
 }
 
 QString TTimeFieldKW::GetText(bool ADisplayText) const
 {
-    return SkemaText(DateOrTimeText(*this, ADisplayText, LongTimeFormat()), ADisplayText);
+    return SkemaText(DateOrTimeText(*this, ADisplayText, S_LocaleLongTimeFormat()), ADisplayText);
 }

@@ -4,11 +4,13 @@
 //   CHILD       C_PID, C_NO (two-column key), C_PID a foreign key to PARENT, C_TEXT
 //   TAG         T_ID (key), T_TEXT
 //   PARENT_TAG  PT_PID, PT_TID (key; foreign keys to PARENT and TAG: the many-to-many link), PT_NOTE
+//               (short label "Note", not editable)
 //   V_PARENT    a view over PARENT's P_ID and P_NAME
 //   CHILD_NOTE  N_ID (key), N_PID and N_NO (a two-column foreign key to CHILD), N_TEXT (in assist lists)
 // Entity classes: TParentObj, TChildObj, TTagObj, TParentTagObj, TViewParentObj with their list classes.
 // The model is held by a schema bank of project "TEST" (connection name "TESTCON"), as a generated
-// model is held by its meta base; the bank lives until the end of the process.
+// model is held by its meta base; the bank lives until the end of the process. Meta-aware datasets reach
+// it through a TestMetaSource.
 #include "../metamodel/MetaTestModel.h"
 #include "kwDBObj.h"
 #include "kwSchBank.h"
@@ -106,7 +108,9 @@ private:
         auto* link = Meta.Ent("PARENT_TAG");
         auto* ptPid = Meta.Col(link, "PT_PID", dInt, true);
         auto* ptTid = Meta.Col(link, "PT_TID", dChar, true);
-        Meta.Col(link, "PT_NOTE", dVarchar);
+        auto* ptNote = Meta.Col(link, "PT_NOTE", dVarchar);
+        ptNote->MetaRuntimeOverwrite_LblShort(QStringLiteral("Note"));
+        static_cast<TestAttribute*>(ptNote->AttributePhys())->SetOption(TAttributeKWOpt::attoptEdit, false);
         Meta.Idx(link, "PK_PARENT_TAG", TIndexKW_Type::IndexKW_Type_PK, {ptPid, ptTid});
         Meta.Rel(parent, link, TRelatKW_Type::RelatKW_Type_ID, {{pId, ptPid}});
         Meta.Rel(tag, link, TRelatKW_Type::RelatKW_Type_ID, {{tId, ptTid}});
@@ -125,6 +129,17 @@ private:
         Meta.ViewCol(view, pName);
 
         Meta.Finish();
+    }
+};
+
+// An open meta source over the model's schema bank.
+class TestMetaSource : public TMetaSourceKW
+{
+public:
+    TestMetaSource()
+    {
+        SetSchemabank(EntityTestModel::Get().Bank);
+        Open();
     }
 };
 

@@ -6,6 +6,7 @@
 //   TAG         (b) (A) (C)                                     T_ID
 #include "../foundation/ApplFixture.h"
 #include "EntityDbFixture.h"
+#include "MetaDataSetTestSupport.h"
 #include "kwDBTables.h"
 #include "kwSchBankFieldOps.h"
 
@@ -56,25 +57,6 @@ protected:
         for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next())
             out << ADataSet.FieldByName(QString::fromLatin1(AField)).AsString();
         return out.join(u',');
-    }
-
-    // Row ARow (from 1, appended when missing) of the QBE dataset searches AField with AOp for AValue.
-    static void Cell(TQBEDataSetKW& AQbe, int ARow, const char* AField, TSQLCompOperator AOp,
-                     const QVariant& AValue = {})
-    {
-        while (AQbe.RecordCount() < ARow) {
-            AQbe.Append();
-            AQbe.Post();
-        }
-        AQbe.SetRecNo(ARow);
-        AQbe.Edit();
-        db::Field& field = AQbe.FieldByName(QString::fromLatin1(AField));
-        if (AValue.isValid())
-            field.SetValue(AValue);
-        else
-            field.Clear();
-        TFieldSkemaHelperKW::SetSQLCompOperator(field, AOp);
-        AQbe.Post();
     }
 
     // The QBE dataset attached to the query and open.

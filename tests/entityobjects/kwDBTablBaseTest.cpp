@@ -5,6 +5,7 @@
 #include "../foundation/ApplFixture.h"
 #include "../metamodel/MetaTestModel.h"
 #include "DataSetTestSupport.h"
+#include "MetaDataSetTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "kwDBTablBase.h"
@@ -124,26 +125,6 @@ std::unique_ptr<TestMeta> BuildTablModel()
     return m;
 }
 
-// A relationship link whose parent rows are the keys it is given.
-class TTestRelatLink : public TRelatLinkKW
-{
-public:
-    TTestRelatLink(db::DataSet& ADataSet, QVariantList AKeys) : TRelatLinkKW(ADataSet), FKeys(std::move(AKeys)) {}
-
-protected:
-    std::unique_ptr<db::DataSet> CreateAssistDataSet() override { return nullptr; }
-    std::unique_ptr<db::DataSet> CreateResolveDataSet() override { return nullptr; }
-    void SyncAssistDataSet(TRelatLinkMemberKW&, db::DataSet*, int) override {}
-    bool SyncAssistDataSetAndLocateRecord(TRelatLinkMemberKW&, db::DataSet*, int) override { return false; }
-    void ReleaseAssistDataSet(TRelatLinkMemberKW&, db::DataSet*) override {}
-    bool SyncResolveDataSet(TRelatLinkMemberKW& AMember) override { return FKeys.contains(AMember.Value()); }
-    bool SyncResolveDataSetAllAssistFields(TRelatLinkMemberKW&) override { return false; }
-    void FillDBLookupValues(TRelatLinkMemberKW&, QStringList&, QStringList&) override {}
-
-private:
-    QVariantList FKeys;
-};
-
 // An in-memory dataset of the kind the concrete classes make; without FRelatLinkClass it builds no links.
 class TTestInMem : public TMetaInMemDataSetBaseKW
 {
@@ -156,12 +137,6 @@ public:
     TExtendedFieldTypeKW FieldsExtendedType() const override { return FExtendedType; }
     TRelatLinkClassKW RelatLinkClass() const override { return FRelatLinkClass; }
 };
-
-// Links whose parent entity holds the rows of AKeys.
-TRelatLinkClassKW LinksTo(const QVariantList& AKeys)
-{
-    return [AKeys](db::DataSet& ADataSet) { return std::make_unique<TTestRelatLink>(ADataSet, AKeys); };
-}
 
 // A query opened on rows given in code, so that no database is needed.
 class TTestQuery : public TQueryBaseKW
@@ -263,16 +238,7 @@ TEST_F(TablBaseTest, OpenTakesLabelsFormatsAndRangesFromTheModel)
 
 TEST_F(TablBaseTest, OptionsDecideReadOnlyAndRequired)
 {
-    const struct
-    {
-        TOptDataSetKWSet Without;
-        bool ReadOnly, Required;
-    } cases[] = {
-        {{}, true, true},
-        {{Opt::ogReadonlyFields}, false, true},
-        {{Opt::ogRequiredFields}, true, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kReadOnlyRequiredCases) {
         TTestInMem d;
         Bind(d, "ITEM", d.DefaultOptionsKW() - c.Without);
         d.Open();

@@ -1,6 +1,7 @@
 // The in-memory meta datasets: what each class answers, the assist and resolve lists loaded through their
 // query, the key-input dataset, and the query-by-example dataset's rows, operators, clearing, key filling
 // and string-list form.
+#include "MetaDataSetTestSupport.h"
 #include "TablesFixture.h"
 #include "kwDBTablesRelatLink.h"
 #include "kwSchBankFields.h"
@@ -13,19 +14,6 @@ namespace {
 
 using Op = TSQLCompOperator;
 using Opt = TOptDataSetKW;
-
-// Restores the link class of the unit when the test ends.
-class RelatLinkClassGuard
-{
-public:
-    explicit RelatLinkClassGuard(TRelatLinkClassKW AClass) : FSaved(SetDBRelatLinkClass(std::move(AClass))) {}
-    ~RelatLinkClassGuard() { SetDBRelatLinkClass(FSaved); }
-    RelatLinkClassGuard(const RelatLinkClassGuard&) = delete;
-    RelatLinkClassGuard& operator=(const RelatLinkClassGuard&) = delete;
-
-private:
-    TRelatLinkClassKW FSaved;
-};
 
 // The operators of every row of a QBE dataset: "FIELD op" for the given fields, rows joined by " | ".
 QString Operators(TQBEDataSetKW& AQbe, const QStringList& AFields)

@@ -1,11 +1,18 @@
 // The entity-object dataset: records are the objects of a list, fields their attribute values. Editing
 // with its events, delete of new and written objects, single-object mode, sorting, key search, the value
-// conversions by domain, its errors and a grid over it.
+// conversions by domain, its errors and a grid over it; what its meta binding brings: fields from the
+// model, validated writes, defaults and schema bank events by option, checked foreign keys; the filter by
+// example.
+#include "../foundation/ApplFixture.h"
+#include "Abort.h"
 #include "DataSetTestSupport.h"
 #include "EntityTestModel.h"
+#include "MetaDataSetTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "kwObjDataSet.h"
+#include "kwSchBankFieldOps.h"
+#include "kwSchBankFields.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -51,6 +58,7 @@ protected:
         for (auto [id, name] : {std::pair{1, "Bert"}, {2, "Anna"}, {3, "Carl"}})
             AddWritten(List, id, QString::fromLatin1(name));
         Ds.SetName(QStringLiteral("Parents"));
+        Ds.SetMetaSource(&Source);
         Ds.SetEntityObjList(&List);
         Ds.Open();
         talvex::test::RecordEditEvents(Ds, Log);
@@ -64,6 +72,7 @@ protected:
         return names;
     }
 
+    TestMetaSource Source;
     TParentList List;
     TObjDataSetKW Ds;
     QStringList Log;
@@ -189,6 +198,21 @@ TEST_F(EntityDataSet, SortsThroughTheGridsInterfaceAndKeepsBookmarks)
     EXPECT_EQ(Names(), (QStringList{"Bert", "Anna", "Carl"})) << "sorted by the keys before the unknown one";
 }
 
+TEST_F(EntityDataSet, SetFilterByQBEKeepsAnOpenDatasetOpenOnTheMatchingObjects)
+{
+    Appl();
+    TQBEDataSetKW qbe;
+    qbe.SetMetaSource(&Source);
+    qbe.SetMetaEntityName(QStringLiteral("PARENT"));
+    qbe.Open();
+    Cell(qbe, 1, "P_ID", TSQLCompOperator::SQLCompOp_GtEq, 2);
+    Ds.SetFilterByQBE(qbe);
+    EXPECT_TRUE(Ds.Active());
+    EXPECT_TRUE(List.QBEFilterActive());
+    EXPECT_EQ(Names(), (QStringList{"Anna", "Carl"}));
+    EXPECT_EQ(List.Count(), 3) << "the others are only hidden";
+}
+
 TEST_F(EntityDataSet, LocateObjByPkStopsAtTheKeyOrAtTheEnd)
 {
     TParentObj probe;
@@ -287,11 +311,14 @@ TEST(EntityDataSetFields, PersistentFieldTypesConvertOrRefuse)
     AddWritten(list, 40000, QStringLiteral("Big"));
     AddWritten(list, 7, QStringLiteral("Small"));
     A(*list.GetEntityObj(1), "P_BIG")->SetAsInt64(9);
+    TestMetaSource source;
     TObjDataSetKW ds;
+    ds.SetMetaSource(&source);
+    ds.SetOptionsKW(ds.OptionsKW() | TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
     ds.SetEntityObjList(&list);
-    auto& name = ds.AddField(std::make_unique<db::Field>(QStringLiteral("P_NAME"), TFieldType::ftString, 10));
-    auto& id = ds.AddField(std::make_unique<db::Field>(QStringLiteral("P_ID"), TFieldType::ftSmallint));
-    auto& big = ds.AddField(std::make_unique<db::Field>(QStringLiteral("P_BIG"), TFieldType::ftFloat));
+    auto& name = ds.AddField(S_CreateSkemaField(QStringLiteral("P_NAME"), TFieldType::ftString, 10));
+    auto& id = ds.AddField(S_CreateSkemaField(QStringLiteral("P_ID"), TFieldType::ftSmallint));
+    auto& big = ds.AddField(S_CreateSkemaField(QStringLiteral("P_BIG"), TFieldType::ftFloat));
     ds.Open();
     EXPECT_EQ(name.AsString(), QStringLiteral("Big"));
     EXPECT_EQ(MessageOf<db::EDatabaseError>([&] { id.Value(); }),
@@ -305,18 +332,23 @@ TEST(EntityDataSetFields, PersistentFieldTypesConvertOrRefuse)
     EXPECT_EQ(A(*list.GetEntityObj(1), "P_BIG")->AsInt64(), 9) << "and writes nothing";
 }
 
-TEST(EntityDataSetFields, OpenRefusesAFieldWithoutAttributeAndADatasetWithoutList)
+TEST(EntityDataSetFields, OpenRefusesAFieldWithoutAttributeAndADatasetWithoutMetaSourceOrList)
 {
+    TestMetaSource source;
     TParentList list;
     TObjDataSetKW ds;
     ds.SetName(QStringLiteral("Parents"));
+    EXPECT_TRUE(MessageOf<ESchemabankError>([&] { ds.Open(); })
+                    .startsWith(QStringLiteral("the Meta Link of DataSet Parents should be active for this action!")));
+    ds.SetMetaSource(&source);
+    ds.SetMetaEntityName(QStringLiteral("PARENT"));
     EXPECT_EQ(MessageOf<ESchemabankError>([&] { ds.Open(); }),
               QStringLiteral("Internal Error in DataSet Parents Method CheckObjectList. Detail: Object list NIL"));
     EXPECT_EQ(MessageOf<ESchemabankError>([&] { ds.EntityObjClass(); }),
               QStringLiteral("Internal Error in DataSet Parents Method CheckObjectList. Detail: Object list NIL"));
     ds.SetEntityObjList(&list);
     EXPECT_EQ(ds.MetaEntity(), EntityTestModel::Get().Entity("PARENT"));
-    ds.AddField(std::make_unique<db::Field>(QStringLiteral("P_NOPE"), TFieldType::ftString, 10));
+    ds.AddField(S_CreateSkemaField(QStringLiteral("P_NOPE"), TFieldType::ftString, 10));
     EXPECT_EQ(MessageOf<ESchemabankError>([&] { ds.Open(); }),
               QStringLiteral("TObjDataSetKW.InternalGetFieldData: Field P_NOPE cannot be found in EntityObject!"));
     EXPECT_FALSE(ds.Active());
@@ -326,8 +358,10 @@ TEST(EntityDataSetFields, OpenRefusesAFieldWithoutAttributeAndADatasetWithoutLis
 
 TEST(EntityDataSetLists, CreateEntityObjListRefusesWhatItCannotCreate)
 {
+    TestMetaSource source;
     TParentPool pool;
     TObjDataSetKW ds;
+    ds.SetMetaSource(&source);
     EXPECT_EQ(MessageOf<ESchemabankError>([&] { ds.CreateEntityObjList(&pool, false); }),
               QStringLiteral("TObjDataSetKW.CreateEntityObjList: MetaEntity is nil!"));
     EXPECT_EQ(MessageOf<ESchemabankError>([&] { ds.CreateEntityObjList(nullptr, false); }),
@@ -356,8 +390,10 @@ TEST(EntityDataSetLists, SingleObjectModeEditsButNeitherAddsNorDeletesAndLeavesT
     TParentObj obj;
     A(obj, "P_ID")->SetAsInteger(1);
     TChildObj stranger;
+    TestMetaSource source;
     {
         TObjDataSetKW ds;
+        ds.SetMetaSource(&source);
         ds.SetName(QStringLiteral("One"));
         ds.SetMetaEntity(EntityTestModel::Get().Entity("PARENT"));
         EXPECT_TRUE(MessageOf<ESchemabankError>([&] { ds.CreateEntityObjListWith1EntityObj(&pool, &stranger); })
@@ -381,6 +417,181 @@ TEST(EntityDataSetLists, SingleObjectModeEditsButNeitherAddsNorDeletesAndLeavesT
         EXPECT_EQ(ds.EntityObjList()->Count(), 1);
     }
     EXPECT_EQ(NameOf(&obj), QStringLiteral("Solo")) << "the object outlives the dataset";
+}
+
+// --- The meta binding
+
+using Opt = TOptDataSetKW;
+
+// Handlers set on the model's schema bank, which every test shares, for one test only.
+class BankHandlers
+{
+public:
+    TSchemabankKW& Bank = *EntityTestModel::Get().Bank;
+    BankHandlers() = default;
+    BankHandlers(const BankHandlers&) = delete;
+    BankHandlers& operator=(const BankHandlers&) = delete;
+    ~BankHandlers()
+    {
+        Bank.OnFldDefault = nullptr;
+        Bank.OnFldFormat = nullptr;
+        Bank.OnFldValid = nullptr;
+        Bank.DSOnNewRecord = nullptr;
+        Bank.DSBeforePost = nullptr;
+        Bank.DSAfterPost = nullptr;
+    }
+};
+
+TEST(EntityDataSetMeta, AnswersTheObjectFamilysDefaultsAndKeepsItsFormOptionsWhileOpen)
+{
+    TestMetaSource source;
+    TParentList list;
+    TObjDataSetKW ds;
+    ds.SetName(QStringLiteral("Parents"));
+    const TOptDataSetKWSet defaults{Opt::ogMetaNotConnectWarn, Opt::ogResolveActive, Opt::ogMasterFieldSuppress,
+                                    Opt::ogEditFormat,         Opt::ogDisplayFormat, Opt::ogRequiredFields,
+                                    Opt::ogReadonlyFields,     Opt::ogValidate,      Opt::ogFormat,
+                                    Opt::ogUseApplMarkRequiredFields};
+    EXPECT_EQ(ds.OptionsKW(), defaults);
+    EXPECT_EQ(ds.DefaultOptionsKW(), defaults);
+    EXPECT_EQ(ds.DataSetType(), TDataSetTypeKW::DataSetTypeKW_ObjDataSet);
+    EXPECT_EQ(ds.OptionsObjKW(), TOptObjDataSetKWSet{TOptObjDataSetKW::ogShowDataForDesign});
+
+    ds.SetMetaSource(&source);
+    ds.SetEntityObjList(&list);
+    ds.Open();
+    const TOptObjDataSetKWSet both{TOptObjDataSetKW::ogShowDataForDesign, TOptObjDataSetKW::ogUseActiveStoredForRuntime};
+    EXPECT_EQ(MessageOf([&] { ds.SetOptionsObjKW(both); }),
+              QStringLiteral("Parents: Cannot perform this operation on an open dataset"));
+    ds.Close();
+    ds.SetOptionsObjKW(both);
+    EXPECT_EQ(ds.OptionsObjKW(), both);
+}
+
+TEST(EntityDataSetMeta, FieldsTakeLabelsReadOnlyAndRequiredFromTheModel)
+{
+    TestMetaSource source;
+    for (const auto& c : kReadOnlyRequiredCases) {
+        TParentTagList list;
+        TEntityObjKW* obj = list.AppendEntityObj();
+        A(*obj, "PT_PID")->SetAsInteger(1);
+        A(*obj, "PT_TID")->SetAsString(QStringLiteral("A"));
+        TObjDataSetKW ds;
+        ds.SetMetaSource(&source);
+        ds.SetOptionsKW(ds.DefaultOptionsKW() - c.Without);
+        ds.SetEntityObjList(&list);
+        ds.Open();
+        db::Field& note = ds.FieldByName(QStringLiteral("PT_NOTE"));
+        EXPECT_EQ(note.DisplayLabel(), QStringLiteral("Note"));
+        EXPECT_EQ(TFieldSkemaHelperKW::AttributeLink(note), EntityTestModel::Get().Link("PARENT_TAG", "PT_NOTE"));
+        EXPECT_EQ(note.ReadOnly(), c.ReadOnly);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("PT_PID")).Required(), c.Required);
+        ds.Edit();
+        if (c.ReadOnly) {
+            EXPECT_THROW(note.SetAsString(QStringLiteral("n")), db::EDatabaseError);
+            continue;
+        }
+        note.SetAsString(QStringLiteral("n"));
+        ds.Post();
+        EXPECT_EQ(A(*obj, "PT_NOTE")->AsString(), QStringLiteral("n"));
+    }
+}
+
+TEST_F(EntityDataSet, WritesPassTheSchemabanksHandlersBeforeTheyReachTheObject)
+{
+    BankHandlers handlers;
+    handlers.Bank.OnFldFormat = [](TDomainKW*, db::Field* AField) { AField->SetAsString(AField->AsString().toUpper()); };
+    handlers.Bank.OnFldValid = [](TDomainKW*, db::Field* AField, bool& AError) {
+        AError = AField->AsString() == QStringLiteral("BAD");
+    };
+    TEntityObjKW* bert = List.GetEntityObj(0);
+    Ds.Edit();
+    F("P_NAME").SetAsString(QStringLiteral("zoe"));
+    EXPECT_THROW(F("P_NAME").SetAsString(QStringLiteral("bad")), EAbort);
+    EXPECT_EQ(F("P_NAME").AsString(), QStringLiteral("ZOE"));
+    Ds.Post();
+    EXPECT_EQ(NameOf(bert), QStringLiteral("ZOE"));
+
+    Ds.Close();
+    Ds.SetOptionsKW(Ds.OptionsKW() - TOptDataSetKWSet{Opt::ogFormat, Opt::ogValidate});
+    Ds.Open();
+    Ds.Edit();
+    F("P_NAME").SetAsString(QStringLiteral("bad"));
+    Ds.Post();
+    EXPECT_EQ(NameOf(bert), QStringLiteral("bad")) << "neither formatted nor validated";
+}
+
+TEST(EntityDataSetMeta, DefaultsAndSchemabankEventsOnlyWhereTheOptionsAllow)
+{
+    const struct
+    {
+        const char* Name;
+        TOptDataSetKWSet With;
+        QStringList Log;
+        const char* NewName;
+    } cases[] = {
+        {"object defaults", {}, {"app"}, ""},
+        {"events", {Opt::ogSchemabankDSEvents}, {"app", "bank OnNewRecord", "bank BeforePost", "bank AfterPost"}, ""},
+        {"defaults", {Opt::ogDefaultFieldValues}, {"app"}, "default"},
+    };
+    TestMetaSource source;
+    for (const auto& c : cases) {
+        QStringList log;
+        BankHandlers handlers;
+        handlers.Bank.OnFldDefault = [](TDomainKW*, db::Field* AField) {
+            if (AField->FieldName() == QStringLiteral("P_NAME"))
+                AField->SetAsString(QStringLiteral("default"));
+        };
+        const auto logged = [&log](const char* AName) {
+            return [&log, AName](TEntityKW* AEntity, db::DataSet*, QWidget*) {
+                EXPECT_EQ(AEntity, EntityTestModel::Get().Entity("PARENT"));
+                log << QStringLiteral("bank ") + QLatin1String(AName);
+            };
+        };
+        handlers.Bank.DSOnNewRecord = logged("OnNewRecord");
+        handlers.Bank.DSBeforePost = logged("BeforePost");
+        handlers.Bank.DSAfterPost = logged("AfterPost");
+        TParentList list;
+        TObjDataSetKW ds;
+        ds.SetMetaSource(&source);
+        ds.SetOptionsKW(ds.DefaultOptionsKW() | c.With);
+        ds.SetEntityObjList(&list);
+        ds.OnNewRecord = [&log](db::DataSet&) { log << QStringLiteral("app"); };
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("P_ID")).SetAsInteger(1);
+        ds.Post();
+        EXPECT_EQ(log, c.Log) << c.Name;
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(NameOf(list.GetEntityObj(0)), QString::fromLatin1(c.NewName)) << c.Name;
+    }
+}
+
+TEST(EntityDataSetMeta, ForeignKeysAreLinkedAndCheckedOnlyWithARegisteredLinkClass)
+{
+    TestMetaSource source;
+    TParentTagList list;
+    TObjDataSetKW ds;
+    ds.SetMetaSource(&source);
+    ds.SetOptionsKW(ds.DefaultOptionsKW() | TOptDataSetKWSet{Opt::ogCheckRelatFields});
+    ds.SetEntityObjList(&list);
+    ds.Open();
+    EXPECT_EQ(ds.RelatLinkCount(), 0);
+    ds.AppendRecord({7, "X"});
+    EXPECT_EQ(list.Count(), 1) << "nothing to check without links";
+    ds.Close();
+
+    RelatLinkClassGuard linkClass(LinksTo({1, "A"}));
+    ds.Open();
+    ASSERT_EQ(ds.RelatLinkCount(), 2);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("PT_PID")).SetAsInteger(7);
+    ds.FieldByName(QStringLiteral("PT_TID")).SetAsString(QStringLiteral("A"));
+    EXPECT_TRUE(MessageOf([&] { ds.Post(); }).startsWith(QStringLiteral("Cannot Post the Record.")));
+    EXPECT_EQ(ds.State(), db::DataSetState::Insert);
+    ds.FieldByName(QStringLiteral("PT_PID")).SetAsInteger(1);
+    ds.Post();
+    EXPECT_EQ(list.Count(), 2);
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include "kwSchBankFields.h"
 
 #include <QHash>
-#include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -116,19 +115,6 @@ inline std::string Message(const std::function<void()>& ACall)
 {
     return MessageOf(ACall).toStdString();
 }
-
-// Keeps the default locale for one test: the date and time texts use its formats.
-class LocaleGuard
-{
-public:
-    explicit LocaleGuard(const QLocale& ALocale) { QLocale::setDefault(ALocale); }
-    ~LocaleGuard() { QLocale::setDefault(saved); }
-    LocaleGuard(const LocaleGuard&) = delete;
-    LocaleGuard& operator=(const LocaleGuard&) = delete;
-
-private:
-    QLocale saved;
-};
 
 // A QBE dataset stand-in: while a field's helper is in extended mode, the field's value path carries the
 // operator byte of the current record instead of the value.

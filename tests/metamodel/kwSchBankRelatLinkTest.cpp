@@ -749,15 +749,28 @@ TEST_F(RelatLinkTest, ListDeletesRemovesAndClearsInOrder)
 
 TEST_F(RelatLinkTest, ClosingTheModelFreesTheCachedDatasets)
 {
-    Fields("ORD", "O_CID");
-    TestRelatLink& link = Built("O_CID");
-    const void* assist = link.AssistDataSet();
-    const void* resolve = link.ResolveDataSet();
-    links.clear();
-    bank.Close();
-    EXPECT_EQ(bank.AssistDataSets().Count(), 0);
-    EXPECT_EQ(bank.ResolveDataSets().Count(), 0);
-    EXPECT_TRUE(freed.contains(assist) && freed.contains(resolve) && freed.size() == 2);
+    // Close, and taking over another model, which must not keep datasets keyed by the old entities.
+    for (const bool reassign : {false, true}) {
+        SCOPED_TRACE(reassign ? "MetaAssign" : "Close");
+        db::MemDataSet child;
+        Fields("ORD", "O_CID", child);
+        TestRelatLink& link = Built("O_CID", child);
+        const void* assist = link.AssistDataSet();
+        const void* resolve = link.ResolveDataSet();
+        links.clear();
+        freed.clear();
+        if (reassign)
+            bank.MetaAssign(BuildLinkModel());
+        else
+            bank.Close();
+        EXPECT_FALSE(source.Active()) << "its links would point into the closed model";
+        EXPECT_EQ(bank.AssistDataSets().Count(), 0);
+        EXPECT_EQ(bank.ResolveDataSets().Count(), 0);
+        EXPECT_TRUE(freed.contains(assist) && freed.contains(resolve) && freed.size() == 2);
+        if (!reassign)
+            bank.MetaAssign(BuildLinkModel());
+        source.Open();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -39,6 +40,19 @@ void PrintTo(const C& c, std::ostream* os)
     *os << c.Name;
 }
 inline constexpr auto ByName = [](const auto& info) { return std::string(info.param.Name); };
+
+// Keeps the default locale for one test: date and time texts, formats and names follow it.
+class LocaleGuard
+{
+public:
+    explicit LocaleGuard(const QLocale& ALocale) { QLocale::setDefault(ALocale); }
+    ~LocaleGuard() { QLocale::setDefault(saved); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    QLocale saved;
+};
 
 // The two ways database tests reach a SQLite file: the SQLite driver, and ODBC through unixODBC with the
 // SQLite ODBC driver (the path every server kind takes).

@@ -1,0 +1,592 @@
+#include "kwMetCtr.h"
+
+#include "kwApplUtils.h"
+#include "kwStrUtils.h"
+#include "kwWinAPI.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+template <class... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+const void* ObjKey(const TSkemaTreeMetaObjKW& AObj)
+{
+    return std::visit(Overloaded{[](std::monostate) -> const void* { return nullptr; },
+                                 [](const auto* AMetaObj) -> const void* { return AMetaObj; }},
+                      AObj);
+}
+
+using Level = TSkemaTreeLevelKW;
+
+struct TitleDef
+{
+    Level Title;
+    const char* Text;
+    int Image;
+};
+constexpr std::array<TitleDef, 5> cTitles{{{Level::skematlvlEntityTitle, "Entities & Views", 0},
+                                           {Level::skematlvlDomainTitle, "Domains", 1},
+                                           {Level::skematlvlAttributeTitle, "Attributes", 4},
+                                           {Level::skematlvlIndexTitle, "Indexes", 6},
+                                           {Level::skematlvlRelationTitle, "Relationships", 5}}};
+
+const TitleDef& Title(Level ATitle)
+{
+    return *std::find_if(cTitles.begin(), cTitles.end(), [ATitle](const TitleDef& t) { return t.Title == ATitle; });
+}
+
+int EntityImage(const TEntityKW& AEntity) { return AEntity.ObjType() == TEntityKW_ObjType::EntityKW_View ? 3 : 2; }
+
+int AttributeImage(const TAttributeLinkKW& ALink)
+{
+    const bool pk = ALink.PKey();
+    const bool fk = ALink.FKey();
+    return pk && fk ? 9 : pk ? 7 : fk ? 8 : 10;
+}
+
+int IndexImage(const TIndexKW& AIndex) { return std::array{11, 12, 14, 13}[static_cast<size_t>(AIndex.Typ())]; }
+
+int RelatImage(const TRelatKW& ARelat, bool AToChild)
+{
+    const bool identifying = ARelat.Typ() == TRelatKW_Type::RelatKW_Type_ID;
+    return (AToChild ? 15 : 17) + (identifying ? 1 : 0);
+}
+
+int DomainImage(const TDomainKW& ADomain)
+{
+    using S = TDomainKW_SubType;
+    switch (ADomain.DomSubType()) {
+    case S::DomainKW_SubType_Time:
+    case S::DomainKW_SubType_Date:
+    case S::DomainKW_SubType_DateTime:
+    case S::DomainKW_SubType_TimeStamp: return 20;
+    case S::DomainKW_SubType_Char:
+    case S::DomainKW_SubType_Varchar:
+    case S::DomainKW_SubType_Bit:
+    case S::DomainKW_SubType_Binary:
+    case S::DomainKW_SubType_VarBinary: return 21;
+    case S::DomainKW_SubType_Double:
+    case S::DomainKW_SubType_Real:
+    case S::DomainKW_SubType_Float:
+    case S::DomainKW_SubType_Decimal:
+    case S::DomainKW_SubType_Numeric:
+    case S::DomainKW_SubType_Integer16:
+    case S::DomainKW_SubType_Integer32:
+    case S::DomainKW_SubType_Integer64: return 22;
+    default: return 19;
+    }
+}
+
+// ---- the node images, drawn on a 16-unit grid ----
+
+void DrawFolder(QPainter& p)
+{
+    p.setPen(QPen(QColor(150, 110, 20), 1));
+    p.setBrush(QColor(250, 215, 110));
+    p.drawPolygon(QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
+}
+
+void DrawTable(QPainter& p, const QColor& AHead, bool ADashed)
+{
+    p.setPen(QPen(Qt::black, 1, ADashed ? Qt::DotLine : Qt::SolidLine));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.fillRect(QRectF(2, 3, 12, 3), AHead);
+    p.setPen(QPen(QColor(140, 140, 140), 1));
+    for (const double y : {8.5, 11.0})
+        p.drawLine(QPointF(2, y), QPointF(14, y));
+    p.drawLine(QPointF(7.5, 6), QPointF(7.5, 13));
+}
+
+void DrawKey(QPainter& p, double AX, const QColor& AColor)
+{
+    p.setPen(QPen(AColor.darker(160), 1));
+    p.setBrush(AColor);
+    p.drawEllipse(QPointF(AX, 8), 2.2, 2.2);
+    p.drawRect(QRectF(AX + 2, 7.5, 3.5, 1));
+}
+
+void DrawColumn(QPainter& p, bool APKey, bool AFKey)
+{
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(QColor(235, 240, 250));
+    p.drawRect(QRectF(0.5, 5.5, 15, 5));
+    if (APKey)
+        DrawKey(p, 3, QColor(230, 180, 0));
+    if (AFKey)
+        DrawKey(p, APKey ? 9.5 : 3, QColor(40, 110, 230));
+    if (!APKey && !AFKey)
+        p.drawLine(QPointF(3, 8), QPointF(12, 8));
+}
+
+void DrawIndex(QPainter& p, const QColor& AColor)
+{
+    p.setPen(QPen(QColor(50, 50, 50), 1.5));
+    for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(7, 3.5 + 3 * i), QPointF(9 + 1.5 * i, 3.5 + 3 * i));
+    p.setPen(QPen(AColor.darker(150), 1));
+    p.setBrush(AColor);
+    p.drawRect(QRectF(1.5, 5.5, 4, 5));
+}
+
+void DrawRelat(QPainter& p, bool AToChild, bool AIdentifying)
+{
+    const QColor color(150, 30, 30);
+    p.setPen(QPen(color, 1.5, AIdentifying ? Qt::SolidLine : Qt::DashLine));
+    p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double tip = AToChild ? 15 : 1;
+    const double back = AToChild ? 10.5 : 5.5;
+    p.drawPolygon(QPolygonF({{tip, 8}, {back, 4.5}, {back, 11.5}}));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(color, 1));
+    p.drawRect(QRectF(AToChild ? 0.5 : 12.5, 6.5, 3, 3));
+}
+
+void DrawDomain(QPainter& p, int AIndex)
+{
+    static const std::array<QColor, 4> colors{QColor(90, 90, 90), QColor(230, 130, 20), QColor(200, 40, 60),
+                                              QColor(40, 90, 200)};
+    const QColor color = colors[static_cast<size_t>(AIndex - 19)];
+    p.setPen(QPen(color.darker(150), 1));
+    p.setBrush(color);
+    p.drawPolygon(QPolygonF({{8, 1}, {15, 8}, {8, 15}, {1, 8}}));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::NoBrush);
+    switch (AIndex) {
+    case 19: p.drawRect(QRectF(6, 6, 4, 4)); break;
+    case 20:
+        p.drawLine(QPointF(8, 8), QPointF(8, 5));
+        p.drawLine(QPointF(8, 8), QPointF(10.5, 8));
+        break;
+    case 21: p.drawLine(QPointF(5, 8), QPointF(11, 8)); break;
+    default:
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+    }
+}
+
+void DrawImage(QPainter& p, int AIndex);
+
+// A title: a folder carrying a small picture of what it holds.
+void DrawTitle(QPainter& p, int AEmblem)
+{
+    DrawFolder(p);
+    p.save();
+    p.translate(6.5, 6.5);
+    p.scale(0.55, 0.55);
+    DrawImage(p, AEmblem);
+    p.restore();
+}
+
+void DrawImage(QPainter& p, int AIndex)
+{
+    switch (AIndex) {
+    case 0: DrawTitle(p, 2); break;
+    case 1: DrawTitle(p, 21); break;
+    case 2: DrawTable(p, QColor(60, 100, 200), false); break;
+    case 3: DrawTable(p, QColor(40, 160, 90), true); break;
+    case 4: DrawTitle(p, 10); break;
+    case 5: DrawTitle(p, 16); break;
+    case 6: DrawTitle(p, 13); break;
+    case 7:
+    case 8:
+    case 9:
+    case 10: DrawColumn(p, AIndex == 7 || AIndex == 9, AIndex == 8 || AIndex == 9); break;
+    case 11: DrawIndex(p, QColor(230, 180, 0)); break;
+    case 12: DrawIndex(p, QColor(60, 170, 60)); break;
+    case 13: DrawIndex(p, QColor(170, 170, 170)); break;
+    case 14: DrawIndex(p, QColor(40, 110, 230)); break;
+    case 15:
+    case 16:
+    case 17:
+    case 18: DrawRelat(p, AIndex <= 16, AIndex == 16 || AIndex == 18); break;
+    default: DrawDomain(p, AIndex);
+    }
+}
+
+} // namespace
+
+QPixmap S_SchemabankTreeImage(int AIndex, int ASize)
+{
+    QImage img(ASize, ASize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (AIndex >= 0 && AIndex < TSchemabankTreeKW::ImageCount) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(ASize / 16.0, ASize / 16.0);
+        DrawImage(p, AIndex);
+    }
+    return QPixmap::fromImage(img);
+}
+
+// ---- TAttributeComboKW ----
+
+TAttributeComboKW::TAttributeComboKW(QWidget* AParent)
+    : TCustomComboBoxKW(AParent), FMetaLink(std::make_unique<TEntityMetaLinkKW>())
+{
+    setEditable(false);
+    FMetaLink->OnActiveChange = [this](TMetaLinkKW&) { FillAttributes(); };
+    // Connected first, so that every later listener of a choice already sees it.
+    QObject::connect(this, &QComboBox::activated, this,
+                     [this](int AIndex) { FAttributeSelected = ItemAttribute(AIndex); });
+}
+
+TAttributeComboKW::~TAttributeComboKW()
+{
+    FMetaLink->OnActiveChange = nullptr;
+    FMetaLink.reset();
+}
+
+TAttributeLinkKW* TAttributeComboKW::ItemAttribute(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= count())
+        return nullptr;
+    return static_cast<TAttributeLinkKW*>(itemData(AIndex).value<void*>());
+}
+
+void TAttributeComboKW::SetAttributeSelected(TAttributeLinkKW* AValue)
+{
+    if (AValue == FAttributeSelected)
+        return;
+    setCurrentIndex(AValue ? findData(QVariant::fromValue(static_cast<void*>(AValue))) : -1);
+    FAttributeSelected = AValue;
+}
+
+void TAttributeComboKW::SetMetaSource(TMetaSourceKW* AValue) { FMetaLink->SetMetaSource(AValue); }
+
+void TAttributeComboKW::SetMetaEntityName(const QString& AValue)
+{
+    if (AValue == FMetaLink->MetaEntityName())
+        return;
+    FMetaLink->SetMetaEntityName(AValue);
+    FillAttributes();
+}
+
+void TAttributeComboKW::FillAttributes()
+{
+    clear();
+    TEntityKW* entity = FMetaLink->Active() ? FMetaLink->MetaEntity() : nullptr;
+    if (!entity) {
+        // An inactive link may mean a closed model: its links must not be kept.
+        if (!FMetaLink->Active())
+            FAttributeSelected = nullptr;
+        return;
+    }
+    FAttributeSelected = nullptr;
+    for (TAttributeLinkKW* link : entity->AttributeLinksEnum()) {
+        bool accept = true;
+        if (OnFillAttributes)
+            OnFillAttributes(*this, link, accept);
+        if (accept)
+            addItem(link->LblShort(), QVariant::fromValue(static_cast<void*>(link)));
+    }
+    setCurrentIndex(count() > 0 ? 0 : -1);
+}
+
+// ---- TSchemabankTreeKW ----
+
+class TSchemabankTreeKW::Node : public QTreeWidgetItem
+{
+public:
+    static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
+
+    Node(const TSkemaTreeMetaObjKW& AObj, int AImage) : QTreeWidgetItem(NodeType), Obj(AObj), Image(AImage) {}
+
+    TSkemaTreeMetaObjKW Obj;
+    int Image;
+    // An entity node's position among the entity nodes.
+    int Order = 0;
+    // An entity node whose children are not built yet.
+    bool Pending = false;
+};
+
+TSchemabankTreeKW::TSchemabankTreeKW(QWidget* AParent)
+    : QTreeWidget(AParent), FMetaLink(std::make_unique<TMetaLinkKW>())
+{
+    for (int i = 0; i < ImageCount; ++i) {
+        FImageListSmall << S_SchemabankTreeImage(i, 16);
+        FImageListLarge << S_SchemabankTreeImage(i, 32);
+        QIcon icon(FImageListSmall.last());
+        icon.addPixmap(FImageListLarge.last());
+        FIcons << icon;
+    }
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    // The selection stays visible when the tree loses the focus.
+    QPalette pal = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    setPalette(pal);
+
+    FMetaLink->OnActiveChange = [this](TMetaLinkKW&) {
+        if (FFollowLink)
+            FillTree();
+    };
+    QObject::connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* AItem) {
+        if (AItem->type() == Node::NodeType && static_cast<Node*>(AItem)->Pending)
+            BuildEntityChildren(*static_cast<Node*>(AItem));
+    });
+}
+
+TSchemabankTreeKW::~TSchemabankTreeKW()
+{
+    FMetaLink->OnActiveChange = nullptr;
+    FMetaLink.reset();
+}
+
+TMetaKW* TSchemabankTreeKW::Meta() const
+{
+    const TMetaSourceKW* source = MetaSource();
+    return source && source->Schemabank() ? FMetaLink->Meta() : FMeta;
+}
+
+void TSchemabankTreeKW::SetMeta(TMetaKW* AMeta)
+{
+    if (AMeta == FMeta)
+        return;
+    FMeta = AMeta;
+    if (AMeta)
+        FillTree();
+}
+
+void TSchemabankTreeKW::SetMetaSource(TMetaSourceKW* AValue)
+{
+    if (AValue == MetaSource())
+        return;
+    {
+        // One fill, after the link has joined the source.
+        const QScopedValueRollback<bool> quiet(FFollowLink, false);
+        FMetaLink->SetMetaSource(AValue);
+    }
+    FillTree();
+}
+
+void TSchemabankTreeKW::SetOptionsKW(TSkemaTreeOptionsSetKW AValue)
+{
+    if (AValue == FOptionsKW)
+        return;
+    FOptionsKW = AValue;
+    FillTree();
+}
+
+QString TSchemabankTreeKW::ObjText(const QString& AName) const
+{
+    return Shows(TSkemaTreeOptionsKW::skematoShowLogicalNames) ? S_ProperCase(AName) : AName;
+}
+
+TSchemabankTreeKW::Node* TSchemabankTreeKW::NewNode(const TSkemaTreeMetaObjKW& AObj, const QString& AText,
+                                                    int AImage)
+{
+    auto* node = new Node(AObj, AImage);
+    node->setText(0, AText);
+    node->setIcon(0, FIcons[AImage]);
+    return node;
+}
+
+QList<QTreeWidgetItem*> TSchemabankTreeKW::Titled(TSkemaTreeOptionsKW ATitleOption, TSkemaTreeLevelKW ATitle,
+                                                  const QList<QTreeWidgetItem*>& ANodes)
+{
+    if (!Shows(ATitleOption))
+        return ANodes;
+    Node* title = NewNode(std::monostate{}, QString::fromLatin1(Title(ATitle).Text), Title(ATitle).Image);
+    title->addChildren(ANodes);
+    return {title};
+}
+
+void TSchemabankTreeKW::Register(const void* AObj, Node* ANode)
+{
+    if (!FNodesByObj.contains(AObj))
+        FNodesByObj.insert(AObj, ANode);
+}
+
+bool TSchemabankTreeKW::EntityHasChildren(const TEntityKW& AEntity) const
+{
+    using O = TSkemaTreeOptionsKW;
+    const auto group = [this](O AShow, O ATitle, int ACount) { return Shows(AShow) && (Shows(ATitle) || ACount > 0); };
+    return group(O::skematoShowAttributes, O::skematoShowAttributesTitle, AEntity.AttributeLinksCount())
+           || group(O::skematoShowRelations, O::skematoShowRelationsTitle,
+                    AEntity.RelatToChildCount() + AEntity.RelatFromParentCount())
+           || group(O::skematoShowIndices, O::skematoShowIndicesTitle, AEntity.IndexesCount());
+}
+
+bool TSchemabankTreeKW::RelatFirstUnderParent(const TRelatKW& ARelat) const
+{
+    const auto order = [this](const TEntityKW* AEntity) {
+        const Node* node = FNodesByObj.value(AEntity);
+        return node ? node->Order : std::numeric_limits<int>::max();
+    };
+    return order(ARelat.Entity_Parent()) <= order(ARelat.Entity_Child());
+}
+
+void TSchemabankTreeKW::FillTree()
+{
+    if (S_IsDesignTime())
+        return;
+    {
+        const TNoRepaintKW noRepaint(*this);
+        clear();
+        FNodesByObj.clear();
+        const TMetaKW* meta = Meta();
+        using O = TSkemaTreeOptionsKW;
+        if (meta && Shows(O::skematoShowEntities)) {
+            QList<QTreeWidgetItem*> nodes;
+            nodes.reserve(meta->EntitiesCount());
+            for (TEntityKW* entity : meta->EntitiesEnum()) {
+                Node* node = NewNode(entity, ObjText(entity->Name()), EntityImage(*entity));
+                node->Order = static_cast<int>(nodes.size());
+                node->Pending = EntityHasChildren(*entity);
+                if (node->Pending)
+                    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                Register(entity, node);
+                nodes << node;
+            }
+            addTopLevelItems(Titled(O::skematoShowEntitiesTitle, Level::skematlvlEntityTitle, nodes));
+        }
+        if (meta && Shows(O::skematoShowDomains)) {
+            QList<QTreeWidgetItem*> nodes;
+            nodes.reserve(meta->DomainsCount());
+            for (TDomainKW* domain : meta->DomainsEnum()) {
+                Node* node = NewNode(domain, ObjText(domain->Name()), DomainImage(*domain));
+                Register(domain, node);
+                nodes << node;
+            }
+            addTopLevelItems(Titled(O::skematoShowDomainsTitle, Level::skematlvlDomainTitle, nodes));
+        }
+    }
+    if (QTreeWidgetItem* selected = currentItem())
+        scrollToItem(selected);
+}
+
+void TSchemabankTreeKW::BuildEntityChildren(Node& AEntityNode)
+{
+    AEntityNode.Pending = false;
+    AEntityNode.setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    const TEntityKW& entity = *std::get<TEntityKW*>(AEntityNode.Obj);
+    using O = TSkemaTreeOptionsKW;
+    QList<QTreeWidgetItem*> children;
+    if (Shows(O::skematoShowAttributes)) {
+        QList<QTreeWidgetItem*> nodes;
+        for (TAttributeLinkKW* link : entity.AttributeLinksEnum()) {
+            Node* node = NewNode(link, ObjText(link->Name()), AttributeImage(*link));
+            Register(link, node);
+            nodes << node;
+        }
+        children << Titled(O::skematoShowAttributesTitle, Level::skematlvlAttributeTitle, nodes);
+    }
+    if (Shows(O::skematoShowRelations)) {
+        QList<QTreeWidgetItem*> nodes;
+        // A relationship shows under both of its entities; lookups answer the node a full build makes first.
+        for (const bool toChild : {true, false})
+            for (TRelatKW* relat : toChild ? entity.RelatToChildEnum() : entity.RelatFromParentEnum()) {
+                const TEntityKW* other = toChild ? relat->Entity_Child() : relat->Entity_Parent();
+                Node* node = NewNode(relat, ObjText(other->Name()), RelatImage(*relat, toChild));
+                if (RelatFirstUnderParent(*relat) == toChild)
+                    Register(relat, node);
+                nodes << node;
+            }
+        children << Titled(O::skematoShowRelationsTitle, Level::skematlvlRelationTitle, nodes);
+    }
+    if (Shows(O::skematoShowIndices)) {
+        QList<QTreeWidgetItem*> nodes;
+        for (TIndexKW* index : entity.IndexesEnum()) {
+            Node* node = NewNode(index, ObjText(index->GetAttributeLblListAsDelimString(u';')), IndexImage(*index));
+            Register(index, node);
+            nodes << node;
+        }
+        children << Titled(O::skematoShowIndicesTitle, Level::skematlvlIndexTitle, nodes);
+    }
+    AEntityNode.addChildren(children);
+}
+
+void TSchemabankTreeKW::FullExpand()
+{
+    const TNoRepaintKW noRepaint(*this);
+    QList<Node*> pending;
+    for (Node* node : std::as_const(FNodesByObj))
+        if (node->Pending)
+            pending << node;
+    for (Node* node : pending)
+        BuildEntityChildren(*node);
+    expandAll();
+}
+
+QTreeWidgetItem* TSchemabankTreeKW::GetNodeByMetaObj(const TSkemaTreeMetaObjKW& AMetaObj)
+{
+    const void* key = ObjKey(AMetaObj);
+    if (!key)
+        return nullptr;
+    if (Node* node = FNodesByObj.value(key))
+        return node;
+    // Not built yet: the node of an entity's column, index or relationship comes with the entity's children.
+    const TEntityKW* owner = std::visit(
+        Overloaded{[](TAttributeLinkKW* ALink) -> const TEntityKW* { return ALink->Entity(); },
+                   [](TIndexKW* AIndex) -> const TEntityKW* { return AIndex->Entity(); },
+                   [this](TRelatKW* ARelat) -> const TEntityKW* {
+                       return RelatFirstUnderParent(*ARelat) ? ARelat->Entity_Parent() : ARelat->Entity_Child();
+                   },
+                   [](const auto&) -> const TEntityKW* { return nullptr; }},
+        AMetaObj);
+    Node* ownerNode = owner ? FNodesByObj.value(owner) : nullptr;
+    if (!ownerNode || !ownerNode->Pending)
+        return nullptr;
+    BuildEntityChildren(*ownerNode);
+    return FNodesByObj.value(key);
+}
+
+TSkemaTreeMetaObjKW TSchemabankTreeKW::NodeMetaObj(const QTreeWidgetItem* ANode)
+{
+    if (!ANode || ANode->type() != Node::NodeType)
+        return std::monostate{};
+    return static_cast<const Node*>(ANode)->Obj;
+}
+
+int TSchemabankTreeKW::NodeImageIndex(const QTreeWidgetItem* ANode)
+{
+    return ANode && ANode->type() == Node::NodeType ? static_cast<const Node*>(ANode)->Image : -1;
+}
+
+TSkemaTreeLevelKW TSchemabankTreeKW::GetSkemaTreeLevel(const QTreeWidgetItem* ANode) const
+{
+    if (!ANode)
+        return Level::skematlvlUnknown;
+    return std::visit(Overloaded{[](TEntityKW*) { return Level::skematlvlEntity; },
+                                 [](TDomainKW*) { return Level::skematlvlDomain; },
+                                 [](TAttributeLinkKW*) { return Level::skematlvlAttribute; },
+                                 [](TIndexKW*) { return Level::skematlvlIndex; },
+                                 [](TRelatKW*) { return Level::skematlvlRelation; },
+                                 [ANode](std::monostate) {
+                                     const QString text = ANode->text(0);
+                                     for (const TitleDef& title : cTitles)
+                                         if (text == QLatin1String(title.Text))
+                                             return title.Title;
+                                     return Level::skematlvlUnknown;
+                                 }},
+                      NodeMetaObj(ANode));
+}
+
+QString TSchemabankTreeKW::SelectedPhysText() const
+{
+    return std::visit(Overloaded{[](std::monostate) { return QString(); },
+                                 [](TDomainKW*) { return QString(); },
+                                 [](auto* AMetaObj) { return QString(AMetaObj->Name()); }},
+                      NodeMetaObj(currentItem()));
+}
