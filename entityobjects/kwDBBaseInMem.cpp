@@ -280,8 +280,12 @@ void TInMemDataSetBaseKW::PostPending()
 
 void TInMemDataSetBaseKW::GotoPos(int APos)
 {
-    if (APos >= 0)
-        SetRecNo(APos + 1);
+    if (APos < 0)
+        return;
+    // A record found where the cursor already stands ends an Eof left by an earlier move.
+    if (APos == CurrentPos() && Eof())
+        First();
+    SetRecNo(APos + 1);
 }
 
 void TInMemDataSetBaseKW::SortRecordObjListByIndexFields()

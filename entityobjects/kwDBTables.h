@@ -36,14 +36,19 @@
 #include <memory>
 #include <vector>
 
+class TDBRelatLinkKW;
 class TQBEDataSetKW;
 class TQueryKW;
 
-// The relationship-link class of the queries and in-memory datasets of this unit. None is set until the
-// database link class registers itself; the datasets then build no relationship links.
+// The relationship-link class of the queries and in-memory datasets of this unit: TDBRelatLinkKW unless
+// replaced; with none the datasets build no relationship links.
 TRelatLinkClassKW DBRelatLinkClass();
 // Hands back the class it replaces.
 TRelatLinkClassKW SetDBRelatLinkClass(TRelatLinkClassKW AClass);
+
+// What an assist query of a relationship link selects: the parent rows to pick from (with the columns of
+// the entity view), or the distinct key and text pairs of a lookup list.
+enum class TAssistQueryModeKW { aqmAssistRows, aqmLookupList };
 
 enum class TPostRecordReasonKW { post_rec_Insert, post_rec_Update, post_rec_Delete };
 enum class TQueryCloneModeKW { dscm_All, dscm_QBEAndParams };
@@ -120,6 +125,13 @@ public:
     // The template macros (see kwDBTablesFillSQL.h for the language).
     void MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallType ACallType, bool& AMacroOk, bool& AIsTrue);
 
+    // --- The assist and resolve query of a relationship link (closed; see kwDBTablesRelatLink.h)
+    // Retargets the query on the link's parent entity for choosing AMember's value, then sets the key
+    // values (bound parameters, or the rows of the first attached QBE dataset).
+    void PrepareForAssistLink(const TDBRelatLinkKW& ALink, const TRelatLinkMemberKW& AMember, TAssistQueryModeKW AMode);
+    // Retargets the query on the parent row of the link's current key.
+    void PrepareForResolveLink(const TDBRelatLinkKW& ALink, const TRelatLinkMemberKW& AMember);
+
     // --- IDataSetHelperIntfKW: grids sort by a title click through OrderFieldNames
     bool CanSort() override { return true; }
     bool GetSortInfo(const db::Field& AField, bool& ADescending, int& APosition) override;
@@ -147,8 +159,15 @@ private:
     void MarkSQLPrepared() { TQueryBaseKW::PrepareSQL(); }
     void FirePostRecord(TPostRecordReasonKW AReason);
 
+    void FillAssistQBEDataSet(const TDBRelatLinkKW& ALink, const TRelatLinkMemberKW& AMember);
+
     QString FOrderFieldNames;
     std::unique_ptr<QList<TQBEDataSetKW*>> FLxtQBEDataSets; // not owned
+    // The member and mode of the last assist preparation; the member is only compared, never used.
+    const TRelatLinkMemberKW* FMasterRelatLinkMember = nullptr;
+    TAssistQueryModeKW FMasterRelatLinkMode = TAssistQueryModeKW::aqmAssistRows;
+    // The last assist SQL depended on which key members were empty.
+    bool FPrepareForAssistLinkOnlyPartial = false;
     QStringList FSQLPlus;
     bool FInSyncAllQBEDataSetStatus = false;
     bool FDestroying = false;

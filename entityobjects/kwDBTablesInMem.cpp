@@ -1,5 +1,6 @@
 #include "kwDBTables.h"
 
+#include "kwDBTablesRelatLink.h"
 #include "kwMetObj.h"
 
 namespace {
@@ -8,7 +9,9 @@ using Opt = TOptDataSetKW;
 
 TRelatLinkClassKW& RegisteredRelatLinkClass()
 {
-    static TRelatLinkClassKW linkClass;
+    static TRelatLinkClassKW linkClass = [](db::DataSet& ADataSet) -> std::unique_ptr<TRelatLinkKW> {
+        return std::make_unique<TDBRelatLinkKW>(ADataSet);
+    };
     return linkClass;
 }
 

@@ -28,8 +28,8 @@
 // object appended at the list's end. IndexFieldNames ("NAME DESC;ID") sorts the list by attribute links.
 //
 // Foreign-key fields get relationship links of the class registered for the framework's datasets
-// (DBRelatLinkClass); while none is registered the dataset builds none and ogCheckRelatFields has
-// nothing to check.
+// (DBRelatLinkClass, the database link unless replaced); with none registered the dataset builds none and
+// ogCheckRelatFields has nothing to check.
 //
 // OptionsObjKW holds the two options that concern forms: ogShowDataForDesign (sample rows instead of
 // objects inside a form designer) and ogUseActiveStoredForRuntime (an Active stored in a form file opens

@@ -101,8 +101,7 @@ TSchemabankKW::~TSchemabankKW()
     } catch (...) {
         // A close handler that fails must not stop the schema bank from being freed.
     }
-    FLxtAssistDataSets->Clear();
-    FLxtResolveDataSets->Clear();
+    ClearAssistResolveDataSets();
     while (FLxtOwnedPools.Count() > 0)
         delete FLxtOwnedPools.Last();
     FDefaultMetaSource.reset();
@@ -184,8 +183,7 @@ void TSchemabankKW::MetaOpen()
 void TSchemabankKW::MetaClose()
 {
     DoSkemaBeforeClose();
-    FLxtAssistDataSets->Clear();
-    FLxtResolveDataSets->Clear();
+    ClearAssistResolveDataSets();
     FMeta.reset();
     DoSkemaAfterClose();
 }
@@ -306,6 +304,12 @@ db::DataSet* TSchemabankKW::GetResolveDataSet(TRelatLinkKW& ARelatLink)
 {
     return CachedDataSet(*FLxtResolveDataSets, ARelatLink.ParentEntity(),
                          [&] { return ARelatLink.CreateResolveDataSet(); });
+}
+
+void TSchemabankKW::ClearAssistResolveDataSets()
+{
+    FLxtAssistDataSets->Clear();
+    FLxtResolveDataSets->Clear();
 }
 
 void TSchemabankKW::AddOwnedPool(TSchemabankOwnedPoolKW* APool)

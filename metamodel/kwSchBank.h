@@ -182,6 +182,8 @@ public:
     // Emptied, their datasets freed, when the model closes.
     const TSchemabankDataSetListKW& AssistDataSets() const { return *FLxtAssistDataSets; }
     const TSchemabankDataSetListKW& ResolveDataSets() const { return *FLxtResolveDataSets; }
+    // Frees every cached dataset: before the connection they were made on goes away.
+    void ClearAssistResolveDataSets();
 
     void AddOwnedPool(TSchemabankOwnedPoolKW* APool);
     void RemoveOwnedPool(TSchemabankOwnedPoolKW* APool);

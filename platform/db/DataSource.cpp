@@ -31,8 +31,12 @@ void DataSource::SetDataSet(DataSet* dataSet)
 {
     if (FDataSet == dataSet)
         return;
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->RemoveDataSource(this);
+        // The links see the old dataset go, also when the new one is open as well: a control re-binds.
+        FDataSet = nullptr;
+        UpdateState();
+    }
     FDataSet = dataSet;
     if (FDataSet)
         FDataSet->AddDataSource(this);

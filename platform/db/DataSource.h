@@ -12,7 +12,8 @@
 //   scroll             -> DataSetScrolled(distance) (default: DataSetChanged) + OnDataChange(nullptr)
 //   layout change      -> LayoutChanged (default: DataSetChanged)         + OnDataChange(nullptr)
 //   update record      -> UpdateData (controls write pending input)       + OnUpdateData
-// A disabled source (Enabled false) shows its links an inactive dataset. AutoEdit (default true) lets
+// Replacing the dataset shows the links the old one closing before the new one opens. A disabled source
+// (Enabled false) shows its links an inactive dataset. AutoEdit (default true) lets
 // a control put a browsing dataset into edit state when the user starts typing (DataLink::Edit).
 // Links, sources and datasets unhook themselves from each other when destroyed, in any order.
 #include "db/DataSet.h"

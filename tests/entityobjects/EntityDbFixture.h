@@ -33,6 +33,8 @@ protected:
               "N_TEXT VARCHAR(10))"})
             Exec(QString::fromLatin1(sql));
     }
+    // The model's cached lookup datasets were made on this test's connection.
+    void TearDown() override { EntityTestModel::Get().Bank->ClearAssistResolveDataSets(); }
 
     void Exec(const QString& ASQL) { DBObjSQLProvider()->SQLExecSQL(ASQL, FCon); }
 

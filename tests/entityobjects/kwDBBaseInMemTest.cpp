@@ -176,10 +176,13 @@ TEST_P(KeySearch, FindsTheKeyOrLandsOnTheNearestRecord)
     const KeyCase& c = GetParam();
     Sort(c.SortText);
     Ds.SetKeyFieldCount(c.KeyFieldCount);
+    while (!Ds.Eof()) // a search from behind the last record, where the last ones land
+        Ds.Next();
     Key(c.Name, c.Id);
     EXPECT_EQ(Ds.GotoKey(), c.Found);
     EXPECT_EQ(Ds.State(), db::DataSetState::Browse);
     EXPECT_EQ(F("ID").AsInteger(), c.LandsOn);
+    EXPECT_FALSE(Ds.Eof());
 }
 
 // Ascending NAME;ID: null(3) Bea(6) Berta(1) Berta(4) Carl(5) anna(2); descending NAME: the reverse by name.

@@ -3,6 +3,7 @@
 // and string-list form.
 #include "MetaDataSetTestSupport.h"
 #include "TablesFixture.h"
+#include "kwDBTablesRelatLink.h"
 #include "kwSchBankFields.h"
 
 #include <QScopedValueRollback>
@@ -56,7 +57,8 @@ TEST_P(InMemTest, EachClassAnswersItsKindOptionsAndLinkClass)
         EXPECT_EQ(c.DataSet.InMemDataSetType(), c.Type);
         EXPECT_EQ(c.DataSet.FieldsExtendedType(), c.Role) << int(c.Type);
         EXPECT_EQ(c.DataSet.OptionsKW(), c.Options) << int(c.Type);
-        EXPECT_FALSE(c.DataSet.RelatLinkClass()) << "no link class until one registers";
+        EXPECT_TRUE(dynamic_cast<TDBRelatLinkKW*>(c.DataSet.RelatLinkClass()(c.DataSet).get()))
+            << "the database link class unless another one registers";
     }
 
     // The registered class serves every dataset of the unit: it is asked once per foreign-key field.

@@ -575,11 +575,14 @@ TEST(EntityDataSetMeta, ForeignKeysAreLinkedAndCheckedOnlyWithARegisteredLinkCla
     ds.SetMetaSource(&source);
     ds.SetOptionsKW(ds.DefaultOptionsKW() | TOptDataSetKWSet{Opt::ogCheckRelatFields});
     ds.SetEntityObjList(&list);
-    ds.Open();
-    EXPECT_EQ(ds.RelatLinkCount(), 0);
-    ds.AppendRecord({7, "X"});
-    EXPECT_EQ(list.Count(), 1) << "nothing to check without links";
-    ds.Close();
+    {
+        const RelatLinkClassGuard none(nullptr);
+        ds.Open();
+        EXPECT_EQ(ds.RelatLinkCount(), 0);
+        ds.AppendRecord({7, "X"});
+        EXPECT_EQ(list.Count(), 1) << "nothing to check without links";
+        ds.Close();
+    }
 
     RelatLinkClassGuard linkClass(LinksTo({1, "A"}));
     ds.Open();

@@ -143,6 +143,19 @@ TEST_F(Linked, DisabledSourceShowsItsLinksAClosedDataset)
     EXPECT_EQ(states, (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
 }
 
+TEST_F(Linked, ReplacingTheDatasetShowsTheOldOneClosingFirst)
+{
+    MemDataSet other;
+    FillPeople(other);
+    int stateChanges = 0;
+    Source.OnStateChange = [&stateChanges](DataSource&) { ++stateChanges; };
+    Source.SetDataSet(&other);
+    EXPECT_EQ(Heard(), QStringLiteral("inactive, active")) << "a control bound to the source re-binds";
+    EXPECT_EQ(stateChanges, 2);
+    Source.SetDataSet(&other);
+    EXPECT_EQ(stateChanges, 2) << "the same dataset again changes nothing";
+}
+
 TEST_F(Linked, AutoEditLetsALinkStartEditing)
 {
     EXPECT_TRUE(Link.Edit());
