@@ -314,9 +314,18 @@ void TObjDataSetKW::SetFilterByQBE(TQBEDataSetKW& AQBEDataSet)
 {
     CheckObjectList();
     const bool wasActive = Active();
+    const bool wasFiltered = FEntityObjList->QBEFilterActive();
     Close();
     FEntityObjList->SetQBEFilterActive(true);
-    TEntityObjListSQLHelperKW::SetQBEFlagByQBEDataSet(*FEntityObjList, AQBEDataSet, true);
+    try {
+        TEntityObjListSQLHelperKW::SetQBEFlagByQBEDataSet(*FEntityObjList, AQBEDataSet, true);
+    } catch (...) {
+        // A half-marked list would show an arbitrary subset: the filter goes back to how it was.
+        FEntityObjList->SetQBEFilterActive(wasFiltered);
+        if (wasActive)
+            Open();
+        throw;
+    }
     if (wasActive)
         Open();
 }

@@ -213,6 +213,20 @@ TEST_F(EntityDataSet, SetFilterByQBEKeepsAnOpenDatasetOpenOnTheMatchingObjects)
     EXPECT_EQ(List.Count(), 3) << "the others are only hidden";
 }
 
+TEST_F(EntityDataSet, AFailedSetFilterByQBELeavesTheDatasetAsItWas)
+{
+    Appl();
+    TQBEDataSetKW qbe;
+    qbe.SetMetaSource(&Source);
+    qbe.SetMetaEntityName(QStringLiteral("CHILD"));
+    qbe.Open();
+    Cell(qbe, 1, "C_TEXT", TSQLCompOperator::SQLCompOp_Eq, QStringLiteral("x")); // no such attribute in PARENT
+    EXPECT_THROW(Ds.SetFilterByQBE(qbe), ESchemabankError);
+    EXPECT_TRUE(Ds.Active());
+    EXPECT_FALSE(List.QBEFilterActive());
+    EXPECT_EQ(Names(), (QStringList{"Bert", "Anna", "Carl"}));
+}
+
 TEST_F(EntityDataSet, LocateObjByPkStopsAtTheKeyOrAtTheEnd)
 {
     TParentObj probe;
