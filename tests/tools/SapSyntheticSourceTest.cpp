@@ -1,9 +1,12 @@
 // A synthetic SAP source of a small size is a consistent dictionary: the counts asked for, every name a
-// row refers to exists, and every statement of the extraction returns rows from it.
+// row refers to exists, and every statement of the extraction returns rows from it. The command that
+// writes sources checks its arguments and reports what it wrote.
 #include "SapSourceGenerator.h"
 #include "SapSourceTestSupport.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -163,5 +166,47 @@ TEST(SapSourceFromSql, FailureKeepsTheFormerFile)
     EXPECT_FALSE(std::filesystem::exists(file + ".part"));
     EXPECT_EQ(Source(file).Count("SELECT COUNT(*) FROM DD02L"), 1);
 }
+
+struct CommandCase
+{
+    const char* Name;
+    QStringList Arguments; // "OUT" stands for the output file
+    int ExitCode;
+    const char* Output; // a text the standard output or error holds
+};
+using talvex::test::PrintTo;
+
+const CommandCase kCommands[] = {
+    {"TinySynthetic", {"--out", "OUT", "--tables", "5"}, 0, "DD03L             100"},
+    {"FieldsGiven", {"--out", "OUT", "--tables", "5", "--fields", "12"}, 0, "DD03L              12"},
+    {"FromSql", {"--out", "OUT", "--sql", TALVEX_SAP_SAMPLE_SQL}, 0, ""},
+    {"NoOutput", {"--tables", "5"}, 2, "usage: talvex_gensap"},
+    {"ValueMissing", {"--out"}, 2, "usage: talvex_gensap"},
+    {"BadCount", {"--out", "OUT", "--tables", "many"}, 2, "usage: talvex_gensap"},
+    {"UnknownOption", {"--out", "OUT", "--rows", "5"}, 2, "usage: talvex_gensap"},
+    {"TooFewFields", {"--out", "OUT", "--tables", "5", "--fields", "9"}, 1, "two fields per table"},
+    {"MissingSqlFile", {"--out", "OUT", "--sql", "/nonexistent/x.sql"}, 1, "cannot read /nonexistent/x.sql"},
+};
+
+class GeneratorCommand : public testing::TestWithParam<CommandCase>
+{
+};
+
+TEST_P(GeneratorCommand, ExitsAndReports)
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("source.db"));
+    QStringList arguments = GetParam().Arguments;
+    arguments.replaceInStrings(QStringLiteral("OUT"), out);
+    QProcess process;
+    process.start(QStringLiteral(TALVEX_GENSAP), arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), GetParam().ExitCode) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String(GetParam().Output))) << output.toStdString();
+    EXPECT_EQ(QFile::exists(out), GetParam().ExitCode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GeneratorCommand, testing::ValuesIn(kCommands), talvex::test::ByName);
 
 } // namespace
