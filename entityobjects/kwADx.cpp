@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -653,6 +654,7 @@ void TADxQueryKW::InitFieldDefs()
 
 void TADxQueryKW::OpenRows()
 {
+    FServerCount = -1;
     if (FGivenRows) {
         for (QVariantList& row : FGivenRows->Rows)
             AppendFetchedRow(std::move(row));
@@ -675,6 +677,7 @@ bool TADxQueryKW::FetchMoreRows()
 
 void TADxQueryKW::CloseRows()
 {
+    FPendingUpdates.clear();
     MemDataSet::CloseRows();
     FStmt.CloseCursor();
     FGivenRows.reset();
@@ -687,7 +690,9 @@ void TADxQueryKW::RefreshRows()
     if (FShowsGivenRows)
         return; // nothing to re-read
     MemDataSet::CloseRows();
+    FPendingUpdates.clear();
     FStmt.CloseCursor();
+    FServerCount = -1;
     FStmt.OpenCursor();
     FetchMoreRows();
 }
@@ -698,6 +703,205 @@ QVariant TADxQueryKW::FieldValue(int AIndex) const
     if (!row)
         throw DacError(QStringLiteral("No current record"));
     return row->Values.value(AIndex);
+}
+
+// --- Writing back the changes of a live query
+
+namespace {
+
+bool IsPlainIdentifier(const QString& AName)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    return re.match(AName).hasMatch();
+}
+
+// Runs ABody in a transaction of its own unless the caller holds one; a failure rolls the own one back.
+template <class Body> void InOwnTransaction(TADxConnectionKW& AConnection, Body&& ABody)
+{
+    const bool own = !AConnection.InTransaction();
+    if (own)
+        AConnection.BeginTrans();
+    try {
+        ABody();
+        if (own)
+            AConnection.CommitTrans();
+    } catch (...) {
+        if (own && AConnection.InTransaction())
+            AConnection.RollbackTrans();
+        throw;
+    }
+}
+
+bool ValueChanged(const QVariant& AOld, const QVariant& ANew)
+{
+    return AOld.isNull() != ANew.isNull() || (!AOld.isNull() && AOld != ANew);
+}
+
+} // namespace
+
+QStringList TADxQueryKW::LiveKeyFields() const
+{
+    QStringList keys;
+    for (const QString& k : FKeyFields.split(u';', Qt::SkipEmptyParts))
+        if (!k.trimmed().isEmpty())
+            keys << k.trimmed();
+    return keys;
+}
+
+void TADxQueryKW::WriteChange(const TRowChange& AChange)
+{
+    using K = TRowChange::TKind;
+    const QString table = LiveTableName();
+    if (table.isEmpty())
+        SchemabankError(QStringLiteral("TADxQueryKW: a live query writes its changes back to one table, and none "
+                                       "is named (UpdateTableName)"));
+    for (const QString& part : table.split(u'.'))
+        if (!IsPlainIdentifier(part))
+            SchemabankError(QStringLiteral("TADxQueryKW: the table name %1 is no plain identifier").arg(table));
+    const db::FieldDefList& defs = FieldDefs();
+    const auto column = [&](int i) {
+        if (!IsPlainIdentifier(defs[i].Name))
+            SchemabankError(QStringLiteral("TADxQueryKW: the column %1 cannot be written back: its name is no plain "
+                                           "identifier")
+                                .arg(defs[i].Name));
+        return defs[i].Name;
+    };
+    struct TBound
+    {
+        QString Name;
+        QVariant Value;
+        TFieldType Type;
+    };
+    std::vector<TBound> bound;
+    const auto param = [&](const char* APrefix, int i, const QVariant& AValue) {
+        bound.push_back({QString::fromLatin1(APrefix) + QString::number(i), AValue, defs[i].DataType});
+        return u':' + bound.back().Name;
+    };
+    const auto changed = [&](int i) {
+        return AChange.Kind == K::Update && ValueChanged(AChange.Old.value(i), AChange.New.value(i));
+    };
+
+    QString sql;
+    if (AChange.Kind == K::Insert) {
+        QStringList columns, values;
+        for (int i = 0; i < defs.Count(); ++i)
+            if (!AChange.New.value(i).isNull()) {
+                columns << column(i);
+                values << param("N", i, AChange.New.value(i));
+            }
+        if (columns.isEmpty())
+            SchemabankError(
+                QStringLiteral("TADxQueryKW: a new record without values cannot be written to %1").arg(table));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), values.join(u','));
+    } else {
+        const QStringList keys = LiveKeyFields();
+        if (keys.isEmpty())
+            SchemabankError(QStringLiteral("TADxQueryKW: a live query needs the key fields of %1 (KeyFields) to write "
+                                           "an edit or a delete back")
+                                .arg(table));
+        QStringList where;
+        std::vector<bool> isKey(std::size_t(defs.Count()), false);
+        const auto condition = [&](int i) {
+            const QVariant old = AChange.Old.value(i);
+            return old.isNull() ? column(i) + QStringLiteral(" IS NULL") : column(i) + u'=' + param("O", i, old);
+        };
+        for (const QString& key : keys) {
+            const int i = defs.IndexOf(key);
+            if (i < 0)
+                SchemabankError(QStringLiteral("TADxQueryKW: the key field %1 is no column of the query").arg(key));
+            isKey[std::size_t(i)] = true;
+            where << condition(i);
+        }
+        for (int i = 0; i < defs.Count(); ++i) {
+            const bool compared = FUpdateMode == TADxUpdateModeKW::upWhereAll ||
+                                  (FUpdateMode == TADxUpdateModeKW::upWhereChanged && changed(i));
+            if (!isKey[std::size_t(i)] && compared && !IsBlobFieldType(defs[i].DataType) &&
+                defs[i].DataType != TFieldType::ftVariant && IsPlainIdentifier(defs[i].Name))
+                where << condition(i);
+        }
+        if (AChange.Kind == K::Update) {
+            QStringList sets;
+            for (int i = 0; i < defs.Count(); ++i)
+                if (changed(i))
+                    sets << column(i) + u'=' + param("N", i, AChange.New.value(i));
+            if (sets.isEmpty())
+                return; // nothing to write
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(table, sets.join(u','), where.join(QStringLiteral(" AND ")));
+        } else {
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND ")));
+        }
+    }
+
+    Bind();
+    DacStatement stmt(FStmt.Connection());
+    stmt.SetSQL(sql);
+    for (const TBound& b : bound) {
+        DacParam& p = stmt.ParamByName(b.Name);
+        p.Value = b.Value;
+        p.DataType = ADxDataTypeOf(b.Type);
+    }
+    InOwnTransaction(*FConnection, [&] {
+        const int rows = stmt.ExecSQL();
+        if (AChange.Kind != K::Insert && rows == 0)
+            SchemabankError(QStringLiteral("TADxQueryKW: the record is no longer in %1 as it was read (changed or "
+                                           "deleted meanwhile); nothing was written")
+                                .arg(table));
+        if (AChange.Kind != K::Insert && rows > 1)
+            SchemabankError(QStringLiteral("TADxQueryKW: the key fields of %1 match %2 records; nothing was written")
+                                .arg(table)
+                                .arg(rows));
+    });
+}
+
+void TADxQueryKW::RecordChange(TRowChange AChange)
+{
+    if (FCachedUpdates)
+        FPendingUpdates.push_back(std::move(AChange));
+    else
+        WriteChange(AChange);
+}
+
+int TADxQueryKW::AddRow(std::unique_ptr<db::DataRow>&& row, int beforePos)
+{
+    if (WritesBack())
+        RecordChange({TRowChange::TKind::Insert, {}, static_cast<const db::MemRow&>(*row).Values});
+    return MemDataSet::AddRow(std::move(row), beforePos);
+}
+
+void TADxQueryKW::UpdateRow(int pos, const db::DataRow& edited)
+{
+    if (WritesBack())
+        RecordChange({TRowChange::TKind::Update, static_cast<const db::MemRow*>(RowAt(pos))->Values,
+                      static_cast<const db::MemRow&>(edited).Values});
+    MemDataSet::UpdateRow(pos, edited);
+}
+
+void TADxQueryKW::RemoveRow(int pos)
+{
+    if (WritesBack())
+        RecordChange({TRowChange::TKind::Delete, static_cast<const db::MemRow*>(RowAt(pos))->Values, {}});
+    MemDataSet::RemoveRow(pos);
+}
+
+void TADxQueryKW::ApplyUpdates()
+{
+    if (FPendingUpdates.empty())
+        return;
+    Bind();
+    // All or nothing: a failure rolls back what this call wrote and keeps the changes pending.
+    InOwnTransaction(*FConnection, [&] {
+        for (const TRowChange& change : FPendingUpdates)
+            WriteChange(change);
+    });
+    FPendingUpdates.clear();
+}
+
+void TADxQueryKW::CancelUpdates()
+{
+    FPendingUpdates.clear();
+    if (Active())
+        Refresh();
 }
 
 void TADxQueryKW::SetMaxRecords(int AValue)
@@ -782,14 +986,52 @@ void TADxQueryKW::DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed)
         Open();
 }
 
-void TADxQueryKW::GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo) const
+int TADxQueryKW::ServerRecordCount()
+{
+    DacStatement count(FStmt.Connection());
+    count.SetParamCheck(FStmt.ParamCheck());
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (\n") + FStmt.SQL() + QStringLiteral("\n) KW_COUNT_ROWS"));
+    for (int i = 0; i < count.Params().Count(); ++i) {
+        DacParam& p = count.Params().Item(i);
+        if (const DacParam* own = FStmt.Params().FindParam(p.Name)) {
+            p.Value = own->Value;
+            p.DataType = own->DataType;
+            p.Size = own->Size;
+        }
+    }
+    count.Open();
+    return count.Value(0).toInt();
+}
+
+int TADxQueryKW::ResultRecordCount()
+{
+    if (!Active())
+        return 0;
+    if (AllRowsFetched())
+        return RecordCount();
+    if (FServerCount < 0) {
+        try {
+            FServerCount = ServerRecordCount();
+        } catch (const std::exception&) {
+            // A statement the server cannot wrap (e.g. one ordered inside a sub-select): read it out.
+            while (FetchMoreRows()) {
+            }
+            return RecordCount();
+        }
+    }
+    const int total = MaxRecords() > 0 ? std::min(FServerCount, MaxRecords()) : FServerCount;
+    return RecordCount() + std::max(0, total - FStmt.CursorFetched());
+}
+
+void TADxQueryKW::GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo)
 {
     ALoadedRecsInfo.clear();
     ALimitExceededInfo.clear();
     if (!Active())
         return;
-    ALoadedRecsInfo = QStringLiteral("No of Records: %1").arg(RecordCount());
-    if (MaxRecords() > 0 && RecordCount() == MaxRecords()) {
+    const int count = ResultRecordCount();
+    ALoadedRecsInfo = QStringLiteral("No of Records: %1").arg(count);
+    if (MaxRecords() > 0 && count == MaxRecords()) {
         ALimitExceededInfo = QStringLiteral("Limit exceeded!");
         ALoadedRecsInfo += QStringLiteral("  |");
     }

@@ -189,7 +189,13 @@ using TADxInputQueryKW = std::function<bool(const QString& ACaption, const QStri
 // they are needed, so a query over a large table opens at once. The statement's cursor stays open on the
 // connection until the last row was fetched (or MaxRecords reached) or the query closes; RowsetSize 0
 // fetches every row at open. Changing the statement, its connection or the record limit closes the query.
-// Edits of an open query stay in its rows; the database is changed through ExecSQL and Execute only.
+// Edits of a query that is not live stay in its rows. A live query (RequestLive) writes every posted
+// insert, edit and delete back to its one table (UpdateTableName) at once, or, with CachedUpdates, when
+// ApplyUpdates is called: an insert writes the columns that hold a value; an edit writes the changed
+// columns and a delete removes the row, both found by the original values of the KeyFields and, by
+// UpdateMode, of every other column (where-all) or of the changed ones (where-changed). Values are bound
+// parameters; names must be plain identifiers. An edit or delete that finds no row, or more than one,
+// fails the post and changes nothing.
 class TADxQueryKW : public db::MemDataSet
 {
 public:
@@ -244,7 +250,12 @@ public:
     virtual void SetUpdateMode(TADxUpdateModeKW AValue) { FUpdateMode = AValue; }
 
     void DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed);
-    void GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo) const;
+    // The record count is that of the whole result (up to MaxRecords), not of the rows fetched so far.
+    void GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo);
+    // The rows of the open result up to MaxRecords, with the rows posted or deleted since; a result still
+    // being fetched is counted by the server (its rows stay unread), or read to its end when the server
+    // cannot count it.
+    int ResultRecordCount();
     static TADxInputQueryKW SetInputQuery(TADxInputQueryKW AInputQuery);
 
     // The result's columns as the data-access layer describes them (declared type, source type).
@@ -254,7 +265,28 @@ public:
     QVariant FieldValue(int AIndex) const;
     DacStatement& Statement() { return FStmt; }
 
+    // The table a live query writes to (may be qualified by its owner) and its key columns (";"-separated).
+    const QString& UpdateTableName() const { return FUpdateTableName; }
+    void SetUpdateTableName(const QString& AValue) { FUpdateTableName = AValue; }
+    const QString& KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const QString& AValue) { FKeyFields = AValue; }
+    // Cached updates: the posted changes not yet written; ApplyUpdates writes them in order in one
+    // transaction (kept when it fails), CancelUpdates drops them and reads the rows again.
+    bool UpdatesPending() const { return !FPendingUpdates.empty(); }
+    // On: the query's user writes the posted rows itself (from BeforePost); the query only keeps them.
+    bool WriteBackByOwner() const { return FWriteBackByOwner; }
+    void SetWriteBackByOwner(bool AValue) { FWriteBackByOwner = AValue; }
+    void ApplyUpdates();
+    void CancelUpdates();
+
 protected:
+    // The table and key columns written back to; descendants that know their table answer for it.
+    virtual QString LiveTableName() const { return FUpdateTableName; }
+    virtual QStringList LiveKeyFields() const;
+    int AddRow(std::unique_ptr<db::DataRow>&& row, int beforePos) override;
+    void UpdateRow(int pos, const db::DataRow& edited) override;
+    void RemoveRow(int pos) override;
+
     void InitFieldDefs() override;
     void OpenRows() override;
     void CloseRows() override;
@@ -263,7 +295,20 @@ protected:
     bool AllRowsFetched() const override { return !FStmt.CursorOpen(); }
 
 private:
+    struct TRowChange
+    {
+        enum class TKind { Insert, Update, Delete };
+        TKind Kind;
+        QVariantList Old; // update and delete
+        QVariantList New; // insert and update
+    };
+    bool WritesBack() const { return RequestLive() && !FShowsGivenRows && !FWriteBackByOwner; }
+    void WriteChange(const TRowChange& AChange);
+    // Written at once, or kept for ApplyUpdates with cached updates.
+    void RecordChange(TRowChange AChange);
     void Bind();
+    // COUNT(*) over the statement with the current parameter values.
+    int ServerRecordCount();
 
     TADxConnectionKW* FConnection = nullptr;
     QString FConnectionName;
@@ -273,12 +318,17 @@ private:
     std::optional<DacRowSet> FGivenRows;
     bool FShowsGivenRows = false;
     int FRowsetSize = 50;
+    int FServerCount = -1; // the server's count of the open result; -1 not asked yet
     TADxLockTypeKW FLiveLockType = TADxLockTypeKW::ltOptimistic;
     bool FRequestLive = false;
     bool FReadOnly = false;
     bool FCachedUpdates = false;
     TADxLockModeKW FLockMode = TADxLockModeKW::lmNone;
     TADxUpdateModeKW FUpdateMode = TADxUpdateModeKW::upWhereAll;
+    QString FUpdateTableName;
+    QString FKeyFields;
+    std::vector<TRowChange> FPendingUpdates;
+    bool FWriteBackByOwner = false;
 };
 
 // The dataset field type of a data-access type, and the data-access type of a statement parameter

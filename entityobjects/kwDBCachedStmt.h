@@ -244,6 +244,9 @@ public:
     // The batch history, entry 0 the most recent.
     const std::array<bool, 10>& ExecuteSuccessArray() const { return FExecuteSuccessArray; }
 
+    // Drops the pending rows unwritten and answers how many there were.
+    int DiscardPendingRows();
+
 private:
     // How a value goes into the arrays: blobs as bytes, dates and times as such (no time zone lookup
     // per row), the rest as their variants.
@@ -302,6 +305,9 @@ public:
     bool ParamArrayExecutesPending() const;
     // Flushes the pending rows first.
     void ClearCachedStmts() override;
+    // Drops the pending rows of the set and of every set below it unwritten (they would refer to rows
+    // that never reached the database); the count goes to the trace and the log with AWhy.
+    void ParamArrayDiscardPendingExecutes(const QString& AWhy) noexcept;
 
 protected:
     std::unique_ptr<TDBCustomCachedStmtKW> CreateStmt() override;
@@ -313,10 +319,13 @@ private:
     }
     // Sends what is pending where raising is not possible; a failure goes to the trace and the log.
     void FlushReporting(const char* AWhere) noexcept;
+    int DiscardPendingRowsBelow();
 
     int FParamArraySizeMin;
     int FParamArraySizeMax;
     bool FParamArrayExecuteUseTransaction = true;
     TDBArrayStmtsForEntObjKW* FParentCachedStmts = nullptr;
     std::vector<TDBArrayStmtsForEntObjKW*> FChildCachedStmtsList;
+    // Errors already unwinding when the set was made: more at its end means it dies because of one.
+    int FUncaughtAtCreate;
 };

@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include <exception>
+
 using R = TDBArrayStmtAdaptReasonKW;
 
 namespace {
@@ -137,6 +139,10 @@ void TDBArrayStmtForEntObjKW::BindNextParamRow(TEntityObjKW& AEntObj)
 {
     // Outside array mode every row is a batch of one, written at once.
     const int row = ParamArrayModeActive() ? FParamArrayIndexActive + 1 : 0;
+    if (row >= FParamArraySizeActive)
+        SchemabankError(Stmts()->ClassName() +
+                        QStringLiteral(": the parameter arrays are full while their rows are being written; "
+                                       "the row was not taken."));
     EntityObjToParams(AEntObj, row);
     FParamArrayIndexActive = row;
 }
@@ -202,12 +208,23 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
             con->CommitTrans();
     } catch (...) {
         // The batch is dropped and counted as a failure; the caller's own transaction is left alone.
+        // Rows waiting below it would refer to the dropped rows: they go too, reported.
         FParamArrayIndexActive = -1;
         AdaptParamArraySize(R::Failure);
         if (own && con->InTransaction())
             con->RollbackTrans();
+        for (int i = 0; i < Stmts()->ChildCachedStmtsCount(); ++i)
+            Stmts()->ChildCachedStmts(i)->ParamArrayDiscardPendingExecutes(
+                QStringLiteral("a batch of their parent rows failed"));
         throw;
     }
+}
+
+int TDBArrayStmtForEntObjKW::DiscardPendingRows()
+{
+    const int count = FParamArrayIndexActive + 1;
+    FParamArrayIndexActive = -1;
+    return count;
 }
 
 void TDBArrayStmtForEntObjKW::ParamArrayApplyPendingExecutes(bool AForceDBWrite)
@@ -280,13 +297,18 @@ void TDBArrayStmtForEntObjKW::DeleteExecute(TEntityObjKW& AEntObj)
 TDBArrayStmtsForEntObjKW::TDBArrayStmtsForEntObjKW(TADxConnectionKW* AConnection, int AParamArraySizeMin,
                                                    int AParamArraySizeMax)
     : TCachedStmtsForEntObjKW(AConnection), FParamArraySizeMin(AParamArraySizeMin),
-      FParamArraySizeMax(qMax(AParamArraySizeMin, AParamArraySizeMax))
+      FParamArraySizeMax(qMax(AParamArraySizeMin, AParamArraySizeMax)), FUncaughtAtCreate(std::uncaught_exceptions())
 {
 }
 
 TDBArrayStmtsForEntObjKW::~TDBArrayStmtsForEntObjKW()
 {
-    FlushReporting("destroying");
+    // An orderly end writes what is pending (parents first); an end forced by an error or a stop must
+    // not write rows whose batch, or whose parent rows, may never have reached the database.
+    if (std::uncaught_exceptions() > FUncaughtAtCreate)
+        ParamArrayDiscardPendingExecutes(QStringLiteral("the set was destroyed by an error"));
+    else
+        FlushReporting("destroying");
     for (TDBArrayStmtsForEntObjKW* child : FChildCachedStmtsList)
         child->FParentCachedStmts = nullptr;
     FChildCachedStmtsList.clear();
@@ -339,5 +361,30 @@ void TDBArrayStmtsForEntObjKW::FlushReporting(const char* AWhere) noexcept
         if (Connection())
             Connection()->Trace(msg);
         qWarning("%s", qPrintable(msg));
+    }
+}
+
+int TDBArrayStmtsForEntObjKW::DiscardPendingRowsBelow()
+{
+    int count = 0;
+    for (int i = 0; i < StmtsCount(); ++i)
+        count += static_cast<TDBArrayStmtForEntObjKW*>(Stmt(i))->DiscardPendingRows();
+    for (TDBArrayStmtsForEntObjKW* child : FChildCachedStmtsList)
+        count += child->DiscardPendingRowsBelow();
+    return count;
+}
+
+void TDBArrayStmtsForEntObjKW::ParamArrayDiscardPendingExecutes(const QString& AWhy) noexcept
+{
+    const int count = DiscardPendingRowsBelow();
+    if (count == 0)
+        return;
+    try {
+        const QString msg = ClassName() + QStringLiteral(": %1 pending rows were not written: ").arg(count) + AWhy;
+        if (Connection())
+            Connection()->Trace(msg);
+        qWarning("%s", qPrintable(msg));
+    } catch (...) {
+        // Reporting must not turn a discard into a second error.
     }
 }

@@ -95,12 +95,17 @@ void SetEntityObjDefaultIsolationLevel(TADxIsolationLevelKW ALevel) { GDefaultIs
 TEntityObjPostToDBKW::TEntityObjPostToDBKW(TADxQueryKW& AQry, TADxConnectionKW& AConnection)
     : FQry(AQry), FConnection(AConnection)
 {
+    FQry.SetWriteBackByOwner(true);
     FQry.BeforePost = [this](db::DataSet& ADataSet) {
         ADataSet.State() == db::DataSetState::Insert ? Insert() : Update();
     };
 }
 
-TEntityObjPostToDBKW::~TEntityObjPostToDBKW() { FQry.BeforePost = nullptr; }
+TEntityObjPostToDBKW::~TEntityObjPostToDBKW()
+{
+    FQry.BeforePost = nullptr;
+    FQry.SetWriteBackByOwner(false);
+}
 
 void TEntityObjPostToDBKW::Write(TEntityObjKW& AObj, TEntityObjDBWriteMode AMode, bool AWithHooks)
 {

@@ -3,6 +3,7 @@
 #include "kwError.h"
 #include "kwMetObj.h"
 #include "kwSchBankFields.h"
+#include "kwStrUtils.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -201,7 +202,34 @@ template class TMetaDataSetImplKW<TInMemDataSetBaseKW>;
 
 TQueryBaseKW::TQueryBaseKW() { SetSkemaHelperImpl(std::make_unique<TQueryBaseSkemaHelperImplKW>(*this)); }
 
-TQueryBaseKW::~TQueryBaseKW() { Close(); }
+TQueryBaseKW::~TQueryBaseKW()
+{
+    FMasterLink.SetDataSource(nullptr);
+    Close();
+}
+
+QVariantList TQueryBaseKW::MasterValues() const
+{
+    QVariantList values;
+    const db::DataSet* master = MasterSource() ? MasterSource()->GetDataSet() : nullptr;
+    for (const QString& name : FMasterFields.split(u';', Qt::SkipEmptyParts)) {
+        const db::Field* field = master && master->Active() ? master->FindField(S_Trim(name)) : nullptr;
+        values << (field && !master->IsEmpty() ? field->Value() : QVariant());
+    }
+    return values;
+}
+
+void TQueryBaseKW::MasterChanged()
+{
+    // A master that closes or goes leaves the detail's rows alone.
+    if (!Active() || !FMasterLink.Active() || S_Trim(FMasterFields).isEmpty())
+        return;
+    if (MasterValues() == FMasterValues)
+        return;
+    CheckBrowseMode();
+    Close();
+    Open();
+}
 
 void TQueryBaseKW::SetMasterFields(const QString& AValue) { SetMasterText(FMasterFields, AValue); }
 
@@ -227,6 +255,7 @@ void TQueryBaseKW::SetSQLPrepared(bool AValue)
 void TQueryBaseKW::InitFieldDefs()
 {
     TSQLWaitCursorKW cursor;
+    FMasterValues = MasterValues();
     TMetaDataSetImplKW::InitFieldDefs();
 }
 
@@ -248,6 +277,23 @@ void TQueryBaseKW::ReRead(TDataSetReReadEditModeKW AEditMode)
     Open();
     if (keep)
         TDataSetSkemaHelperKW::LocateByPK(*this, indexes, values);
+}
+
+QString TQueryBaseKW::LiveTableName() const
+{
+    if (!UpdateTableName().isEmpty())
+        return UpdateTableName();
+    const TEntityKW* entity = MetaEntity();
+    return entity ? entity->Name() : QString();
+}
+
+QStringList TQueryBaseKW::LiveKeyFields() const
+{
+    QStringList keys = TADxQueryKW::LiveKeyFields();
+    if (keys.isEmpty())
+        if (const TEntityKW* entity = MetaEntity())
+            keys = entity->GetPKAttributeListAsDelimString(u';').split(u';', Qt::SkipEmptyParts);
+    return keys;
 }
 
 TRelatLinkClassKW TQueryBaseKW::RelatLinkClass() const { NeverUsed("TQueryBaseKW.RelatLinkClass"); }

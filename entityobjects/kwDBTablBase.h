@@ -24,6 +24,7 @@
 // InitFieldDefs, OpenRows or CloseRows calls the inherited one, which does the meta work of the open and
 // the close. There are no form files: OptionsKW, MasterFields and the binding are set in code, and the
 // dataset's owner (the form its events name) with SetOwner.
+#include "db/DataSource.h"
 #include "kwADx.h"
 #include "kwDBBaseInMem.h"
 #include "kwDatasetSkemaHelper.h"
@@ -319,8 +320,10 @@ public:
     void SetMasterFields(const QString& AValue);
     const QString& MasterSyncFields() const { return FMasterSyncFields; }
     void SetMasterSyncFields(const QString& AValue);
-    db::DataSource* MasterSource() const { return FMasterSource; }
-    void SetMasterSource(db::DataSource* AValue) { FMasterSource = AValue; }
+    // The master's data source; an open detail follows the master's current record (it re-opens when the
+    // values of the master fields change). The reference clears itself when the data source goes.
+    db::DataSource* MasterSource() const { return FMasterLink.GetDataSource(); }
+    void SetMasterSource(db::DataSource* AValue) { FMasterLink.SetDataSource(AValue); }
     bool SQLPrepared() const { return FSQLPrepared; }
     // True prepares (PrepareSQL) when not prepared; false only drops the flag.
     void SetSQLPrepared(bool AValue);
@@ -334,14 +337,40 @@ public:
 
 protected:
     void InitFieldDefs() override;
+    // Written back to: the entity's table by its primary key, unless set otherwise.
+    QString LiveTableName() const override;
+    QStringList LiveKeyFields() const override;
 
 private:
+    class TMasterLink : public db::DataLink
+    {
+    public:
+        explicit TMasterLink(TQueryBaseKW& AQuery) : FQuery(AQuery) {}
+
+    protected:
+        void ActiveChanged() override { FQuery.MasterChanged(); }
+        void DataSetChanged() override { FQuery.MasterChanged(); }
+        // A field being typed into the master is no new master record yet; its post is.
+        void RecordChanged(db::Field* AField) override
+        {
+            if (!AField)
+                FQuery.MasterChanged();
+        }
+
+    private:
+        TQueryBaseKW& FQuery;
+    };
+
     // Master fields and master-sync fields change only while closed, and drop the prepared SQL.
     void SetMasterText(QString& AText, const QString& AValue);
+    // The values of the master fields in the master's current record (nulls without one).
+    QVariantList MasterValues() const;
+    void MasterChanged();
 
     QString FMasterSyncFields;
     QString FMasterFields;
-    db::DataSource* FMasterSource = nullptr;
+    TMasterLink FMasterLink{*this};
+    QVariantList FMasterValues; // those the open rows were read for
     bool FSQLPrepared = false;
 };
 

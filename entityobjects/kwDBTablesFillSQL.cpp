@@ -290,6 +290,9 @@ void TFillSQLForQueryKW::AddFieldCondition(db::Field& AField)
 void TFillSQLForQueryKW::AddCondition(db::Field& AField)
 {
     using H = TFieldSkemaHelperKW;
+    // Without an operator the value would stand bare after the column (a syntax error at the server).
+    if (H::SQLCompOperator(AField) == TSQLCompOperator::SQLCompOp_Undefined)
+        SchemabankError(QStringLiteral("QBE-Field %1 has no valid compare operator!").arg(AField.FieldName()));
     QString text;
     switch (FSQLStmtFormatStyle) {
     case Style::SQLStmtFormatStyleExecute:

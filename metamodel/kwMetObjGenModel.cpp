@@ -296,6 +296,17 @@ void TModelsmithKW::MergeDuplicateColumn(TEntityKW* AEntity, TAttributeLinkKW* A
                 delete mj;
             }
     }
+    // View columns over D and links that resolve through D must survive D: they follow K.
+    auto* kept = static_cast<TAttributeLinkGenKW*>(AKept);
+    static_cast<TAttributeLinkGenKW*>(ADup)->SetResolveAttributeLink(nullptr);
+    for (TEntityKW* e : EntitiesEnum())
+        for (TAttributeLinkKW* l : e->AttributeLinksEnum()) {
+            auto* gl = static_cast<TAttributeLinkGenKW*>(l);
+            if (l->AttributeLink() == ADup)
+                gl->SetAttributeLink(kept);
+            if (l->ResolveAttributeLink() == ADup)
+                gl->SetResolveAttributeLink(l == AKept ? nullptr : kept);
+        }
     auto* dupAttr = static_cast<TAttributeGenKW*>(ADup->AttributePhys());
     auto* keptAttr = static_cast<TAttributeGenKW*>(AKept->AttributePhys());
     if (dupAttr && keptAttr && dupAttr != keptAttr) {

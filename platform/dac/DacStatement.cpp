@@ -454,9 +454,12 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
                 OnArrayError(err);
             if (err.Action == DacErrorAction::eaSkip)
                 break;
-            if (err.Action == DacErrorAction::eaRetry)
+            if (err.Action == DacErrorAction::eaRetry && retry < MaxRowRetries)
                 continue;
             FQuery->finish();
+            if (err.Action == DacErrorAction::eaRetry)
+                throw DacError(err.Message +
+                               QStringLiteral(" (row %1 still failing after %2 retries)").arg(row).arg(MaxRowRetries));
             throw DacError(err.Message);
         }
     }

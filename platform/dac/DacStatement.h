@@ -93,8 +93,10 @@ public:
     // Executes once with the current values; the rows affected.
     int ExecSQL();
     // Executes rows AOffset .. ATimes-1 of the parameter arrays. A failing row goes to OnArrayError;
-    // eaSkip leaves it out, eaRetry sends it again, eaFail and eaDefault end with DacError.
+    // eaSkip leaves it out, eaRetry sends it again (at most MaxRowRetries times, then the row's error
+    // ends the execution), eaFail and eaDefault end with DacError.
     void ExecuteArray(int ATimes, int AOffset = 0);
+    static constexpr int MaxRowRetries = 10;
     std::function<void(DacArrayError&)> OnArrayError;
     int RowsAffected() const { return FRowsAffected; }
 

@@ -289,6 +289,81 @@ TEST_P(ArrayStmts, ParentRowsGoBeforeChildRows)
     EXPECT_EQ(parents.ChildCachedStmtsCount(), 0);
 }
 
+// A parent batch that fails takes the child rows waiting on it with it, reported; the child set stays usable.
+TEST_P(ArrayStmts, AFailedParentBatchWritesNoOrphansAndLeavesTheChildUsable)
+{
+    Exec("DELETE FROM PARENT");
+    Exec("INSERT INTO PARENT (P_ID) VALUES (1)");
+    WarningCatcher::Caught.clear();
+    WarningCatcher catcher;
+    TDBArrayStmtsForEntObjKW parents(&FCon, 100, 100), children(&FCon, 2, 2);
+    children.SetParentCachedStmts(&parents);
+    TParentObj p;
+    TChildObj c;
+    SetParent(p, 1, "dup");
+    parents.DBWriteDirect(p, M::objdbInsert);
+    SetChild(c, 1, 1, "a");
+    children.DBWriteDirect(c, M::objdbInsert);
+    SetChild(c, 1, 2, "b");
+    EXPECT_TRUE(MessageOf([&] { children.DBWriteDirect(c, M::objdbInsert); }).contains("UNIQUE"));
+    EXPECT_EQ(children.InsertStmt()->ParamArrayIndexActive(), -1);
+    EXPECT_EQ(WarningCatcher::Caught,
+              QStringList{"TDBArrayStmtsForEntObjKW: 2 pending rows were not written: a batch of their parent rows "
+                          "failed"});
+
+    SetParent(p, 2, "two");
+    parents.DBWriteDirect(p, M::objdbInsert);
+    for (int no : {1, 2}) {
+        SetChild(c, 2, no, "c");
+        children.DBWriteDirect(c, M::objdbInsert);
+    }
+    EXPECT_EQ(Rows("SELECT P_ID FROM PARENT ORDER BY P_ID"), "1,2");
+    EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD ORDER BY C_NO"), "2.1,2.2");
+}
+
+struct SetEndCase
+{
+    bool Stopped; // the sets end while an error (or a user's stop) unwinds
+    const char* Parents;
+    const char* Children;
+    int Warnings;
+};
+
+void PrintTo(const SetEndCase& c, std::ostream* os) { *os << (c.Stopped ? "stopped" : "orderly"); }
+
+TEST_P(ArrayStmts, PendingRowsOfSetsEndedByAnErrorAreReportedNotWritten)
+{
+    for (const SetEndCase& c : {SetEndCase{false, "5", "5.1", 0}, SetEndCase{true, "", "", 1}}) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        Exec("DELETE FROM PARENT");
+        Exec("DELETE FROM CHILD");
+        WarningCatcher::Caught.clear();
+        WarningCatcher catcher;
+        const QString msg = MessageOf([&] {
+            // The parent set ends first: the rows of its children still follow its own.
+            TDBArrayStmtsForEntObjKW children(&FCon, 100, 100);
+            TDBArrayStmtsForEntObjKW parents(&FCon, 100, 100);
+            children.SetParentCachedStmts(&parents);
+            TParentObj p;
+            TChildObj ch;
+            SetParent(p, 5, "five");
+            parents.DBWriteDirect(p, M::objdbInsert);
+            SetChild(ch, 5, 1, "a");
+            children.DBWriteDirect(ch, M::objdbInsert);
+            if (c.Stopped)
+                throw std::runtime_error("stopped");
+        });
+        EXPECT_EQ(msg == "stopped", c.Stopped);
+        EXPECT_EQ(Rows("SELECT P_ID FROM PARENT"), c.Parents);
+        EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD"), c.Children);
+        ASSERT_EQ(WarningCatcher::Caught.size(), c.Warnings);
+        if (c.Warnings) {
+            EXPECT_EQ(WarningCatcher::Caught[0], "TDBArrayStmtsForEntObjKW: 2 pending rows were not written: the "
+                                                 "set was destroyed by an error");
+        }
+    }
+}
+
 struct RowErrorCase
 {
     TADErrorAction Action;

@@ -212,6 +212,15 @@ TEST_P(TablesTest, AHostileValueNeverBecomesSQL)
     EXPECT_EQ(Rows(literal), QString()) << "the literal form quotes it";
 }
 
+TEST_P(TablesTest, AnUndefinedOperatorIsRefusedNamingTheField)
+{
+    AttachQBE();
+    // A damaged saved search: the operator code 77 is no operator.
+    qbe.ReadRecordsFromStringList({"1", "1", "P_NAME", "177", "an"});
+    EXPECT_EQ(MessageOf([&] { q.Open(); }), "QBE-Field P_NAME has no valid compare operator!");
+    EXPECT_FALSE(q.Active());
+}
+
 TEST_P(TablesTest, OneLineFormKeepsBlanksInsideLiterals)
 {
     AttachQBE();
@@ -540,6 +549,55 @@ TEST_P(TablesTest, SyncMasterRelatFollowsTheRelationship)
             EXPECT_FALSE(detail.SyncMasterRelat(relat, true)) << "an open query is not re-targeted";
         }
     }
+}
+
+TEST_P(TablesTest, ADetailFollowsItsMastersRecordAndOutlivesItsDataSource)
+{
+    TQueryKW master;
+    Bind(master, "PARENT");
+    master.SetOrderFieldNames(QStringLiteral("P_ID"));
+    auto masterSource = std::make_unique<db::DataSource>(&master);
+    TQueryKW detail;
+    Bind(detail, "CHILD");
+    detail.SetMasterSource(masterSource.get());
+    detail.SetMasterFields(QStringLiteral("P_ID"));
+    detail.SetMasterSyncFields(QStringLiteral("C_PID"));
+    detail.SetOrderFieldNames(QStringLiteral("C_NO"));
+    master.Open();
+    detail.Open();
+    const struct
+    {
+        int MasterRecNo;
+        const char* Children;
+    } steps[] = {{1, "1,2"}, {2, "1"}, {3, ""}, {1, "1,2"}};
+    for (const auto& step : steps) {
+        master.SetRecNo(step.MasterRecNo);
+        EXPECT_EQ(Values(detail, "C_NO"), QString::fromLatin1(step.Children)) << step.MasterRecNo;
+    }
+    master.Append();
+    EXPECT_TRUE(detail.IsEmpty()) << "a new master record has no children yet";
+    master.Cancel();
+    EXPECT_EQ(Values(detail, "C_NO"), QStringLiteral("1,2"));
+
+    masterSource.reset();
+    EXPECT_EQ(detail.MasterSource(), nullptr);
+    detail.Close();
+    detail.Open();
+    EXPECT_TRUE(detail.Active());
+}
+
+TEST_P(TablesTest, ALiveQueryWritesBackToItsEntitysTableByThePrimaryKey)
+{
+    q.SetOrderFieldNames(QStringLiteral("P_ID"));
+    q.SetRequestLive(true);
+    q.Open();
+    q.SetRecNo(2);
+    q.Edit();
+    q.FieldByName(QStringLiteral("P_NAME")).SetValue(QStringLiteral("Bert"));
+    q.Post();
+    q.Last();
+    q.Delete();
+    EXPECT_EQ(Rows("SELECT P_NAME FROM PARENT ORDER BY P_ID"), "Anna,Bert,Carl");
 }
 
 TEST_P(TablesTest, QBETemplateWrapsTheConditionsOfARelatedEntity)

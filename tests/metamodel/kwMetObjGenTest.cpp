@@ -326,6 +326,28 @@ TEST(CleanUpTest, DuplicateColumnsMergeIntoTheFirst)
               t->GetAttributeLinkByName(QStringLiteral("POS")));
 }
 
+TEST(CleanUpTest, ViewColumnsAndResolveLinksFollowTheMergedColumn)
+{
+    TAttributeLinkKW* viewCol = nullptr;
+    TAttributeLinkKW* resolving = nullptr;
+    auto m = BuildGenModel(QStringLiteral("TALVEX"), TLanguageKW::language_default, [&](TModelsmithKW& g) {
+        TEntityKW* t = g.GetEntityByName(QStringLiteral("DD_FIELD"));
+        auto* dup = g.AddColumn(t, QStringLiteral("TABLENAME"), g.GetDomainByName(QStringLiteral("NUM")));
+        resolving = t->GetAttributeLinkByName(QStringLiteral("FIELDNAME"));
+        static_cast<TAttributeLinkGenKW*>(resolving)->SetResolveAttributeLink(dup);
+        TEntityGenKW* view = g.AddEntityGen(QStringLiteral("V_FIELD"));
+        view->SetObjType(TEntityKW_ObjType::EntityKW_View);
+        viewCol = g.AddViewColumn(view, dup, QStringLiteral("TAB"));
+    });
+    m->CleanERwinMultipleAttributes();
+    TAttributeLinkKW* kept = m->GetEntityByName(QStringLiteral("DD_FIELD"))->GetAttributeLinkByName(QStringLiteral("TABLENAME"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(m->GetEntityByName(QStringLiteral("DD_FIELD"))->AttributeLinksCount(), 3);
+    EXPECT_EQ(viewCol->AttributeLink(), kept);
+    EXPECT_EQ(viewCol->Name(), "TAB");
+    EXPECT_EQ(resolving->ResolveAttributeLink(), kept);
+}
+
 TEST(ModelTypeTest, ChecksAndTransformations)
 {
     auto m = BuildGenModel();

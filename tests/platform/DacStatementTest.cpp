@@ -209,6 +209,35 @@ TEST_P(DacOnDriver, ArrayExecutionFailSkipRetry)
     }
 }
 
+// A handler that answers retry without repairing the row must not keep the execution going for ever.
+TEST_P(DacOnDriver, ArrayExecutionRetriesARowAFixedNumberOfTimes)
+{
+    std::vector<DacArrayError> seen;
+    DacStatement s(&FConnection);
+    s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, :P)");
+    s.Params().SetArraySize(2);
+    for (int i = 0; i < 2; ++i) {
+        s.ParamByName("N").ArrayValues[i] = "SAME";
+        s.ParamByName("P").ArrayValues[i] = i;
+    }
+    s.OnArrayError = [&](DacArrayError& e) {
+        seen.push_back(e);
+        e.Action = seen.size() < 1000 ? DacErrorAction::eaRetry : DacErrorAction::eaFail;
+    };
+    QString msg;
+    try {
+        s.ExecuteArray(2);
+    } catch (const DacError& e) {
+        msg = e.Message();
+    }
+    ASSERT_EQ(seen.size(), size_t(DacStatement::MaxRowRetries + 1));
+    EXPECT_EQ(seen.back().RetryLevel, DacStatement::MaxRowRetries);
+    EXPECT_EQ(seen.back().RowOffset, 1);
+    EXPECT_TRUE(msg.startsWith(seen.back().Message)) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith("(row 1 still failing after 10 retries)")) << msg.toStdString();
+    EXPECT_EQ(Count(), 1);
+}
+
 // Dates of an array execution are stored as yyyy-mm-dd, zero-padded, and a null date as NULL.
 TEST_P(DacOnDriver, ArrayExecutionStoresDatesAsIsoText)
 {
