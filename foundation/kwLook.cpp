@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -66,4 +67,13 @@ void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::Base, standard.color(group, AReadOnly ? QPalette::Window : QPalette::Base));
     AControl.setPalette(pal);
+}
+
+void S_WidenWindowTo(QWidget& AWindow, int AWidth)
+{
+    const QScreen* screen = AWindow.screen() ? AWindow.screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 5 : AWidth;
+    const int width = std::min(AWidth, std::max(limit, AWindow.width()));
+    if (width > AWindow.width())
+        AWindow.resize(width, AWindow.height());
 }

@@ -27,3 +27,7 @@ QStringList S_BundledIconNames();
 // which stays sharp and selectable. Disabled means "not available now" and is never used for this.
 // AReadOnly false gives back the editable look.
 void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly = true);
+
+// Widens the window AWindow to AWidth where it is narrower, up to three fifths of its screen's width, so a
+// list's columns show whole when they arrive; it never narrows a window.
+void S_WidenWindowTo(QWidget& AWindow, int AWidth);

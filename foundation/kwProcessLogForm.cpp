@@ -421,13 +421,10 @@ void TfrmProcessLogKW::AddHistoryRow(const QString& AText, const QString& ADateT
     const int needed = textWidth + lvHistory->style()->pixelMetric(QStyle::PM_SmallIconSize) + 16;
     if (needed > lvHistory->columnWidth(0)) {
         lvHistory->setColumnWidth(0, needed);
-        // The window grows with it, up to a part of the screen, so the time column stays in view.
-        const int wanted = width() + lvHistory->columnWidth(0) + lvHistory->columnWidth(1) -
-                           lvHistory->viewport()->width() + 4;
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const int limit = s ? s->availableGeometry().width() * 3 / 5 : wanted;
-        if (wanted > width() && width() < limit)
-            resize(std::min(wanted, limit), height());
+        // The window grows with it, so the time column stays in view.
+        layout()->activate();
+        S_WidenWindowTo(*this, width() + lvHistory->columnWidth(0) + lvHistory->columnWidth(1) -
+                                   lvHistory->viewport()->width() + 4);
     }
     item->setIcon(0, FKindIcons[int(AType)]);
     lvHistory->scrollToItem(item);

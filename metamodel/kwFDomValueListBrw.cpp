@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -72,6 +73,8 @@ TfrmDomValueListBrwKW::TfrmDomValueListBrwKW(QWidget* AParent)
     grdValueListItems->setObjectName(QStringLiteral("grdValueListItems"));
     grdValueListItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdValueListItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows as high as a line of text, as in the other lists.
+    grdValueListItems->verticalHeader()->setDefaultSectionSize(grdValueListItems->fontMetrics().height() + 8);
     FModel->SetDataSource(FDataSource.get());
     grdValueListItems->setModel(FModel.get());
 
@@ -116,7 +119,13 @@ void TfrmDomValueListBrwKW::Init(const TDomainKW* ADomain)
     FDataSet->First();
     // The designed widths, widened where a title or value needs more.
     grdValueListItems->resizeColumnsToContents();
-    for (int i = 0; i < static_cast<int>(cColumns.size()); ++i)
+    layout()->activate();
+    int rowWidth = 2 * grdValueListItems->frameWidth() + grdValueListItems->verticalHeader()->sizeHint().width() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < static_cast<int>(cColumns.size()); ++i) {
         grdValueListItems->setColumnWidth(
             i, std::max(cColumns[static_cast<size_t>(i)].Width, grdValueListItems->columnWidth(i)));
+        rowWidth += grdValueListItems->columnWidth(i);
+    }
+    S_WidenWindowTo(*this, width() - grdValueListItems->width() + rowWidth);
 }

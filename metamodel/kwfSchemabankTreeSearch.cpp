@@ -2,6 +2,7 @@
 
 #include "kwDialogUtils.h"
 #include "kwError.h"
+#include "kwLook.h"
 #include "kwWinAPI.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -298,6 +300,12 @@ void TfrmSchemabankTreeSearchKW::btnStartClick()
     }
     if (FIsSearching)
         SetStatus(QString::number(total));
+    // Wide enough for the whole rows, up to a part of the screen.
+    lvResult->header()->resizeSections(QHeaderView::ResizeToContents);
+    int rowWidth = 2 * lvResult->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < lvResult->columnCount(); ++c)
+        rowWidth += lvResult->columnWidth(c);
+    S_WidenWindowTo(*this, width() - lvResult->width() + rowWidth);
 }
 
 void TfrmSchemabankTreeSearchKW::lvResultDblClick(QTreeWidgetItem* AItem)

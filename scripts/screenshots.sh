@@ -25,5 +25,5 @@ touch "$SANDBOX/home/exports/sales-model.xml" "$SANDBOX/home/models/orders.erd"
 
 mkdir -p "$OUT"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" HOME="$SANDBOX/home" XDG_CONFIG_HOME="$SANDBOX/config" XDG_RUNTIME_DIR="$SANDBOX/runtime" LANG=en_GB.UTF-8 \
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$BUILD_DIR/tools/talvex_screenshots" "$OUT" "$BUILD_DIR/bin/Meta/talvex.mta"
