@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,7 +73,7 @@ TFrmDBTreeSortKW::TFrmDBTreeSortKW(QWidget* AParent) : QDialog(AParent)
     SortObjDataSet.SetName(QStringLiteral("SortObjDataSet"));
     DsSort.SetDataSet(&SortObjDataSet);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = FSplitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     DBGridKW1 = new QTableView(splitter);
     DBGridKW1->setObjectName(QStringLiteral("DBGridKW1"));
@@ -147,6 +148,32 @@ void TFrmDBTreeSortKW::InitView()
     if (SortObjDataSet.Active() && !SortObjDataSet.IsEmpty())
         DBGridKW1->selectRow(source->RowOfCursor());
     FillDetail();
+    // The page is as wide as its values need, so nothing scrolls sideways.
+    auto* page = static_cast<QScrollArea*>(PageControl1->widget(0));
+    page->setMinimumWidth(page->widget()->sizeHint().width() + page->verticalScrollBar()->sizeHint().width() +
+                          2 * page->frameWidth());
+    FSplitter->setSizes({GridWidth(), PageControl1->minimumSizeHint().width()});
+}
+
+int TFrmDBTreeSortKW::GridWidth() const
+{
+    int grid = DBGridKW1->verticalHeader()->sizeHint().width() + 2 * DBGridKW1->frameWidth() +
+               DBGridKW1->verticalScrollBar()->sizeHint().width();
+    const QAbstractItemModel* m = DBGridKW1->model();
+    const QAbstractItemView* view = DBGridKW1;
+    for (int c = 0; m && c < std::min(3, m->columnCount()); ++c)
+        grid += std::max(view->sizeHintForColumn(c), DBGridKW1->horizontalHeader()->sectionSizeHint(c));
+    return grid;
+}
+
+QSize TFrmDBTreeSortKW::sizeHint() const
+{
+    // Wide enough for the row heads and the first columns of the grid beside the detail page.
+    const int grid = GridWidth();
+    const QSize base = QDialog::sizeHint();
+    const int rows = DBGridKW1->verticalHeader()->length() + DBGridKW1->horizontalHeader()->sizeHint().height();
+    return {std::max(base.width(), grid + PageControl1->minimumSizeHint().width() + 24),
+            std::max(base.height(), std::min(rows, fontMetrics().height() * 30) + 80)};
 }
 
 void TFrmDBTreeSortKW::FillDetail()
@@ -164,6 +191,7 @@ void TFrmDBTreeSortKW::FillDetail()
                 continue;
             auto* edit = new QLineEdit;
             edit->setObjectName(fields[i].FieldName());
+            edit->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
             S_SetReadOnlyLook(*edit);
             FDetail->addRow(fields[i].DisplayLabel() + u':', edit);
         }

@@ -50,6 +50,8 @@ public:
     QDialogButtonBox* buttons;
     QTabWidget* PageControl1;
 
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
@@ -57,10 +59,12 @@ private:
     class HeaderModel;
     void Swap(int AIndex, int AOther, bool ARepaint);
     void FillDetail();
+    int GridWidth() const;
 
     HeaderModel* FModel = nullptr;
     class QAbstractItemModel* FSourceModel = nullptr;
     QFormLayout* FDetail = nullptr;
+    QSplitter* FSplitter = nullptr;
     class DetailLink;
     std::unique_ptr<DetailLink> FDetailLink;
     int FPressRow = -1;
