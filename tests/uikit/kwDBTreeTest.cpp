@@ -277,3 +277,45 @@ TEST_F(DBTree, SortDialogMovesStopAtTheEnds)
 }
 
 } // namespace
+
+namespace {
+
+// Where a dragged node may be dropped: never onto itself, its parent, an equal object or its own
+// subtree; empty space and other branches yes; nothing at all on a read-only tree.
+TEST_F(DBTree, DropsAreRefusedOntoTheDraggedNodesOwnChain)
+{
+    Root(0)->setExpanded(true);
+    Root(1)->setExpanded(true);
+    auto* bert1 = static_cast<TDBTreeNodeKW*>(Root(0)->child(0));
+    bert1->setExpanded(true); // no grandchildren: the child entity has none
+    Tree.setCurrentItem(Root(0));
+    const TDBTreeNodeDragObjectKW dragRoot(&Tree);
+    Tree.setCurrentItem(bert1);
+    const TDBTreeNodeDragObjectKW dragChild(&Tree);
+    EXPECT_EQ(dragChild.ParentNode(), Root(0));
+    EXPECT_TRUE(dragChild.IsInUpperChainOf(bert1));
+    struct Case
+    {
+        const char* Name;
+        const TDBTreeNodeDragObjectKW* Source;
+        TDBTreeNodeKW* Target;
+        bool Accept;
+    };
+    const Case cases[] = {
+        {"root onto itself", &dragRoot, Root(0), false},
+        {"root onto its own child", &dragRoot, bert1, false},
+        {"root onto another root", &dragRoot, Root(1), true},
+        {"root onto another root's child", &dragRoot, static_cast<TDBTreeNodeKW*>(Root(1)->child(0)), true},
+        {"root onto empty space", &dragRoot, nullptr, true},
+        {"child onto its parent", &dragChild, Root(0), false},
+        {"child onto its sibling", &dragChild, static_cast<TDBTreeNodeKW*>(Root(0)->child(1)), true},
+        {"child onto another root", &dragChild, Root(2), true},
+    };
+    EXPECT_FALSE(Tree.AcceptsDrop(&dragRoot, nullptr)); // read-only
+    Tree.SetDBReadOnly(false);
+    for (const Case& c : cases)
+        EXPECT_EQ(Tree.AcceptsDrop(c.Source, c.Target), c.Accept) << c.Name;
+    EXPECT_FALSE(Tree.AcceptsDrop(nullptr, Root(1)));
+}
+
+} // namespace

@@ -280,6 +280,33 @@ TEST(ExportDataSet, FloatsWriteTheShortestTextThatReadsBack)
     EXPECT_EQ(lines[3], u"2.5");
 }
 
+// Each type's text: Booleans by their texts, dates and times in the locale's formats (a time without a
+// zone), bytes as hexadecimal pairs, null as nothing.
+TEST(ExportDataSet, ValuesAreRenderedByTheirType)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    db::MemDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("D"), TFieldType::ftDate);
+    ds.FieldDefs().Add(QStringLiteral("T"), TFieldType::ftTime);
+    ds.FieldDefs().Add(QStringLiteral("S"), TFieldType::ftDateTime);
+    ds.FieldDefs().Add(QStringLiteral("B"), TFieldType::ftVarBytes, 8);
+    ds.FieldDefs().Add(QStringLiteral("F"), TFieldType::ftBoolean);
+    ds.Open();
+    ds.AppendRecord({QDate(2026, 3, 9), QTime(13, 45, 30), QDateTime(QDate(2026, 3, 9), QTime(7, 5, 0)),
+                     QByteArray("\x01\xAB\x00", 3), true});
+    ds.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    TExportDataSetKW exp;
+    Prepare(exp, ds);
+    exp.ExportBlobs = true;
+    exp.AddAllFields(); // the bytes join at the end
+    exp.WriteHeader = false;
+    exp.TrueString = QStringLiteral("yes");
+    const QString text = StreamText(exp);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(text.toStdString(), std::string("09/03/2026,13:45:30,09/03/2026 07:05:00,yes,01 AB 00\r\n,,,,\r\n"));
+}
+
 TEST(ExportDataSet, FixedWidthPadsAndNeverQuotes)
 {
     Rows r;

@@ -110,6 +110,14 @@ QStringList SplitCommaText(const QString& AText)
     return items;
 }
 
+// The locale's long time format without its time-zone part: a value of a field has no zone.
+QString LongTimeFormat()
+{
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
+    f.remove(u't');
+    return f.trimmed();
+}
+
 // The shortest text of a double that reads back to the same value.
 QString ShortestFloatText(double AValue)
 {
@@ -489,13 +497,13 @@ QString TExportDataSetKW::ValueText(db::Field* AField) const
             text = locale.toString(AField->AsDateTime().date(), QLocale::ShortFormat);
             break;
         case ftTime:
-            text = locale.toString(AField->AsDateTime().time(), QLocale::LongFormat);
+            text = locale.toString(AField->AsDateTime().time(), LongTimeFormat());
             break;
         case ftDateTime:
         case ftTimeStamp: {
             const QDateTime dt = AField->AsDateTime();
-            text = locale.toString(dt.date(), QLocale::ShortFormat) + u' ' +
-                   locale.toString(dt.time(), QLocale::LongFormat);
+            text =
+                locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + locale.toString(dt.time(), LongTimeFormat());
             break;
         }
         case ftBytes:

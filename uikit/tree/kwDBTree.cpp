@@ -7,9 +7,13 @@
 #include "tree/kwfDBTreeSort.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -101,6 +105,48 @@ void TDBTreeExpandNodeListKW::Insert(int AIndex, std::unique_ptr<TEntityObjKW> A
     FItems.insert(FItems.begin() + AIndex, std::make_unique<TDBTreeExpandNodeKW>(std::move(AEntityObj), ANodeText));
 }
 
+// --- Drag objects
+
+namespace {
+TDBTreeDragObjectBaseKW* GCurrentDrag = nullptr;
+}
+
+TDBTreeDragObjectBaseKW::TDBTreeDragObjectBaseKW(TDBTreeKW* ADBTree)
+{
+    if (ADBTree) {
+        FDBTree = ADBTree;
+        FNode = ADBTree->SelectedDBNode();
+    }
+}
+
+TDBTreeDragObjectBaseKW::~TDBTreeDragObjectBaseKW()
+{
+    if (GCurrentDrag == this)
+        GCurrentDrag = nullptr;
+}
+
+bool TDBTreeDragObjectBaseKW::IsSameEntityObj(const TEntityObjKW* AEntityObj) const
+{
+    const TEntityObjKW* own = EntityObj();
+    return own && AEntityObj && own->SameClass(AEntityObj) && own->Equal(*AEntityObj);
+}
+
+bool TDBTreeDragObjectBaseKW::IsInUpperChainOf(const TDBTreeNodeKW* ANode) const
+{
+    const TEntityObjKW* own = EntityObj();
+    return own && ANode && ANode->EntityObjInUpperChain(*own);
+}
+
+QString TDBTreeDragObjectBaseKW::MimeFormat()
+{
+    return QStringLiteral("application/x-talvex-dbtree-node");
+}
+
+TDBTreeDragObjectBaseKW* TDBTreeDragObjectBaseKW::Current()
+{
+    return GCurrentDrag;
+}
+
 // --- Tree
 
 TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
@@ -162,6 +208,27 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
     SetVisibleMnuButtons(FVisibleMnuButtons);
     SetCommandStates();
 
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    FExpandTimer = new QTimer(this);
+    FExpandTimer->setSingleShot(true);
+    FExpandTimer->setInterval(1000);
+    connect(FExpandTimer, &QTimer::timeout, this, [this] {
+        // Opens the node the mouse rests on while dragging.
+        if (FOldDropTarget && FOldDropTarget->type() == TDBTreeNodeKW::NodeType) {
+            auto* n = static_cast<TDBTreeNodeKW*>(FOldDropTarget);
+            if (n->HasChildren() && !n->isExpanded())
+                n->setExpanded(true);
+        }
+    });
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setInterval(100);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] {
+        if (FScrollDirection != 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + FScrollDirection);
+    });
+
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) { NodeExpanded(i); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) { NodeCollapsed(i); });
     connect(this, &QTreeWidget::currentItemChanged, this,
@@ -212,6 +279,7 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
 TDBTreeKW::~TDBTreeKW()
 {
     FLoading = true;
+    StopDragTimers();
     FObjDataSetKW.Close();
     FObjDataSetKW.SetEntityObjList(nullptr);
     ReleaseInternalList();
@@ -270,6 +338,7 @@ void TDBTreeKW::FreeChildren(QTreeWidgetItem* ANode)
             setCurrentItem(ANode);
             break;
         }
+    FOldDropTarget = nullptr;
     const bool loading = FLoading;
     FLoading = true;
     for (QTreeWidgetItem* c : ANode->takeChildren())
@@ -315,6 +384,7 @@ int TDBTreeKW::ChildCount(TDBTreeNodeKW* AParent) const
 void TDBTreeKW::BuildRoot(const TEntityObjListKW& AEntityObjList)
 {
     FLastNode = nullptr;
+    FOldDropTarget = nullptr;
     FLoading = true;
     setUpdatesEnabled(false);
     FObjDataSetKW.Close();
@@ -432,6 +502,7 @@ void TDBTreeKW::DeleteTreeOnly(TDBTreeNodeKW* ANode)
         ReleaseInternalList();
     }
     FLoading = true;
+    FOldDropTarget = nullptr;
     delete ANode; // frees the objects of the whole subtree
     FLastNode = nullptr;
     FLoading = false;
@@ -767,6 +838,126 @@ bool TDBTreeKW::Allowed(const TAllowEvent& AEvent, TDBTreeNodeKW* ANode, bool AS
     if (AEvent)
         AEvent(ANode, allow);
     return allow;
+}
+
+// --- Drag and drop
+
+TDBTreeNodeKW* TDBTreeKW::DBNodeAt(QPoint APos) const
+{
+    QTreeWidgetItem* it = itemAt(APos);
+    return it && it->type() == TDBTreeNodeKW::NodeType ? static_cast<TDBTreeNodeKW*>(it) : nullptr;
+}
+
+bool TDBTreeKW::AcceptsDrop(const TDBTreeDragObjectBaseKW* ASource, TDBTreeNodeKW* ATarget) const
+{
+    if (!ASource || FDBReadOnly)
+        return false;
+    TDBTreeNodeKW* dragged = ASource->Node();
+    if (!dragged || !ASource->HasEntityObj() || !ATarget)
+        return true;
+    if (ATarget == dragged || ATarget == dragged->DBParent())
+        return false;
+    if (ASource->IsSameEntityObj(ATarget->EntityObj()))
+        return false;
+    if (const TDBTreeNodeKW* p = dragged->DBParent(); p && p->EntityObj() && ATarget->EntityObj() &&
+                                                      p->EntityObj()->SameClass(ATarget->EntityObj()) &&
+                                                      p->EntityObj()->Equal(*ATarget->EntityObj()))
+        return false;
+    return !ASource->IsInUpperChainOf(ATarget);
+}
+
+void TDBTreeKW::startDrag(Qt::DropActions ASupportedActions)
+{
+    if (!SelectedDBNode())
+        return;
+    TDBTreeNodeDragObjectKW dragObject(this);
+    GCurrentDrag = &dragObject;
+    auto* mime = new QMimeData;
+    mime->setData(TDBTreeDragObjectBaseKW::MimeFormat(), QByteArray());
+    mime->setText(SelectedDBNode()->text(0));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    if (!FOptionsKW.Contains(TOptDBTreeKW::otDragNoAutoExpandNode))
+        FExpandTimer->start();
+    drag->exec(ASupportedActions & (Qt::MoveAction | Qt::CopyAction), Qt::MoveAction);
+    GCurrentDrag = nullptr;
+    StopDragTimers();
+}
+
+void TDBTreeKW::StopDragTimers()
+{
+    FExpandTimer->stop();
+    FScrollTimer->stop();
+    FScrollDirection = 0;
+    FOldDropTarget = nullptr;
+}
+
+bool TDBTreeKW::DragOver(QDropEvent* AEvent)
+{
+    TDBTreeDragObjectBaseKW* source = TDBTreeDragObjectBaseKW::Current();
+    if (!AEvent->mimeData()->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) || !source)
+        return false;
+    const QPoint pos = AEvent->position().toPoint();
+    QTreeWidgetItem* under = itemAt(pos);
+    if (under != FOldDropTarget) {
+        FOldDropTarget = under;
+        if (!FOptionsKW.Contains(TOptDBTreeKW::otDragNoAutoExpandNode))
+            FExpandTimer->start();
+    }
+    if (!FOptionsKW.Contains(TOptDBTreeKW::otDragNoAutoScroll)) {
+        const int edge = 18;
+        FScrollDirection = pos.y() < edge ? -1 : pos.y() > viewport()->height() - edge ? 1 : 0;
+        if (FScrollDirection != 0 && !FScrollTimer->isActive())
+            FScrollTimer->start();
+        else if (FScrollDirection == 0)
+            FScrollTimer->stop();
+    }
+    TDBTreeNodeKW* target = DBNodeAt(pos);
+    bool accept = AcceptsDrop(source, target);
+    if (accept && OnDragOverKW)
+        OnDragOverKW(*this, *source, pos, target, target ? target->EntityObj() : nullptr, accept);
+    return accept;
+}
+
+void TDBTreeKW::dragEnterEvent(QDragEnterEvent* AEvent)
+{
+    if (AEvent->mimeData()->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current())
+        AEvent->acceptProposedAction();
+    else
+        AEvent->ignore();
+}
+
+void TDBTreeKW::dragMoveEvent(QDragMoveEvent* AEvent)
+{
+    if (DragOver(AEvent))
+        AEvent->acceptProposedAction();
+    else
+        AEvent->ignore();
+}
+
+void TDBTreeKW::dragLeaveEvent(QDragLeaveEvent* AEvent)
+{
+    FExpandTimer->stop();
+    FScrollTimer->stop();
+    FOldDropTarget = nullptr;
+    AEvent->accept();
+}
+
+void TDBTreeKW::dropEvent(QDropEvent* AEvent)
+{
+    TDBTreeDragObjectBaseKW* source = TDBTreeDragObjectBaseKW::Current();
+    const bool accepted = DragOver(AEvent);
+    StopDragTimers();
+    if (!accepted || !source) {
+        AEvent->ignore();
+        return;
+    }
+    TDBTreeNodeKW* target = DBNodeAt(AEvent->position().toPoint());
+    // Inserting what was dropped is the host's: DragDropInsert or DragDropInsertList.
+    if (OnDragDropKW)
+        OnDragDropKW(*this, *source, AEvent->position().toPoint(), target, target ? target->EntityObj() : nullptr);
+    AEvent->setDropAction(Qt::CopyAction);
+    AEvent->accept();
 }
 
 // --- Commands

@@ -109,6 +109,41 @@ private:
     std::vector<std::unique_ptr<TDBTreeExpandNodeKW>> FItems;
 };
 
+// What a drag out of a tree carries: the tree and its selected node when the drag began. The drag in
+// progress is reachable through Current() while Qt's drag runs, so drop targets in this process can ask it.
+class TDBTreeDragObjectBaseKW
+{
+public:
+    explicit TDBTreeDragObjectBaseKW(TDBTreeKW* ADBTree);
+    virtual ~TDBTreeDragObjectBaseKW();
+    TDBTreeDragObjectBaseKW(const TDBTreeDragObjectBaseKW&) = delete;
+    TDBTreeDragObjectBaseKW& operator=(const TDBTreeDragObjectBaseKW&) = delete;
+
+    TDBTreeKW* DBTree() const { return FDBTree; }
+    TDBTreeNodeKW* Node() const { return FNode; }
+    TEntityObjKW* EntityObj() const { return FNode ? FNode->EntityObj() : nullptr; }
+    virtual TDBTreeNodeKW* ParentNode() const { return FNode ? FNode->DBParent() : nullptr; }
+    virtual const TEntityObjClassKW* EntityObjClass() const { return FNode ? FNode->EntityObjClass() : nullptr; }
+    virtual bool HasEntityObj() const { return EntityObj() != nullptr; }
+    // False when either object is missing.
+    virtual bool IsSameEntityObj(const TEntityObjKW* AEntityObj) const;
+    virtual bool IsInUpperChainOf(const TDBTreeNodeKW* ANode) const;
+
+    // The MIME format that marks a drag of tree nodes.
+    static QString MimeFormat();
+    static TDBTreeDragObjectBaseKW* Current();
+
+private:
+    TDBTreeKW* FDBTree = nullptr;
+    TDBTreeNodeKW* FNode = nullptr;
+};
+
+class TDBTreeNodeDragObjectKW : public TDBTreeDragObjectBaseKW
+{
+public:
+    using TDBTreeDragObjectBaseKW::TDBTreeDragObjectBaseKW;
+};
+
 class TDBTreeKW : public QTreeWidget
 {
 public:
@@ -171,6 +206,17 @@ public:
     TDBTreeNodeKW* SelectedDBNode() const;
     void SetAllFieldsReadOnly();
 
+    // --- Drag and drop
+    // Whether a drop of ASource's node onto ATarget (null: empty space, the root level) is allowed here
+    // (OnDragOverKW may still revoke it).
+    bool AcceptsDrop(const TDBTreeDragObjectBaseKW* ASource, TDBTreeNodeKW* ATarget) const;
+    std::function<void(TDBTreeKW& ASender, TDBTreeDragObjectBaseKW& ADragObject, QPoint APos, TDBTreeNodeKW* ATarget,
+                       TEntityObjKW* ATargetEntObj, bool& AAccept)>
+        OnDragOverKW;
+    std::function<void(TDBTreeKW& ASender, TDBTreeDragObjectBaseKW& ADragObject, QPoint APos, TDBTreeNodeKW*& ATarget,
+                       TEntityObjKW* ATargetEntObj)>
+        OnDragDropKW;
+
     // --- Events
     TNodeEvent OnExpandNode;
     std::function<void(TDBTreeNodeKW* ANode, QString& AText)> OnGetText;
@@ -202,6 +248,11 @@ public:
 protected:
     void keyReleaseEvent(QKeyEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    void startDrag(Qt::DropActions ASupportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dragMoveEvent(QDragMoveEvent* AEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
 
 private:
     friend class TDBTreeNodeKW;
@@ -222,6 +273,9 @@ private:
     void SetCommandStates();
     void ApplyColor();
     bool Allowed(const TAllowEvent& AEvent, TDBTreeNodeKW* ANode, bool AStart = true) const;
+    TDBTreeNodeKW* DBNodeAt(QPoint APos) const;
+    bool DragOver(QDropEvent* AEvent);
+    void StopDragTimers();
 
     TOptDBTreeKWSet FOptionsKW;
     bool FEditSelfTriggered = false;
@@ -237,4 +291,8 @@ private:
     TDBTreeMenuButtonSetKW FVisibleMnuButtons;
     TDBTreeNodeKW* FLastNode = nullptr;
     const TEntityObjListClassKW* FRootEntityObjClass = nullptr;
+    QTreeWidgetItem* FOldDropTarget = nullptr;
+    class QTimer* FExpandTimer = nullptr;
+    class QTimer* FScrollTimer = nullptr;
+    int FScrollDirection = 0; // -1 up, 1 down, 0 none
 };
