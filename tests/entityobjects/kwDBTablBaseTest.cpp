@@ -780,7 +780,7 @@ TEST_F(TablQueryTest, NewDetailRecordsTakeTheMastersKeyBeforeTheApplicationsHand
     QVariant seen;
     q.OnNewRecord = [&](db::DataSet& ADataSet) { seen = ADataSet.FieldByName(QStringLiteral("I_MID")).Value(); };
     OpenItems();
-    const QDateTime before = q.MetaEntity()->LastDBDataChange();
+    const auto before = q.MetaEntity()->LastDBDataChange();
     q.Append();
     EXPECT_EQ(seen, QVariant(5));
     q.FieldByName(QStringLiteral("I_ID")).SetAsInteger(1);

@@ -191,7 +191,7 @@ TEST_P(RelatLinkTest, ResolvingWithAllAssistColumnsMarksTheParentOnce)
         Row(child, {2, 1});
         EXPECT_TRUE(Member(child, "C_PID").SyncResolveDataSetAllAssistFields()) << TypeName(type);
         EXPECT_TRUE(Entity("PARENT").HasResolveIncFunc());
-        const QDateTime stamp = Entity("PARENT").LastDBDataChange();
+        const auto stamp = Entity("PARENT").LastDBDataChange();
         EXPECT_TRUE(stamp.isValid()) << "the cached resolve dataset is renewed";
         Row(child, {9, 1});
         EXPECT_FALSE(Member(child, "C_PID").SyncResolveDataSetAllAssistFields()) << TypeName(type);
