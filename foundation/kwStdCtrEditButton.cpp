@@ -263,7 +263,10 @@ void TCustomEditWithButtonKW::changeEvent(QEvent* event)
 TEditUpDownKW::TEditUpDownKW(QWidget* parent)
     : QWidget(parent), FUp(std::make_unique<QToolButton>(this)), FDown(std::make_unique<QToolButton>(this))
 {
-    for (auto [arrow, type] : {std::pair{FUp.get(), TUDBtnType::btNext}, std::pair{FDown.get(), TUDBtnType::btPrev}}) {
+    for (const auto& button : {std::pair{FUp.get(), TUDBtnType::btNext}, std::pair{FDown.get(), TUDBtnType::btPrev}}) {
+        // Plain variables rather than a structured binding: the lambda below captures the type.
+        QToolButton* arrow = button.first;
+        const TUDBtnType type = button.second;
         arrow->setArrowType(type == TUDBtnType::btNext ? Qt::UpArrow : Qt::DownArrow);
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->setAutoRepeat(true);
