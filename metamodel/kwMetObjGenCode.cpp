@@ -56,6 +56,12 @@ struct DomNames
     bool IsString = false;
 };
 
+// How a column's value is passed in: texts by reference.
+QString ParamType(const DomNames& ADom)
+{
+    return ADom.IsString && !ADom.HasList ? QStringLiteral("const ") + ADom.T + u'&' : ADom.T;
+}
+
 DomNames NamesOf(const TDomainGenKW* ADom)
 {
     DomNames n;
@@ -158,12 +164,6 @@ QString ObjNameResult(const TEntityGenKW* AEnt)
     const QString u = AEnt->UserClassNameResult();
     const QString prefix = CodeGenCfg().ClassPrefixEntity;
     return u.startsWith(prefix) ? u.mid(prefix.size()) : u;
-}
-
-// How a value of the type is passed in.
-QString ParamType(const QString& AType)
-{
-    return AType == QLatin1String("QString") ? QStringLiteral("const QString&") : AType;
 }
 
 QString HeaderStart(const QString& AFirstLine)
@@ -365,7 +365,7 @@ void WriteValueClass(Lines& h, Lines& c, const DomNames& n)
     } else {
         h << QStringLiteral("    using %1::%1;").arg(n.AB)
           << QStringLiteral("    %1 Value() { return GetValue(); }").arg(n.T)
-          << QStringLiteral("    void SetValue(%1 AValue);").arg(n.T);
+          << QStringLiteral("    void SetValue(%1 AValue);").arg(ParamType(n));
     }
     h << QStringLiteral("    %1 GetValue();").arg(n.T) << QString()
       << QStringLiteral("    %1 GetAs%2() override;").arg(n.V, n.W);
@@ -392,7 +392,7 @@ void WriteValueClass(Lines& h, Lines& c, const DomNames& n)
         c << QStringLiteral("    return GetAs%1();").arg(n.W);
     c << QStringLiteral("}") << QString();
     if (!n.ObjectValued) {
-        c << QStringLiteral("void %1::SetValue(%2 AValue)").arg(n.AO, n.T) << QStringLiteral("{");
+        c << QStringLiteral("void %1::SetValue(%2 AValue)").arg(n.AO, ParamType(n)) << QStringLiteral("{");
         if (n.HasList)
             c << QStringLiteral("    SetAs%1(%2::TypeTo%1(AValue));").arg(n.W, n.E);
         else
@@ -493,7 +493,7 @@ void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
         }
         h << QString();
         if (!dn.ObjectValued)
-            h << QStringLiteral("    %1void %2(%3 AValue)%4;").arg(cn.Directive, cn.Setter, ParamType(dn.T), cn.Suffix);
+            h << QStringLiteral("    %1void %2(%3 AValue)%4;").arg(cn.Directive, cn.Setter, ParamType(dn), cn.Suffix);
         h << QStringLiteral("    %1%2 %3() const%4;").arg(cn.Directive, dn.T, cn.Getter, cn.Suffix)
           << QStringLiteral("    %1%2* %3() const%4;").arg(cn.Directive, dn.AU, cn.ObjGetter, cn.Suffix)
           << QStringLiteral("    %1 %2() const { return %3(); }").arg(dn.T, cn.Pty, cn.Getter)
@@ -556,7 +556,7 @@ void WriteEntityImplementation(Lines& c, const TEntityGenKW* e, const QString& A
         const QString obj = QStringLiteral("static_cast<%1*>(GetAttributeLinkObj(%2))").arg(dn.AU).arg(cn.GenPos);
         if (!dn.ObjectValued)
             c << QStringLiteral("void %1::%2(%3 AValue) { %4->SetValue(AValue); }")
-                     .arg(o, cn.Setter, ParamType(dn.T), obj);
+                     .arg(o, cn.Setter, ParamType(dn), obj);
         c << QStringLiteral("%1 %2::%3() const { return %4->Value(); }").arg(dn.T, o, cn.Getter, obj)
           << QStringLiteral("%1* %2::%3() const { return %4; }").arg(dn.AU, o, cn.ObjGetter, obj) << QString();
     }
