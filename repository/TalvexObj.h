@@ -14,8 +14,6 @@ class TDD_SubjectAreaItem : public TEntityObjKW
 
 #include "TALVEX_TAB1_entobj_intf.h"
 #include "TALVEX_TAB2_entobj_intf.h"
-#include "TALVEX_TAB3_entobj_intf.h"
-#include "TALVEX_TAB4_entobj_intf.h"
 
 class TDD_DataElement : public TDD_DataElementBase
 {

@@ -5,8 +5,7 @@
 
 #include "kwDBObjList.h"
 
-#include "TALVEX_VIEW1_entobj_intf.h"
-#include "TALVEX_VIEW2_entobj_intf.h"
+#include "TALVEX_VIEW_entobj_intf.h"
 
 class TV_DD_DataElement : public TV_DD_DataElementBase
 {
