@@ -428,6 +428,8 @@ public:
     // application headers that declare the generated classes with their hand-written bases and subclasses.
     void WriteMetaFuncFiles(const QString& ACodeGenDir);
     void ClassGeneration(const QString& ACodeGenDir, const QStringList& AImplIncludes);
+    // P_secpool_intf.h / _impl.cpp: the security pool with one class per security area.
+    void ClassGenerationSecPool(const QString& ACodeGenDir);
     // Every file the runs so far wrote or found unchanged.
     const QStringList& CodeGenFiles() const { return FCodeGenFiles; }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 using DT = TDomainKW_Type;
 using ST = TDomainKW_SubType;
@@ -74,45 +75,37 @@ DomNames NamesOf(const TDomainGenKW* ADom)
     n.AO = ADom->AttrLinkObjClassNameResult();
     n.AU = ADom->AttrLinkUserClassNameResult();
     n.AB = ADom->AttrLinkBaseClassNameResult();
-    const bool int64 = ADom->DomSubType() == ST::DomainKW_SubType_Integer64;
-    switch (ADom->DomType()) {
-    case DT::DomainKW_Type_String:
-    case DT::DomainKW_Type_Memo:
-        n.W = QStringLiteral("String");
-        n.V = n.S = QStringLiteral("QString");
-        n.IsString = true;
-        break;
-    case DT::DomainKW_Type_Bit:
-        n.W = QStringLiteral("Boolean");
-        n.V = n.S = QStringLiteral("bool");
-        break;
-    case DT::DomainKW_Type_Float:
-        n.W = QStringLiteral("Float");
-        n.V = n.S = QStringLiteral("double");
-        break;
-    case DT::DomainKW_Type_Integer:
-        n.W = int64 ? QStringLiteral("Int64") : QStringLiteral("Integer");
-        n.V = n.S = int64 ? QStringLiteral("qint64") : QStringLiteral("qint32");
-        if (ADom->DomSubType() == ST::DomainKW_SubType_Integer16)
-            n.S = QStringLiteral("qint16");
-        break;
-    case DT::DomainKW_Type_Date:
-    case DT::DomainKW_Type_Time:
-    case DT::DomainKW_Type_DateTime:
-        n.W = QStringLiteral("DateTime");
-        n.V = n.S = QStringLiteral("TDateTime");
-        break;
-    case DT::DomainKW_Type_Blob:
-        n.W = QStringLiteral("BlobObj");
-        n.V = n.S = QStringLiteral("TBlobObjKW*");
-        n.ObjectValued = true;
-        break;
-    default:
+    // Accessor word and value type by base type.
+    struct TypeWords
+    {
+        DT Type;
+        const char* W;
+        const char* V;
+    };
+    static constexpr TypeWords words[] = {
+        {DT::DomainKW_Type_String, "String", "QString"},    {DT::DomainKW_Type_Memo, "String", "QString"},
+        {DT::DomainKW_Type_Bit, "Boolean", "bool"},         {DT::DomainKW_Type_Float, "Float", "double"},
+        {DT::DomainKW_Type_Integer, "Integer", "qint32"},   {DT::DomainKW_Type_Date, "DateTime", "TDateTime"},
+        {DT::DomainKW_Type_Time, "DateTime", "TDateTime"},  {DT::DomainKW_Type_DateTime, "DateTime", "TDateTime"},
+        {DT::DomainKW_Type_Blob, "BlobObj", "TBlobObjKW*"},
+    };
+    const auto found =
+        std::find_if(std::begin(words), std::end(words), [&](const TypeWords& w) { return w.Type == ADom->DomType(); });
+    if (found == std::end(words))
         // Binary, abstract data types and unknown types have no value class in this generator.
         SchemabankError(QStringLiteral("Class generation: domain %1 has the type %2, for which no value class can be "
                                        "generated")
                             .arg(ADom->Name(), ADom->DomTypeAsString()));
+    n.W = QLatin1String(found->W);
+    n.V = n.S = QLatin1String(found->V);
+    if (ADom->DomSubType() == ST::DomainKW_SubType_Integer64) {
+        n.W = QStringLiteral("Int64");
+        n.V = n.S = QStringLiteral("qint64");
+    } else if (ADom->DomSubType() == ST::DomainKW_SubType_Integer16) {
+        n.S = QStringLiteral("qint16");
     }
+    n.IsString = n.V == QLatin1String("QString");
+    n.ObjectValued = ADom->DomType() == DT::DomainKW_Type_Blob;
     return n;
 }
 
@@ -606,6 +599,32 @@ void TModelsmithKW::WriteEntityFiles()
     }
 }
 
+namespace {
+
+// The process-wide instance of a generated pool class K, reached through the function F: made on the first
+// call, none once it was destroyed; one that never found its meta base is freed at the end of the process
+// (an attached one belongs to its meta base).
+void WriteSingleton(Lines& c, const QString& k, const QString& f)
+{
+    const QString sv = u'g' + k.mid(1) + QStringLiteral("Singleton");
+    c << QStringLiteral("namespace {") << QString() << QStringLiteral("%1* %2 = nullptr;").arg(k, sv)
+      << QStringLiteral("bool %1Destroyed = false;").arg(sv) << QString()
+      << QStringLiteral("struct T%1Reaper").arg(k.mid(1)) << QStringLiteral("{")
+      << QStringLiteral("    ~T%1Reaper()").arg(k.mid(1)) << QStringLiteral("    {")
+      << QStringLiteral("        if (%1 && !%1->OwnerSchemabank())").arg(sv)
+      << QStringLiteral("            delete %1;").arg(sv) << QStringLiteral("    }")
+      << QStringLiteral("} g%1Reaper;").arg(k.mid(1)) << QString() << QStringLiteral("} // namespace") << QString()
+      << QStringLiteral("%1::~%1()").arg(k) << QStringLiteral("{") << QStringLiteral("    if (%1 == this) {").arg(sv)
+      << QStringLiteral("        %1 = nullptr;").arg(sv) << QStringLiteral("        %1Destroyed = true;").arg(sv)
+      << QStringLiteral("    }") << QStringLiteral("}") << QString() << QStringLiteral("%1* %2()").arg(k, f)
+      << QStringLiteral("{") << QStringLiteral("    if (%1Destroyed)").arg(sv)
+      << QStringLiteral("        return nullptr;") << QStringLiteral("    if (!%1)").arg(sv)
+      << QStringLiteral("        %1 = new %2;").arg(sv, k) << QStringLiteral("    return %1;").arg(sv)
+      << QStringLiteral("}");
+}
+
+} // namespace
+
 // ---- object pool ----
 
 void TModelsmithKW::WriteObjectPoolFiles()
@@ -646,23 +665,59 @@ void TModelsmithKW::WriteObjectPoolFiles()
     for (int i = 0; i < DomainsCount(); ++i)
         if (!GetDomains(i)->ClassNoGen && GetDomains(i)->ValueList())
             c << QStringLiteral("    %1::HookToMeta(*Meta());").arg(NamesOf(GetDomains(i)).E);
-    const QString sv = u'g' + k.mid(1) + QStringLiteral("Singleton");
-    c << QStringLiteral("}") << QString() << QStringLiteral("namespace {") << QString()
-      << QStringLiteral("%1* %2 = nullptr;").arg(k, sv) << QStringLiteral("bool %1Destroyed = false;").arg(sv)
-      << QString()
-      << QStringLiteral("// A pool that never found its meta base is freed at the end of the process; an attached one")
-      << QStringLiteral("// belongs to the meta base.") << QStringLiteral("struct TUnattachedPoolReaper")
-      << QStringLiteral("{") << QStringLiteral("    ~TUnattachedPoolReaper()") << QStringLiteral("    {")
-      << QStringLiteral("        if (%1 && !%1->OwnerSchemabank())").arg(sv)
-      << QStringLiteral("            delete %1;").arg(sv) << QStringLiteral("    }")
-      << QStringLiteral("} gUnattachedPoolReaper;") << QString() << QStringLiteral("} // namespace") << QString()
-      << QStringLiteral("%1::~%1()").arg(k) << QStringLiteral("{") << QStringLiteral("    if (%1 == this) {").arg(sv)
-      << QStringLiteral("        %1 = nullptr;").arg(sv) << QStringLiteral("        %1Destroyed = true;").arg(sv)
-      << QStringLiteral("    }") << QStringLiteral("}") << QString() << QStringLiteral("%1* %2()").arg(k, f)
-      << QStringLiteral("{") << QStringLiteral("    if (%1Destroyed)").arg(sv)
-      << QStringLiteral("        return nullptr;") << QStringLiteral("    if (!%1)").arg(sv)
-      << QStringLiteral("        %1 = new %2;").arg(sv, k) << QStringLiteral("    return %1;").arg(sv)
-      << QStringLiteral("}");
+    c << QStringLiteral("}") << QString();
+    WriteSingleton(c, k, f);
     WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_objpool_intf.h")), h.Text());
     WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_objpool_impl.cpp")), c.Text());
+}
+
+// ---- security pool ----
+
+void TModelsmithKW::ClassGenerationSecPool(const QString& ACodeGenDir)
+{
+    CheckCodeGenDir(ACodeGenDir);
+    const QString p = ProjectDefName();
+    const QString k = QStringLiteral("TSecurityPool_") + p, f = QStringLiteral("SecurityPool_") + p;
+    struct Area
+    {
+        QString Class, Id;
+    };
+    QList<Area> areas;
+    for (int i = 0; i < SecurityAreasCount(); ++i) {
+        QString id = GetSecurityAreas(i)->SecID();
+        while (id.endsWith(u' '))
+            id.chop(1);
+        areas << Area{u'T' + p + QStringLiteral("_SA_") + id, id};
+    }
+    Lines h, c;
+    h << QStringLiteral("#pragma once")
+      << HeaderStart(QStringLiteral("Project %1: Interface-Section for SecPool").arg(p))
+      << QStringLiteral("#include \"kwDBObjPool.h\"") << QString()
+      << QStringLiteral("class %1 : public TSecurityPoolKW").arg(k) << QStringLiteral("{") << QStringLiteral("public:")
+      << QStringLiteral("    ~%1() override;").arg(k)
+      << QStringLiteral("    const TSecAreaTypeClassKW* StrToSecArea(const QString& ASecArea) const override;")
+      << QStringLiteral("    QString SecAreaToStr(const TSecAreaTypeClassKW* ASecArea) const override;")
+      << QStringLiteral("};") << QString();
+    for (const Area& a : areas)
+        h << QStringLiteral("class %1 : public TSecAreaTypeKW").arg(a.Class) << QStringLiteral("{")
+          << QStringLiteral("};") << QString();
+    h << QStringLiteral("%1* %2();").arg(k, f);
+    c << CodeGenImplHead(QStringLiteral("Project %1: Implementation-Section for SecPool").arg(p))
+      << QStringLiteral("#include \"%1_secpool_intf.h\"").arg(p) << QString()
+      << QStringLiteral("QString %1::SecAreaToStr(const TSecAreaTypeClassKW* ASecArea) const").arg(k)
+      << QStringLiteral("{");
+    for (const Area& a : areas)
+        c << QStringLiteral("    if (ASecArea == SecAreaTypeClassOf<%1>())").arg(a.Class)
+          << QStringLiteral("        return QStringLiteral(%1);").arg(Quoted(a.Id));
+    const QString unused = areas.isEmpty() ? QStringLiteral("    Q_UNUSED(ASecArea);\n") : QString();
+    c << unused + QStringLiteral("    return QString();") << QStringLiteral("}") << QString()
+      << QStringLiteral("const TSecAreaTypeClassKW* %1::StrToSecArea(const QString& ASecArea) const").arg(k)
+      << QStringLiteral("{");
+    for (const Area& a : areas)
+        c << QStringLiteral("    if (ASecArea == QLatin1String(%1))").arg(Quoted(a.Id))
+          << QStringLiteral("        return SecAreaTypeClassOf<%1>();").arg(a.Class);
+    c << unused + QStringLiteral("    return nullptr;") << QStringLiteral("}") << QString();
+    WriteSingleton(c, k, f);
+    WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_secpool_intf.h")), h.Text());
+    WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_secpool_impl.cpp")), c.Text());
 }

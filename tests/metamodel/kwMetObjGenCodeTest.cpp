@@ -137,4 +137,41 @@ TEST(CodeGeneration, RewritesOnlyFilesWhoseTextChanged)
               (QStringList{"TALVEX_A_entobj_impl.cpp", "TALVEX_A_entobj_intf.h", "TALVEX_objpool_impl.cpp"}));
 }
 
+TEST(CodeGeneration, WritesTheSecurityPoolWithOneClassPerArea)
+{
+    struct Case
+    {
+        bool WithArea;
+        QStringList Holds;
+    };
+    for (const Case& c : {Case{true,
+                               {"class TTALVEX_SA_SA01 : public TSecAreaTypeKW",
+                                "    if (ASecArea == SecAreaTypeClassOf<TTALVEX_SA_SA01>())\n        return "
+                                "QStringLiteral(\"SA01\");\n    return QString();",
+                                "    if (ASecArea == QLatin1String(\"SA01\"))\n        return "
+                                "SecAreaTypeClassOf<TTALVEX_SA_SA01>();\n    return nullptr;",
+                                "TSecurityPool_TALVEX* SecurityPool_TALVEX()"}},
+                          Case{false,
+                               {"const\n{\n    Q_UNUSED(ASecArea);\n    return QString();\n}",
+                                "const\n{\n    Q_UNUSED(ASecArea);\n    return nullptr;\n}",
+                                "TSecurityPool_TALVEX* SecurityPool_TALVEX()"}}}) {
+        auto m = CodeModel();
+        std::unique_ptr<TSecurityAreaKW> removed; // removing hands the area back
+        if (!c.WithArea) {
+            removed.reset(m->GetSecurityAreas(0));
+            m->RemoveSecurityArea(removed.get());
+        }
+        QTemporaryDir tmp;
+        m->ClassGenerationSecPool(tmp.path());
+        const QDir dir(tmp.path());
+        EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name),
+                  (QStringList{"TALVEX_secpool_impl.cpp", "TALVEX_secpool_intf.h"}));
+        const QString text =
+            Text(dir, QStringLiteral("TALVEX_secpool_intf.h")) + Text(dir, QStringLiteral("TALVEX_secpool_impl.cpp"));
+        for (const QString& holds : c.Holds)
+            EXPECT_TRUE(text.contains(holds)) << c.WithArea << ": " << holds.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("_SA_")), c.WithArea);
+    }
+}
+
 } // namespace
