@@ -458,6 +458,17 @@ void TModelsmithKW::WriteDomainFiles()
 
 namespace {
 
+// Every column that gets members, with its position among them.
+template <class F> void ForEachGeneratedColumn(const TEntityGenKW* e, F AVisit)
+{
+    int pos = 0;
+    for (int i = 0; i < e->AttributeLinksCount(); ++i) {
+        const TAttributeLinkGenKW* a = e->GetAttributeLinks(i);
+        if (Generated(a))
+            AVisit(NamesOf(a, pos++), NamesOf(static_cast<const TDomainGenKW*>(a->Domain())));
+    }
+}
+
 void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
 {
     const QString o = e->ObjClassNameResult(), u = e->UserClassNameResult(), b = e->BaseClassNameResult();
@@ -472,13 +483,7 @@ void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
       << QStringLiteral("    int EntityIdx() const override;")
       << QStringLiteral("    TSchemabankKW* Schemabank() const override;");
     QString section = QStringLiteral("public");
-    int pos = 0;
-    for (int i = 0; i < e->AttributeLinksCount(); ++i) {
-        const TAttributeLinkGenKW* a = e->GetAttributeLinks(i);
-        if (!Generated(a))
-            continue;
-        const ColNames cn = NamesOf(a, pos++);
-        const DomNames dn = NamesOf(static_cast<const TDomainGenKW*>(a->Domain()));
+    ForEachGeneratedColumn(e, [&](const ColNames& cn, const DomNames& dn) {
         const QString want = cn.Public ? QStringLiteral("public") : QStringLiteral("protected");
         if (want != section) {
             section = want;
@@ -491,7 +496,7 @@ void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
           << QStringLiteral("    %1%2* %3() const%4;").arg(cn.Directive, dn.AU, cn.ObjGetter, cn.Suffix)
           << QStringLiteral("    %1 %2() const { return %3(); }").arg(dn.T, cn.Pty, cn.Getter)
           << QStringLiteral("    %1* %2() const { return %3(); }").arg(dn.AU, cn.ObjPty, cn.ObjGetter);
-    }
+    });
     h << QStringLiteral("};") << QString();
     if (u != o)
         h << QStringLiteral("class %1;").arg(u) << QString();
@@ -539,20 +544,14 @@ void WriteEntityImplementation(Lines& c, const TEntityGenKW* e, const QString& A
              "const TEntityObjListClassKW* %1::EntityObjListClass() const { return EntityObjListClassOf<%2>(); }")
              .arg(o, ul)
       << QString();
-    int pos = 0;
-    for (int i = 0; i < e->AttributeLinksCount(); ++i) {
-        const TAttributeLinkGenKW* a = e->GetAttributeLinks(i);
-        if (!Generated(a))
-            continue;
-        const ColNames cn = NamesOf(a, pos++);
-        const DomNames dn = NamesOf(static_cast<const TDomainGenKW*>(a->Domain()));
+    ForEachGeneratedColumn(e, [&](const ColNames& cn, const DomNames& dn) {
         const QString obj = QStringLiteral("static_cast<%1*>(GetAttributeLinkObj(%2))").arg(dn.AU).arg(cn.GenPos);
         if (!dn.ObjectValued)
             c << QStringLiteral("void %1::%2(%3 AValue) { %4->SetValue(AValue); }")
                      .arg(o, cn.Setter, ParamType(dn), obj);
         c << QStringLiteral("%1 %2::%3() const { return %4->Value(); }").arg(dn.T, o, cn.Getter, obj)
           << QStringLiteral("%1* %2::%3() const { return %4; }").arg(dn.AU, o, cn.ObjGetter, obj) << QString();
-    }
+    });
     c << QStringLiteral("// --- %1 ---").arg(l) << QString()
       << QStringLiteral("%1* %2::%3(int AIndex) const { return static_cast<%1*>(GetEntityObj(AIndex)); }").arg(u, l, g)
       << QString() << QStringLiteral("int %1::EntityIdx() const { return %2; }").arg(l, EntityConst(e)) << QString()
