@@ -77,28 +77,36 @@ TTMS_ER_FileDialogHookKW& DiagramFileDialogHook();
 QString ExportFileNameForFilter(const QString& AFileName, int AFilterIndex);
 
 // Tools
-class TTMS_ER_DiagramSnapShotToolKW : public TTMS_ER_DiagramToolBaseKW
+// A tool that draws a rubber band while the left button is held.
+class TTMS_ER_RubberBandToolKW : public TTMS_ER_DiagramToolBaseKW
 {
 public:
-    Qt::CursorShape GetCursor() const override { return Qt::CrossCursor; }
     bool MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos) override;
     bool MouseMove(Qt::KeyboardModifiers AShift, QPoint APos) override;
-    bool MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos) override;
     void Cancel() override;
 
-private:
+protected:
+    // Hides the band; the dragged rectangle from the start point to APos, normalised.
+    QRect EndBand(QPoint APos);
     QPoint FStart;
+
+private:
     class QRubberBand* FBand = nullptr;
 };
 
-class TTMS_ER_DiagramZoomToolBaseKW : public TTMS_ER_DiagramToolBaseKW
+class TTMS_ER_DiagramSnapShotToolKW : public TTMS_ER_RubberBandToolKW
+{
+public:
+    Qt::CursorShape GetCursor() const override { return Qt::CrossCursor; }
+    bool MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos) override;
+};
+
+class TTMS_ER_DiagramZoomToolBaseKW : public TTMS_ER_RubberBandToolKW
 {
 public:
     explicit TTMS_ER_DiagramZoomToolBaseKW(bool AZoomIn) : FDefaultIn(AZoomIn), FIn(AZoomIn) {}
     Qt::CursorShape GetCursor() const override { return FIn ? Qt::CrossCursor : Qt::PointingHandCursor; }
     bool ZoomingIn() const { return FIn; }
-    bool MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos) override;
-    bool MouseMove(Qt::KeyboardModifiers AShift, QPoint APos) override;
     bool MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos) override;
     void KeyDown(int AKey, Qt::KeyboardModifiers AShift) override;
     void KeyUp(int AKey, Qt::KeyboardModifiers AShift) override;
@@ -106,8 +114,6 @@ public:
 
 private:
     bool FDefaultIn, FIn;
-    QPoint FStart;
-    class QRubberBand* FBand = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -322,7 +322,17 @@ void RegisterStandardDiagramActions()
         [] { return ThemeIcon("document-import", [] { return StdIcon(QStyle::SP_ArrowDown); }); }, ImportDiagram);
     simple(
         "TTMS_ER_ExportDiagramActionKW", "Image", "Export diagram as image",
-        [] { return ThemeIcon("image-x-generic", [] { return StdIcon(QStyle::SP_DriveFDIcon); }); }, ExportDiagram);
+        [] {
+            return ThemeIcon("image-x-generic", [] {
+                return DrawnIcon([](QPainter& p) {
+                    p.drawRect(QRectF(3, 5, 26, 22));
+                    const QPointF hills[] = {{5, 25}, {13, 14}, {19, 21}, {22, 17}, {27, 25}};
+                    p.drawPolyline(hills, 5);
+                    p.drawEllipse(QRectF(20, 8, 5, 5));
+                });
+            });
+        },
+        ExportDiagram);
     simple(
         "TTMS_ER_PrintDiagramActionKW", "Print", "Print",
         [] {
@@ -397,45 +407,7 @@ void CreateDiagramActions(TTMS_ER_DiagramViewKW* AView)
 // ---------------------------------------------------------------------------------------------------------
 // Tools
 
-bool TTMS_ER_DiagramSnapShotToolKW::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
-{
-    if (AButton == Qt::LeftButton) {
-        FStart = APos;
-        if (!FBand)
-            FBand = new QRubberBand(QRubberBand::Rectangle, View()->viewport());
-        FBand->setGeometry(QRect(APos, QSize()));
-        FBand->show();
-    }
-    return true;
-}
-
-bool TTMS_ER_DiagramSnapShotToolKW::MouseMove(Qt::KeyboardModifiers, QPoint APos)
-{
-    if (IsDown() && FBand)
-        FBand->setGeometry(QRect(FStart, APos).normalized());
-    return IsDown();
-}
-
-bool TTMS_ER_DiagramSnapShotToolKW::MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
-{
-    if (AButton != Qt::LeftButton || !IsDown())
-        return false;
-    if (FBand)
-        FBand->hide();
-    if (APos.x() != FStart.x() && APos.y() != FStart.y()) {
-        const QRectF area = View()->mapToScene(QRect(FStart, APos).normalized()).boundingRect();
-        CopyDiagramToClipboard(*View()->Diagram(), area);
-    }
-    return true;
-}
-
-void TTMS_ER_DiagramSnapShotToolKW::Cancel()
-{
-    delete FBand;
-    FBand = nullptr;
-}
-
-bool TTMS_ER_DiagramZoomToolBaseKW::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
+bool TTMS_ER_RubberBandToolKW::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
 {
     if (AButton != Qt::LeftButton)
         return false;
@@ -447,21 +419,43 @@ bool TTMS_ER_DiagramZoomToolBaseKW::MouseDown(Qt::MouseButton AButton, Qt::Keybo
     return true;
 }
 
-bool TTMS_ER_DiagramZoomToolBaseKW::MouseMove(Qt::KeyboardModifiers, QPoint APos)
+bool TTMS_ER_RubberBandToolKW::MouseMove(Qt::KeyboardModifiers, QPoint APos)
 {
     if (IsDown() && FBand)
         FBand->setGeometry(QRect(FStart, APos).normalized());
     return IsDown();
 }
 
+QRect TTMS_ER_RubberBandToolKW::EndBand(QPoint APos)
+{
+    if (FBand)
+        FBand->hide();
+    return QRect(FStart, APos).normalized();
+}
+
+void TTMS_ER_RubberBandToolKW::Cancel()
+{
+    delete FBand;
+    FBand = nullptr;
+}
+
+bool TTMS_ER_DiagramSnapShotToolKW::MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
+{
+    if (AButton != Qt::LeftButton || !IsDown())
+        return false;
+    const QRect r = EndBand(APos);
+    // A drag that ends on the start row or column copies nothing.
+    if (APos.x() != FStart.x() && APos.y() != FStart.y())
+        CopyDiagramToClipboard(*View()->Diagram(), View()->mapToScene(r).boundingRect());
+    return true;
+}
+
 bool TTMS_ER_DiagramZoomToolBaseKW::MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers, QPoint APos)
 {
     if (AButton != Qt::LeftButton || !IsDown())
         return false;
-    if (FBand)
-        FBand->hide();
     TTMS_ER_DiagramViewKW* v = View();
-    const QRect r = QRect(FStart, APos).normalized();
+    const QRect r = EndBand(APos);
     if (FIn && r.width() > 4 && r.height() > 4) {
         v->FitRect(v->mapToScene(r).boundingRect());
     } else {
@@ -491,8 +485,7 @@ void TTMS_ER_DiagramZoomToolBaseKW::KeyUp(int, Qt::KeyboardModifiers AShift)
 
 void TTMS_ER_DiagramZoomToolBaseKW::Cancel()
 {
-    delete FBand;
-    FBand = nullptr;
+    TTMS_ER_RubberBandToolKW::Cancel();
     FIn = FDefaultIn;
 }
 

@@ -63,6 +63,7 @@ TTMS_ER_ZoomControlBaseKW::TTMS_ER_ZoomControlBaseKW(QWidget* AParent)
     FButton->setAutoRaise(true);
     FButton->setToolTip(QStringLiteral("Zoom steps"));
     setFocusProxy(FEdit);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(FEdit, &QLineEdit::returnPressed, this, &TTMS_ER_ZoomControlBaseKW::Accept);
     connect(FButton, &QToolButton::clicked, this, [this] {
         Accept();

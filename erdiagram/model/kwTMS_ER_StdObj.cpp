@@ -334,7 +334,8 @@ double TTMS_ER_DiagramBlockKW::AutoHeight() const
 {
     if (!FDiagram)
         return 0;
-    return TTMS_ER_DiagramKW::RowHeight() * std::max(1, DisplayedRowCount()) + TTMS_ER_DiagramKW::HeaderHeight();
+    // A few units below the last row keep its text off the frame.
+    return TTMS_ER_DiagramKW::RowHeight() * std::max(1, DisplayedRowCount()) + TTMS_ER_DiagramKW::HeaderHeight() + 4;
 }
 
 TTMS_ER_DiagramBlockLinkPointKW* TTMS_ER_DiagramBlockKW::AddLinkPoint()

@@ -1,15 +1,15 @@
 // Automatic layout of the diagram's blocks (the arithmetic is in kwTMS_ER_StdObjGeometry).
 #include "kwTMS_ER_StdObj.h"
+#include "kwTMS_ER_StdObjPaint.h"
 
 #include <QFontMetricsF>
 
 void TTMS_ER_DiagramKW::AutoLayout(TTMS_ER_DiagramBlockKW* AStarBlock)
 {
     BeginUpdate();
-    QFont bold = FFont;
-    bold.setBold(true);
-    const QFontMetricsF fm(bold);
-    const double margin = 2 * (RowHeight() / 3 + 1);
+    const QFontMetricsF fm(DiagramPaintFont(*this, true));
+    // The caption's margins as the block drawing keeps them, so a caption that fits is not cut.
+    const double margin = std::max(2 * (RowHeight() / 3 + 1), 2 * (2 * HeaderHeight() / 6 + 1) + 2);
 
     std::vector<TTMS_ER_DiagramBlockKW*> blocks;
     for (auto& c : FControls)

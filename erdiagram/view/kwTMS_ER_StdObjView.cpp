@@ -461,6 +461,11 @@ TTMS_ER_DiagramViewKW::TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidge
 
 TTMS_ER_DiagramViewKW::~TTMS_ER_DiagramViewKW()
 {
+    // The actions and their tools go while the view is still whole: they may point back at it.
+    SetTool(nullptr);
+    const QList<QAction*> actions = FActions;
+    FActions.clear();
+    qDeleteAll(actions);
     FRebuilding = true; // items leaving the scene must not write back into the diagram
     FScene->clear();
 }
@@ -812,44 +817,27 @@ QMenu* TTMS_ER_DiagramViewKW::BuildPopupMenu(TTMS_ER_DiagramBlockKW* ABlock, boo
                {QStringLiteral("Information Engineering"), QStringLiteral("IDEF1X")}, int(d->ModelDisplayNotation()),
                [d](int i) { d->SetModelDisplayNotation(TTMS_ER_ModelDisplayNotationKW(i)); });
     FPopupMenu->addSeparator();
-    auto toggles = [&](const QString& ATitle, int ACount, const std::function<QString(int)>& AName,
-                       const std::function<bool(int)>& AIsSet, const std::function<void(int)>& AToggle) {
+    // One checkable item per option of a set; choosing it toggles the option.
+    auto toggles = [&]<class E>(const QString& ATitle, TEnumSetKW<E> ASet, int ACount, QString (*AName)(E),
+                                std::type_identity_t<std::function<void(TEnumSetKW<E>)>> AApply) {
         QMenu* m = FPopupMenu->addMenu(ATitle);
         for (int i = 0; i < ACount; ++i) {
-            QAction* a = m->addAction(AName(i));
+            const E o = E(i);
+            QAction* a = m->addAction(AName(o));
             a->setCheckable(true);
-            a->setChecked(AIsSet(i));
-            connect(a, &QAction::triggered, this, [AToggle, i] { AToggle(i); });
+            a->setChecked(ASet.Contains(o));
+            connect(a, &QAction::triggered, this, [ASet, o, AApply]() mutable {
+                ASet.Contains(o) ? ASet.Exclude(o) : ASet.Include(o);
+                AApply(ASet);
+            });
         }
     };
-    toggles(
-        QStringLiteral("Entity Display"), 3,
-        [](int i) { return EntityDisplayOptionName(TTMS_ER_EntityDisplayOptionKW(i)); },
-        [d](int i) { return d->EntityDisplayOptions().Contains(TTMS_ER_EntityDisplayOptionKW(i)); },
-        [d](int i) {
-            auto s = d->EntityDisplayOptions();
-            const auto o = TTMS_ER_EntityDisplayOptionKW(i);
-            s.Contains(o) ? s.Exclude(o) : s.Include(o);
-            d->SetEntityDisplayOptions(s);
-        });
-    toggles(
-        QStringLiteral("View Display"), 3, [](int i) { return ViewDisplayOptionName(TTMS_ER_ViewDisplayOptionKW(i)); },
-        [d](int i) { return d->ViewDisplayOptions().Contains(TTMS_ER_ViewDisplayOptionKW(i)); },
-        [d](int i) {
-            auto s = d->ViewDisplayOptions();
-            const auto o = TTMS_ER_ViewDisplayOptionKW(i);
-            s.Contains(o) ? s.Exclude(o) : s.Include(o);
-            d->SetViewDisplayOptions(s);
-        });
-    toggles(
-        QStringLiteral("Key Display"), 4, [](int i) { return KeyDisplayOptionName(TTMS_ER_KeyDisplayOptionKW(i)); },
-        [d](int i) { return d->KeyDisplayOptions().Contains(TTMS_ER_KeyDisplayOptionKW(i)); },
-        [d](int i) {
-            auto s = d->KeyDisplayOptions();
-            const auto o = TTMS_ER_KeyDisplayOptionKW(i);
-            s.Contains(o) ? s.Exclude(o) : s.Include(o);
-            d->SetKeyDisplayOptions(s);
-        });
+    toggles(QStringLiteral("Entity Display"), d->EntityDisplayOptions(), 3, EntityDisplayOptionName,
+            [d](auto s) { d->SetEntityDisplayOptions(s); });
+    toggles(QStringLiteral("View Display"), d->ViewDisplayOptions(), 3, ViewDisplayOptionName,
+            [d](auto s) { d->SetViewDisplayOptions(s); });
+    toggles(QStringLiteral("Key Display"), d->KeyDisplayOptions(), 4, KeyDisplayOptionName,
+            [d](auto s) { d->SetKeyDisplayOptions(s); });
     FPopupMenu->addSeparator();
     QAction* hide = FPopupMenu->addAction(QStringLiteral("Hide Selected Objects"), d, &TTMS_ER_DiagramKW::HideSelected);
     hide->setShortcut(QKeySequence(Qt::Key_Delete));
