@@ -143,6 +143,10 @@ void FillERDiagramFromMeta(TTMS_ER_DiagramKW& ADiagram, const TMetaKW& AMeta, co
             rel->SetParentEntity(entityBlock(r->Entity_Parent()));
             rel->SetChildEntity(entityBlock(r->Entity_Child()));
             rel->SetCardinality(TTMS_ER_CardinalityTypeKW(int(r->Cardinality())));
+            // A relationship that misses a block at one end is dropped by the content update; its
+            // members could not be checked against the missing end, so they are not added.
+            if (!rel->EndBlock(0) || !rel->EndBlock(1))
+                continue;
             for (const TRelatMemberKW* m : *r) {
                 if (!m->AttrLink_Child() || !m->AttrLink_Parent())
                     continue; // generic member

@@ -117,6 +117,26 @@ TEST(ERFileTest, FixtureModelRoundTripsThroughAFile)
     EXPECT_EQ(loaded.Relationships(0)->TargetArrow.Kind, TTMS_ER_ArrowKindKW::akFillCircleKW);
 }
 
+TEST(ERFillTest, RelationshipsWithoutATableAtAnEndAreLeftOut)
+{
+    auto model =
+        talvex::test::BuildGenModel(QStringLiteral("TALVEX"), TLanguageKW::language_default, [](TModelsmithKW& g) {
+            TEntityGenKW* view = g.AddEntityGen(QStringLiteral("V_TABLE"));
+            view->SetObjType(TEntityKW_ObjType::EntityKW_View);
+            TEntityKW* table = g.GetEntityByName(QStringLiteral("DD_TABLE"));
+            TAttributeLinkKW* name = g.AddViewColumn(view, table->GetAttributeLinkByName(QStringLiteral("TABLENAME")));
+            g.AddRelatGen(
+                view, g.GetEntityByName(QStringLiteral("DD_FIELD")), QStringLiteral("R_VIEW_FIELD"),
+                {{name, g.GetEntityByName(QStringLiteral("DD_FIELD"))->GetAttributeLinkByName(QStringLiteral("POS"))}});
+        });
+    ASSERT_EQ(model->RelatsCount(), 2);
+    TTMS_ER_DiagramKW d;
+    FillERDiagramFromMeta(d, *model);
+    EXPECT_EQ(d.ViewCount(), 1);
+    ASSERT_EQ(d.RelationshipCount(), 1);
+    EXPECT_EQ(d.Relationships(0)->ParentEntity()->NamePhysical(), "DD_TABLE");
+}
+
 TEST(ERFileTest, WritesPositionsForReferences)
 {
     TSmallDiagram s;

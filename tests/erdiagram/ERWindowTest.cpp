@@ -7,11 +7,14 @@
 
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDomDocument>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -67,6 +70,11 @@ TEST(ERPictureTest, PngAndSvgOfAFixtureDiagramReadBack)
               "Unknown picture format \"wmf\".");
     EXPECT_EQ(MessageOf([&] { ExportDiagramToFile(s.D, dir.filePath("missing/diagram.png")); }).left(19),
               "Cannot write file \"");
+    CopyDiagramToClipboard(s.D, area);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_FALSE(QImage::fromData(mime->data("image/png"), "PNG").isNull());
+    EXPECT_TRUE(SvgTexts(mime->data("image/svg+xml")).contains("Customer"));
 }
 
 TEST(ERPrintTest, AWideDiagramPrintsOnTwoPdfPages)
