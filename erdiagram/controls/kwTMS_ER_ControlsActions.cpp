@@ -475,9 +475,10 @@ void TTMS_ER_DiagramZoomToolBaseKW::KeyDown(int AKey, Qt::KeyboardModifiers AShi
     }
 }
 
-void TTMS_ER_DiagramZoomToolBaseKW::KeyUp(int, Qt::KeyboardModifiers AShift)
+void TTMS_ER_DiagramZoomToolBaseKW::KeyUp(int AKey, Qt::KeyboardModifiers AShift)
 {
-    if (!(AShift & Qt::ControlModifier)) {
+    // Releasing Ctrl itself may still report it among the modifiers.
+    if (AKey == Qt::Key_Control || !(AShift & Qt::ControlModifier)) {
         FIn = FDefaultIn;
         UpdateCursor();
     }

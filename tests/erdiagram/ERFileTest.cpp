@@ -148,6 +148,17 @@ TEST(ERFileTest, WritesPositionsForReferences)
     EXPECT_EQ(text.count("IsCalculated"), 1);
 }
 
+TEST(ERFileTest, AViewReadBackReusesItsBindingForMoreRows)
+{
+    TSmallDiagram s;
+    TTMS_ER_DiagramKW loaded;
+    loaded.LoadFromText(s.D.SaveToText());
+    ASSERT_EQ(loaded.BindingCount(), 1);
+    loaded.Views(0)->AddLinkAttribute(loaded.Entities(1)->Attributes().Items(0), "Order id", "ID");
+    EXPECT_EQ(loaded.BindingCount(), 1);
+    EXPECT_EQ(loaded.Views(0)->Attributes().Items(0)->LinkAttribute(), loaded.Entities(1)->Attributes().Items(2));
+}
+
 TEST(ERFileTest, ObsoleteDiagramLinesAreSkippedOnlyBeforeTheFirstObject)
 {
     TTMS_ER_DiagramKW d;
@@ -216,6 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "  object E: TTMS_ER_EntityKW\n    Attributes = <\n      item\n        LinkAttribute = (0, 4)\n"
                      "      end>\n  end\n",
                      "Diagram file, line 5: attribute 4 of block 0 does not exist (1 attributes)"},
+        TBadFileCase{"LinkedRowsInACycle",
+                     "  object V: TTMS_ER_ViewKW\n    Attributes = <\n      item\n        LinkAttribute = (0, 1)\n"
+                     "      end\n      item\n        LinkAttribute = (0, 0)\n      end>\n  end\n",
+                     "Diagram file, line 5: linked attributes form a cycle"},
         TBadFileCase{"NestedObject", "  object E: TTMS_ER_EntityKW\n    object F: TTMS_ER_EntityKW\n    end\n  end\n",
                      "Diagram file, line 3: objects cannot be nested inside TTMS_ER_EntityKW"},
         TBadFileCase{"MissingEnd", "  object E: TTMS_ER_EntityKW\n",

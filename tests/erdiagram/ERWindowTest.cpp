@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,27 @@ TEST(ERPrintTest, AWideDiagramPrintsOnTwoPdfPages)
     EXPECT_EQ(printer.docName(), "No Name ER-diagram");
     s.D.SetPrintZoom(50);
     EXPECT_EQ(DiagramPageGrid(s.D, printer).Cols, 1);
+}
+
+TEST(ERPrintTest, TheDialogCountsPagesAndFitsToOnePage)
+{
+    TSmallDiagram s;
+    s.Order->SetBoundsRect({1000, 35, 140, 84});
+    s.D.UpdateContent();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TTMS_ER_PrintFrmKW::RememberedScale() = TTMS_ER_PrintScaleKW::NoScale;
+    TTMS_ER_PrintFrmKW dlg(s.D, printer, false);
+    EXPECT_EQ(dlg.windowTitle(), "Print");
+    EXPECT_EQ(dlg.InfoText(), "2 x 1 pages. Paper: A4 [210 mm x 297 mm]");
+    dlg.findChild<QRadioButton*>()->parentWidget()->findChildren<QRadioButton*>()[1]->setChecked(true); // fit
+    EXPECT_EQ(dlg.InfoText(), "One page. Paper: A4 [210 mm x 297 mm]");
+    dlg.accept();
+    EXPECT_LT(s.D.PrintZoom(), 100);
+    EXPECT_EQ(TTMS_ER_PrintFrmKW::RememberedScale(), TTMS_ER_PrintScaleKW::FitToPage);
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+        dlg.grab().save(out + QStringLiteral("/erdiagram-print.png"));
 }
 
 TEST(ERPaintTest, RowTextsFollowTheDisplayOptions)
@@ -226,6 +248,12 @@ TEST(ERWindowTest, OpensOnAModelWithToolBarAndTools)
     EXPECT_TRUE(zoomIn->isChecked());
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
     EXPECT_EQ(int(v->Zoom()), 125);
+    auto* zoomTool = dynamic_cast<TTMS_ER_DiagramZoomToolBaseKW*>(v->Tool());
+    ASSERT_NE(zoomTool, nullptr);
+    QTest::keyPress(v, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(zoomTool->ZoomingIn()); // Ctrl turns the zoom-in tool into zooming out
+    QTest::keyRelease(v, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(zoomTool->ZoomingIn());
     QTest::keyClick(v, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(v->Tool(), nullptr);
