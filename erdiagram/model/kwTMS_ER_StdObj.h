@@ -673,6 +673,16 @@ private:
     void PlaceControl(std::unique_ptr<TTMS_ER_DiagramControlKW> AControl);
     void RemoveFromLists(TTMS_ER_DiagramControlKW* AControl);
     void ResetViewDefaults();
+    // A display setting that only changes the drawing: store, mark modified, tell and repaint.
+    template <class T> void SetDisplayValue(T& AField, const T& AValue)
+    {
+        if (AField == AValue)
+            return;
+        AField = AValue;
+        FModified = true;
+        emit DisplaySettingsChanged();
+        Changed();
+    }
     // Moves every control, list and display setting of ASource into this diagram (blocks get new IDs).
     void TakeContentFrom(TTMS_ER_DiagramKW& ASource);
 

@@ -263,12 +263,7 @@ void TTMS_ER_DiagramKW::SetModelDisplayLevel(TTMS_ER_ModelDisplayLevelKW AValue)
 
 void TTMS_ER_DiagramKW::SetModelDisplayType(TTMS_ER_ModelDisplayTypeKW AValue)
 {
-    if (FModelDisplayType == AValue)
-        return;
-    FModelDisplayType = AValue;
-    FModified = true;
-    emit DisplaySettingsChanged();
-    Changed();
+    SetDisplayValue(FModelDisplayType, AValue);
 }
 
 void TTMS_ER_DiagramKW::SetModelDisplayNotation(TTMS_ER_ModelDisplayNotationKW AValue)
@@ -285,32 +280,17 @@ void TTMS_ER_DiagramKW::SetModelDisplayNotation(TTMS_ER_ModelDisplayNotationKW A
 
 void TTMS_ER_DiagramKW::SetEntityDisplayOptions(TTMS_ER_EntityDisplayOptionsKW AValue)
 {
-    if (FEntityDisplayOptions == AValue)
-        return;
-    FEntityDisplayOptions = AValue;
-    FModified = true;
-    emit DisplaySettingsChanged();
-    Changed();
+    SetDisplayValue(FEntityDisplayOptions, AValue);
 }
 
 void TTMS_ER_DiagramKW::SetViewDisplayOptions(TTMS_ER_ViewDisplayOptionsKW AValue)
 {
-    if (FViewDisplayOptions == AValue)
-        return;
-    FViewDisplayOptions = AValue;
-    FModified = true;
-    emit DisplaySettingsChanged();
-    Changed();
+    SetDisplayValue(FViewDisplayOptions, AValue);
 }
 
 void TTMS_ER_DiagramKW::SetKeyDisplayOptions(TTMS_ER_KeyDisplayOptionsKW AValue)
 {
-    if (FKeyDisplayOptions == AValue)
-        return;
-    FKeyDisplayOptions = AValue;
-    FModified = true;
-    emit DisplaySettingsChanged();
-    Changed();
+    SetDisplayValue(FKeyDisplayOptions, AValue);
 }
 
 void TTMS_ER_DiagramKW::SetTitle(const QString& AValue)
