@@ -1,6 +1,7 @@
 // The diagram actions, their registry, the mouse tools and the tool bar.
 #include "kwTMS_ER_Controls.h"
 
+#include "kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------------------
-// Icons: the desktop theme's, else a small drawing of our own.
+// Icons: the desktop theme's or the bundled one, else a small drawing of our own.
 
 namespace {
 
@@ -43,10 +44,11 @@ QIcon Magnifier(bool APlus)
     });
 }
 
+// The theme's icon or the program's bundled one of that name, else a drawing of our own.
 QIcon ThemeIcon(const char* AName, const std::function<QIcon()>& AFallback)
 {
-    const QIcon theme = QIcon::fromTheme(QLatin1String(AName));
-    return theme.isNull() ? AFallback() : theme;
+    const QIcon icon = S_ThemeIcon(QLatin1String(AName));
+    return icon.isNull() ? AFallback() : icon;
 }
 
 QIcon StdIcon(QStyle::StandardPixmap APixmap)
