@@ -1,0 +1,414 @@
+// The zoom edits, the print dialog and the print preview.
+#include "kwTMS_ER_Controls.h"
+
+#include "kwTMS_ER_StdObjPrint.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------------------
+// Zoom edits
+
+std::optional<int> ParseZoomText(const QString& AText)
+{
+    const QLocale loc;
+    QString lead;
+    for (QChar ch : AText) {
+        if (ch == u'+' || ch == u'-' || ch.isDigit() || ch == u'E' || ch == u'e' ||
+            ch == loc.groupSeparator().front() || ch == loc.decimalPoint().front())
+            lead += ch;
+        else
+            break;
+    }
+    bool ok = false;
+    double v = loc.toDouble(lead, &ok);
+    if (!ok)
+        v = lead.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 1 || v > 1e6)
+        return std::nullopt;
+    return int(v);
+}
+
+TTMS_ER_ZoomControlBaseKW::TTMS_ER_ZoomControlBaseKW(QWidget* AParent)
+    : QWidget(AParent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this))
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(FEdit, 1);
+    lay->addWidget(FButton);
+    FEdit->setObjectName(QStringLiteral("edZoom"));
+    FEdit->setAlignment(Qt::AlignRight);
+    FEdit->installEventFilter(this);
+    FButton->setObjectName(QStringLiteral("btnZoomMenu"));
+    FButton->setArrowType(Qt::DownArrow);
+    FButton->setAutoRaise(true);
+    FButton->setToolTip(QStringLiteral("Zoom steps"));
+    setFocusProxy(FEdit);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(FEdit, &QLineEdit::returnPressed, this, &TTMS_ER_ZoomControlBaseKW::Accept);
+    connect(FButton, &QToolButton::clicked, this, [this] {
+        Accept();
+        BuildMenu()->exec(mapToGlobal(QPoint(0, height())));
+    });
+}
+
+QSize TTMS_ER_ZoomControlBaseKW::sizeHint() const
+{
+    const QFontMetrics fm(FEdit->font());
+    return {fm.horizontalAdvance(QStringLiteral("1000%")) + 24 + FButton->sizeHint().width(),
+            FEdit->sizeHint().height()};
+}
+
+void TTMS_ER_ZoomControlBaseKW::SetMinZoom(int AValue)
+{
+    FMinZoom = AValue;
+    if (FMaxZoom < FMinZoom)
+        FMaxZoom = FMinZoom;
+}
+
+void TTMS_ER_ZoomControlBaseKW::SetMaxZoom(int AValue)
+{
+    FMaxZoom = AValue;
+    if (FMinZoom > FMaxZoom)
+        FMinZoom = FMaxZoom;
+}
+
+void TTMS_ER_ZoomControlBaseKW::ShowZoom()
+{
+    FEdit->setText(QStringLiteral("%1%").arg(CurrentZoom()));
+}
+
+void TTMS_ER_ZoomControlBaseKW::Accept()
+{
+    if (const std::optional<int> z = ParseZoomText(FEdit->text()))
+        SetZoomValue(*z);
+    ShowZoom();
+    AfterInput();
+}
+
+void TTMS_ER_ZoomControlBaseKW::Revert()
+{
+    ShowZoom();
+    AfterInput();
+}
+
+QMenu* TTMS_ER_ZoomControlBaseKW::BuildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int step : {1000, 400, 200, 150, 125, 100, 50, 25, 10}) {
+        QAction* a = menu->addAction(QStringLiteral("%1%").arg(step));
+        a->setCheckable(true);
+        a->setChecked(step == CurrentZoom());
+        connect(a, &QAction::triggered, this, [this, step] {
+            SetZoomValue(step);
+            ShowZoom();
+        });
+    }
+    const auto special = SpecialEntries();
+    if (!special.isEmpty())
+        menu->addSeparator();
+    for (const auto& [caption, tag] : special)
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, tag] {
+            SetZoomValue(tag);
+            ShowZoom();
+        });
+    return menu;
+}
+
+bool TTMS_ER_ZoomControlBaseKW::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    if (AObject == FEdit) {
+        if (AEvent->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(AEvent);
+            if (k->key() == Qt::Key_Escape) {
+                Revert();
+                return true;
+            }
+            if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) {
+                FButton->click();
+                return true;
+            }
+        } else if (AEvent->type() == QEvent::FocusOut && AcceptOnExit) {
+            if (ParseZoomText(FEdit->text()).value_or(CurrentZoom()) != CurrentZoom())
+                Accept();
+        }
+    }
+    return QWidget::eventFilter(AObject, AEvent);
+}
+
+TTMS_ER_ZoomDiagramControlKW::TTMS_ER_ZoomDiagramControlKW(TTMS_ER_DiagramViewKW* AView, QWidget* AParent)
+    : TTMS_ER_ZoomControlBaseKW(AParent), FView(AView)
+{
+    SetMinZoom(10);
+    if (FView)
+        connect(FView, &TTMS_ER_DiagramViewKW::ZoomChanged, this, [this] { ShowZoom(); });
+    ShowZoom();
+}
+
+int TTMS_ER_ZoomDiagramControlKW::CurrentZoom() const
+{
+    return FView ? int(FView->Zoom()) : 100;
+}
+
+void TTMS_ER_ZoomDiagramControlKW::SetZoomValue(int AValue)
+{
+    if (!FView)
+        return;
+    if (AValue > 0)
+        FView->SetZoom(Clamp(AValue));
+    else if (AValue == -1)
+        FView->FitModel();
+    else if (AValue == -2)
+        FView->FitSelection();
+}
+
+void TTMS_ER_ZoomDiagramControlKW::AfterInput()
+{
+    if (FView)
+        FView->setFocus();
+}
+
+QList<QPair<QString, int>> TTMS_ER_ZoomDiagramControlKW::SpecialEntries() const
+{
+    return {{QStringLiteral("Fit Model"), -1}, {QStringLiteral("Fit Selection"), -2}};
+}
+
+TTMS_ER_ZoomControlKW::TTMS_ER_ZoomControlKW(QWidget* AParent) : TTMS_ER_ZoomControlBaseKW(AParent)
+{
+    ShowZoom();
+}
+
+void TTMS_ER_ZoomControlKW::SetZoomValue(int AValue)
+{
+    if (AValue < 0) {
+        int v = 100;
+        if (OnGetSpecialZoom)
+            OnGetSpecialZoom(AValue, v);
+        AValue = v;
+    }
+    AValue = Clamp(AValue);
+    if (AValue == FZoom)
+        return;
+    FZoom = AValue;
+    ShowZoom();
+    emit ZoomChanged(FZoom);
+}
+
+QList<QPair<QString, int>> TTMS_ER_ZoomControlKW::SpecialEntries() const
+{
+    if (!OnGetSpecialZoom)
+        return {};
+    return {{QStringLiteral("Fit Page"), -1}, {QStringLiteral("Fit Width"), -2}};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing
+
+std::unique_ptr<QPrinter> CreateDiagramPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!HasInstalledPrinter())
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
+}
+
+TTMS_ER_PrintScaleKW& TTMS_ER_PrintFrmKW::RememberedScale()
+{
+    static TTMS_ER_PrintScaleKW scale = TTMS_ER_PrintScaleKW::NoScale;
+    return scale;
+}
+
+int TTMS_ER_PrintFrmKW::FitToPageZoom(const TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter)
+{
+    const TTMS_ER_MarginsKW& m = ADiagram.PrintMargins();
+    APrinter.setPageMargins(QMarginsF(m.Left, m.Top, m.Right, m.Bottom), QPageLayout::Millimeter);
+    const QRectF page = APrinter.pageLayout().paintRectPixels(APrinter.resolution());
+    const QRectF model = ADiagram.ModelRect();
+    if (model.isEmpty())
+        return 100;
+    const double ratio = APrinter.resolution() / 96.0;
+    const double z = 100 * std::min(page.width() / model.width() / ratio, page.height() / model.height() / ratio);
+    return std::clamp(int(z), 1, 1000);
+}
+
+TTMS_ER_PrintFrmKW::TTMS_ER_PrintFrmKW(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, bool APreviewMode,
+                                       QWidget* AParent)
+    : QDialog(AParent), FDiagram(ADiagram), FPrinter(APrinter)
+{
+    setObjectName(QStringLiteral("TTMS_ER_PrintFrmKW"));
+    setWindowTitle(APreviewMode ? QStringLiteral("Page and Printer Setup") : QStringLiteral("Print"));
+    auto* lay = new QVBoxLayout(this);
+
+    auto* printerBox = new QGroupBox(QStringLiteral("Printer"), this);
+    auto* pf = new QFormLayout(printerBox);
+    cboPrinter = new QComboBox(printerBox);
+    cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        cboPrinter->addItem(name, name);
+    cboPrinter->addItem(QStringLiteral("PDF file"), QString());
+    const int current =
+        cboPrinter->findData(FPrinter.outputFormat() == QPrinter::PdfFormat ? QString() : FPrinter.printerName());
+    cboPrinter->setCurrentIndex(std::max(0, current));
+    pf->addRow(QStringLiteral("&Name:"), cboPrinter);
+    lay->addWidget(printerBox);
+
+    auto* row = new QHBoxLayout;
+    auto* scaleBox = new QGroupBox(QStringLiteral("Scale:"), this);
+    auto* sl = new QVBoxLayout(scaleBox);
+    FNoScale = new QRadioButton(QStringLiteral("N&o scale (100%)"), scaleBox);
+    FFitPage = new QRadioButton(QStringLiteral("&Fit to one page"), scaleBox);
+    FCustom = new QRadioButton(QStringLiteral("&Custom scale:"), scaleBox);
+    FZoom = new TTMS_ER_ZoomControlKW(scaleBox);
+    FZoom->setObjectName(QStringLiteral("edCustomZoom"));
+    FZoom->SetZoomValue(FDiagram.PrintZoom());
+    auto* customRow = new QHBoxLayout;
+    customRow->addWidget(FCustom);
+    customRow->addWidget(FZoom);
+    sl->addWidget(FNoScale);
+    sl->addWidget(FFitPage);
+    sl->addLayout(customRow);
+    row->addWidget(scaleBox, 1);
+    auto* orientBox = new QGroupBox(QStringLiteral("Orientation:"), this);
+    auto* ol = new QVBoxLayout(orientBox);
+    FPortrait = new QRadioButton(QStringLiteral("Por&trait"), orientBox);
+    FLandscape = new QRadioButton(QStringLiteral("&Landscape"), orientBox);
+    ol->addWidget(FPortrait);
+    ol->addWidget(FLandscape);
+    ol->addStretch();
+    row->addWidget(orientBox);
+    lay->addLayout(row);
+    FInfo = new QLabel(this);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
+    lay->addWidget(FInfo);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(APreviewMode ? QStringLiteral("Ok") : QStringLiteral("Print"));
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    (FPrinter.pageLayout().orientation() == QPageLayout::Landscape ? FLandscape : FPortrait)->setChecked(true);
+    switch (RememberedScale()) {
+    case TTMS_ER_PrintScaleKW::NoScale:
+        FNoScale->setChecked(true);
+        break;
+    case TTMS_ER_PrintScaleKW::FitToPage:
+        FFitPage->setChecked(true);
+        break;
+    case TTMS_ER_PrintScaleKW::Custom:
+        FCustom->setChecked(true);
+        break;
+    }
+    for (QRadioButton* b : {FNoScale, FFitPage, FCustom, FPortrait, FLandscape})
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Recompute();
+        });
+    connect(FZoom, &TTMS_ER_ZoomControlKW::ZoomChanged, this, [this] {
+        if (FCustom->isChecked())
+            Recompute();
+    });
+    connect(cboPrinter, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
+    Recompute();
+}
+
+void TTMS_ER_PrintFrmKW::Apply()
+{
+    const QString name = cboPrinter->currentData().toString();
+    if (name.isEmpty()) {
+        FPrinter.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        FPrinter.setOutputFormat(QPrinter::NativeFormat);
+        FPrinter.setPrinterName(name);
+    }
+    FPrinter.setPageOrientation(FLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void TTMS_ER_PrintFrmKW::Recompute()
+{
+    Apply();
+    int zoom = 100;
+    if (FCustom->isChecked())
+        zoom = FZoom->CurrentZoom();
+    else if (FFitPage->isChecked())
+        zoom = FitToPageZoom(FDiagram, FPrinter);
+    FZoom->setEnabled(FCustom->isChecked());
+    if (!FCustom->isChecked()) {
+        const QSignalBlocker block(FZoom);
+        FZoom->SetZoomValue(zoom);
+    }
+    const int saved = FDiagram.PrintZoom();
+    FDiagram.SetPrintZoom(zoom);
+    const TTMS_ER_PageGridKW g = DiagramPageGrid(FDiagram, FPrinter);
+    FDiagram.SetPrintZoom(saved);
+    const QPageLayout pl = FPrinter.pageLayout();
+    const QSizeF mm = pl.pageSize().size(QPageSize::Millimeter);
+    const bool landscape = pl.orientation() == QPageLayout::Landscape;
+    const int w = RoundHalfUp(landscape ? mm.height() : mm.width()),
+              h = RoundHalfUp(landscape ? mm.width() : mm.height());
+    const QString paper = pl.pageSize().name();
+    FInfo->setText(g.Rows * g.Cols < 2 ? QStringLiteral("One page. Paper: %1 [%2 mm x %3 mm]").arg(paper).arg(w).arg(h)
+                                       : QStringLiteral("%1 x %2 pages. Paper: %3 [%4 mm x %5 mm]")
+                                             .arg(g.Cols)
+                                             .arg(g.Rows)
+                                             .arg(paper)
+                                             .arg(w)
+                                             .arg(h));
+}
+
+QString TTMS_ER_PrintFrmKW::InfoText() const
+{
+    return FInfo->text();
+}
+
+void TTMS_ER_PrintFrmKW::accept()
+{
+    Apply();
+    FDiagram.SetPrintZoom(FNoScale->isChecked() ? 100 : FZoom->CurrentZoom());
+    RememberedScale() = FNoScale->isChecked()   ? TTMS_ER_PrintScaleKW::NoScale
+                        : FFitPage->isChecked() ? TTMS_ER_PrintScaleKW::FitToPage
+                                                : TTMS_ER_PrintScaleKW::Custom;
+    QDialog::accept();
+}
+
+bool TTMS_ER_PrintFrmKW::PrintExecute(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent)
+{
+    TTMS_ER_PrintFrmKW dlg(ADiagram, APrinter, false, AParent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool TTMS_ER_PrintFrmKW::PreviewExecute(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent)
+{
+    TTMS_ER_PrintFrmKW dlg(ADiagram, APrinter, true, AParent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent, const QString& ACaption)
+{
+    std::unique_ptr<QPrinter> printer = CreateDiagramPrinter();
+    QPrintPreviewDialog dlg(printer.get(), AParent);
+    dlg.setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
+    dlg.setWindowTitle(ACaption.isEmpty() ? QStringLiteral("Diagram Print Preview") : ACaption);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                     [&ADiagram](QPrinter* p) { PrintDiagram(ADiagram, *p); });
+    dlg.exec();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The geometry of ER diagrams as plain functions: block layout, orthogonal link routes, hit distances,
+// link-point placement on a side and the splitting of a diagram into printed pages. Units are diagram
+// units (pixels at zoom 100).
+#include <QPointF>
+#include <QRectF>
+
+#include <cmath>
+#include <vector>
+
+// The side a link end leaves its block through; horizontal and vertical mean "along this axis, towards
+// the other end".
+enum class TAnchorOrientationKW : quint8 { aoNone, aoHorizontal, aoVertical, aoUp, aoDown, aoLeft, aoRight };
+TAnchorOrientationKW OppositeOrientation(TAnchorOrientationKW AValue);
+
+struct TRoutePointKW
+{
+    double X = 0, Y = 0;
+    TAnchorOrientationKW Dir = TAnchorOrientationKW::aoNone;
+};
+
+// The direction in which A leaves towards B (up, down, left or right).
+TAnchorOrientationKW LeavingDirection(const TRoutePointKW& A, const TRoutePointKW& B);
+// The corner points of an orthogonal route from AStart to AEnd, both ends included; each end leaves along
+// its direction, an end that turns away from the other first steps 20 units out of its block.
+std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd);
+
+// Layout constants.
+constexpr double LayoutColumnGap = 70;
+constexpr double LayoutBlockGap = 35;
+constexpr double LayoutDefaultBlockWidth = 140;
+
+struct TLayoutBlockKW
+{
+    double Width = LayoutDefaultBlockWidth, Height = 0;
+    int Level = 0;
+    bool Star = false;
+    int LinkCount = 0;        // links to star blocks
+    double Left = 0, Top = 0; // result
+};
+
+// The width a block gets from the width of its caption.
+double AutoBlockWidth(double ATextWidth, double ATextMargin, bool AAutoSizeByTextLength, int AMaxBlockAutoWidth);
+// Places the blocks: columns when none is a star, else the star arrangement (ALevelMode: side columns
+// are split by level and have no height limit).
+void LayoutBlocks(std::vector<TLayoutBlockKW>& ABlocks, bool ALevelMode);
+
+// Distance from P to the segment AB and to the nearest segment of a polyline.
+double DistanceToSegment(QPointF P, QPointF A, QPointF B);
+double DistanceToPolyline(QPointF P, const std::vector<QPointF>& APoints);
+
+// Position in percent of the k-th of n link points spread evenly along one side.
+double SidePositionPercent(int AIndex, int ACount);
+
+// Pages needed for an extent: the converted extent rounded, divided by the page extent rounded, rounded up.
+int PageCount(double AExtent, double AConversion, double APageExtent);
+struct TPageCellKW
+{
+    int Row = 0, Col = 0; // from 0
+    bool operator==(const TPageCellKW&) const = default;
+};
+TPageCellKW PageCell(int APageIndex, int AColCount);
+
+// Rounding of lengths to whole pixels: half up.
+inline int RoundHalfUp(double AValue)
+{
+    return int(std::floor(AValue + 0.5));
+}

@@ -1,0 +1,864 @@
+#include "kwTMS_ER_StdObjView.h"
+
+#include "kwTMS_ER_StdObjPaint.h"
+#include "kwTMS_ER_StdObjPrint.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------------------
+// Block items
+
+TTMS_ER_BlockItemKW::TTMS_ER_BlockItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_DiagramBlockKW* ABlock)
+    : FView(AView), FBlock(ABlock)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    setPos(ABlock->BoundsRect().topLeft());
+    setSelected(ABlock->Selected());
+    setZValue(1);
+}
+
+QRectF TTMS_ER_BlockItemKW::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), FBlock->BoundsRect().size()).adjusted(-2, -2, 2, 2);
+}
+
+void TTMS_ER_BlockItemKW::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    APainter->translate(-FBlock->BoundsRect().topLeft());
+    PaintBlock(*APainter, *FBlock, {});
+}
+
+QVariant TTMS_ER_BlockItemKW::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
+{
+    if (FView->Rebuilding())
+        return QGraphicsItem::itemChange(AChange, AValue);
+    if (AChange == ItemPositionHasChanged) {
+        QRectF r = FBlock->BoundsRect();
+        if (r.topLeft() != pos()) {
+            r.moveTopLeft(pos());
+            FBlock->SetBoundsRect(r);
+            FView->BlockMoved(FBlock);
+        }
+    } else if (AChange == ItemSelectedHasChanged) {
+        FBlock->SetSelected(AValue.toBool());
+        FView->SelectionFromScene();
+    }
+    return QGraphicsItem::itemChange(AChange, AValue);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Link items and their handles
+
+TTMS_ER_LinkItemKW::TTMS_ER_LinkItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_DiagramLinkKW* ALink)
+    : FView(AView), FLink(ALink)
+{
+    setFlags(ItemIsSelectable);
+    setSelected(ALink->Selected());
+    FBounds = ALink->SurroundRect().adjusted(-LinkSymbolMargin, -LinkSymbolMargin, LinkSymbolMargin, LinkSymbolMargin);
+}
+
+QRectF TTMS_ER_LinkItemKW::boundingRect() const
+{
+    return FBounds;
+}
+
+QPainterPath TTMS_ER_LinkItemKW::shape() const
+{
+    QPainterPath path;
+    const auto& pts = FLink->Points();
+    if (pts.size() < 2)
+        return path;
+    path.moveTo(pts[0]);
+    for (size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
+    QPainterPathStroker s;
+    s.setWidth(10); // a link is hit within 5 units of its line
+    return s.createStroke(path);
+}
+
+void TTMS_ER_LinkItemKW::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    PaintLink(*APainter, *FLink, {TTMS_ER_PaintStyleKW::psScreen, FView->backgroundBrush().color()});
+}
+
+void TTMS_ER_LinkItemKW::RouteChanged()
+{
+    prepareGeometryChange();
+    FBounds = FLink->SurroundRect().adjusted(-LinkSymbolMargin, -LinkSymbolMargin, LinkSymbolMargin, LinkSymbolMargin);
+    UpdateHandles();
+    update();
+}
+
+void TTMS_ER_LinkItemKW::UpdateHandles()
+{
+    for (QGraphicsItem* child : childItems())
+        delete child;
+    if (!isSelected() || !FLink->CanMove())
+        return;
+    const int n = int(FLink->Points().size());
+    for (int i = 1; i + 2 < n; ++i)
+        new TTMS_ER_LinkPointItemKW(this, i);
+}
+
+QVariant TTMS_ER_LinkItemKW::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
+{
+    if (FView->Rebuilding())
+        return QGraphicsItem::itemChange(AChange, AValue);
+    if (AChange == ItemSelectedHasChanged) {
+        FLink->SetSelected(AValue.toBool());
+        UpdateHandles();
+        FView->SelectionFromScene();
+    }
+    return QGraphicsItem::itemChange(AChange, AValue);
+}
+
+TTMS_ER_LinkPointItemKW::TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, int ASegment)
+    : QGraphicsItem(ALinkItem), FLinkItem(ALinkItem), FSegment(ASegment)
+{
+    const auto& pts = ALinkItem->Link()->Points();
+    const QPointF a = pts[size_t(ASegment)], b = pts[size_t(ASegment) + 1];
+    FVertical = std::abs(a.x() - b.x()) < 1e-9;
+    setPos((a + b) / 2);
+    setCursor(FVertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    setZValue(2);
+}
+
+QRectF TTMS_ER_LinkPointItemKW::boundingRect() const
+{
+    return {-4, -4, 8, 8};
+}
+
+void TTMS_ER_LinkPointItemKW::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    APainter->setPen(QPen(Qt::black, 1));
+    APainter->setBrush(QColor(0, 255, 0));
+    APainter->drawRect(QRectF(-3, -3, 6, 6));
+}
+
+void TTMS_ER_LinkPointItemKW::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    FLast = AEvent->scenePos();
+    AEvent->accept();
+}
+
+void TTMS_ER_LinkPointItemKW::mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    const QPointF d = AEvent->scenePos() - FLast;
+    FLast = AEvent->scenePos();
+    TTMS_ER_DiagramLinkKW* link = FLinkItem->Link();
+    link->ShiftSegment(FSegment, FVertical ? d.x() : d.y());
+    FLinkItem->RouteChanged(); // rebuilds the handles: this item is gone after the call
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tools
+
+bool TTMS_ER_DiagramToolBaseKW::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
+{
+    return false;
+}
+bool TTMS_ER_DiagramToolBaseKW::MouseMove(Qt::KeyboardModifiers, QPoint)
+{
+    return false;
+}
+bool TTMS_ER_DiagramToolBaseKW::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
+{
+    return false;
+}
+
+void TTMS_ER_DiagramToolBaseKW::KeyDown(int AKey, Qt::KeyboardModifiers)
+{
+    if (AKey == Qt::Key_Escape && FView) {
+        TTMS_ER_DiagramViewKW* v = FView;
+        // Dropped after the key has been handled, as the tool may still be on the call stack.
+        QMetaObject::invokeMethod(
+            v, [v] { v->SetTool(nullptr); }, Qt::QueuedConnection);
+    }
+}
+
+void TTMS_ER_DiagramToolBaseKW::KeyUp(int, Qt::KeyboardModifiers) {}
+
+void TTMS_ER_DiagramToolBaseKW::UpdateCursor()
+{
+    if (FView)
+        FView->viewport()->setCursor(GetCursor());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tooltip
+
+bool BuildToolTipParams(const TTMS_ER_DiagramLinkKW& ALink, TTMS_ER_ToolTipParamsKW& AParams)
+{
+    AParams = {};
+    AParams.DetailTitle = QStringLiteral("Attributes (Child -> Parent):");
+    TTMS_ER_DiagramBlockKW* parent = ALink.EndBlock(0);
+    TTMS_ER_DiagramBlockKW* child = ALink.EndBlock(1);
+    if (auto* r = dynamic_cast<const TTMS_ER_RelationshipKW*>(&ALink)) {
+        AParams.Caption = QStringLiteral("Relationship");
+        if (!parent || !child)
+            return false;
+        AParams.ParentTitle = parent->ActiveName();
+        AParams.ChildTitle = child->ActiveName();
+        auto row = [](const TTMS_ER_DiagramBlockKW* b, int i) {
+            return i < 0 || i >= b->AttributeCount() ? QStringLiteral("<Undefined>")
+                                                     : b->Attributes().Items(i)->ActiveName();
+        };
+        for (int i = 0; i < r->Members().Count(); ++i) {
+            AParams.ParentDetails << row(parent, r->Members().Items(i)->ParentIndex());
+            AParams.ChildDetails << row(child, r->Members().Items(i)->ChildIndex());
+        }
+        return true;
+    }
+    AParams.Caption = QStringLiteral("View Relationship");
+    if (!parent || !child)
+        return false;
+    AParams.ParentTitle = parent->ActiveName();
+    AParams.ChildTitle = child->ActiveName();
+    for (int i = 0; i < child->AttributeCount(); ++i) {
+        const TTMS_ER_AttributeKW* a = child->Attributes().Items(i);
+        if (!a->LinkAttribute() || a->LinkAttribute()->OwnerObj() != parent)
+            continue;
+        AParams.ParentDetails << a->LinkAttribute()->ActiveName();
+        AParams.ChildDetails << (a->ActiveName().isEmpty() ? a->LinkAttribute()->ActiveName() : a->ActiveName());
+    }
+    return true;
+}
+
+TTMS_ER_ToolTipKW::TTMS_ER_ToolTipKW(QWidget* AParent) : QWidget(AParent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("ERToolTip"));
+    setMouseTracking(true);
+    FTimerOn.setSingleShot(true);
+    FTimerOff.setSingleShot(true);
+    connect(&FTimerOn, &QTimer::timeout, this, &TTMS_ER_ToolTipKW::Appear);
+    connect(&FTimerOff, &QTimer::timeout, this, [this] {
+        hide();
+        FActive = false;
+    });
+}
+
+int TTMS_ER_ToolTipKW::VisibleRows() const
+{
+    const int rows = int(FParams.ChildDetails.size());
+    return (!FCanMaximize || FMaximized) ? rows : std::min(rows, Options.DetailCount);
+}
+
+QSize TTMS_ER_ToolTipKW::sizeHint() const
+{
+    QFont big = font();
+    big.setPointSizeF(big.pointSizeF() + 2);
+    big.setBold(true);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fb(big), fbo(bold), fp(font());
+    const int icon = fp.height() + 4;
+    int w = fb.horizontalAdvance(FParams.Caption) + icon + 6;
+    int h = icon + 6;
+    const int hh = fbo.height();
+    h += 2 * hh + 12;
+    const int label =
+        std::max(fbo.horizontalAdvance(QStringLiteral("Parent")), fbo.horizontalAdvance(QStringLiteral("Child")));
+    w = std::max(
+        w, fbo.horizontalAdvance(QStringLiteral(": ")) + label +
+               std::max(fbo.horizontalAdvance(FParams.ParentTitle), fbo.horizontalAdvance(FParams.ChildTitle)) + 12);
+    h += 6;
+    if (!FParams.DetailTitle.isEmpty()) {
+        w = std::max(w, fbo.horizontalAdvance(FParams.DetailTitle) + 12);
+        h += hh + 6;
+    }
+    const int n = VisibleRows();
+    h += (fp.height() + 2) * n + (n > 0 ? 3 : 0);
+    for (int i = 0; i < n; ++i)
+        w = std::max(
+            w, fp.horizontalAdvance(FParams.ChildDetails[i] + QStringLiteral(" -> ") + FParams.ParentDetails[i]) + 25);
+    if (!FMaximized && n < FParams.ChildDetails.size()) {
+        h += fp.height() + 2;
+        w = std::max(w, fp.horizontalAdvance(QStringLiteral("[more]")) + 25);
+    }
+    return {w + 12, h};
+}
+
+void TTMS_ER_ToolTipKW::ShowTip(QPoint AGlobal, const TTMS_ER_ToolTipParamsKW& AParams)
+{
+    if (!Options.Visible)
+        return;
+    if (FActive && AParams == FParams)
+        return;
+    FParams = AParams;
+    FPoint = AGlobal;
+    FCanMaximize = Options.DetailCount < FParams.ChildDetails.size();
+    FMaximized = false;
+    if (Options.WaitInterval < 1 || FActive)
+        Appear();
+    else
+        FTimerOn.start(Options.WaitInterval);
+}
+
+void TTMS_ER_ToolTipKW::Appear()
+{
+    FTimerOn.stop();
+    resize(sizeHint());
+    move(FPoint + QPoint(12, 16));
+    show();
+    raise();
+    FActive = true;
+    FTimerOff.start(std::max(1, Options.ShowInterval));
+}
+
+void TTMS_ER_ToolTipKW::HideTip()
+{
+    if (FOverMore)
+        return;
+    FTimerOn.stop();
+    FTimerOff.stop();
+    hide();
+    FActive = false;
+    FMaximized = false;
+}
+
+void TTMS_ER_ToolTipKW::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, Options.StartColor);
+    g.setColorAt(1, Options.EndColor);
+    p.setBrush(g);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    QFont big = font();
+    big.setPointSizeF(big.pointSizeF() + 2);
+    big.setBold(true);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fp(font()), fbo(bold), fb(big);
+    const int icon = fp.height() + 4;
+    // The relationship icon: two small boxes joined by a line.
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.setBrush(QColor(0xDC, 0x8C, 0x6D).toRgb());
+    p.drawRect(6, 6, icon / 2 - 1, icon / 2 - 1);
+    p.drawRect(6 + icon / 2, 6 + icon / 2, icon / 2 - 1, icon / 2 - 1);
+    p.drawLine(6 + icon / 4, 6 + icon / 2, 6 + icon / 4, 6 + 3 * icon / 4);
+    p.drawLine(6 + icon / 4, 6 + 3 * icon / 4, 6 + icon / 2, 6 + 3 * icon / 4);
+    p.setFont(big);
+    const int cy = (icon - fb.height()) / 2 + 6 + fb.ascent();
+    p.setPen(QColor(192, 192, 192));
+    p.drawText(icon + 13, cy, FParams.Caption);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.drawText(icon + 12, cy + 1, FParams.Caption);
+    int y = icon + 6;
+    p.setFont(bold);
+    const int label =
+        std::max(fbo.horizontalAdvance(QStringLiteral("Parent")), fbo.horizontalAdvance(QStringLiteral("Child")));
+    const QColor parentColor = ColorFromBGR(0xC34721), childColor(128, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        y += 6;
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.drawText(12, y + fbo.ascent(),
+                   (i == 0 ? QStringLiteral("Parent") : QStringLiteral("Child")) + QStringLiteral(": "));
+        p.setPen(i == 0 ? parentColor : childColor);
+        p.drawText(12 + label + fbo.horizontalAdvance(QStringLiteral(": ")), y + fbo.ascent(),
+                   i == 0 ? FParams.ParentTitle : FParams.ChildTitle);
+        y += fbo.height();
+    }
+    if (!FParams.DetailTitle.isEmpty()) {
+        y += 6;
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.drawText(12, y + fbo.ascent(), FParams.DetailTitle);
+        y += fbo.height();
+    }
+    p.setFont(font());
+    const int n = VisibleRows();
+    if (n > 0)
+        y += 3;
+    for (int i = 0; i < n; ++i) {
+        int x = 25;
+        p.setPen(childColor);
+        p.drawText(x, y + fp.ascent(), FParams.ChildDetails[i]);
+        x += fp.horizontalAdvance(FParams.ChildDetails[i]);
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.drawText(x, y + fp.ascent(), QStringLiteral(" -> "));
+        x += fp.horizontalAdvance(QStringLiteral(" -> "));
+        p.setPen(parentColor);
+        p.drawText(x, y + fp.ascent(), FParams.ParentDetails[i]);
+        y += fp.height() + 2;
+    }
+    FMoreRect = {};
+    if (!FMaximized && n < FParams.ChildDetails.size()) {
+        QFont f = font();
+        f.setUnderline(FOverMore);
+        p.setFont(f);
+        p.setPen(FOverMore ? parentColor : QColor(128, 128, 128));
+        const int w = fp.horizontalAdvance(QStringLiteral("[more]"));
+        FMoreRect = QRect((width() - w) / 2, y + 2, w, fp.height());
+        p.drawText(FMoreRect, Qt::AlignCenter, QStringLiteral("[more]"));
+    }
+}
+
+void TTMS_ER_ToolTipKW::mousePressEvent(QMouseEvent* AEvent)
+{
+    if (!FMoreRect.isEmpty() && FMoreRect.contains(AEvent->pos())) {
+        FMaximized = !FMaximized;
+        FOverMore = false;
+        resize(sizeHint());
+        FTimerOff.start(std::max(1, Options.ShowInterval));
+        update();
+        return;
+    }
+    FOverMore = false;
+    HideTip();
+}
+
+void TTMS_ER_ToolTipKW::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    const bool over = !FMoreRect.isEmpty() && FMoreRect.contains(AEvent->pos());
+    if (over != FOverMore) {
+        FOverMore = over;
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    FTimerOff.start(std::max(1, Options.ShowInterval));
+}
+
+void TTMS_ER_ToolTipKW::leaveEvent(QEvent*)
+{
+    FOverMore = false;
+    HideTip();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The view
+
+TTMS_ER_DiagramViewKW::TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidget* AParent)
+    : QGraphicsView(AParent), FDiagram(ADiagram), FScene(new QGraphicsScene(this)),
+      FToolTip(new TTMS_ER_ToolTipKW(this))
+{
+    setObjectName(QStringLiteral("diERDiagram"));
+    setScene(FScene);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    setDragMode(RubberBandDrag);
+    setViewportUpdateMode(SmartViewportUpdate);
+    setTransformationAnchor(AnchorUnderMouse);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setBackgroundBrush(palette().base());
+    setMouseTracking(true);
+    FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    connect(FDiagram, &TTMS_ER_DiagramKW::ContentChanged, this, &TTMS_ER_DiagramViewKW::Rebuild);
+    connect(FDiagram, &TTMS_ER_DiagramKW::AppearanceChanged, this, [this] { FScene->update(); });
+    connect(FDiagram, &TTMS_ER_DiagramKW::destroyed, this, [this] { FDiagram = nullptr; });
+    Rebuild();
+}
+
+TTMS_ER_DiagramViewKW::~TTMS_ER_DiagramViewKW()
+{
+    // The actions and their tools go while the view is still whole: they may point back at it.
+    SetTool(nullptr);
+    const QList<QAction*> actions = FActions;
+    FActions.clear();
+    qDeleteAll(actions);
+    FRebuilding = true; // items leaving the scene must not write back into the diagram
+    FScene->clear();
+}
+
+void TTMS_ER_DiagramViewKW::Rebuild()
+{
+    if (!FDiagram)
+        return;
+    FRebuilding = true;
+    HideToolTip();
+    FScene->clear();
+    FLinkItems.clear();
+    FBlockItems.clear();
+    for (const auto& c : FDiagram->Controls()) {
+        if (!c->Visible())
+            continue;
+        if (auto* b = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get())) {
+            auto* item = new TTMS_ER_BlockItemKW(this, b);
+            FScene->addItem(item);
+            FBlockItems[b] = item;
+        } else if (auto* l = dynamic_cast<TTMS_ER_DiagramLinkKW*>(c.get())) {
+            auto* item = new TTMS_ER_LinkItemKW(this, l);
+            FScene->addItem(item);
+            FLinkItems[l] = item;
+        }
+    }
+    FRebuilding = false;
+    UpdateSceneRect();
+}
+
+void TTMS_ER_DiagramViewKW::UpdateSceneRect()
+{
+    QRectF r = FDiagram ? FDiagram->ModelRect() : QRectF();
+    r = r.united(QRectF(0, 0, 1, 1)).adjusted(0, 0, 200, 200);
+    FScene->setSceneRect(r);
+}
+
+void TTMS_ER_DiagramViewKW::BlockMoved(TTMS_ER_DiagramBlockKW* ABlock)
+{
+    if (FRebuilding || !FDiagram)
+        return;
+    // The moved block's links and the blocks at their other ends re-arrange their link points.
+    std::vector<TTMS_ER_DiagramBlockKW*> blocks{ABlock};
+    for (const auto& p : ABlock->LinkPoints())
+        if (p->Link)
+            for (int e = 0; e < 2; ++e)
+                if (TTMS_ER_DiagramBlockKW* b = p->Link->EndBlock(e); b && b != ABlock)
+                    blocks.push_back(b);
+    for (TTMS_ER_DiagramBlockKW* b : blocks)
+        b->ArrangeLinkPoints();
+    for (TTMS_ER_DiagramBlockKW* b : blocks)
+        for (const auto& p : b->LinkPoints())
+            if (p->Link) {
+                p->Link->UpdateRoute();
+                if (auto it = FLinkItems.find(p->Link); it != FLinkItems.end())
+                    it->second->RouteChanged();
+            }
+    UpdateSceneRect();
+}
+
+void TTMS_ER_DiagramViewKW::SelectionFromScene()
+{
+    if (FRebuilding || !FDiagram)
+        return;
+    FDiagram->EndUpdateSel();
+}
+
+void TTMS_ER_DiagramViewKW::SetZoom(double APercent)
+{
+    APercent = std::clamp(APercent, 10.0, 1000.0);
+    if (std::abs(APercent - FZoom) < 1e-9)
+        return;
+    FZoom = APercent;
+    setTransform(QTransform::fromScale(FZoom / 100, FZoom / 100));
+    emit ZoomChanged(int(FZoom));
+}
+
+QRectF TTMS_ER_DiagramViewKW::VisibleRect() const
+{
+    return mapToScene(viewport()->rect()).boundingRect();
+}
+
+void TTMS_ER_DiagramViewKW::FitRect(const QRectF& ARect)
+{
+    if (ARect.isEmpty())
+        return;
+    const QRectF r = ARect.adjusted(-2, -2, 2, 2);
+    const QSize vp = viewport()->size();
+    const double z = std::min(vp.width() / r.width(), vp.height() / r.height()) * 100;
+    SetZoom(std::floor(std::clamp(z, 10.0, 1000.0)));
+    horizontalScrollBar()->setValue(RoundHalfUp(r.left() * FZoom / 100));
+    verticalScrollBar()->setValue(RoundHalfUp(r.top() * FZoom / 100));
+}
+
+void TTMS_ER_DiagramViewKW::FitModel()
+{
+    if (FDiagram)
+        FitRect(FDiagram->ModelRect());
+}
+
+void TTMS_ER_DiagramViewKW::FitSelection()
+{
+    if (!FDiagram || !FDiagram->HasSelectedBlock())
+        FitModel();
+    else
+        FitRect(FDiagram->SelectionRect());
+}
+
+void TTMS_ER_DiagramViewKW::SetTool(TTMS_ER_DiagramToolBaseKW* ATool)
+{
+    if (FTool == ATool)
+        return;
+    if (FTool) {
+        FTool->Cancel();
+        FTool->FView = nullptr;
+    }
+    FTool = ATool;
+    if (FTool) {
+        FTool->FView = this;
+        setDragMode(NoDrag);
+        FTool->UpdateCursor();
+    } else {
+        setDragMode(RubberBandDrag);
+        viewport()->unsetCursor();
+    }
+    emit ToolChanged();
+}
+
+QAction* TTMS_ER_DiagramViewKW::FindAction(const QString& AClassName) const
+{
+    for (QAction* a : FActions)
+        if (a->metaObject()->className() == AClassName || a->objectName() == AClassName)
+            return a;
+    return nullptr;
+}
+
+void TTMS_ER_DiagramViewKW::ShowLinkToolTip(TTMS_ER_DiagramLinkKW* ALink, QPoint AGlobal)
+{
+    if (!hasFocus() || !FToolTip->Options.Visible)
+        return;
+    TTMS_ER_ToolTipParamsKW params;
+    if (!BuildToolTipParams(*ALink, params))
+        return;
+    FToolTip->ShowTip(AGlobal, params);
+    FCoveredLink = ALink;
+}
+
+void TTMS_ER_DiagramViewKW::HideToolTip()
+{
+    FToolTip->HideTip();
+    FCoveredLink = nullptr;
+}
+
+void TTMS_ER_DiagramViewKW::CopyVisibleToClipboard()
+{
+    if (FDiagram)
+        CopyDiagramToClipboard(*FDiagram, VisibleRect());
+}
+
+void TTMS_ER_DiagramViewKW::drawBackground(QPainter* APainter, const QRectF& ARect)
+{
+    APainter->fillRect(ARect, backgroundBrush());
+}
+
+void TTMS_ER_DiagramViewKW::wheelEvent(QWheelEvent* AEvent)
+{
+    HideToolTip();
+    if (AEvent->modifiers() & Qt::ControlModifier) {
+        const int notches = AEvent->angleDelta().y() / 120;
+        if (notches != 0)
+            SetZoom(FZoom + 10 * notches);
+        AEvent->accept();
+        return;
+    }
+    QGraphicsView::wheelEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::mousePressEvent(QMouseEvent* AEvent)
+{
+    HideToolTip();
+    if (FTool) {
+        if (AEvent->button() == Qt::LeftButton)
+            FTool->FIsDown = true;
+        const bool handled = FTool->MouseDown(AEvent->button(), AEvent->modifiers(), AEvent->pos());
+        if (FTool)
+            FTool->UpdateCursor();
+        if (handled)
+            return;
+    }
+    if (AEvent->button() == Qt::MiddleButton) {
+        FPanning = true;
+        FPanStart = AEvent->pos();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    QGraphicsView::mousePressEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    if (FTool) {
+        const bool handled = FTool->MouseMove(AEvent->modifiers(), AEvent->pos());
+        if (FTool)
+            FTool->UpdateCursor();
+        if (handled)
+            return;
+    }
+    if (FPanning) {
+        const QPoint d = AEvent->pos() - FPanStart;
+        FPanStart = AEvent->pos();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - d.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - d.y());
+        return;
+    }
+    QGraphicsView::mouseMoveEvent(AEvent);
+    if (AEvent->buttons() != Qt::NoButton || !FDiagram || FTool)
+        return;
+    if (FToolTip->Active() && (AEvent->modifiers() & Qt::ControlModifier))
+        return; // Ctrl freezes the showing tooltip
+    auto* link = dynamic_cast<TTMS_ER_DiagramLinkKW*>(FDiagram->DControlAtPos(mapToScene(AEvent->pos())));
+    if (!link) {
+        viewport()->unsetCursor();
+        HideToolTip();
+        return;
+    }
+    viewport()->setCursor(Qt::SizeAllCursor);
+    if (link != FCoveredLink || !FToolTip->Active())
+        ShowLinkToolTip(link, AEvent->globalPosition().toPoint());
+}
+
+void TTMS_ER_DiagramViewKW::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    if (FTool) {
+        const bool handled = FTool->MouseUp(AEvent->button(), AEvent->modifiers(), AEvent->pos());
+        if (FTool) {
+            if (AEvent->button() == Qt::LeftButton)
+                FTool->FIsDown = false;
+            FTool->UpdateCursor();
+        }
+        if (handled)
+            return;
+    }
+    if (AEvent->button() == Qt::MiddleButton && FPanning) {
+        FPanning = false;
+        viewport()->unsetCursor();
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (FDiagram) {
+        if (AEvent->key() == Qt::Key_Delete) {
+            FDiagram->HideSelected();
+            return;
+        }
+        if (AEvent->matches(QKeySequence::Copy)) {
+            CopyVisibleToClipboard();
+            return;
+        }
+        if (AEvent->key() == Qt::Key_Z && (AEvent->modifiers() & Qt::ControlModifier)) {
+            FDiagram->UndoHide((AEvent->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+            return;
+        }
+    }
+    if (FTool)
+        FTool->KeyDown(AEvent->key(), AEvent->modifiers());
+    QGraphicsView::keyPressEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::keyReleaseEvent(QKeyEvent* AEvent)
+{
+    if (FTool)
+        FTool->KeyUp(AEvent->key(), AEvent->modifiers());
+    QGraphicsView::keyReleaseEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::leaveEvent(QEvent* AEvent)
+{
+    HideToolTip();
+    QGraphicsView::leaveEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::focusOutEvent(QFocusEvent* AEvent)
+{
+    HideToolTip();
+    QGraphicsView::focusOutEvent(AEvent);
+}
+
+void TTMS_ER_DiagramViewKW::scrollContentsBy(int ADx, int ADy)
+{
+    HideToolTip();
+    QGraphicsView::scrollContentsBy(ADx, ADy);
+}
+
+void TTMS_ER_DiagramViewKW::contextMenuEvent(QContextMenuEvent* AEvent)
+{
+    if (!FDiagram)
+        return;
+    auto* block = dynamic_cast<TTMS_ER_DiagramBlockKW*>(FDiagram->DControlAtPos(mapToScene(AEvent->pos()), true));
+    QMenu* menu = BuildPopupMenu(block, false);
+    HideToolTip();
+    if (!menu->isEmpty())
+        menu->exec(AEvent->globalPos());
+}
+
+QMenu* TTMS_ER_DiagramViewKW::BuildPopupMenu(TTMS_ER_DiagramBlockKW* ABlock, bool AEnableAll)
+{
+    delete FPopupMenu;
+    FPopupMenu = new QMenu(this);
+    FPopupMenu->setObjectName(QStringLiteral("ERDiagramPopupMenu"));
+    TTMS_ER_DiagramKW* d = FDiagram;
+    QMenu* zoom = FPopupMenu->addMenu(QStringLiteral("Zoom Tools"));
+    for (const char* cls : {"TTMS_ER_ZoomInDiagramActionKW", "TTMS_ER_ZoomOutDiagramActionKW"}) {
+        QAction* src = FindAction(QLatin1String(cls));
+        QAction* a = zoom->addAction(QLatin1String(cls) == QLatin1String("TTMS_ER_ZoomInDiagramActionKW")
+                                         ? QStringLiteral("Zoom In")
+                                         : QStringLiteral("Zoom Out"));
+        a->setEnabled(src != nullptr);
+        if (src)
+            connect(a, &QAction::triggered, src, &QAction::trigger);
+    }
+    zoom->addSeparator();
+    connect(zoom->addAction(QStringLiteral("Fit Model")), &QAction::triggered, this, &TTMS_ER_DiagramViewKW::FitModel);
+    connect(zoom->addAction(QStringLiteral("Fit Selection")), &QAction::triggered, this,
+            &TTMS_ER_DiagramViewKW::FitSelection);
+    FPopupMenu->addSeparator();
+    auto radioGroup = [&](const QString& ATitle, const QStringList& AItems, int ACurrent,
+                          std::function<void(int)> ASet) {
+        QMenu* m = FPopupMenu->addMenu(ATitle);
+        auto* group = new QActionGroup(m);
+        for (int i = 0; i < AItems.size(); ++i) {
+            QAction* a = m->addAction(AItems[i]);
+            a->setCheckable(true);
+            a->setChecked(i == ACurrent);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [ASet, i] { ASet(i); });
+        }
+    };
+    radioGroup(QStringLiteral("Model Display Level"),
+               {QStringLiteral("Entity"), QStringLiteral("Primary Key"), QStringLiteral("Primary and Foreign Keys"),
+                QStringLiteral("All Attributes")},
+               int(d->ModelDisplayLevel()), [d](int i) { d->SetModelDisplayLevel(TTMS_ER_ModelDisplayLevelKW(i)); });
+    radioGroup(QStringLiteral("Model Display Type"),
+               {QStringLiteral("Logical"), QStringLiteral("Physical"), QStringLiteral("Logical / Physical")},
+               int(d->ModelDisplayType()), [d](int i) { d->SetModelDisplayType(TTMS_ER_ModelDisplayTypeKW(i)); });
+    radioGroup(QStringLiteral("Model Display Notation"),
+               {QStringLiteral("Information Engineering"), QStringLiteral("IDEF1X")}, int(d->ModelDisplayNotation()),
+               [d](int i) { d->SetModelDisplayNotation(TTMS_ER_ModelDisplayNotationKW(i)); });
+    FPopupMenu->addSeparator();
+    // One checkable item per option of a set; choosing it toggles the option.
+    auto toggles = [&]<class E>(const QString& ATitle, TEnumSetKW<E> ASet, int ACount, QString (*AName)(E),
+                                std::type_identity_t<std::function<void(TEnumSetKW<E>)>> AApply) {
+        QMenu* m = FPopupMenu->addMenu(ATitle);
+        for (int i = 0; i < ACount; ++i) {
+            const E o = E(i);
+            QAction* a = m->addAction(AName(o));
+            a->setCheckable(true);
+            a->setChecked(ASet.Contains(o));
+            connect(a, &QAction::triggered, this, [ASet, o, AApply]() mutable {
+                ASet.Contains(o) ? ASet.Exclude(o) : ASet.Include(o);
+                AApply(ASet);
+            });
+        }
+    };
+    toggles(QStringLiteral("Entity Display"), d->EntityDisplayOptions(), 3, EntityDisplayOptionName,
+            [d](auto s) { d->SetEntityDisplayOptions(s); });
+    toggles(QStringLiteral("View Display"), d->ViewDisplayOptions(), 3, ViewDisplayOptionName,
+            [d](auto s) { d->SetViewDisplayOptions(s); });
+    toggles(QStringLiteral("Key Display"), d->KeyDisplayOptions(), 4, KeyDisplayOptionName,
+            [d](auto s) { d->SetKeyDisplayOptions(s); });
+    FPopupMenu->addSeparator();
+    QAction* hide = FPopupMenu->addAction(QStringLiteral("Hide Selected Objects"), d, &TTMS_ER_DiagramKW::HideSelected);
+    hide->setShortcut(QKeySequence(Qt::Key_Delete));
+    hide->setEnabled(AEnableAll || d->HasSelection());
+    QAction* undoLast = FPopupMenu->addAction(QStringLiteral("Undo Last"), this, [d] { d->UndoHide(1); });
+    undoLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoLast->setEnabled(AEnableAll || d->HideUndoCount() > 0);
+    QAction* undoAll = FPopupMenu->addAction(QStringLiteral("Undo All"), this, [d] { d->UndoHide(-1); });
+    undoAll->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+    undoAll->setEnabled(AEnableAll || d->HideUndoCount() > 0);
+    FPopupMenu->addSeparator();
+    QAction* copy = FPopupMenu->addAction(QStringLiteral("Copy to Clipboard as Picture"), this,
+                                          &TTMS_ER_DiagramViewKW::CopyVisibleToClipboard);
+    copy->setShortcut(QKeySequence::Copy);
+    FPopupMenu->addSeparator();
+    QAction* autolayout =
+        FPopupMenu->addAction(QStringLiteral("Autolayout"), this, [d, ABlock] { d->AutoLayout(ABlock); });
+    Q_UNUSED(autolayout);
+    QAction* autosize = FPopupMenu->addAction(QStringLiteral("AutoSize by Text Length"), this,
+                                              [d] { d->SetAutoSizeByTextLength(!d->AutoSizeByTextLength()); });
+    autosize->setCheckable(true);
+    autosize->setChecked(d->AutoSizeByTextLength());
+    return FPopupMenu;
+}

@@ -1,0 +1,220 @@
+#pragma once
+// The ER diagram on screen: a graphics scene with our own block, link and link-point items, the view
+// that zooms, pans, hides, fits and shows the relationship tooltip, the mouse tools other controls plug in,
+// and the context menu.
+#include "kwTMS_ER_StdObj.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QMenu;
+class TTMS_ER_DiagramViewKW;
+
+// ---------------------------------------------------------------------------------------------------------
+// Items
+
+class TTMS_ER_BlockItemKW : public QGraphicsItem
+{
+public:
+    TTMS_ER_BlockItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_DiagramBlockKW* ABlock);
+    TTMS_ER_DiagramBlockKW* Block() const { return FBlock; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
+
+private:
+    TTMS_ER_DiagramViewKW* FView;
+    TTMS_ER_DiagramBlockKW* FBlock;
+};
+
+class TTMS_ER_LinkItemKW : public QGraphicsItem
+{
+public:
+    TTMS_ER_LinkItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_DiagramLinkKW* ALink);
+    TTMS_ER_DiagramLinkKW* Link() const { return FLink; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+    // The route changed: new bounds and handles.
+    void RouteChanged();
+
+protected:
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
+
+private:
+    void UpdateHandles();
+    TTMS_ER_DiagramViewKW* FView;
+    TTMS_ER_DiagramLinkKW* FLink;
+    QRectF FBounds;
+};
+
+// The handle in the middle of an inner segment of a selected link: dragging it moves the segment across.
+class TTMS_ER_LinkPointItemKW : public QGraphicsItem
+{
+public:
+    TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, int ASegment);
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent) override;
+
+private:
+    TTMS_ER_LinkItemKW* FLinkItem;
+    int FSegment;
+    QPointF FLast;
+    bool FVertical;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Tools: a tool takes the view's mouse and keys while active; Escape drops it.
+
+class TTMS_ER_DiagramToolBaseKW
+{
+public:
+    virtual ~TTMS_ER_DiagramToolBaseKW() = default;
+    virtual Qt::CursorShape GetCursor() const { return Qt::ArrowCursor; }
+    // Return true when handled (the view then does nothing more).
+    virtual bool MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos);
+    virtual bool MouseMove(Qt::KeyboardModifiers AShift, QPoint APos);
+    virtual bool MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, QPoint APos);
+    virtual void KeyDown(int AKey, Qt::KeyboardModifiers AShift);
+    virtual void KeyUp(int AKey, Qt::KeyboardModifiers AShift);
+    virtual void Execute() {}
+    virtual void Cancel() {}
+    void UpdateCursor();
+    TTMS_ER_DiagramViewKW* View() const { return FView; }
+    bool IsDown() const { return FIsDown; }
+
+private:
+    friend class TTMS_ER_DiagramViewKW;
+    TTMS_ER_DiagramViewKW* FView = nullptr;
+    bool FIsDown = false;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Relationship tooltip
+
+struct TTMS_ER_ToolTipParamsKW
+{
+    QString Caption, ParentTitle, ChildTitle, DetailTitle;
+    QStringList ParentDetails, ChildDetails;
+    bool operator==(const TTMS_ER_ToolTipParamsKW&) const = default;
+};
+// The tooltip content of a link; false when an end has no block.
+bool BuildToolTipParams(const TTMS_ER_DiagramLinkKW& ALink, TTMS_ER_ToolTipParamsKW& AParams);
+
+class TTMS_ER_ToolTipKW : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TTMS_ER_ToolTipKW(QWidget* AParent);
+    TTMS_ER_ToolTipOptionsKW Options;
+    // Shows the parameters at the global point after the wait interval (at once when already showing).
+    void ShowTip(QPoint AGlobal, const TTMS_ER_ToolTipParamsKW& AParams);
+    void HideTip();
+    bool Active() const { return FActive; }
+    bool Maximized() const { return FMaximized; }
+    bool CanMaximize() const { return FCanMaximize; }
+    const TTMS_ER_ToolTipParamsKW& Params() const { return FParams; }
+    QRect MoreRect() const { return FMoreRect; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
+
+private:
+    void Appear();
+    int VisibleRows() const;
+    TTMS_ER_ToolTipParamsKW FParams;
+    QPoint FPoint;
+    QTimer FTimerOn, FTimerOff;
+    bool FActive = false, FMaximized = false, FCanMaximize = false, FOverMore = false;
+    QRect FMoreRect;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The view
+
+class TTMS_ER_DiagramViewKW : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidget* AParent = nullptr);
+    ~TTMS_ER_DiagramViewKW() override;
+
+    TTMS_ER_DiagramKW* Diagram() const { return FDiagram; }
+    // Zoom in percent, 10..1000.
+    double Zoom() const { return FZoom; }
+    void SetZoom(double APercent);
+    void FitModel();
+    void FitSelection();
+    void FitRect(const QRectF& ARect);
+    // The visible part of the diagram in diagram units.
+    QRectF VisibleRect() const;
+
+    TTMS_ER_DiagramToolBaseKW* Tool() const { return FTool; }
+    void SetTool(TTMS_ER_DiagramToolBaseKW* ATool);
+
+    // The diagram's actions (one per registered action class), in registration order.
+    QList<QAction*>& InternalActionList() { return FActions; }
+    QAction* FindAction(const QString& AClassName) const;
+
+    // The context menu for the block (nil: none); AEnableAll enables every item.
+    QMenu* BuildPopupMenu(TTMS_ER_DiagramBlockKW* ABlock, bool AEnableAll);
+    TTMS_ER_ToolTipKW* ToolTip() const { return FToolTip; }
+    void ShowLinkToolTip(TTMS_ER_DiagramLinkKW* ALink, QPoint AGlobal);
+    void HideToolTip();
+    // Copies the visible part to the clipboard as PNG and SVG.
+    void CopyVisibleToClipboard();
+
+    // Called by block items when a block moved: links follow.
+    void BlockMoved(TTMS_ER_DiagramBlockKW* ABlock);
+    void SelectionFromScene();
+    bool Rebuilding() const { return FRebuilding || !FDiagram; }
+    QSize sizeHint() const override { return {800, 600}; }
+
+signals:
+    void ZoomChanged(int APercent);
+    void ToolChanged();
+
+protected:
+    void drawBackground(QPainter* APainter, const QRectF& ARect) override;
+    void wheelEvent(QWheelEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void keyReleaseEvent(QKeyEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    void leaveEvent(QEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+    void scrollContentsBy(int ADx, int ADy) override;
+
+private:
+    void Rebuild();
+    void UpdateSceneRect();
+    TTMS_ER_DiagramKW* FDiagram;
+    QGraphicsScene* FScene;
+    std::map<const TTMS_ER_DiagramLinkKW*, TTMS_ER_LinkItemKW*> FLinkItems;
+    std::map<const TTMS_ER_DiagramBlockKW*, TTMS_ER_BlockItemKW*> FBlockItems;
+    double FZoom = 100;
+    TTMS_ER_DiagramToolBaseKW* FTool = nullptr;
+    QList<QAction*> FActions;
+    QMenu* FPopupMenu = nullptr;
+    TTMS_ER_ToolTipKW* FToolTip;
+    TTMS_ER_DiagramLinkKW* FCoveredLink = nullptr;
+    bool FPanning = false;
+    QPoint FPanStart;
+    bool FRebuilding = false;
+};

@@ -1,0 +1,162 @@
+// Layout, routing, hit distances, side positions and page splitting as plain functions.
+#include "kwTMS_ER_StdObjGeometry.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using AO = TAnchorOrientationKW;
+using talvex::test::ByName;
+using talvex::test::PrintTo;
+
+namespace {
+
+struct TRouteCase
+{
+    const char* Name;
+    TRoutePointKW Start, End;
+    std::vector<QPointF> Expected;
+};
+
+class RouteTest : public ::testing::TestWithParam<TRouteCase>
+{
+};
+
+TEST_P(RouteTest, BuildsTheOrthogonalCorners)
+{
+    const TRouteCase& c = GetParam();
+    EXPECT_EQ(RouteOrthogonal(c.Start, c.End), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RouteTest,
+                         ::testing::Values(TRouteCase{"FacingSidesSameHeightIsOneSegment",
+                                                      {0, 10, AO::aoRight},
+                                                      {100, 10, AO::aoLeft},
+                                                      {{0, 10}, {100, 10}}},
+                                           TRouteCase{"FacingSidesOffsetTurnInTheMiddle",
+                                                      {0, 0, AO::aoRight},
+                                                      {100, 50, AO::aoLeft},
+                                                      {{0, 0}, {50, 0}, {50, 50}, {100, 50}}},
+                                           TRouteCase{"PerpendicularEndsMeetInOneCorner",
+                                                      {0, 0, AO::aoUp},
+                                                      {100, -50, AO::aoLeft},
+                                                      {{0, 0}, {0, -50}, {100, -50}}},
+                                           TRouteCase{"EndTurnedAwayStepsOutTwentyFirst",
+                                                      {0, 0, AO::aoRight},
+                                                      {100, 50, AO::aoRight},
+                                                      {{0, 0}, {120, 0}, {120, 50}, {100, 50}}},
+                                           TRouteCase{"BackToBackEndsStepOutOnBothSides",
+                                                      {0, 0, AO::aoRight},
+                                                      {-100, 50, AO::aoLeft},
+                                                      {{0, 0}, {20, 0}, {20, 25}, {-120, 25}, {-120, 50}, {-100, 50}}},
+                                           TRouteCase{"SelfLinkOnTheLeftSide",
+                                                      {0, 20, AO::aoLeft},
+                                                      {0, 60, AO::aoLeft},
+                                                      {{0, 20}, {-20, 20}, {-20, 60}, {0, 60}}}),
+                         ByName);
+
+TEST(LeavingDirectionTest, FollowsTheRules)
+{
+    EXPECT_EQ(LeavingDirection({0, 0, AO::aoHorizontal}, {-5, 0, AO::aoNone}), AO::aoLeft);
+    EXPECT_EQ(LeavingDirection({0, 0, AO::aoVertical}, {0, 5, AO::aoNone}), AO::aoDown);
+    EXPECT_EQ(LeavingDirection({0, 0, AO::aoNone}, {5, 0, AO::aoUp}), AO::aoRight);    // other end vertical
+    EXPECT_EQ(LeavingDirection({0, 0, AO::aoNone}, {5, -9, AO::aoLeft}), AO::aoUp);    // other end horizontal
+    EXPECT_EQ(LeavingDirection({0, 0, AO::aoNone}, {9, -5, AO::aoNone}), AO::aoRight); // |dx| > |dy|
+}
+
+struct TLayoutCase
+{
+    const char* Name;
+    std::vector<TLayoutBlockKW> In;
+    bool LevelMode;
+    std::vector<QPointF> TopLefts;
+};
+
+class LayoutTest : public ::testing::TestWithParam<TLayoutCase>
+{
+};
+
+TEST_P(LayoutTest, PlacesTheBlocks)
+{
+    std::vector<TLayoutBlockKW> blocks = GetParam().In;
+    LayoutBlocks(blocks, GetParam().LevelMode);
+    ASSERT_EQ(blocks.size(), GetParam().TopLefts.size());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_NEAR(blocks[i].Left, GetParam().TopLefts[i].x(), 1e-9) << "block " << i;
+        EXPECT_NEAR(blocks[i].Top, GetParam().TopLefts[i].y(), 1e-9) << "block " << i;
+    }
+}
+
+TLayoutBlockKW B(double w, double h, int level = 0, bool star = false, int links = 0)
+{
+    TLayoutBlockKW b;
+    b.Width = w;
+    b.Height = h;
+    b.Level = level;
+    b.Star = star;
+    b.LinkCount = links;
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutTest,
+    ::testing::Values(TLayoutCase{"Empty", {}, false, {}},
+                      // H = sqrt(140 * 500) = 264.6: two blocks per column, the third starts at 35 + 70 + 140.
+                      TLayoutCase{"FiveEqualBlocksInColumns",
+                                  {B(140, 100), B(140, 100), B(140, 100), B(140, 100), B(140, 100)},
+                                  false,
+                                  {{35, 35}, {35, 170}, {245, 35}, {245, 170}, {455, 35}}},
+                      // Tallest first; the 400-high block fills its own column (H = sqrt(140 * 450) = 251).
+                      TLayoutCase{
+                          "TallBlockFillsAColumnAlone", {B(140, 50), B(160, 400)}, false, {{265, 35}, {35, 35}}},
+                      // A star alone: H becomes S, y0 = 0, the star column moves to 70 + 140 = 210 and top 35.
+                      TLayoutCase{"StarAlone", {B(140, 100, 0, true)}, false, {{210, 35}}},
+                      // One star (height 100) and two others (H = sqrt(140 * 140) = 140, y0 = -20): the most linked
+                      // goes left, the other right.
+                      TLayoutCase{"StarWithTwoNeighbours",
+                                  {B(140, 100, 0, true), B(140, 70, 0, false, 1), B(140, 70, 0, false, 2)},
+                                  false,
+                                  {{350, 55}, {630, 35}, {70, 35}}},
+                      // Level mode with a chosen star: the first column on each side holds one block (level 0 differs
+                      // from the starting level 1), then both sides start new columns without a height limit.
+                      TLayoutCase{"LevelModeStartsNewColumnsOnBothSides",
+                                  {B(140, 70, 0, true), B(140, 35), B(140, 35), B(140, 35), B(140, 35)},
+                                  true,
+                                  {{560, 70}, {280, 35}, {840, 35}, {70, 35}, {70, 105}}}),
+    ByName);
+
+TEST(AutoBlockWidthTest, ClampsToTheLimits)
+{
+    EXPECT_EQ(AutoBlockWidth(50, 14, true, 240), 140);  // short captions keep 140
+    EXPECT_EQ(AutoBlockWidth(300, 14, true, 240), 240); // long ones stop at the maximum
+    EXPECT_EQ(AutoBlockWidth(166, 14, true, 240), 180);
+    EXPECT_EQ(AutoBlockWidth(300, 14, false, 240), 140); // without auto size every block is 140
+}
+
+TEST(HitDistanceTest, MeasuresToTheNearestSegmentPoint)
+{
+    const std::vector<QPointF> route{{0, 0}, {100, 0}, {100, 50}};
+    EXPECT_DOUBLE_EQ(DistanceToPolyline({50, 3}, route), 3);
+    EXPECT_DOUBLE_EQ(DistanceToPolyline({104, 25}, route), 4);
+    EXPECT_DOUBLE_EQ(DistanceToPolyline({-3, -4}, route), 5); // beyond the first point: to that point
+}
+
+TEST(SidePositionTest, SpreadsPointsEvenly)
+{
+    EXPECT_DOUBLE_EQ(SidePositionPercent(0, 1), 50);
+    EXPECT_DOUBLE_EQ(SidePositionPercent(0, 2), 25);
+    EXPECT_DOUBLE_EQ(SidePositionPercent(1, 2), 75);
+}
+
+TEST(PagesTest, SplitsAndAddressesPages)
+{
+    EXPECT_EQ(PageCount(1000, 1, 1000), 1);
+    EXPECT_EQ(PageCount(1200, 1, 1000), 2); // 1.2 pages high
+    EXPECT_EQ(PageCount(500, 2, 1000), 1);
+    EXPECT_EQ(PageCount(501, 2, 1000), 2);
+    EXPECT_EQ(PageCount(0, 1, 1000), 0);
+    EXPECT_EQ(PageCell(5, 3), (TPageCellKW{1, 2})); // second row, third column
+    EXPECT_EQ(PageCell(0, 3), (TPageCellKW{0, 0}));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// Pictures, printing, drawing texts, the tooltip, the zoom edit, the actions and the diagrammer window.
+#include "ERSampleModel.h"
+#include "ERTestSupport.h"
+#include "fERDiagrammer.h"
+#include "kwTMS_ER_StdObjPaint.h"
+#include "kwTMS_ER_StdObjPrint.h"
+
+#include "TestSupport.h"
+
+#include <QClipboard>
+#include <QDomDocument>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using talvex::test::ByName;
+using talvex::test::MessageOf;
+using talvex::test::PrintTo;
+using talvex::test::TSmallDiagram;
+
+namespace {
+
+QStringList SvgTexts(const QByteArray& ASvg)
+{
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(ASvg)) << "the SVG does not parse";
+    QStringList texts;
+    const QDomNodeList nodes = doc.elementsByTagName(QStringLiteral("text"));
+    for (int i = 0; i < nodes.size(); ++i)
+        texts << nodes.at(i).toElement().text().trimmed();
+    return texts;
+}
+
+TEST(ERPictureTest, PngAndSvgOfAFixtureDiagramReadBack)
+{
+    TSmallDiagram s;
+    QTemporaryDir dir;
+    const QRectF area = DiagramExportRect(s.D);
+    for (const char* ext : {"png", "PNG", "bmp"}) {
+        const QString file = dir.filePath(QStringLiteral("diagram.") + QLatin1String(ext));
+        ExportDiagramToFile(s.D, file);
+        QImageReader reader(file);
+        const QImage img = reader.read();
+        ASSERT_FALSE(img.isNull()) << ext;
+        EXPECT_EQ(img.size(), QSize(int(std::ceil(area.width())), int(std::ceil(area.height())))) << ext;
+        // Something is drawn: not every pixel is white.
+        bool inked = false;
+        for (int y = 0; y < img.height() && !inked; y += 2)
+            for (int x = 0; x < img.width() && !inked; x += 2)
+                inked = img.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_TRUE(inked) << ext;
+    }
+    const QString svg = dir.filePath(QStringLiteral("diagram.svg"));
+    ExportDiagramToFile(s.D, svg);
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList texts = SvgTexts(f.readAll());
+    for (const char* name : {"Customer", "Order", "Big orders"})
+        EXPECT_TRUE(texts.contains(QLatin1String(name))) << name << " missing in " << qPrintable(texts.join(u'|'));
+    EXPECT_EQ(MessageOf([&] { ExportDiagramToFile(s.D, dir.filePath("diagram.wmf")); }),
+              "Unknown picture format \"wmf\".");
+    EXPECT_EQ(MessageOf([&] { ExportDiagramToFile(s.D, dir.filePath("missing/diagram.png")); }).left(19),
+              "Cannot write file \"");
+    CopyDiagramToClipboard(s.D, area);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_FALSE(QImage::fromData(mime->data("image/png"), "PNG").isNull());
+    EXPECT_TRUE(SvgTexts(mime->data("image/svg+xml")).contains("Customer"));
+}
+
+TEST(ERPrintTest, AWideDiagramPrintsOnTwoPdfPages)
+{
+    TSmallDiagram s;
+    s.Order->SetBoundsRect({1000, 35, 140, 84});
+    s.View->SetBoundsRect({1000, 300, 140, 60});
+    s.D.UpdateContent();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("diagram.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const TTMS_ER_PageGridKW grid = DiagramPageGrid(s.D, printer);
+    EXPECT_EQ(grid.Cols, 2);
+    EXPECT_EQ(grid.Rows, 1);
+    PrintDiagram(s.D, printer);
+    QFile f(dir.filePath("diagram.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(f.readAll());
+    EXPECT_EQ(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 2);
+    EXPECT_EQ(printer.docName(), "No Name ER-diagram");
+    s.D.SetPrintZoom(50);
+    EXPECT_EQ(DiagramPageGrid(s.D, printer).Cols, 1);
+}
+
+TEST(ERPrintTest, TheDialogCountsPagesAndFitsToOnePage)
+{
+    TSmallDiagram s;
+    s.Order->SetBoundsRect({1000, 35, 140, 84});
+    s.D.UpdateContent();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TTMS_ER_PrintFrmKW::RememberedScale() = TTMS_ER_PrintScaleKW::NoScale;
+    TTMS_ER_PrintFrmKW dlg(s.D, printer, false);
+    EXPECT_EQ(dlg.windowTitle(), "Print");
+    EXPECT_EQ(dlg.InfoText(), "2 x 1 pages. Paper: A4 [210 mm x 297 mm]");
+    dlg.findChild<QRadioButton*>()->parentWidget()->findChildren<QRadioButton*>()[1]->setChecked(true); // fit
+    EXPECT_EQ(dlg.InfoText(), "One page. Paper: A4 [210 mm x 297 mm]");
+    dlg.accept();
+    EXPECT_LT(s.D.PrintZoom(), 100);
+    EXPECT_EQ(TTMS_ER_PrintFrmKW::RememberedScale(), TTMS_ER_PrintScaleKW::FitToPage);
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+        dlg.grab().save(out + QStringLiteral("/erdiagram-print.png"));
+}
+
+TEST(ERPaintTest, RowTextsFollowTheDisplayOptions)
+{
+    TSmallDiagram s;
+    TTMS_ER_AttributeKW* key = s.Order->AddAttribute("Key", "KEY", "", "", true, true, false);
+    EXPECT_EQ(AttributeRowText(*s.Order, *key), "Key [PK+FK]");
+    s.D.SetKeyDisplayOptions({TTMS_ER_KeyDisplayOptionKW::keyDispOption_FKDesignatorKW});
+    EXPECT_EQ(AttributeRowText(*s.Order, *key), "Key");
+    EXPECT_EQ(AttributeRowText(*s.Order, *s.Order->Attributes().Items(1)), "Customer [FK]");
+    TTMS_ER_AttributeKW* name = s.Order->AddAttribute("NAME", "NAME", "NUMBER(10)", "ID", false, false, true);
+    s.D.SetEntityDisplayOptions(TTMS_ER_EntityDisplayOptionsKW::Range(
+        TTMS_ER_EntityDisplayOptionKW::entDispOption_DataTypeKW, TTMS_ER_EntityDisplayOptionKW::entDispOption_NullKW));
+    EXPECT_EQ(AttributeRowText(*s.Order, *name), "NAME: NUMBER(10) (NULL) <ID>");
+    s.D.SetViewDisplayOptions({TTMS_ER_ViewDisplayOptionKW::viewDispOption_ExpressionKW});
+    EXPECT_EQ(AttributeRowText(*s.View, *s.View->Attributes().Items(0)), "Amount: Order->Amount");
+    EXPECT_EQ(AttributeRowText(*s.View, *s.View->Attributes().Items(1)), "Tax: <AMOUNT * 0.2>");
+    // A view row over a primary key shows at the primary-key level without marks.
+    TTMS_ER_AttributeKW* viewKey = s.View->AddLinkAttribute(s.Order->Attributes().Items(0), "Order", "ID");
+    s.D.SetModelDisplayLevel(TTMS_ER_ModelDisplayLevelKW::modDispLev_PrimaryKeysKW);
+    EXPECT_TRUE(AttributeRowShown(*s.View, *viewKey));
+    EXPECT_FALSE(AttributeRowShown(*s.View, *s.View->Attributes().Items(0)));
+    s.D.SetKeyDisplayOptions(TTMS_ER_KeyDisplayOptionsKW::Range(
+        TTMS_ER_KeyDisplayOptionKW::keyDispOption_PKDesignatorKW, TTMS_ER_KeyDisplayOptionKW::keyDispOption_FKIconKW));
+    EXPECT_EQ(AttributeRowText(*s.View, *viewKey), "Order: Order->Order id");
+}
+
+TEST(ERToolTipTest, ParamsListMembersAndFoldAfterTheDetailCount)
+{
+    TSmallDiagram s;
+    for (int i = 0; i < 4; ++i)
+        s.Rel->Members().Add(1, i < 3 ? i : -1);
+    TTMS_ER_ToolTipParamsKW p;
+    ASSERT_TRUE(BuildToolTipParams(*s.Rel, p));
+    EXPECT_EQ(p.Caption, "Relationship");
+    EXPECT_EQ(p.ParentTitle, "Customer");
+    EXPECT_EQ(p.ChildTitle, "Order");
+    EXPECT_EQ(p.ChildDetails.size(), 5);
+    EXPECT_EQ(p.ChildDetails.last(), "<Undefined>");
+    EXPECT_EQ(p.ParentDetails.first(), "Customer id");
+    TTMS_ER_ToolTipParamsKW b;
+    ASSERT_TRUE(BuildToolTipParams(*s.D.Bindings(0), b));
+    EXPECT_EQ(b.Caption, "View Relationship");
+    EXPECT_EQ(b.ParentDetails, QStringList{"Amount"});
+
+    TTMS_ER_ToolTipKW tip(nullptr);
+    tip.Options.SetWaitInterval(0);
+    tip.ShowTip({10, 10}, p);
+    EXPECT_TRUE(tip.Active());
+    EXPECT_TRUE(tip.CanMaximize());
+    const int folded = tip.sizeHint().height();
+    tip.grab(); // paints and places "[more]"
+    ASSERT_FALSE(tip.MoreRect().isEmpty());
+    QTest::mouseClick(&tip, Qt::LeftButton, {}, tip.MoreRect().center());
+    EXPECT_TRUE(tip.Maximized());
+    EXPECT_GT(tip.sizeHint().height(), folded);
+    tip.Options.Visible = false;
+    tip.HideTip();
+    tip.ShowTip({10, 10}, b);
+    EXPECT_FALSE(tip.Active());
+}
+
+struct TZoomTextCase
+{
+    const char* Name;
+    const char* Text;
+    int Expected; // 0: refused
+};
+
+class ERZoomTextTest : public ::testing::TestWithParam<TZoomTextCase>
+{
+};
+
+TEST_P(ERZoomTextTest, ReadsTheLeadingNumber)
+{
+    EXPECT_EQ(ParseZoomText(QLatin1String(GetParam().Text)).value_or(0), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, ERZoomTextTest,
+                         ::testing::Values(TZoomTextCase{"Percent", "150 %", 150}, TZoomTextCase{"Plain", "75", 75},
+                                           TZoomTextCase{"Letters", "abc", 0}, TZoomTextCase{"Zero", "0", 0},
+                                           TZoomTextCase{"Negative", "-20", 0}, TZoomTextCase{"Fraction", "33.9%", 33}),
+                         ByName);
+
+TEST(ERActionTest, ExportNamesTakeTheFilterExtension)
+{
+    EXPECT_EQ(ExportFileNameForFilter("/tmp/a.jpg", 1), "/tmp/a.svg");
+    EXPECT_EQ(ExportFileNameForFilter("/tmp/a.SVG", 0), "/tmp/a.SVG");
+    EXPECT_EQ(ExportFileNameForFilter("/tmp/a", 2), "/tmp/a.bmp");
+}
+
+TEST(ERActionTest, AClassRegisteredTwiceKeepsItsFirstCategory)
+{
+    RegisterStandardDiagramActions();
+    RegisterDiagramActionClass("TTMS_ER_NewDiagramActionKW", "Other", nullptr);
+    EXPECT_EQ(FindDiagramActionClass("TTMS_ER_NewDiagramActionKW")->Category, "File");
+    EXPECT_EQ(FindDiagramActionClass("TNoSuchAction"), nullptr);
+    EXPECT_EQ(DiagramActionClasses().size(), 12u);
+}
+
+TEST(ERWindowTest, OpensOnAModelWithToolBarAndTools)
+{
+    auto model = talvex::test::BuildSalesModel();
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get());
+    w.resize(1200, 800);
+    w.show();
+    TTMS_ER_DiagramKW* d = w.diERDiagram();
+    EXPECT_EQ(w.windowTitle(), "ER Diagrammer");
+    EXPECT_EQ(d->EntityCount(), 9);
+    EXPECT_EQ(d->ViewCount(), 1);
+    EXPECT_EQ(d->RelationshipCount(), 9);
+    EXPECT_EQ(d->BindingCount(), 2);
+    EXPECT_EQ(d->MaxBlockAutoWidth(), 240);
+    // Twelve actions; the separators fall between the six categories.
+    TTMS_ER_ToolbarKW* tb = w.tbERDiagrammer();
+    EXPECT_NE(tb->findChild<QWidget*>("btn_diERDiagram_1"), nullptr);
+    EXPECT_NE(tb->findChild<QWidget*>("btn_diERDiagram_12"), nullptr);
+    EXPECT_EQ(tb->findChild<TTMS_ER_ZoomDiagramControlKW*>()->Edit()->text(), "100%");
+
+    // The zoom-in tool takes the mouse; Escape drops it.
+    TTMS_ER_DiagramViewKW* v = w.DiagramView();
+    QAction* zoomIn = v->FindAction("TTMS_ER_ZoomInDiagramActionKW");
+    zoomIn->trigger();
+    EXPECT_TRUE(zoomIn->isChecked());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(int(v->Zoom()), 125);
+    auto* zoomTool = dynamic_cast<TTMS_ER_DiagramZoomToolBaseKW*>(v->Tool());
+    ASSERT_NE(zoomTool, nullptr);
+    QTest::keyPress(v, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(zoomTool->ZoomingIn()); // Ctrl turns the zoom-in tool into zooming out
+    QTest::keyRelease(v, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(zoomTool->ZoomingIn());
+    QTest::keyClick(v, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->Tool(), nullptr);
+    EXPECT_FALSE(zoomIn->isChecked());
+
+    // Typing a zoom in the tool bar's edit.
+    auto* zoom = tb->findChild<TTMS_ER_ZoomDiagramControlKW*>();
+    zoom->Edit()->setText("150 %");
+    QTest::keyClick(zoom->Edit(), Qt::Key_Return);
+    EXPECT_EQ(int(v->Zoom()), 150);
+    zoom->Edit()->setText("abc");
+    QTest::keyClick(zoom->Edit(), Qt::Key_Return);
+    EXPECT_EQ(zoom->Edit()->text(), "150%");
+
+    // Delete hides the selected entity with its links; Ctrl+Z brings them back.
+    TTMS_ER_EntityKW* vbak = nullptr;
+    for (int i = 0; i < d->EntityCount(); ++i)
+        if (d->Entities(i)->NamePhysical() == "VBAK")
+            vbak = d->Entities(i);
+    ASSERT_NE(vbak, nullptr);
+    for (QGraphicsItem* item : v->scene()->items())
+        if (auto* b = dynamic_cast<TTMS_ER_BlockItemKW*>(item); b && b->Block() == vbak)
+            b->setSelected(true);
+    EXPECT_TRUE(vbak->Selected());
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Delete);
+    EXPECT_FALSE(vbak->Visible());
+    const int visibleLinks = int(std::count_if(d->Controls().begin(), d->Controls().end(),
+                                               [](const auto& c) { return !c->IsBlock() && c->Visible(); }));
+    EXPECT_EQ(visibleLinks, 9 + 2 - 3);
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(vbak->Visible());
+
+    QMenu* menu = v->BuildPopupMenu(vbak, false);
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions,
+              (QStringList{"Zoom Tools", "Model Display Level", "Model Display Type", "Model Display Notation",
+                           "Entity Display", "View Display", "Key Display", "Hide Selected Objects", "Undo Last",
+                           "Undo All", "Copy to Clipboard as Picture", "Autolayout", "AutoSize by Text Length"}));
+    QMenu* entityDisplay = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Entity Display")
+            entityDisplay = a->menu();
+    ASSERT_NE(entityDisplay, nullptr);
+    entityDisplay->actions()[0]->trigger(); // "Datatype"
+    EXPECT_TRUE(d->EntityDisplayOptions().Contains(TTMS_ER_EntityDisplayOptionKW::entDispOption_DataTypeKW));
+    d->SetEntityDisplayOptions({});
+
+    // A picture of the window as a user sees it (written to docs/ when asked for).
+    v->SetZoom(100);
+    v->FitModel();
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.size(), w.size());
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+        shot.save(out + QStringLiteral("/erdiagrammer.png"));
+}
+
+} // namespace
