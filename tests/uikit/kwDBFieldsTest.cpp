@@ -271,4 +271,35 @@ TEST_P(FieldControlTest, TheEntityLabelNamesTheRecordByItsKey)
     EXPECT_EQ(label.text(), "");
 }
 
+TEST_P(FieldControlTest, TheAttributeComboSwitchesTheColumnOfItsControl)
+{
+    TDBAttributeComboKW combo(&window);
+    combo.SetDBField(fld);
+    EXPECT_FALSE(combo.isEnabled()) << "a control without field";
+    EXPECT_EQ(combo.currentIndex(), -1);
+    fld->SetDataField(QStringLiteral("P_NAME"));
+    EXPECT_TRUE(combo.isEnabled());
+    EXPECT_EQ(combo.AttributeSelected(), EntityTestModel::Get().Link("PARENT", "P_NAME"));
+    int code = combo.count() - 1;
+    while (code >= 0 && combo.ItemAttribute(code) != EntityTestModel::Get().Link("PARENT", "P_CODE"))
+        --code;
+    ASSERT_GE(code, 0);
+    combo.setCurrentIndex(code);
+    emit combo.activated(code);
+    EXPECT_EQ(fld->DataField(), "P_CODE");
+    EXPECT_EQ(fld->Text(), "");
+}
+
+TEST_P(FieldControlTest, TheDomainValueControlNeedsAKnownDomainWithALookupColumn)
+{
+    TDomainAssistKW dom(&window);
+    TestMetaSource meta;
+    dom.SetMetaSource(&meta);
+    EXPECT_EQ(MessageOf([&] { dom.SetDomainName(QStringLiteral("D_NOPE")); }), "DomainName D_NOPE does not exitst!");
+    EXPECT_EQ(dom.DomainName(), "");
+    EXPECT_EQ(MessageOf([&] { dom.SetDomainName(QStringLiteral("D_KIND")); }),
+              "No LookupAttributeLink for Domain D_KIND available. Check Domain-Definitions.");
+    EXPECT_TRUE(dom.IsNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, FieldControlTest, ::testing::Values(Driver::SQLite));

@@ -137,6 +137,7 @@ TEST_P(StandardFormTest, EditsArePostedOrCancelledThroughTheNavigator)
     Focus(name);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Annika"));
+    Render(*frm, "uikit-editform-edit.png");
     QTest::mouseClick(frm->dbnavDaten->Button(TNavigateBtnKW::nbPost), Qt::LeftButton);
     EXPECT_EQ(frm->qryDaten.State(), db::DataSetState::Browse);
     EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Annika");

@@ -90,6 +90,23 @@ bool TFieldMetaLinkXKW::CheckMetaLink(db::Field* AField)
 
 // --- Shared helpers -----------------------------------------------------------------------------------
 
+TDBFieldEditorBaseKW::~TDBFieldEditorBaseKW()
+{
+    FDataLink.OnDataChange = nullptr;
+    FDataLink.OnUpdateData = nullptr;
+    FDataLink.OnActiveChange = nullptr;
+    FDataLink.OnEditingChange = nullptr;
+}
+
+void TDBFieldEditorBaseKW::PlaceEdit(QWidget* AEdit, bool AIsInGrid, int ALeft, int ATop, int AWidth, int AHeight)
+{
+    FIsInGrid = AIsInGrid;
+    if (AIsInGrid)
+        AEdit->setGeometry(ALeft + 2, ATop + 2, AWidth - 2, AHeight);
+    else
+        AEdit->setGeometry(ALeft, ATop, AWidth, AHeight);
+}
+
 bool TDBFieldEditorBaseKW::UpdateRecordOrRefocus(QWidget* AWidget, const std::function<void()>& ASelectAll)
 {
     try {
@@ -143,10 +160,16 @@ bool IsEditingKey(const QKeyEvent& e)
     return !t.isEmpty() && t.front().isPrint() && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-// The edit text of a field for a focused editor that may change it, else its display text.
+bool IsSearchField(const db::Field& AField)
+{
+    return TFieldSkemaHelperKW::ExtendedFieldType(AField) == TExtendedFieldTypeKW::extFType_QBE;
+}
+
+// The edit text of a field for a focused editor that may change it, else its display text. A search
+// field always shows its edit text: its operator has a button of its own.
 QString FieldTextFor(const db::Field& AField, bool AFocusedAndEditable)
 {
-    return AFocusedAndEditable ? AField.Text() : AField.DisplayText();
+    return AFocusedAndEditable || IsSearchField(AField) ? AField.Text() : AField.DisplayText();
 }
 
 } // namespace
@@ -165,20 +188,11 @@ TDBEditKW::TDBEditKW(QWidget* AParent) : QLineEdit(AParent)
     });
 }
 
-TDBEditKW::~TDBEditKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-}
+TDBEditKW::~TDBEditKW() = default;
 
 void TDBEditKW::SetFieldEditorBounds(bool AIsInGrid, int ALeft, int ATop, int AWidth, int AHeight)
 {
-    FIsInGrid = AIsInGrid;
-    if (AIsInGrid)
-        setGeometry(ALeft + 2, ATop + 2, AWidth - 2, AHeight);
-    else
-        setGeometry(ALeft, ATop, AWidth, AHeight);
+    PlaceEdit(this, AIsInGrid, ALeft, ATop, AWidth, AHeight);
 }
 
 void TDBEditKW::DataChange()
@@ -270,12 +284,7 @@ TCustomDBDateEditKW::TCustomDBDateEditKW(QWidget* AParent) : TCustomDateEditKW(A
     });
 }
 
-TCustomDBDateEditKW::~TCustomDBDateEditKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-}
+TCustomDBDateEditKW::~TCustomDBDateEditKW() = default;
 
 void TCustomDBDateEditKW::MetaSync(TMetaSyncTypeKW, TFieldMetaLinkKW*, bool)
 {
@@ -284,11 +293,7 @@ void TCustomDBDateEditKW::MetaSync(TMetaSyncTypeKW, TFieldMetaLinkKW*, bool)
 
 void TCustomDBDateEditKW::SetFieldEditorBounds(bool AIsInGrid, int ALeft, int ATop, int AWidth, int AHeight)
 {
-    FIsInGrid = AIsInGrid;
-    if (AIsInGrid)
-        setGeometry(ALeft + 2, ATop + 2, AWidth - 2, AHeight);
-    else
-        setGeometry(ALeft, ATop, AWidth, AHeight);
+    PlaceEdit(this, AIsInGrid, ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomDBDateEditKW::SetReadOnly(bool AValue)
@@ -334,6 +339,11 @@ void TCustomDBDateEditKW::DataChange()
         Q_UNUSED(order); // the base edit follows the locale's order; a mask only formats the text
     }
     const TFieldType t = f->DataType();
+    if (IsSearchField(*f)) {
+        if (f->Text() != text())
+            setText(f->Text());
+        return;
+    }
     if (t == TFieldType::ftDate || t == TFieldType::ftDateTime) {
         if (FFocused && FDataLink.CanModify()) {
             QDateTime v = f->IsNull() ? QDateTime() : f->AsDateTime();

@@ -80,6 +80,10 @@ public:
 
 protected:
     TDBFieldEditorBaseKW() = default;
+    // The link's handlers call into the editor: they go before the editor's parts do.
+    ~TDBFieldEditorBaseKW() override;
+    // The edit rule: in a grid cell the editor sits 2 pixels in from the left and top.
+    void PlaceEdit(QWidget* AEdit, bool AIsInGrid, int ALeft, int ATop, int AWidth, int AHeight);
     // Writes the record's pending input; on failure the widget keeps the focus with its text selected and
     // the error is shown. True when nothing failed.
     bool UpdateRecordOrRefocus(QWidget* AWidget, const std::function<void()>& ASelectAll);

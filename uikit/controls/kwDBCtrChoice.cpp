@@ -47,12 +47,7 @@ TDBCoolCheckBoxKW::TDBCoolCheckBoxKW(QWidget* AParent) : TCoolCheckBoxKW(AParent
     FDataLink.OnActiveChange = [this] { DataChange(); };
 }
 
-TDBCoolCheckBoxKW::~TDBCoolCheckBoxKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-}
+TDBCoolCheckBoxKW::~TDBCoolCheckBoxKW() = default;
 
 void TDBCoolCheckBoxKW::MetaSync(TMetaSyncTypeKW ASync, TFieldMetaLinkKW* AMetaLink, bool AIsQBEMode)
 {
@@ -215,12 +210,7 @@ TCustomDBComboBoxKW::TCustomDBComboBoxKW(QWidget* AParent) : TCustomComboBoxBase
     });
 }
 
-TCustomDBComboBoxKW::~TCustomDBComboBoxKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-}
+TCustomDBComboBoxKW::~TCustomDBComboBoxKW() = default;
 
 void TCustomDBComboBoxKW::SetFieldEditorBounds(bool AIsInGrid, int ALeft, int ATop, int AWidth, int AHeight)
 {
@@ -536,12 +526,7 @@ TDBMemoKW::TDBMemoKW(QWidget* AParent) : QPlainTextEdit(AParent)
     });
 }
 
-TDBMemoKW::~TDBMemoKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-}
+TDBMemoKW::~TDBMemoKW() = default;
 
 void TDBMemoKW::MetaSync(TMetaSyncTypeKW ASync, TFieldMetaLinkKW*, bool)
 {
@@ -550,7 +535,7 @@ void TDBMemoKW::MetaSync(TMetaSyncTypeKW ASync, TFieldMetaLinkKW*, bool)
 
 QSize TDBMemoKW::sizeHint() const
 {
-    return {fontMetrics().averageCharWidth() * 30, fontMetrics().lineSpacing() * 4 + 2 * frameWidth() + 8};
+    return {fontMetrics().averageCharWidth() * 30, fontMetrics().lineSpacing() * 5 + 2 * frameWidth() + 8};
 }
 
 void TDBMemoKW::DataChange()
@@ -596,11 +581,7 @@ TDBImageKW::TDBImageKW(QWidget* AParent) : QLabel(AParent)
     FDataLink.OnActiveChange = [this] { DataChange(); };
 }
 
-TDBImageKW::~TDBImageKW()
-{
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-}
+TDBImageKW::~TDBImageKW() = default;
 
 void TDBImageKW::DataChange()
 {

@@ -369,6 +369,18 @@ db::DataSet* TDBPopupKW::DataSet() const
     return FDataSource ? FDataSource->GetDataSet() : nullptr;
 }
 
+void TDBPopupKW::OnDataSet(const std::function<void(db::DataSet&)>& ACommand)
+{
+    if (db::DataSet* ds = DataSet())
+        ACommand(*ds);
+}
+
+void TDBPopupKW::OnQuery(const std::function<void(TDataSourceBaseKW&)>& ACommand)
+{
+    if (IsQueryOrQBE())
+        ACommand(*FDataSource);
+}
+
 bool TDBPopupKW::IsQueryOrQBE() const
 {
     db::DataSet* ds = DataSet();
@@ -377,13 +389,11 @@ bool TDBPopupKW::IsQueryOrQBE() const
 
 void TDBPopupKW::NavPostEdit()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->Post();
+    OnDataSet([](db::DataSet& ADs) { ADs.Post(); });
 }
 void TDBPopupKW::NavCancelEdit()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->Cancel();
+    OnDataSet([](db::DataSet& ADs) { ADs.Cancel(); });
 }
 void TDBPopupKW::NavInsertRecord()
 {
@@ -408,63 +418,51 @@ void TDBPopupKW::NavRefreshData()
 }
 void TDBPopupKW::NavNextRecord()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->Next();
+    OnDataSet([](db::DataSet& ADs) { ADs.Next(); });
 }
 void TDBPopupKW::NavPriorRecord()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->Prior();
+    OnDataSet([](db::DataSet& ADs) { ADs.Prior(); });
 }
 void TDBPopupKW::NavFirstRecord()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->First();
+    OnDataSet([](db::DataSet& ADs) { ADs.First(); });
 }
 void TDBPopupKW::NavLastRecord()
 {
-    if (db::DataSet* ds = DataSet())
-        ds->Last();
+    OnDataSet([](db::DataSet& ADs) { ADs.Last(); });
 }
 void TDBPopupKW::QBEStart()
 {
-    if (IsQueryOrQBE())
-        FDataSource->QBEStart();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.QBEStart(); });
 }
 void TDBPopupKW::QBEDisplayData()
 {
-    if (IsQueryOrQBE())
-        FDataSource->DisplayData();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.DisplayData(); });
 }
 void TDBPopupKW::QBEDisplayQBE()
 {
-    if (IsQueryOrQBE())
-        FDataSource->DisplayQBE();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.DisplayQBE(); });
 }
 void TDBPopupKW::QBEAppendRecord()
 {
-    if (IsQueryOrQBE())
-        FDataSource->QBEAppendRecord();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.QBEAppendRecord(); });
 }
 void TDBPopupKW::QBEDeleteRecord()
 {
-    if (IsQueryOrQBE())
-        FDataSource->QBEDeleteRecord();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.QBEDeleteRecord(); });
 }
 void TDBPopupKW::QBEDisplaySQL()
 {
-    if (IsQueryOrQBE())
-        FDataSource->DisplaySQL(TSQLStmtFormatStyleKW::SQLStmtFormatStyleText);
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.DisplaySQL(TSQLStmtFormatStyleKW::SQLStmtFormatStyleText); });
 }
 void TDBPopupKW::QBEDisplayAndEditSQL()
 {
-    if (IsQueryOrQBE())
-        FDataSource->DisplayEditAndRestartSQL();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.DisplayEditAndRestartSQL(); });
 }
 void TDBPopupKW::QBEClear()
 {
-    if (IsQueryOrQBE())
-        FDataSource->QBEClear();
+    OnQuery([](TDataSourceBaseKW& ADs) { ADs.QBEClear(); });
 }
 
 void RegisterDBPopupKW()
@@ -594,9 +592,6 @@ TCustomDBRTFEditKW::TCustomDBRTFEditKW(QWidget* AParent) : QFrame(AParent)
 
 TCustomDBRTFEditKW::~TCustomDBRTFEditKW()
 {
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnActiveChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
     if (FSettingsRead)
         WriteSettings();
 }

@@ -73,6 +73,10 @@ public:
 private:
     db::DataSet* DataSet() const;
     bool IsQueryOrQBE() const;
+    // Runs a command on the dataset, or (for the query-by-example commands) on the data source of a
+    // query or QBE dataset; nothing otherwise.
+    void OnDataSet(const std::function<void(db::DataSet&)>& ACommand);
+    void OnQuery(const std::function<void(TDataSourceBaseKW&)>& ACommand);
     void BuildMenus();
     void AttachSubMenus(QMenu* AMenu);
 

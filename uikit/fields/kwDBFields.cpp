@@ -80,31 +80,38 @@ void TLabelKW::mousePressEvent(QMouseEvent* e)
 
 namespace {
 
-std::unique_ptr<IDBFieldEditorKW> CreateEditorOf(TFieldStyleKW AStyle, QWidget* AParent)
+// The style table: the editor class of each field style (every other style hosts a plain edit).
+struct TStyleEditorKW
 {
-    using S = TFieldStyleKW;
-    switch (AStyle) {
-    case S::fsAssistKW:
-        return std::make_unique<TDBAssistKW>(AParent);
-    case S::fsCheckBoxKW:
-        return std::make_unique<TDBCoolCheckBoxKW>(AParent);
-    case S::fsLookup_DomainValueListKW:
-        return std::make_unique<TDBLookup_DomainValueListKW>(AParent);
-    case S::fsLookup_FKeyRelatKW:
-        return std::make_unique<TDBLookup_FKeyRelatKW>(AParent);
-    case S::fsDateKW:
-        return std::make_unique<TDBDateEditKW>(AParent);
-    case S::fsDateTimeKW:
-        return std::make_unique<TDBDateTimeEditKW>(AParent);
-    case S::fsMemoKW:
-        return std::make_unique<TDBMemoKW>(AParent);
-    case S::fsImageKW:
-        return std::make_unique<TDBImageKW>(AParent);
-    case S::fsRTFKW:
-        return std::make_unique<TDBRTFEditKW>(AParent);
-    default:
-        return std::make_unique<TDBEditKW>(AParent);
-    }
+    TFieldStyleKW Style;
+    const char* ClassName;
+    std::unique_ptr<IDBFieldEditorKW> (*Create)(QWidget* AParent);
+};
+
+template <class E> std::unique_ptr<IDBFieldEditorKW> Make(QWidget* AParent)
+{
+    return std::make_unique<E>(AParent);
+}
+
+const TStyleEditorKW kStyleEditors[] = {
+    {TFieldStyleKW::fsAssistKW, "TDBAssistKW", &Make<TDBAssistKW>},
+    {TFieldStyleKW::fsCheckBoxKW, "TDBCoolCheckBoxKW", &Make<TDBCoolCheckBoxKW>},
+    {TFieldStyleKW::fsLookup_DomainValueListKW, "TDBLookup_DomainValueListKW", &Make<TDBLookup_DomainValueListKW>},
+    {TFieldStyleKW::fsLookup_FKeyRelatKW, "TDBLookup_FKeyRelatKW", &Make<TDBLookup_FKeyRelatKW>},
+    {TFieldStyleKW::fsDateKW, "TDBDateEditKW", &Make<TDBDateEditKW>},
+    {TFieldStyleKW::fsDateTimeKW, "TDBDateTimeEditKW", &Make<TDBDateTimeEditKW>},
+    {TFieldStyleKW::fsMemoKW, "TDBMemoKW", &Make<TDBMemoKW>},
+    {TFieldStyleKW::fsImageKW, "TDBImageKW", &Make<TDBImageKW>},
+    {TFieldStyleKW::fsRTFKW, "TDBRTFEditKW", &Make<TDBRTFEditKW>},
+};
+const TStyleEditorKW kPlainEditor{TFieldStyleKW::fsNormalKW, "TDBEditKW", &Make<TDBEditKW>};
+
+const TStyleEditorKW& StyleEditor(TFieldStyleKW AStyle)
+{
+    for (const TStyleEditorKW& e : kStyleEditors)
+        if (e.Style == AStyle)
+            return e;
+    return kPlainEditor;
 }
 
 bool IsMemoField(const db::Field* AField)
@@ -130,29 +137,7 @@ QToolButton* MakeFieldButton(QWidget* AParent, const char* AName, const char* AI
 
 const char* TCustomDBFieldKW::EditorClassNameOf(TFieldStyleKW AStyle)
 {
-    using S = TFieldStyleKW;
-    switch (AStyle) {
-    case S::fsAssistKW:
-        return "TDBAssistKW";
-    case S::fsCheckBoxKW:
-        return "TDBCoolCheckBoxKW";
-    case S::fsLookup_DomainValueListKW:
-        return "TDBLookup_DomainValueListKW";
-    case S::fsLookup_FKeyRelatKW:
-        return "TDBLookup_FKeyRelatKW";
-    case S::fsDateKW:
-        return "TDBDateEditKW";
-    case S::fsDateTimeKW:
-        return "TDBDateTimeEditKW";
-    case S::fsMemoKW:
-        return "TDBMemoKW";
-    case S::fsImageKW:
-        return "TDBImageKW";
-    case S::fsRTFKW:
-        return "TDBRTFEditKW";
-    default:
-        return "TDBEditKW";
-    }
+    return StyleEditor(AStyle).ClassName;
 }
 
 TCustomDBFieldKW::TCustomDBFieldKW(QWidget* AParent) : TCustomEditorBaseKW(AParent)
@@ -185,7 +170,7 @@ TCustomDBFieldKW::~TCustomDBFieldKW()
 
 void TCustomDBFieldKW::CreateEditor()
 {
-    FEditor = CreateEditorOf(FFieldStyle, this);
+    FEditor = StyleEditor(FFieldStyle).Create(this);
     QWidget* w = FEditor->EditorWidget();
     w->setObjectName(QString::fromLatin1(FEditor->EditorClassName()));
     w->setEnabled(isEnabled());
@@ -432,6 +417,8 @@ void TCustomDBFieldKW::DataChanged()
     ApplyColors();
     MarkRequired();
     RefreshLabelText();
+    if (FAttributeCombo && FAttributeCombo->AttributeSelected() != MetaAttributeLink())
+        FAttributeCombo->SyncWithField();
     if (IsMemoField(Field()) && FFieldStyle != TFieldStyleKW::fsMemoKW && FFieldStyle != TFieldStyleKW::fsRTFKW &&
         !IsQBEMode()) {
         SetFieldStyle(TFieldStyleKW::fsMemoKW);
@@ -922,4 +909,55 @@ void TDomainAssistKW::MetaChanged()
     }
     ForceMetaSyncState(MetaLink().Active() ? TMetaSyncTypeKW::MetaSyncOFF : TMetaSyncTypeKW::MetaSyncON);
     TCustomDBFieldKW::MetaChanged();
+}
+
+// --- Attribute combo ----------------------------------------------------------------------------------
+
+TDBAttributeComboKW::TDBAttributeComboKW(QWidget* AParent) : TAttributeComboKW(AParent)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        if (FDBField && FDBField->Field() && AttributeSelected() &&
+            AttributeSelected() != FDBField->MetaAttributeLink())
+            FDBField->SetDataField(AttributeSelected()->Name());
+    });
+    setEnabled(false);
+}
+
+TDBAttributeComboKW::~TDBAttributeComboKW()
+{
+    if (FDBField)
+        FDBField->SetAttributeCombo(nullptr);
+}
+
+void TDBAttributeComboKW::SetDBField(TCustomDBFieldKW* AValue)
+{
+    if (FDBField)
+        FDBField->SetAttributeCombo(nullptr);
+    FDBField = AValue;
+    if (FDBField)
+        FDBField->SetAttributeCombo(this);
+    SyncWithField();
+}
+
+void TDBAttributeComboKW::SyncWithField()
+{
+    if (FDBField && FDBField->Field()) {
+        SetMetaSource(FDBField->MetaSource());
+        SetMetaEntityName(FDBField->MetaEntityName());
+        SetAttributeSelected(FDBField->MetaAttributeLink());
+        setEnabled(true);
+    } else {
+        SetMetaSource(nullptr);
+        SetAttributeSelected(nullptr);
+        setEnabled(false);
+    }
+}
+
+void TDBAttributeComboKW::FillAttributes()
+{
+    TAttributeComboKW::FillAttributes();
+    if (!FDBField || !FDBField->Field()) {
+        setCurrentIndex(-1);
+        setEnabled(false);
+    }
 }

@@ -12,12 +12,14 @@
 //     fld.SetDataField("P_DATE");      // hosts a TDBDateEditKW once the dataset is open
 #include "kwDBCtr.h"
 #include "kwDBTablesDataSource.h"
+#include "kwMetCtr.h"
 #include "kwStdCtrFrames.h"
 
 #include <QLabel>
 #include <QToolButton>
 
 class TDBAttributeComboKW;
+class TCustomDBFieldKW;
 
 enum class TOptLabelKW {
     ogGrayedText,
@@ -241,4 +243,21 @@ private:
     bool FDestroying = false;
     TOptDomainAssistKWSet FOptionsKW{TOptDomainAssistKW::odaResolveActive, TOptDomainAssistKW::odaEditFormat,
                                      TOptDomainAssistKW::odaDisplayFormat, TOptDomainAssistKW::odaFormat};
+};
+
+// The columns of a field control's entity; choosing one switches the column the control shows.
+class TDBAttributeComboKW : public TAttributeComboKW
+{
+public:
+    explicit TDBAttributeComboKW(QWidget* AParent = nullptr);
+    ~TDBAttributeComboKW() override;
+
+    TCustomDBFieldKW* DBField() const { return FDBField; }
+    void SetDBField(TCustomDBFieldKW* AValue);
+    // Follows the bound control: its meta source, entity and column, enabled only while it has a field.
+    void SyncWithField();
+    void FillAttributes() override;
+
+private:
+    QPointer<TCustomDBFieldKW> FDBField;
 };

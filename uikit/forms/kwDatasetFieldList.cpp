@@ -109,8 +109,6 @@ void TDatasetFieldKW::QBEAdjustWidth(bool AQBEActive)
 
 int TDatasetFieldKW::ControlHeight() const
 {
-    if (IsMemoOrImageField())
-        return MemoFieldHeight;
     return FDatasetField->sizeHint().height();
 }
 
@@ -305,8 +303,6 @@ void TDatasetFieldDetailListKW::BuildDetailPages(QTabWidget* APageControl)
             auto* f = static_cast<TDatasetDetailFieldKW*>(FFields.at(std::size_t(index)).get());
             f->AddToParent(sheet, FDataSource);
             QWidget* control = f->DBField();
-            if (f->IsMemoOrImageField())
-                control->setMinimumHeight(f->MemoFieldHeight);
             if (TLabelKW* unit = f->UnitLabel()) {
                 auto* row = new QWidget(sheet);
                 auto* h = new QHBoxLayout(row);

@@ -33,7 +33,7 @@ public:
     int CalcWidth();
     void QBEAdjustWidth(bool AQBEActive);
     bool IsMemoOrImageField() const;
-    // Height of the control: memo, image and rich text take MemoFieldHeight.
+    // Height of the control: its editor's (memo, image and rich text several lines).
     int ControlHeight() const;
 
     TCustomDBFieldKW* DBField() const { return FDatasetField; }
@@ -41,7 +41,6 @@ public:
     TLabelKW* FieldLabel() const { return FLabel; }
     bool Shortened() const { return FShortened; }
     int NaturalWidth() const { return FNaturalWidth; }
-    int MemoFieldHeight = 100;
     int FieldLabelGap = 8;
 
 protected:
