@@ -82,3 +82,16 @@ QChar S_LocaleDateSeparator()
             return c;
     return u'/';
 }
+
+QString S_LocaleDateTimeText(const QDateTime& AValue)
+{
+    if (!AValue.isValid())
+        return QString();
+    const QLocale locale;
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(u't');
+    return locale.toString(AValue, date + u' ' + time.trimmed());
+}

@@ -27,3 +27,7 @@ QString S_LocaleShortTimeFormat();
 QString S_LocaleLongTimeFormat();
 // The character between the parts of the locale's short date; "/" when it shows none.
 QChar S_LocaleDateSeparator();
+
+// A date-time as windows show it: the locale's short date with the full year, then the time of day with
+// seconds (both without a time zone). An invalid value gives an empty text.
+QString S_LocaleDateTimeText(const QDateTime& AValue);

@@ -151,6 +151,25 @@ int TCustomEditWithButtonKW::ButtonAreaWidth() const
     return FButton && FShowButton && !isReadOnly() ? FButton->width() : 0;
 }
 
+void TCustomEditWithButtonKW::SetButtonIcon(const QIcon& AIcon)
+{
+    FIconButton = !AIcon.isNull();
+    if (!FIconButton)
+        return;
+    FButton->setIcon(AIcon);
+    const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    FButton->setIconSize(QSize(extent, extent));
+    LayoutControls();
+    updateGeometry();
+}
+
+int TCustomEditWithButtonKW::ButtonWidthForLook() const
+{
+    if (!FIconButton)
+        return ButtonWidth;
+    return std::max<int>(ButtonWidth, FButton->iconSize().width() + 4);
+}
+
 void TCustomEditWithButtonKW::DoPopup()
 {
     if (OnPopup) {
@@ -192,7 +211,7 @@ void TCustomEditWithButtonKW::LayoutControls()
     }
     // A flat bordered edit keeps a pixel free above and below the button.
     const bool flat = hasFrame() && !FCtl3D;
-    const int w = flat ? ButtonWidth - 1 : ButtonWidth;
+    const int w = flat ? ButtonWidthForLook() - 1 : ButtonWidthForLook();
     const QRect holder(in.right() + 1 - w, in.top() + (flat ? 1 : 0), w, in.height() - (flat ? 2 : 0));
     FBtnControl->setGeometry(holder);
     FButton->setGeometry(0, 0, holder.width(), holder.height());

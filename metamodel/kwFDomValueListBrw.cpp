@@ -2,10 +2,12 @@
 
 #include "db/DataSetTableModel.h"
 #include "db/DataSource.h"
+#include "kwLook.h"
 #include "kwMetObjDomain.h"
 #include "kwSchBankFields.h"
 #include "kwStrUtils.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -36,7 +39,7 @@ QLineEdit* ReadOnlyEdit(QWidget* AParent, const char* AName)
 {
     auto* e = new QLineEdit(AParent);
     e->setObjectName(QLatin1String(AName));
-    e->setReadOnly(true);
+    S_SetReadOnlyLook(*e);
     return e;
 }
 
@@ -72,16 +75,17 @@ TfrmDomValueListBrwKW::TfrmDomValueListBrwKW(QWidget* AParent)
     FModel->SetDataSource(FDataSource.get());
     grdValueListItems->setModel(FModel.get());
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Domain Value List Items:"), this));
     layout->addWidget(grdValueListItems, 1);
-    layout->addWidget(btnOk, 0, Qt::AlignRight);
+    layout->addWidget(buttons);
     resize(600, 400);
 }
 
@@ -110,6 +114,9 @@ void TfrmDomValueListBrwKW::Init(const TDomainKW* ADomain)
             FDataSet->AppendRecord({item->Key(), item->DescText(), item->HintText(), item->FullTypeName(),
                                     DomainValueListItemSpecialTypeSetToStr(item->SpecialType()), item->Tag()});
     FDataSet->First();
+    // The designed widths, widened where a title or value needs more.
+    grdValueListItems->resizeColumnsToContents();
     for (int i = 0; i < static_cast<int>(cColumns.size()); ++i)
-        grdValueListItems->setColumnWidth(i, cColumns[static_cast<size_t>(i)].Width);
+        grdValueListItems->setColumnWidth(
+            i, std::max(cColumns[static_cast<size_t>(i)].Width, grdValueListItems->columnWidth(i)));
 }

@@ -6,7 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -136,7 +136,6 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
 {
     setObjectName(QStringLiteral("frmSchemabankTreeSearchKW"));
     setWindowTitle(QStringLiteral("Schemabank Search"));
-    setMinimumSize(420, 140);
 
     auto* pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
@@ -161,20 +160,22 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     Animate->setMaximumHeight(12);
     Animate->hide();
 
-    auto* grid = new QGridLayout(pnlTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblText, 0, 0);
-    grid->addWidget(edSearchText, 1, 0);
-    grid->addWidget(cbCaseSensitive, 2, 0);
-    grid->addWidget(cbWholeWordsOnly, 3, 0);
-    grid->addWidget(Animate, 4, 0);
+    auto* form = new QFormLayout;
+    form->addRow(lblText, edSearchText);
+    form->addRow(QString(), cbCaseSensitive);
+    form->addRow(QString(), cbWholeWordsOnly);
+    form->addRow(QString(), Animate);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnStart, btnStop, btnClose})
         buttons->addWidget(b);
     buttons->addStretch();
-    grid->addLayout(buttons, 0, 1, 5, 1);
+    auto* row = new QHBoxLayout(pnlTop);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(form, 1);
+    row->addLayout(buttons);
 
-    auto* pnlResultTitle = new QWidget(this);
+    pnlResultTitle = new QWidget(this);
+    pnlResultTitle->setObjectName(QStringLiteral("pnlResultTitle"));
     auto* lblFound = new QLabel(QStringLiteral("Found Items:"), pnlResultTitle);
     lblNoOfItems = new QLabel(pnlResultTitle);
     lblNoOfItems->setObjectName(QStringLiteral("lblNoOfItems"));
@@ -190,9 +191,7 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     lvResult->setRootIsDecorated(false);
     lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvResult->header()->setSectionsClickable(false);
-    lvResult->setColumnWidth(0, 140);
-    lvResult->setColumnWidth(1, 160);
-    lvResult->setColumnWidth(2, 70);
+    lvResult->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlTop);
@@ -205,9 +204,10 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     connect(lvResult, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* AItem) { lvResultDblClick(AItem); });
 
-    // At first only the search area shows.
-    const QMargins m = layout->contentsMargins();
-    resize(460, std::max(minimumHeight(), pnlTop->sizeHint().height() + m.top() + m.bottom()));
+    // At first only the search area shows; the result list appears with the first search.
+    pnlResultTitle->hide();
+    lvResult->hide();
+    resize(QSize(460, 0).expandedTo(sizeHint()));
 }
 
 TfrmSchemabankTreeSearchKW::~TfrmSchemabankTreeSearchKW() = default;
@@ -277,8 +277,11 @@ void TfrmSchemabankTreeSearchKW::btnStartClick()
     end.NoRepaint.emplace(*lvResult);
     lvResult->clear();
     SetStatus(QString());
-    if (height() < 150)
-        resize(width(), 300);
+    if (lvResult->isHidden()) {
+        pnlResultTitle->show();
+        lvResult->show();
+        resize(width(), std::max(height(), 300));
+    }
 
     TMetaSearchKW search;
     SetStatus(QStringLiteral("searching meta model..."));
