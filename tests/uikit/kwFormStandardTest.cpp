@@ -3,6 +3,7 @@
 // and the pending-changes question, and the rendering of each window without clipped controls.
 //
 // With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
+#include "LayoutChecks.h"
 #include "UikitFixture.h"
 #include "kwfFormStandardGrid.h"
 
@@ -194,6 +195,12 @@ TEST_P(StandardFormTest, TheFilterRowSearchesByItsFields)
     QTest::mouseClick(frm->QbeControllerFilter->QBEButton(), Qt::LeftButton);
     EXPECT_EQ(Values(frm->qryDaten, "P_ID"), "2");
     ExpectNothingClipped(*frm);
+}
+
+TEST_P(StandardFormTest, TheFormFitsItsLayoutAtItsSmallestSize)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    ExpectWindowFitsItsLayout(*frm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StandardFormTest, ::testing::Values(Driver::SQLite));

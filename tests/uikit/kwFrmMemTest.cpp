@@ -1,5 +1,6 @@
 // The memo editor: read-only display, the question about unsaved changes, and editing a field.
 #include "kwFrmMem.h"
+#include "LayoutChecks.h"
 #include "UikitFixture.h"
 #include "kwDBTablesDataSource.h"
 
@@ -26,6 +27,7 @@ TEST_P(MemoEditorTest, ReadOnlyShowsTheTextWithoutEditingCommands)
     EXPECT_FALSE(dlg.actSearchReplace->isVisible());
     EXPECT_TRUE(dlg.actEditCopy->isVisible());
     EXPECT_TRUE(dlg.pnlButtons->button(QDialogButtonBox::Cancel)->isHidden());
+    ExpectWindowFitsItsLayout(dlg);
 }
 
 TEST_P(MemoEditorTest, EscapeAsksOnlyAfterAChangeAndCancelKeepsItOpen)

@@ -2,6 +2,7 @@
 
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 #include "kwSchBankFieldOps.h"
 #include "kwSchBankRelatLink.h"
 #include "kwStdCtrEditButton.h"
@@ -89,6 +90,12 @@ bool TFieldMetaLinkXKW::CheckMetaLink(db::Field* AField)
 }
 
 // --- Shared helpers -----------------------------------------------------------------------------------
+
+QIcon S_KitIcon(const char* AName, QStyle::StandardPixmap AFallback)
+{
+    const QIcon icon = S_ThemeIcon(QString::fromLatin1(AName));
+    return icon.isNull() ? QApplication::style()->standardIcon(AFallback) : icon;
+}
 
 TDBFieldEditorBaseKW::~TDBFieldEditorBaseKW()
 {
@@ -330,13 +337,6 @@ void TCustomDBDateEditKW::DataChange()
     if (!f) {
         setText(QString());
         return;
-    }
-    if (const QString mask = f->EditMask().toUpper(); !mask.isEmpty()) {
-        QString order;
-        for (QChar c : mask)
-            if ((c == u'D' || c == u'M' || c == u'Y') && !order.contains(c))
-                order += c;
-        Q_UNUSED(order); // the base edit follows the locale's order; a mask only formats the text
     }
     const TFieldType t = f->DataType();
     if (IsSearchField(*f)) {

@@ -46,8 +46,8 @@ TDBNavigatorKW::TDBNavigatorKW(QWidget* AParent) : QWidget(AParent), FLink(std::
         {"INSERT", "list-add", QStyle::SP_FileDialogNewFolder, "Insert record"},
         {"DELETE", "list-remove", QStyle::SP_TrashIcon, "Delete record"},
         {"EDIT", "document-edit", QStyle::SP_FileDialogDetailedView, "Edit record"},
-        {"POST", "dialog-ok-apply", QStyle::SP_DialogApplyButton, "Post edit"},
-        {"CANCEL", "dialog-cancel", QStyle::SP_DialogCancelButton, "Cancel edit"},
+        {"POST", "document-save", QStyle::SP_DialogApplyButton, "Post edit"},
+        {"CANCEL", "document-revert", QStyle::SP_DialogCancelButton, "Cancel edit"},
         {"REFRESH", "view-refresh", QStyle::SP_BrowserReload, "Refresh data"},
     };
     auto* lay = new QHBoxLayout(this);
@@ -56,7 +56,7 @@ TDBNavigatorKW::TDBNavigatorKW(QWidget* AParent) : QWidget(AParent), FLink(std::
     for (int i = 0; i < int(std::size(btns)); ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("nb") + QString::fromLatin1(btns[i].Name));
-        b->setIcon(QIcon::fromTheme(QString::fromLatin1(btns[i].Icon), style()->standardIcon(btns[i].Fallback)));
+        b->setIcon(S_KitIcon(btns[i].Icon, btns[i].Fallback));
         b->setToolTip(QString::fromLatin1(btns[i].Hint));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);

@@ -7,7 +7,9 @@
 #include "Colors.h"
 #include "kwMetTyp.h"
 
+#include <QIcon>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 class QWidget;
@@ -16,6 +18,10 @@ namespace db {
 class DataSource;
 class Field;
 } // namespace db
+
+// The look's icon of that freedesktop name; for a name the program bundles no picture of, the style's
+// standard pixmap AFallback, so no button of the kit is left blank.
+QIcon S_KitIcon(const char* AName, QStyle::StandardPixmap AFallback);
 
 // Which editor a field control hosts; the meta model's domain style chooses it.
 enum class TFieldStyleKW {

@@ -1,5 +1,7 @@
 #include "kwDBRTFEditor.h"
 
+#include "kwDBFieldsInts.h"
+
 #include <QActionGroup>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -32,7 +34,7 @@ protected:
 QAction* MakeAction(QObject* AOwner, const char* AIcon, const QString& ACaption, const QString& AHint, bool ACheckable,
                     const QKeySequence& AKey = {})
 {
-    auto* a = new QAction(QIcon::fromTheme(QString::fromLatin1(AIcon)), ACaption, AOwner);
+    auto* a = new QAction(S_KitIcon(AIcon, QStyle::SP_FileIcon), ACaption, AOwner);
     a->setToolTip(AHint);
     a->setCheckable(ACheckable);
     if (!AKey.isEmpty())

@@ -1,5 +1,6 @@
 #include "kwFrmMem.h"
 
+#include "kwDBFieldsInts.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
 #include "kwStdCtrFolder.h"
@@ -22,8 +23,7 @@ namespace {
 QAction* MakeAction(QWidget* AOwner, const char* AIcon, QStyle::StandardPixmap AFallback, const QString& ACaption,
                     const QString& AHint, const QKeySequence& AKey = {})
 {
-    auto* a = new QAction(QIcon::fromTheme(QString::fromLatin1(AIcon), AOwner->style()->standardIcon(AFallback)),
-                          ACaption, AOwner);
+    auto* a = new QAction(S_KitIcon(AIcon, AFallback), ACaption, AOwner);
     a->setToolTip(AHint);
     if (!AKey.isEmpty())
         a->setShortcut(AKey);

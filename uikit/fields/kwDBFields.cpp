@@ -126,7 +126,7 @@ QToolButton* MakeFieldButton(QWidget* AParent, const char* AName, const char* AI
 {
     auto* b = new QToolButton(AParent);
     b->setObjectName(QString::fromLatin1(AName));
-    b->setIcon(QIcon::fromTheme(QString::fromLatin1(AIcon), AParent->style()->standardIcon(AFallback)));
+    b->setIcon(S_KitIcon(AIcon, AFallback));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->show();
@@ -378,7 +378,7 @@ void TCustomDBFieldKW::SyncButtons()
         delete std::exchange(FAssistBtn, nullptr);
     }
     if (wantUser && !FUserBtn) {
-        FUserBtn = MakeFieldButton(this, "btnUser", "view-more-horizontal", QStyle::SP_TitleBarMenuButton);
+        FUserBtn = MakeFieldButton(this, "btnUser", "open-menu", QStyle::SP_TitleBarMenuButton);
         connect(FUserBtn, &QToolButton::clicked, this, [this] {
             if (Editor() && !Editor()->hasFocus())
                 Editor()->setFocus();

@@ -1,6 +1,7 @@
 #include "kwfFormStandardEdit.h"
 
 #include "kwAppl.h"
+#include "kwDBFieldsInts.h"
 #include "kwDialogUtils.h"
 #include "kwStdCtrEditButton.h"
 
@@ -39,7 +40,7 @@ QString HintOf(const QString& ATitle, TShortCut AKey, const QString& ALong)
 
 QIcon ThemeIcon(const char* AName, QStyle::StandardPixmap AFallback)
 {
-    return QIcon::fromTheme(QString::fromLatin1(AName), QApplication::style()->standardIcon(AFallback));
+    return S_KitIcon(AName, AFallback);
 }
 
 } // namespace
@@ -63,13 +64,13 @@ TfrmStandardEditKW::TfrmStandardEditKW(QWidget* AParent)
                                                  QStringLiteral("Form Mode"));
     tbtnStandardEditMode->setObjectName(QStringLiteral("tbtnStandardEditMode"));
     tbtnStandardEditMode->setCheckable(true);
-    tbtnStandardViewDetails = tbStandard->addAction(ThemeIcon("view-split-left-right", QStyle::SP_FileDialogInfoView),
-                                                    QStringLiteral("Detail View"));
+    tbtnStandardViewDetails =
+        tbStandard->addAction(ThemeIcon("view-dual", QStyle::SP_FileDialogInfoView), QStringLiteral("Detail View"));
     tbtnStandardViewDetails->setObjectName(QStringLiteral("tbtnStandardViewDetails"));
     tbtnStandardViewDetails->setCheckable(true);
     tbtnStandardViewDetails->setVisible(false);
-    tbtnStandardUserFunctions = tbStandard->addAction(ThemeIcon("application-menu", QStyle::SP_TitleBarMenuButton),
-                                                      QStringLiteral("Operations"));
+    tbtnStandardUserFunctions =
+        tbStandard->addAction(ThemeIcon("open-menu", QStyle::SP_TitleBarMenuButton), QStringLiteral("Operations"));
     tbtnStandardUserFunctions->setObjectName(QStringLiteral("tbtnStandardUserFunctions"));
     tbtnStandardUserFunctions->setVisible(false);
     top->addWidget(tbStandard);

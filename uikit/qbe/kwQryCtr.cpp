@@ -42,7 +42,7 @@ namespace {
 
 QIcon ThemeIcon(const char* AName, QStyle::StandardPixmap AFallback)
 {
-    return QIcon::fromTheme(QString::fromLatin1(AName), QApplication::style()->standardIcon(AFallback));
+    return S_KitIcon(AName, AFallback);
 }
 
 // The glyph of a state: the start or filter icon, with a marker when input exists (ring) or a filter
@@ -51,8 +51,8 @@ QIcon StateIcon(TQBEBitMapKW AState)
 {
     using B = TQBEBitMapKW;
     const bool start = AState == B::qbe_bmpStart || AState == B::qbe_bmpStartDef || AState == B::qbe_bmpStartSet;
-    const QIcon base = start ? ThemeIcon("system-search", QStyle::SP_MediaPlay)
-                             : ThemeIcon("view-filter", QStyle::SP_FileDialogContentsView);
+    const QIcon base = start ? ThemeIcon("media-playback-start", QStyle::SP_MediaPlay)
+                             : ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView);
     QPixmap pix = base.pixmap(22, 22);
     if (pix.isNull()) {
         pix = QPixmap(22, 22);
