@@ -139,6 +139,9 @@ void TDataSourceBaseKW::QBEStart()
     if (TQueryKW* q = QueryDataSet()) {
         if (IsEditState(q->State()))
             q->Post();
+        // The search rows take their controls' pending input before the controls are switched away.
+        if (TQBEDataSetKW* qbe = QBEDataSet(); qbe && qbe->Active())
+            qbe->PostAllQBEInfo();
         q->Close();
         DisplayData();
         q->Open();

@@ -1,0 +1,206 @@
+// The standard forms over a fixture entity: the grid form with its detail fields (the editors the meta
+// model chooses), edits through post and cancel, query by example and back, the edit mode with its caption
+// and the pending-changes question, and the rendering of each window without clipped controls.
+//
+// With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
+#include "LayoutChecks.h"
+#include "UikitFixture.h"
+#include "kwfFormStandardGrid.h"
+
+#include <QDir>
+
+using namespace talvex::test;
+
+namespace {
+
+class StandardFormTest : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        Exec(QStringLiteral("UPDATE PARENT SET P_CODE = 'AB01', P_FLAG = 1, P_DATE = '2024-03-05', P_KIND = 'B', "
+                            "P_NOTE = 'Customer since 2019', P_AMOUNT = P_AMOUNT + 0.5"));
+        frm = std::make_unique<TfrmStandardGridKW>();
+        frm->StandardInit(EntityTestModel::Get().Bank, nullptr, false, false);
+        // The test table declares its Boolean column INTEGER (see TablesFixture.h).
+        frm->qryDaten.SetOptionsKW(frm->qryDaten.OptionsKW() |
+                                   TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
+        frm->InitForm(EntityTestModel::Get().Entity("PARENT"), &FCon, QStringLiteral("P_ID"), 100);
+        frm->InitFilter(
+            {EntityTestModel::Get().Link("PARENT", "P_ID"), EntityTestModel::Get().Link("PARENT", "P_NAME")}, 80);
+        frm->resize(900, 560);
+        frm->show();
+        QApplication::processEvents();
+    }
+
+    TCustomDBFieldKW* Detail(const char* AColumn) const
+    {
+        TDatasetFieldKW* f = frm->DetailFields()->FieldByName(QString::fromLatin1(AColumn));
+        return f ? f->DBField() : nullptr;
+    }
+
+    // Every visible widget of AWindow lies inside its parent: nothing is cut off.
+    static void ExpectNothingClipped(QWidget& AWindow)
+    {
+        for (QWidget* w : AWindow.findChildren<QWidget*>()) {
+            // Zero-sized holders (a hidden button area) show nothing, so nothing of theirs can be cut off.
+            if (!w->isVisible() || w->isWindow() || !w->parentWidget() || w->size().isEmpty() ||
+                w->parentWidget()->size().isEmpty())
+                continue;
+            const QRect inner = w->parentWidget()->rect();
+            EXPECT_TRUE(inner.contains(w->geometry()) ||
+                        qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
+                << w->objectName().toStdString() << " (" << w->metaObject()->className() << ") of "
+                << w->parentWidget()->objectName().toStdString() << ": " << w->geometry().x() << ","
+                << w->geometry().y() << " " << w->width() << "x" << w->height() << " in " << inner.width() << "x"
+                << inner.height();
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "label " << label->text().toStdString();
+            }
+        }
+    }
+
+    static void Render(QWidget& AWindow, const char* AFile)
+    {
+        const QImage image = AWindow.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
+        }
+    }
+
+    EditorStyles styles;
+    std::unique_ptr<TfrmStandardGridKW> frm;
+};
+
+} // namespace
+
+TEST_P(StandardFormTest, TheGridFormOpensOnTheEntityReadOnly)
+{
+    EXPECT_EQ(frm->grdDataModel->rowCount(), 4);
+    EXPECT_EQ(frm->windowTitle(), "PARENT [read only]");
+    EXPECT_EQ(frm->lblNoOfRecords->text(), "No of Records: 4");
+    EXPECT_FALSE(frm->lblLimitExceeded->isVisible());
+    EXPECT_FALSE(frm->qryDaten.CanModify());
+    EXPECT_FALSE(frm->dbnavDaten->Button(TNavigateBtnKW::nbInsert)->isEnabled());
+    EXPECT_TRUE(frm->DBEntityResolve->text().endsWith(": 1")) << frm->DBEntityResolve->text().toStdString();
+    frm->qryDaten.Last();
+    EXPECT_EQ(frm->grdData->currentIndex().row(), 3) << "the grid follows the cursor";
+    ExpectNothingClipped(*frm);
+    Render(*frm, "uikit-gridform.png");
+}
+
+TEST_P(StandardFormTest, TheRecordLimitIsReported)
+{
+    frm->qryDaten.Close();
+    frm->qryDaten.SetMaxRecords(3);
+    frm->qryDaten.Open();
+    EXPECT_EQ(frm->lblNoOfRecords->text(), "No of Records: 3  |");
+    EXPECT_EQ(frm->lblLimitExceeded->text(), "Limit exceeded!");
+}
+
+TEST_P(StandardFormTest, TheDetailFieldsShowTheEditorsOfTheModel)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    QApplication::processEvents();
+    const std::pair<const char*, const char*> expected[] = {
+        {"P_NAME", "TDBEditKW"},          {"P_FLAG", "TDBCoolCheckBoxKW"}, {"P_DATE", "TDBDateEditKW"},
+        {"P_STAMP", "TDBDateTimeEditKW"}, {"P_NOTE", "TDBMemoKW"},         {"P_KIND", "TDBLookup_DomainValueListKW"},
+        {"P_DATA", "TDBImageKW"}};
+    for (auto [column, editor] : expected) {
+        TCustomDBFieldKW* f = Detail(column);
+        ASSERT_NE(f, nullptr) << column;
+        EXPECT_STREQ(f->SubComponent()->EditorClassName(), editor) << column;
+        EXPECT_FALSE(f->isHidden()) << column << " is placed on a detail page";
+    }
+    EXPECT_EQ(Detail("P_NAME")->Text(), "Anna");
+    EXPECT_GE(frm->pcDetails->count(), 1);
+    ExpectNothingClipped(*frm);
+    Render(*frm, "uikit-editform.png");
+}
+
+TEST_P(StandardFormTest, EditsArePostedOrCancelledThroughTheNavigator)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    frm->SetFormCanEdit(true);
+    EXPECT_EQ(frm->windowTitle(), "PARENT [edit]");
+    ASSERT_TRUE(frm->qryDaten.CanModify());
+    auto* name = static_cast<QLineEdit*>(Detail("P_NAME")->Editor());
+    Focus(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Ann-Kathrin"));
+    QTest::mouseClick(frm->dbnavDaten->Button(TNavigateBtnKW::nbCancel), Qt::LeftButton);
+    EXPECT_EQ(name->text(), "Anna");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Anna");
+
+    Focus(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Annika"));
+    Render(*frm, "uikit-editform-edit.png");
+    QTest::mouseClick(frm->dbnavDaten->Button(TNavigateBtnKW::nbPost), Qt::LeftButton);
+    EXPECT_EQ(frm->qryDaten.State(), db::DataSetState::Browse);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Annika");
+
+    // Leaving edit mode with a pending change asks; Cancel keeps the mode and the change.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Anne"));
+    frm->qryDaten.UpdateRecord();
+    {
+        ScriptedMessageBoxes boxes{mrCancel};
+        frm->SetFormCanEdit(false);
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_TRUE(frm->FormCanEdit());
+    EXPECT_EQ(frm->qryDaten.State(), db::DataSetState::Edit);
+    {
+        ScriptedMessageBoxes boxes{mrYes};
+        frm->SetFormCanEdit(false);
+    }
+    EXPECT_FALSE(frm->FormCanEdit());
+    EXPECT_EQ(frm->windowTitle(), "PARENT [read only]");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Anne");
+}
+
+TEST_P(StandardFormTest, TheFormSwitchesToQueryByExampleAndBack)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    QTest::mouseClick(frm->QbeControllerGrid->QBEButton(), Qt::LeftButton);
+    EXPECT_EQ(frm->dsDaten.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispQBE);
+    auto* name = dynamic_cast<TQBEDBFieldKW*>(Detail("P_NAME"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Field()->GetDataSet(), &frm->qbeDaten) << "the detail fields now edit the search row";
+    Focus(name->Editor());
+    EXPECT_TRUE(name->CompareButton()->isVisible());
+    QTest::keyClicks(name->Editor(), QStringLiteral("D%"));
+    Render(*frm, "uikit-editform-qbe.png");
+    QTest::mouseClick(frm->QbeControllerGrid->QBEButton(), Qt::LeftButton);
+    EXPECT_EQ(frm->dsDaten.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
+    EXPECT_EQ(frm->grdDataModel->rowCount(), 1);
+    EXPECT_EQ(Values(frm->qryDaten, "P_NAME"), "Dora");
+    EXPECT_EQ(frm->QbeControllerGrid->QBEBitMap(), TQBEBitMapKW::qbe_bmpFilterSet);
+    EXPECT_EQ(name->Field()->GetDataSet(), &frm->qryDaten);
+}
+
+TEST_P(StandardFormTest, TheFilterRowSearchesByItsFields)
+{
+    TDatasetFieldKW* id = frm->FilterFields()->FieldByName(QStringLiteral("P_ID"));
+    TDatasetFieldKW* name = frm->FilterFields()->FieldByName(QStringLiteral("P_NAME"));
+    ASSERT_TRUE(id && name);
+    EXPECT_LE(id->DBField()->width(), 80) << "filter fields stay within the maximum width";
+    Focus(name->DBField()->Editor());
+    QTest::keyClicks(name->DBField()->Editor(), QStringLiteral("bert"));
+    QTest::mouseClick(frm->QbeControllerFilter->QBEButton(), Qt::LeftButton);
+    EXPECT_EQ(Values(frm->qryDaten, "P_ID"), "2");
+    ExpectNothingClipped(*frm);
+}
+
+TEST_P(StandardFormTest, TheFormFitsItsLayoutAtItsSmallestSize)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    ExpectWindowFitsItsLayout(*frm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StandardFormTest, ::testing::Values(Driver::SQLite));

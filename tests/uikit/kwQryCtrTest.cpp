@@ -1,0 +1,187 @@
+// Query by example from the user's side: criteria typed into search fields become bound parameters of the
+// query (never pasted SQL), operators follow wildcards and the operator keys, the controller switches and
+// runs the search, and the data source's popup menus offer what the state allows.
+#include "kwQryCtr.h"
+#include "UikitFixture.h"
+#include "kwDBCtrNav.h"
+
+#include <QMenu>
+
+using namespace talvex::test;
+
+namespace {
+
+using Op = TSQLCompOperator;
+
+class QBETest : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        AttachQBE();
+        q.SetOrderFieldNames(QStringLiteral("P_ID"));
+        q.Open();
+        list.SetQueryDataSet(&q);
+        list.SetQBEDataSet(&qbe);
+        search.SetDataSet(&qbe);
+        name = new TQBEDBFieldKW(&window);
+        name->SetDataSource(&search);
+        name->SetDataField(QStringLiteral("P_NAME"));
+        name->resize(200, name->sizeHint().height());
+    }
+
+    QLineEdit* NameEdit() const { return static_cast<QLineEdit*>(name->Editor()); }
+    // Types AText into the name field and starts the search with the application's search key.
+    void Search(const QString& AText)
+    {
+        Focus(NameEdit());
+        NameEdit()->selectAll();
+        QTest::keyClicks(NameEdit(), AText);
+        QTest::keyClick(NameEdit(), Qt::Key_F4);
+    }
+
+    TDataSourceQBEKW list;
+    TDataSourceKW search;
+    TQBEDBFieldKW* name = nullptr;
+};
+
+} // namespace
+
+TEST_P(QBETest, TypedCriteriaReachTheQueryAsBoundParameters)
+{
+    Search(QStringLiteral("Car"));
+    EXPECT_EQ(q.SQL().join(u' ').count(QStringLiteral(":QBE_P_NAME_0_1")), 1) << q.SQL().join(u'\n').toStdString();
+    EXPECT_EQ(Values(q, "P_NAME"), "Carl");
+
+    const QString hostile = QStringLiteral("x' OR '1'='1");
+    Search(hostile);
+    const QString sql = q.SQL().join(u'\n');
+    EXPECT_FALSE(sql.contains(QStringLiteral("'1'"))) << sql.toStdString();
+    ASSERT_NE(q.FindParam(QStringLiteral("QBE_P_NAME_0_1")), nullptr);
+    // The column holds 10 characters; the text, cut to them, is one value.
+    EXPECT_TRUE(q.FindParam(QStringLiteral("QBE_P_NAME_0_1"))->Value.toString().startsWith(hostile.left(10)))
+        << q.FindParam(QStringLiteral("QBE_P_NAME_0_1"))->Value.toString().toStdString();
+    EXPECT_EQ(Values(q, "P_NAME"), "") << "no name equals the text: nothing is pasted into the statement";
+}
+
+TEST_P(QBETest, AWildcardTurnsTheOperatorIntoLike)
+{
+    Focus(NameEdit());
+    name->SetCompOperator(Op::SQLCompOp_Eq);
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Eq);
+    EXPECT_TRUE(name->CompareButton()->isVisible()) << "the focused search field shows its operator";
+    QTest::keyClicks(NameEdit(), QStringLiteral("C"));
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Eq);
+    QTest::keyClicks(NameEdit(), QStringLiteral("%"));
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Like);
+    QTest::keyClick(NameEdit(), Qt::Key_F4);
+    EXPECT_EQ(Values(q, "P_NAME"), "Carl");
+}
+
+TEST_P(QBETest, CtrlAndTheKeyBesideShiftCycleTheAllowedOperators)
+{
+    Focus(NameEdit());
+    name->SetCompOperator(Op::SQLCompOp_Eq);
+    const TSQLCompOperatorSet allowed = name->AllowedCompOperators();
+    ASSERT_TRUE(allowed.Contains(Op::SQLCompOp_n_Eq));
+    QTest::keyClick(NameEdit(), Qt::Key_Less, Qt::ControlModifier);
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_n_Eq);
+    QTest::keyClick(NameEdit(), Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Eq);
+}
+
+TEST_P(QBETest, TheComparePanelSetsTheChosenOperator)
+{
+    Focus(NameEdit());
+    name->CompareButtonClick();
+    TComparePanelKW* panel = name->ComparePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->ValidCompOperators(), name->AllowedCompOperators());
+    panel->BtnClick(Op::SQLCompOp_GtEq);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_GtEq);
+    QTest::keyClicks(NameEdit(), QStringLiteral("C"));
+    QTest::keyClick(NameEdit(), Qt::Key_F4);
+    EXPECT_EQ(Values(q, "P_NAME"), "bert,Carl,Dora");
+}
+
+TEST_P(QBETest, TheControllerSwitchesToSearchInputThenRunsTheQuery)
+{
+    using B = TQBEBitMapKW;
+    TQBEControllerKW idle(&window);
+    EXPECT_EQ(idle.QBEBitMap(), B::qbe_bmpFilter) << "without data source";
+    idle.QBEButtonClick();
+    EXPECT_EQ(idle.QBEBitMap(), B::qbe_bmpFilter);
+
+    TQBEControllerKW ctl(&window);
+    ctl.SetDataSource(&list);
+    EXPECT_EQ(ctl.QBEBitMap(), B::qbe_bmpFilter);
+    QTest::mouseClick(ctl.QBEButton(), Qt::LeftButton);
+    EXPECT_EQ(list.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispQBE);
+    EXPECT_EQ(ctl.QBEBitMap(), B::qbe_bmpStart);
+    Cell(qbe, 1, "P_NAME", Op::SQLCompOp_Eq, "Dora");
+    QTest::mouseClick(ctl.QBEButton(), Qt::LeftButton);
+    EXPECT_EQ(list.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
+    EXPECT_EQ(ctl.QBEBitMap(), B::qbe_bmpFilterSet);
+    EXPECT_EQ(Values(q, "P_NAME"), "Dora");
+}
+
+TEST_P(QBETest, TheClearButtonWidthStaysWithinTheController)
+{
+    TQBEControllerKW ctl(&window);
+    ctl.SetOptionsKW({TOptQBEControllerKW::ogOverrideApplicationQBESettings, TOptQBEControllerKW::ogShowDeleteButton});
+    EXPECT_TRUE(ctl.DeleteButtonShown());
+    ctl.resize(60, 25);
+    ctl.SetDeleteButtonWidth(50);
+    EXPECT_EQ(ctl.DeleteButtonWidth(), 40);
+    ctl.SetDeleteButtonWidth(5);
+    EXPECT_EQ(ctl.DeleteButtonWidth(), 20);
+    EXPECT_EQ(ctl.QBEDeleteButton()->width(), 20);
+}
+
+TEST_P(QBETest, ThePopupMenusOfferWhatTheStateAllows)
+{
+    using I = TDBPopupItemKW;
+    RegisterDBPopupKW();
+    TDataSourceQBEKW ds;
+    ds.SetQueryDataSet(&q);
+    ds.SetQBEDataSet(&qbe);
+    QMenu* none = nullptr;
+    ds.InitDBPopup(none, TDBPopupItemSetKW{I::dpiQBEStart});
+    EXPECT_EQ(none, nullptr) << "without dpiActive nothing is built";
+
+    QMenu* popup = nullptr;
+    ds.InitDBPopup(popup, Appl().DBPopupItems);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->actions().first()->text(), "Start Query");
+    auto* db = static_cast<TDBPopupKW*>(ds.DBPopup());
+    db->PopupMenuPopup(popup);
+    EXPECT_TRUE(popup->actions().at(0)->isEnabled());
+    EXPECT_FALSE(popup->actions().at(5)->isEnabled()) << "Add QBE line needs the QBE rows shown";
+
+    QMenu user;
+    user.addAction(QStringLiteral("Mine"));
+    QMenu* userPtr = &user;
+    const TDBPopupItemSetKW items{I::dpiActive, I::dpiNext, I::dpiDelete, I::dpiQBEStart, I::dpiQBEShowData};
+    ds.InitDBPopup(userPtr, items);
+    ds.SyncDBPopup(&window, items);
+    for (int opening = 0; opening < 2; ++opening)
+        db->PopupMenuPopup(&user);
+    QStringList captions;
+    for (QAction* a : user.actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Mine", "Navigator", "QBE"})) << "each sub-menu once, at the end";
+    const QList<QAction*> qbeItems = db->QBEPopup()->actions();
+    EXPECT_TRUE(qbeItems.at(1)->isVisible()) << "the separator between Start Query and Show Data";
+    EXPECT_FALSE(qbeItems.at(3)->isVisible()) << "Show QBE is not in the set";
+
+    ScriptedMessageBoxes boxes;
+    const int before = q.RecordCount();
+    db->NavNextRecord();
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(q.RecordCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QBETest, ::testing::Values(Driver::SQLite, Driver::ODBC));

@@ -1,0 +1,359 @@
+#include "kwfFormStandardGrid.h"
+
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "kwDialogUtils.h"
+#include "kwError.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+
+namespace {
+
+// The query keeps its edits in its rows; the form writes each insert, update and delete of the current
+// record to the entity's table by primary key, every value a bound parameter.
+void WriteRecord(TQueryKW& AQuery, TPostRecordReasonKW AReason)
+{
+    TEntityKW* entity = AQuery.MetaEntity();
+    TIndexKW* pk = entity ? entity->IndexPK() : nullptr;
+    if (!pk)
+        SchemabankError(QStringLiteral("The rows of %1 cannot be written: it has no primary key.")
+                            .arg(entity ? entity->Name() : AQuery.Name()));
+    TADxQueryKW stmt;
+    if (AQuery.Connection())
+        stmt.SetConnection(AQuery.Connection());
+    else
+        stmt.SetConnectionName(AQuery.ConnectionName());
+    QStringList cols, where;
+    for (int i = 0; i < AQuery.Fields().Count(); ++i)
+        if (const db::Field& f = AQuery.Fields()[i]; f.FieldNo() > 0)
+            cols << f.FieldName();
+    for (int i = 0; i < pk->IndexMembersCount(); ++i) {
+        const QString key = pk->GetIndexMembers(i)->AttributeLink()->Name();
+        where << key + QStringLiteral(" = :PK_") + key;
+    }
+    QString sql;
+    switch (AReason) {
+    case TPostRecordReasonKW::post_rec_Insert: {
+        QStringList params;
+        for (const QString& c : cols)
+            params << QStringLiteral(":V_") + c;
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(entity->Name(), cols.join(u','), params.join(u','));
+        break;
+    }
+    case TPostRecordReasonKW::post_rec_Update: {
+        QStringList sets;
+        for (const QString& c : cols)
+            sets << c + QStringLiteral(" = :V_") + c;
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(entity->Name(), sets.join(u','), where.join(QStringLiteral(" AND ")));
+        break;
+    }
+    case TPostRecordReasonKW::post_rec_Delete:
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(entity->Name(), where.join(QStringLiteral(" AND ")));
+        break;
+    }
+    stmt.SetSQLText(sql);
+    if (AReason != TPostRecordReasonKW::post_rec_Delete)
+        for (const QString& c : cols)
+            stmt.ParamByName(QStringLiteral("V_") + c).Value = AQuery.FieldByName(c).Value();
+    if (AReason != TPostRecordReasonKW::post_rec_Insert)
+        for (int i = 0; i < pk->IndexMembersCount(); ++i) {
+            const QString key = pk->GetIndexMembers(i)->AttributeLink()->Name();
+            stmt.ParamByName(QStringLiteral("PK_") + key).Value = AQuery.FieldByName(key).Value();
+        }
+    stmt.ExecSQL();
+}
+
+} // namespace
+
+TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AParent)
+{
+    setObjectName(QStringLiteral("frmStandardGrid"));
+    qryDaten.SetName(QStringLiteral("qryDaten"));
+    qbeDaten.SetName(QStringLiteral("qbeDaten"));
+    qryDaten.SetMetaSource(&MetaSource());
+    qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewNorm);
+    qryDaten.SetUpdateOptionsReadOnly(true);
+    qryDaten.OnBeforePostRecord = [](TQueryKW& AQuery, TPostRecordReasonKW AReason) { WriteRecord(AQuery, AReason); };
+    qbeDaten.SetMetaSource(&MetaSource());
+    qbeDaten.SetMinRecordCount(0);
+    dsDaten.SetQueryDataSet(&qryDaten);
+    dsDaten.SetQBEDataSet(&qbeDaten);
+    dsDatenQbe.SetDataSet(&qbeDaten);
+    new TFormDataSetLinkKW(qryDaten, this);
+
+    pnlQbe = new QWidget(this);
+    pnlQbe->setObjectName(QStringLiteral("pnlQbe"));
+    auto* qbeLay = new QHBoxLayout(pnlQbe);
+    qbeLay->setContentsMargins(4, 2, 4, 2);
+    QbeControllerFilter = new TQBEControllerKW(pnlQbe);
+    QbeControllerFilter->setObjectName(QStringLiteral("QbeControllerFilter"));
+    QbeControllerFilter->setToolTip(QStringLiteral("Start query with parameters defined in fields"));
+    QbeControllerFilter->SetDataSource(&dsDatenQbe);
+    qbeLay->addWidget(QbeControllerFilter, 0, Qt::AlignBottom);
+    qbeLay->addStretch(1);
+    QbeControllerGrid = new TQBEControllerKW(pnlQbe);
+    QbeControllerGrid->setObjectName(QStringLiteral("QbeControllerGrid"));
+    QbeControllerGrid->setToolTip(QStringLiteral("Change grid between DATA and QBE mode"));
+    QbeControllerGrid->SetDataSource(&dsDaten);
+    qbeLay->addWidget(QbeControllerGrid, 0, Qt::AlignBottom);
+    ClientLayout->addWidget(pnlQbe);
+
+    splitterDetails = new QSplitter(Qt::Horizontal, this);
+    splitterDetails->setObjectName(QStringLiteral("splitterDetails"));
+    grdData = new QTableView(splitterDetails);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdDataModel = new db::DataSetTableModel(grdData);
+    grdDataModel->SetDataSource(&dsDaten);
+    grdData->setModel(grdDataModel);
+    grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grdData->verticalHeader()->setDefaultSectionSize(grdData->fontMetrics().height() + 6);
+    grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+        if (cur.isValid() && cur.row() != grdDataModel->RowOfCursor())
+            grdDataModel->MoveCursorToRow(cur.row());
+    });
+    connect(grdDataModel, &QAbstractItemModel::modelReset, this, [this] {
+        grdData->resizeColumnsToContents();
+        SyncGridToCursor();
+    });
+    pnlDetail = new QWidget(splitterDetails);
+    pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
+    auto* detailLay = new QVBoxLayout(pnlDetail);
+    detailLay->setContentsMargins(4, 0, 0, 0);
+    pcDetails = new QTabWidget(pnlDetail);
+    pcDetails->setObjectName(QStringLiteral("pcDetails"));
+    auto* ts = new QWidget;
+    ts->setObjectName(QStringLiteral("tsDetail"));
+    pcDetails->addTab(ts, QStringLiteral("Detail"));
+    detailLay->addWidget(pcDetails);
+    splitterDetails->setStretchFactor(0, 3);
+    splitterDetails->setStretchFactor(1, 2);
+    connect(splitterDetails, &QSplitter::splitterMoved, this, [this] { FDetailWidth = pnlDetail->width(); });
+    ClientLayout->addWidget(splitterDetails, 1);
+
+    auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("pnlStatus"));
+    auto* statusLay = new QHBoxLayout(status);
+    statusLay->setContentsMargins(6, 2, 6, 2);
+    lblNoOfRecords = new QLabel(QStringLiteral("-"), status);
+    lblNoOfRecords->setObjectName(QStringLiteral("lblNoOfRecords"));
+    lblLimitExceeded = new QLabel(status);
+    lblLimitExceeded->setObjectName(QStringLiteral("lblLimitExceeded"));
+    QFont bold = lblLimitExceeded->font();
+    bold.setBold(true);
+    lblLimitExceeded->setFont(bold);
+    btnChangeLimit = new QToolButton(status);
+    btnChangeLimit->setObjectName(QStringLiteral("btnChangeLimit"));
+    btnChangeLimit->setText(QStringLiteral("Change Limit"));
+    btnChangeLimit->setAutoRaise(true);
+    connect(btnChangeLimit, &QToolButton::clicked, this, [this] { btnChangeLimitClick(); });
+    statusLay->addWidget(lblNoOfRecords);
+    statusLay->addWidget(lblLimitExceeded);
+    statusLay->addStretch(1);
+    statusLay->addWidget(btnChangeLimit);
+    ClientLayout->addWidget(status);
+
+    auto* nav = new QWidget(this);
+    nav->setObjectName(QStringLiteral("pnlNavigator"));
+    auto* navLay = new QHBoxLayout(nav);
+    navLay->setContentsMargins(4, 0, 6, 2);
+    dbnavDaten = new TDBNavigatorKW(nav);
+    dbnavDaten->setObjectName(QStringLiteral("dbnavDaten"));
+    dbnavDaten->SetDataSource(&dsDaten);
+    using B = TNavigateBtnKW;
+    dbnavDaten->SetVisibleButtons(TNavButtonSetKW{B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbInsert,
+                                                  B::nbDelete, B::nbEdit, B::nbPost, B::nbCancel});
+    navLay->addWidget(dbnavDaten);
+    navLay->addStretch(1);
+    pnlExpertMode = new QLabel(QStringLiteral("Expert Mode"), nav);
+    pnlExpertMode->setObjectName(QStringLiteral("pnlExpertMode"));
+    pnlExpertMode->hide();
+    navLay->addWidget(pnlExpertMode);
+    ClientLayout->addWidget(nav);
+
+    DBEntityResolve = new TDBEntityResolveKW(pnlStandardResolve);
+    DBEntityResolve->setObjectName(QStringLiteral("DBEntityResolve"));
+    DBEntityResolve->SetMetaSource(&MetaSource());
+    DBEntityResolve->SetDataSource(&dsDaten);
+    pnlStandardResolve->layout()->addWidget(DBEntityResolve);
+
+    auto afterChange = [this](db::DataSet&) { qryDatenTestExpertMode(); };
+    qryDaten.AfterOpen = afterChange;
+    qryDaten.AfterPost = afterChange;
+    qryDaten.AfterCancel = afterChange;
+    qryDaten.AfterScroll = [this](db::DataSet&) { SyncGridToCursor(); };
+
+    timerDetail.setSingleShot(true);
+    connect(&timerDetail, &QTimer::timeout, this, [this] {
+        if (FDetailFields && FormViewMode() == TFormViewModeKW::fvmGridDetail &&
+            std::exchange(FRebuildDetailPages, false))
+            FDetailFields->BuildDetailPages(pcDetails);
+    });
+
+    HideDetails();
+    tbtnStandardViewDetails->setVisible(true);
+}
+
+TfrmStandardGridKW::~TfrmStandardGridKW()
+{
+    // The controls go first: the data sources and datasets they follow are members of this form.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    qryDaten.OnBeforePostRecord = nullptr;
+    qryDaten.AfterOpen = nullptr;
+    qryDaten.AfterPost = nullptr;
+    qryDaten.AfterCancel = nullptr;
+    qryDaten.AfterScroll = nullptr;
+    FFilterFields.reset();
+    FDetailFields.reset();
+}
+
+void TfrmStandardGridKW::SyncGridToCursor()
+{
+    const int row = grdDataModel->RowOfCursor();
+    if (row >= 0 && grdData->currentIndex().row() != row)
+        grdData->setCurrentIndex(grdDataModel->index(row, std::max(grdData->currentIndex().column(), 0)));
+}
+
+void TfrmStandardGridKW::InitForm(TEntityKW* AEntity, TADxConnectionKW* AConnection, const QString& AOrderByFields,
+                                  int AMaxRecords)
+{
+    qryDaten.Close();
+    qbeDaten.Close();
+    qryDaten.SetMetaEntityName(AEntity->Name());
+    if (AConnection) {
+        qryDaten.SetConnectionName(AConnection->ConnectionName());
+        qryDaten.SetConnection(AConnection);
+    }
+    qryDaten.SetOrderFieldNames(AOrderByFields);
+    qryDaten.SetMaxRecords(AMaxRecords);
+    // The QBE rows join the query before it opens: the data source pairs an opening query with its
+    // first QBE dataset.
+    qbeDaten.SetQueryDataSet(nullptr);
+    qbeDaten.SetQueryDataSet(&qryDaten);
+    qryDaten.Open();
+    qbeDaten.Open();
+    dsDaten.SetQBEDataSet(&qbeDaten);
+    dsDaten.DisplayData();
+    if (ExpertMode()) {
+        for (TQBEControllerKW* c : {QbeControllerGrid, QbeControllerFilter}) {
+            c->SetDBPopupItems(c->DBPopupItems() | TDBPopupItemSetKW{TDBPopupItemKW::dpiQBEShowAndEditSQL});
+            c->SetOptionsKW(c->OptionsKW() |
+                            TOptQBEControllerKWSet{TOptQBEControllerKW::ogOverrideApplicationQBESettings});
+        }
+        pnlExpertMode->show();
+    }
+    setWindowTitle(AEntity->Lbl().isEmpty() ? AEntity->Name() : AEntity->Lbl());
+    UpdateFormStatusView();
+    grdData->resizeColumnsToContents();
+    RefreshStatusTexts();
+}
+
+void TfrmStandardGridKW::InitFilter(const TDatasetFilterAttrLinkListKW& AFilterList, int AMaxFilterWidth)
+{
+    FDetailFields = std::make_unique<TDatasetFieldDetailListKW>(TDatasetFieldTypeKW::dftQBEField);
+    FDetailFields->InitFromQuery(qryDaten, &dsDaten, this);
+    if (!AFilterList.isEmpty()) {
+        FFilterFields = std::make_unique<TDatasetFieldFilterListKW>();
+        if (AMaxFilterWidth > 0)
+            FFilterFields->MaximumWidth = AMaxFilterWidth;
+        FFilterFields->SetInQBEMode(true);
+        FFilterFields->InitFromList(AFilterList, &dsDatenQbe, this);
+        FFilterFields->BuildFilterPanel(pnlQbe, 1);
+    } else {
+        QbeControllerFilter->hide();
+    }
+}
+
+void TfrmStandardGridKW::DoBeforeEditModeChange(bool AEdit, bool& AAllow)
+{
+    dsDaten.SetDisplayMode(TDataSourceKWDisplayMode::DataSourceKWDispData);
+    if (AAllow)
+        AAllow = ReopenAndLocate() ? SetQueryEditModeAndLocate(qryDaten, AEdit, true)
+                                   : SetQueryEditMode(qryDaten, AEdit, true);
+    grdData->setEditTriggers(AEdit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+    dbnavDaten->ForceEditingChanged();
+}
+
+void TfrmStandardGridKW::DoUserFunctionPopupCreated(QMenu* APopup)
+{
+    TfrmStandardEditKW::DoUserFunctionPopupCreated(APopup);
+    if (grdData->contextMenuPolicy() != Qt::CustomContextMenu) {
+        grdData->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grdData, &QWidget::customContextMenuRequested, this,
+                [this, APopup](const QPoint& p) { APopup->popup(grdData->viewport()->mapToGlobal(p)); });
+    }
+}
+
+void TfrmStandardGridKW::ToggleFormViewMode()
+{
+    TfrmStandardEditKW::ToggleFormViewMode();
+    if (FormViewMode() == TFormViewModeKW::fvmOnlyGrid)
+        HideDetails();
+    else
+        ShowDetails();
+}
+
+void TfrmStandardGridKW::ShowDetails()
+{
+    pnlDetail->show();
+    const int total = splitterDetails->width();
+    const int detail = FDetailWidth != 0 ? FDetailWidth : 2 * total / 5;
+    splitterDetails->setSizes({total - detail, detail});
+    if (FDetailFields) {
+        pcDetails->widget(0)->resize(pcDetails->widget(0)->width(), std::max(pcDetails->height() - 30, 100));
+        FDetailFields->BuildDetailPages(pcDetails);
+    }
+}
+
+void TfrmStandardGridKW::HideDetails()
+{
+    pnlDetail->hide();
+    if (FDetailFields)
+        FDetailFields->UnhookComponents();
+}
+
+void TfrmStandardGridKW::resizeEvent(QResizeEvent* e)
+{
+    TfrmStandardEditKW::resizeEvent(e);
+    if (FDetailFields && FormViewMode() == TFormViewModeKW::fvmGridDetail) {
+        FRebuildDetailPages = true;
+        timerDetail.start(100);
+    }
+}
+
+void TfrmStandardGridKW::RefreshStatusTexts()
+{
+    lblNoOfRecords->clear();
+    lblLimitExceeded->clear();
+    if (qryDaten.Active()) {
+        QString loaded, exceeded;
+        qryDaten.GetStatusStringsForMaxRecordLimit(loaded, exceeded);
+        lblNoOfRecords->setText(loaded);
+        lblLimitExceeded->setText(exceeded);
+    }
+    lblLimitExceeded->setVisible(!lblLimitExceeded->text().isEmpty());
+}
+
+void TfrmStandardGridKW::btnChangeLimitClick()
+{
+    if (qryDaten.Active())
+        qryDaten.DisplayChangeDialogForMaxRecord(true);
+    RefreshStatusTexts();
+}
+
+void TfrmStandardGridKW::qryDatenTestExpertMode()
+{
+    if (ExpertMode())
+        for (int i = 0; i < qryDaten.Fields().Count(); ++i) {
+            qryDaten.Fields()[i].SetVisible(true);
+            qryDaten.Fields()[i].SetReadOnly(false);
+        }
+    RefreshStatusTexts();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The standard grid form over one meta entity: a grid of the rows of its query, query by example over
+// the grid and over an optional filter row of search fields, a detail panel that shows the current row
+// as labelled fields on tabs, a record limit with a status line and a dialog to change it, and the edit
+// mode of the standard edit form. The database explorer embeds one per chosen table or view.
+//
+//     TfrmStandardGridKW frm;
+//     frm.StandardInit(bank, nullptr, false, false);
+//     frm.InitForm(entity, &connection, "P_ID", 1000);
+//     frm.InitFilter(filterLinks, 80);
+#include "kwDBCtrNav.h"
+#include "kwDatasetFieldList.h"
+#include "kwQryCtr.h"
+#include "kwfFormStandardEdit.h"
+
+#include "db/DataSetTableModel.h"
+
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+
+class TADxConnectionKW;
+
+class TfrmStandardGridKW : public TfrmStandardEditKW
+{
+public:
+    explicit TfrmStandardGridKW(QWidget* AParent = nullptr);
+    ~TfrmStandardGridKW() override;
+
+    // Opens the query on AEntity (limited to AMaxRecords rows; 0 or less is no limit) and its QBE rows.
+    void InitForm(TEntityKW* AEntity, TADxConnectionKW* AConnection, const QString& AOrderByFields, int AMaxRecords);
+    // Detail fields of every visible column, and search fields for AFilterList (none: no filter row).
+    void InitFilter(const TDatasetFilterAttrLinkListKW& AFilterList, int AMaxFilterWidth);
+    TEntityKW* Entity() const { return qryDaten.MetaEntity(); }
+    void ShowDetails();
+    void HideDetails();
+    void ToggleFormViewMode() override;
+    void RefreshStatusTexts();
+    void btnChangeLimitClick();
+    TDatasetFieldDetailListKW* DetailFields() const { return FDetailFields.get(); }
+    TDatasetFieldFilterListKW* FilterFields() const { return FFilterFields.get(); }
+
+    TQueryKW qryDaten;
+    TQBEDataSetKW qbeDaten;
+    TDataSourceQBEKW dsDaten;
+    TDataSourceKW dsDatenQbe;
+    QWidget* pnlQbe;
+    TQBEControllerKW* QbeControllerGrid;
+    TQBEControllerKW* QbeControllerFilter;
+    QTableView* grdData;
+    db::DataSetTableModel* grdDataModel;
+    QSplitter* splitterDetails;
+    QWidget* pnlDetail;
+    QTabWidget* pcDetails;
+    QLabel* lblNoOfRecords;
+    QLabel* lblLimitExceeded;
+    QToolButton* btnChangeLimit;
+    TDBNavigatorKW* dbnavDaten;
+    QLabel* pnlExpertMode;
+    TDBEntityResolveKW* DBEntityResolve;
+
+protected:
+    void DoBeforeEditModeChange(bool AEdit, bool& AAllow) override;
+    void DoUserFunctionPopupCreated(QMenu* APopup) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void qryDatenTestExpertMode();
+    void SyncGridToCursor();
+
+    std::unique_ptr<TDatasetFieldDetailListKW> FDetailFields;
+    std::unique_ptr<TDatasetFieldFilterListKW> FFilterFields;
+    QTimer timerDetail;
+    int FDetailWidth = 0;
+    bool FRebuildDetailPages = false;
+};
