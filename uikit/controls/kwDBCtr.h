@@ -360,7 +360,7 @@ private:
     bool FDataFilled = false;
     bool FFilling = false;
     QStringList FRelatFieldValues;
-    QDateTime FLastDBDataChange;
+    quint64 FLastDBDataChange = 0;
 };
 
 // Memo columns: plain multi-line text, written to the field on leaving.

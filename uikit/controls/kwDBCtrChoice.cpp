@@ -483,9 +483,10 @@ void TDBLookup_FKeyRelatKW::FillLookupList()
     for (int i = 0; i < values.size(); ++i)
         lines << values.at(i) + u'|' + texts.value(i);
     FDataFilled = true;
-    FLastDBDataChange = QDateTime::currentDateTime();
-    FRelatFieldValues.clear();
     TRelatLinkKW* link = m->RelatLink();
+    // The parent's change count at filling: a later write to the parent raises it and asks for a refill.
+    FLastDBDataChange = link->ParentEntity() ? link->ParentEntity()->LastDBDataChange() : 0;
+    FRelatFieldValues.clear();
     for (int i = 0; i < link->RelatLinkMembersCount(); ++i)
         FRelatFieldValues << link->GetRelatLinkMembers(i)->AsString();
     FillFromLines(lines);
