@@ -466,9 +466,14 @@ void TTalvexDataTypeMapping::CheckFromTalvexSettingsXLS() const
 QString TTalvexDataTypeMapping::GetRepoDD_DataType(TERPType AERPType, const QString& ADD_DataType_ERP, int& ADec,
                                                    int& ALen) const
 {
+    // The two unknown rows take every type ("*") and exist for the physical types of unknown columns; were
+    // they matched here, the first of them would take every type no other row knows, whatever its decimals.
     for (const auto& i : FItems)
-        if (i->Matches(AERPType, ADD_DataType_ERP, ALen, ADec))
+        if (i->RepoDD_DataType != UnknownStringCode && i->RepoDD_DataType != UnknownFloatCode &&
+            i->Matches(AERPType, ADD_DataType_ERP, ALen, ADec))
             return i->RepoDD_DataType;
+    ALen = qMax(ALen, 0);
+    ADec = qMax(ADec, 0);
     if (ADec > 0)
         return UnknownFloatCode;
     if (ALen == 0)
