@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,29 @@ private:
     std::vector<std::unique_ptr<TTalvexDataTypeMappingItem>> FItems;
 };
 
+// ---- The SAP connection of a definition --------------------------------------------------------------
+
+// The logon of a SAP system through RFC, from a definition.
+struct TTalvexSAPLogonParamsKW
+{
+    QString ApplServer, SystemNo, Client, User, Password, Language, DestName;
+    bool SAPGUIInvisible = false; // SAP GUI 4.x: the GUI is used, invisibly
+};
+
+// An open RFC connection as the checks use it. The RFC client layer, which lies above this one, installs
+// the factory that makes them (SetTalvexSAPConnectFactory); without it a SAP check fails with its message.
+class TTalvexSAPConnectionKW
+{
+public:
+    virtual ~TTalvexSAPConnectionKW() = default;
+    // Calls a function module with the given importing parameters; raises on an RFC error or an ABAP
+    // exception.
+    virtual void CallFunction(const QString& AName, const QList<QPair<QString, QString>>& AParams) = 0;
+};
+using TTalvexSAPConnectFactoryKW =
+    std::function<std::unique_ptr<TTalvexSAPConnectionKW>(const TTalvexSAPLogonParamsKW& AParams)>;
+void SetTalvexSAPConnectFactory(TTalvexSAPConnectFactoryKW AFactory);
+
 // ---- One repository definition --------------------------------------------------------------------
 
 class TTalvexRepoSetting
@@ -290,6 +314,10 @@ public:
     bool SourceSAPRFCExtractPathCheck(QString& AErrorString) const;
     bool SourceJDEXMLDirectoryCheck(QString& AErrorString) const;
     QStringList SourceSiebelGetRepositoryList(QString& AErrorString) const;
+    // Logs on to the SAP system of the definition and checks the extraction function's version; the caller
+    // owns the open connection.
+    std::unique_ptr<TTalvexSAPConnectionKW> SAPSourceSAPConnectCreateAndOpen() const;
+    bool SAPSourceSAPConnectCheck(QString& AErrorString) const;
     // Opens ADB on the source definition with the source login.
     void OpenSourceDB(TADxConnectionKW& ADB) const;
 

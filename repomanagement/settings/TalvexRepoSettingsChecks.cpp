@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -454,6 +455,83 @@ bool TTalvexRepoSetting::IsExtractRunningBasedOnInfoInRepoDB(TADxConnectionKW& A
     if (ReadSetting(ADB, SettingExtractEnd, end))
         return false;
     return ReadSetting(ADB, SettingExtractStart, AStartedDateTimeStr);
+}
+
+namespace {
+TTalvexSAPConnectFactoryKW& SAPConnectFactory()
+{
+    static TTalvexSAPConnectFactoryKW factory;
+    return factory;
+}
+} // namespace
+
+void SetTalvexSAPConnectFactory(TTalvexSAPConnectFactoryKW AFactory)
+{
+    SAPConnectFactory() = std::move(AFactory);
+}
+
+std::unique_ptr<TTalvexSAPConnectionKW> TTalvexRepoSetting::SAPSourceSAPConnectCreateAndOpen() const
+{
+    if (!SAPConnectFactory())
+        SchemabankError(QStringLiteral("RFC-Connect failed: the SAP RFC connectivity is not available"));
+    TTalvexSAPLogonParamsKW p;
+    p.ApplServer = SourceSAPRFCApplServer;
+    p.SystemNo = SourceSAPRFCSystemNo;
+    p.Client = SourceSAPRFCClientNo;
+    p.User = SourceSAPRFCUserName;
+    p.Password = SourceSAPRFCPassword;
+    p.Language = SourceSAPRFCLanguage;
+    p.DestName = SourceSAPRFC_SAPRFC_Ini_DestName;
+    p.SAPGUIInvisible = SourceSAPRFCGUIVersion == TSAPGUIVersion::SAPGUI_4_x;
+    std::unique_ptr<TTalvexSAPConnectionKW> con = SAPConnectFactory()(p);
+    if (SourceSAPRFCGUIVersion != TSAPGUIVersion::SAPGUI_4_x) {
+        try {
+            con->CallFunction(QStringLiteral("SYSTEM_ATTACH_GUI"), {});
+        } catch (const std::exception&) {
+            // Without a GUI to attach the extraction still runs.
+        }
+    }
+    QString folder = SourceSAPRFCExtractPath;
+    folder.replace(u'\\', u'/');
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString versionFile = folder + QStringLiteral("RFCFunc.ver");
+    try {
+        con->CallFunction(SourceSAPRFCFuncName, {{QStringLiteral("P_EXP_AREA"), QStringLiteral("DDANY")},
+                                                 {QStringLiteral("P_EXP_FILE_NAME"), versionFile},
+                                                 {QStringLiteral("P_LANGUAGE_LIST"), QString()},
+                                                 {QStringLiteral("P_TRIAL_MODE"), QStringLiteral("V")}});
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: ") +
+                        SourceSAPRFCFuncName + CrLf + QStringLiteral("Error: ") + ErrorText(e));
+    }
+    QString first;
+    {
+        QFile f(versionFile);
+        if (!f.open(QIODevice::ReadOnly))
+            SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the Version-Info\r\nVersion returned "
+                                           "by the RFC-Function: ") +
+                            versionFile + CrLf + QStringLiteral("Error: ") + f.errorString());
+        first = QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
+    }
+    const QString expected = SourceSAPRFCFuncVersionByERPType(ERPType);
+    if (!first.startsWith(expected.section(u'*', 0, 0)))
+        SchemabankError(QStringLiteral("RFC-Connect failed: Version Info expected was ") + QuotedStr(expected) +
+                        QStringLiteral(" / found ") + QuotedStr(first) + CrLf +
+                        QStringLiteral("Version returned by the RFC-Function: ") + versionFile);
+    return con;
+}
+
+bool TTalvexRepoSetting::SAPSourceSAPConnectCheck(QString& AErrorString) const
+{
+    AErrorString.clear();
+    try {
+        SAPSourceSAPConnectCreateAndOpen();
+        return true;
+    } catch (const std::exception& e) {
+        AErrorString = ErrorText(e);
+        return false;
+    }
 }
 
 void TTalvexRepoSetting::SyncRuntimeInfoTo(TADxConnectionKW& ADBRepo, TSchemabankKW& ASkemaTalvex) const

@@ -368,3 +368,85 @@ TEST_F(RepoSettings, PhysicalTypesAndBadMappingSheets)
 }
 
 } // namespace
+
+namespace {
+
+// A SAP system that answers the version call by writing the version file the definition names.
+class FakeSAP : public TTalvexSAPConnectionKW
+{
+public:
+    explicit FakeSAP(QStringList& ACalls, QByteArray AVersion, bool AFail)
+        : calls(ACalls), version(std::move(AVersion)), fail(AFail)
+    {
+    }
+    void CallFunction(const QString& AName, const QList<QPair<QString, QString>>& AParams) override
+    {
+        calls << AName;
+        if (AName == "SYSTEM_ATTACH_GUI")
+            throw Exception("no GUI");
+        if (fail)
+            throw Exception("FUNCTION_NOT_FOUND");
+        QFile f(AParams.at(1).second);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(version);
+    }
+    QStringList& calls;
+    QByteArray version;
+    bool fail;
+};
+
+class SAPCheck : public talvex::test::SettingsFixture
+{
+protected:
+    void TearDown() override
+    {
+        SetTalvexSAPConnectFactory({});
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(SAPCheck, TheExtractionFunctionMustHaveTheRightVersion)
+{
+    TTalvexRepoSetting s;
+    s.ERPType = TERPType::ERPTypeSAP;
+    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP);
+    s.SourceSAPRFCExtractPath = dir.path();
+    const QString file = dir.filePath("RFCFunc.ver");
+    QString err;
+    EXPECT_FALSE(s.SAPSourceSAPConnectCheck(err));
+    EXPECT_EQ(err, "RFC-Connect failed: the SAP RFC connectivity is not available");
+    const struct
+    {
+        const char* Name;
+        QByteArray Version;
+        bool Fail;
+        QString Error;
+    } cases[] = {
+        {"Fits", "5.0.1 build 42\r\nmore", false, ""},
+        {"Newer", "5.0.2\r\n", false,
+         "RFC-Connect failed: Version Info expected was '5.0.1*' / found '5.0.2'\r\nVersion returned by the "
+         "RFC-Function: " +
+             file},
+        {"Empty", "", false,
+         "RFC-Connect failed: Version Info expected was '5.0.1*' / found ''\r\nVersion returned by the RFC-Function: " +
+             file},
+        {"NoFunction", "", true,
+         "RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: Z_TALVEX_RFCS_DDEXPV5\r\nError: "
+         "FUNCTION_NOT_FOUND"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        QStringList calls;
+        TTalvexSAPLogonParamsKW seen;
+        SetTalvexSAPConnectFactory([&](const TTalvexSAPLogonParamsKW& p) {
+            seen = p;
+            return std::make_unique<FakeSAP>(calls, c.Version, c.Fail);
+        });
+        EXPECT_EQ(s.SAPSourceSAPConnectCheck(err), c.Error.isEmpty()) << c.Name;
+        EXPECT_EQ(err.toStdString(), c.Error.toStdString()) << c.Name;
+        EXPECT_EQ(calls, QStringList({"SYSTEM_ATTACH_GUI", "Z_TALVEX_RFCS_DDEXPV5"})) << c.Name;
+        EXPECT_EQ(seen.Client, "800");
+    }
+}
+
+} // namespace

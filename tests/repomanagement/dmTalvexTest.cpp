@@ -4,6 +4,7 @@
 
 #include "SettingsFixture.h"
 #include "TestSupport.h"
+#include "dac/DacConnectionDef.h"
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwIniText.h"
@@ -266,6 +267,52 @@ TEST(DataModuleHelp, StartParameterLines)
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[3], "Example: Talvex.exe /Repository=\"ERP London\"");
     EXPECT_EQ(lines[7], "Example: Talvex.exe /UseAnyDACFileMonitor=c:\\temp\\Talvex.trc");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataModule, SourceConnectionOpensOnDemandAndIsChecked)
+{
+    Write("Talvex.ini", "");
+    TdmFrmTalvex dm(&Application());
+    dm.DataModuleCreate();
+    ADxConnectionPool().SetCurrentUDLPath(dir.path() + "/");
+    DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=\"" + dir.filePath("src.sqlite") + "\"");
+    TTalvexRepoSetting& s = *TalvexRepoSetting;
+    s.SourceDBConnectionDefName = "SRC";
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourcePassword = "topsecret";
+    QString err;
+    EXPECT_TRUE(s.SourceDBConnectCheck(err)) << err.toStdString();
+    s.SourceServerType = TSQLServerTypeKW::SQLServerOracle;
+    EXPECT_FALSE(s.SourceDBConnectCheck(err));
+    EXPECT_TRUE(err.startsWith("Invalid UDL connection definition for SQLServerType=")) << err.toStdString();
+    EXPECT_FALSE(err.contains("topsecret"));
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+
+    dm.DBSourceOpenChecked(false);
+    ASSERT_TRUE(dm.dbSource().Connected());
+    EXPECT_EQ(dm.dbSource().ConnectionName(), "ERPSOURCE");
+    auto exec = [&](const char* sql) {
+        TADxQueryKW q;
+        q.SetConnection(&dm.dbSource());
+        q.SetSQLText(sql);
+        q.ExecSQL();
+    };
+    exec("create temp table SESSIONMARK (X int)"); // lives as long as this connection
+    dm.DBSourceOpenChecked(false);
+    EXPECT_NO_THROW(exec("insert into SESSIONMARK values (1)"));
+    dm.DBSourceOpenChecked(true);
+    EXPECT_ANY_THROW(exec("insert into SESSIONMARK values (1)"));
+    s.SourceDBConnectionDefName = "NOTHERE";
+    const QString msg = MessageOf([&] { dm.DBSourceOpenChecked(true); });
+    EXPECT_TRUE(msg.startsWith("Database connection to the source failed to open\r\nDetails: ")) << msg.toStdString();
+    EXPECT_FALSE(msg.contains("topsecret"));
+    s.SourceDBConnectionDefName = " ";
+    EXPECT_FALSE(s.SourceDBConnectCheck(err));
+    EXPECT_EQ(err, "Connection Definition is empty");
 }
 
 } // namespace
