@@ -5,11 +5,11 @@
 #include "kwAppl.h"
 #include "kwApplLight.h"
 #include "kwApplUtils.h"
+#include "kwIniText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 TTalvexProgSetting* TalvexProgSetting = nullptr;
 
@@ -415,11 +415,12 @@ void TTalvexProgSetting::WriteToReg_Options_ImpExpSubjectAreaMembers()
 
 void TTalvexProgSetting::ReadExpFlatFileBatchParamsFromIniFile(const QString& AIniFileName)
 {
-    QSettings ini(AIniFileName, QSettings::IniFormat);
-    ExpFlatFileBatchPath = ini.value(QStringLiteral("Export/ExpFlatFileBatchPath")).toString();
-    ExpFlatFileBatchPref = ini.value(QStringLiteral("Export/ExpFlatFileBatchPref")).toString();
-    ExpFlatFileBatchExt = ini.value(QStringLiteral("Export/ExpFlatFileBatchExt")).toString();
-    ExpFlatFileOptions = ini.value(QStringLiteral("Export/ExpFlatFileOptions")).toString();
+    // Values are taken literally: an options text holds commas and quotes.
+    const TIniTextKW ini(AIniFileName);
+    ExpFlatFileBatchPath = ini.Value(Export, QStringLiteral("ExpFlatFileBatchPath"));
+    ExpFlatFileBatchPref = ini.Value(Export, QStringLiteral("ExpFlatFileBatchPref"));
+    ExpFlatFileBatchExt = ini.Value(Export, QStringLiteral("ExpFlatFileBatchExt"));
+    ExpFlatFileOptions = ini.Value(Export, QStringLiteral("ExpFlatFileOptions"));
 }
 
 QString TTalvexProgSetting::RepoExtractAutoLogSavePath(bool ACreate) const

@@ -130,6 +130,27 @@ public:
     void WriteToReg_Options_Pref_GUI();
     void WriteToReg_Options_ImpExpSubjectAreaMembers();
 
+    // Option copies with the delimited-text exporter of the user-interface kit (a higher layer): any class
+    // with OptionsString() and SetOptionsString(). Taking the exporter's options writes them at once.
+    template <class E> void ExpFlatFileSettingsToExportDataSet(E& AExporter) const
+    {
+        AExporter.SetOptionsString(ExpFlatFileOptions);
+    }
+    template <class E> void ExpDBGridToExportDataSet(E& AExporter) const
+    {
+        AExporter.SetOptionsString(ExpDBGridFileOptions);
+    }
+    template <class E> void ExportDataSetToExpFlatFileSettings(const E& AExporter)
+    {
+        ExpFlatFileOptions = AExporter.OptionsString();
+        WriteToReg_Options_ExpFlatFile();
+    }
+    template <class E> void ExportDataSetToExpDBGrid(const E& AExporter)
+    {
+        ExpDBGridFileOptions = AExporter.OptionsString();
+        WriteToReg_Options_ExpDBGrid();
+    }
+
     // Section "Export" of an ini file: the batch export values, without writing the registry.
     void ReadExpFlatFileBatchParamsFromIniFile(const QString& AIniFileName);
 

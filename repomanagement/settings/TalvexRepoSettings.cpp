@@ -709,11 +709,21 @@ void TTalvexRepoSettingMgr::ReadRepoSettings()
 {
     FIniFileName = RepoSettingIniFileName();
     TIniTextKW ini(FIniFileName);
-    if (ini.SectionNames().isEmpty()) {
+    // A line that is neither a section nor a key: a broken file, which is read no further and left alone.
+    {
         QFile f(FIniFileName);
-        if (f.open(QIODevice::ReadOnly) && !f.readAll().trimmed().isEmpty())
-            SchemabankError(QStringLiteral("Repository definition File ") + QuotedStr(FIniFileName) +
-                            QStringLiteral(" holds no sections: it is no repository definition file"));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QStringList lines = S_SplitLines(S_AnsiBytesToString(f.readAll()));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString line = lines.at(i).trimmed();
+                if (line.isEmpty() || line.startsWith(u';') || line.contains(u'=') ||
+                    (line.startsWith(u'[') && line.endsWith(u']')))
+                    continue;
+                SchemabankError(
+                    QStringLiteral("Repository definition File ") + QuotedStr(FIniFileName) +
+                    QStringLiteral(" is damaged: line %1 is neither a [section] nor a key=value line").arg(i + 1));
+            }
+        }
     }
     // Read everything first: a section that cannot be read leaves the list and the file as they were.
     std::vector<std::unique_ptr<TTalvexRepoSetting>> items;

@@ -4,6 +4,7 @@
 #include "TalvexProgSettings.h"
 #include "kwADx.h"
 #include "kwError.h"
+#include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
 #include "kwSchBank.h"
@@ -537,8 +538,22 @@ bool TTalvexRepoSetting::SAPSourceSAPConnectCheck(QString& AErrorString) const
 void TTalvexRepoSetting::SyncRuntimeInfoTo(TADxConnectionKW& ADBRepo, TSchemabankKW& ASkemaTalvex) const
 {
     ADBRepo.SQLServerDefAssignServerType(RepoServerType);
-    if (ASkemaTalvex.Connected())
-        ASkemaTalvex.SQLServerDefForRuntimeAssignFrom(ADBRepo.SQLServerDef());
-    // The business-object texts of the view-type domain follow the ERP type once the repository row
-    // classes name that domain; until then the meta model keeps its own texts.
+    if (!ASkemaTalvex.Connected())
+        return;
+    ASkemaTalvex.SQLServerDefForRuntimeAssignFrom(ADBRepo.SQLServerDef());
+    // The business-object view types read as the ERP type's names for its kinds of logical views.
+    TDomainKW* domain = ASkemaTalvex.Meta()->GetDomainByName(QStringLiteral("DD_ViewType"));
+    if (!domain || !domain->ValueList())
+        return;
+    const TERPTypeObj* erp = TalvexGlobalSetting ? TalvexGlobalSetting->GetERPTypeObj(ERPType) : nullptr;
+    for (int i = 1; i <= 5; ++i) {
+        TDomainValueListItemKW* item = nullptr;
+        for (TDomainValueListItemKW* it : *domain->ValueList())
+            if (it->TypeName() == QStringLiteral("BO%1").arg(i))
+                item = it;
+        if (!item)
+            continue;
+        const QString name = erp ? erp->GetBusinessObjName(i) : QString();
+        item->MetaRuntimeOverwrite_Desc(name.isEmpty() ? QStringLiteral("Business object %1").arg(i) : name);
+    }
 }

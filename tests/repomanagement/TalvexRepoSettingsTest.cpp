@@ -56,6 +56,29 @@ TEST_F(ProgSettings, FreshUserDefaultsAndStoredValues)
     EXPECT_EQ(prog->Registry().ReadString("Export", "ExpLimitChildLevel", {}), "12");
 }
 
+TEST_F(ProgSettings, ExporterOptionsAndBatchParameters)
+{
+    struct Exporter
+    {
+        QString Options;
+        QString OptionsString() const { return Options; }
+        void SetOptionsString(const QString& AValue) { Options = AValue; }
+    } grid{"Delim=;"}, flat;
+    prog->ExportDataSetToExpDBGrid(grid);
+    EXPECT_EQ(prog->Registry().ReadString("Export", "ExpDBGridFileOptions", {}), "Delim=;");
+    prog->ExpFlatFileOptions = "Quote=\"";
+    prog->ExpFlatFileSettingsToExportDataSet(flat);
+    EXPECT_EQ(flat.Options, "Quote=\"");
+    WriteFile(
+        "batch.ini",
+        "[Export]\nExpFlatFileBatchPath=/tmp/out\nExpFlatFileBatchExt=csv\nExpFlatFileOptions=Delim=,;Quote=\"\n");
+    prog->ReadExpFlatFileBatchParamsFromIniFile(Path("batch.ini"));
+    EXPECT_EQ(prog->ExpFlatFileBatchPath, "/tmp/out");
+    EXPECT_EQ(prog->ExpFlatFileBatchExt, "csv");
+    EXPECT_EQ(prog->ExpFlatFileBatchPref, "");
+    EXPECT_EQ(prog->ExpFlatFileOptions, "Delim=,;Quote=\"");
+}
+
 TEST_F(ProgSettings, DefinitionFileAndHierarchyValueName)
 {
     prog->RepoIniFileName = "   ";
@@ -184,10 +207,15 @@ TEST_F(RepoSettings, MigrationSectionsAndLegacyKeys)
 TEST_F(RepoSettings, BadDefinitionFilesChangeNothing)
 {
     TTalvexRepoSettingMgr mgr;
-    WriteFile("Talvex.ini", QByteArray("\x00\x01\x02 binary", 10));
-    const QByteArray before = ReadFile("Talvex.ini");
-    EXPECT_TRUE(MessageOf([&] { mgr.ReadRepoSettings(); }).contains("it is no repository definition file"));
-    EXPECT_EQ(ReadFile("Talvex.ini"), before);
+    const QByteArray broken[] = {QByteArray("\x00\x01\x02 binary", 10), "[REPO_0]\r\nName=A\r\n[REPO_1\r\nName=B\r\n"};
+    for (const QByteArray& text : broken) {
+        WriteFile("Talvex.ini", text);
+        const QString msg = MessageOf([&] { mgr.ReadRepoSettings(); });
+        EXPECT_TRUE(msg.startsWith("Repository definition File '" + IniFile() + "' is damaged: line "))
+            << msg.toStdString();
+        EXPECT_EQ(ReadFile("Talvex.ini"), text);
+        EXPECT_EQ(mgr.ReposCount(), 0);
+    }
     TTalvexRepoSetting s;
     s.SetIniFileSectionName("REPO_9");
     EXPECT_EQ(MessageOf([&] { s.ReadFromIni_All(); }),

@@ -8,6 +8,8 @@
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwIniText.h"
+#include "kwMetObjDomain.h"
+#include "kwMetObjMeta.h"
 #include "kwSchBank.h"
 
 #include <QDir>
@@ -102,6 +104,13 @@ TEST_F(DataModule, StartsHeadlessCreatesOpensChecksUpdatesAndDrops)
     QString err;
     ASSERT_TRUE(dm.DBRepoOpenByIniFileSectionName(section, err)) << err.toStdString();
     EXPECT_EQ(TalvexRepoSetting->Name, "Test Repo");
+    const TDomainKW* viewTypes = dm.SkemaTalvex().Meta()->GetDomainByName("DD_ViewType");
+    ASSERT_TRUE(viewTypes && viewTypes->ValueList());
+    QStringList texts;
+    for (const TDomainValueListItemKW* it : *viewTypes->ValueList())
+        texts << it->DescText();
+    EXPECT_EQ(texts.join('|'), "Undefined|Database view|Maintenance View|Help View|Projection View|Business object "
+                               "4|Business object 5");
     ASSERT_TRUE(dm.DBRepoOpenByRepoName("test repo", err)) << err.toStdString();
     QString info;
     bool update = true;
