@@ -19,10 +19,7 @@ struct XlsCloser
 };
 using XlsHandle = std::unique_ptr<const void, XlsCloser>;
 
-QString Quoted(const QString& s)
-{
-    return u'"' + s + u'"';
-}
+QString Quoted(const QString& s) { return u'\'' + s + u'\''; }
 
 XlsHandle OpenXls(const QString& AFileName)
 {

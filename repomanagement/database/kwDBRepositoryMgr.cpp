@@ -62,6 +62,29 @@ private:
     TDBRepositoryMgrKW& FMgr;
 };
 
+// The same for the events that carry a script name or a version.
+class AfterTextEvent
+{
+public:
+    using Event = std::function<void(TDBRepositoryMgrKW&, const QString&)>;
+    AfterTextEvent(const Event& AEvent, TDBRepositoryMgrKW& AMgr, const QString& AText)
+        : FEvent(AEvent), FMgr(AMgr), FText(AText)
+    {
+    }
+    ~AfterTextEvent()
+    {
+        if (FEvent)
+            FEvent(FMgr, FText);
+    }
+    AfterTextEvent(const AfterTextEvent&) = delete;
+    AfterTextEvent& operator=(const AfterTextEvent&) = delete;
+
+private:
+    const Event& FEvent;
+    TDBRepositoryMgrKW& FMgr;
+    const QString& FText;
+};
+
 void Fire(const TDBRepositoryMgrNotifyEventKW& AEvent, TDBRepositoryMgrKW& AMgr)
 {
     if (AEvent)
@@ -234,16 +257,7 @@ void TDBRepositoryMgrKW::RunScript(const QString& AFullName)
 {
     if (OnBeforeExecSQLScript)
         OnBeforeExecSQLScript(*this, AFullName);
-    struct After
-    {
-        TDBRepositoryMgrKW& m;
-        const QString& name;
-        ~After()
-        {
-            if (m.OnAfterExecSQLScript)
-                m.OnAfterExecSQLScript(m, name);
-        }
-    } after{*this, AFullName};
+    AfterTextEvent after(OnAfterExecSQLScript, *this, AFullName);
     if (FRootLog)
         FScriptLog = FRootLog->AddChildProcessLog(QStringLiteral("Script: ") + AFullName, {}, true);
     FinalizeGuard scriptDone(FScriptLog);
@@ -410,16 +424,7 @@ void TDBRepositoryMgrKW::ExecuteUpdateSQL()
             const QString version = VersionTextOf(v);
             if (OnBeforeUpdateSQLScript)
                 OnBeforeUpdateSQLScript(*this, version);
-            struct After
-            {
-                TDBRepositoryMgrKW& m;
-                const QString& v;
-                ~After()
-                {
-                    if (m.OnAfterUpdateSQLScript)
-                        m.OnAfterUpdateSQLScript(m, v);
-                }
-            } afterScript{*this, version};
+            AfterTextEvent afterScript(OnAfterUpdateSQLScript, *this, version);
             RunScript(FullScriptName(next));
             StoreVersion(version);
         }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <iterator>
+
 TTalvexProgSetting* TalvexProgSetting = nullptr;
 
 namespace {
@@ -47,43 +49,47 @@ TTalvexOEMVersion TTalvexProgSetting::OemVersion()
     return BuildEdition;
 }
 
+namespace {
+struct Edition
+{
+    const char* Long;
+    const char* Short;
+    const char* Execute;
+    const char* RegistryKey;
+};
+// By edition ordinal.
+constexpr Edition Editions[] = {
+    {"Talvex Data Model Browser", "Talvex", "Talvex", "Software\\Velmora\\Talvex5"},
+    {"Pellor Draxon for ERP", "Pellor Draxon for ERP", "Talvex", "Software\\Velmora\\Talvex5"},
+    {"Zerix Corund ERP Browser", "Zerix Corund ERP Browser", "Talvex", "Software\\Velmora\\Talvex5"},
+    {"Zerix Nimbra Durano Application Repository Analyzer", "Durano Application Repository Analyzer", "Durvex",
+     "Software\\Velmora\\Durvex5"},
+};
+const Edition& EditionOf(TTalvexOEMVersion AOemVersion)
+{
+    const auto i = static_cast<size_t>(AOemVersion);
+    return Editions[i < std::size(Editions) ? i : 0];
+}
+} // namespace
+
 QString TTalvexProgSetting::OemVersionNameLong(TTalvexOEMVersion AOemVersion)
 {
-    switch (AOemVersion) {
-    case TTalvexOEMVersion::oemPellor:
-        return QStringLiteral("Pellor Draxon for ERP");
-    case TTalvexOEMVersion::oemZerixCorundPF:
-        return QStringLiteral("Zerix Corund ERP Browser");
-    case TTalvexOEMVersion::oemZerixDurano:
-        return QStringLiteral("Zerix Nimbra Durano Application Repository Analyzer");
-    default:
-        return QStringLiteral("Talvex Data Model Browser");
-    }
+    return QString::fromLatin1(EditionOf(AOemVersion).Long);
 }
 
 QString TTalvexProgSetting::OemVersionNameShort(TTalvexOEMVersion AOemVersion)
 {
-    switch (AOemVersion) {
-    case TTalvexOEMVersion::oemPellor:
-        return QStringLiteral("Pellor Draxon for ERP");
-    case TTalvexOEMVersion::oemZerixCorundPF:
-        return QStringLiteral("Zerix Corund ERP Browser");
-    case TTalvexOEMVersion::oemZerixDurano:
-        return QStringLiteral("Durano Application Repository Analyzer");
-    default:
-        return QStringLiteral("Talvex");
-    }
+    return QString::fromLatin1(EditionOf(AOemVersion).Short);
 }
 
 QString TTalvexProgSetting::OemVersionExecuteName(TTalvexOEMVersion AOemVersion)
 {
-    return AOemVersion == TTalvexOEMVersion::oemZerixDurano ? QStringLiteral("Durvex") : QStringLiteral("Talvex");
+    return QString::fromLatin1(EditionOf(AOemVersion).Execute);
 }
 
 QString TTalvexProgSetting::OemVersionRegistryKey(TTalvexOEMVersion AOemVersion)
 {
-    return AOemVersion == TTalvexOEMVersion::oemZerixDurano ? QStringLiteral("Software\\Velmora\\Durvex5")
-                                                            : QStringLiteral("Software\\Velmora\\Talvex5");
+    return QString::fromLatin1(EditionOf(AOemVersion).RegistryKey);
 }
 
 QString TTalvexProgSetting::OemVersionNameLong()

@@ -110,67 +110,51 @@ QString Encoding(TDBServerCharEncoding e)
 
 } // namespace
 
+namespace {
+// Texts by ordinal; reading compares exactly and gives the first value for any other text.
+const char* const SAPGUIVersionTexts[] = {"GUI_4_x", "GUI_6_x", "GUI_7_x"};
+const char* const EncodingTexts[] = {"ANSI", "UTF-8", "UTF-16"};
+const char* const SubModeTexts[] = {"Full Transfer", "Export SAP Data to Load Files",
+                                    "Import Repository from Load Files"};
+
+template <class E, size_t N> QString EnumText(const char* const (&ATexts)[N], E AValue)
+{
+    const auto i = static_cast<size_t>(AValue);
+    return QString::fromLatin1(ATexts[i < N ? i : 0]);
+}
+
+template <class E, size_t N> E EnumFromText(const char* const (&ATexts)[N], const QString& AText)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (AText == QLatin1String(ATexts[i]))
+            return static_cast<E>(i);
+    return static_cast<E>(0);
+}
+} // namespace
+
 QString SAPGUIVersionToStr(TSAPGUIVersion AValue)
 {
-    switch (AValue) {
-    case TSAPGUIVersion::SAPGUI_4_x:
-        return QStringLiteral("GUI_4_x");
-    case TSAPGUIVersion::SAPGUI_7_x:
-        return QStringLiteral("GUI_7_x");
-    default:
-        return QStringLiteral("GUI_6_x");
-    }
+    return EnumText(SAPGUIVersionTexts, AValue);
 }
-
 TSAPGUIVersion SAPGUIVersionFromStr(const QString& AText)
 {
-    for (auto v : {TSAPGUIVersion::SAPGUI_4_x, TSAPGUIVersion::SAPGUI_6_x, TSAPGUIVersion::SAPGUI_7_x})
-        if (SAPGUIVersionToStr(v) == AText)
-            return v;
-    return TSAPGUIVersion::SAPGUI_4_x;
+    return EnumFromText<TSAPGUIVersion>(SAPGUIVersionTexts, AText);
 }
-
 QString DBServerCharEncodingToStr(TDBServerCharEncoding AValue)
 {
-    switch (AValue) {
-    case TDBServerCharEncoding::dbsvr_Encoding_UTF8:
-        return QStringLiteral("UTF-8");
-    case TDBServerCharEncoding::dbsvr_Encoding_UTF16:
-        return QStringLiteral("UTF-16");
-    default:
-        return QStringLiteral("ANSI");
-    }
+    return EnumText(EncodingTexts, AValue);
 }
-
 TDBServerCharEncoding DBServerCharEncodingFromStr(const QString& AText)
 {
-    if (AText == u"UTF-8")
-        return TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-    if (AText == u"UTF-16")
-        return TDBServerCharEncoding::dbsvr_Encoding_UTF16;
-    return TDBServerCharEncoding::dbsvr_Encoding_ANSI;
+    return EnumFromText<TDBServerCharEncoding>(EncodingTexts, AText);
 }
-
 QString SAPRFCExtract_SubModeToStr(TSAPRFCExtract_SubMode AValue)
 {
-    switch (AValue) {
-    case TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles:
-        return QStringLiteral("Export SAP Data to Load Files");
-    case TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles:
-        return QStringLiteral("Import Repository from Load Files");
-    default:
-        return QStringLiteral("Full Transfer");
-    }
+    return EnumText(SubModeTexts, AValue);
 }
-
 TSAPRFCExtract_SubMode SAPRFCExtract_SubModeFromStr(const QString& AText)
 {
-    for (auto v : {TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer,
-                   TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles,
-                   TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles})
-        if (SAPRFCExtract_SubModeToStr(v) == AText)
-            return v;
-    return TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer;
+    return EnumFromText<TSAPRFCExtract_SubMode>(SubModeTexts, AText);
 }
 
 // ---- Passwords ------------------------------------------------------------------------------------
@@ -555,60 +539,53 @@ bool TTalvexRepoSetting::RepoServerIsUTF8() const
     return RepoServerCharEncoding == TDBServerCharEncoding::dbsvr_Encoding_UTF8;
 }
 
+namespace {
+// The per-server constants of the bulk statements and texts.
+struct ServerLimits
+{
+    int ArrayMin, ArrayMax, ArrayFix, LongDescLength;
+    bool HasConnectionTimeout;
+};
+ServerLimits LimitsOf(TSQLServerTypeKW AType)
+{
+    switch (AType) {
+    case ST::SQLServerOracle:
+        return {500, 10000, 5000, 3999, false};
+    case ST::SQLServerMSSQL:
+        return {1000, 1000, 5000, 3999, true};
+    case ST::SQLServerDB2:
+        return {2000, 2000, 2000, 2999, true};
+    case ST::SQLServerSQLite:
+        return {500, 10000, 5000, 3999, false};
+    default:
+        return {500, 500, 500, 3999, false};
+    }
+}
+} // namespace
+
 int TTalvexRepoSetting::RepoServerADParamArraySizeMin() const
 {
-    switch (RepoServerType) {
-    case ST::SQLServerMSSQL:
-        return 1000;
-    case ST::SQLServerDB2:
-        return 2000;
-    default:
-        return 500;
-    }
+    return LimitsOf(RepoServerType).ArrayMin;
 }
-
 int TTalvexRepoSetting::RepoServerADParamArraySizeMax() const
 {
-    switch (RepoServerType) {
-    case ST::SQLServerOracle:
-    case ST::SQLServerSQLite:
-        return 10000;
-    case ST::SQLServerMSSQL:
-        return 1000;
-    case ST::SQLServerDB2:
-        return 2000;
-    default:
-        return 500;
-    }
+    return LimitsOf(RepoServerType).ArrayMax;
 }
-
 int TTalvexRepoSetting::RepoServerADParamArraySizeFixValue() const
 {
-    switch (RepoServerType) {
-    case ST::SQLServerOracle:
-    case ST::SQLServerMSSQL:
-    case ST::SQLServerSQLite:
-        return 5000;
-    case ST::SQLServerDB2:
-        return 2000;
-    default:
-        return 500;
-    }
+    return LimitsOf(RepoServerType).ArrayFix;
 }
-
 int TTalvexRepoSetting::RepoServerDDLongDescLength() const
 {
-    return RepoServerType == ST::SQLServerDB2 ? 2999 : 3999;
+    return LimitsOf(RepoServerType).LongDescLength;
 }
-
 bool TTalvexRepoSetting::RepoDatabaseTypeHasConnectionTimeout() const
 {
-    return RepoServerType == ST::SQLServerMSSQL || RepoServerType == ST::SQLServerDB2;
+    return LimitsOf(RepoServerType).HasConnectionTimeout;
 }
-
 bool TTalvexRepoSetting::SrcDatabaseTypeHasConnectionTimeout() const
 {
-    return SourceServerType == ST::SQLServerMSSQL || SourceServerType == ST::SQLServerDB2;
+    return LimitsOf(SourceServerType).HasConnectionTimeout;
 }
 
 QString TTalvexRepoSetting::GetValidLogicalName(const QString& AStr) const

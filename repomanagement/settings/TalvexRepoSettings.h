@@ -329,6 +329,7 @@ public:
 
 private:
     void CheckSection(const TIniTextKW& AIni) const;
+    bool ConnectAndCheckEncoding(QString& AErrorString, bool ACreateNew) const;
     void ReadFrom(const TIniTextKW& AIni);
     void WriteTo(TIniTextKW& AIni, bool AForLog) const;
     void EnsureDataTypeMapping();

@@ -207,18 +207,7 @@ bool TTalvexRepoSetting::RepoDBConnectCheck(QString& AErrorString) const
         AErrorString = QStringLiteral("DB Connection Definiton is empty");
         return false;
     }
-    try {
-        TADxConnectionKW con(QStringLiteral("Connection_RepoDBTemp"));
-        con.SetConnectionName(QStringLiteral("TalvexRepoDBTemp%1").arg(++TempCounter));
-        OpenRepoDB(con, false);
-        CheckDefinitionFits(con, RepoServerType);
-        if (con.SchemaTableExists(QStringLiteral("DD_SETTING")))
-            return RepoDBCharEncodingCheck(AErrorString, con);
-        return true;
-    } catch (const std::exception& e) {
-        AErrorString = ErrorText(e);
-        return false;
-    }
+    return ConnectAndCheckEncoding(AErrorString, false);
 }
 
 bool TTalvexRepoSetting::RepoDBConnectCheckSQLite(QString& AErrorString, bool ACreateNew) const
@@ -228,10 +217,17 @@ bool TTalvexRepoSetting::RepoDBConnectCheckSQLite(QString& AErrorString, bool AC
         AErrorString = QStringLiteral("Database File not defined!");
         return false;
     }
+    return ConnectAndCheckEncoding(AErrorString, ACreateNew);
+}
+
+bool TTalvexRepoSetting::ConnectAndCheckEncoding(QString& AErrorString, bool ACreateNew) const
+{
     try {
         TADxConnectionKW con(QStringLiteral("Connection_RepoDBTemp"));
         con.SetConnectionName(QStringLiteral("TalvexRepoDBTemp%1").arg(++TempCounter));
         OpenRepoDB(con, ACreateNew);
+        if (RepoServerType != ST::SQLServerSQLite)
+            CheckDefinitionFits(con, RepoServerType);
         if (con.SchemaTableExists(QStringLiteral("DD_SETTING")))
             return RepoDBCharEncodingCheck(AErrorString, con);
         return true;

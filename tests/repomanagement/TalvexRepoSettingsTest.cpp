@@ -243,6 +243,32 @@ TEST(NamingRules, Defaults)
     EXPECT_EQ(s.GetValidPhysicalName("MARA-KEY (1)"), "MARA_KEY__1_");
 }
 
+TEST(ServerLimits, BatchSizesAndTextLengths)
+{
+    using ST = TSQLServerTypeKW;
+    const struct
+    {
+        ST Type;
+        int Min, Max, Fix, LongDesc;
+        bool Timeout;
+    } cases[] = {{ST::SQLServerOracle, 500, 10000, 5000, 3999, false},
+                 {ST::SQLServerMSSQL, 1000, 1000, 5000, 3999, true},
+                 {ST::SQLServerDB2, 2000, 2000, 2000, 2999, true},
+                 {ST::SQLServerSQLite, 500, 10000, 5000, 3999, false},
+                 {ST::SQLServerAccess, 500, 500, 500, 3999, false}};
+    TTalvexRepoSetting s;
+    for (const auto& c : cases) {
+        s.RepoServerType = c.Type;
+        s.SourceServerType = c.Type;
+        EXPECT_EQ(s.RepoServerADParamArraySizeMin(), c.Min) << int(c.Type);
+        EXPECT_EQ(s.RepoServerADParamArraySizeMax(), c.Max) << int(c.Type);
+        EXPECT_EQ(s.RepoServerADParamArraySizeFixValue(), c.Fix) << int(c.Type);
+        EXPECT_EQ(s.RepoServerDDLongDescLength(), c.LongDesc) << int(c.Type);
+        EXPECT_EQ(s.RepoDatabaseTypeHasConnectionTimeout(), c.Timeout) << int(c.Type);
+        EXPECT_EQ(s.SrcDatabaseTypeHasConnectionTimeout(), c.Timeout) << int(c.Type);
+    }
+}
+
 TEST(ExtractLanguages, SelectionDefaultsAndInClauses)
 {
     TExtractLanguageList l;
