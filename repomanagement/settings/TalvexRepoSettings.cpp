@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 TTalvexRepoSetting* TalvexRepoSetting = nullptr;
 
@@ -161,8 +160,10 @@ TSAPRFCExtract_SubMode SAPRFCExtract_SubModeFromStr(const QString& AText)
 
 QString TalvexRepoPasswordKeyFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Velmora/") +
-           TTalvexProgSetting::OemVersionExecuteName() + QStringLiteral("5.key");
+    // Beside the user's options of the edition (the registry stand-in's file), e.g. ~/.config/Velmora/Talvex5.key.
+    const TRegistryIniFile options(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey(), true);
+    const QFileInfo file(options.FileName());
+    return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".key");
 }
 
 QString TalvexRepoPasswordEncode(const QString& APassword)

@@ -153,6 +153,8 @@ TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
     EXPECT_EQ(TalvexRepoPasswordDecode(stored), "geheim");
     const QFileInfo key(TalvexRepoPasswordKeyFileName());
     ASSERT_TRUE(key.exists());
+    EXPECT_EQ(key.fileName(), "Talvex5.key");
+    EXPECT_EQ(key.absolutePath(), QFileInfo(prog->Registry().FileName()).absolutePath());
     const auto others =
         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(key.permissions() & others, QFile::Permissions());
