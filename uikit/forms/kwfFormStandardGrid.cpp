@@ -9,65 +9,6 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 
-namespace {
-
-// The query keeps its edits in its rows; the form writes each insert, update and delete of the current
-// record to the entity's table by primary key, every value a bound parameter.
-void WriteRecord(TQueryKW& AQuery, TPostRecordReasonKW AReason)
-{
-    TEntityKW* entity = AQuery.MetaEntity();
-    TIndexKW* pk = entity ? entity->IndexPK() : nullptr;
-    if (!pk)
-        SchemabankError(QStringLiteral("The rows of %1 cannot be written: it has no primary key.")
-                            .arg(entity ? entity->Name() : AQuery.Name()));
-    TADxQueryKW stmt;
-    if (AQuery.Connection())
-        stmt.SetConnection(AQuery.Connection());
-    else
-        stmt.SetConnectionName(AQuery.ConnectionName());
-    QStringList cols, where;
-    for (int i = 0; i < AQuery.Fields().Count(); ++i)
-        if (const db::Field& f = AQuery.Fields()[i]; f.FieldNo() > 0)
-            cols << f.FieldName();
-    for (int i = 0; i < pk->IndexMembersCount(); ++i) {
-        const QString key = pk->GetIndexMembers(i)->AttributeLink()->Name();
-        where << key + QStringLiteral(" = :PK_") + key;
-    }
-    QString sql;
-    switch (AReason) {
-    case TPostRecordReasonKW::post_rec_Insert: {
-        QStringList params;
-        for (const QString& c : cols)
-            params << QStringLiteral(":V_") + c;
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(entity->Name(), cols.join(u','), params.join(u','));
-        break;
-    }
-    case TPostRecordReasonKW::post_rec_Update: {
-        QStringList sets;
-        for (const QString& c : cols)
-            sets << c + QStringLiteral(" = :V_") + c;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(entity->Name(), sets.join(u','), where.join(QStringLiteral(" AND ")));
-        break;
-    }
-    case TPostRecordReasonKW::post_rec_Delete:
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(entity->Name(), where.join(QStringLiteral(" AND ")));
-        break;
-    }
-    stmt.SetSQLText(sql);
-    if (AReason != TPostRecordReasonKW::post_rec_Delete)
-        for (const QString& c : cols)
-            stmt.ParamByName(QStringLiteral("V_") + c).Value = AQuery.FieldByName(c).Value();
-    if (AReason != TPostRecordReasonKW::post_rec_Insert)
-        for (int i = 0; i < pk->IndexMembersCount(); ++i) {
-            const QString key = pk->GetIndexMembers(i)->AttributeLink()->Name();
-            stmt.ParamByName(QStringLiteral("PK_") + key).Value = AQuery.FieldByName(key).Value();
-        }
-    stmt.ExecSQL();
-}
-
-} // namespace
-
 TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AParent)
 {
     setObjectName(QStringLiteral("frmStandardGrid"));
@@ -76,7 +17,8 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
     qryDaten.SetMetaSource(&MetaSource());
     qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewNorm);
     qryDaten.SetUpdateOptionsReadOnly(true);
-    qryDaten.OnBeforePostRecord = [](TQueryKW& AQuery, TPostRecordReasonKW AReason) { WriteRecord(AQuery, AReason); };
+    // Posted inserts, edits and deletes reach the entity's table through the live query's own write-back
+    // (by primary key, every value bound); read-only mode makes the query read-only.
     qbeDaten.SetMetaSource(&MetaSource());
     qbeDaten.SetMinRecordCount(0);
     dsDaten.SetQueryDataSet(&qryDaten);
@@ -203,7 +145,6 @@ TfrmStandardGridKW::~TfrmStandardGridKW()
 {
     // The controls go first: the data sources and datasets they follow are members of this form.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    qryDaten.OnBeforePostRecord = nullptr;
     qryDaten.AfterOpen = nullptr;
     qryDaten.AfterPost = nullptr;
     qryDaten.AfterCancel = nullptr;
