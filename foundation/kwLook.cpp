@@ -1,7 +1,9 @@
 #include "kwLook.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +52,32 @@ QStringList S_BundledIconNames()
     return names;
 }
 
+namespace {
+
+constexpr const char* ReadOnlyProperty = "talvexReadOnly";
+constexpr const char* FocusPolicyProperty = "talvexFocusPolicy";
+
+// Combo boxes, check boxes and radio buttons have no read-only state of their own: they keep their
+// enabled, readable look and stop taking mouse, wheel and keyboard input; the focus policy they had comes
+// back with the editable state.
+void SetChoiceReadOnly(QWidget& AControl, bool AReadOnly)
+{
+    AControl.setAttribute(Qt::WA_TransparentForMouseEvents, AReadOnly);
+    const QVariant kept = AControl.property(FocusPolicyProperty);
+    if (AReadOnly) {
+        if (!kept.isValid())
+            AControl.setProperty(FocusPolicyProperty, static_cast<int>(AControl.focusPolicy()));
+        AControl.setFocusPolicy(Qt::NoFocus);
+    } else if (kept.isValid()) {
+        AControl.setFocusPolicy(static_cast<Qt::FocusPolicy>(kept.toInt()));
+        AControl.setProperty(FocusPolicyProperty, QVariant());
+    }
+}
+
+} // namespace
+
+bool S_IsReadOnlyLook(const QWidget& AControl) { return AControl.property(ReadOnlyProperty).toBool(); }
+
 void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
 {
     if (auto* line = qobject_cast<QLineEdit*>(&AControl))
@@ -60,6 +88,9 @@ void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
         rich->setReadOnly(AReadOnly);
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(&AControl))
         spin->setReadOnly(AReadOnly);
+    else if (qobject_cast<QComboBox*>(&AControl) || qobject_cast<QAbstractButton*>(&AControl))
+        SetChoiceReadOnly(AControl, AReadOnly);
+    AControl.setProperty(ReadOnlyProperty, AReadOnly);
     // Only the base colour changes, taken from the control's own palette, so a style or theme change
     // still reaches everything else.
     QPalette pal = AControl.palette();

@@ -22,11 +22,13 @@ void S_InstallApplicationIcon();
 // Names of every bundled icon (for tests and the screenshot tool).
 QStringList S_BundledIconNames();
 
-// Makes a value control read-only (line, text and spin edits, combo boxes, check boxes through their
-// own setters stay with the caller) and gives it the read-only look: the window colour behind the text,
+// Makes a value control read-only (line, text and spin edits through their own setters; combo boxes, check
+// boxes and radio buttons stay enabled but take no input) and gives it the read-only look: the window colour behind the text,
 // which stays sharp and selectable. Disabled means "not available now" and is never used for this.
 // AReadOnly false gives back the editable look.
 void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly = true);
+// Whether S_SetReadOnlyLook last made AControl read-only.
+bool S_IsReadOnlyLook(const QWidget& AControl);
 
 // Widens the window AWindow to AWidth where it is narrower, up to three fifths of its screen's width, so a
 // list's columns show whole when they arrive; it never narrows a window.

@@ -777,12 +777,10 @@ void TfrmSchemabankEditorKW::SetControlsReadOnly(QWidget* AControl, bool AReadOn
     if (tag == 2)
         return;
     const bool ro = AReadOnly || tag == 1;
-    if (auto* e = qobject_cast<QLineEdit*>(AControl)) {
-        S_SetReadOnlyLook(*e, ro);
-    } else if (qobject_cast<QComboBox*>(AControl) || qobject_cast<QCheckBox*>(AControl) ||
-               qobject_cast<QRadioButton*>(AControl) || dynamic_cast<TRadioGroupKW*>(AControl)) {
-        AControl->setEnabled(!ro);
-    }
+    // Radio groups are reached through their buttons below.
+    if (qobject_cast<QLineEdit*>(AControl) || qobject_cast<QComboBox*>(AControl) ||
+        qobject_cast<QCheckBox*>(AControl) || qobject_cast<QRadioButton*>(AControl))
+        S_SetReadOnlyLook(*AControl, ro);
     for (QObject* child : AControl->children())
         if (child->isWidgetType())
             SetControlsReadOnly(static_cast<QWidget*>(child), AReadOnly);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "kwFAbout.h"
 #include "kwFDomValueListBrw.h"
+#include "kwLook.h"
 #include "kwSchBankSettings.h"
 #include "kwStdCtrFrames.h"
 #include "kwWinAPI.h"
@@ -158,7 +159,11 @@ TEST_F(ViewerTest, ReadOnlyModalViewerLocksEveryControlAndClosesWithoutAsking)
         for (const QWidget* w : form->findChildren<QWidget*>()) {
             const bool lockable = qobject_cast<const QComboBox*>(w) || qobject_cast<const QCheckBox*>(w) ||
                                   qobject_cast<const QRadioButton*>(w);
-            EXPECT_TRUE(!lockable || !w->isEnabled()) << w->objectName().toStdString();
+            // Read-only values stay readable: locked, not disabled.
+            EXPECT_TRUE(!lockable || (w->isEnabled() && S_IsReadOnlyLook(*w) &&
+                                      w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                                      w->focusPolicy() == Qt::NoFocus))
+                << w->objectName().toStdString();
         }
         for (const QToolButton* d : {form->btnDefLbl, form->btnDefLblShort, form->btnDefUnitLbl, form->btnDefHint})
             EXPECT_FALSE(d->isEnabled());
@@ -861,7 +866,7 @@ TEST_F(ViewerEditTest, ValidNumbersAreNormalisedAndKeptQuiet)
     EXPECT_TRUE(form.btnApply->isEnabled());
     // The picture, the style and the sort order are not for numbers without a lookup.
     EXPECT_TRUE(form.edDomPicture->isReadOnly());
-    EXPECT_FALSE(form.cbDomSortOrder->isEnabled());
+    EXPECT_TRUE(S_IsReadOnlyLook(*form.cbDomSortOrder));
     EXPECT_FALSE(form.edDomMin->isReadOnly());
 }
 
