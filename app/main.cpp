@@ -4,6 +4,7 @@
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
+#include "kwLook.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    S_InstallApplicationIcon();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     if (headless) {
         S_SetMessageBoxService(std::make_unique<TConsoleMessageBoxes>());

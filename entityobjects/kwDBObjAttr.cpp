@@ -4,6 +4,7 @@
 #include "kwDBObjEntity.h"
 #include "kwDBObjPrepare.h"
 #include "kwMetObj.h"
+#include "kwDBObjStreamRead.h"
 #include "kwStdObjStreamHelper.h"
 #include "kwStrUtils.h"
 
@@ -305,14 +306,13 @@ void TBlobObjKW::LoadFromStreamWithSize(TStream& AStream, bool AFromCurrentStrea
 {
     if (!AFromCurrentStreamPos)
         AStream.SetPosition(0);
-    const qint32 n = TStreamHelperKW(AStream).ReadIntegerValue();
-    if (n <= 0) {
+    TStreamHelperKW h(AStream);
+    const QByteArray b = kwDBObjStream::ReadBlock(h, "the blob's size");
+    if (b.isEmpty()) {
         DropStream();
         SyncOwner();
         return;
     }
-    QByteArray b(n, Qt::Uninitialized);
-    AStream.ReadBuffer(b.data(), n);
     SetBytes(b);
 }
 
@@ -942,10 +942,7 @@ void TAttributeLinkObjKW::LoadFromStream(TStream& AStream)
     if (!StreamableType(type))
         RaiseEntityObjError(QStringLiteral("FieldType not supported by TEntityObjKW"), this);
     TStreamHelperKW h(AStream);
-    const qint32 len = h.ReadIntegerValue();
-    QByteArray statusBlock(qMax(len, 0), '\0');
-    if (len > 0)
-        AStream.ReadBuffer(statusBlock.data(), len);
+    const QByteArray statusBlock = kwDBObjStream::ReadBlock(h, "the attribute's status block");
     auto loaded = TAttributeLinkObjStatusSet::FromMask(
         static_cast<quint8>(statusBlock.isEmpty() ? 0 : statusBlock.at(0)) & AttributeLinkObjStatusMaskKW);
     const TAttributeLinkObjStatusSet saved = FStatus;
@@ -956,27 +953,35 @@ void TAttributeLinkObjKW::LoadFromStream(TStream& AStream)
         } else {
             switch (type) {
             case DT::DomainKW_Type_String:
-            case DT::DomainKW_Type_Memo: {
-                QString s;
-                h.ReadUTF8String(s);
-                SetAsString(s);
+            case DT::DomainKW_Type_Memo:
+                SetAsString(QString::fromUtf8(kwDBObjStream::ReadBlock(h, "the text's length")));
                 break;
-            }
             case DT::DomainKW_Type_Bit:
+                kwDBObjStream::CheckLeft(AStream, 1, "the Boolean value");
                 SetAsBoolean(h.ReadBooleanValue());
                 break;
             case DT::DomainKW_Type_Float:
+                kwDBObjStream::CheckLeft(AStream, 8, "the float value");
                 SetAsFloat(h.ReadDoubleValue());
                 break;
             case DT::DomainKW_Type_Integer:
+                kwDBObjStream::CheckLeft(AStream, IsInt64() ? 8 : 4, "the integer value");
                 IsInt64() ? SetAsInt64(h.ReadInt64Value()) : SetAsInteger(h.ReadIntegerValue());
                 break;
             case DT::DomainKW_Type_Blob:
                 AsBlobObj()->LoadFromStreamWithSize(AStream, true);
                 break;
-            default:
-                SetAsDateTime(h.ReadDoubleValue());
+            default: {
+                kwDBObjStream::CheckLeft(AStream, 8, "the date-time value");
+                const TDateTime v = h.ReadDoubleValue();
+                if (!S_IsValidDateTime(v))
+                    RaiseEntityObjError(
+                        QStringLiteral("Entity object stream damaged: the stored date-time %1 is out of range")
+                            .arg(v),
+                        this);
+                SetAsDateTime(v);
                 break;
+            }
             }
         }
     } catch (...) {

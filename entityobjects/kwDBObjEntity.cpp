@@ -4,6 +4,7 @@
 #include "kwDBObjPrepare.h"
 #include "kwMetObj.h"
 #include "kwSchBank.h"
+#include "kwDBObjStreamRead.h"
 #include "kwStdObjStreamHelper.h"
 
 #include "db/DataSet.h"
@@ -830,16 +831,9 @@ void TEntityObjKW::SaveToStream(TStream& AStream) const
 void TEntityObjKW::LoadFromStream(TStream& AStream)
 {
     TStreamHelperKW h(AStream);
-    auto readBlock = [&] {
-        const qint32 n = h.ReadIntegerValue();
-        QByteArray b(qMax(n, 0), '\0');
-        if (n > 0)
-            AStream.ReadBuffer(b.data(), n);
-        return b;
-    };
-    const QByteArray status = readBlock();
-    readBlock();
-    readBlock();
+    const QByteArray status = kwDBObjStream::ReadBlock(h, "the object's status block");
+    kwDBObjStream::ReadBlock(h, "the object's second block");
+    kwDBObjStream::ReadBlock(h, "the object's third block");
     quint16 bits = 0;
     for (qsizetype i = 0; i < qMin<qsizetype>(status.size(), 2); ++i)
         bits |= quint16(quint8(status.at(i))) << (8 * i);

@@ -2,6 +2,7 @@
 
 #include "kwMetObj.h"
 #include "kwMetObjSortSeek.h"
+#include "kwDBObjStreamRead.h"
 #include "kwStdObjStreamHelper.h"
 
 #include "db/DataSet.h"
@@ -596,12 +597,11 @@ void TEntityObjListKW::SaveToStream(TStream& AStream) const
 void TEntityObjListKW::LoadFromStream(TStream& AStream)
 {
     TStreamHelperKW h(AStream);
-    const qint32 len = h.ReadIntegerValue();
-    QByteArray scope(qMax(len, 0), '\0');
-    if (len > 0)
-        AStream.ReadBuffer(scope.data(), len);
+    const QByteArray scope = kwDBObjStream::ReadBlock(h, "the list's scope block");
     SetScope(TEntityObjListScopeSet::FromMask(scope.isEmpty() ? 0 : quint8(scope.at(0))));
-    const qint32 count = h.ReadIntegerValue();
+    const qint32 count = kwDBObjStream::ReadInteger(h, "the list's object count");
+    // Every object takes at least its three block counts, so a count the bytes left cannot hold is damage.
+    kwDBObjStream::CheckLeft(AStream, qint64(count) * 12, "the list's object count");
     for (qint32 i = 0; i < count; ++i) {
         std::unique_ptr<TEntityObjKW> obj = NewItem();
         obj->LoadFromStream(AStream);

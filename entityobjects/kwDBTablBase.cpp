@@ -148,8 +148,9 @@ template <class TBase> void TMetaDataSetImplKW<TBase>::SetFieldValue(db::Field& 
 }
 
 template <class TBase>
+template <class B>
+    requires std::derived_from<B, TObjDataSetBaseKW>
 void TMetaDataSetImplKW<TBase>::ReRead()
-    requires std::derived_from<TBase, TObjDataSetBaseKW>
 {
     db::DisableControlsGuard controls(*this);
     if (!this->IsActiveRowValid()) {
@@ -197,6 +198,9 @@ template <class TBase> void TMetaDataSetImplKW<TBase>::DoEvent(db::DataSetEvent 
 template class TMetaDataSetImplKW<TADxQueryKW>;
 template class TMetaDataSetImplKW<TObjDataSetBaseKW>;
 template class TMetaDataSetImplKW<TInMemDataSetBaseKW>;
+// ReRead is a member template: only the object-dataset bases have it.
+template void TMetaDataSetImplKW<TObjDataSetBaseKW>::ReRead<TObjDataSetBaseKW>();
+template void TMetaDataSetImplKW<TInMemDataSetBaseKW>::ReRead<TInMemDataSetBaseKW>();
 
 // --- TQueryBaseKW
 

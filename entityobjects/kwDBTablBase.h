@@ -264,8 +264,10 @@ public:
     // Keeps the current record across a look for rows that went away: an active row that is no longer
     // valid gives way to the next record (the prior one at the end); then the record of the active row is
     // made current again, or the first record without one.
-    void ReRead()
-        requires std::derived_from<TBase, TObjDataSetBaseKW>;
+    // A member template, so that instantiating the whole class for a query base leaves it out.
+    template <class B = TBase>
+        requires std::derived_from<B, TObjDataSetBaseKW>
+    void ReRead();
 
 protected:
     TMetaDataSetImplKW() = default;

@@ -114,6 +114,7 @@ void TExportObjKW::WriteEntityObjRecord(TEntityObjKW& AEntityObj)
         return;
     BeginRecord();
     WriteEntityObjValues(AEntityObj);
+    EndRecord();
     DoAfterEntityWrite(&AEntityObj);
 }
 

@@ -8,8 +8,20 @@ namespace {
 constexpr qint64 MSecsPerDay = 86400000;
 }
 
+bool S_IsValidDateTime(TDateTime AValue)
+{
+    // 0001-01-01 is day -693593; 10000-01-01 (day 2958466) is the first day past the range.
+    return std::isfinite(AValue) && AValue > -693594.0 && AValue < 2958466.0;
+}
+
 void S_SplitDateTime(TDateTime AValue, QDate& ADate, QTime& ATime)
 {
+    if (!S_IsValidDateTime(AValue)) {
+        // Never cast such a value to an integer: that is undefined for NaN and for huge values.
+        ADate = QDate();
+        ATime = QTime();
+        return;
+    }
     double whole = std::trunc(AValue);
     qint64 days = static_cast<qint64>(whole);
     qint64 msecs = std::llround(std::fabs(AValue - whole) * MSecsPerDay);
@@ -81,4 +93,17 @@ QChar S_LocaleDateSeparator()
         if (!c.isLetter() && c != u'\'')
             return c;
     return u'/';
+}
+
+QString S_LocaleDateTimeText(const QDateTime& AValue)
+{
+    if (!AValue.isValid())
+        return QString();
+    const QLocale locale;
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(u't');
+    return locale.toString(AValue, date + u' ' + time.trimmed());
 }

@@ -5,6 +5,10 @@
 
 namespace {
 
+// The largest width or precision honoured, from the format or from a '*' argument: a larger one asks for
+// the bound, so a damaged or hostile format cannot ask for gigabytes.
+constexpr int SafeFormatMaxWidth = 1024;
+
 struct FormatFailed
 {
 };
@@ -135,14 +139,17 @@ QString DoFormat(const QString& fmt, const QVariantList& args)
             ++pos;
             if (next >= args.size() || !IsIntegerArg(args[next]))
                 throw FormatFailed{};
-            return args[next++].toInt();
+            return static_cast<int>(qBound(qint64(-SafeFormatMaxWidth), args[next++].toLongLong(), qint64(SafeFormatMaxWidth)));
         }
         int start = pos;
         while (pos < n && fmt[pos].isDigit())
             ++pos;
         if (pos == start)
             return std::nullopt;
-        return fmt.mid(start, pos - start).toInt();
+        // Digits beyond the bound (also those that overflow an int) ask for the bound.
+        bool ok = false;
+        const int v = fmt.mid(start, pos - start).toInt(&ok);
+        return ok ? qMin(v, SafeFormatMaxWidth) : SafeFormatMaxWidth;
     };
     while (i < n) {
         const QChar c = fmt[i];

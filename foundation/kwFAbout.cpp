@@ -1,10 +1,12 @@
 #include "kwFAbout.h"
 
 #include "kwApplVersionInfo.h"
+#include "kwLook.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -29,59 +31,63 @@ TfrmAboutKW::TfrmAboutKW(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAboutKW"));
     setWindowTitle(QStringLiteral("About"));
 
+    // The product lines stand on the base colour of the palette, the product name larger.
     auto* top = new QFrame(this);
     top->setAutoFillBackground(true);
-    QPalette pal = top->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    top->setPalette(pal);
+    top->setBackgroundRole(QPalette::Base);
     edProductName = Line(top, "edProductName", QStringLiteral("Schemabank Editor"));
+    QFont big = edProductName->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    edProductName->setFont(big);
     edVersion = Line(top, "edVersion", QStringLiteral("Version"));
     edCopyright = Line(top, "edCopyright", QString());
-    auto* topLayout = new QVBoxLayout(top);
+    auto* logo = new QLabel(top);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setPixmap(S_ApplicationIcon().pixmap(64, 64));
+    logo->setAlignment(Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
     for (QWidget* w : {edProductName, edVersion, edCopyright})
-        topLayout->addWidget(w);
+        lines->addWidget(w);
+    lines->addStretch();
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->addWidget(logo);
+    topLayout->addLayout(lines, 1);
 
     rtfAddress = new QTextEdit(this);
     rtfAddress->setObjectName(QStringLiteral("rtfAddress"));
     rtfAddress->setReadOnly(true);
     rtfAddress->setFocusPolicy(Qt::NoFocus);
+    rtfAddress->setMinimumHeight(rtfAddress->fontMetrics().lineSpacing() * 4);
     edSkemaVersion = Line(this, "edSkemaVersion", QString());
+    QPalette onWindow = edSkemaVersion->palette();
+    onWindow.setColor(QPalette::Base, onWindow.color(QPalette::Window));
+    edSkemaVersion->setPalette(onWindow);
 
-    // The logo: a column of coloured panels.
-    auto* logo = new QVBoxLayout;
-    for (const QColor& c : {QColor(0x1F, 0x4E, 0x79), QColor(0x2E, 0x75, 0xB6), QColor(0x9D, 0xC3, 0xE6)}) {
-        auto* panel = new QFrame(this);
-        panel->setFixedSize(24, 24);
-        panel->setAutoFillBackground(true);
-        QPalette p = panel->palette();
-        p.setColor(QPalette::Window, c);
-        panel->setPalette(p);
-        logo->addWidget(panel);
-    }
-    logo->addStretch();
-
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
-    auto* body = new QVBoxLayout;
-    body->addWidget(top);
-    body->addWidget(rtfAddress);
-    body->addWidget(edSkemaVersion);
-    auto* row = new QHBoxLayout;
-    row->addLayout(body);
-    row->addLayout(logo);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addWidget(btnOk, 0, Qt::AlignRight);
-    setFixedSize(sizeHint());
+    layout->addWidget(top);
+    layout->addWidget(rtfAddress, 1);
+    layout->addWidget(edSkemaVersion);
+    layout->addWidget(buttons);
     FormCreate();
 }
 
 void TfrmAboutKW::FormCreate()
 {
     edSkemaVersion->setText(QStringLiteral("Schemabank Version: 14.00.00 (Qt %1)").arg(QLatin1String(QT_VERSION_STR)));
+    FitLines();
+}
+
+void TfrmAboutKW::FitLines()
+{
+    for (QLineEdit* e : {edProductName, edVersion, edCopyright, edSkemaVersion})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->text()) + 2 * e->fontMetrics().averageCharWidth());
 }
 
 void TfrmAboutKW::Init(TApplFileVersionInfoKW& FileInfo, const QString& AAddress)
@@ -92,4 +98,7 @@ void TfrmAboutKW::Init(TApplFileVersionInfoKW& FileInfo, const QString& AAddress
     edCopyright->setText(FileInfo.Copyright());
     if (!AAddress.isEmpty())
         rtfAddress->setPlainText(AAddress);
+    FitLines();
+    // An empty address area would only show a blank box.
+    rtfAddress->setVisible(!rtfAddress->document()->isEmpty());
 }

@@ -24,4 +24,6 @@ public:
 
 private:
     void FormCreate();
+    // Every line wide enough for its text.
+    void FitLines();
 };

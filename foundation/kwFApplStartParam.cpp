@@ -2,13 +2,17 @@
 
 #include "kwApplLight.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,14 +33,38 @@ protected:
     }
 };
 
+// A read-only text whose size hint is its whole text, so the dialog opens without scrolling where the
+// screen allows.
+class TFitTextEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm = fontMetrics();
+        const QStringList lines = toPlainText().split(u'\n');
+        QTextOption option(Qt::AlignLeft);
+        option.setTabStopDistance(tabStopDistance());
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line, option));
+        const int margins = 2 * (frameWidth() + int(document()->documentMargin()));
+        const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return QSize(widest + margins + scroll + 4, int(lines.size()) * fm.lineSpacing() + margins + scroll)
+            .expandedTo(QPlainTextEdit::sizeHint());
+    }
+};
+
 QPlainTextEdit* Memo(QWidget* page, const char* name)
 {
-    auto* m = new QPlainTextEdit(page);
+    auto* m = new TFitTextEdit(page);
     m->setObjectName(QLatin1String(name));
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The help lines up its columns with spaces and tabs: a fixed-width font keeps them aligned.
+    m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m->setTabStopDistance(8 * m->fontMetrics().horizontalAdvance(u' '));
     auto* l = new QVBoxLayout(page);
     l->addWidget(m);
     return m;
@@ -68,10 +96,11 @@ TfrmApplStartParamKW::TfrmApplStartParamKW(QWidget* parent) : QDialog(parent)
     pgcMain->addTab(tsParameters, QStringLiteral("Start-Parameter"));
     pgcMain->addTab(tsIniFile, QStringLiteral("Ini-File Description"));
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblProject, 1);
@@ -79,8 +108,18 @@ TfrmApplStartParamKW::TfrmApplStartParamKW(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(pgcMain, 1);
-    layout->addWidget(btnOk, 0, Qt::AlignRight);
+    layout->addWidget(buttons);
     resize(560, 400);
+}
+
+void TfrmApplStartParamKW::FitText()
+{
+    for (QPlainTextEdit* m : {mmoParameters, mmoIniFile})
+        m->updateGeometry();
+    QSize wanted = size().expandedTo(sizeHint());
+    if (const QScreen* s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size() * 0.8);
+    resize(wanted);
 }
 
 void TfrmApplStartParamKW::Init(const QStringList& AStartParams, const QStringList& AIniFileDescr)
@@ -92,8 +131,11 @@ void TfrmApplStartParamKW::Init(const QStringList& AStartParams, const QStringLi
     pgcMain->setTabVisible(pgcMain->indexOf(tsIniFile), !AIniFileDescr.isEmpty());
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+        icon = S_ThemeIcon(QStringLiteral("dialog-information"));
     imgInfo->setPixmap(icon.pixmap(32, 32));
+    imgInfo->setToolTip(QStringLiteral("About"));
+    imgInfo->setCursor(Qt::PointingHandCursor);
+    FitText();
 }
 
 QString TfrmApplStartParamKW::Text() const

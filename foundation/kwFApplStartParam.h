@@ -28,6 +28,7 @@ public:
 
 private:
     void ImgInfoClick();
+    void FitText();
 };
 
 // Creates the dialog, fills it and shows it modally.

@@ -1,5 +1,6 @@
 #include "kwFDateTime.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -88,7 +89,6 @@ TfrmDateTimeKW::TfrmDateTimeKW(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
 {
     setObjectName(QStringLiteral("frmDateTimeKW"));
     setWindowTitle(QStringLiteral("Select DateTime"));
-    setFixedSize(195, 270);
 
     pnlBackBg = new TPanelKW(this);
     pnlBackBg->setObjectName(QStringLiteral("pnlBackBg"));
@@ -103,7 +103,7 @@ TfrmDateTimeKW::TfrmDateTimeKW(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     gbDate = new TGroupBoxKW(pnlBack);
     gbDate->setObjectName(QStringLiteral("gbDate"));
     gbDate->SetCaption(QStringLiteral("Date"));
-    gbDate->SetFrameWidth(1);
+    gbDate->SetParentBackground(true);
     edDate = new TCalendarKW(gbDate);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->SetShowInactive(true);
@@ -111,13 +111,12 @@ TfrmDateTimeKW::TfrmDateTimeKW(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     edDate->SetMinYear(0);
     edDate->SetMaxYear(0);
     edDate->installEventFilter(this);
-    NoMargins(new QVBoxLayout(gbDate))->addWidget(edDate);
+    (new QVBoxLayout(gbDate))->addWidget(edDate);
 
     gbTime = new TGroupBoxKW(pnlBack);
     gbTime->setObjectName(QStringLiteral("gbTime"));
     gbTime->SetCaption(QStringLiteral("Time"));
-    gbTime->SetFrameWidth(1);
-    gbTime->SetColor(clWhite);
+    gbTime->SetParentBackground(true);
     edTime = new QTimeEdit(gbTime);
     edTime->setObjectName(QStringLiteral("edTime"));
     btnNow = new QToolButton(gbTime);
@@ -126,25 +125,22 @@ TfrmDateTimeKW::TfrmDateTimeKW(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     btnNow->setAutoRaise(true);
     QObject::connect(btnNow, &QToolButton::clicked, this, [this] { btnNowClick(); });
     auto* timeRow = new QHBoxLayout(gbTime);
-    timeRow->setContentsMargins(4, 4, 4, 4);
     timeRow->addWidget(edTime, 1);
     timeRow->addWidget(btnNow);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), pnlBack);
+    auto* buttons = new QDialogButtonBox(pnlBack);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    QObject::connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlBack);
+    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* body = NoMargins(new QVBoxLayout(pnlBack));
     body->addWidget(gbDate, 1);
     body->addWidget(gbTime);
-    body->addLayout(buttons);
+    body->addWidget(buttons);
 
     SetTimeFormat(FTimeFormat);
     SetDateTime(QDateTime());

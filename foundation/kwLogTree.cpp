@@ -1,8 +1,10 @@
 #include "kwLogTree.h"
+#include "kwLook.h"
 
 #include "kwWinAPI.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QStyle>
 
 namespace {
@@ -45,13 +47,14 @@ bool ShowsTextOf(TAddLogMessagesToTreeSetKW filter, Result result)
 
 TLogTreeKW::TLogTreeKW(QWidget* AOwner) : QTreeWidget(AOwner)
 {
-    const QStyle* style = QApplication::style();
-    for (QStyle::StandardPixmap p :
-         {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
-          QStyle::SP_FileDialogDetailedView, QStyle::SP_MediaPlay})
-        FImages.append(style->standardIcon(p));
+    for (const char* name :
+         {"dialog-information", "dialog-warning", "dialog-error", "view-list", "media-playback-start"})
+        FImages.append(S_ThemeIcon(QLatin1String(name)));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Long messages keep their full text: the column follows the widest row and the tree scrolls sideways.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection stays visible when the tree loses the focus.

@@ -6,11 +6,11 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
@@ -67,12 +67,61 @@ TDateTime XmlToDate(const QString& text)
     return FromFields(date, time);
 }
 
-// Items are read by position in the document; element names below the root are not examined.
-void ReadItems(const QDomElement& parentItem, TLogTreeMessageKW* parent,
-               const std::function<TLogTreeMessageKW*(TLogTreeMessageKW*, const QDomElement&)>& create)
+// One item of the file as parsed, before any message is made of it.
+struct XmlItem
 {
-    for (QDomElement e = parentItem.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        ReadItems(e, create(parent, e), create);
+    int parent; // index in the parsed items, -1 below the root
+    QXmlStreamAttributes attributes;
+};
+
+// Parses the whole document first, so a file that is not well-formed leaves the list empty. The items
+// are collected iteratively in document order (parents before children), so the nesting depth costs no
+// stack; a depth beyond MaxLogTreeDepth is refused all the same, as no process nests that deep and the
+// views of a tree nest their rows as deep as the file.
+QList<XmlItem> ParseXmlItems(QIODevice& stream, const QString& fileName)
+{
+    QXmlStreamReader xml(&stream);
+    xml.setNamespaceProcessing(false);
+    QList<XmlItem> items;
+    QList<int> open; // the enclosing items of the current position, innermost last
+    bool rootSeen = false;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1) {
+                rootSeen = true;
+                const QString rootName = xml.qualifiedName().toString();
+                if (rootName != RootName)
+                    SchemabankErrorFmt(QStringLiteral("Wrong LogTree XML file format!\r\n\r\nExpected root node: %s\r\n"
+                                                      "Found root node: %s"),
+                                       {RootName, rootName});
+                const QXmlStreamAttributes attributes = xml.attributes();
+                if (!attributes.hasAttribute(QStringLiteral("Version"))
+                    || attributes.value(QStringLiteral("Version")) != FileVersion)
+                    SchemabankErrorFmt(QStringLiteral("Wrong LogTree XML file version!\r\n\r\nNeeded version is: %s"),
+                                       {FileVersion});
+                continue;
+            }
+            if (depth - 1 > TLogTreeMessageListKW::MaxLogTreeDepth)
+                SchemabankErrorFmt(QStringLiteral("The LogTree XML file %s nests its items deeper than %d levels"),
+                                   {fileName.isEmpty() ? QStringLiteral("(stream)") : fileName,
+                                    TLogTreeMessageListKW::MaxLogTreeDepth});
+            items.append({open.isEmpty() ? -1 : open.last(), xml.attributes()});
+            open.append(static_cast<int>(items.size() - 1));
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth > 1)
+                open.removeLast();
+            --depth;
+        }
+    }
+    if (xml.hasError() || !rootSeen) {
+        const QString error = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");
+        SchemabankErrorFmt(QStringLiteral("XML error in line %d, column %d: %s"),
+                           {static_cast<qint64>(xml.lineNumber()), static_cast<qint64>(xml.columnNumber()), error});
+    }
+    return items;
 }
 
 void SetClipboardText(const QString& text)
@@ -316,39 +365,30 @@ void TLogTreeMessageListKW::LoadFromXMLFile(const QString& AFileName)
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    LoadFromXMLStream(buffer);
+    LoadFromXML(buffer, AFileName);
 }
 
-void TLogTreeMessageListKW::LoadFromXMLStream(QIODevice& AStream)
+void TLogTreeMessageListKW::LoadFromXMLStream(QIODevice& AStream) { LoadFromXML(AStream, QString()); }
+
+void TLogTreeMessageListKW::LoadFromXML(QIODevice& AStream, const QString& AFileName)
 {
     Clear();
-    QDomDocument doc;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(&AStream, &error, &line, &column))
-        SchemabankErrorFmt(QStringLiteral("XML error in line %d, column %d: %s"), {line, column, error});
-    const QDomElement root = doc.documentElement();
-    if (root.tagName() != RootName)
-        SchemabankErrorFmt(QStringLiteral("Wrong LogTree XML file format!\r\n\r\nExpected root node: %s\r\n"
-                                          "Found root node: %s"),
-                           {RootName, root.tagName()});
-    if (!root.hasAttribute(QStringLiteral("Version")) || root.attribute(QStringLiteral("Version")) != FileVersion)
-        SchemabankErrorFmt(QStringLiteral("Wrong LogTree XML file version!\r\n\r\nNeeded version is: %s"),
-                           {FileVersion});
-    ReadItems(root, nullptr, [this](TLogTreeMessageKW* parent, const QDomElement& e) {
-        auto text = [&](const char* name) { return e.attribute(QString::fromLatin1(name)); };
+    const QList<XmlItem> items = ParseXmlItems(AStream, AFileName);
+    QList<TLogTreeMessageKW*> made;
+    made.reserve(items.size());
+    for (const XmlItem& item : items) {
+        auto text = [&](const char* name) { return item.attributes.value(QString::fromLatin1(name)).toString(); };
         const QString result = text("LogResult");
-        return CreateLogTreeMessage(
-            parent,
+        made.append(CreateLogTreeMessage(
+            item.parent < 0 ? nullptr : made.at(item.parent),
             text("LogType") == u"PROCESSLOG" ? TLogTreeMessageTypeKW::lttProcessLog : TLogTreeMessageTypeKW::lttSingleLog,
             text("LogStatus") == u"RUNNING" ? TLogTreeMessageStatusKW::ltsRunning : TLogTreeMessageStatusKW::ltsFinished,
             result == u"INFO"      ? TLogTreeMessageResultKW::ltrInfo
             : result == u"WARNING" ? TLogTreeMessageResultKW::ltrWarning
             : result == u"ERROR"   ? TLogTreeMessageResultKW::ltrError
                                    : TLogTreeMessageResultKW::ltrNone,
-            text("LogTitle"), text("LogMessage"), XmlToDate(text("StartDate")), XmlToDate(text("EndDate")), true);
-    });
+            text("LogTitle"), text("LogMessage"), XmlToDate(text("StartDate")), XmlToDate(text("EndDate")), true));
+    }
 }
 
 void TLogTreeMessageListKW::WriteToXMLFile(const QString& AFileName) const
@@ -373,7 +413,7 @@ void TLogTreeMessageListKW::WriteToXMLStream(QIODevice& AStream) const
     xml.writeStartElement(RootName);
     xml.writeAttribute(QStringLiteral("Version"), FileVersion);
     xml.writeAttribute(QStringLiteral("Application"), QCoreApplication::applicationFilePath());
-    std::function<void(const TLogTreeMessageKW*)> writeItem = [&](const TLogTreeMessageKW* m) {
+    auto writeStart = [&](const TLogTreeMessageKW* m) {
         xml.writeStartElement(QStringLiteral("item"));
         xml.writeAttribute(QStringLiteral("LogTitle"), m->FLogTitle);
         xml.writeAttribute(QStringLiteral("LogType"), LogTreeMessageTypeText(m->FLogType));
@@ -382,12 +422,26 @@ void TLogTreeMessageListKW::WriteToXMLStream(QIODevice& AStream) const
         xml.writeAttribute(QStringLiteral("StartDate"), DateToXml(m->FStartDate));
         xml.writeAttribute(QStringLiteral("EndDate"), DateToXml(m->FEndDate));
         xml.writeAttribute(QStringLiteral("LogMessage"), S_JoinLinesCrLf(m->FLogMessage));
-        for (const TLogTreeMessageKW* child : children.value(m))
-            writeItem(child);
-        xml.writeEndElement();
     };
-    for (const TLogTreeMessageKW* root : children.value(nullptr))
-        writeItem(root);
+    // Depth first with an explicit stack of (children, next child), so a deep tree costs no call stack.
+    const QList<const TLogTreeMessageKW*> noChildren;
+    auto childrenOf = [&](const TLogTreeMessageKW* m) -> const QList<const TLogTreeMessageKW*>& {
+        const auto it = children.constFind(m);
+        return it == children.cend() ? noChildren : *it;
+    };
+    QList<std::pair<const QList<const TLogTreeMessageKW*>*, qsizetype>> stack{{&childrenOf(nullptr), 0}};
+    while (!stack.isEmpty()) {
+        auto& [siblings, next] = stack.last();
+        if (next == siblings->size()) {
+            stack.removeLast();
+            if (!stack.isEmpty())
+                xml.writeEndElement();
+            continue;
+        }
+        const TLogTreeMessageKW* m = siblings->at(next++);
+        writeStart(m);
+        stack.append({&childrenOf(m), 0});
+    }
     xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError())

@@ -111,6 +111,9 @@ public:
     TLogTreeMessageResultKW HighestLogResult() const;
     void UpdateStatusText(const QString& AText);
 
+    // The deepest nesting of items a file may have; deeper files are refused with an error naming the file.
+    static constexpr int MaxLogTreeDepth = 1000;
+
     void LoadFromXMLFile(const QString& AFileName);
     void LoadFromXMLStream(QIODevice& AStream);
     void WriteToXMLFile(const QString& AFileName) const;
@@ -119,6 +122,7 @@ public:
 
 private:
     friend class TLogTreeMessageKW;
+    void LoadFromXML(QIODevice& AStream, const QString& AFileName);
     TLogTreeMessageKW* CreateLogTreeMessage(TLogTreeMessageKW* AParent, TLogTreeMessageTypeKW ALogType,
                                             TLogTreeMessageStatusKW ALogStatus, TLogTreeMessageResultKW ALogResult,
                                             const QString& ALogTitle, const QString& ALogMessage,

@@ -264,6 +264,7 @@ void TProcessLogKW::RunProcess()
         f.pnlAVI->setVisible(FOptions.Contains(Opt::propAVIVisible));
         if (FOptions.Contains(Opt::propAVIVisible))
             f.Animate->Play();
+        f.ShowRunning(true);
         f.pnlHistory->setVisible(FOptions.Contains(Opt::propHistoryVisible));
         f.pnlButton->setVisible(FOptions.Contains(Opt::propCanCancel));
     }
@@ -294,8 +295,10 @@ void TProcessLogKW::EndProcess(TProcessLogStatusKW AStatus, const QString& AText
     FForm->ShowResultPicture(!finished);
     FForm->lblSubText->setText(Dots);
     FForm->lblMainText->setText(AText);
-    // A window that shows the end of the process no longer animates work in progress.
+    // A window that shows the end of the process no longer shows work in progress.
     FForm->Animate->Stop();
+    FForm->pnlAVI->setVisible(false);
+    FForm->ShowRunning(false, finished);
     FForm->pnlButton->setVisible(true);
     FForm->ShowForm();
 }

@@ -1,6 +1,8 @@
 #include "kwProcessLogForm.h"
 
+#include "kwDateTime.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +15,9 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -27,6 +31,8 @@ namespace {
 using Kind = TProcessLogHistoryDisplayTypeKW;
 
 constexpr int KindRole = Qt::UserRole;
+// The time stamp as the history keeps and saves it; the column shows it in the locale's format.
+constexpr int StampRole = Qt::UserRole + 1;
 constexpr int AnimationWidth = 272;
 constexpr int AnimationHeight = 60;
 constexpr int AnimationFrames = 16;
@@ -173,9 +179,9 @@ TfrmProcessLogKW::TfrmProcessLogKW(TProcessLogKW& AController) : FController(ACo
 {
     setObjectName(QStringLiteral("frmProcessLogKW"));
     setWindowTitle(QStringLiteral("Process Log"));
-    FKindIcons[int(Kind::hdtNormal)] = StdIcon(QStyle::SP_MessageBoxInformation);
-    FKindIcons[int(Kind::hdtError)] = StdIcon(QStyle::SP_MessageBoxCritical);
-    FKindIcons[int(Kind::hdtWarning)] = StdIcon(QStyle::SP_MessageBoxWarning);
+    FKindIcons[int(Kind::hdtNormal)] = S_ThemeIcon(QStringLiteral("dialog-information"));
+    FKindIcons[int(Kind::hdtError)] = S_ThemeIcon(QStringLiteral("dialog-error"));
+    FKindIcons[int(Kind::hdtWarning)] = S_ThemeIcon(QStringLiteral("dialog-warning"));
 
     pnlDescription = Panel(this, "pnlDescription");
     pnlDescription->setMinimumHeight(41);
@@ -208,6 +214,9 @@ TfrmProcessLogKW::TfrmProcessLogKW(TProcessLogKW& AController) : FController(ACo
     progress->addWidget(lblMainText, 0, 1);
     progress->addWidget(lblSubProcess, 1, 0);
     progress->addWidget(lblSubText, 1, 1);
+    pbProgress = new QProgressBar(pnlProgress);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    progress->addWidget(pbProgress, 2, 0, 1, 2);
     progress->setColumnStretch(1, 1);
 
     pnlAVI = Panel(this, "pnlAVI");
@@ -222,7 +231,9 @@ TfrmProcessLogKW::TfrmProcessLogKW(TProcessLogKW& AController) : FController(ACo
     lvHistory->setObjectName(QStringLiteral("lvHistory"));
     lvHistory->setHeaderLabels({QStringLiteral("Text"), QStringLiteral("DateTime")});
     lvHistory->setColumnWidth(0, 250);
-    lvHistory->setColumnWidth(1, 105);
+    lvHistory->setColumnWidth(1, lvHistory->fontMetrics().horizontalAdvance(
+                                     S_LocaleDateTimeText(QDateTime(QDate(2088, 12, 28), QTime(22, 58, 58)))) +
+                                     12);
     lvHistory->setRootIsDecorated(false);
     lvHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -262,8 +273,20 @@ TfrmProcessLogKW::TfrmProcessLogKW(TProcessLogKW& AController) : FController(ACo
         layout->addWidget(w);
     layout->addWidget(pnlHistory, 1);
     layout->addWidget(pnlButton);
-    resize(380, height());
+    // Wide enough for both history columns at their starting widths.
+    const int historyWidth = lvHistory->columnWidth(0) + lvHistory->columnWidth(1) + 2 * lvHistory->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(std::max(380, historyWidth), height());
     ShowResultPicture(false);
+    ShowRunning(false);
+}
+
+void TfrmProcessLogKW::ShowRunning(bool ARunning, bool AFinished)
+{
+    // A busy bar while running; afterwards a full bar for a finished process, an empty one otherwise.
+    pbProgress->setRange(0, ARunning ? 0 : 1);
+    pbProgress->setValue(AFinished ? 1 : 0);
+    pbProgress->setTextVisible(!ARunning);
 }
 
 TfrmProcessLogKW::~TfrmProcessLogKW()
@@ -376,15 +399,33 @@ std::vector<TProcessLogRecordKW> TfrmProcessLogKW::HistoryRecords() const
     records.reserve(size_t(lvHistory->topLevelItemCount()));
     for (int i = 0; i < lvHistory->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lvHistory->topLevelItem(i);
-        records.push_back({item->text(0), item->text(1), Kind(item->data(0, KindRole).toInt())});
+        records.push_back({item->text(0), item->data(1, StampRole).toString(), Kind(item->data(0, KindRole).toInt())});
     }
     return records;
 }
 
 void TfrmProcessLogKW::AddHistoryRow(const QString& AText, const QString& ADateTime, Kind AType)
 {
-    auto* item = new QTreeWidgetItem(lvHistory, {AText, ADateTime});
+    // The stamp is stored as "dd.MM.yy hh:mm:ss"; the years are those of this and the last century.
+    QDateTime stamp = QDateTime::fromString(ADateTime, QStringLiteral("dd.MM.yy hh:mm:ss"));
+    if (stamp.isValid() && stamp.date().year() < 1950)
+        stamp = stamp.addYears(100);
+    auto* item = new QTreeWidgetItem(lvHistory, {AText, stamp.isValid() ? S_LocaleDateTimeText(stamp) : ADateTime});
     item->setData(0, KindRole, int(AType));
+    item->setData(1, StampRole, ADateTime);
+    // A longer text widens its column (the list scrolls sideways) instead of being cut off.
+    int textWidth = 0;
+    static const QRegularExpression lineBreak(QStringLiteral("\\r?\\n"));
+    for (const QString& line : AText.split(lineBreak))
+        textWidth = std::max(textWidth, lvHistory->fontMetrics().horizontalAdvance(line));
+    const int needed = textWidth + lvHistory->style()->pixelMetric(QStyle::PM_SmallIconSize) + 16;
+    if (needed > lvHistory->columnWidth(0)) {
+        lvHistory->setColumnWidth(0, needed);
+        // The window grows with it, so the time column stays in view.
+        layout()->activate();
+        S_WidenWindowTo(*this, width() + lvHistory->columnWidth(0) + lvHistory->columnWidth(1) -
+                                   lvHistory->viewport()->width() + 4);
+    }
     item->setIcon(0, FKindIcons[int(AType)]);
     lvHistory->scrollToItem(item);
     lvHistory->setCurrentItem(item);
@@ -441,6 +482,18 @@ bool TfrmProcessLogKW::eventFilter(QObject* watched, QEvent* e)
     if (watched == pnlAVI && e->type() == QEvent::Resize)
         FormResize();
     return QDialog::eventFilter(watched, e);
+}
+
+void TfrmProcessLogKW::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // The wrapped description needs more lines in a narrow window: the window's minimum height follows,
+    // so the panels below never overlap.
+    if (QLayout* l = layout(); l && l->hasHeightForWidth()) {
+        const int needed = std::max(l->totalMinimumSize().height(), l->totalHeightForWidth(width()));
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
 }
 
 void TfrmProcessLogKW::FormResize()

@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMovie;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -71,6 +72,8 @@ public:
     void ShowResultPicture(bool AError);
     // The client height that fits the visible panels.
     int PanelsHeight() const;
+    // The progress bar and the animation for a running or an ended process.
+    void ShowRunning(bool ARunning, bool AFinished = false);
 
     QFrame* pnlDescription;
     QLabel* lblDescription;
@@ -83,6 +86,8 @@ public:
     QLabel* lblMainText;
     QLabel* lblSubProcess;
     QLabel* lblSubText;
+    // Busy while the process runs, full when it has finished.
+    QProgressBar* pbProgress;
     QFrame* pnlAVI;
     TAnimateKW* Animate;
     QFrame* pnlHistory;
@@ -102,6 +107,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -90,7 +90,17 @@ TCoolCheckBoxKW::TCoolCheckBoxKW(QWidget* AParent) : QWidget(AParent)
 {
     resize(97, 17);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LoadGlyphs(FCtl3D);
+}
+
+QSize TCoolCheckBoxKW::sizeHint() const
+{
+    const QImage& glyph = SharedGlyphs()[giUnchecked];
+    const int gw = glyph.width() / fUncheckedNumGlyphs;
+    const QFontMetrics fm = fontMetrics();
+    const int text = FCaption.isEmpty() ? 0 : fm.size(Qt::TextShowMnemonic, FCaption).width() + 4 + 2;
+    return {gw + 1 + text, std::max(glyph.height(), fm.height() + 3) + 2};
 }
 
 void TCoolCheckBoxKW::SetCaption(const QString& AValue)
@@ -98,6 +108,7 @@ void TCoolCheckBoxKW::SetCaption(const QString& AValue)
     if (AValue == FCaption)
         return;
     FCaption = AValue;
+    updateGeometry();
     if (FShortcutId != 0)
         releaseShortcut(FShortcutId);
     const QKeySequence accel = QKeySequence::mnemonic(FCaption);
@@ -145,6 +156,7 @@ void TCoolCheckBoxKW::SetGlyph(int AIndex, const QImage& AValue, int& ANumGlyphs
     SharedGlyphs()[AIndex] = AValue;
     if (AValue.width() % AValue.height() == 0)
         ANumGlyphs = ClampNumGlyphs(AValue.width() / AValue.height());
+    updateGeometry();
     update();
 }
 
@@ -211,8 +223,8 @@ bool TCoolCheckBoxKW::event(QEvent* e)
 
 void TCoolCheckBoxKW::paintEvent(QPaintEvent*)
 {
+    // The parent shows through around glyph and caption, as with the style's own check boxes.
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
 
     int index = giUnchecked, num = fUncheckedNumGlyphs;
     if (fState == TCheckBoxState::cbChecked) {
@@ -282,10 +294,13 @@ void TCoolCheckBoxKW::keyPressEvent(QKeyEvent* e)
 void TCoolCheckBoxKW::changeEvent(QEvent* e)
 {
     switch (e->type()) {
-    case QEvent::EnabledChange:
     case QEvent::FontChange:
-    case QEvent::PaletteChange:
     case QEvent::StyleChange:
+        updateGeometry();
+        update();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
         update();
         break;
     default:

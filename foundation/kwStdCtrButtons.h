@@ -61,6 +61,10 @@ public:
     virtual void Toggle();
     void CheckBoxClick() { Click(); }
 
+    // The glyph, the gap and the caption in one line, with room for the focus frame.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     virtual void Click();
     bool event(QEvent* e) override;

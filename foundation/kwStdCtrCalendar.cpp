@@ -83,9 +83,6 @@ TCustomCalendarKW::TCustomCalendarKW(QWidget* AParent) : QFrame(AParent)
     clBtnToday = button("clBtnToday");
     clBtnToday->setText(QStringLiteral("Today"));
 
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
     FDate = QDate::currentDate();
     FillCalendarDays();
     resize(150, 170);
@@ -141,6 +138,7 @@ void TCustomCalendarKW::SetDateFormat(TDateFormatKW AValue)
 void TCustomCalendarKW::SetDayNameWidth(TDayNameWidthKW AValue)
 {
     FDayNameWidth = std::clamp(AValue, 1, 3);
+    updateGeometry();
     update();
 }
 
@@ -159,6 +157,7 @@ void TCustomCalendarKW::SetShowInactive(bool AValue)
 void TCustomCalendarKW::SetShowToday(bool AValue)
 {
     FShowToday = AValue;
+    updateGeometry();
     Layout();
     update();
 }
@@ -166,6 +165,7 @@ void TCustomCalendarKW::SetShowToday(bool AValue)
 void TCustomCalendarKW::SetShowWeekNumbers(bool AValue)
 {
     FShowWeekNumbers = AValue;
+    updateGeometry();
     Layout();
     update();
 }
@@ -201,6 +201,33 @@ void TCustomCalendarKW::SetPopup(bool AValue)
         return;
     FclPopup = AValue;
     setWindowFlags(FclPopup ? Qt::Popup : Qt::Widget);
+}
+
+QSize TCustomCalendarKW::sizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    const QLocale locale;
+    int cell = fm.horizontalAdvance(QStringLiteral("88"));
+    for (int day = 1; day <= 7; ++day)
+        cell = std::max(cell, fm.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat).left(FDayNameWidth)));
+    cell += 8;
+    const QSize today = clBtnToday->sizeHint();
+    if (FShowToday)
+        cell = std::max(cell, (today.width() + 1) / 2);
+    int title = 0;
+    for (int month = 1; month <= 12; ++month)
+        title = std::max(title, fm.horizontalAdvance(locale.standaloneMonthName(month, QLocale::ShortFormat) +
+                                                     QStringLiteral(" 8888")));
+    int buttons = 0;
+    for (const QToolButton* b : {clBtnLeft, clBtnRight, clBtnPrevYear, clBtnNextYear})
+        buttons += b->iconSize().width() + 3;
+    const int wn = FShowWeekNumbers ? 12 : 0;
+    const int frame = 2 * frameWidth();
+    const int width = std::max(wn + 7 * cell, buttons + title + 8) + 8 + frame;
+    const int h = fm.height();
+    const int row = std::max(qRound(1.4 * h), FShowToday ? today.height() : 0);
+    const int height = qRound(1.3 * h) + qRound(1.5 * h) + 6 * row + 8 + frame;
+    return {width, height};
 }
 
 // A single border is a sunken 2-pixel edge in the 3-D look and a plain line otherwise.
@@ -438,6 +465,7 @@ void TCustomCalendarKW::resizeEvent(QResizeEvent* e)
 void TCustomCalendarKW::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::FontChange && clBtnLeft) {
+        updateGeometry();
         Layout();
         update();
     }
@@ -469,7 +497,7 @@ void TCustomCalendarKW::paintEvent(QPaintEvent* e)
     const QRect& title = clRowCol[0][0];
     const QRect& names = clRowCol[1][0];
 
-    p.fillRect(QRect(0, 0, cw, ch), Qt::white);
+    p.fillRect(QRect(0, 0, cw, ch), palette().color(QPalette::Base));
     p.fillRect(QRect(4, 4, cw - 8, title.height()), FColors.Color(TCalColorKW::TopPanel));
 
     if (FShowDate) {

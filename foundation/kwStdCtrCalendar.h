@@ -97,6 +97,11 @@ public:
     // The week numbers painted beside the six week rows of the month of ADay.
     static std::array<int, 6> WeekNumbersOfMonth(const QDate& ADay);
 
+    // Room for the widest day name and day number in every column, the longest month title between the
+    // navigation buttons, and the Today button in its two cells.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     // Unless IgnoreMinMaxYear, a date set is moved into the years MinYear to MaxYear (a limit of 0 is unset).
     int MinYear() const { return FMinYear; }

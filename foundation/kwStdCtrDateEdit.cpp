@@ -1,4 +1,5 @@
 #include "kwStdCtrDateEdit.h"
+#include "kwLook.h"
 
 #include "db/Field.h"
 #include "kwApplLight.h"
@@ -257,6 +258,7 @@ TCustomDateEditKW::TCustomDateEditKW(QWidget* parent)
     : TCustomEditWithButtonAndUpDownKW(parent), FPopupCalFont(font()), FTodayString(S_LocaleDateSeparator()),
       FDateOrder(S_LocaleDateOrder())
 {
+    SetButtonIcon(S_ThemeIcon(QStringLiteral("x-office-calendar")));
 }
 
 TCustomDateEditKW::~TCustomDateEditKW() = default;
@@ -480,7 +482,6 @@ void TCustomDateEditKW::CreateCalendar()
     cal.hide();
     cal.SetCtl3D(Ctl3D());
     cal.SetBorderStyle(TBorderStyle::bsSingle);
-    cal.resize(FPopupCalWidth, FPopupCalHeight);
     cal.SetWeekStarts(FWeekStarts);
     cal.SetPoppedUp(true);
     cal.setFont(FPopupCalFont);
@@ -488,6 +489,8 @@ void TCustomDateEditKW::CreateCalendar()
     cal.SetShowToday(true);
     cal.SetShowDate(true);
     cal.SetShowWeekNumbers(true);
+    // The chosen size may enlarge the calendar, never squeeze its content.
+    cal.resize(QSize(FPopupCalWidth, FPopupCalHeight).expandedTo(cal.sizeHint()));
     // The calendar offers the years the window can place; a negative epoch places none, so it offers all.
     const int epoch = CurrentEpoch();
     const int first = epoch != 0 ? epoch : QDate::currentDate().year() / 100 * 100;

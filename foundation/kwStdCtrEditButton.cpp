@@ -151,6 +151,25 @@ int TCustomEditWithButtonKW::ButtonAreaWidth() const
     return FButton && FShowButton && !isReadOnly() ? FButton->width() : 0;
 }
 
+void TCustomEditWithButtonKW::SetButtonIcon(const QIcon& AIcon)
+{
+    FIconButton = !AIcon.isNull();
+    if (!FIconButton)
+        return;
+    FButton->setIcon(AIcon);
+    const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    FButton->setIconSize(QSize(extent, extent));
+    LayoutControls();
+    updateGeometry();
+}
+
+int TCustomEditWithButtonKW::ButtonWidthForLook() const
+{
+    if (!FIconButton)
+        return ButtonWidth;
+    return std::max<int>(ButtonWidth, FButton->iconSize().width() + 4);
+}
+
 void TCustomEditWithButtonKW::DoPopup()
 {
     if (OnPopup) {
@@ -192,7 +211,7 @@ void TCustomEditWithButtonKW::LayoutControls()
     }
     // A flat bordered edit keeps a pixel free above and below the button.
     const bool flat = hasFrame() && !FCtl3D;
-    const int w = flat ? ButtonWidth - 1 : ButtonWidth;
+    const int w = flat ? ButtonWidthForLook() - 1 : ButtonWidthForLook();
     const QRect holder(in.right() + 1 - w, in.top() + (flat ? 1 : 0), w, in.height() - (flat ? 2 : 0));
     FBtnControl->setGeometry(holder);
     FButton->setGeometry(0, 0, holder.width(), holder.height());
@@ -244,7 +263,10 @@ void TCustomEditWithButtonKW::changeEvent(QEvent* event)
 TEditUpDownKW::TEditUpDownKW(QWidget* parent)
     : QWidget(parent), FUp(std::make_unique<QToolButton>(this)), FDown(std::make_unique<QToolButton>(this))
 {
-    for (auto [arrow, type] : {std::pair{FUp.get(), TUDBtnType::btNext}, std::pair{FDown.get(), TUDBtnType::btPrev}}) {
+    for (const auto& button : {std::pair{FUp.get(), TUDBtnType::btNext}, std::pair{FDown.get(), TUDBtnType::btPrev}}) {
+        // Plain variables rather than a structured binding: the lambda below captures the type.
+        QToolButton* arrow = button.first;
+        const TUDBtnType type = button.second;
         arrow->setArrowType(type == TUDBtnType::btNext ? Qt::UpArrow : Qt::DownArrow);
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->setAutoRepeat(true);

@@ -58,6 +58,9 @@ public:
 
     // The width the button takes from the text: 0 when it does not show.
     int ButtonAreaWidth() const;
+    // Shows AIcon (a theme icon, see kwLook.h) on the button instead of the three dots; the button
+    // widens to a small icon's size.
+    void SetButtonIcon(const QIcon& AIcon);
 
     TEditButtonKW* Button() const { return FButton.get(); }
     QWidget* ButtonHolder() const { return FBtnControl.get(); }
@@ -86,7 +89,10 @@ protected:
 private:
     bool IsPopupKey(const QKeyEvent& event) const;
 
+    int ButtonWidthForLook() const;
+
     std::unique_ptr<QWidget> FBtnControl;
+    bool FIconButton = false;
     bool FPopupActive = false;
     bool FShowButton = true;
     bool FCtl3D = true;

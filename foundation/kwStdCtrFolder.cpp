@@ -1,5 +1,6 @@
 #include "kwStdCtrFolder.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 #include "kwWinAPI.h"
 
 #include <QApplication>
@@ -244,7 +245,17 @@ QString TDirSelectDialogKW::UNCDirectory() const
 
 // --- file/folder edit ---
 
-TCustomFileDirEditKW::TCustomFileDirEditKW(QWidget* parent) : TCustomEditWithButtonKW(parent) {}
+TCustomFileDirEditKW::TCustomFileDirEditKW(QWidget* parent) : TCustomEditWithButtonKW(parent)
+{
+    SetButtonIcon(S_ThemeIcon(QStringLiteral("document-open")));
+}
+
+void TCustomFileDirEditKW::showEvent(QShowEvent* event)
+{
+    static const char* const names[] = {"document-open", "document-save", "folder-open"};
+    SetButtonIcon(S_ThemeIcon(QLatin1String(names[static_cast<int>(Style)])));
+    TCustomEditWithButtonKW::showEvent(event);
+}
 
 TCustomFileDirEditKW::~TCustomFileDirEditKW() = default;
 

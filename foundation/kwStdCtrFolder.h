@@ -158,6 +158,10 @@ public:
     // Created on first use.
     TDirSelectDialogKW& FolderDialog();
 
+protected:
+    // The button shows the icon of Style (open, save or folder).
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ExecuteFileDialog(TFileDialogKindKW AKind);
     void ExecuteFolderDialog();

@@ -143,8 +143,18 @@ int TCustomFramedGroupKW::TitleBandHeight() const
     return QFontMetrics(FCaptionFont).height() + 2 * CaptionBorder;
 }
 
+QSize TCustomFramedGroupKW::minimumSizeHint() const
+{
+    QSize hint = QGroupBox::minimumSizeHint();
+    if (FrameWidth() > 0 && !title().isEmpty())
+        hint.setWidth(
+            std::max(hint.width(), QFontMetrics(FCaptionFont).horizontalAdvance(title()) + 2 * CaptionBorder));
+    return hint;
+}
+
 void TCustomFramedGroupKW::FrameChanged()
 {
+    updateGeometry();
     {
         const QScopedValueRollback<bool> own(FApplyingMargins, true);
         if (FrameWidth() > 0)
@@ -207,6 +217,7 @@ void TRadioGroupKW::SetItems(const QStringList& Value)
     FItemIndex = std::min(FItemIndex, static_cast<int>(FItems.size()) - 1);
     CheckItemIndex();
     ArrangeButtons();
+    updateGeometry();
 }
 
 void TRadioGroupKW::SetItemIndex(int Value)
@@ -241,8 +252,10 @@ void TRadioGroupKW::CheckItemIndex()
 
 void TRadioGroupKW::SetColumns(int Value)
 {
-    if (Assign(FColumns, std::clamp(Value, 1, MaxColumns)))
+    if (Assign(FColumns, std::clamp(Value, 1, MaxColumns))) {
         ArrangeButtons();
+        updateGeometry();
+    }
 }
 
 void TRadioGroupKW::resizeEvent(QResizeEvent* event)
@@ -256,6 +269,31 @@ void TRadioGroupKW::changeEvent(QEvent* event)
     TCustomFramedGroupKW::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         ArrangeButtons();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
+QRect TRadioGroupKW::ButtonArea(const QSize& ASize) const
+{
+    // With a frame the buttons keep 4 pixels from its left side and start below the title band.
+    const int fw = FrameWidth();
+    if (fw > 0)
+        return QRect(fw + 4, TitleBandHeight(), ASize.width() - 2 * fw - 4, ASize.height() - TitleBandHeight() - fw);
+    return QRect(QPoint(), ASize).marginsRemoved(contentsMargins());
+}
+
+QSize TRadioGroupKW::sizeHint() const
+{
+    const QSize outer = ButtonArea(QSize(0, 0)).size(); // the negative of what frame and margins take
+    QSize button;
+    for (const auto& b : FButtons)
+        button = button.expandedTo(b->sizeHint());
+    const int count = static_cast<int>(FButtons.size());
+    const int rows = count == 0 ? 0 : (count + FColumns - 1) / FColumns;
+    constexpr int ColumnGap = 8;
+    const int width = count == 0 ? 0 : FColumns * button.width() + (FColumns - 1) * ColumnGap;
+    const QSize hint(width - outer.width(), rows * button.height() - outer.height());
+    return hint.expandedTo(TCustomFramedGroupKW::minimumSizeHint());
 }
 
 void TRadioGroupKW::FrameChanged()
@@ -270,11 +308,7 @@ void TRadioGroupKW::ArrangeButtons()
         return;
     const int count = static_cast<int>(FButtons.size());
     const int rows = (count + FColumns - 1) / FColumns;
-    // With a frame the buttons keep 4 pixels from its left side and start below the title band.
-    const int fw = FrameWidth();
-    const QRect area = fw > 0
-                           ? QRect(fw + 4, TitleBandHeight(), width() - 2 * fw - 4, height() - TitleBandHeight() - fw)
-                           : contentsRect();
+    const QRect area = ButtonArea(size());
     const int colWidth = area.width() / FColumns;
     const int rowHeight = area.height() / rows;
     for (int i = 0; i < count; ++i) {

@@ -94,6 +94,10 @@ public:
     // The area children may use.
     QRect GetActualClientRect() const { return contentsRect(); }
 
+    // With a frame, also wide enough for the caption in its own font.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return QGroupBox::sizeHint().expandedTo(minimumSizeHint()); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -137,6 +141,10 @@ public:
 
     QRadioButton* Button(int Index) const { return FButtons.at(static_cast<size_t>(Index)).get(); }
 
+    // Every button at its own size hint in its column, inside the frame or the style's margins.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -145,6 +153,8 @@ protected:
 private:
     void CheckItemIndex();
     void ArrangeButtons();
+    // The rectangle the buttons share, for a group of the given size.
+    QRect ButtonArea(const QSize& ASize) const;
 
     QStringList FItems;
     std::vector<std::unique_ptr<QRadioButton>> FButtons; // children of the group

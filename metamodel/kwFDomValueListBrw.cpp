@@ -2,18 +2,22 @@
 
 #include "db/DataSetTableModel.h"
 #include "db/DataSource.h"
+#include "kwLook.h"
 #include "kwMetObjDomain.h"
 #include "kwSchBankFields.h"
 #include "kwStrUtils.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -36,7 +40,7 @@ QLineEdit* ReadOnlyEdit(QWidget* AParent, const char* AName)
 {
     auto* e = new QLineEdit(AParent);
     e->setObjectName(QLatin1String(AName));
-    e->setReadOnly(true);
+    S_SetReadOnlyLook(*e);
     return e;
 }
 
@@ -69,19 +73,22 @@ TfrmDomValueListBrwKW::TfrmDomValueListBrwKW(QWidget* AParent)
     grdValueListItems->setObjectName(QStringLiteral("grdValueListItems"));
     grdValueListItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdValueListItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows as high as a line of text, as in the other lists.
+    grdValueListItems->verticalHeader()->setDefaultSectionSize(grdValueListItems->fontMetrics().height() + 8);
     FModel->SetDataSource(FDataSource.get());
     grdValueListItems->setModel(FModel.get());
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Domain Value List Items:"), this));
     layout->addWidget(grdValueListItems, 1);
-    layout->addWidget(btnOk, 0, Qt::AlignRight);
+    layout->addWidget(buttons);
     resize(600, 400);
 }
 
@@ -110,6 +117,15 @@ void TfrmDomValueListBrwKW::Init(const TDomainKW* ADomain)
             FDataSet->AppendRecord({item->Key(), item->DescText(), item->HintText(), item->FullTypeName(),
                                     DomainValueListItemSpecialTypeSetToStr(item->SpecialType()), item->Tag()});
     FDataSet->First();
-    for (int i = 0; i < static_cast<int>(cColumns.size()); ++i)
-        grdValueListItems->setColumnWidth(i, cColumns[static_cast<size_t>(i)].Width);
+    // The designed widths, widened where a title or value needs more.
+    grdValueListItems->resizeColumnsToContents();
+    layout()->activate();
+    int rowWidth = 2 * grdValueListItems->frameWidth() + grdValueListItems->verticalHeader()->sizeHint().width() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < static_cast<int>(cColumns.size()); ++i) {
+        grdValueListItems->setColumnWidth(
+            i, std::max(cColumns[static_cast<size_t>(i)].Width, grdValueListItems->columnWidth(i)));
+        rowWidth += grdValueListItems->columnWidth(i);
+    }
+    S_WidenWindowTo(*this, width() - grdValueListItems->width() + rowWidth);
 }

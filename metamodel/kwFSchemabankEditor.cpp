@@ -3,6 +3,7 @@
 #include "kwDialogUtils.h"
 #include "kwFAbout.h"
 #include "kwFDomValueListBrw.h"
+#include "kwLook.h"
 #include "kwSchBankSettings.h"
 #include "kwStdCtrFrames.h"
 #include "kwStrUtils.h"
@@ -14,8 +15,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +53,16 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const char* AText, 
     b->setObjectName(QLatin1String(AName));
     b->setText(QString::fromLatin1(AText));
     b->setCheckable(ACheckable);
+    return b;
+}
+
+// A tool button that shows the theme icon AIcon; its text becomes the tool tip.
+QToolButton* IconButton(QWidget* AParent, const char* AName, const char* AText, const char* AIcon, const char* AHint)
+{
+    QToolButton* b = ToolButton(AParent, AName, AText);
+    b->setIcon(S_ThemeIcon(QLatin1String(AIcon)));
+    b->setToolTip(QString::fromLatin1(AHint));
+    b->setAutoRaise(true);
     return b;
 }
 
@@ -196,6 +209,8 @@ TfrmSchemabankEditorKW::TfrmSchemabankEditorKW(QWidget* AParent)
     BuildRightPane(pnlRight);
     FLeftPane->resize(cTreePaneWidth, FLeftPane->height());
     splitter->setSizes({cTreePaneWidth, PropertyPaneWidth});
+    // A larger window gives both panes room; the tree keeps its share.
+    splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -245,8 +260,8 @@ void TfrmSchemabankEditorKW::BuildLeftPane(QWidget* APane)
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     lblMetaName = new QLabel(QStringLiteral("No MetaModel"), pnlTop);
     lblMetaName->setObjectName(QStringLiteral("lblMetaName"));
-    btnResize = ToolButton(pnlTop, "btnResize", "<>");
-    auto* btnMenu = ToolButton(pnlTop, "btnMenu", "...");
+    btnResize = IconButton(pnlTop, "btnResize", "<>", "view-dual", "Show or hide the properties");
+    auto* btnMenu = IconButton(pnlTop, "btnMenu", "...", "open-menu", "Menu");
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(lblMetaName, 1);
@@ -254,8 +269,8 @@ void TfrmSchemabankEditorKW::BuildLeftPane(QWidget* APane)
     top->addWidget(btnResize);
 
     auto* bar = new QWidget(APane);
-    btnNavBack = ToolButton(bar, "btnNavBack", "Back");
-    btnNavNext = ToolButton(bar, "btnNavNext", "Forward");
+    btnNavBack = IconButton(bar, "btnNavBack", "Back", "go-previous", "Back");
+    btnNavNext = IconButton(bar, "btnNavNext", "Forward", "go-next", "Forward");
     pnlDropComponents = new QWidget(bar);
     pnlDropComponents->setObjectName(QStringLiteral("pnlDropComponents"));
     btnField = ToolButton(pnlDropComponents, "btnField", "F", true);
@@ -284,6 +299,9 @@ void TfrmSchemabankEditorKW::BuildLeftPane(QWidget* APane)
     tvMeta->setObjectName(QStringLiteral("tvMeta"));
     tvMeta->setContextMenuPolicy(Qt::CustomContextMenu);
     tvMeta->installEventFilter(this);
+    // Full names: the column follows the widest node and the tree scrolls sideways.
+    tvMeta->header()->setStretchLastSection(false);
+    tvMeta->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(APane);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -328,15 +346,16 @@ void TfrmSchemabankEditorKW::BuildRightPane(QWidget* APane)
     btnCancel = PushButton(APane, "btnCancel", "Cancel");
     btnApply = PushButton(APane, "btnApply", "Apply");
     btnApply->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnOk, btnCancel, btnApply})
-        buttons->addWidget(b);
+    // The buttons keep their own handlers; the box only orders them as the desktop does.
+    auto* buttons = new QDialogButtonBox(APane);
+    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
+    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(btnApply, QDialogButtonBox::ApplyRole);
     auto* layout = new QVBoxLayout(APane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(imgNode);
     layout->addWidget(pgcMain, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

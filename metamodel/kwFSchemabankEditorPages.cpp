@@ -4,6 +4,7 @@
 
 #include "kwDialogUtils.h"
 #include "kwError.h"
+#include "kwLook.h"
 #include "kwMetObjGen.h"
 #include "kwStdCtrFrames.h"
 #include "kwStrUtils.h"
@@ -72,11 +73,26 @@ TRadioGroupKW* Radios(QWidget* AParent, const char* AName, const char* ACaption,
     return r;
 }
 
-QToolButton* Button(QWidget* AParent, const char* AName, const char* AText)
+// A small button beside a field: the theme icon AIcon, its text and the tool tip AHint for those who ask.
+QToolButton* Button(QWidget* AParent, const char* AName, const char* AText, const char* AIcon, const char* AHint)
 {
     auto* b = Named(new QToolButton(AParent), AName, 2);
     b->setText(QString::fromLatin1(AText));
+    b->setIcon(S_ThemeIcon(QLatin1String(AIcon)));
+    b->setToolTip(QString::fromLatin1(AHint));
     return b;
+}
+
+// Goes to the object the field beside it names.
+QToolButton* GoButton(QWidget* AParent, const char* AName)
+{
+    return Button(AParent, AName, "...", "go-jump", "Go to");
+}
+
+// Puts back the text the domain gives.
+QToolButton* DefaultButton(QWidget* AParent, const char* AName)
+{
+    return Button(AParent, AName, "D", "document-revert", "Default from the domain");
 }
 
 QListWidget* List(QWidget* AParent, const char* AName)
@@ -89,29 +105,38 @@ QListWidget* List(QWidget* AParent, const char* AName)
 QPlainTextEdit* Memo(QWidget* AParent, const char* AName)
 {
     auto* m = Named(new QPlainTextEdit(AParent), AName, 1);
-    m->setReadOnly(true);
+    S_SetReadOnlyLook(*m);
     m->setMaximumHeight(70);
     return m;
 }
 
-// The controls side by side, the first one stretching.
+// The controls side by side, the first one stretching; check boxes keep to the left, side by side.
 QWidget* Row(std::initializer_list<QWidget*> AControls)
 {
     auto* row = new QWidget;
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    int stretch = 1;
+    const bool checks = std::all_of(AControls.begin(), AControls.end(),
+                                    [](const QWidget* c) { return qobject_cast<const QCheckBox*>(c) != nullptr; });
+    int stretch = checks ? 0 : 1;
     for (QWidget* c : AControls) {
         layout->addWidget(c, stretch);
         stretch = 0;
     }
+    if (checks)
+        layout->addStretch(1);
     return row;
 }
 
+// The page's rows at the top: the room below stays free instead of pulling labels and fields apart.
 QFormLayout* Form(QWidget* APage)
 {
-    auto* f = new QFormLayout(APage);
+    auto* page = new QVBoxLayout(APage);
+    auto* f = new QFormLayout;
     f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    page->addLayout(f);
+    page->addStretch(1);
     return f;
 }
 
@@ -249,7 +274,7 @@ void TfrmSchemabankEditorKW::BuildEntityPage()
     edEntDiscrKey = Edit(p, "edEntDiscrKey", 1);
     edEntObjType = Edit(p, "edEntObjType", 1);
     cbEntAssistEntity = Combo(p, "cbEntAssistEntity");
-    btnGoAssistEntity = Button(p, "btnGoAssistEntity", "...");
+    btnGoAssistEntity = GoButton(p, "btnGoAssistEntity");
     cbEntAssistStyle = Combo(p, "cbEntAssistStyle");
     const QStringList dsTypes{QStringLiteral("InMem"), QStringLiteral("Query")};
     rgEntAssistDSType = Radios(p, "rgEntAssistDSType", "Assist DataSet", dsTypes);
@@ -282,19 +307,19 @@ void TfrmSchemabankEditorKW::BuildAttributePage()
     edAttLblShort = TextEdit(p, "edAttLblShort");
     edAttUnitLbl = TextEdit(p, "edAttUnitLbl");
     edAttHint = TextEdit(p, "edAttHint");
-    btnDefLbl = Button(p, "btnDefLbl", "D");
-    btnDefLblShort = Button(p, "btnDefLblShort", "D");
-    btnDefUnitLbl = Button(p, "btnDefUnitLbl", "D");
-    btnDefHint = Button(p, "btnDefHint", "D");
+    btnDefLbl = DefaultButton(p, "btnDefLbl");
+    btnDefLblShort = DefaultButton(p, "btnDefLblShort");
+    btnDefUnitLbl = DefaultButton(p, "btnDefUnitLbl");
+    btnDefHint = DefaultButton(p, "btnDefHint");
     edAttDomain = Edit(p, "edAttDomain", 1);
-    btnGoDomain = Button(p, "btnGoDomain", "...");
+    btnGoDomain = GoButton(p, "btnGoDomain");
     edAttFKEntity = Edit(p, "edAttFKEntity", 1);
-    btnGoFKEntity = Button(p, "btnGoFKEntity", "...");
+    btnGoFKEntity = GoButton(p, "btnGoFKEntity");
     edAttFKAttr = Edit(p, "edAttFKAttr", 1);
-    btnGoFKAttr = Button(p, "btnGoFKAttr", "...");
+    btnGoFKAttr = GoButton(p, "btnGoFKAttr");
     edAttViewEntity = Edit(p, "edAttViewEntity", 1);
     edAttViewAttr = Edit(p, "edAttViewAttr", 1);
-    btnGoViewParent = Button(p, "btnGoViewParent", "...");
+    btnGoViewParent = GoButton(p, "btnGoViewParent");
     chkAttPK = Check(p, "chkAttPK", "PK", 1);
     chkAttFK = Check(p, "chkAttFK", "FK", 1);
     chkAttNotNull = Check(p, "chkAttNotNull", "not NULL", 1);
@@ -304,7 +329,7 @@ void TfrmSchemabankEditorKW::BuildAttributePage()
     rgAttEditMode = Radios(p, "rgAttEditMode", "Edit Mode",
                            {QStringLiteral("Edit"), QStringLiteral("Insert Only"), QStringLiteral("Read Only")});
     cbAttResolveAttr = Combo(p, "cbAttResolveAttr");
-    btnGoResolveAttr = Button(p, "btnGoResolveAttr", "...");
+    btnGoResolveAttr = GoButton(p, "btnGoResolveAttr");
     edAttResolveWidth = Edit(p, "edAttResolveWidth");
     chkAttResolveIncFunc = Check(p, "chkAttResolveIncFunc", "Include Function");
 
@@ -347,9 +372,9 @@ void TfrmSchemabankEditorKW::BuildRelatPage()
     QWidget* p = tsRelat;
     edRelName = Edit(p, "edRelName", 1);
     edRelParent = Edit(p, "edRelParent", 1);
-    btnGoRelParent = Button(p, "btnGoRelParent", "...");
+    btnGoRelParent = GoButton(p, "btnGoRelParent");
     edRelChild = Edit(p, "edRelChild", 1);
-    btnGoRelChild = Button(p, "btnGoRelChild", "...");
+    btnGoRelChild = GoButton(p, "btnGoRelChild");
     edRelType = Edit(p, "edRelType", 1);
     edRelParentDelete = Edit(p, "edRelParentDelete", 1);
     edRelParentInsert = Edit(p, "edRelParentInsert", 1);
@@ -400,9 +425,9 @@ void TfrmSchemabankEditorKW::BuildDomainPage()
     edDomTag = Edit(p, "edDomTag", 1);
     edDomIncludeAlias = Edit(p, "edDomIncludeAlias", 1);
     edDomLookupEntity = Edit(p, "edDomLookupEntity", 1);
-    btnGoLookupEntity = Button(p, "btnGoLookupEntity", "...");
+    btnGoLookupEntity = GoButton(p, "btnGoLookupEntity");
     lbDomUsedBy = List(p, "lbDomUsedBy");
-    btnGoUsedBy = Button(p, "btnGoUsedBy", "...");
+    btnGoUsedBy = GoButton(p, "btnGoUsedBy");
     btnDomValueList = Named(new QPushButton(QStringLiteral("Domain &Value List ..."), p), "btnDomValueList", 2);
     btnDomValueList->setAutoDefault(false);
 
@@ -753,10 +778,7 @@ void TfrmSchemabankEditorKW::SetControlsReadOnly(QWidget* AControl, bool AReadOn
         return;
     const bool ro = AReadOnly || tag == 1;
     if (auto* e = qobject_cast<QLineEdit*>(AControl)) {
-        e->setReadOnly(ro);
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, ToQColor(ro ? clBtnFace : clWindow));
-        e->setPalette(pal);
+        S_SetReadOnlyLook(*e, ro);
     } else if (qobject_cast<QComboBox*>(AControl) || qobject_cast<QCheckBox*>(AControl) ||
                qobject_cast<QRadioButton*>(AControl) || dynamic_cast<TRadioGroupKW*>(AControl)) {
         AControl->setEnabled(!ro);

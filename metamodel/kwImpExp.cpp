@@ -367,6 +367,7 @@ void TExportBaseKW::ReWrite()
     OpenFile();
     // A writer used for a second file must not carry the blocks of the first into its directory.
     FDirectory.ClearAllDirectoryElements();
+    FBlockOpen = false;
     WriteHeader(0);
 }
 
@@ -378,6 +379,7 @@ void TExportBaseKW::Close()
         return;
     SetMainAreaText(QStringLiteral("close export file"));
     try {
+        SealOpenBlock();
         const qint32 dirPos = GetPosition();
         WriteWord(DirectoryMarker);
         WriteInteger(FDirectory.DirectoryElementsCount());
@@ -407,12 +409,15 @@ void TExportBaseKW::BeginEntityBlock(const QString& AEntityName, const QString& 
                                      const QList<TImpExpAttrDescriptorKW>& ADescriptors)
 {
     CheckFileOpen();
+    SealOpenBlock();
     if (!FDirectory.IsNewDirectoryElement(AEntityName)) {
         if (!FDirectory.IsLastDirectoryElement(AEntityName))
             SchemabankError(QStringLiteral("Export: Entity %1 cannot be added twice").arg(AEntityName));
         if (ADescriptors != FLastBlockDescriptors)
             SchemabankError(QStringLiteral("Export: Entity %1 cannot be continued with other attributes").arg(AEntityName));
         RemoveWord(BlockEndMarker);
+        FCompletePos = GetPosition();
+        FBlockOpen = true;
         return;
     }
     auto owned = std::make_unique<TImpExpDirectoryElementKW>();
@@ -433,6 +438,8 @@ void TExportBaseKW::BeginEntityBlock(const QString& AEntityName, const QString& 
         WriteAnything(DescriptorsEndBytes.constData(), qint32(DescriptorsEndBytes.size()));
         el->DataPos = GetPosition();
         FLastBlockDescriptors = ADescriptors;
+        FCompletePos = el->DataPos;
+        FBlockOpen = true;
     } catch (...) {
         const qint32 headerPos = el->HeaderPos;
         FDirectory.RemoveDirectoryElement(el);
@@ -442,6 +449,32 @@ void TExportBaseKW::BeginEntityBlock(const QString& AEntityName, const QString& 
         }
         throw;
     }
+}
+
+void TExportBaseKW::BeginRecord()
+{
+    // Everything before a new record is complete.
+    FCompletePos = GetPosition();
+    WriteWord(RecordMarker);
+}
+
+void TExportBaseKW::EndRecord() { FCompletePos = GetPosition(); }
+
+void TExportBaseKW::EndEntityBlock()
+{
+    WriteWord(BlockEndMarker);
+    FBlockOpen = false;
+}
+
+void TExportBaseKW::SealOpenBlock()
+{
+    if (!FBlockOpen)
+        return;
+    // The bytes of a partial record after the end marker are overwritten by what follows or lie past the
+    // directory, where no reader looks.
+    FBlockOpen = false;
+    SetPosition(FCompletePos);
+    WriteWord(BlockEndMarker);
 }
 
 void TExportBaseKW::BeginEntityBlock(const TEntityKW& AEntity, const QList<const TAttributeLinkKW*>& AAttributeLinks)

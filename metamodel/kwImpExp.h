@@ -17,7 +17,7 @@
 //     TExportKW x(path);
 //     x.ReWrite();
 //     x.BeginEntityBlock(entity, activeLinks);
-//     for (...) { x.BeginRecord(); x.WriteBoolean(false); x.WriteString(name); ... }
+//     for (...) { x.BeginRecord(); x.WriteBoolean(false); x.WriteString(name); ...; x.EndRecord(); }
 //     x.EndEntityBlock();
 //     x.Close();                  // writes the directory; raises when the file could not be written
 //
@@ -279,11 +279,21 @@ public:
     // The same for the given attribute links of an entity: table owner of the meta model's SQL server
     // definition, type codes by the links' domains.
     void BeginEntityBlock(const TEntityKW& AEntity, const QList<const TAttributeLinkKW*>& AAttributeLinks);
-    void BeginRecord() { WriteWord(1); }
-    void EndEntityBlock() { WriteWord(2); }
+    // A record's values follow BeginRecord; EndRecord marks it complete. A block left open by a failure
+    // (not ended when the next block begins or the file closes) is cut back to its last complete record
+    // and ended there, so the records before the failure, and the earlier blocks, stay readable. Without
+    // EndRecord a record counts as complete when the next one begins.
+    void BeginRecord();
+    void EndRecord();
+    void EndEntityBlock();
 
 private:
     void WriteHeader(qint32 ADirectoryPos);
+    // Ends a block that a failure left open after its last complete record.
+    void SealOpenBlock();
+
+    bool FBlockOpen = false;
+    qint32 FCompletePos = 0; // while a block is open: the end of its last complete record
 
     QList<TImpExpAttrDescriptorKW> FLastBlockDescriptors;
 };

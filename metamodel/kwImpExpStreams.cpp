@@ -97,7 +97,13 @@ T TImportFileStreamKW::ReadFixed(TImpExpDataTypeKW ATag)
 bool TImportFileStreamKW::ReadBoolean() { return ReadFixed<quint8>(TImpExpDataTypeKW::impexpBoolean) != 0; }
 qint32 TImportFileStreamKW::ReadInteger() { return ReadFixed<qint32>(TImpExpDataTypeKW::impexpInteger); }
 quint16 TImportFileStreamKW::ReadWord() { return ReadFixed<quint16>(TImpExpDataTypeKW::impexpWord); }
-TDateTime TImportFileStreamKW::ReadDateTime() { return ReadFixed<double>(TImpExpDataTypeKW::impexpDateTime); }
+TDateTime TImportFileStreamKW::ReadDateTime()
+{
+    const TDateTime value = ReadFixed<double>(TImpExpDataTypeKW::impexpDateTime);
+    if (!S_IsValidDateTime(value))
+        RaiseFileError(ImpExpMsg::WrongExportFile, QStringLiteral("date-time value %1 out of range").arg(value));
+    return value;
+}
 double TImportFileStreamKW::ReadFloat() { return ReadFixed<double>(TImpExpDataTypeKW::impexpFloat); }
 qint64 TImportFileStreamKW::ReadInt64() { return ReadFixed<qint64>(TImpExpDataTypeKW::impexpInt64); }
 
@@ -258,13 +264,15 @@ void TExportFileStreamKW::WriteAnsiString(const QString& AValue)
     WriteText(bytes.constData(), bytes.size());
 }
 
-// Short texts are encoded on the stack: a file of millions of rows writes millions of them.
+// Short texts are encoded on the stack: a file of millions of rows writes millions of them. Both paths
+// encode statelessly, so an unpaired surrogate becomes U+FFFD wherever it stands, also at the end.
 void TExportFileStreamKW::WriteUnicodeString(const QString& AValue)
 {
     constexpr qsizetype StackChars = 128; // at most 3 UTF-8 bytes per UTF-16 code unit
     const qsizetype n = AValue.size();
+    QStringEncoder enc(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     if (n > StackChars) {
-        const QByteArray bytes = AValue.toUtf8();
+        const QByteArray bytes = enc.encode(AValue);
         WriteText(bytes.constData(), bytes.size());
         return;
     }
@@ -279,7 +287,6 @@ void TExportFileStreamKW::WriteUnicodeString(const QString& AValue)
         WriteText(buf, n);
         return;
     }
-    QStringEncoder enc(QStringEncoder::Utf8);
     const char* end = enc.appendToBuffer(buf + i, QStringView(AValue).mid(i));
     WriteText(buf, end - buf);
 }

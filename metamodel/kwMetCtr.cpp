@@ -150,26 +150,34 @@ void DrawRelat(QPainter& p, bool AToChild, bool AIdentifying)
     p.drawRect(QRectF(AToChild ? 0.5 : 12.5, 6.5, 3, 3));
 }
 
+// A domain is a value type: a rounded badge in a calm colour per kind with a sign of the kind (a clock
+// for dates and times, text lines for strings, a number sign for numbers, a dot for the rest).
 void DrawDomain(QPainter& p, int AIndex)
 {
-    static const std::array<QColor, 4> colors{QColor(90, 90, 90), QColor(230, 130, 20), QColor(200, 40, 60),
-                                              QColor(40, 90, 200)};
+    static const std::array<QColor, 4> colors{QColor(96, 108, 124), QColor(32, 128, 136), QColor(118, 84, 158),
+                                              QColor(46, 100, 176)};
     const QColor color = colors[static_cast<size_t>(AIndex - 19)];
-    p.setPen(QPen(color.darker(150), 1));
+    p.setPen(QPen(color.darker(140), 1));
     p.setBrush(color);
-    p.drawPolygon(QPolygonF({{8, 1}, {15, 8}, {8, 15}, {1, 8}}));
-    p.setPen(QPen(Qt::white, 1.5));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 3, 3);
+    p.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     switch (AIndex) {
-    case 19: p.drawRect(QRectF(6, 6, 4, 4)); break;
+    case 19: p.drawEllipse(QPointF(8, 8), 1.2, 1.2); break;
     case 20:
-        p.drawLine(QPointF(8, 8), QPointF(8, 5));
-        p.drawLine(QPointF(8, 8), QPointF(10.5, 8));
+        p.drawEllipse(QPointF(8, 8), 3.8, 3.8);
+        p.drawLine(QPointF(8, 8), QPointF(8, 5.6));
+        p.drawLine(QPointF(8, 8), QPointF(9.8, 8));
         break;
-    case 21: p.drawLine(QPointF(5, 8), QPointF(11, 8)); break;
+    case 21:
+        for (const double y : {5.5, 8.0, 10.5})
+            p.drawLine(QPointF(4.5, y), QPointF(y == 10.5 ? 8.5 : 11.5, y));
+        break;
     default:
-        p.drawLine(QPointF(8, 5), QPointF(8, 11));
-        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        p.drawLine(QPointF(6.5, 4.5), QPointF(5.5, 11.5));
+        p.drawLine(QPointF(10.5, 4.5), QPointF(9.5, 11.5));
+        p.drawLine(QPointF(4.5, 6.5), QPointF(11.5, 6.5));
+        p.drawLine(QPointF(4, 9.5), QPointF(11, 9.5));
     }
 }
 

@@ -5,13 +5,15 @@
 #include "kwMetObjMeta.h"
 #include "kwMetObjRelat.h"
 
+#include <atomic>
+
 namespace {
 
 const QString NotFoundToRemove = QStringLiteral("Object to be removed cannot be found!");
 
 } // namespace
 
-TEntityKW::TEntityKW(TMetaKW* AMeta) : FMeta(AMeta), FLastDBDataChange(QDateTime::currentDateTime()) {}
+TEntityKW::TEntityKW(TMetaKW* AMeta) : FMeta(AMeta) {}
 
 TEntityKW::~TEntityKW()
 {
@@ -19,7 +21,13 @@ TEntityKW::~TEntityKW()
     FLxtRelatFromParent.Free(false);
 }
 
-QDateTime TEntityKW::LastDBDataChange() const
+namespace {
+std::atomic<quint64> DBDataChangeCounter{0};
+}
+
+quint64 TEntityKW::CurrentDBDataChange() { return DBDataChangeCounter.load(); }
+
+quint64 TEntityKW::LastDBDataChange() const
 {
     if (!FMeta)
         return FLastDBDataChange;
@@ -31,7 +39,7 @@ void TEntityKW::SetLastDBDataChangeToNow()
 {
     // The assist/resolve entity shows this entity's rows (typically a view over its table), so a write
     // here changes its data too: without its stamp, the lookup lists cached under it would stay stale.
-    const QDateTime now = QDateTime::currentDateTime();
+    const quint64 now = ++DBDataChangeCounter;
     std::unique_lock<std::mutex> lock;
     if (FMeta)
         lock = std::unique_lock<std::mutex>(FMeta->MetaDataCritSect());

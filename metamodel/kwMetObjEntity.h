@@ -31,7 +31,12 @@ public:
     TAttributeLinkKW* DiscriminatorAttributeLink() const { return FDiscriminatorAttributeLink; }
     const QString& DiscriminatorKeyValue() const { return FDiscriminatorKeyValue; }
     const QString& IncludeProjectAlias() const { return FIncludeProjectAlias; }
-    QDateTime LastDBDataChange() const;
+    // The change number of the last write to the entity's data (0 before any): numbers come from one
+    // process-wide counter that only grows, so a later write always has a higher number, however close in
+    // time and whatever the clock does.
+    quint64 LastDBDataChange() const;
+    // The number the next write will exceed: what a cache entry made now remembers.
+    static quint64 CurrentDBDataChange();
     bool HasEditInsOnlyFlds() const { return FHasEditInsOnlyFlds; }
     bool HasObjectFlds() const { return FHasObjectFlds; }
     bool HasMemoBlobFlds() const { return FHasMemoBlobFlds; }
@@ -75,6 +80,7 @@ public:
     TEntityKW* DiscriminatorEntity() const;
     QString DiscriminatorKeyValueQuotedIfStringType() const;
     bool IsFromIncludeProject() const { return !FIncludeProjectAlias.isEmpty(); }
+    // Stamps a write to the entity's data with the next change number.
     void SetLastDBDataChangeToNow();
 
     // Indexes.
@@ -125,7 +131,7 @@ protected:
     bool FHasResolveIncFunc = false;
     bool FHasObjectFlds = false;
     bool FHasMemoBlobFlds = false;
-    QDateTime FLastDBDataChange;
+    quint64 FLastDBDataChange = 0;
     TEntityKW_ObjType FObjType = TEntityKW_ObjType::EntityKW_Norm;
     QString FName;
     QString FLbl;

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int DomainSubTypeCount = 23;
 constexpr int DomainStyleCount = 17;
 constexpr int AlignmentCount = 4;
 constexpr int LookupSortOrderCount = 3;

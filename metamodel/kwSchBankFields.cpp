@@ -20,13 +20,13 @@ template <class... C> struct SkemaFieldClasses
     {
         const TFieldType t = AField.DataType();
         bool result = false;
-        ((C::Serves(t) ? (result = dynamic_cast<const C*>(&AField) != nullptr, true) : false) || ...);
+        (void)((C::Serves(t) ? (result = dynamic_cast<const C*>(&AField) != nullptr, true) : false) || ...);
         return result;
     }
     static std::unique_ptr<TSkemaFieldKW> Create(const QString& AName, TFieldType AType, int ASize, db::FieldKind AKind)
     {
         std::unique_ptr<TSkemaFieldKW> f;
-        ((C::Serves(AType) ? (f = std::make_unique<C>(AName, ASize, AType, AKind), true) : false) || ...);
+        (void)((C::Serves(AType) ? (f = std::make_unique<C>(AName, ASize, AType, AKind), true) : false) || ...);
         return f;
     }
 };

@@ -398,7 +398,7 @@ void TRelatLinkMemberKW::GetDisplayText(QString& AText)
 // ---- The dataset cache
 
 TSchemabankDataSetKW::TSchemabankDataSetKW(TEntityKW* AEntity, std::unique_ptr<db::DataSet> ADataSet)
-    : FEntity(AEntity), FDataSet(std::move(ADataSet)), FEntityLastDBDataChange(QDateTime::currentDateTime()),
+    : FEntity(AEntity), FDataSet(std::move(ADataSet)), FEntityLastDBDataChange(TEntityKW::CurrentDBDataChange()),
       FAssistResolveEntityLastDBDataChange(FEntityLastDBDataChange)
 {
 }

@@ -209,15 +209,15 @@ public:
 
     TEntityKW* Entity() const { return FEntity; }
     db::DataSet* DataSet() const { return FDataSet.get(); }
-    // No write to the entity (or to its assist/resolve entity) stamped after the entry was made; an
-    // equal stamp counts as in step.
+    // No write to the entity (or to its assist/resolve entity) stamped after the entry was made: the
+    // entry remembers the change counter when it was made, and every later write has a higher number.
     bool InSyncWithLastDBDataChange() const;
 
 private:
     TEntityKW* FEntity;
     std::unique_ptr<db::DataSet> FDataSet;
-    QDateTime FEntityLastDBDataChange;
-    QDateTime FAssistResolveEntityLastDBDataChange;
+    quint64 FEntityLastDBDataChange;
+    quint64 FAssistResolveEntityLastDBDataChange;
 };
 
 // The entries of one cache, in insertion order; owns them.

@@ -2,17 +2,19 @@
 
 #include "kwDialogUtils.h"
 #include "kwError.h"
+#include "kwLook.h"
 #include "kwWinAPI.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -136,7 +138,6 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
 {
     setObjectName(QStringLiteral("frmSchemabankTreeSearchKW"));
     setWindowTitle(QStringLiteral("Schemabank Search"));
-    setMinimumSize(420, 140);
 
     auto* pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
@@ -161,20 +162,22 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     Animate->setMaximumHeight(12);
     Animate->hide();
 
-    auto* grid = new QGridLayout(pnlTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblText, 0, 0);
-    grid->addWidget(edSearchText, 1, 0);
-    grid->addWidget(cbCaseSensitive, 2, 0);
-    grid->addWidget(cbWholeWordsOnly, 3, 0);
-    grid->addWidget(Animate, 4, 0);
+    auto* form = new QFormLayout;
+    form->addRow(lblText, edSearchText);
+    form->addRow(QString(), cbCaseSensitive);
+    form->addRow(QString(), cbWholeWordsOnly);
+    form->addRow(QString(), Animate);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnStart, btnStop, btnClose})
         buttons->addWidget(b);
     buttons->addStretch();
-    grid->addLayout(buttons, 0, 1, 5, 1);
+    auto* row = new QHBoxLayout(pnlTop);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(form, 1);
+    row->addLayout(buttons);
 
-    auto* pnlResultTitle = new QWidget(this);
+    pnlResultTitle = new QWidget(this);
+    pnlResultTitle->setObjectName(QStringLiteral("pnlResultTitle"));
     auto* lblFound = new QLabel(QStringLiteral("Found Items:"), pnlResultTitle);
     lblNoOfItems = new QLabel(pnlResultTitle);
     lblNoOfItems->setObjectName(QStringLiteral("lblNoOfItems"));
@@ -190,9 +193,7 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     lvResult->setRootIsDecorated(false);
     lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvResult->header()->setSectionsClickable(false);
-    lvResult->setColumnWidth(0, 140);
-    lvResult->setColumnWidth(1, 160);
-    lvResult->setColumnWidth(2, 70);
+    lvResult->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlTop);
@@ -205,9 +206,10 @@ TfrmSchemabankTreeSearchKW::TfrmSchemabankTreeSearchKW(QWidget* AParent) : QDial
     connect(lvResult, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* AItem) { lvResultDblClick(AItem); });
 
-    // At first only the search area shows.
-    const QMargins m = layout->contentsMargins();
-    resize(460, std::max(minimumHeight(), pnlTop->sizeHint().height() + m.top() + m.bottom()));
+    // At first only the search area shows; the result list appears with the first search.
+    pnlResultTitle->hide();
+    lvResult->hide();
+    resize(QSize(460, 0).expandedTo(sizeHint()));
 }
 
 TfrmSchemabankTreeSearchKW::~TfrmSchemabankTreeSearchKW() = default;
@@ -277,8 +279,11 @@ void TfrmSchemabankTreeSearchKW::btnStartClick()
     end.NoRepaint.emplace(*lvResult);
     lvResult->clear();
     SetStatus(QString());
-    if (height() < 150)
-        resize(width(), 300);
+    if (lvResult->isHidden()) {
+        pnlResultTitle->show();
+        lvResult->show();
+        resize(width(), std::max(height(), 300));
+    }
 
     TMetaSearchKW search;
     SetStatus(QStringLiteral("searching meta model..."));
@@ -295,6 +300,12 @@ void TfrmSchemabankTreeSearchKW::btnStartClick()
     }
     if (FIsSearching)
         SetStatus(QString::number(total));
+    // Wide enough for the whole rows, up to a part of the screen.
+    lvResult->header()->resizeSections(QHeaderView::ResizeToContents);
+    int rowWidth = 2 * lvResult->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < lvResult->columnCount(); ++c)
+        rowWidth += lvResult->columnWidth(c);
+    S_WidenWindowTo(*this, width() - lvResult->width() + rowWidth);
 }
 
 void TfrmSchemabankTreeSearchKW::lvResultDblClick(QTreeWidgetItem* AItem)

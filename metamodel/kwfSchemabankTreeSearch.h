@@ -91,6 +91,7 @@ public:
     QPushButton* btnStop;
     QPushButton* btnClose;
     QProgressBar* Animate;
+    QWidget* pnlResultTitle;
     QLabel* lblNoOfItems;
     QTreeWidget* lvResult;
 

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # Qt 6: widgets, SQL with the SQLite and ODBC drivers
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
+  # SVG icons and pictures
+  qt6-svg-dev
   # embedded repository engine and server access through ODBC (SQLite ODBC driver for tests)
   libsqlite3-dev sqlite3 unixodbc unixodbc-dev libsqliteodbc
   # archives, settings workbook, pictures

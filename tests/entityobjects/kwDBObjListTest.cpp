@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace talvex::test;
 
@@ -306,5 +307,98 @@ TEST(EntityObjList, StreamRoundTrip)
     EXPECT_TRUE(copy.GetEntityObj(1)->Equal(*list.GetEntityObj(0)));
     EXPECT_TRUE(copy.GetEntityObj(2)->Deleted());
 }
+
+// A stream of two objects with a value of every streamed type; the stamp and blob values are found by
+// their bytes so a test can damage them.
+constexpr double StampValue = 40543.5;
+
+QByteArray ParentStream()
+{
+    TParentList list;
+    TEntityObjKW* p = AddParent(list, 1, QStringLiteral("first"));
+    A(*p, "P_CODE")->SetAsString(QStringLiteral("AB"));
+    A(*p, "P_FLAG")->SetAsBoolean(true);
+    A(*p, "P_AMOUNT")->SetAsFloat(2.5);
+    A(*p, "P_BIG")->SetAsInt64(Q_INT64_C(1) << 40);
+    A(*p, "P_STAMP")->SetAsDateTime(StampValue);
+    A(*p, "P_NOTE")->SetAsString(QStringLiteral("note"));
+    A(*p, "P_DATA")->AsBlobObj()->SetBytes(QByteArrayLiteral("blob-bytes"));
+    AddParent(list, 2);
+    TMemoryStream s;
+    list.SaveToStream(s);
+    return s.Bytes();
+}
+
+QString LoadError(const QByteArray& ABytes)
+{
+    TMemoryStream s;
+    if (!ABytes.isEmpty())
+        s.WriteBuffer(ABytes.constData(), ABytes.size());
+    s.SetPosition(0);
+    TParentList list;
+    return MessageOf<ESchemabankError>([&] { list.LoadFromStream(s); });
+}
+
+TEST(EntityObjList, StreamReadsBackWhole)
+{
+    EXPECT_EQ(LoadError(ParentStream()), QStringLiteral("<no exception>"));
+}
+
+// Every stored length and count is checked against the bytes left: no prefix of a stream reads as a list.
+TEST(EntityObjList, TruncatedStreamIsRefusedAtEveryLength)
+{
+    const QByteArray whole = ParentStream();
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        EXPECT_TRUE(LoadError(whole.left(n)).startsWith(QStringLiteral("Entity object stream damaged"))) << n;
+}
+
+struct DamagedStream
+{
+    const char* Name;
+    std::function<QByteArray()> Bytes;
+    const char* Message; // what the message contains
+};
+using talvex::test::PrintTo;
+
+class EntityObjListDamaged : public ::testing::TestWithParam<DamagedStream>
+{
+};
+
+TEST_P(EntityObjListDamaged, RaisesClearError)
+{
+    const QString message = LoadError(GetParam().Bytes());
+    EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().Message))) << message.toStdString();
+}
+
+QByteArray Patched(const QByteArray& AFind, const QByteArray& AReplace)
+{
+    QByteArray bytes = ParentStream();
+    const qsizetype at = bytes.indexOf(AFind);
+    EXPECT_GE(at, 0);
+    return bytes.replace(at, AFind.size(), AReplace);
+}
+
+QByteArray DoubleBytes(double AValue) { return QByteArray(reinterpret_cast<const char*>(&AValue), 8); }
+
+INSTANTIATE_TEST_SUITE_P(
+    EntityObjList, EntityObjListDamaged,
+    ::testing::Values(
+        DamagedStream{"HugeScopeBlock", [] { return QByteArray::fromHex("FFFFFF7F00"); }, "scope block (2147483647)"},
+        DamagedStream{"HugeCount", [] { return QByteArray::fromHex("0100000000FFFFFF7F"); }, "object count"},
+        DamagedStream{"NegativeCount", [] { return QByteArray::fromHex("0100000000FFFFFFFF"); }, "object count"},
+        DamagedStream{"HugeStatusBlock",
+                      [] { return QByteArray::fromHex("010000000001000000FFFFFF7F0000000000000000"); },
+                      "status block (2147483647)"},
+        DamagedStream{"HugeBlob",
+                      [] { return Patched(QByteArrayLiteral("\x0a\0\0\0blob-bytes"), QByteArray::fromHex("FFFFFF7F")); },
+                      "blob's size (2147483647)"},
+        DamagedStream{"NaNDate",
+                      [] { return Patched(DoubleBytes(StampValue), DoubleBytes(std::numeric_limits<double>::quiet_NaN())); },
+                      "date-time nan is out of range"},
+        DamagedStream{"HugeDate", [] { return Patched(DoubleBytes(StampValue), DoubleBytes(1e300)); },
+                      "date-time 1e+300 is out of range"},
+        DamagedStream{"HugeNegativeDate", [] { return Patched(DoubleBytes(StampValue), DoubleBytes(-1e300)); },
+                      "out of range"}),
+    talvex::test::ByName);
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(SQLProviderTexts, KeyAndFilledConditionsOrderAndFieldLists)
     EXPECT_EQ(P::SQLPKFieldList(pk, ';', 0), "");
     EXPECT_EQ(P::SQLPKFieldList(pk, ';', -1), "A;B;C");
     EXPECT_EQ(P::SQLActiveFieldList({{"A"}, {"B", false}, {"C"}}, ','), "A,C");
-    EXPECT_EQ(MessageOf([] { P::SQLPKParamExpression({}); }), "No valid PK Index found or IndexMembers not filled correctly");
+    EXPECT_EQ(MessageOf([] { P::SQLPKParamExpression(QStringList{}); }), "No valid PK Index found or IndexMembers not filled correctly");
     EXPECT_EQ(P::SQLLockTableText("DD_T", TORATableLockModeKW::dbTableLock_ShareRowExclusive),
               QStringList({"LOCK TABLE DD_T IN", "SHARE ROW EXCLUSIVE MODE NOWAIT"}));
 }

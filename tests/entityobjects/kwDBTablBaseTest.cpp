@@ -558,8 +558,10 @@ TEST_F(TablBaseTest, SchemabankEventsRunInTheKitsOrder)
         {&TSchemabankKW::DSBeforeCancel, "BeforeCancel"}, {&TSchemabankKW::DSAfterCancel, "AfterCancel"},
         {&TSchemabankKW::DSBeforeDelete, "BeforeDelete"}, {&TSchemabankKW::DSAfterDelete, "AfterDelete"},
     };
-    for (const auto& [event, name] : bankEvents)
+    for (const auto& [event, eventName] : bankEvents) {
+        const auto name = eventName; // a lambda may not capture a structured binding (clang 14)
         bank.*event = [&log, name](TEntityKW*, db::DataSet*, QWidget*) { log << QStringLiteral("bank ") + name; };
+    }
     RecordEditEvents(ds, log);
     Bind(ds, "ITEM", ds.DefaultOptionsKW() | TOptDataSetKWSet{Opt::ogSchemabankDSEvents});
     ds.Open();
@@ -780,7 +782,7 @@ TEST_F(TablQueryTest, NewDetailRecordsTakeTheMastersKeyBeforeTheApplicationsHand
     QVariant seen;
     q.OnNewRecord = [&](db::DataSet& ADataSet) { seen = ADataSet.FieldByName(QStringLiteral("I_MID")).Value(); };
     OpenItems();
-    const QDateTime before = q.MetaEntity()->LastDBDataChange();
+    const auto before = q.MetaEntity()->LastDBDataChange();
     q.Append();
     EXPECT_EQ(seen, QVariant(5));
     q.FieldByName(QStringLiteral("I_ID")).SetAsInteger(1);

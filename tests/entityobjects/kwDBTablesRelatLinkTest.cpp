@@ -191,8 +191,8 @@ TEST_P(RelatLinkTest, ResolvingWithAllAssistColumnsMarksTheParentOnce)
         Row(child, {2, 1});
         EXPECT_TRUE(Member(child, "C_PID").SyncResolveDataSetAllAssistFields()) << TypeName(type);
         EXPECT_TRUE(Entity("PARENT").HasResolveIncFunc());
-        const QDateTime stamp = Entity("PARENT").LastDBDataChange();
-        EXPECT_TRUE(stamp.isValid()) << "the cached resolve dataset is renewed";
+        const auto stamp = Entity("PARENT").LastDBDataChange();
+        EXPECT_GT(stamp, 0u) << "the cached resolve dataset is renewed";
         Row(child, {9, 1});
         EXPECT_FALSE(Member(child, "C_PID").SyncResolveDataSetAllAssistFields()) << TypeName(type);
         EXPECT_EQ(Entity("PARENT").LastDBDataChange(), stamp) << "stamped only when the mark was set";

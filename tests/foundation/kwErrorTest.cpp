@@ -59,6 +59,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FmtCase{"Internal Error in %S\r\nDescription: %S", {QStringLiteral("Load"), QStringLiteral("x")},
                               "Internal Error in Load\r\nDescription: x"}));
 
+struct HugeFieldCase
+{
+    const char* fmt;
+    QVariantList args;
+    const char* tail; // what the formatted field ends with, or for floats what it begins with
+};
+
+void PrintTo(const HugeFieldCase& c, std::ostream* os) { *os << c.fmt; }
+
+class SafeFormatHugeField : public ::testing::TestWithParam<HugeFieldCase>
+{
+};
+
+// Widths and precisions beyond the bound (from the format or from '*') ask for the bound, never for gigabytes.
+TEST_P(SafeFormatHugeField, ClampsWidthAndPrecision)
+{
+    const HugeFieldCase& c = GetParam();
+    const QString s = S_SafeFormat(QString::fromUtf8(c.fmt), c.args);
+    const QString part = QString::fromUtf8(c.tail);
+    EXPECT_TRUE(s.endsWith(part) || s.startsWith(part)) << s.left(40).toStdString();
+    EXPECT_LE(s.size(), 1024 + 40); // the formatter's bound on widths and precisions, and a little text
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kwError, SafeFormatHugeField,
+    ::testing::Values(HugeFieldCase{"%2147483647s", {QStringLiteral("a")}, " a"},
+                      HugeFieldCase{"%-99999999999999999999s|", {QStringLiteral("a")}, "   |"},
+                      HugeFieldCase{"%.2147483647d", {7}, "007"},
+                      HugeFieldCase{"%.2147483647u", {7}, "007"},
+                      HugeFieldCase{"%.2147483647x", {255}, "0FF"},
+                      HugeFieldCase{"%.2147483647f", {1.5}, "1.5000"},
+                      HugeFieldCase{"%.2147483647m", {1.5}, "1.5000"},
+                      HugeFieldCase{"%.2147483647n", {1.5}, "1.5000"},
+                      HugeFieldCase{"%.2147483647e", {1.5}, "E+000"},
+                      HugeFieldCase{"%.2147483647g", {1.5}, "1.5"},
+                      HugeFieldCase{"%*d", {2147483647, 2}, " 2"},
+                      HugeFieldCase{"%*d", {Q_INT64_C(99999999999), 2}, " 2"},
+                      HugeFieldCase{"%.*f", {2147483647, 1.5}, "1.5000"},
+                      HugeFieldCase{"%2147483647.2147483647s", {QStringLiteral("a")}, " a"}));
+
 TEST(kwError, SchemabankErrorFmtRaisesWithFormattedOrRawText)
 {
     EXPECT_EQ(MessageOf([] { SchemabankErrorFmt(QStringLiteral("Value %d"), {QStringLiteral("x")}); }),

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -357,6 +358,54 @@ INSTANTIATE_TEST_SUITE_P(
                                S_QDateTimeToDateTime(QDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7)))},
                       DateText{"01/02/2023T04-05-06,007 UTC",
                                S_QDateTimeToDateTime(QDateTime(QDate(2023, 2, 1), QTime(4, 5, 6, 7)))}));
+
+QString Nested(int depth)
+{
+    QString xml = QStringLiteral("<LogTreeMessageList Version=\"1.0\">");
+    xml.reserve(depth * 40);
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("<item LogType=\"PROCESSLOG\">");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("</item>");
+    return xml + QStringLiteral("</LogTreeMessageList>");
+}
+
+TEST_F(LogTree, DeepTreeIsWrittenAndReadWithoutRecursion)
+{
+    const int depth = TLogTreeMessageListKW::MaxLogTreeDepth;
+    TLogTreeMessageKW* m = list.AddRootProcessLog(QStringLiteral("0"), {}, false);
+    for (int i = 1; i < depth; ++i)
+        m = m->AddChildProcessLog(QString::number(i), {}, false);
+    const QString xml = Written();
+    EXPECT_EQ(xml.count(QStringLiteral("<item ")), depth);
+    Load(xml);
+    ASSERT_EQ(list.LogTreeMessagesCount(), depth);
+    EXPECT_EQ(list.LogTreeMessages(depth - 1)->LogLevel(), depth - 1);
+    EXPECT_EQ(list.LogTreeMessages(depth - 1)->LogTitle(), QString::number(depth - 1));
+
+    // Writing does not limit the depth: a tree built in memory is always saved.
+    m = list.LogTreeMessages(depth - 1);
+    for (int i = 0; i < 9000; ++i)
+        m = m->AddChildProcessLog({}, {}, false);
+    EXPECT_EQ(Written().count(QStringLiteral("<item ")), depth + 9000);
+}
+
+TEST_F(LogTree, TooDeepFileIsRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("deep.xml"));
+    for (int depth : {TLogTreeMessageListKW::MaxLogTreeDepth + 1, 20000}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Nested(depth).toUtf8());
+        file.close();
+        const QString message = talvex::test::MessageOf<ESchemabankError>([&] { list.LoadFromXMLFile(name); });
+        EXPECT_TRUE(message.contains(name)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("deeper than 1000 levels"))) << message.toStdString();
+        EXPECT_EQ(list.LogTreeMessagesCount(), 0);
+    }
+    EXPECT_FALSE(LoadError(Nested(20000)).isEmpty());
+}
 
 TEST_F(LogTree, MissingFileRaises)
 {

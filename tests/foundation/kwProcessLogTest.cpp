@@ -1,4 +1,5 @@
 #include "kwProcessLog.h"
+#include "kwDateTime.h"
 
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
@@ -210,7 +211,11 @@ TEST_P(ProcessLogHistoryText, ASavedHistoryReadsBackEntryForEntry)
         const QTreeWidgetItem* row = log.ProcessLogForm()->lvHistory->topLevelItem(1);
         ASSERT_TRUE(row);
         EXPECT_EQ(row->text(0), QStringLiteral("Table missing\r\n  in DD03L"));
-        EXPECT_EQ(row->text(1), stamp.trimmed());
+        // The row keeps the stored stamp and shows it in the locale's format with the full year.
+        EXPECT_EQ(row->data(1, Qt::UserRole + 1).toString(), stamp.trimmed());
+        EXPECT_EQ(row->text(1),
+                  c.NoDateTime ? QString() : S_LocaleDateTimeText(QDateTime(QDate(2026, 12, 24), QTime(14, 3, 7))));
+        EXPECT_EQ(row->text(1).contains(QLatin1String("2026")), !c.NoDateTime);
     }
 }
 

@@ -503,7 +503,8 @@ TEST_F(CalendarPopupTest, OpensBelowTheEditOnTheEditsDate)
     edit->SetDate(At(2024, 3, 10));
     TCalendarKW& cal = OpenByKey();
     EXPECT_EQ(cal.Date(), QDate(2024, 3, 10));
-    EXPECT_EQ(cal.size(), QSize(150, 170));
+    // The designed size, enlarged where the content needs more.
+    EXPECT_EQ(cal.size(), QSize(150, 170).expandedTo(cal.sizeHint()));
     EXPECT_TRUE(cal.ShowToday() && cal.ShowWeekNumbers() && cal.ShowInactive() && cal.PoppedUp());
     // Placed by its outer corner: a platform may frame the popup.
     const QMargins frame = cal.windowHandle()->frameMargins();
@@ -695,7 +696,8 @@ TEST(DateTimeDialogTest, ShowsTheValueAndAnswersNowAndDoubleClick)
 {
     TfrmDateTimeKW dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select DateTime"));
-    EXPECT_EQ(dlg.size(), QSize(195, 270));
+    // Its layout sizes it: not fixed, and never below what the content needs.
+    EXPECT_NE(dlg.minimumSize(), dlg.maximumSize());
     dlg.SetDateTime(At(2001, 5, 6, 7, 8, 9));
     EXPECT_EQ(dlg.DateTime(), At(2001, 5, 6, 7, 8, 9));
     EXPECT_EQ(dlg.edDate->Date(), QDate(2001, 5, 6));

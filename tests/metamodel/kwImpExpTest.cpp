@@ -87,6 +87,14 @@ const ValueCase kValueCases[] = {
     // More characters than the writer encodes on the stack.
     {"ManyChars", [](auto& w) { w.WriteUnicodeString(QString(129, QChar(0x20AC))); }, "07830100",
      [](auto& r) { EXPECT_EQ(r.ReadUnicodeString(), QString(129, QChar(0x20AC))); }},
+    // An unpaired surrogate becomes U+FFFD on the short and on the long path alike, also at the end.
+    {"UnpairedSurrogateAtEndShort", [](auto& w) { w.WriteUnicodeString(QStringLiteral("ab") + QChar(0xD800)); },
+     "06056162EFBFBD", [](auto& r) { EXPECT_EQ(r.ReadUnicodeString(), QStringLiteral("ab\uFFFD")); }},
+    {"UnpairedSurrogateAtEndLong", [](auto& w) { w.WriteUnicodeString(Text(129) + QChar(0xDBFF)); }, "06847878",
+     [](auto& r) { EXPECT_EQ(r.ReadUnicodeString(), Text(129) + QChar(0xFFFD)); }},
+    {"UnpairedSurrogatesInsideLong",
+     [](auto& w) { w.WriteUnicodeString(QChar(0xDC00) + Text(129) + QChar(0xD800) + u'y'); }, "0688EFBFBD78",
+     [](auto& r) { EXPECT_EQ(r.ReadUnicodeString(), QChar(0xFFFD) + Text(129) + QChar(0xFFFD) + u'y'); }},
     {"Stream",
      [](auto& w) {
          TMemoryStream m;
@@ -204,6 +212,11 @@ const DamagedValue kDamagedValues[] = {
     {"SkipTooLong", "0A10000000AA", [](auto& r) { r.Skip(); }, kWrongFile},
     {"SkipFixedCutShort", "0B0102", [](auto& r) { r.Skip(); }, kWrongFile},
     {"SkipWithOtherTag", "060141", [](auto& r) { r.SkipWithCheck(DT::impexpInteger); }, kWrongType},
+    // Stored date-times that no calendar holds are refused where they are read, never converted.
+    {"DateTimeNaN", "04000000000000F87F", [](auto& r) { r.ReadDateTime(); }, kWrongFile},
+    {"DateTimeHuge", "049C7500883CE4377E", [](auto& r) { r.ReadDateTime(); }, kWrongFile},
+    {"DateTimeHugeNegative", "049C7500883CE437FE", [](auto& r) { r.ReadDateTime(); }, kWrongFile},
+    {"DateTimeAfterYear9999", "040000000041924641", [](auto& r) { r.ReadDateTime(); }, kWrongFile},
 };
 
 class DamagedExportValueTest : public ImpExpTest, public ::testing::WithParamInterface<DamagedValue>
@@ -440,6 +453,64 @@ TEST_F(ImpExpTest, TheSameEntityAgainContinuesItsBlock)
     EXPECT_EQ(CountRecords(i, QStringLiteral("EMPTY")), 0);
     EXPECT_EQ(i.EntityAttrItems().Count(), 1);
 }
+
+// A batch that fails before its end marker (the caller stops writing and closes, or begins another
+// block) leaves every complete record readable, the earlier batch of a continued block included.
+struct FailedBatch
+{
+    const char* Name;
+    bool Continue;     // the failing batch continues block A (else it is A's first batch)
+    int Complete;      // records of the failing batch marked complete
+    bool Partial;      // a record begun and cut off when the failure came
+    bool ThenBlockB;   // after the failure another block is written before the file is closed
+    int ExpectedA;
+};
+using talvex::test::PrintTo;
+
+class ImpExpFailedBatchTest : public ImpExpTest, public ::testing::WithParamInterface<FailedBatch>
+{
+};
+
+TEST_P(ImpExpFailedBatchTest, LeavesWhatWasCompleteReadable)
+{
+    const FailedBatch& c = GetParam();
+    {
+        TExportKW x(Path());
+        x.ReWrite();
+        if (c.Continue)
+            WriteBlock(x, QStringLiteral("A"), 2);
+        x.BeginEntityBlock(QStringLiteral("A"), QString(), {{DT::impexpInteger, QStringLiteral("N")}});
+        for (int n = 0; n < c.Complete; ++n) {
+            x.BeginRecord();
+            x.WriteBoolean(false);
+            x.WriteInteger(100 + n);
+            x.EndRecord();
+        }
+        if (c.Partial) {
+            x.BeginRecord();
+            x.WriteBoolean(false); // the value never came
+        }
+        if (c.ThenBlockB)
+            WriteBlock(x, QStringLiteral("B"), 1);
+        // The writer goes out of scope unclosed, as it does when the failure unwinds past it.
+    }
+    TImportKW i(Path());
+    i.Reset();
+    EXPECT_EQ(CountRecords(i, QStringLiteral("A")), c.ExpectedA);
+    if (c.ThenBlockB) {
+        EXPECT_EQ(CountRecords(i, QStringLiteral("B")), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ImpExpFailedBatchTest,
+                         ::testing::Values(FailedBatch{"ContinuationBeforeAnyRecord", true, 0, false, false, 2},
+                                           FailedBatch{"ContinuationInItsFirstRecord", true, 0, true, false, 2},
+                                           FailedBatch{"ContinuationAfterRecords", true, 3, true, false, 5},
+                                           FailedBatch{"ContinuationBetweenRecords", true, 3, false, false, 5},
+                                           FailedBatch{"ContinuationThenOtherBlock", true, 1, true, true, 3},
+                                           FailedBatch{"FirstBatchInARecord", false, 2, true, false, 2},
+                                           FailedBatch{"FirstBatchThenOtherBlock", false, 1, true, true, 1}),
+                         talvex::test::ByName);
 
 TEST_F(ImpExpTest, AnEntityClosedByAnotherCannotBeAddedAgain)
 {

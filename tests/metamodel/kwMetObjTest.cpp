@@ -79,7 +79,6 @@ TEST_P(ValueListCheckTest, CheckDefinition)
 }
 
 const TDomainValueListItemSpecialTypeSetKW Def{SP::domValueListItemSpecialType_Default};
-const TDomainValueListItemSpecialTypeSetKW True{SP::domValueListItemSpecialType_BoolTrue};
 const TDomainValueListItemSpecialTypeSetKW TrueDef{SP::domValueListItemSpecialType_BoolTrue,
                                                    SP::domValueListItemSpecialType_Default};
 const TDomainValueListItemSpecialTypeSetKW False{SP::domValueListItemSpecialType_BoolFalse};

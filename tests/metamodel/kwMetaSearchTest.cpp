@@ -172,8 +172,9 @@ protected:
 TEST_F(SearchDialogTest, StartsWithTheSearchAreaOnly)
 {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Schemabank Search"));
-    EXPECT_EQ(dialog.minimumSize(), QSize(420, 140));
-    EXPECT_LT(dialog.height(), 150);
+    // Only the search area: the dialog is as high as its layout needs, the result list waits for a search.
+    EXPECT_TRUE(dialog.lvResult->isHidden());
+    EXPECT_EQ(dialog.height(), dialog.sizeHint().height());
     EXPECT_TRUE(dialog.btnStart->isDefault());
     ExpectIdle();
     const QTreeWidgetItem* header = dialog.lvResult->headerItem();
@@ -187,6 +188,7 @@ TEST_F(SearchDialogTest, ListsTheHitsOfEveryKind)
     EXPECT_EQ(Rows(), QStringList({"CUSTOMER.CUSTOMER_NO|CUSTOMER_NO|Name", "ORDERS.CUSTOMER_NO|CUSTOMER_NO|Name",
                                    "V_ORDERS.CUSTOMER_NO|CUSTOMER_NO|Name"}));
     EXPECT_EQ(dialog.lblNoOfItems->text(), QStringLiteral("3"));
+    EXPECT_FALSE(dialog.lvResult->isHidden());
     EXPECT_EQ(dialog.height(), 300);
     ExpectIdle();
 

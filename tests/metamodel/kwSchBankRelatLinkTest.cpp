@@ -174,13 +174,6 @@ private:
 };
 
 // Lets the clock pass every stamp made so far, so that the next stamp is later than all of them.
-void LetClockTick()
-{
-    const QDateTime start = QDateTime::currentDateTime();
-    while (QDateTime::currentDateTime() <= start) {
-    }
-}
-
 class RelatLinkTest : public FieldFixture
 {
 protected:
@@ -677,7 +670,6 @@ TEST_F(RelatLinkTest, WriteToTheParentRenewsItsDatasets)
         TestRelatLink& link = Built(c.field);
         const db::DataSet* old = link.AssistDataSet();
         EXPECT_EQ(link.AssistDataSet(), old);
-        LetClockTick();
         Entity(c.written)->SetLastDBDataChangeToNow();
         freed.clear();
         const int made = link.Made;
@@ -702,8 +694,7 @@ TEST_F(RelatLinkTest, CacheEntryFollowsTheEntityAndItsAssistResolveEntity)
         const TSchemabankDataSetKW* entry = cache.Add(prod, ParentDataSet(*prod, QStringLiteral("Ass_")));
         EXPECT_EQ(entry->Entity(), prod);
         if (c.written) {
-            LetClockTick();
-            Entity(c.written)->SetLastDBDataChangeToNow();
+                Entity(c.written)->SetLastDBDataChangeToNow();
         }
         EXPECT_EQ(entry->InSyncWithLastDBDataChange(), c.inStep);
         EXPECT_EQ(cache.GetDataSetByEntity(prod, false), entry->DataSet()); // unchecked: always there
@@ -714,12 +705,28 @@ TEST_F(RelatLinkTest, CacheEntryFollowsTheEntityAndItsAssistResolveEntity)
     }
 }
 
+// A write right after the entry was made (the same millisecond, in a tight loop) outdates it, and so
+// does every later write: the cache follows a change counter, not the clock.
+TEST_F(RelatLinkTest, AWriteInTheSameMillisecondOutdatesTheEntry)
+{
+    TEntityKW* cust = Entity("CUST");
+    TSchemabankDataSetListKW cache;
+    int stale = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TSchemabankDataSetKW* entry = cache.Add(cust, ParentDataSet(*cust, QStringLiteral("A")));
+        EXPECT_TRUE(entry->InSyncWithLastDBDataChange());
+        cust->SetLastDBDataChangeToNow();
+        stale += entry->InSyncWithLastDBDataChange() ? 1 : 0;
+        EXPECT_EQ(cache.GetDataSetByEntity(cust, true), nullptr);
+    }
+    EXPECT_EQ(stale, 0) << "entries served after a write";
+}
+
 TEST_F(RelatLinkTest, SecondEntryForAnEntityIsRefused)
 {
     TSchemabankDataSetListKW cache;
     TEntityKW* cust = Entity("CUST");
     const TSchemabankDataSetKW* first = cache.Add(cust, ParentDataSet(*cust, QStringLiteral("A")));
-    LetClockTick();
     cust->SetLastDBDataChangeToNow(); // outdated, yet still the entity's entry
     auto second = ParentDataSet(*cust, QStringLiteral("B"));
     const void* secondAddress = second.get();

@@ -178,7 +178,10 @@ TEST(SchemaSourceTest, RowsThatTheProgramLeavesToTheRepositoryCascade)
         {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP"}, {"DD_RELATIONSHIP_DESC", "DD_RELATIONSHIP"},
         {"DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA"}, {"DD_SUBJECTAREA_VIEW", "DD_SUBJECTAREA"},
         {"DD_FIELD", "DD_TABLE"},                   {"DD_TREENODE_DESC", "DD_TREENODE"}};
-    for (const auto& [child, parent] : cascades) {
+    for (const auto& cascade : cascades) {
+        // Plain names: a lambda may not capture a structured binding (clang 14).
+        const char* child = cascade.first;
+        const char* parent = cascade.second;
         const Entity* e = Source().FindEntity(QLatin1String(child));
         ASSERT_NE(e, nullptr);
         const bool found = std::any_of(e->Parents.begin(), e->Parents.end(), [&](const Relation& r) {

@@ -1,0 +1,70 @@
+#pragma once
+// Shared by the fuzz harnesses: one Qt application object, a scratch file per process for the readers
+// that take a file name, and the seed corpus.
+//
+// Every harness defines LLVMFuzzerTestOneInput and talvex::fuzz::WriteSeeds. Run with the environment
+// variable TALVEX_FUZZ_SEEDS=<folder>, a harness writes its seeds there with the system's own writers and
+// exits; scripts/fuzz.sh does that before it fuzzes.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace talvex::fuzz {
+
+// Writes the harness's seeds into ADir (which exists).
+void WriteSeeds(const QString& ADir);
+
+inline void SaveFile(const QString& APath, const QByteArray& ABytes)
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ABytes) != ABytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(APath));
+        std::abort();
+    }
+}
+
+inline QByteArray LoadFile(const QString& APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One file per process (parallel fuzzing jobs do not share it), rewritten for every input.
+inline QString ScratchFile(const char* AExtension)
+{
+    return QDir::temp().filePath(
+        QStringLiteral("talvex_fuzz_%1.%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(AExtension)));
+}
+
+inline QByteArray Bytes(const uint8_t* AData, size_t ASize)
+{
+    return QByteArray(reinterpret_cast<const char*>(AData), static_cast<qsizetype>(ASize));
+}
+
+// For the readers that take a file name: the input as this process's scratch file; returns its path.
+inline QString InputFile(const char* AExtension, const uint8_t* AData, size_t ASize)
+{
+    const QString path = ScratchFile(AExtension);
+    SaveFile(path, Bytes(AData, ASize));
+    return path;
+}
+
+} // namespace talvex::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    if (const char* dir = std::getenv("TALVEX_FUZZ_SEEDS")) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        talvex::fuzz::WriteSeeds(QString::fromLocal8Bit(dir));
+        std::exit(0);
+    }
+    return 0;
+}
