@@ -3,6 +3,7 @@
 //
 // Input: byte 0 flags (bit 0: VARDATA came as a long raw), bytes 1-2 DATALN (signed, least significant
 // first), byte 3 the length n of the description, then n description characters, then the row's bytes.
+#include "../tests/rfcclient/SapPoolRows.h"
 #include "FuzzSupport.h"
 #include "SapPoolReader.h"
 
@@ -23,30 +24,12 @@ QByteArray Input(bool ALongBinary, qint16 ADataLn, const QString& ADesc, const Q
     return b;
 }
 
-QByteArray Units(std::initializer_list<int> AUnits)
-{
-    QByteArray b;
-    for (int u : AUnits) {
-        b.append(char(u & 0xFF));
-        b.append(char((u >> 8) & 0xFF));
-    }
-    return b;
-}
-
-QByteArray Chars(const char* AText)
-{
-    QByteArray b;
-    for (const char* p = AText; *p; ++p) {
-        b.append(*p);
-        b.append('\0');
-    }
-    return b;
-}
-
 } // namespace
 
 void talvex::fuzz::WriteSeeds(const QString& ADir)
 {
+    using talvex::sappool::Chars;
+    using talvex::sappool::Units;
     using S = TSAPServerTypeForPoolReader;
     // The descriptions as the model export writes them.
     const QString sample =

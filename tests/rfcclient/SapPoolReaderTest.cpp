@@ -1,6 +1,7 @@
 // The pool decoder: description strings both ways, the sample source's pool rows decoded into typed
 // values, every field kind and record layout, and damaged rows refused with a clear message.
 #include "SapPoolReader.h"
+#include "SapPoolRows.h"
 
 #include "Exception.h"
 #include "TestSupport.h"
@@ -18,31 +19,11 @@ inline void PrintTo(const QString& AText, std::ostream* os)
 }
 
 using E = TSapPoolReaderError;
+using talvex::sappool::Chars;
+using talvex::sappool::Units;
 using S = TSAPServerTypeForPoolReader;
 
 namespace {
-
-// Record bytes from 16-bit units, least significant byte first.
-QByteArray Units(std::initializer_list<int> AUnits)
-{
-    QByteArray b;
-    for (int u : AUnits) {
-        b.append(char(u & 0xFF));
-        b.append(char((u >> 8) & 0xFF));
-    }
-    return b;
-}
-
-// One unit per character.
-QByteArray Chars(const QString& AText)
-{
-    QByteArray b;
-    for (QChar c : AText) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
-    return b;
-}
 
 const QString kNull = QStringLiteral("<null>");
 
