@@ -8,6 +8,24 @@ void TObjectPoolKW::AddClassInfo(TEntityKW* AEntity, const TEntityObjClassKW* AE
     FLxtObjectClassInfos.Add(std::make_unique<TObjectPoolClassInfoKW>(AEntity, AEntityObjClass, AEntityObjListClass));
 }
 
+void TObjectPoolKW::AddClassInfoForEntity(int AEntIdx, const QString& AEntName, const QString& AClassName,
+                                          const TEntityObjClassKW* AEntityObjClass,
+                                          const TEntityObjListClassKW* AEntityObjListClass)
+{
+    TMetaKW* meta = SchemabankMeta(Schemabank());
+    TEntityKW* entity = meta->Entities(AEntIdx);
+    // Classes bind columns by position: a meta file whose entities stand in another order would put
+    // every value into the wrong column without a word.
+    if (!SameMetaNames(entity->Name(), AEntName))
+        SchemabankError(QStringLiteral("The meta file of project %1 does not fit this program: entity %2 is %3, but "
+                                       "class %4 was built for %5.\nPlease install the meta file that came with the "
+                                       "program.")
+                            .arg(meta->ProjectDefName())
+                            .arg(AEntIdx)
+                            .arg(entity->Name(), AClassName, AEntName));
+    AddClassInfo(entity, AEntityObjClass, AEntityObjListClass);
+}
+
 TObjectPoolClassInfoKW* TObjectPoolKW::GetObjectClassInfosByEntity(const TEntityKW* AEnt) const
 {
     for (TObjectPoolClassInfoKW* info : FLxtObjectClassInfos)

@@ -45,6 +45,12 @@ public:
     // Checks nothing: a second registration of an entity is never found.
     void AddClassInfo(TEntityKW* AEntity, const TEntityObjClassKW* AEntityObjClass,
                       const TEntityObjListClassKW* AEntityObjListClass);
+    // Registers classes built for the entity named AEntName at AEntIdx of the owner's meta model. An
+    // index outside the model raises the meta model's index error; another entity at that index raises
+    // an error naming the index, both entity names and AClassName.
+    void AddClassInfoForEntity(int AEntIdx, const QString& AEntName, const QString& AClassName,
+                               const TEntityObjClassKW* AEntityObjClass,
+                               const TEntityObjListClassKW* AEntityObjListClass);
 
     TObjectPoolClassInfoKW* GetObjectClassInfosByEntity(const TEntityKW* AEnt) const;
     TObjectPoolClassInfoKW* GetObjectClassInfosByEntityName(const QString& AEntName) const;

@@ -419,7 +419,30 @@ public:
     // synchronising modes.
     void CompareToMeta(TModelsmithKW& oMeta, QStringList& AStrings, TMetaCompareModeSetKW AMode);
 
+    // C++ source of the model, named after its project P, into an existing folder. A file whose text is
+    // unchanged is left alone (so a build that runs the generator each time recompiles nothing).
+    // WriteMetaFuncFiles: P_dom_idx.h, P_ent_idx.h, P_att_idx.h (positions of domains, entities and
+    // attributes). ClassGeneration: per module extension X, P X_domobj_intf.h / _impl.cpp (value classes
+    // and enumerations of the domains) and P X_entobj_intf.h / _impl.cpp (entity and list classes), then
+    // P_objpool_intf.h / _impl.cpp (the object pool). Implementation files include AImplIncludes, the
+    // application headers that declare the generated classes with their hand-written bases and subclasses.
+    void WriteMetaFuncFiles(const QString& ACodeGenDir);
+    void ClassGeneration(const QString& ACodeGenDir, const QStringList& AImplIncludes);
+    // P_secpool_intf.h / _impl.cpp: the security pool with one class per security area.
+    void ClassGenerationSecPool(const QString& ACodeGenDir);
+    // Every file the runs so far wrote or found unchanged.
+    const QStringList& CodeGenFiles() const { return FCodeGenFiles; }
+
 private:
+    void CheckCodeGenDir(const QString& ACodeGenDir);
+    QString CodeGenFileName(const QString& AExt, const QString& ASuffix) const;
+    void WriteCodeGenFile(const QString& AFileName, const QString& AText);
+    void CollectModuleFileNameExts(bool AEntities);
+    QString CodeGenImplHead(const QString& AFirstLine) const;
+    void WriteDomainFiles();
+    void WriteEntityFiles();
+    void WriteObjectPoolFiles();
+
     void RemoveDomainsWhere(const std::function<bool(const TDomainKW*)>& ARemove);
     void MergeDuplicateColumn(TEntityKW* AEntity, TAttributeLinkKW* AKept, TAttributeLinkKW* ADup);
     void DeriveViewRelats();
@@ -430,6 +453,8 @@ private:
     void TransformEntity(TEntityGenKW* AEntity, TMetaModelTypeKW ATarget, TModelsmithKW* AMetaTargetForCompare);
 
     QString FCodeGenDir;
+    QStringList FCodeGenImplIncludes;
+    QStringList FCodeGenFiles;
     QStringList FModuleFileNameExtList;
     QString FProjectDefNameForCompareFeedback;
     TMetaModelTypeKW FMetaModelType = TMetaModelTypeKW::mtamodel_UndefModel;

@@ -282,6 +282,12 @@ constexpr CodeGenItem CodeGenItems[] = {
 
 } // namespace
 
+void TSchemabankCodeGenCfgKW::SetDefaults()
+{
+    for (const CodeGenItem& item : CodeGenItems)
+        this->*item.field = QString::fromLatin1(item.def);
+}
+
 void TSchemabankCodeGenCfgKW::ReadRegister()
 {
     const TRegistryIniFile reg = FrameworkKey(true);

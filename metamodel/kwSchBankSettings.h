@@ -130,6 +130,8 @@ public:
     QString ClassAttrObjSuffix;
     QString ClassAttributeBaseName;
 
+    // The built-in names, whatever the settings hold (what a build-time generator must use).
+    void SetDefaults();
     void ReadRegister();
     void WriteRegister() const;
 };

@@ -257,8 +257,13 @@ TEST(SchemaMetaFile, CarriesTheRowClassOfEveryEntity)
     ASSERT_EQ(m.EntitiesCount(), TalvexSchemaIds::EntityCount);
     for (int i = 0; i < m.EntitiesCount(); ++i) {
         const TEntityGenKW* e = m.GetEntities(i);
-        EXPECT_EQ(e->ObjClassName, QLatin1String(TalvexSchemaIds::Entities[i].ClassName)) << i;
-        EXPECT_EQ(e->ClassNoGen, e->ObjClassName.isEmpty()) << i;
+        const QLatin1String rowClass(TalvexSchemaIds::Entities[i].ClassName);
+        EXPECT_EQ(e->ClassNoGen, rowClass.isEmpty()) << i;
+        if (!e->ClassNoGen) {
+            EXPECT_EQ(e->UserClassNameResult(), rowClass) << i;
+            EXPECT_TRUE(e->ObjClassNameResult() == rowClass || e->ObjClassNameResult() == rowClass + QLatin1String("Base")) << i;
+            EXPECT_TRUE(e->ModuleFileNameExt().startsWith(u'_')) << i;
+        }
     }
     EXPECT_EQ(m.MetaModelType(), TMetaModelTypeKW::mtamodel_UndefModel);
 }

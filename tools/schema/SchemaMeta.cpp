@@ -75,8 +75,17 @@ private:
         e->SetLbl(source.Label);
         if (source.IsView)
             e->SetObjType(TEntityKW_ObjType::EntityKW_View);
-        e->ObjClassName = source.ClassName;
         e->ClassNoGen = source.ClassName.isEmpty();
+        if (!e->ClassNoGen) {
+            e->SetModuleFileNameExt(source.Module);
+            e->UserClassName = source.ClassName;
+            e->ObjClassName = source.HandWrittenClass ? source.ClassName + QStringLiteral("Base") : source.ClassName;
+            if (source.HandWrittenList) {
+                e->UserListClassName = source.ClassName + QStringLiteral("List");
+                e->ObjListClassName = source.ClassName + QStringLiteral("ListBase");
+            }
+            e->BaseClassName = source.ClassBase;
+        }
         const int keyCount = source.Key ? int(source.Key->Columns.size()) : 0;
         for (int i = 0; i < source.Columns.size(); ++i) {
             const Column& c = source.Columns.at(i);

@@ -121,6 +121,8 @@ struct Parser
                 return e.IsView ? ViewColumns(l, e) : TableColumns(l, e);
             if (l.Keyword == "key")
                 return AddIndex(l, e, true);
+            if (l.Keyword == "class")
+                return ClassLine(l, e);
             if (!e.IsView && l.Keyword == "index")
                 return AddIndex(l, e, false);
             if (!e.IsView && l.Keyword == "parent")
@@ -231,6 +233,29 @@ struct Parser
         e.Idx = S.Entities.size();
         S.Entities << e;
         EntityLines.insert(name, l);
+    }
+
+    void ClassLine(const Line& l, Entity& e)
+    {
+        l.ExpectWords(1, 4);
+        if (e.ClassName.isEmpty())
+            l.Fail(QStringLiteral("%1 has no row class").arg(e.Name));
+        if (!e.Module.isEmpty())
+            l.Fail(QStringLiteral("%1 has two class lines").arg(e.Name));
+        static const QRegularExpression module(QStringLiteral("^_[A-Z][A-Z0-9]*$"));
+        if (!module.match(l.Words.at(0)).hasMatch())
+            l.Fail(QStringLiteral("\"%1\" is not a module (\"_\" and upper-case letters or digits)").arg(l.Words.at(0)));
+        e.Module = l.Words.at(0);
+        for (const QString& word : l.Words.mid(1)) {
+            if (word == QLatin1String("base"))
+                e.HandWrittenClass = true;
+            else if (word == QLatin1String("listbase"))
+                e.HandWrittenList = true;
+            else if (word.startsWith(QLatin1String("from=")) && word.size() > 5)
+                e.ClassBase = word.mid(5);
+            else
+                l.Fail(QStringLiteral("unknown class option \"%1\"").arg(word));
+        }
     }
 
     void AddColumn(const Line& l, Entity& e, const Column& c)
@@ -384,6 +409,8 @@ struct Parser
                 l.Fail(QStringLiteral("%1 has no columns").arg(e.Name));
             if (!e.IsView && !e.Key)
                 l.Fail(QStringLiteral("table %1 has no key").arg(e.Name));
+            if (!e.ClassName.isEmpty() && e.Module.isEmpty())
+                l.Fail(QStringLiteral("%1 has a row class but no class line").arg(e.Name));
         }
         for (const PendingParent& pending : ParentLines)
             CheckParent(pending);

@@ -81,6 +81,12 @@ struct Entity
 {
     QString Name;
     QString ClassName; // empty: no row class is bound to the entity
+    // The generated source file group of the row classes, and which of them are hand-written classes
+    // derived from a generated base ("<class>Base", "<class>ListBase").
+    QString Module;
+    bool HandWrittenClass = false;
+    bool HandWrittenList = false;
+    QString ClassBase; // the class the generated row class derives from; empty: the entity-object base
     QString Label;
     bool IsView = false;
     int Idx = -1; // position in the entity order

@@ -1,14 +1,17 @@
-// Build-time generator of the data that the repository schema source describes:
-//   talvex_schemagen <schema folder> <program folder> <generated-header folder>
-// writes the SQLite scripts into <program folder>/SQLScripts, the meta file into <program folder>/Meta
-// and TalvexSchemaIds.h into the header folder. Text files whose content is unchanged are left alone,
-// so a rebuild of the generator does not recompile every row class.
+// Build-time generator of everything that the repository schema source describes:
+//   talvex_schemagen <schema folder> <program folder> <generated-source folder> <unit header>...
+// writes the SQLite scripts into <program folder>/SQLScripts, the meta file into <program folder>/Meta,
+// and into the source folder TalvexSchemaIds.h, the identifier headers and the row, value and pool
+// classes of the meta model (whose implementation files include the unit headers named last). Text
+// files whose content is unchanged are left alone, so a run of the generator at every build recompiles
+// nothing that did not change.
 #include "SchemaIds.h"
 #include "SchemaMeta.h"
 #include "SchemaScripts.h"
 #include "SchemaSource.h"
 
 #include "Exception.h"
+#include "kwMetObjGen.h"
 #include "kwSqlobj.h"
 
 #include <QDir>
@@ -46,16 +49,25 @@ void WriteScripts(const SchemaSource::Schema& schema, const QString& programFold
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: talvex_schemagen <schema folder> <program folder> <header folder>\n");
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: talvex_schemagen <schema folder> <program folder> <source folder> <unit header>...\n");
         return 2;
     }
     try {
         const SchemaSource::Schema schema = SchemaSource::LoadSchema(QString::fromLocal8Bit(argv[1]));
         WriteScripts(schema, QString::fromLocal8Bit(argv[2]));
         SchemaSource::WriteMetaFile(schema, QString::fromLocal8Bit(argv[2]));
-        WriteIfChanged(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/TalvexSchemaIds.h"),
-                       SchemaSource::SchemaIdsHeader(schema));
+        const QString sourceFolder = QString::fromLocal8Bit(argv[3]);
+        WriteIfChanged(sourceFolder + QStringLiteral("/TalvexSchemaIds.h"), SchemaSource::SchemaIdsHeader(schema));
+        QStringList unitHeaders;
+        for (int i = 4; i < argc; ++i)
+            unitHeaders << QString::fromLocal8Bit(argv[i]);
+        // Generated names never depend on the settings of whoever runs the build.
+        CodeGenCfg().SetDefaults();
+        const std::unique_ptr<TModelsmithKW> model = SchemaSource::BuildMetaModel(schema);
+        model->WriteMetaFuncFiles(sourceFolder);
+        model->ClassGeneration(sourceFolder, unitHeaders);
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "talvex_schemagen: %s\n", e.what());

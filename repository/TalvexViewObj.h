@@ -1,0 +1,72 @@
+#pragma once
+// The repository's view classes: one read-only row class TV_DD_<Name> and one list class per V_DD_ view
+// that the program reads, generated from data/schema exactly like the table classes (TalvexObj.h).
+#include "TalvexDomainObj.h"
+
+#include "kwDBObjList.h"
+
+#include "TALVEX_VIEW_entobj_intf.h"
+
+class TV_DD_DataElement : public TV_DD_DataElementBase
+{
+};
+
+class TV_DD_DataElementList : public TV_DD_DataElementListBase
+{
+};
+
+class TV_DD_Domain : public TV_DD_DomainBase
+{
+};
+
+class TV_DD_Field : public TV_DD_FieldBase
+{
+};
+
+class TV_DD_FieldList : public TV_DD_FieldListBase
+{
+};
+
+class TV_DD_Index : public TV_DD_IndexBase
+{
+};
+
+class TV_DD_IndexList : public TV_DD_IndexListBase
+{
+};
+
+class TV_DD_IndexItem : public TV_DD_IndexItemBase
+{
+};
+
+class TV_DD_Relationship : public TV_DD_RelationshipBase
+{
+};
+
+class TV_DD_RelationshipList : public TV_DD_RelationshipListBase
+{
+};
+
+class TV_DD_RelationshipItem : public TV_DD_RelationshipItemBase
+{
+};
+
+class TV_DD_Table : public TV_DD_TableBase
+{
+};
+
+class TV_DD_TreeNode : public TV_DD_TreeNodeBase
+{
+};
+
+class TV_DD_View : public TV_DD_ViewBase
+{
+};
+
+class TV_DD_ViewField : public TV_DD_ViewFieldBase
+{
+};
+
+class TV_DD_ViewFieldList : public TV_DD_ViewFieldListBase
+{
+};
