@@ -75,6 +75,21 @@ void TIniTextKW::KeepSections(const QStringList& names)
     FSections.removeIf([&](const Section& s) { return !names.contains(s.name, Qt::CaseInsensitive); });
 }
 
+QStringList TIniTextKW::SectionNames() const
+{
+    QStringList names;
+    for (const Section& s : FSections)
+        names << s.name;
+    return names;
+}
+
+void TIniTextKW::EraseSection(const QString& section)
+{
+    const qsizetype si = IndexOfSection(section);
+    if (si >= 0)
+        FSections.removeAt(si);
+}
+
 QString TIniTextKW::Canonical() const
 {
     QString text;

@@ -32,6 +32,11 @@ public:
     void SetValue(const QString& section, const QString& ident, const QString& value);
     void DeleteKey(const QString& section, const QString& ident);
     void KeepSections(const QStringList& names);
+    // Section names in file order.
+    QStringList SectionNames() const;
+    bool SectionExists(const QString& section) const { return IndexOfSection(section) >= 0; }
+    void EraseSection(const QString& section);
+    const QString& FileName() const { return FFileName; }
     // Sections and lines with CR LF line ends, each section followed by an empty line.
     QString Canonical() const;
     void Save() const;

@@ -1,0 +1,820 @@
+#include "TalvexRepoSettings.h"
+
+#include "AnsiCodePage.h"
+#include "TalvexProgSettings.h"
+#include "kwADx.h"
+#include "kwError.h"
+#include "kwIniText.h"
+#include "kwSchemabankExt_SecInit.h"
+#include "kwStrUtils.h"
+
+#include "dac/DacConnectionDef.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+TTalvexRepoSetting* TalvexRepoSetting = nullptr;
+
+const QString TTalvexRepoSetting::DefaultLogicalNameExcludeRules = QStringLiteral(R"(.-|[{|]}|({|)}|:-|"'|)");
+const QString TTalvexRepoSetting::DefaultLogicalNameNotEndWithRules = QStringLiteral("- ({");
+const QString TTalvexRepoSetting::DefaultLogicalNameReplaceRules =
+    QStringLiteral(R"(---|   | --|- -| //|/ /| \\|\ \| }}|} }| {{|{ {|)");
+const QString TTalvexRepoSetting::DefaultPhysicalNameExcludeRules =
+    QStringLiteral(R"(._|[_|]_|(_|)_|:_|"_| _|\_|-_|<_|>_|'_|)");
+
+const QString TTalvexRepoSettingMgr::IniSettingsSection = QStringLiteral("TALVEX_REPO_INI_SETTINGS");
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString EncodedLineBreak = QStringLiteral("\\\\n");
+const QString UserKeyPrefix = QStringLiteral("U1:");
+
+using ST = TSQLServerTypeKW;
+
+template <class E> E EnumFromOrdinal(const QString& AText, E ADefault, E ALast)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok);
+    return ok && v >= 0 && v <= static_cast<int>(ALast) ? static_cast<E>(v) : ADefault;
+}
+
+int IntFrom(const QString& AText, int ADefault)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok);
+    return ok ? v : ADefault;
+}
+
+bool BoolFrom(const QString& AText, bool ADefault)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok);
+    return ok ? v != 0 : ADefault;
+}
+
+QString BoolText(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The user's key: 32 random bytes, hexadecimal, in a file created readable and writable by its owner only.
+QByteArray UserKey()
+{
+    const QString file = TalvexRepoPasswordKeyFileName();
+    QFile f(file);
+    if (!f.exists()) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QByteArray key(32, '\0');
+        QRandomGenerator::system()->generate(key.begin(), key.end());
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            out.write(key.toHex());
+            if (!out.flush())
+                throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(file));
+            out.close();
+        }
+    }
+    // Someone may have widened the mode: the key is kept for its owner only.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read the password key file ") + QuotedStr(file) + QStringLiteral(": ") +
+                        f.errorString());
+    const QByteArray key = QByteArray::fromHex(f.readAll().trimmed());
+    if (key.size() < 16)
+        throw Exception(QStringLiteral("The password key file ") + QuotedStr(file) + QStringLiteral(" is damaged"));
+    return key;
+}
+
+std::unique_ptr<TCryptoSymKW> UserCipher()
+{
+    auto c = S_DefaultCryptoSymClass()();
+    c->InitKey(UserKey());
+    return c;
+}
+
+std::unique_ptr<TCryptoSymKW> BuiltInCipher()
+{
+    auto c = S_DefaultCryptoSymClass()();
+    c->InitKeyWithHash(S_DefaultCryptoPassPhrase(), S_DefaultCryptoHashClass());
+    return c;
+}
+
+QString Encoding(TDBServerCharEncoding e)
+{
+    return DBServerCharEncodingToStr(e);
+}
+
+} // namespace
+
+namespace {
+// Texts by ordinal; reading compares exactly and gives the first value for any other text.
+const char* const SAPGUIVersionTexts[] = {"GUI_4_x", "GUI_6_x", "GUI_7_x"};
+const char* const EncodingTexts[] = {"ANSI", "UTF-8", "UTF-16"};
+const char* const SubModeTexts[] = {"Full Transfer", "Export SAP Data to Load Files",
+                                    "Import Repository from Load Files"};
+
+template <class E, size_t N> QString EnumText(const char* const (&ATexts)[N], E AValue)
+{
+    const auto i = static_cast<size_t>(AValue);
+    return QString::fromLatin1(ATexts[i < N ? i : 0]);
+}
+
+template <class E, size_t N> E EnumFromText(const char* const (&ATexts)[N], const QString& AText)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (AText == QLatin1String(ATexts[i]))
+            return static_cast<E>(i);
+    return static_cast<E>(0);
+}
+} // namespace
+
+QString SAPGUIVersionToStr(TSAPGUIVersion AValue)
+{
+    return EnumText(SAPGUIVersionTexts, AValue);
+}
+TSAPGUIVersion SAPGUIVersionFromStr(const QString& AText)
+{
+    return EnumFromText<TSAPGUIVersion>(SAPGUIVersionTexts, AText);
+}
+QString DBServerCharEncodingToStr(TDBServerCharEncoding AValue)
+{
+    return EnumText(EncodingTexts, AValue);
+}
+TDBServerCharEncoding DBServerCharEncodingFromStr(const QString& AText)
+{
+    return EnumFromText<TDBServerCharEncoding>(EncodingTexts, AText);
+}
+QString SAPRFCExtract_SubModeToStr(TSAPRFCExtract_SubMode AValue)
+{
+    return EnumText(SubModeTexts, AValue);
+}
+TSAPRFCExtract_SubMode SAPRFCExtract_SubModeFromStr(const QString& AText)
+{
+    return EnumFromText<TSAPRFCExtract_SubMode>(SubModeTexts, AText);
+}
+
+// ---- Passwords ------------------------------------------------------------------------------------
+
+QString TalvexRepoPasswordKeyFileName()
+{
+    // Beside the user's options of the edition (the registry stand-in's file), e.g. ~/.config/Velmora/Talvex5.key.
+    const TRegistryIniFile options(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey(), true);
+    const QFileInfo file(options.FileName());
+    return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".key");
+}
+
+QString TalvexRepoPasswordEncode(const QString& APassword)
+{
+    if (APassword.isEmpty())
+        return {};
+    return UserKeyPrefix + UserCipher()->EncryptFromUTF8StringToHex(APassword);
+}
+
+QString TalvexRepoPasswordDecode(const QString& AStored)
+{
+    if (AStored.isEmpty())
+        return {};
+    try {
+        if (AStored.startsWith(UserKeyPrefix))
+            return UserCipher()->DecryptToUTF8StringFromHex(AStored.mid(UserKeyPrefix.size()));
+        return StringFromAnsi(BuiltInCipher()->DecryptToAnsiStringFromHex(AStored));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// ---- One definition -------------------------------------------------------------------------------
+
+TTalvexRepoSetting::TTalvexRepoSetting()
+{
+    ResetToDefaults();
+}
+
+TTalvexRepoSetting::~TTalvexRepoSetting() = default;
+
+void TTalvexRepoSetting::ResetToDefaults()
+{
+    Name.clear();
+    Description.clear();
+    ERPType = TERPType::ERPTypeUnknown;
+    RepoDBConnectionDefName.clear();
+    RepoSQLiteDBFileName.clear();
+    RepoUserName.clear();
+    RepoPassword.clear();
+    RepoServerType = ST::SQLServerOracle;
+    RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_ANSI;
+    RepoCmdTimeout = -1;
+    RepoSQLiteCacheSize = 100;
+    RepoLogicalNameExcludeRules = DefaultLogicalNameExcludeRules;
+    RepoLogicalNameNotEndWithRules = DefaultLogicalNameNotEndWithRules;
+    RepoLogicalNameReplaceRules = DefaultLogicalNameReplaceRules;
+    RepoPhysicalNameExcludeRules = DefaultPhysicalNameExcludeRules;
+    SourceServerType = ST::SQLServerOracle;
+    SourceCmdTimeout = -1;
+    SourceDBConnectionDefName.clear();
+    SourceUserName.clear();
+    SourcePassword.clear();
+    SourceTableOwner.clear();
+    SourceServerSAPPCByteOrder = true;
+    SourceSAPViaRFC = true;
+    SourceSAPRFCApplServer = QStringLiteral("SV???");
+    SourceSAPRFCSystemNo = QStringLiteral("00");
+    SourceSAPRFCClientNo = QStringLiteral("800");
+    SourceSAPRFCUserName = QStringLiteral("?");
+    SourceSAPRFCPassword.clear();
+    SourceSAPRFCLanguage = QStringLiteral("E");
+    SourceSAPRFC_SAPRFC_Ini_DestName.clear();
+    SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_6_x;
+    SourceSAPRFCFuncName = QStringLiteral("?");
+    SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer;
+    SourceSAPRFCExtractPath.clear();
+    SourceJDEXMLDirectory.clear();
+    SourceSiebelRepositoryName.clear();
+}
+
+void TTalvexRepoSetting::CheckSection(const TIniTextKW& AIni) const
+{
+    if (!AIni.SectionExists(IniFileSectionName))
+        SchemabankError(QStringLiteral("Failed to read or write Repository setting / Section ") +
+                        QuotedStr(IniFileSectionName) + CrLf + QStringLiteral("does not exits in ini file ") +
+                        QuotedStr(AIni.FileName().isEmpty() ? RepoSettingIniFileName() : AIni.FileName()));
+}
+
+void TTalvexRepoSetting::ReadFromIni_All(const TIniTextKW* AIniFile)
+{
+    if (AIniFile) {
+        CheckSection(*AIniFile);
+        ReadFrom(*AIniFile);
+        return;
+    }
+    const TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    ReadFrom(ini);
+}
+
+void TTalvexRepoSetting::ReadFrom(const TIniTextKW& AIni)
+{
+    ResetToDefaults();
+    const QString& s = IniFileSectionName;
+    auto str = [&](const char* key, const QString& def) { return AIni.Value(s, QLatin1String(key), def); };
+    auto num = [&](const char* key, int def) { return IntFrom(AIni.Value(s, QLatin1String(key)), def); };
+    auto flag = [&](const char* key, bool def) { return BoolFrom(AIni.Value(s, QLatin1String(key)), def); };
+    Name = str("Name", {});
+    Description = str("Description", {}).replace(EncodedLineBreak, CrLf);
+    ERPType = ERPTypeFromOrdinal(num("ERPType", 0));
+    RepoDBConnectionDefName = AIni.HasValue(s, QStringLiteral("RepoDBConnectionDefName"))
+                                  ? str("RepoDBConnectionDefName", {})
+                                  : str("RepoDBAlias", {});
+    RepoSQLiteDBFileName = str("RepoSQLiteDBFileName", {});
+    RepoUserName = str("RepoUserName", {});
+    RepoPassword = TalvexRepoPasswordDecode(str("RepoPassword", {}));
+    RepoServerType =
+        EnumFromOrdinal(AIni.Value(s, QStringLiteral("RepoServerType")), ST::SQLServerOracle, ST::SQLServerUnknown);
+    RepoServerCharEncoding = DBServerCharEncodingFromStr(str("RepoServerCharEncoding", QStringLiteral("ANSI")));
+    RepoCmdTimeout = num("RepoCmdTimeout", -1);
+    RepoSQLiteCacheSize = num("RepoSQLiteCacheSize", 100);
+    RepoLogicalNameExcludeRules = str("RepoLogicalNameExcludeRules", DefaultLogicalNameExcludeRules);
+    RepoLogicalNameNotEndWithRules = str("RepoLogicalNameNotEndWithRules", DefaultLogicalNameNotEndWithRules);
+    RepoLogicalNameReplaceRules = str("RepoLogicalNameReplaceRules", DefaultLogicalNameReplaceRules);
+    RepoPhysicalNameExcludeRules = str("RepoPhysicalNameExcludeRules", DefaultPhysicalNameExcludeRules);
+    SourceServerType =
+        EnumFromOrdinal(AIni.Value(s, QStringLiteral("SourceServerType")), ST::SQLServerOracle, ST::SQLServerUnknown);
+    SourceCmdTimeout = num("SourceCmdTimeout", -1);
+    SourceDBConnectionDefName = AIni.HasValue(s, QStringLiteral("SourceDBConnectionDefName"))
+                                    ? str("SourceDBConnectionDefName", {})
+                                    : str("SourceDBAlias", {});
+    SourceUserName = str("SourceUserName", {});
+    SourcePassword = TalvexRepoPasswordDecode(str("SourcePassword", {}));
+    SourceTableOwner = str("SourceTableOwner", {});
+    SourceServerSAPPCByteOrder = flag("SourceServerSAPPCByteOrder", true);
+    SourceSAPViaRFC = flag("SourceSAPViaRFC", true);
+    SourceSAPRFCApplServer = str("SourceSAPRFCApplServer", QStringLiteral("SV???"));
+    SourceSAPRFCSystemNo = str("SourceSAPRFCSystemNo", QStringLiteral("00"));
+    SourceSAPRFCClientNo = str("SourceSAPRFCClientNo", QStringLiteral("800"));
+    SourceSAPRFCUserName = str("SourceSAPRFCUserName", QStringLiteral("?"));
+    SourceSAPRFCPassword = TalvexRepoPasswordDecode(str("SourceSAPRFCPassword", {}));
+    SourceSAPRFCLanguage = str("SourceSAPRFCLanguage", QStringLiteral("E"));
+    SourceSAPRFC_SAPRFC_Ini_DestName = str("SourceSAPRFC_SAPRFC_Ini_DestName", {});
+    SourceSAPRFCGUIVersion = EnumFromOrdinal(AIni.Value(s, QStringLiteral("SourceSAPRFCGUIVersion")),
+                                             TSAPGUIVersion::SAPGUI_6_x, TSAPGUIVersion::SAPGUI_7_x);
+    SourceSAPRFCFuncName = str("SourceSAPRFCFuncName", QStringLiteral("?"));
+    SourceSAPRFCExtractSubMode = EnumFromOrdinal(AIni.Value(s, QStringLiteral("SourceSAPRFCExtractSubMode")),
+                                                 TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer,
+                                                 TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles);
+    SourceSAPRFCExtractPath = str("SourceSAPRFCExtractPath", {});
+    SourceJDEXMLDirectory = str("SourceJDEXMLDirectory", {});
+    SourceSiebelRepositoryName = str("SourceSiebelRepositoryName", {});
+}
+
+void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
+{
+    const QString& s = IniFileSectionName;
+    auto put = [&](const char* key, const QString& v) { AIni.SetValue(s, QLatin1String(key), v); };
+    auto udl = [](const QString& def) -> QString {
+        if (def.trimmed().isEmpty())
+            return {};
+        try {
+            return DacStripPassword(DacReadUdlFile(ADxConnectionPool().GetFullUDLFileNameByConnectionDefName(def)));
+        } catch (const std::exception&) {
+            return {};
+        }
+    };
+    put("Name", Name);
+    put("Description", QString(Description).replace(CrLf, EncodedLineBreak));
+    put("ERPType", AForLog ? ERPTypeAsDispStringLong() : QString::number(static_cast<int>(ERPType)));
+    put("RepoDBConnectionDefName", RepoDBConnectionDefName);
+    put("RepoSQLiteDBFileName", RepoSQLiteDBFileName);
+    if (AForLog)
+        put("RepoDBConnectionDefNameUDLContents", udl(RepoDBConnectionDefName));
+    put("RepoUserName", RepoUserName);
+    if (!AForLog)
+        put("RepoPassword", TalvexRepoPasswordEncode(RepoPassword));
+    put("RepoServerType",
+        AForLog ? S_SQLServerTypeName(RepoServerType) : QString::number(static_cast<int>(RepoServerType)));
+    put("RepoServerCharEncoding", Encoding(RepoServerCharEncoding));
+    put("RepoCmdTimeout", QString::number(RepoCmdTimeout));
+    put("RepoSQLiteCacheSize", QString::number(RepoSQLiteCacheSize));
+    put("RepoMoreThanOneLanguage", BoolText(RepoMoreThanOneLanguage()));
+    put("RepoLogicalNameExcludeRules", RepoLogicalNameExcludeRules);
+    put("RepoLogicalNameNotEndWithRules", RepoLogicalNameNotEndWithRules);
+    put("RepoLogicalNameReplaceRules", RepoLogicalNameReplaceRules);
+    put("RepoPhysicalNameExcludeRules", RepoPhysicalNameExcludeRules);
+    put("SourceServerType",
+        AForLog ? S_SQLServerTypeName(SourceServerType) : QString::number(static_cast<int>(SourceServerType)));
+    put("SourceCmdTimeout", QString::number(SourceCmdTimeout));
+    put("SourceDBConnectionDefName", SourceDBConnectionDefName);
+    if (AForLog)
+        put("SourceDBConnectionDefNameUDLContents", udl(SourceDBConnectionDefName));
+    put("SourceUserName", SourceUserName);
+    if (!AForLog)
+        put("SourcePassword", TalvexRepoPasswordEncode(SourcePassword));
+    put("SourceTableOwner", SourceTableOwner);
+    put("SourceServerSAPPCByteOrder", BoolText(SourceServerSAPPCByteOrder));
+    put("SourceSAPViaRFC", BoolText(SourceSAPViaRFC));
+    put("SourceSAPRFCApplServer", SourceSAPRFCApplServer);
+    put("SourceSAPRFCSystemNo", SourceSAPRFCSystemNo);
+    put("SourceSAPRFCClientNo", SourceSAPRFCClientNo);
+    put("SourceSAPRFCUserName", SourceSAPRFCUserName);
+    if (!AForLog)
+        put("SourceSAPRFCPassword", TalvexRepoPasswordEncode(SourceSAPRFCPassword));
+    put("SourceSAPRFCLanguage", SourceSAPRFCLanguage);
+    put("SourceSAPRFC_SAPRFC_Ini_DestName", SourceSAPRFC_SAPRFC_Ini_DestName);
+    put("SourceSAPRFCGUIVersion", AForLog ? SAPGUIVersionToStr(SourceSAPRFCGUIVersion)
+                                          : QString::number(static_cast<int>(SourceSAPRFCGUIVersion)));
+    put("SourceSAPRFCFuncName", SourceSAPRFCFuncName);
+    put("SourceSAPRFCExtractSubMode", AForLog ? SAPRFCExtract_SubModeToStr(SourceSAPRFCExtractSubMode)
+                                              : QString::number(static_cast<int>(SourceSAPRFCExtractSubMode)));
+    put("SourceSAPRFCExtractPath", SourceSAPRFCExtractPath);
+    put("SourceJDEXMLDirectory", SourceJDEXMLDirectory);
+    put("SourceSiebelRepositoryName", SourceSiebelRepositoryName);
+}
+
+void TTalvexRepoSetting::WriteToIni_All()
+{
+    TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    WriteTo(ini, false);
+    ini.Save();
+}
+
+QStringList TTalvexRepoSetting::WriteToLogStrList() const
+{
+    TIniTextKW ini{QString()};
+    WriteTo(ini, true);
+    return S_SplitLines(ini.Canonical());
+}
+
+void TTalvexRepoSetting::WriteToIni_SAPRFCExtractSubMode()
+{
+    TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    ini.SetValue(IniFileSectionName, QStringLiteral("SourceSAPRFCExtractSubMode"),
+                 QString::number(static_cast<int>(SourceSAPRFCExtractSubMode)));
+    ini.Save();
+}
+
+void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASettingStr)
+{
+    TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    ini.SetValue(IniFileSectionName, QStringLiteral("ExtractLanguageSettings"), ASettingStr);
+    ini.Save();
+}
+
+QString TTalvexRepoSetting::ReadFromIni_ExtractLanguageSettings() const
+{
+    const TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    return ini.Value(IniFileSectionName, QStringLiteral("ExtractLanguageSettings"));
+}
+
+QString TTalvexRepoSetting::RepoSQLiteDBFilePath() const
+{
+    QString name = RepoSQLiteDBFileName;
+    name.replace(u'\\', u'/');
+    if (name.trimmed().isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    return QFileInfo(RepoSettingIniFileName()).absoluteDir().filePath(name);
+}
+
+QString TTalvexRepoSetting::DefinitionAsText() const
+{
+    QStringList l;
+    l << QStringLiteral("ERP: ") + ERPTypeAsDispStringLong();
+    if (!Description.isEmpty())
+        l << QStringLiteral("Description: ") + QString(Description).replace(CrLf, QStringLiteral(";"));
+    l << QStringLiteral("Repository - DB Type: ") + S_SQLServerTypeName(RepoServerType);
+    if (RepoServerType == ST::SQLServerSQLite)
+        l << QStringLiteral("Repository - DB File: ") + RepoSQLiteDBFileName;
+    else
+        l << QStringLiteral("Repository - DB Connect: ") + RepoDBConnectionDefName + QStringLiteral(", User: ") +
+                 RepoUserName;
+    const bool sap = ERPType == TERPType::ERPTypeSAP || ERPType == TERPType::ERPTypeSAPBW;
+    if (!sap || !SourceSAPViaRFC) {
+        l << QStringLiteral("Source - DB Type: ") + S_SQLServerTypeName(SourceServerType);
+        l << QStringLiteral("Source - DB Connect: ") + SourceDBConnectionDefName + QStringLiteral(", User: ") +
+                 SourceUserName;
+    } else {
+        if (!SourceSAPRFC_SAPRFC_Ini_DestName.trimmed().isEmpty())
+            l << QStringLiteral("Source SAP-RFC - Destination Name: ") + SourceSAPRFC_SAPRFC_Ini_DestName;
+        else
+            l << QStringLiteral("Source SAP-RFC - Server: ") + SourceSAPRFCApplServer +
+                     QStringLiteral(", System No: ") + SourceSAPRFCSystemNo;
+        l << QStringLiteral("Source SAP-RFC - Client No: ") + SourceSAPRFCClientNo + QStringLiteral(", User: ") +
+                 SourceSAPRFCUserName;
+    }
+    return l.join(CrLf);
+}
+
+QString TTalvexRepoSetting::ExtractDefinitionAsText() const
+{
+    QString t;
+    auto line = [&](const QString& s) { t += s + CrLf; };
+    const bool sap = ERPType == TERPType::ERPTypeSAP || ERPType == TERPType::ERPTypeSAPBW;
+    if (!sap || !SourceSAPViaRFC) {
+        line(QStringLiteral("DB Connect: ") + SourceDBConnectionDefName);
+        line(QStringLiteral("DB User: ") + SourceUserName);
+        if (!SourceTableOwner.isEmpty())
+            line(QStringLiteral("DB TableOwner: ") + SourceTableOwner);
+        if (ERPType == TERPType::ERPTypeJDED)
+            line(ERPTypeAsDispStringShort() + QStringLiteral(" XML Directory: ") + SourceJDEXMLDirectory);
+        if (ERPType == TERPType::ERPTypeSiebel)
+            line(ERPTypeAsDispStringShort() + QStringLiteral(" Repository Name: ") + SourceSiebelRepositoryName);
+    } else {
+        if (!SourceSAPRFC_SAPRFC_Ini_DestName.trimmed().isEmpty()) {
+            line(QStringLiteral("SAP Dest Name: ") + SourceSAPRFC_SAPRFC_Ini_DestName);
+        } else {
+            line(QStringLiteral("SAP Appl Server: ") + SourceSAPRFCApplServer);
+            line(QStringLiteral("SAP System No: ") + SourceSAPRFCSystemNo);
+        }
+        line(QStringLiteral("SAP Client No: ") + SourceSAPRFCClientNo);
+        line(QStringLiteral("SAP User: ") + SourceSAPRFCUserName);
+        line(QStringLiteral("Temp Path:") + SourceSAPRFCExtractPath);
+    }
+    line(QStringLiteral("Repo DB: ") + S_SQLServerTypeName(RepoServerType));
+    line(QStringLiteral("Repo DB Array Command Size (min/max): ") + QString::number(RepoServerADParamArraySizeMin()) +
+         u'/' + QString::number(RepoServerADParamArraySizeMax()));
+    return t;
+}
+
+QString TTalvexRepoSetting::SAPSourceExtractModeToStr() const
+{
+    return SourceSAPViaRFC ? QStringLiteral("RFC / ") + SAPRFCExtract_SubModeToStr(SourceSAPRFCExtractSubMode)
+                           : QStringLiteral("Direct");
+}
+
+QString TTalvexRepoSetting::SourceTableOwnerSQLPrefix() const
+{
+    return SourceTableOwner.isEmpty() ? QString() : SourceTableOwner + u'.';
+}
+
+QString TTalvexRepoSetting::ExpandSourceTableNameWithTableOwner(const QString& ATableName) const
+{
+    return SourceTableOwnerSQLPrefix() + ATableName;
+}
+
+QString TTalvexRepoSetting::SourceSiebelRepositoryID() const
+{
+    const qsizetype at = SourceSiebelRepositoryName.indexOf(QStringLiteral(" | "));
+    return at >= 1 ? SourceSiebelRepositoryName.left(at) : QStringLiteral("-UNDEF-");
+}
+
+QString TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType AERPType)
+{
+    if (AERPType == TERPType::ERPTypeSAP)
+        return QStringLiteral("Z_TALVEX_RFCS_DDEXPV5");
+    if (AERPType == TERPType::ERPTypeSAPBW)
+        return QStringLiteral("Z_TALVEX_RFCS_BWEXPV5");
+    return QStringLiteral("?");
+}
+
+QString TTalvexRepoSetting::SourceSAPRFCFuncVersionByERPType(TERPType AERPType)
+{
+    if (AERPType == TERPType::ERPTypeSAP)
+        return QStringLiteral("5.0.1*");
+    if (AERPType == TERPType::ERPTypeSAPBW)
+        return QStringLiteral("BW5.0.*");
+    return QStringLiteral("?");
+}
+
+TSQLServerTypeKW TTalvexRepoSetting::SourceServerTypeSkemaExport() const
+{
+    if (SourceServerType != ST::SQLServerUnknown)
+        return SourceServerType;
+    switch (ERPType) {
+    case TERPType::ERPTypeJDED:
+        return ST::SQLServerAccess;
+    case TERPType::ERPTypeSiebel:
+    case TERPType::ERPTypeSiebelALY:
+        return ST::SQLServerMSSQL;
+    default:
+        return ST::SQLServerOracle;
+    }
+}
+
+bool TTalvexRepoSetting::RepoServerIsUTF8() const
+{
+    return RepoServerCharEncoding == TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+}
+
+namespace {
+// The per-server constants of the bulk statements and texts.
+struct ServerLimits
+{
+    int ArrayMin, ArrayMax, ArrayFix, LongDescLength;
+    bool HasConnectionTimeout;
+};
+ServerLimits LimitsOf(TSQLServerTypeKW AType)
+{
+    switch (AType) {
+    case ST::SQLServerOracle:
+        return {500, 10000, 5000, 3999, false};
+    case ST::SQLServerMSSQL:
+        return {1000, 1000, 5000, 3999, true};
+    case ST::SQLServerDB2:
+        return {2000, 2000, 2000, 2999, true};
+    case ST::SQLServerSQLite:
+        return {500, 10000, 5000, 3999, false};
+    default:
+        return {500, 500, 500, 3999, false};
+    }
+}
+} // namespace
+
+int TTalvexRepoSetting::RepoServerADParamArraySizeMin() const
+{
+    return LimitsOf(RepoServerType).ArrayMin;
+}
+int TTalvexRepoSetting::RepoServerADParamArraySizeMax() const
+{
+    return LimitsOf(RepoServerType).ArrayMax;
+}
+int TTalvexRepoSetting::RepoServerADParamArraySizeFixValue() const
+{
+    return LimitsOf(RepoServerType).ArrayFix;
+}
+int TTalvexRepoSetting::RepoServerDDLongDescLength() const
+{
+    return LimitsOf(RepoServerType).LongDescLength;
+}
+bool TTalvexRepoSetting::RepoDatabaseTypeHasConnectionTimeout() const
+{
+    return LimitsOf(RepoServerType).HasConnectionTimeout;
+}
+bool TTalvexRepoSetting::SrcDatabaseTypeHasConnectionTimeout() const
+{
+    return LimitsOf(SourceServerType).HasConnectionTimeout;
+}
+
+QString TTalvexRepoSetting::GetValidLogicalName(const QString& AStr) const
+{
+    QString s = AStr;
+    for (;;) {
+        s = s.trimmed();
+        for (qsizetype i = 0; i + 3 <= RepoLogicalNameExcludeRules.size(); i += 3)
+            s.replace(RepoLogicalNameExcludeRules.at(i), RepoLogicalNameExcludeRules.at(i + 1));
+        for (qsizetype i = 0; i + 4 <= RepoLogicalNameReplaceRules.size(); i += 4)
+            s.replace(RepoLogicalNameReplaceRules.mid(i, 2), RepoLogicalNameReplaceRules.at(i + 2));
+        s = s.trimmed();
+        if (s.size() > 1 && RepoLogicalNameNotEndWithRules.contains(s.back())) {
+            s.chop(1);
+            continue;
+        }
+        return s;
+    }
+}
+
+QString TTalvexRepoSetting::GetValidPhysicalName(const QString& AStr) const
+{
+    QString s = AStr.trimmed();
+    for (qsizetype i = 0; i + 3 <= RepoPhysicalNameExcludeRules.size(); i += 3)
+        s.replace(RepoPhysicalNameExcludeRules.at(i), RepoPhysicalNameExcludeRules.at(i + 1));
+    return s.trimmed();
+}
+
+WorkbookSheet TTalvexRepoSetting::RuleBasedRelats_OpenDataSetFromTalvexSettings(QString& AXLSName) const
+{
+    const QString sheet = ERPTypeAsUniqueID() + QStringLiteral("RuleBasedRelationships$");
+    AXLSName = TalvexSettingsCustXLSFileName();
+    try {
+        return OpenXLSConnection(AXLSName, sheet);
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("TTalvexRepoSetting.RuleBasedRelats_OpenDataSetFromTalvexSettings - Sheet: ") +
+                        QuotedStr(sheet) + QStringLiteral(" XLS: ") + QuotedStr(AXLSName) +
+                        QStringLiteral(" / Error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QStringList TTalvexRepoSetting::LoadExtendedRelatParentsFromFromTalvexSettings() const
+{
+    QString xls;
+    const WorkbookSheet sheet = RuleBasedRelats_OpenDataSetFromTalvexSettings(xls);
+    QStringList parents;
+    int line = 1;
+    try {
+        for (int r = 0; r < sheet.RowCount(); ++r) {
+            line = r + 2;
+            const QString parent = sheet.Value(r, QStringLiteral("ParentTableName"));
+            const QString notActive = sheet.Value(r, QStringLiteral("RuleNotActive"));
+            const QString ext = sheet.Value(r, QStringLiteral("ExtRelGenParent"));
+            if (!notActive.isEmpty() && notActive != u"X")
+                throw Exception(QStringLiteral("RuleNotActive Flag has to be empty or set to 'X'"));
+            if (!ext.isEmpty() && ext != u"X")
+                throw Exception(QStringLiteral("ExtRelGenParent Flag has to be empty or set to 'X'"));
+            if (notActive.isEmpty() && !parent.isEmpty() && ext == u"X" && !parents.contains(parent))
+                parents << parent;
+        }
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("TTalvexRepoSetting.LoadExtendedRelatParentsFromFromTalvexSettings: Error "
+                                       "reading line ") +
+                        QString::number(line) + QStringLiteral(" - Sheet: ") +
+                        QuotedStr(ERPTypeAsUniqueID() + QStringLiteral("RuleBasedRelationships")) +
+                        QStringLiteral(" XLS: ") + QuotedStr(xls) + QStringLiteral(" / Error: ") +
+                        QString::fromUtf8(e.what()));
+    }
+    parents.sort();
+    return parents;
+}
+
+// ---- The definition file --------------------------------------------------------------------------
+
+TTalvexRepoSettingMgr::TTalvexRepoSettingMgr() : FIniFileName(RepoSettingIniFileName()) {}
+
+TTalvexRepoSettingMgr::~TTalvexRepoSettingMgr() = default;
+
+bool TTalvexRepoSettingMgr::CheckRepoIniFileName(QString& AErrorString)
+{
+    AErrorString.clear();
+    FIniFileName = RepoSettingIniFileName();
+    if (QFileInfo::exists(FIniFileName))
+        return true;
+    try {
+        QDir().mkpath(QFileInfo(FIniFileName).absolutePath());
+        QFile f(FIniFileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            SchemabankError(QStringLiteral("Repository definition File already exists: ") + QuotedStr(FIniFileName));
+    } catch (const std::exception& e) {
+        AErrorString = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TTalvexRepoSettingMgr::ReadRepoSettings()
+{
+    FIniFileName = RepoSettingIniFileName();
+    TIniTextKW ini(FIniFileName);
+    // A line that is neither a section nor a key: a broken file, which is read no further and left alone.
+    {
+        QFile f(FIniFileName);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QStringList lines = S_SplitLines(S_AnsiBytesToString(f.readAll()));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString line = lines.at(i).trimmed();
+                if (line.isEmpty() || line.startsWith(u';') || line.contains(u'=') ||
+                    (line.startsWith(u'[') && line.endsWith(u']')))
+                    continue;
+                SchemabankError(
+                    QStringLiteral("Repository definition File ") + QuotedStr(FIniFileName) +
+                    QStringLiteral(" is damaged: line %1 is neither a [section] nor a key=value line").arg(i + 1));
+            }
+        }
+    }
+    // Read everything first: a section that cannot be read leaves the list and the file as they were.
+    std::vector<std::unique_ptr<TTalvexRepoSetting>> items;
+    for (const QString& section : ini.SectionNames()) {
+        if (!section.startsWith(QLatin1String("REPO_")))
+            continue;
+        auto setting = std::make_unique<TTalvexRepoSetting>();
+        setting->SetIniFileSectionName(section);
+        setting->ReadFromIni_All(&ini);
+        items.push_back(std::move(setting));
+    }
+    if (IntFrom(ini.Value(IniSettingsSection, QStringLiteral("VERS")), 0) != IniVersion) {
+        ini.SetValue(IniSettingsSection, QStringLiteral("VERS"), QString::number(IniVersion));
+        for (const char* legacy : {"EXTRACT_LANGUAGES_ERP_SAP", "EXTRACT_LANGUAGES_ERP_PeopleSoft",
+                                   "EXTRACT_LANGUAGES_ERP_JDE", "EXTRACT_LANGUAGES_ERP_Other", "DOMAIN_TYPE_CONVERSION",
+                                   "JDEHINTS_DIMENSION_TABLES", "PSOFTHINTS_PARENT_TABLES"})
+            ini.EraseSection(QLatin1String(legacy));
+        ini.Save();
+    }
+    FItems = std::move(items);
+    TADxConnectionPoolKW& pool = ADxConnectionPool();
+    if (pool.SchemabankUDLPath().isEmpty())
+        pool.SetCurrentUDLPath(QFileInfo(FIniFileName).absolutePath() + u'/');
+}
+
+int TTalvexRepoSettingMgr::FindRepoSettingIndexByIniFileSectionName(const QString& AName) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->IniFileSectionName == AName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString TTalvexRepoSettingMgr::FindRepoSettingIniFileSectByRepoName(const QString& AName) const
+{
+    for (const auto& s : FItems)
+        if (s->Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return s->IniFileSectionName;
+    return {};
+}
+
+std::unique_ptr<TTalvexRepoSetting>
+TTalvexRepoSettingMgr::CreateRepoSettingByIniFileSectionName(const QString& AName) const
+{
+    auto s = std::make_unique<TTalvexRepoSetting>();
+    s->SetIniFileSectionName(AName);
+    s->ReadFromIni_All();
+    return s;
+}
+
+QString TTalvexRepoSettingMgr::FindNextFreeIniFileSectionName() const
+{
+    const TIniTextKW ini(RepoSettingIniFileName());
+    for (int i = 0; i <= 999; ++i) {
+        const QString name = QStringLiteral("REPO_%1").arg(i);
+        if (!ini.SectionExists(name))
+            return name;
+    }
+    SchemabankError(QStringLiteral("internal error: Failed to FindNextFreeIniFileSectionName"));
+}
+
+namespace {
+void CreateSection(const QString& ASection)
+{
+    TIniTextKW ini(RepoSettingIniFileName());
+    ini.SetValue(ASection, QStringLiteral("Name"), QString());
+    ini.Save();
+}
+} // namespace
+
+void TTalvexRepoSettingMgr::SaveAsNewRepoSetting(TTalvexRepoSetting& ARepoSetting)
+{
+    const QString section = FindNextFreeIniFileSectionName();
+    CreateSection(section);
+    ARepoSetting.SetIniFileSectionName(section);
+    ARepoSetting.WriteToIni_All();
+    FItems.push_back(CreateRepoSettingByIniFileSectionName(section));
+}
+
+void TTalvexRepoSettingMgr::CopyRepoSettingByIniFileSectionName(const QString& AFileSectionNameCopyFrom,
+                                                                const QString& ARepoNameCopyTo,
+                                                                QString& ARepoIniFileSectionNameCopyTo)
+{
+    const int at = FindRepoSettingIndexByIniFileSectionName(AFileSectionNameCopyFrom);
+    if (at < 0)
+        SchemabankError(QStringLiteral("Failed to get Repository setting / Section ") +
+                        QuotedStr(AFileSectionNameCopyFrom) + QStringLiteral(" not found in Mgr list"));
+    TTalvexRepoSetting& source = *FItems[static_cast<size_t>(at)];
+    try {
+        const QString section = FindNextFreeIniFileSectionName();
+        CreateSection(section);
+        source.SetIniFileSectionName(section);
+        source.Name = ARepoNameCopyTo;
+        source.WriteToIni_All();
+        ARepoIniFileSectionNameCopyTo = section;
+    } catch (...) {
+        ReadRepoSettings();
+        throw;
+    }
+    ReadRepoSettings();
+}
+
+void TTalvexRepoSettingMgr::DeleteRepoSettingByIniFileSectionName(const QString& AName)
+{
+    const int at = FindRepoSettingIndexByIniFileSectionName(AName);
+    if (at < 0)
+        SchemabankError(QStringLiteral("Failed to delete Repository setting / Section ") + QuotedStr(AName) +
+                        QStringLiteral(" not found in Mgr list"));
+    TIniTextKW ini(RepoSettingIniFileName());
+    if (!ini.SectionExists(AName))
+        SchemabankError(QStringLiteral("Failed to delete Repository setting / Section ") + QuotedStr(AName) +
+                        QStringLiteral(" not in ini file"));
+    ini.EraseSection(AName);
+    ini.Save();
+    FItems.erase(FItems.begin() + at);
+}

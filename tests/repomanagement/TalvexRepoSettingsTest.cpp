@@ -1,0 +1,508 @@
+// Program options, repository definitions and their file, passwords at rest, naming rules, languages and
+// the data-type mapping.
+#include "SettingsFixture.h"
+#include "TestSupport.h"
+
+#include "AnsiCodePage.h"
+#include "kwIniText.h"
+#include "kwSchemabankExt_SecInit.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using talvex::test::MessageOf;
+
+namespace {
+
+class ProgSettings : public talvex::test::SettingsFixture
+{
+};
+
+TEST_F(ProgSettings, FreshUserDefaultsAndStoredValues)
+{
+    prog->Registry().EraseSection("Pref");
+    prog->Registry().EraseSection("Export");
+    prog->ReadFromReg_Options_All();
+    EXPECT_EQ(prog->SelectMaxRecordLimit_Tables, 2500);
+    EXPECT_EQ(prog->SelectMaxRecordLimit_ERPSourceQry, 2500);
+    EXPECT_EQ(prog->CurrentRepoLanguage_ID, "E");
+    EXPECT_EQ(prog->ExpErwinVersion, TErwinVersion::erwV70);
+    EXPECT_EQ(prog->ExpErwinNotationType, TErwinNotationType::erw_notation_infeng);
+    EXPECT_EQ(prog->ExpKandorModelName, "SAPModel");
+    EXPECT_EQ(prog->ExpKandorDiagramName, "DiagramSAP1");
+    EXPECT_EQ(prog->ExpType, TExportType::expType_Unknown);
+    EXPECT_EQ(prog->ExpLimitChildType, TExportChildRelatType::expChildRelatType_identifying);
+    EXPECT_FALSE(prog->GUI_QuestionBeforeClose);
+    EXPECT_TRUE(prog->RepoIniFileName.isEmpty());
+
+    const struct
+    {
+        const char* Stored;
+        int Limit;
+    } limits[] = {{"-5", 2500}, {"0", 0}, {"abc", 2500}, {"12", 12}};
+    for (const auto& c : limits) {
+        prog->Registry().WriteString("Pref", "SelectMaxRecordLimit_Views", c.Stored);
+        prog->ReadFromReg_Options_SelectMaxRecordLimits();
+        EXPECT_EQ(prog->SelectMaxRecordLimit_Views, c.Limit) << c.Stored;
+    }
+    prog->Registry().WriteString("Export", "ExpType", "7");
+    prog->ReadFromReg_Options_ExpType();
+    EXPECT_EQ(prog->ExpType, TExportType::expType_Pd);
+    prog->GUI_QuestionBeforeClose = true;
+    prog->WriteToReg_Options_Pref_GUI();
+    EXPECT_EQ(prog->Registry().ReadString("Pref", "GUI_QuestionBeforeClose", {}), "1");
+    prog->ExpLimitChildLevel = 12;
+    prog->WriteToReg_Options_ExpGeneric();
+    EXPECT_EQ(prog->Registry().ReadString("Export", "ExpLimitChildLevel", {}), "12");
+}
+
+TEST_F(ProgSettings, ExporterOptionsAndBatchParameters)
+{
+    struct Exporter
+    {
+        QString Options;
+        QString OptionsString() const { return Options; }
+        void SetOptionsString(const QString& AValue) { Options = AValue; }
+    } grid{"Delim=;"}, flat;
+    prog->ExportDataSetToExpDBGrid(grid);
+    EXPECT_EQ(prog->Registry().ReadString("Export", "ExpDBGridFileOptions", {}), "Delim=;");
+    prog->ExpFlatFileOptions = "Quote=\"";
+    prog->ExpFlatFileSettingsToExportDataSet(flat);
+    EXPECT_EQ(flat.Options, "Quote=\"");
+    WriteFile(
+        "batch.ini",
+        "[Export]\nExpFlatFileBatchPath=/tmp/out\nExpFlatFileBatchExt=csv\nExpFlatFileOptions=Delim=,;Quote=\"\n");
+    prog->ReadExpFlatFileBatchParamsFromIniFile(Path("batch.ini"));
+    EXPECT_EQ(prog->ExpFlatFileBatchPath, "/tmp/out");
+    EXPECT_EQ(prog->ExpFlatFileBatchExt, "csv");
+    EXPECT_EQ(prog->ExpFlatFileBatchPref, "");
+    EXPECT_EQ(prog->ExpFlatFileOptions, "Delim=,;Quote=\"");
+}
+
+TEST_F(ProgSettings, DefinitionFileAndHierarchyValueName)
+{
+    prog->RepoIniFileName = "   ";
+    EXPECT_EQ(QFileInfo(RepoSettingIniFileName()).fileName(), "Talvex.ini");
+    EXPECT_NE(RepoSettingIniFileName(), "   ");
+    prog->RepoIniFileName = " /x/y.ini";
+    EXPECT_EQ(RepoSettingIniFileName(), " /x/y.ini");
+    TTalvexRepoSetting repo;
+    TalvexRepoSetting = &repo;
+    prog->ERPHierarchyDefaultTreeID = 7;
+    prog->WriteToReg_Options_ERPHierarchy();
+    EXPECT_EQ(prog->Registry().ReadString("ERPHierarchy", "ERPHierarchyDefaultTreeIDN_D", {}), "7");
+    repo.ERPType = TERPType::ERPTypeSAP;
+    prog->ReadFromReg_Options_ERPHierarchy();
+    EXPECT_EQ(prog->ERPHierarchyDefaultTreeID, 0);
+}
+
+class RepoSettings : public talvex::test::SettingsFixture
+{
+};
+
+TEST_F(RepoSettings, WriteAndReadBack)
+{
+    TTalvexGlobalSetting naming;
+    TalvexGlobalSetting = &naming;
+    TTalvexRepoSettingMgr mgr;
+    QString err;
+    ASSERT_TRUE(mgr.CheckRepoIniFileName(err)) << err.toStdString();
+    mgr.ReadRepoSettings();
+    TTalvexRepoSetting s;
+    s.Name = "ERP London";
+    s.Description = "first line\r\nsecond line";
+    s.ERPType = TERPType::ERPTypePSoft;
+    s.RepoServerType = TSQLServerTypeKW::SQLServerMSSQL;
+    s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF16;
+    s.RepoPassword = QString::fromUtf8("s\xC3\xA4"
+                                       "cret");
+    s.SourceSAPRFCPassword = "rfc";
+    s.RepoLogicalNameNotEndWithRules = "-";
+    s.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_7_x;
+    mgr.SaveAsNewRepoSetting(s);
+    ASSERT_EQ(mgr.ReposCount(), 1);
+    const TTalvexRepoSetting& r = *mgr.RepoSettings(0);
+    EXPECT_EQ(r.IniFileSectionName, "REPO_0");
+    EXPECT_EQ(r.Name, "ERP London");
+    EXPECT_EQ(r.Description, "first line\r\nsecond line");
+    EXPECT_EQ(r.ERPType, TERPType::ERPTypePSoft);
+    EXPECT_EQ(r.RepoServerType, TSQLServerTypeKW::SQLServerMSSQL);
+    EXPECT_EQ(r.RepoServerCharEncoding, TDBServerCharEncoding::dbsvr_Encoding_UTF16);
+    EXPECT_EQ(r.RepoPassword, QString::fromUtf8("s\xC3\xA4"
+                                                "cret"));
+    EXPECT_EQ(r.SourceSAPRFCPassword, "rfc");
+    EXPECT_EQ(r.SourcePassword, "");
+    EXPECT_EQ(r.RepoLogicalNameNotEndWithRules, "-");
+    EXPECT_EQ(r.SourceSAPRFCGUIVersion, TSAPGUIVersion::SAPGUI_7_x);
+    EXPECT_EQ(mgr.FindRepoSettingIniFileSectByRepoName("erp LONDON"), "REPO_0");
+    const QByteArray file = ReadFile("Talvex.ini");
+    EXPECT_TRUE(file.contains("Description=first line\\\\nsecond line")) << file.toStdString();
+    EXPECT_FALSE(file.contains("cret"));
+    EXPECT_TRUE(file.contains("[TALVEX_REPO_INI_SETTINGS]\r\nVERS=5"));
+    // The log text names no password, not even enciphered.
+    const QString log = r.WriteToLogStrList().join('\n');
+    EXPECT_FALSE(log.contains("Password")) << log.toStdString();
+    EXPECT_TRUE(log.contains("ERPType=PeopleSoft Enterprise"));
+    EXPECT_TRUE(log.contains("RepoServerType=" + S_SQLServerTypeName(TSQLServerTypeKW::SQLServerMSSQL)));
+}
+
+TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
+{
+    const QString stored = TalvexRepoPasswordEncode("geheim");
+    EXPECT_TRUE(stored.startsWith("U1:")) << stored.toStdString();
+    EXPECT_EQ(TalvexRepoPasswordDecode(stored), "geheim");
+    const QFileInfo key(TalvexRepoPasswordKeyFileName());
+    ASSERT_TRUE(key.exists());
+    EXPECT_EQ(key.fileName(), "Talvex5.key");
+    EXPECT_EQ(key.absolutePath(), QFileInfo(prog->Registry().FileName()).absolutePath());
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(key.permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(key.permissions() & QFile::ReadOwner);
+    // A widened mode is narrowed again at the next use.
+    QFile(key.filePath()).setPermissions(key.permissions() | QFile::ReadOther);
+    TalvexRepoPasswordEncode("x");
+    EXPECT_EQ(QFileInfo(key.filePath()).permissions() & others, QFile::Permissions());
+    // Values of the earlier built-in key are still read.
+    auto old = S_DefaultCryptoSymClass()();
+    old->InitKeyWithHash(S_DefaultCryptoPassPhrase(), S_DefaultCryptoHashClass());
+    EXPECT_EQ(TalvexRepoPasswordDecode(old->EncryptFromAnsiStringToHex(AnsiFromString("alt"))), "alt");
+    EXPECT_EQ(TalvexRepoPasswordDecode("ZZ-not-hex"), "");
+    EXPECT_EQ(TalvexRepoPasswordEncode(""), "");
+}
+
+TEST_F(RepoSettings, MigrationSectionsAndLegacyKeys)
+{
+    WriteFile("Talvex.ini", "[EXTRACT_LANGUAGES_ERP_SAP]\r\nE=1\r\n[REPO_0]\r\nName=A\r\nRepoDBAlias=OLDDEF\r\n"
+                            "RepoServerCharEncoding=utf-8\r\n[REPO_1]\r\nName=B\r\n[OTHER]\r\nX=1\r\n"
+                            "[REPO_3]\r\nName=C\r\n[DOMAIN_TYPE_CONVERSION]\r\nA=B\r\n");
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    ASSERT_EQ(mgr.ReposCount(), 3);
+    const QByteArray file = ReadFile("Talvex.ini");
+    EXPECT_TRUE(file.contains("VERS=5"));
+    EXPECT_FALSE(file.contains("EXTRACT_LANGUAGES_ERP_SAP"));
+    EXPECT_FALSE(file.contains("DOMAIN_TYPE_CONVERSION"));
+    EXPECT_TRUE(file.contains("[OTHER]"));
+    TTalvexRepoSetting& a = *mgr.RepoSettings(0);
+    EXPECT_EQ(a.RepoDBConnectionDefName, "OLDDEF");
+    EXPECT_EQ(a.RepoServerCharEncoding, TDBServerCharEncoding::dbsvr_Encoding_ANSI);
+    EXPECT_EQ(mgr.FindNextFreeIniFileSectionName(), "REPO_2");
+    a.WriteToIni_All();
+    const TIniTextKW ini(IniFile());
+    EXPECT_EQ(ini.Value("REPO_0", "RepoDBConnectionDefName"), "OLDDEF");
+    EXPECT_EQ(ini.Value("REPO_0", "RepoDBAlias"), "OLDDEF");
+    // A file already at version 5 is left as it is.
+    const QByteArray before = ReadFile("Talvex.ini");
+    mgr.ReadRepoSettings();
+    EXPECT_EQ(ReadFile("Talvex.ini"), before);
+    QString copy;
+    mgr.CopyRepoSettingByIniFileSectionName("REPO_1", "B2", copy);
+    EXPECT_EQ(copy, "REPO_2");
+    EXPECT_EQ(mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName("REPO_1"))->Name, "B");
+    mgr.DeleteRepoSettingByIniFileSectionName("REPO_3");
+    EXPECT_EQ(mgr.ReposCount(), 3);
+    EXPECT_EQ(MessageOf([&] { mgr.DeleteRepoSettingByIniFileSectionName("REPO_3"); }),
+              "Failed to delete Repository setting / Section 'REPO_3' not found in Mgr list");
+}
+
+TEST_F(RepoSettings, BadDefinitionFilesChangeNothing)
+{
+    TTalvexRepoSettingMgr mgr;
+    const QByteArray broken[] = {QByteArray("\x00\x01\x02 binary", 10), "[REPO_0]\r\nName=A\r\n[REPO_1\r\nName=B\r\n"};
+    for (const QByteArray& text : broken) {
+        WriteFile("Talvex.ini", text);
+        const QString msg = MessageOf([&] { mgr.ReadRepoSettings(); });
+        EXPECT_TRUE(msg.startsWith("Repository definition File '" + IniFile() + "' is damaged: line "))
+            << msg.toStdString();
+        EXPECT_EQ(ReadFile("Talvex.ini"), text);
+        EXPECT_EQ(mgr.ReposCount(), 0);
+    }
+    TTalvexRepoSetting s;
+    s.SetIniFileSectionName("REPO_9");
+    EXPECT_EQ(MessageOf([&] { s.ReadFromIni_All(); }),
+              "Failed to read or write Repository setting / Section 'REPO_9'\r\ndoes not exits in ini file '" +
+                  IniFile() + "'");
+    EXPECT_EQ(MessageOf([&] { s.WriteToIni_All(); }).left(40), "Failed to read or write Repository setti");
+}
+
+TEST(NamingRules, Defaults)
+{
+    TTalvexRepoSetting s;
+    EXPECT_EQ(s.RepoLogicalNameExcludeRules.size(), 21);
+    EXPECT_EQ(s.RepoLogicalNameReplaceRules.size(), 48);
+    EXPECT_EQ(s.RepoPhysicalNameExcludeRules.size(), 39);
+    const struct
+    {
+        const char* In;
+        const char* Logical;
+    } cases[] = {{"Net Value - Doc. Currency", "Net Value-Doc-Currency"},
+                 {"Amount (", "Amount"},
+                 {"  Plant / Site ", "Plant/Site"},
+                 {"\"Key\": value", "'Key'-value"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(s.GetValidLogicalName(c.In), c.Logical) << c.In;
+    EXPECT_EQ(s.GetValidPhysicalName("MARA-KEY (1)"), "MARA_KEY__1_");
+}
+
+TEST(ServerLimits, BatchSizesAndTextLengths)
+{
+    using ST = TSQLServerTypeKW;
+    const struct
+    {
+        ST Type;
+        int Min, Max, Fix, LongDesc;
+        bool Timeout;
+    } cases[] = {{ST::SQLServerOracle, 500, 10000, 5000, 3999, false},
+                 {ST::SQLServerMSSQL, 1000, 1000, 5000, 3999, true},
+                 {ST::SQLServerDB2, 2000, 2000, 2000, 2999, true},
+                 {ST::SQLServerSQLite, 500, 10000, 5000, 3999, false},
+                 {ST::SQLServerAccess, 500, 500, 500, 3999, false}};
+    TTalvexRepoSetting s;
+    for (const auto& c : cases) {
+        s.RepoServerType = c.Type;
+        s.SourceServerType = c.Type;
+        EXPECT_EQ(s.RepoServerADParamArraySizeMin(), c.Min) << int(c.Type);
+        EXPECT_EQ(s.RepoServerADParamArraySizeMax(), c.Max) << int(c.Type);
+        EXPECT_EQ(s.RepoServerADParamArraySizeFixValue(), c.Fix) << int(c.Type);
+        EXPECT_EQ(s.RepoServerDDLongDescLength(), c.LongDesc) << int(c.Type);
+        EXPECT_EQ(s.RepoDatabaseTypeHasConnectionTimeout(), c.Timeout) << int(c.Type);
+        EXPECT_EQ(s.SrcDatabaseTypeHasConnectionTimeout(), c.Timeout) << int(c.Type);
+    }
+}
+
+TEST(ExtractLanguages, SelectionDefaultsAndInClauses)
+{
+    TExtractLanguageList l;
+    for (const char* id : {"E", "D", "F"}) {
+        TExtractLanguage* x = l.CreateAndAddLanguage();
+        x->LanguageIDRepo = id;
+        x->LanguageIDSource = QString(id) + "S";
+    }
+    const struct
+    {
+        const char* Stored;
+        const char* Selected;
+        const char* Default;
+    } cases[] = {
+        {"EX;D;", "E;D;", "E"}, {"E#;D#;", "E;D;", "D"}, {"X;F;", "F;", ""}, {"", "", ""}, {"D;;E;", "D;", ""}};
+    for (const auto& c : cases) {
+        for (const auto& x : l) {
+            x->SelectedForExtract = false;
+            x->DefaultForExtract = false;
+        }
+        l.ApplySelectionSettingStr(c.Stored);
+        QString sel;
+        for (const auto& x : l)
+            if (x->SelectedForExtract)
+                sel += x->LanguageIDRepo + ";";
+        EXPECT_EQ(sel, c.Selected) << c.Stored;
+        EXPECT_EQ(l.DefaultLanguage() ? l.DefaultLanguage()->LanguageIDRepo : QString(), c.Default) << c.Stored;
+    }
+    l.ApplySelectionSettingStr("E#;D;");
+    EXPECT_EQ(l.SelectionAsSettingStr(), "E#;D;");
+    EXPECT_EQ(l.SourceLanguageIDsAsInClause("SPRAS", false), "SPRAS IN ('ES','DS','FS')");
+    EXPECT_EQ(l.NonDefaultSourceLanguageIDsAsInClause("SPRAS"), "SPRAS IN ('DS','FS')");
+    EXPECT_EQ(TExtractLanguageList().SourceLanguageIDsAsInClause("SPRAS", false), "");
+    EXPECT_EQ(l.CreateCloneForSelectedLanguages()->LanguagesCount(), 2);
+    EXPECT_EQ(MessageOf([&] { l.SetDefaultLanguage(2); }),
+              "Cannot set 'Default Language' because element is not selected for Extraction");
+    EXPECT_FALSE(l.HasDefaultLanguage());
+    EXPECT_EQ(MessageOf([&] { l.SetDefaultLanguageForExactlyOneSelected(); }),
+              "Cannot set 'Default Language' because more than one Language is selected for the Extraction");
+    EXPECT_EQ(l.TransformSourceToRepoLanguageID("DS"), "D");
+    EXPECT_EQ(l.TransformSourceToRepoLanguageID("XX"), "?");
+}
+
+TEST_F(RepoSettings, ExtractionLanguagesOfTheERPTypeFromTheWorkbook)
+{
+    TTalvexRepoSetting s;
+    s.ERPType = TERPType::ERPTypeSiebel;
+    TExtractLanguageList l;
+    l.LoadFromTalvexSettingsXLSForCurrentERPType(&s);
+    ASSERT_GE(l.LanguagesCount(), 10);
+    EXPECT_EQ(l.GetLanguageByRepoLangID("D")->LanguageIDSource, "DEU");
+    EXPECT_EQ(l.GetLanguageBySourceLangID("ENU")->LanguageIDRepoAndDesc(), "E - English");
+    MakeWorkbook({{"ERPTypeLanguages", "RepoLanguageID,LanguageDesc,LanguageNotActive,SAP,JDED,PSoft,SAPBW,SIEBEL,"
+                                       "SIEBELALY,ORAEBS,OTHER1,OTHER2,OTHER3\nE,English,Y,E,E,E,E,E,E,E,E,E,E\n"}});
+    EXPECT_TRUE(MessageOf([&] {
+                    l.LoadFromTalvexSettingsXLSForCurrentERPType(&s);
+                }).endsWith("/ Error: LanguageNotActive Flag has to be empty or set to 'X'"));
+}
+
+struct MapCase
+{
+    const char* Name;
+    TERPType Type;
+    const char* ERPDataType;
+    int Len, Dec;
+    const char* Repo;
+    int LenOut, DecOut;
+};
+using talvex::test::PrintTo;
+
+class DataTypeMapping : public talvex::test::SettingsFixture, public ::testing::WithParamInterface<MapCase>
+{
+};
+
+TEST_P(DataTypeMapping, MapsTheShippedTypes)
+{
+    const MapCase& c = GetParam();
+    TTalvexDataTypeMapping m;
+    m.LoadFromTalvexSettingsXLS();
+    int len = c.Len, dec = c.Dec;
+    EXPECT_EQ(m.GetRepoDD_DataType(c.Type, c.ERPDataType, dec, len), c.Repo);
+    EXPECT_EQ(len, c.LenOut);
+    EXPECT_EQ(dec, c.DecOut);
+}
+
+using T = TERPType;
+INSTANTIATE_TEST_SUITE_P(
+    Mapping, DataTypeMapping,
+    ::testing::Values(MapCase{"SapChar", T::ERPTypeSAP, "CHAR", 10, 0, "S", 10, 0},
+                      // Whole entries: STRING is no entry of "SSTRING;", so it is a long text, not a string.
+                      MapCase{"SapStringIsMemo", T::ERPTypeSAP, "STRING", 0, 0, "ME", 0, 0},
+                      MapCase{"SapDatsFixed", T::ERPTypeSAP, "DATS;", 0, 0, "DS", 8, 0},
+                      MapCase{"SapCurr", T::ERPTypeSAP, "CURR", 13, 2, "N", 13, 2},
+                      MapCase{"JdeStringNotVarString", T::ERPTypeJDED, "VARSTRING", 0, 0, "ME", 0, 0},
+                      MapCase{"SiebelSingleLetters", T::ERPTypeSiebel, "S", -4, 0, "DT", 0, 0},
+                      MapCase{"OracleCharIsFixed", T::ERPTypeORAEBS, "CHAR", 1, 0, "SF", 1, 0},
+                      MapCase{"OracleNumberWithoutPrecision", T::ERPTypeORAEBS, "NUMBER", 0, 0, "N", 0, 0},
+                      MapCase{"UnknownString", T::ERPTypeSAP, "XYZ", 0, 0, "US", 20, 0},
+                      MapCase{"UnknownFloat", T::ERPTypeSAP, "XYZ", 5, 3, "UF", 5, 3}),
+    talvex::test::ByName);
+
+TEST_F(RepoSettings, PhysicalTypesAndBadMappingSheets)
+{
+    TTalvexDataTypeMapping m;
+    m.LoadFromTalvexSettingsXLS();
+    using ST = TSQLServerTypeKW;
+    EXPECT_EQ(m.SourceDBPhysDomTypeAsString("N", T::ERPTypeSAP, ST::SQLServerOracle, 2, 13, "CURR"), "NUMBER(13,2)");
+    EXPECT_EQ(m.SourceDBPhysDomTypeAsString("S", T::ERPTypeORAEBS, ST::SQLServerMSSQL, 0, 10, "VARCHAR2"),
+              "VARCHAR(10)");
+    EXPECT_EQ(m.SourceDBPhysDomTypeAsString("D", T::ERPTypePSoft, ST::SQLServerOracle, 0, 0, "DATE"), "DATE");
+    EXPECT_EQ(
+        MessageOf([&] { m.SourceDBPhysDomTypeAsString("D", T::ERPTypePSoft, ST::SQLServerSQLite, 0, 0, "DATE"); }),
+        "TTalvexDataTypeMappingItem.GetSourceDBPhysDomType: SQLServerType not supported");
+    EXPECT_EQ(MessageOf([&] { m.SourceDBPhysDomTypeAsString("GU", T::ERPTypeSAP, ST::SQLServerOracle, 0, 0, "X"); }),
+              "TTalvexDataTypeMapping.GetItem: DD_DataType not found: GU");
+    const QByteArray head = "RepoDataTypeID,SAP,JDED,PSoft,SAPBW,SIEBEL,SIEBELALY,ORAEBS,OTHER1,OTHER2,OTHER3,"
+                            "LenFixed,LenMin,LenMax,DecFixed,DecMin,DecMax,ORACLE,MSSQL,DB2,Access\n";
+    const QByteArray us = "US,*,*,*,*,*,*,*,*,*,*,NO,NO,NO,NO,NO,NO,A,B,C,D\n";
+    const QByteArray uf = "UF,*,*,*,*,*,*,*,*,*,*,NO,NO,NO,NO,NO,NO,A,B,C,D\n";
+    const struct
+    {
+        QByteArray Sheet;
+        const char* Message;
+    } bad[] = {
+        {head + "S,CHAR,,,,,,,,,,NO,NO,abc,NO,NO,NO,A,B,C,D\n" + us + uf,
+         "TTalvexDataTypeMappingItem: Not a valid value for the 'LenMax' Wert 'abc'"},
+        {head + "S,CHAR,,,,,,,,,,NO,NO,,NO,NO,NO,A,B,C,D\n" + us + uf, "Not a valid value for the 'LenMax' Wert ''"},
+        {head + us, "missing unknown float datatype in the DataTypeMapping-Worksheet"},
+        {head + uf, "missing unknown String datatype in the DataTypeMapping-Worksheet"},
+        {head + "US,CHAR,*,*,*,*,*,*,*,*,*,NO,NO,NO,NO,NO,NO,A,B,C,D\n" + uf,
+         "has to to be equal to '*' for DD_DataTypes 'unknown'"},
+    };
+    for (const auto& c : bad) {
+        MakeWorkbook({{"DataTypeMapping", c.Sheet}});
+        TTalvexDataTypeMapping b;
+        const QString msg = MessageOf([&] { b.LoadFromTalvexSettingsXLS(); });
+        EXPECT_TRUE(msg.startsWith("Error in TTalvexDataTypeMapping.LoadFromTalvexSettingsXLS - Sheet: "
+                                   "'DataTypeMapping$' XLS: '") &&
+                    msg.contains(c.Message))
+            << msg.toStdString();
+        EXPECT_EQ(b.Count(), 0);
+    }
+    // "no" in any case is "not set"; 5 as LenMax refuses a length of 6.
+    MakeWorkbook({{"DataTypeMapping", head + "S,CHAR,,,,,,,,,,no,No,5,NO,NO,NO,A,B,C,D\n" + us + uf}});
+    TTalvexDataTypeMapping n;
+    n.LoadFromTalvexSettingsXLS();
+    int len = 6, dec = 0;
+    EXPECT_EQ(n.GetRepoDD_DataType(T::ERPTypeSAP, "CHAR", dec, len), "US");
+    len = 5;
+    EXPECT_EQ(n.GetRepoDD_DataType(T::ERPTypeSAP, "CHAR", dec, len), "S");
+}
+
+} // namespace
+
+namespace {
+
+// A SAP system that answers the version call by writing the version file the definition names.
+class FakeSAP : public TTalvexSAPConnectionKW
+{
+public:
+    explicit FakeSAP(QStringList& ACalls, QByteArray AVersion, bool AFail)
+        : calls(ACalls), version(std::move(AVersion)), fail(AFail)
+    {
+    }
+    void CallFunction(const QString& AName, const QList<QPair<QString, QString>>& AParams) override
+    {
+        calls << AName;
+        if (AName == "SYSTEM_ATTACH_GUI")
+            throw Exception("no GUI");
+        if (fail)
+            throw Exception("FUNCTION_NOT_FOUND");
+        QFile f(AParams.at(1).second);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(version);
+    }
+    QStringList& calls;
+    QByteArray version;
+    bool fail;
+};
+
+class SAPCheck : public talvex::test::SettingsFixture
+{
+protected:
+    void TearDown() override
+    {
+        SetTalvexSAPConnectFactory({});
+        SettingsFixture::TearDown();
+    }
+};
+
+TEST_F(SAPCheck, TheExtractionFunctionMustHaveTheRightVersion)
+{
+    TTalvexRepoSetting s;
+    s.ERPType = TERPType::ERPTypeSAP;
+    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP);
+    s.SourceSAPRFCExtractPath = dir.path();
+    const QString file = dir.filePath("RFCFunc.ver");
+    QString err;
+    EXPECT_FALSE(s.SAPSourceSAPConnectCheck(err));
+    EXPECT_EQ(err, "RFC-Connect failed: the SAP RFC connectivity is not available");
+    const struct
+    {
+        const char* Name;
+        QByteArray Version;
+        bool Fail;
+        QString Error;
+    } cases[] = {
+        {"Fits", "5.0.1 build 42\r\nmore", false, ""},
+        {"Newer", "5.0.2\r\n", false,
+         "RFC-Connect failed: Version Info expected was '5.0.1*' / found '5.0.2'\r\nVersion returned by the "
+         "RFC-Function: " +
+             file},
+        {"Empty", "", false,
+         "RFC-Connect failed: Version Info expected was '5.0.1*' / found ''\r\nVersion returned by the RFC-Function: " +
+             file},
+        {"NoFunction", "", true,
+         "RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: Z_TALVEX_RFCS_DDEXPV5\r\nError: "
+         "FUNCTION_NOT_FOUND"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        QStringList calls;
+        TTalvexSAPLogonParamsKW seen;
+        SetTalvexSAPConnectFactory([&](const TTalvexSAPLogonParamsKW& p) {
+            seen = p;
+            return std::make_unique<FakeSAP>(calls, c.Version, c.Fail);
+        });
+        EXPECT_EQ(s.SAPSourceSAPConnectCheck(err), c.Error.isEmpty()) << c.Name;
+        EXPECT_EQ(err.toStdString(), c.Error.toStdString()) << c.Name;
+        EXPECT_EQ(calls, QStringList({"SYSTEM_ATTACH_GUI", "Z_TALVEX_RFCS_DDEXPV5"})) << c.Name;
+        EXPECT_EQ(seen.Client, "800");
+    }
+}
+
+} // namespace
