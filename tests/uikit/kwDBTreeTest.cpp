@@ -1,0 +1,321 @@
+// The entity-object tree: children read only when a node is expanded and dropped on collapse, root
+// rebuilds that keep what is unchanged, searches and paths, the dataset over the selected object, the
+// read-only guard, and the sort dialog with its moves.
+#include "tree/kwDBTree.h"
+#include "../entityobjects/EntityTestModel.h"
+#include "TestSupport.h"
+#include "tree/kwfDBTreeSort.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace talvex::test;
+
+namespace {
+
+TAttributeLinkObjKW* A(const TEntityObjKW& AObj, const char* ALink)
+{
+    return AObj.GetAttributeLinkObjByAttrLinkName(QString::fromLatin1(ALink));
+}
+
+void AddParent(TParentList& AList, int AId, const char* AName)
+{
+    TEntityObjKW* o = AList.AppendEntityObj();
+    A(*o, "P_ID")->SetAsInteger(AId);
+    A(*o, "P_NAME")->SetAsString(QString::fromLatin1(AName));
+}
+
+// Parents 1 Bert, 2 Anna, 3 Carl at the root; a parent's children are "<name>/1" and "<name>/2", read by
+// OnExpandNode, which counts its reads.
+class DBTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Tree.SetMetaSource(&Source);
+        Tree.OnGetText = [](TDBTreeNodeKW* ANode, QString& AText) {
+            const TEntityObjKW* o = ANode->EntityObj();
+            AText += A(*o, o->Entity()->Name() == u"PARENT" ? "P_NAME" : "C_TEXT")->AsString();
+        };
+        Tree.OnExpandNode = [this](TDBTreeNodeKW* ANode) {
+            const TEntityObjKW* o = ANode->EntityObj();
+            if (o->Entity()->Name() != u"PARENT")
+                return;
+            ++Reads;
+            TChildList children;
+            for (int no : {1, 2}) {
+                TEntityObjKW* c = children.AppendEntityObj();
+                A(*c, "C_PID")->SetAsInteger(A(*o, "P_ID")->AsInteger());
+                A(*c, "C_NO")->SetAsInteger(no);
+                A(*c, "C_TEXT")->SetAsString(A(*o, "P_NAME")->AsString() + u'/' + QString::number(no));
+            }
+            Tree.AddEntityObjList(ANode, children, true);
+        };
+        for (auto [id, name] : {std::pair{1, "Bert"}, {2, "Anna"}, {3, "Carl"}})
+            AddParent(Roots, id, name);
+        Tree.BuildRoot(Roots);
+    }
+    TDBTreeNodeKW* Root(int i) { return static_cast<TDBTreeNodeKW*>(Tree.topLevelItem(i)); }
+    QStringList RootTexts()
+    {
+        QStringList t;
+        for (int i = 0; i < Tree.topLevelItemCount(); ++i)
+            t << Tree.topLevelItem(i)->text(0);
+        return t;
+    }
+
+    TestMetaSource Source;
+    TParentList Roots;
+    TDBTreeKW Tree;
+    int Reads = 0;
+};
+
+TEST_F(DBTree, ChildrenAreReadOnlyOnExpansionAndDroppedOnCollapse)
+{
+    EXPECT_EQ(RootTexts(), (QStringList{"Bert", "Anna", "Carl"}));
+    EXPECT_EQ(Reads, 0);
+    EXPECT_EQ(Tree.DBItemsCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Root(i)->HasChildren());
+        EXPECT_EQ(Root(i)->childCount(), 0);
+    }
+    struct Step
+    {
+        int Node;
+        bool Expand;
+        int Reads, Children;
+    };
+    const Step steps[] = {{0, true, 1, 2}, {0, false, 1, 0}, {0, true, 2, 2}, {2, true, 3, 2}, {0, true, 3, 2}};
+    for (const Step& s : steps) {
+        Root(s.Node)->setExpanded(s.Expand);
+        EXPECT_EQ(Reads, s.Reads);
+        EXPECT_EQ(Root(s.Node)->childCount(), s.Children);
+        EXPECT_TRUE(Root(s.Node)->HasChildren());
+    }
+    EXPECT_EQ(Root(1)->childCount(), 0); // never expanded, never read
+    // A node whose expansion brings no children loses its expand button.
+    auto* child = static_cast<TDBTreeNodeKW*>(Root(0)->child(0));
+    EXPECT_TRUE(child->HasChildren());
+    child->setExpanded(true);
+    EXPECT_FALSE(child->HasChildren());
+    EXPECT_EQ(Reads, 3);
+    EXPECT_EQ(child->DBParent(), Root(0));
+    EXPECT_TRUE(child->NodeIsChildOf(Root(0)));
+}
+
+TEST_F(DBTree, EmptyRootLeavesAnEmptyTreeWithoutSelection)
+{
+    TParentList none;
+    Tree.BuildRoot(none);
+    EXPECT_EQ(Tree.topLevelItemCount(), 0);
+    EXPECT_EQ(Tree.SelectedDBNode(), nullptr);
+    EXPECT_EQ(Tree.NodePath(), QString());
+}
+
+TEST_F(DBTree, EvalRootKeepsUnchangedNodesAndFollowsTheListOrder)
+{
+    Root(1)->setExpanded(true);
+    TDBTreeNodeKW* anna = Root(1);
+    TParentList next;
+    for (auto [id, name] : {std::pair{4, "Dora"}, {2, "Anna"}, {5, "Emil"}, {3, "Carl"}})
+        AddParent(next, id, name);
+    Tree.EvalRoot(next);
+    EXPECT_EQ(RootTexts(), (QStringList{"Dora", "Anna", "Emil", "Carl"}));
+    EXPECT_EQ(Root(1), anna);
+    EXPECT_TRUE(anna->isExpanded());
+    EXPECT_EQ(anna->childCount(), 2);
+    EXPECT_EQ(Reads, 1);
+}
+
+TEST_F(DBTree, RecursiveFindLeavesOnlyTheFoundBranchOpen)
+{
+    TDBTreeNodeKW* found = Tree.FindNode(nullptr, QStringLiteral("Anna/2"), true);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->DBParent(), Root(1));
+    EXPECT_TRUE(Root(1)->isExpanded());
+    EXPECT_FALSE(Root(0)->isExpanded());
+    EXPECT_EQ(Root(0)->childCount(), 0);
+    EXPECT_EQ(Tree.FindNode(nullptr, QStringLiteral("Anna/2"), false), nullptr);
+    TParentObj probe;
+    A(probe, "P_ID")->SetAsInteger(3);
+    EXPECT_EQ(Tree.FindNode(nullptr, probe, false), Root(2));
+}
+
+TEST_F(DBTree, PathsOpenAndReportWhereTheyStop)
+{
+    TDBTreeExpandNodeListKW path;
+    path.Add(nullptr, QStringLiteral("Anna"));
+    path.Add(nullptr, QStringLiteral("Anna/2"));
+    Tree.ExpandNodeList(&path, nullptr);
+    EXPECT_EQ(Tree.NodePath(), u"\\Anna\\Anna/2");
+
+    TDBTreeNodeKW* reported = nullptr;
+    int calls = 0;
+    Tree.OnCannotExpandPath = [&](TDBTreeKW&, const TDBTreeExpandNodeListKW&, TDBTreeNodeKW* ALast) {
+        ++calls;
+        reported = ALast;
+    };
+    TDBTreeExpandNodeListKW broken;
+    auto bert = std::make_unique<TParentObj>();
+    A(*bert, "P_ID")->SetAsInteger(1);
+    broken.Add(std::move(bert), QString());
+    broken.Add(nullptr, QStringLiteral("nobody"));
+    Tree.ExpandNodeList(&broken, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(reported, Root(0));
+    EXPECT_EQ(Tree.SelectedDBNode(), Root(0));
+}
+
+TEST_F(DBTree, TheDataSetShowsTheSelectedObject)
+{
+    QStringList changes;
+    Tree.OnChangedEntityType = [&](TEntityObjKW* AObj) { changes << AObj->Entity()->Name(); };
+    Tree.setCurrentItem(Root(1));
+    db::DataSet& ds = Tree.ObjDataSetKW();
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("P_NAME")).AsString(), u"Anna");
+    Root(1)->setExpanded(true);
+    Tree.setCurrentItem(Root(1)->child(1));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("C_TEXT")).AsString(), u"Anna/2");
+    EXPECT_EQ(changes, (QStringList{"CHILD"}));
+    // Collapsing the parent of the selected node selects the parent again.
+    Root(1)->setExpanded(false);
+    EXPECT_EQ(Tree.SelectedDBNode(), Root(1));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("P_NAME")).AsString(), u"Anna");
+    EXPECT_FALSE(ds.CanModify());
+}
+
+TEST_F(DBTree, ReadOnlyTreeRefusesTreeChanges)
+{
+    TParentObj dora;
+    A(dora, "P_ID")->SetAsInteger(4);
+    EXPECT_EQ(Tree.InsertChildTreeOnly(Root(0), dora), nullptr);
+    Tree.DeleteTreeOnly(Root(0));
+    EXPECT_EQ(Tree.topLevelItemCount(), 3);
+    EXPECT_FALSE(Tree.MenuAction(TDBTreeMenuButtonKW::mnuDelete)->isEnabled());
+    EXPECT_TRUE(Tree.MenuAction(TDBTreeMenuButtonKW::mnuRefresh)->isEnabled());
+    EXPECT_FALSE(Tree.MenuAction(TDBTreeMenuButtonKW::mnuExpandAll)->isVisible());
+
+    Tree.SetDBReadOnly(false);
+    TDBTreeNodeKW* added = Tree.InsertChildTreeOnly(Root(0), dora);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->text(0), u"?");
+    EXPECT_TRUE(added->EntityObj()->EqualWherePK(dora));
+    EXPECT_NE(added->EntityObj(), &dora);
+    int zero = 0;
+    Tree.OnItemsReachedZero = [&] { ++zero; };
+    for (int i = 0; i < 3; ++i)
+        Tree.DeleteTreeOnly(Root(0));
+    EXPECT_EQ(zero, 1);
+}
+
+// Sorting runs only when the host allows it; the dialog's drop moves the fourth row to the top.
+TEST_F(DBTree, SortHandsTheNewOrderToTheHost)
+{
+    AddParent(Roots, 4, "Dora");
+    Tree.BuildRoot(Roots);
+    int dialogs = 0;
+    QStringList saved;
+    Tree.ExecSortDialog = [&](TFrmDBTreeSortKW& ADlg) {
+        ++dialogs;
+        EXPECT_EQ(ADlg.SortObjDataSet.RecNo(), 2); // on the selected node's record
+        ADlg.DropRow(ADlg.SortObjDataSet.EntityObjList()->GetEntityObj(3), 0);
+        EXPECT_EQ(ADlg.Nodelist[0]->text(0), u"Dora");
+        return true;
+    };
+    Tree.OnSaveSortedEntityObjList = [&](TDBTreeKW&, TEntityObjListKW& AList) {
+        for (const TEntityObjKW* o : AList)
+            saved << A(*o, "P_NAME")->AsString();
+    };
+    Tree.CmdSort(Root(1));
+    EXPECT_EQ(dialogs, 0);
+    Tree.OnBeforeSort = [](TDBTreeNodeKW*, bool& AAllow) { AAllow = true; };
+    Tree.CmdSort(Root(1));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(saved, (QStringList{"Dora", "Bert", "Anna", "Carl"}));
+}
+
+TEST_F(DBTree, SortDialogMovesStopAtTheEnds)
+{
+    TFrmDBTreeSortKW dlg;
+    TParentList list;
+    for (const TEntityObjKW* o : Roots)
+        list.CloneAndAppendEntityObj(*o);
+    for (int i = 0; i < 3; ++i)
+        dlg.Nodelist.push_back(Root(i));
+    dlg.Tree = &Tree;
+    dlg.SortObjDataSet.SetMetaSource(&Source);
+    dlg.SortObjDataSet.SetEntityObjList(&list);
+    dlg.SortObjDataSet.Open();
+    dlg.InitView();
+    const auto names = [&] {
+        QStringList n;
+        for (const TEntityObjKW* o : list)
+            n << A(*o, "P_NAME")->AsString();
+        return n;
+    };
+    dlg.MoveUp(list.GetEntityObj(0), true);
+    dlg.MoveDown(list.GetEntityObj(2), true);
+    dlg.DropRow(list.GetEntityObj(1), 1);
+    EXPECT_EQ(names(), (QStringList{"Bert", "Anna", "Carl"}));
+    dlg.SortObjDataSet.SetRecNo(2);
+    dlg.SpeedButton1->click();
+    EXPECT_EQ(names(), (QStringList{"Anna", "Bert", "Carl"}));
+    EXPECT_EQ(dlg.SortObjDataSet.RecNo(), 1);
+    EXPECT_EQ(dlg.DBGridKW1->model()->headerData(0, Qt::Vertical).toString(), u"Anna");
+    dlg.SpeedButton2->click();
+    dlg.SpeedButton2->click();
+    EXPECT_EQ(names(), (QStringList{"Bert", "Carl", "Anna"}));
+    dlg.SortObjDataSet.Close();
+    dlg.SortObjDataSet.SetEntityObjList(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Where a dragged node may be dropped: never onto itself, its parent, an equal object or its own
+// subtree; empty space and other branches yes; nothing at all on a read-only tree.
+TEST_F(DBTree, DropsAreRefusedOntoTheDraggedNodesOwnChain)
+{
+    Root(0)->setExpanded(true);
+    Root(1)->setExpanded(true);
+    auto* bert1 = static_cast<TDBTreeNodeKW*>(Root(0)->child(0));
+    bert1->setExpanded(true); // no grandchildren: the child entity has none
+    Tree.setCurrentItem(Root(0));
+    const TDBTreeNodeDragObjectKW dragRoot(&Tree);
+    Tree.setCurrentItem(bert1);
+    const TDBTreeNodeDragObjectKW dragChild(&Tree);
+    EXPECT_EQ(dragChild.ParentNode(), Root(0));
+    EXPECT_TRUE(dragChild.IsInUpperChainOf(bert1));
+    struct Case
+    {
+        const char* Name;
+        const TDBTreeNodeDragObjectKW* Source;
+        TDBTreeNodeKW* Target;
+        bool Accept;
+    };
+    const Case cases[] = {
+        {"root onto itself", &dragRoot, Root(0), false},
+        {"root onto its own child", &dragRoot, bert1, false},
+        {"root onto another root", &dragRoot, Root(1), true},
+        {"root onto another root's child", &dragRoot, static_cast<TDBTreeNodeKW*>(Root(1)->child(0)), true},
+        {"root onto empty space", &dragRoot, nullptr, true},
+        {"child onto its parent", &dragChild, Root(0), false},
+        {"child onto its sibling", &dragChild, static_cast<TDBTreeNodeKW*>(Root(0)->child(1)), true},
+        {"child onto another root", &dragChild, Root(2), true},
+    };
+    EXPECT_FALSE(Tree.AcceptsDrop(&dragRoot, nullptr)); // read-only
+    Tree.SetDBReadOnly(false);
+    for (const Case& c : cases)
+        EXPECT_EQ(Tree.AcceptsDrop(c.Source, c.Target), c.Accept) << c.Name;
+    EXPECT_FALSE(Tree.AcceptsDrop(nullptr, Root(1)));
+}
+
+} // namespace
