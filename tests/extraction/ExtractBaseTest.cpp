@@ -26,7 +26,7 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
-// One data module for the process, as in the program: the repository's object pool attaches to its meta
+// One data module for the process, as in the program: it attaches the repository's object pool to its meta
 // base once. Each test opens a repository of its own under one definition file.
 struct TProcessDataModule
 {
@@ -45,7 +45,6 @@ struct TProcessDataModule
         ini.close();
         Dm = std::make_unique<TdmFrmTalvex>(&App);
         Dm->DataModuleCreate();
-        ObjectPool_Talvex()->RegisterOwner(&Dm->SkemaTalvex());
     }
 };
 
