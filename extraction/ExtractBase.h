@@ -121,6 +121,11 @@ public:
     void LogRepoRecordCount(const TEntityObjKW& AEntObj) const;
     void LogRepoRecordCountByEntityIdx(int AEntIdx) const;
 
+    // Bodies of the repair steps that run after loading.
+    void DeleteTablesWithoutFields();
+    void DeleteViewsWithoutViewFields();
+    void SyncFieldKeyFlagsWithPKIndexMembers();
+
     void EmptyRepoTable(const QString& ATableName) const;
     void EmptyRepoTableByEntityIdx(int AEntIdx) const;
     bool IsRepoTableEmpty(const QString& ATableName) const;

@@ -218,3 +218,23 @@ void TExtractorStep_RepoLanguages_InitFromDB_DD_Languages::DoExtract()
             LogWarning(QStringLiteral("Language '") + lang->LanguageIDRepo +
                        QStringLiteral("' was not found in the extracted data!"));
 }
+
+// ---- Repairs after loading --------------------------------------------------------------------------
+
+void TExtractorStep_Delete_DD_TablesWithoutFields::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        DeleteTablesWithoutFields();
+}
+
+void TExtractorStep_Delete_DD_ViewsWithoutViewFields::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        DeleteViewsWithoutViewFields();
+}
+
+void TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        SyncFieldKeyFlagsWithPKIndexMembers();
+}

@@ -81,3 +81,30 @@ public:
         return TExtractorDDArea::ext_dd_RepoLanguages_InitFromDB_DD_Languages;
     }
 };
+
+class TExtractorStep_Delete_DD_TablesWithoutFields : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Delete DD_TABLES without Fields"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};
+
+class TExtractorStep_Delete_DD_ViewsWithoutViewFields : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Delete DD_VIEWS without ViewFields"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};
+
+class TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Sync DD_FIELD Key Flags with Primary Key IndexMembers");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};

@@ -150,6 +150,21 @@ public:
     }
 };
 
+// The repairs after loading, on their own.
+class TRepairExtractor : public TExtractorBase
+{
+public:
+    TRepairExtractor() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_Delete_DD_TablesWithoutFields>(true);
+        AddExtractorStep<TExtractorStep_Delete_DD_ViewsWithoutViewFields>(true);
+        AddExtractorStep<TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers>(true);
+    }
+};
+
 // Steps in any order and areas, for the selection checks.
 class TAreaStep : public TExtractorStepBase
 {
@@ -437,6 +452,38 @@ TEST_F(Extraction, TerminationBetweenStepsKeepsTheRunningMarkAndARestartFromTheS
         EXPECT_FALSE(infos.contains("2|Empty Table DD_LANGUAGE"));
         EXPECT_TRUE(infos.contains("2|Empty Table DD_DOMAIN"));
     }
+}
+
+TEST_F(Extraction, RepairsDeleteTablesAndViewsWithoutFieldsAndFlagPrimaryKeyMembers)
+{
+    for (const char* sql :
+         {"INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T1')", "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T2')",
+          "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY) VALUES ('T1', 'F1', 'N', 'N')",
+          "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY) VALUES ('T1', 'F2', 'N', 'N')",
+          "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', 'XPK', 'P')",
+          "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', 'XIE', 'N')",
+          "INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME) VALUES ('T1', 'XPK', 1, 'F1')",
+          "INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME) VALUES ('T1', 'XIE', 1, 'F2')",
+          "INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V1')",
+          "INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V2')",
+          "INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME) VALUES ('1', 'V2', 'F')"})
+        Exec(dm->dbRepo(), QString::fromLatin1(sql));
+    TRepairExtractor e;
+    ASSERT_TRUE(Check(e));
+    EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), A::ext_dd_reorg);
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunTest());
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_TABLE ORDER BY 1"), "T1,T2") << "a test run repairs nothing";
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_TABLE ORDER BY 1"), "T1");
+    EXPECT_EQ(Rows("SELECT DD_VIEWNAME FROM DD_VIEW ORDER BY 1"), "V2");
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || KEY_FLAG || MANDATORY FROM DD_FIELD ORDER BY 1"), "F1YY,F2NN");
+    const QStringList infos = Entries(e, R::ltrInfo);
+    for (const char* entry : {"2|no Source DB connection requested by the extraction settings!",
+                              "2|DD_TABLE: 1 tables without fields found", "2|DD_TABLE: table T2 deleted",
+                              "2|DD_VIEW: 1 Views without fields found", "2|DD_VIEW: ViewType 1 / View V1 deleted",
+                              "2|DD_FIELD: 1 fields with wrong flags found"})
+        EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
 }
 
 TEST_F(Extraction, AFailingStepStopsTheRunAndStillWritesTheEndMarks)
