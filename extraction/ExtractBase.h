@@ -1,0 +1,335 @@
+#pragma once
+// The extractor framework: an extractor is one object per extraction run, belongs to one ERP type and
+// holds an ordered list of steps. Each step fills or repairs one part of the repository and names the
+// restart area it belongs to; the areas let a failed extraction restart from a later step and let the
+// framework refuse a step selection that would leave the repository inconsistent.
+//
+// TExtractorStep_SQLMoveBase is the template step: it moves the rows of one source query into one
+// repository table through the bulk (array) statements, and offers every row the database rejects to
+// RepairParamArrayRow (skip, fail or repair and retry).
+//
+// Extractor classes are found through a registry keyed by class name; each ERP type names the class that
+// serves it, and the class registers its factory (RegisterExtractorClass).
+#include "kwDBCachedStmt.h"
+#include "kwLogTreeMsg.h"
+#include "settings/TalvexRepoSettings.h"
+#include "settings/TalvexTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class TADxConnectionKW;
+class TADxQueryKW;
+class TEntityObjKW;
+class TEntityObjClassKW;
+class TExtractorBase;
+class TExtractorStepList;
+
+// The restart areas, in loading order.
+enum class TExtractorDDArea {
+    ext_dd_PrepareSourceEnvironment,
+    ext_dd_ClearAffectedDDTables,
+    ext_dd_PrepareRepoEnvironment,
+    ext_dd_all_dd_tables,
+    ext_dd_language,
+    ext_dd_RepoLanguages_InitFromDB_DD_Languages,
+    ext_dd_domain,
+    ext_dd_domain_desc,
+    ext_dd_domainvalue,
+    ext_dd_domainvalue_desc,
+    ext_dd_dataelement,
+    ext_dd_dataelement_desc,
+    ext_dd_table,
+    ext_dd_table_desc,
+    ext_dd_CheckAfter_dd_table_fill,
+    ext_dd_CheckAfter_dd_table_desc_fill,
+    ext_dd_field,
+    ext_dd_field_desc,
+    ext_dd_CheckAfter_dd_field_desc_fill,
+    ext_dd_index,
+    ext_dd_indexitem,
+    ext_dd_CheckBefore_dd_relationship_fill,
+    ext_dd_relationship,
+    ext_dd_relationshipitem,
+    ext_dd_view,
+    ext_dd_view_desc,
+    ext_dd_viewfield,
+    ext_dd_viewfield_desc,
+    ext_dd_tree,
+    ext_dd_dataelemente_longdesc,
+    ext_dd_reorg,
+    ext_dd_none,
+};
+
+// ---- Steps ------------------------------------------------------------------------------------------
+
+class TExtractorStepBase
+{
+public:
+    TExtractorStepBase() = default;
+    virtual ~TExtractorStepBase() = default;
+    TExtractorStepBase(const TExtractorStepBase&) = delete;
+    TExtractorStepBase& operator=(const TExtractorStepBase&) = delete;
+
+    // The step's work.
+    virtual void DoExtract() = 0;
+    // A step may put its own text into a tree-node description about to be inserted.
+    virtual void FillMissingTreeNodeDesc(TEntityObjKW& /*ATreeNode*/, TEntityObjKW& /*ATreeNodeDesc*/) {}
+    // Decides about one row that a bulk write rejected; the base skips it.
+    virtual void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel,
+                                     TADErrorAction& AAction, bool& ASuppressSkipLog);
+    // The caption in the step list and the title of the step's log node.
+    virtual QString DescriptionText() const = 0;
+    virtual TExtractorDDArea ExtractorRestartArea() const = 0;
+
+    TExtractorBase* Extractor() const { return FExtractor; }
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool AValue) { FSelected = AValue; }
+    TLogTreeMessageKW* CurrentLogTreeMessage() const { return FCurrentLogTreeMessage; }
+    void SetCurrentLogTreeMessage(TLogTreeMessageKW* AValue) { FCurrentLogTreeMessage = AValue; }
+
+    // Forwarded to the extractor.
+    bool IsTestRun() const;
+    bool IsExportSourceToFilesRun() const;
+    bool IsTestOrExportSourceFileRun() const;
+    void Terminate();
+    bool IsTerminated() const;
+    TERPType ExtractorERPType() const;
+    TExtractLanguageList& ExtractLanguages() const;
+
+    // Repository access.
+    TADxConnectionKW& RepoConnection() const;
+    std::unique_ptr<TADxQueryKW> CreateRepoQuery() const;
+    std::unique_ptr<TADxQueryKW> CreateRepoReadQuery(int ARowsetSize) const;
+    std::unique_ptr<TADxQueryKW> OpenRepoQuery(const QString& ASQL, int ARowsetSize) const;
+    std::unique_ptr<TADxQueryKW> OpenRepoQueryFetchAll(const QString& ASQL, int ARowsetSize) const;
+    void ExecRepoSQL(const QString& ASQL, int ACmdTimeout = 0) const;
+    // The test-run markers %TESTA% and %TESTW% replaced for this run.
+    QString SubstituteTestMarkers(const QString& ASQL) const;
+
+    // Log.
+    TLogTreeMessageKW* AddChildProcessLogToCurrent(const QString& ATitle);
+    TLogTreeMessageResultKW FinalizeCurrentChildProcessLog(TLogTreeMessageKW* APrevious);
+    void LogInfo(const QString& ATitle, const QString& AMessage = {}) const;
+    void LogWarning(const QString& ATitle, const QString& AMessage = {}) const;
+    void LogError(const QString& ATitle, const QString& AMessage = {}) const;
+    void LogRepoRecordCount(const TEntityObjKW& AEntObj) const;
+    void LogRepoRecordCountByEntityIdx(int AEntIdx) const;
+
+    // Bodies of the repair steps that run after loading.
+    void DeleteTablesWithoutFields();
+    void DeleteViewsWithoutViewFields();
+    void SyncFieldKeyFlagsWithPKIndexMembers();
+
+    void EmptyRepoTable(const QString& ATableName) const;
+    void EmptyRepoTableByEntityIdx(int AEntIdx) const;
+    bool IsRepoTableEmpty(const QString& ATableName) const;
+    bool IsRepoTableEmptyByEntityIdx(int AEntIdx) const;
+    static QString RepoEntityNameByIdx(int AEntIdx);
+
+    // The handler of the bulk statements' rejected rows.
+    void ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg,
+                                int ARetryLevel, TADErrorAction& AAction);
+
+private:
+    friend class TExtractorStepList;
+    void AddLog(TLogTreeMessageResultKW AResult, const QString& ATitle, const QString& AMessage) const;
+    qint64 RepoRecordCount(const QString& ATableName) const;
+    void LogRepoRecordCountOf(const QString& ATableName) const;
+
+    TExtractorBase* FExtractor = nullptr;
+    bool FSelected = true;
+    TLogTreeMessageKW* FCurrentLogTreeMessage = nullptr;
+};
+
+// A step that reads the source through its own query on the run's source connection.
+class TExtractorStepConnectToSourceBase : public TExtractorStepBase
+{
+public:
+    TExtractorStepConnectToSourceBase();
+    ~TExtractorStepConnectToSourceBase() override;
+
+    // The step needs the source connection when it is selected.
+    virtual bool RequestsSourceConnection() const { return true; }
+
+    TADxConnectionKW* SourceConnection() const;
+    // The owner prefix of source tables: the configured table owner and ".", or empty.
+    QString SourceTableOwnerPrefix() const;
+    void SetSourceSQL(const QString& ASQL);
+    void OpenSourceQuery();
+    TADxQueryKW& SourceQuery() const { return *FqrySource; }
+    bool HasSourceQuery() const { return FqrySource != nullptr; }
+
+private:
+    std::unique_ptr<TADxQueryKW> FqrySource;
+    TADxConnectionKW* FBoundTo = nullptr;
+};
+
+// The template step: the rows of one source query into one repository table, in bulk.
+class TExtractorStep_SQLMoveBase : public TExtractorStepConnectToSourceBase
+{
+public:
+    void DoExtract() override;
+
+    virtual bool SkipStep() { return false; }
+    // Sets the source query's SQL through SetSourceSQL.
+    virtual void InitSourceSQL() = 0;
+    // The class of the rows written; nullptr: the step writes nothing itself.
+    virtual const TEntityObjClassKW* RepoEntityObjClass() const = 0;
+    virtual TEntityObjDBWriteMode DBWriteMode() const { return TEntityObjDBWriteMode::objdbInsert; }
+    virtual void BeforeMoveLoop(TEntityObjKW* /*AEntObj*/) {}
+    virtual void ParamArraySizes(int& AMin, int& AMax) const;
+    // Fills the object from the current source row, or sets ASkip.
+    virtual void MapSourceRow(TEntityObjKW* /*AEntObj*/, bool& /*ASkip*/, TDBArrayStmtsForEntObjKW* /*AArrayStmts*/) {}
+    virtual void AfterRowWritten(TEntityObjKW* /*AEntObj*/) {}
+    virtual void AfterMoveLoop(TEntityObjKW* /*AEntObj*/) {}
+    virtual void AfterMoveCleanup() {}
+};
+
+using TExtractorStepFactory = std::function<std::unique_ptr<TExtractorStepBase>()>;
+
+class TExtractorStepList
+{
+public:
+    explicit TExtractorStepList(TExtractorBase* AExtractor) : FExtractor(AExtractor) {}
+
+    TExtractorStepBase* ExtractorSteps(int AIndex) const
+    {
+        return FExtractorSteps.at(static_cast<size_t>(AIndex)).get();
+    }
+    int ExtractorStepsCount() const { return static_cast<int>(FExtractorSteps.size()); }
+    void AddStep(std::unique_ptr<TExtractorStepBase> AStep);
+    bool IsTestRun() const;
+    // The first step of class T or a class derived from it.
+    template <class T> T* GetStepByClass() const
+    {
+        for (const auto& s : FExtractorSteps)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
+    TExtractorStepBase* GetFirstSelectedStep() const;
+    void SelectForRestartFromStep(TExtractorStepBase* AStep);
+    bool RequestSourceConnectionCheck() const;
+    // Runs the steps of a run (see TExtractorBase::RunTest).
+    void RunSteps();
+
+private:
+    TExtractorBase* FExtractor;
+    std::vector<std::unique_ptr<TExtractorStepBase>> FExtractorSteps;
+};
+
+// ---- Extractors -------------------------------------------------------------------------------------
+
+class TExtractorBase
+{
+public:
+    TExtractorBase();
+    virtual ~TExtractorBase();
+    TExtractorBase(const TExtractorBase&) = delete;
+    TExtractorBase& operator=(const TExtractorBase&) = delete;
+
+    // Builds the step list and loads the extract languages of the current repository; a derived class's
+    // constructor calls it (the step list is built by the most-derived class).
+    void Init();
+
+    virtual TERPType ERPType() const = 0;
+    // Whether a run writes its start and end into DD_SETTING.
+    virtual bool WritesExtractInfoToRepoDB() const { return true; }
+    virtual void BuildExtractorSteps() = 0;
+    virtual bool DoExtractLanguagesCheck(QString& AErrorString);
+    virtual bool NeedsSourceDBConnection() const { return true; }
+    virtual bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest);
+    virtual void BeforeRun();
+    virtual void AfterRun();
+    virtual void BeforeStep(TExtractorStepBase* AStep, bool& AContinue);
+    virtual void AfterStep(TExtractorStepBase* AStep, bool& AContinue);
+    virtual QString ProcessDescriptionText() const;
+    // The source tables that need a select grant (lines beginning with "-" are comments); none here.
+    virtual std::unique_ptr<QStringList> SourceGrantTableNameList() const { return nullptr; }
+    virtual std::set<TSQLServerTypeKW> SourceSQLServerTypeSet() const;
+    virtual bool IsExportSourceToFilesRun() const { return false; }
+
+    bool HasSourceGrantTableNameList() const { return SourceGrantTableNameList() != nullptr; }
+    bool IsTestOrExportSourceFileRun() const { return FIsTestRun || IsExportSourceToFilesRun(); }
+    TADxConnectionKW* SourceConnection() const { return FDBSource; }
+    TADxConnectionKW& RepoConnection() const;
+    void OpenSourceDB();
+    void CloseSourceDB();
+
+    // Creates a step of class T, sets its selection and appends it; a class already present (or a base
+    // of one present) is an internal error.
+    template <class T> T* AddExtractorStep(bool ASelected)
+    {
+        if (FExtractorSteps->GetStepByClass<T>())
+            ThrowDuplicateStep();
+        auto step = std::make_unique<T>();
+        T* result = step.get();
+        result->SetSelected(ASelected);
+        FExtractorSteps->AddStep(std::move(step));
+        return result;
+    }
+
+    bool ExtractorStepsCheck(QString& AErrorString);
+    bool ExtractLanguagesCheck(QString& AErrorString);
+    bool SourceConnectionCheck(QString& AErrorString, bool AForceTest);
+    void WriteToIni_ExtractLanguages();
+    void WriteToIni_ExtractorSteps() {}
+    bool RunTest();
+    bool RunExtract();
+    void Terminate() { FIsTerminated = true; }
+    bool IsTerminated() const { return FIsTerminated; }
+    void ResetTestRunPassedOK() { FIsTestRunPassedOK = false; }
+
+    TExtractorStepList& ExtractorSteps() const { return *FExtractorSteps; }
+    TExtractLanguageList& ExtractLanguages() const { return *FExtractLanguages; }
+    bool IsTestRun() const { return FIsTestRun; }
+    bool IsTestRunPassedOK() const { return FIsTestRunPassedOK; }
+    bool IsRunning() const { return FIsRunning; }
+    TLogTreeMessageListKW& LogTreeMessageList() const { return *FLogTreeMessageList; }
+    TExtractorDDArea ExtractorDDPopulationRestartFrom() const { return FExtractorDDPopulationRestartFrom; }
+    QDateTime StartTime() const { return FStartTime; }
+    QDateTime EndTime() const { return FEndTime; }
+    std::function<void(TExtractorBase*)> OnSyncGUIToExtractorStatus;
+
+    // The root process log of the running run (nullptr outside RunSteps).
+    TLogTreeMessageKW* RunRootLog() const { return FRunRootLog; }
+
+private:
+    friend class TExtractorStepList;
+    [[noreturn]] static void ThrowDuplicateStep();
+    bool Run(bool ATestRun);
+    void RunProper();
+    void SyncGUI();
+    QString ModeText() const;
+
+    std::unique_ptr<TLogTreeMessageListKW> FLogTreeMessageList;
+    QDateTime FStartTime, FEndTime;
+    bool FIsTestRun = false;
+    bool FIsTestRunPassedOK = false;
+    bool FIsRunning = false;
+    bool FIsTerminated = false;
+    std::unique_ptr<TExtractLanguageList> FExtractLanguages;
+    std::unique_ptr<TExtractorStepList> FExtractorSteps;
+    TExtractorDDArea FExtractorDDPopulationRestartFrom = TExtractorDDArea::ext_dd_none;
+    TADxConnectionKW* FDBSource = nullptr;
+    TLogTreeMessageKW* FRunRootLog = nullptr;
+};
+
+// ---- Class registry ---------------------------------------------------------------------------------
+
+using TExtractorFactory = std::function<std::unique_ptr<TExtractorBase>()>;
+
+// Registers (or replaces) the factory of an extractor class.
+void RegisterExtractorClass(const QString& AClassName, TExtractorFactory AFactory);
+void UnregisterExtractorClass(const QString& AClassName);
+// The class name that serves an ERP type; empty for types without extractor.
+QString ExtractorClassNameForERPType(TERPType AERPType);
+// The factory of the ERP type's class; raises "Extractor Class not registred for ERPType :" + the type's
+// code when the type has no class or its class is not registered.
+TExtractorFactory ExtractorClassForERPType(TERPType AERPType);

@@ -1,0 +1,240 @@
+// The generic steps: connection logging, clearing or re-creating the repository, languages.
+#include "ExtractBaseGenericSteps.h"
+
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwError.h"
+
+#include <utility>
+
+using A = TExtractorDDArea;
+
+QString ConnectionInfoText(const TADxConnectionKW& AConnection)
+{
+    QStringList lines{QStringLiteral("-- Client info --"),
+                      QStringLiteral("Driver = ") + AConnection.ConnectionDef().DriverID,
+                      QStringLiteral("Connection Definition = ") + AConnection.ConnectionDefName()};
+    if (AConnection.Connected()) {
+        lines << QStringLiteral("-- Session info --")
+              << QStringLiteral("Database = ") + AConnection.CurrentDataBaseName()
+              << QStringLiteral("User = ") + AConnection.CurrentUserName();
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TExtractorStep_LogSourceDBPhysConnect::DoExtract()
+{
+    if (TADxConnectionKW* src = Extractor()->SourceConnection())
+        LogInfo(QStringLiteral("Source DB Connection checked!"), ConnectionInfoText(*src));
+    else
+        LogInfo(QStringLiteral("no Source DB connection requested by the extraction settings!"));
+}
+
+void TExtractorStep_LogRepoDBPhysConnect::DoExtract()
+{
+    TADxConnectionKW& repo = RepoConnection();
+    LogInfo(QStringLiteral("Repository DB Connection checked!"), ConnectionInfoText(repo));
+    if (TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle) {
+        try {
+            ExecRepoSQL(QStringLiteral("ALTER SESSION SET OPTIMIZER_FEATURES_ENABLE='9.2.0'"));
+        } catch (const std::exception&) {
+            // Only a tuning hint for old servers; the run does not depend on it.
+        }
+    }
+}
+
+void TExtractorStep_PrepareRepoEnvironment::DoExtract()
+{
+    QString reason;
+    if (TalvexRepoSetting->RepoDBCharEncodingCheck(reason, RepoConnection()))
+        LogInfo(QStringLiteral("Repository DB Character Encoding successfully checked"));
+    else
+        LogError(QStringLiteral("Repository DB Character Encoding not set correctly"), reason);
+}
+
+// ---- Clearing ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct TClearGroup
+{
+    A Threshold;
+    QStringList Tables;
+};
+
+const std::vector<TClearGroup>& ClearGroups()
+{
+    static const std::vector<TClearGroup> groups{
+        {A::ext_dd_tree,
+         {"DD_TREENODE_VIEW", "DD_TREENODE_TABLE", "DD_TREESTRUCT", "DD_TREENODE_DESC", "DD_TREENODE",
+          "DD_TREENODECLASS_DESC", "DD_TREENODECLASS", "DD_TREE_DESC", "DD_TREE"}},
+        {A::ext_dd_viewfield_desc, {"DD_VIEWFIELD_DESC"}},
+        {A::ext_dd_viewfield, {"DD_VIEWFIELD"}},
+        {A::ext_dd_view_desc, {"DD_VIEW_DESC"}},
+        {A::ext_dd_view, {"DD_VIEW"}},
+        {A::ext_dd_relationshipitem, {"DD_RELATIONSHIPITEM"}},
+        {A::ext_dd_relationship, {"DD_RELATIONSHIP_DESC", "DD_RELATIONSHIP"}},
+        {A::ext_dd_indexitem, {"DD_INDEXITEM"}},
+        {A::ext_dd_index, {"DD_INDEX_DESC", "DD_INDEX"}},
+        {A::ext_dd_field_desc, {"DD_FIELD_DESC"}},
+        {A::ext_dd_field, {"DD_FIELD"}},
+        {A::ext_dd_table_desc, {"DD_TABLE_DESC"}},
+        {A::ext_dd_table, {"DD_TABLE"}},
+        {A::ext_dd_dataelement_desc, {"DD_DATAELEMENT_DESC"}},
+        {A::ext_dd_dataelement, {"DD_DATAELEMENT"}},
+        {A::ext_dd_domainvalue_desc, {"DD_DOMAINVALUE_DESC"}},
+        {A::ext_dd_domainvalue, {"DD_DOMAINVALUE"}},
+        {A::ext_dd_domain_desc, {"DD_DOMAIN_DESC"}},
+        {A::ext_dd_domain, {"DD_DOMAIN"}},
+        {A::ext_dd_language, {"DD_LANGUAGE"}},
+    };
+    return groups;
+}
+
+// Rows kept across a re-creation, table by table: the column names and every row's values.
+struct TKeptTable
+{
+    QString Table;
+    QStringList Columns;
+    std::vector<QVariantList> Rows;
+};
+
+} // namespace
+
+QStringList TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(TExtractorDDArea ARestartFrom)
+{
+    QStringList tables;
+    for (const TClearGroup& g : ClearGroups()) {
+        if (ARestartFrom > g.Threshold)
+            break;
+        tables << g.Tables;
+    }
+    return tables;
+}
+
+void TExtractorStep_ClearAffectedRepoDDTables::DoExtract()
+{
+    if (IsTestOrExportSourceFileRun())
+        return;
+    const A from = Extractor()->ExtractorDDPopulationRestartFrom();
+    bool recreate = false;
+    if (from <= A::ext_dd_language)
+        for (const char* t : {"DD_LANGUAGE", "DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_VIEW", "DD_TREE"})
+            if (!IsRepoTableEmpty(QString::fromLatin1(t))) {
+                recreate = true;
+                break;
+            }
+    if (recreate) {
+        RecreateRepository(true);
+        return;
+    }
+    for (const QString& t : TablesToEmpty(from))
+        EmptyRepoTable(t);
+}
+
+void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreKept)
+{
+    auto mgr = dmFrmTalvex->CreateAndInitRepMgr(CurrentLogTreeMessage());
+    std::vector<TKeptTable> kept;
+    const std::pair<const char*, const char*> keep[] = {
+        {"DD_SETTING", "DD_SETTING_TYPE"},
+        {"DD_SUBJECTAREA", "DD_SUBJECTAREA_ID"},
+        {"DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_ID, DD_TABLENAME"},
+        {"DD_SUBJECTAREA_VIEW", "DD_SUBJECTAREA_ID, DD_VIEWTYPE, DD_VIEWNAME"},
+    };
+    for (const auto& [table, order] : keep) {
+        TKeptTable k{QString::fromLatin1(table), {}, {}};
+        auto q = OpenRepoQuery(
+            QStringLiteral("SELECT * FROM ") + k.Table + QStringLiteral(" ORDER BY ") + QString::fromLatin1(order), 0);
+        for (int i = 0; i < q->Fields().Count(); ++i)
+            k.Columns << q->Fields()[i].FieldName();
+        for (; !q->Eof(); q->Next()) {
+            QVariantList row;
+            for (int i = 0; i < q->Fields().Count(); ++i)
+                row << q->Fields()[i].AsVariant();
+            k.Rows.push_back(std::move(row));
+        }
+        kept.push_back(std::move(k));
+    }
+    mgr->ExecuteDropSQL();
+    if (CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError)
+        return;
+    mgr->ExecuteCreateSQL();
+    if (!ARestoreKept)
+        return;
+    for (const TKeptTable& k : kept) {
+        try {
+            QStringList params;
+            for (int i = 0; i < k.Columns.size(); ++i)
+                params << QStringLiteral(":P%1").arg(i);
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("INSERT INTO ") + k.Table + QStringLiteral(" (") + k.Columns.join(u',') +
+                          QStringLiteral(") VALUES (") + params.join(u',') + u')');
+            for (const QVariantList& row : k.Rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    q->ParamByName(QStringLiteral("P%1").arg(i)).Value = row.at(i);
+                q->ExecSQL();
+            }
+        } catch (const std::exception&) {
+            // The re-created repository is complete without them; only the user's extras are lost.
+        }
+    }
+}
+
+void TExtractorStep_RecreateRepository::DoExtract()
+{
+    if (IsTestOrExportSourceFileRun())
+        return;
+    RecreateRepository(false);
+}
+
+// ---- Languages --------------------------------------------------------------------------------------
+
+void TExtractorStep_DD_Languages::DoExtract()
+{
+    if (IsTestOrExportSourceFileRun())
+        return;
+    auto q = CreateRepoQuery();
+    q->SetSQLText(QStringLiteral("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES (:ID)"));
+    for (const auto& lang : ExtractLanguages())
+        if (lang->SelectedForExtract) {
+            q->ParamByName(QStringLiteral("ID")).Value = lang->LanguageIDRepo;
+            try {
+                q->ExecSQL();
+            } catch (const std::exception& e) {
+                SchemabankError(QStringLiteral("SQL Execute on Repository failed! / SQL Stmt: ") + q->SQLText() +
+                                QStringLiteral(" / Error Mgs: ") + QString::fromUtf8(e.what()));
+            }
+        }
+}
+
+void TExtractorStep_RepoLanguages_InitFromDB_DD_Languages::DoExtract()
+{
+    if (IsTestOrExportSourceFileRun())
+        return;
+    TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(RepoConnection(), true);
+    for (const auto& lang : ExtractLanguages())
+        if (!TalvexRepoSetting->RepoLanguages().GetLanguageByLangID(lang->LanguageIDRepo))
+            LogWarning(QStringLiteral("Language '") + lang->LanguageIDRepo +
+                       QStringLiteral("' was not found in the extracted data!"));
+}
+
+// ---- Repairs after loading --------------------------------------------------------------------------
+
+void TExtractorStep_Delete_DD_TablesWithoutFields::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        DeleteTablesWithoutFields();
+}
+
+void TExtractorStep_Delete_DD_ViewsWithoutViewFields::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        DeleteViewsWithoutViewFields();
+}
+
+void TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers::DoExtract()
+{
+    if (!IsTestOrExportSourceFileRun())
+        SyncFieldKeyFlagsWithPKIndexMembers();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The steps every extractor shares: they read no ERP source; they log the connections, clear what the run
+// loads again (or re-create the whole repository), write the extract languages and re-read the
+// repository's language list. In a test run the steps that would change the repository do nothing.
+#include "ExtractBase.h"
+
+// The connection information text: client items, then (when connected) session items.
+QString ConnectionInfoText(const TADxConnectionKW& AConnection);
+
+class TExtractorStep_LogSourceDBPhysConnect : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Log Source DB Physical Connection"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_PrepareSourceEnvironment; }
+};
+
+class TExtractorStep_ClearAffectedRepoDDTables : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Clear affected repository tables or recreate the whole repository");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_ClearAffectedDDTables; }
+
+    // The tables emptied for a restart area, in order.
+    static QStringList TablesToEmpty(TExtractorDDArea ARestartFrom);
+
+protected:
+    // Drops and creates the repository's tables; with ARestoreKept the settings and subject areas
+    // come back afterwards.
+    void RecreateRepository(bool ARestoreKept);
+};
+
+class TExtractorStep_RecreateRepository : public TExtractorStep_ClearAffectedRepoDDTables
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Recreate the whole repository"); }
+};
+
+class TExtractorStep_LogRepoDBPhysConnect : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Log Repository DB Physical Connection"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_PrepareRepoEnvironment; }
+};
+
+class TExtractorStep_PrepareRepoEnvironment : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Prepare the Repository Environment (after deleting unused data)");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_PrepareRepoEnvironment; }
+};
+
+class TExtractorStep_DD_Languages : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("DD_LANGUAGES / Fill Languages"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_language; }
+};
+
+class TExtractorStep_RepoLanguages_InitFromDB_DD_Languages : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Initialize Language Environment from DD_LANGUAGES");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override
+    {
+        return TExtractorDDArea::ext_dd_RepoLanguages_InitFromDB_DD_Languages;
+    }
+};
+
+class TExtractorStep_Delete_DD_TablesWithoutFields : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Delete DD_TABLES without Fields"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};
+
+class TExtractorStep_Delete_DD_ViewsWithoutViewFields : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Delete DD_VIEWS without ViewFields"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};
+
+class TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Sync DD_FIELD Key Flags with Primary Key IndexMembers");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};

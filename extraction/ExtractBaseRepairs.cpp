@@ -1,0 +1,107 @@
+// Repairs after loading: tables without fields and views without view fields are deleted, and fields
+// that are members of a primary-key index are flagged as key fields.
+#include "ExtractBase.h"
+
+#include "TalvexObj.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+
+namespace {
+
+QString ErrorMessage(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Runs one statement with its parameters; the caller turns a failure into its own entry.
+void ExecWithParams(TADxConnectionKW& ACon, const QString& ASQL, const QList<QPair<QString, QVariant>>& AParams)
+{
+    TADxQueryKW q;
+    q.SetConnection(&ACon);
+    q.SetSQLText(ASQL);
+    for (const auto& [name, value] : AParams)
+        q.ParamByName(name).Value = value;
+    q.ExecSQL();
+}
+
+} // namespace
+
+void TExtractorStepBase::DeleteTablesWithoutFields()
+{
+    QStringList names;
+    {
+        auto q = OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE M WHERE NOT EXISTS (SELECT "
+                                              "DD_TABLENAME FROM DD_FIELD C WHERE C.DD_TABLENAME=M.DD_TABLENAME)"),
+                               1000);
+        for (; !q->Eof(); q->Next())
+            names << q->FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
+    }
+    LogInfo(QStringLiteral("DD_TABLE: ") + QString::number(names.size()) +
+            QStringLiteral(" tables without fields found"));
+    for (const QString& name : names) {
+        try {
+            ExecWithParams(RepoConnection(), QStringLiteral("DELETE FROM DD_TABLE WHERE DD_TABLENAME=:N"),
+                           {{QStringLiteral("N"), name}});
+            LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,
+                       QStringLiteral("Error ") + ErrorMessage(e));
+        }
+    }
+}
+
+void TExtractorStepBase::DeleteViewsWithoutViewFields()
+{
+    QList<QPair<QVariant, QString>> views;
+    {
+        auto q = OpenRepoQuery(QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT "
+                                              "DD_VIEWNAME FROM DD_VIEWFIELD C WHERE C.DD_VIEWTYPE=M.DD_VIEWTYPE AND "
+                                              "C.DD_VIEWNAME=M.DD_VIEWNAME)"),
+                               1000);
+        for (; !q->Eof(); q->Next())
+            views.append({q->FieldByName(QStringLiteral("DD_VIEWTYPE")).AsVariant(),
+                          q->FieldByName(QStringLiteral("DD_VIEWNAME")).AsString()});
+    }
+    LogInfo(QStringLiteral("DD_VIEW: ") + QString::number(views.size()) +
+            QStringLiteral(" Views without fields found"));
+    for (const auto& [type, name] : views) {
+        const QString what = QStringLiteral("ViewType ") + type.toString() + QStringLiteral(" / View ") + name;
+        try {
+            ExecWithParams(RepoConnection(),
+                           QStringLiteral("DELETE FROM DD_VIEW WHERE DD_VIEWTYPE=:T AND DD_VIEWNAME=:N"),
+                           {{QStringLiteral("T"), type}, {QStringLiteral("N"), name}});
+            LogInfo(QStringLiteral("DD_VIEW: ") + what + QStringLiteral(" deleted"));
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("DD_VIEW: cannot delete ") + what, QStringLiteral("Error ") + ErrorMessage(e));
+        }
+    }
+}
+
+void TExtractorStepBase::SyncFieldKeyFlagsWithPKIndexMembers()
+{
+    QList<QPair<QString, QString>> fields;
+    {
+        auto q = OpenRepoQuery(
+            QStringLiteral(
+                "SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE EXISTS ( SELECT * FROM DD_INDEXITEM M "
+                "WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE I.DD_TABLENAME=M.DD_TABLENAME AND "
+                "I.DD_INDEXNAME=M.DD_INDEXNAME AND I.DD_INDEXTYPE='P' ) AND M.DD_TABLENAME=F.DD_TABLENAME AND "
+                "M.DD_FIELDNAME=F.DD_FIELDNAME ) AND KEY_FLAG='N'"),
+            1000);
+        for (; !q->Eof(); q->Next())
+            fields.append({q->FieldByName(QStringLiteral("DD_TABLENAME")).AsString(),
+                           q->FieldByName(QStringLiteral("DD_FIELDNAME")).AsString()});
+    }
+    LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(fields.size()) +
+            QStringLiteral(" fields with wrong flags found"));
+    TDD_Field key;
+    for (const auto& [table, field] : fields) {
+        ExecWithParams(RepoConnection(),
+                       QStringLiteral("UPDATE DD_FIELD SET KEY_FLAG='Y', MANDATORY='Y' WHERE DD_TABLENAME=:T AND "
+                                      "DD_FIELDNAME=:F"),
+                       {{QStringLiteral("T"), table}, {QStringLiteral("F"), field}});
+        key.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_TABLENAME"))->SetAsVariant(table);
+        key.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_FIELDNAME"))->SetAsVariant(field);
+        LogInfo(QStringLiteral("DD_FIELD: ") + key.PKAsReadableString(true) + QStringLiteral(" updated"));
+    }
+}

@@ -1,0 +1,246 @@
+// A run of an extractor: the selected steps once, in list order, recorded in the log tree. A real run
+// marks the repository as being extracted in DD_SETTING from its start to its end, so that an interrupted
+// extraction is noticed by the next run, which asks whether to restart.
+#include "ExtractBase.h"
+
+#include "dmTalvex.h"
+#include "kwApplVersionInfo.h"
+#include "kwDialogUtils.h"
+#include "kwError.h"
+
+#include <QFile>
+#include <unistd.h>
+
+namespace {
+
+using R = TLogTreeMessageResultKW;
+
+// The memory in use by the process, in bytes (resident set).
+qint64 MemoryInUse()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+QString FileVersionText()
+{
+    TApplFileVersionInfoKW info;
+    return info.ReadApplicationVersionInfo() ? info.FileVersion() : QStringLiteral("?");
+}
+
+// Puts the full language list back when the run ends, however it ends.
+class TSelectedLanguagesScope
+{
+public:
+    explicit TSelectedLanguagesScope(std::unique_ptr<TExtractLanguageList>& AList) : FList(AList)
+    {
+        FFull = std::move(FList);
+        FList = FFull->CreateCloneForSelectedLanguages();
+    }
+    ~TSelectedLanguagesScope() { FList = std::move(FFull); }
+    TSelectedLanguagesScope(const TSelectedLanguagesScope&) = delete;
+    TSelectedLanguagesScope& operator=(const TSelectedLanguagesScope&) = delete;
+
+private:
+    std::unique_ptr<TExtractLanguageList>& FList;
+    std::unique_ptr<TExtractLanguageList> FFull;
+};
+
+} // namespace
+
+QString TExtractorBase::ModeText() const
+{
+    return FIsTestRun ? QStringLiteral("Test") : QStringLiteral("Run");
+}
+
+void TExtractorBase::SyncGUI()
+{
+    if (OnSyncGUIToExtractorStatus)
+        OnSyncGUIToExtractorStatus(this);
+}
+
+bool TExtractorBase::RunTest()
+{
+    return Run(true);
+}
+
+bool TExtractorBase::RunExtract()
+{
+    return Run(false);
+}
+
+bool TExtractorBase::Run(bool ATestRun)
+{
+    FIsTestRun = ATestRun;
+    if (ATestRun)
+        FIsTestRunPassedOK = false;
+    FIsRunning = true;
+    FIsTerminated = false;
+    SyncGUI();
+    bool result = false;
+    try {
+        bool proper = true;
+        if (ATestRun) {
+            QString reason;
+            if (!SourceConnectionCheck(reason, false)) {
+                FLogTreeMessageList->AddRootSingleLog(R::ltrError, QStringLiteral("Error in Source Connection Check"),
+                                                      reason, true);
+                proper = false;
+            }
+        }
+        if (proper) {
+            try {
+                RunProper();
+                if (FIsTerminated)
+                    FLogTreeMessageList->AddRootSingleLog(R::ltrError,
+                                                          ATestRun
+                                                              ? QStringLiteral("Test terminated by the user!")
+                                                              : QStringLiteral("Extraction terminated by the user!"),
+                                                          {}, true);
+                result = FLogTreeMessageList->HighestLogResult() < R::ltrError;
+                if (ATestRun)
+                    FIsTestRunPassedOK = result;
+            } catch (const std::exception& e) {
+                FLogTreeMessageList->AddRootSingleLog(R::ltrError,
+                                                      ProcessDescriptionText() + QStringLiteral(" internal Error"),
+                                                      QString::fromUtf8(e.what()), true);
+                result = false;
+            }
+        }
+    } catch (...) {
+        FIsTestRun = false;
+        FIsRunning = false;
+        SyncGUI();
+        throw;
+    }
+    FIsTestRun = false;
+    FIsRunning = false;
+    SyncGUI();
+    return result;
+}
+
+void TExtractorBase::RunProper()
+{
+    TSelectedLanguagesScope languages(FExtractLanguages);
+    BeforeRun();
+    struct AfterRunGuard
+    {
+        TExtractorBase* E;
+        ~AfterRunGuard()
+        {
+            try {
+                E->AfterRun();
+            } catch (...) {
+                // Closing the source is best effort; the run's own outcome stands.
+            }
+        }
+    } afterRun{this};
+
+    if (ERPType() != TalvexRepoSetting->ERPType)
+        SchemabankError(QStringLiteral("internal error: Repository and Extractor ERP-Type do not fit"));
+    FStartTime = QDateTime::currentDateTime();
+    const bool writesMarks = !IsTestOrExportSourceFileRun();
+    if (writesMarks) {
+        QString started;
+        if (TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(RepoConnection(), started) &&
+            S_DBoxYesNo(QStringLiteral("Repository is in \"Extraction Running Mode\" since: ") + started +
+                        QStringLiteral("\r\nDo you want to restart the ") + ProcessDescriptionText() +
+                        QStringLiteral("?")) != mrYes)
+            Terminate();
+        else {
+            if (WritesExtractInfoToRepoDB())
+                TalvexRepoSetting->WriteExtractStartInfoToRepoDB(RepoConnection(), FStartTime);
+            FExtractLanguages->SyncCurrentRepoLanguagesToThisList();
+        }
+    }
+    if (!FIsTerminated)
+        FExtractorSteps->RunSteps();
+    if (!FIsTerminated) {
+        FEndTime = QDateTime::currentDateTime();
+        if (writesMarks && WritesExtractInfoToRepoDB())
+            TalvexRepoSetting->WriteExtractEndInfoToRepoDB(RepoConnection(), FStartTime, FEndTime);
+    }
+}
+
+void TExtractorStepList::RunSteps()
+{
+    TExtractorBase& e = *FExtractor;
+    TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    const QString p = e.ProcessDescriptionText();
+    const QString title = p + QStringLiteral(" (Mode=") + e.ModeText() + u')';
+    TLogTreeMessageKW* root = log.AddRootProcessLog(title, {}, true);
+    e.FRunRootLog = root;
+    TLogTreeMessageKW* openStep = nullptr;
+    try {
+        const QString exe = TTalvexProgSetting::OemVersionExecuteName();
+        root->AddChildSingleLog(R::ltrInfo, exe + QStringLiteral("-Environment"),
+                                exe + QStringLiteral("-Version: ") + FileVersionText(), true);
+        root->AddChildSingleLog(R::ltrInfo, QStringLiteral("Repository: ") + TalvexRepoSetting->Name,
+                                TalvexRepoSetting->WriteToLogStrList().join(QStringLiteral("\r\n")), true);
+        const QString status = e.IsTestRun() ? QStringLiteral("testing ...") : QStringLiteral("running ...");
+        root->UpdateListStatusText(status);
+        for (const auto& step : FExtractorSteps) {
+            bool go = true;
+            e.BeforeStep(step.get(), go);
+            if (!go)
+                break;
+            if (step->Selected()) {
+                openStep = root->AddChildProcessLog(step->DescriptionText(), {}, true);
+                step->SetCurrentLogTreeMessage(openStep);
+                root->UpdateListStatusText(status);
+                const qint64 before = MemoryInUse();
+                try {
+                    step->DoExtract();
+                    const qint64 after = MemoryInUse();
+                    openStep->AddChildSingleLog(R::ltrInfo,
+                                                QStringLiteral("Memory Status: Reference Size = ") +
+                                                    QString::number(before) + QStringLiteral(" / Current = ") +
+                                                    QString::number(after) + QStringLiteral(" / Difference = ") +
+                                                    QString::number(after - before),
+                                                {}, true);
+                } catch (const std::exception& ex) {
+                    openStep->AddChildSingleLog(R::ltrError,
+                                                QStringLiteral("Exception occured in ") + p + QStringLiteral(" step"),
+                                                QStringLiteral("Error-Msg: ") + QString::fromUtf8(ex.what()), true);
+                }
+                TLogTreeMessageKW* finished = openStep;
+                openStep = nullptr;
+                finished->FinalizeMessage();
+                if (finished->LogResult() >= R::ltrError)
+                    break;
+                if (e.IsTerminated()) {
+                    // Where the run stopped stays in the log: the next run offers the restart from here.
+                    root->AddChildSingleLog(R::ltrError, p + QStringLiteral(" terminated by the user"),
+                                            QStringLiteral("stopped after the step: ") + step->DescriptionText(),
+                                            false);
+                    break;
+                }
+            }
+            e.AfterStep(step.get(), go);
+            if (!go)
+                break;
+        }
+        root->AddChildSingleLog(R::ltrInfo, title, {}, true);
+    } catch (const std::exception& ex) {
+        if (openStep)
+            openStep->FinalizeMessage();
+        if (!e.IsTerminated()) {
+            root->AddChildSingleLog(R::ltrInfo, p + QStringLiteral(" failed (Mode=") + e.ModeText() + u')',
+                                    QStringLiteral("Error: ") + QString::fromUtf8(ex.what()), false);
+            try {
+                root->FinalizeMessage();
+            } catch (...) {
+            }
+            e.FRunRootLog = nullptr;
+            throw;
+        }
+    }
+    try {
+        root->FinalizeMessage();
+    } catch (...) {
+    }
+    e.FRunRootLog = nullptr;
+}

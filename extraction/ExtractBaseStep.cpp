@@ -1,0 +1,379 @@
+// What steps share: repository queries and statements, log entries, emptying tables, the handler of
+// rows a bulk write rejected, the source query, and the template step's move.
+#include "ExtractBase.h"
+
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBObjEntity.h"
+#include "kwError.h"
+#include "kwMetObjEntity.h"
+#include "kwMetObjMeta.h"
+#include "kwSchBank.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace {
+
+constexpr int ReadRowsetSize = 1000;
+constexpr int ProgressEvery = 1000;
+
+QString ErrorMessage(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// The row class's own name (TDD_Domain), as the log names rejected rows.
+QString ClassNameOf(const TEntityObjKW& AObj)
+{
+    const char* mangled = typeid(AObj).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    return name;
+}
+
+} // namespace
+
+// ---- Forwarders -------------------------------------------------------------------------------------
+
+bool TExtractorStepBase::IsTestRun() const
+{
+    return FExtractor->IsTestRun();
+}
+
+bool TExtractorStepBase::IsExportSourceToFilesRun() const
+{
+    return FExtractor->IsExportSourceToFilesRun();
+}
+
+bool TExtractorStepBase::IsTestOrExportSourceFileRun() const
+{
+    return FExtractor->IsTestOrExportSourceFileRun();
+}
+
+void TExtractorStepBase::Terminate()
+{
+    FExtractor->Terminate();
+}
+
+bool TExtractorStepBase::IsTerminated() const
+{
+    return FExtractor->IsTerminated();
+}
+
+TERPType TExtractorStepBase::ExtractorERPType() const
+{
+    return FExtractor->ERPType();
+}
+
+TExtractLanguageList& TExtractorStepBase::ExtractLanguages() const
+{
+    return FExtractor->ExtractLanguages();
+}
+
+void TExtractorStepBase::RepairParamArrayRow(TEntityObjKW& /*AEntObj*/, const QString& /*AErrorMsg*/,
+                                             int /*ARetryLevel*/, TADErrorAction& AAction, bool& /*ASuppressSkipLog*/)
+{
+    AAction = TADErrorAction::eaSkip;
+}
+
+// ---- Repository -------------------------------------------------------------------------------------
+
+TADxConnectionKW& TExtractorStepBase::RepoConnection() const
+{
+    return FExtractor->RepoConnection();
+}
+
+std::unique_ptr<TADxQueryKW> TExtractorStepBase::CreateRepoQuery() const
+{
+    auto q = std::make_unique<TADxQueryKW>();
+    q->SetConnection(&RepoConnection());
+    return q;
+}
+
+std::unique_ptr<TADxQueryKW> TExtractorStepBase::CreateRepoReadQuery(int ARowsetSize) const
+{
+    auto q = CreateRepoQuery();
+    q->SetUpdateOptionsReadOnly(true);
+    q->SetRowsetSize(ARowsetSize);
+    return q;
+}
+
+QString TExtractorStepBase::SubstituteTestMarkers(const QString& ASQL) const
+{
+    const bool test = IsTestRun();
+    QString sql = ASQL;
+    sql.replace(QStringLiteral("%TESTA%"), test ? QStringLiteral(" AND 0=1 ") : QStringLiteral(" "));
+    sql.replace(QStringLiteral("%TESTW%"), test ? QStringLiteral(" WHERE 0=1 ") : QStringLiteral(" "));
+    return sql;
+}
+
+std::unique_ptr<TADxQueryKW> TExtractorStepBase::OpenRepoQuery(const QString& ASQL, int ARowsetSize) const
+{
+    auto q = CreateRepoReadQuery(ARowsetSize);
+    const QString sql = SubstituteTestMarkers(ASQL);
+    try {
+        q->SetSQLText(sql);
+        q->Open();
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Open Dataset on Repository failed! / SQL Stmt: ") + sql +
+                        QStringLiteral(" / Error Mgs: ") + ErrorMessage(e));
+    }
+    return q;
+}
+
+std::unique_ptr<TADxQueryKW> TExtractorStepBase::OpenRepoQueryFetchAll(const QString& ASQL, int /*ARowsetSize*/) const
+{
+    // Rowset 0 fetches every row at open, which also ends the cursor.
+    return OpenRepoQuery(ASQL, 0);
+}
+
+void TExtractorStepBase::ExecRepoSQL(const QString& ASQL, int /*ACmdTimeout*/) const
+{
+    auto q = CreateRepoQuery();
+    q->SetSQLText(ASQL);
+    try {
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("SQL Execute on Repository failed! / SQL Stmt: ") + q->SQLText() +
+                        QStringLiteral(" / Error Mgs: ") + ErrorMessage(e));
+    }
+}
+
+// ---- Log --------------------------------------------------------------------------------------------
+
+void TExtractorStepBase::AddLog(TLogTreeMessageResultKW AResult, const QString& ATitle, const QString& AMessage) const
+{
+    if (FCurrentLogTreeMessage)
+        FCurrentLogTreeMessage->AddChildSingleLog(AResult, ATitle, AMessage, true);
+    else
+        FExtractor->LogTreeMessageList().AddRootSingleLog(AResult, ATitle, AMessage, true);
+}
+
+void TExtractorStepBase::LogInfo(const QString& ATitle, const QString& AMessage) const
+{
+    AddLog(TLogTreeMessageResultKW::ltrInfo, ATitle, AMessage);
+}
+
+void TExtractorStepBase::LogWarning(const QString& ATitle, const QString& AMessage) const
+{
+    AddLog(TLogTreeMessageResultKW::ltrWarning, ATitle, AMessage);
+}
+
+void TExtractorStepBase::LogError(const QString& ATitle, const QString& AMessage) const
+{
+    AddLog(TLogTreeMessageResultKW::ltrError, ATitle, AMessage);
+}
+
+TLogTreeMessageKW* TExtractorStepBase::AddChildProcessLogToCurrent(const QString& ATitle)
+{
+    TLogTreeMessageKW* previous = FCurrentLogTreeMessage;
+    FCurrentLogTreeMessage = previous ? previous->AddChildProcessLog(ATitle, {}, true)
+                                      : FExtractor->LogTreeMessageList().AddRootProcessLog(ATitle, {}, true);
+    return previous;
+}
+
+TLogTreeMessageResultKW TExtractorStepBase::FinalizeCurrentChildProcessLog(TLogTreeMessageKW* APrevious)
+{
+    TLogTreeMessageKW* finished = FCurrentLogTreeMessage;
+    finished->FinalizeMessage();
+    FCurrentLogTreeMessage = APrevious;
+    return finished->LogResult();
+}
+
+qint64 TExtractorStepBase::RepoRecordCount(const QString& ATableName) const
+{
+    auto q = OpenRepoQuery(QStringLiteral("SELECT COUNT(*) AS RECCOUNT FROM ") + ATableName, ReadRowsetSize);
+    return q->FieldByName(QStringLiteral("RECCOUNT")).AsVariant().toLongLong();
+}
+
+void TExtractorStepBase::LogRepoRecordCount(const TEntityObjKW& AEntObj) const
+{
+    LogRepoRecordCountOf(AEntObj.Entity()->Name());
+}
+
+void TExtractorStepBase::LogRepoRecordCountByEntityIdx(int AEntIdx) const
+{
+    LogRepoRecordCountOf(RepoEntityNameByIdx(AEntIdx));
+}
+
+void TExtractorStepBase::LogRepoRecordCountOf(const QString& ATableName) const
+{
+    LogInfo(ATableName + QStringLiteral(": ") + QString::number(RepoRecordCount(ATableName)) +
+            QStringLiteral(" records currently stored in the repository"));
+}
+
+QString TExtractorStepBase::RepoEntityNameByIdx(int AEntIdx)
+{
+    return dmFrmTalvex->SkemaTalvex().Meta()->Entities(AEntIdx)->Name();
+}
+
+void TExtractorStepBase::EmptyRepoTable(const QString& ATableName) const
+{
+    LogInfo(QStringLiteral("Empty Table ") + ATableName);
+    if (RepoRecordCount(ATableName) > 0)
+        ExecRepoSQL(QStringLiteral("DELETE FROM ") + ATableName, 600000);
+}
+
+void TExtractorStepBase::EmptyRepoTableByEntityIdx(int AEntIdx) const
+{
+    EmptyRepoTable(RepoEntityNameByIdx(AEntIdx));
+}
+
+bool TExtractorStepBase::IsRepoTableEmpty(const QString& ATableName) const
+{
+    LogInfo(QStringLiteral("Empty Table ") + ATableName);
+    return RepoRecordCount(ATableName) < 1;
+}
+
+bool TExtractorStepBase::IsRepoTableEmptyByEntityIdx(int AEntIdx) const
+{
+    return IsRepoTableEmpty(RepoEntityNameByIdx(AEntIdx));
+}
+
+void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset,
+                                                const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction)
+{
+    try {
+        std::unique_ptr<TEntityObjKW> row = AStmt.CreateEntityObjFromParams(AParamOffset);
+        bool suppress = false;
+        RepairParamArrayRow(*row, AErrorMsg, ARetryLevel, AAction, suppress);
+        const QString values = row->AttributeValuesAsReadableText(true)
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                                   .replace(u'\n', QStringLiteral(" / "));
+        const QString message = QStringLiteral("Error: ") + AErrorMsg;
+        if (AAction == TADErrorAction::eaRetry)
+            AStmt.EntityObjToParams(*row, AParamOffset);
+        else if (AAction == TADErrorAction::eaSkip) {
+            if (!suppress)
+                LogWarning(QStringLiteral("Skip ") + ClassNameOf(*row) + QStringLiteral(": ") + values, message);
+        } else {
+            AAction = TADErrorAction::eaFail;
+            LogError(QStringLiteral("Failed ") + ClassNameOf(*row) + QStringLiteral(": ") + values, message);
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Failed based on an unhandled error condition in OnParamArrayExecuteError: "
+                                "Original Error = '") +
+                 AErrorMsg + QStringLiteral("' / Internal Error: '") + ErrorMessage(e) + u'\'');
+        AAction = TADErrorAction::eaFail;
+    }
+}
+
+// ---- Source -----------------------------------------------------------------------------------------
+
+TExtractorStepConnectToSourceBase::TExtractorStepConnectToSourceBase() = default;
+TExtractorStepConnectToSourceBase::~TExtractorStepConnectToSourceBase() = default;
+
+TADxConnectionKW* TExtractorStepConnectToSourceBase::SourceConnection() const
+{
+    return Extractor()->SourceConnection();
+}
+
+QString TExtractorStepConnectToSourceBase::SourceTableOwnerPrefix() const
+{
+    return TalvexRepoSetting ? TalvexRepoSetting->SourceTableOwnerSQLPrefix() : QString();
+}
+
+void TExtractorStepConnectToSourceBase::SetSourceSQL(const QString& ASQL)
+{
+    if (!FqrySource)
+        FqrySource = std::make_unique<TADxQueryKW>();
+    if (FBoundTo != SourceConnection() || FqrySource->Connection() != SourceConnection()) {
+        FqrySource->Close();
+        FqrySource->SetConnection(SourceConnection());
+        FqrySource->SetUpdateOptionsReadOnly(true);
+        FqrySource->SetRowsetSize(1000);
+        FBoundTo = SourceConnection();
+    }
+    FqrySource->SetSQLText(SubstituteTestMarkers(ASQL));
+}
+
+void TExtractorStepConnectToSourceBase::OpenSourceQuery()
+{
+    try {
+        if (!FqrySource || !FqrySource->Connection())
+            SchemabankError(QStringLiteral("no source connection"));
+        FqrySource->Open();
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Cannot open source query!\r\nSQL: ") +
+                        (FqrySource ? FqrySource->SQLText().trimmed() : QString()) + QStringLiteral("\r\nError: ") +
+                        ErrorMessage(e));
+    }
+}
+
+// ---- Template move ----------------------------------------------------------------------------------
+
+void TExtractorStep_SQLMoveBase::ParamArraySizes(int& AMin, int& AMax) const
+{
+    AMin = TalvexRepoSetting->RepoServerADParamArraySizeMin();
+    AMax = TalvexRepoSetting->RepoServerADParamArraySizeMax();
+}
+
+void TExtractorStep_SQLMoveBase::DoExtract()
+{
+    if (SkipStep())
+        return;
+    InitSourceSQL();
+    OpenSourceQuery();
+    if (IsTestOrExportSourceFileRun()) {
+        // The statement ran with the test conditions in place; its rows are not read.
+        SourceQuery().Close();
+        return;
+    }
+    std::unique_ptr<TEntityObjKW> obj;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> stmts;
+    auto cleanup = [&] {
+        // The statements go first: they flush what is pending through the object's class.
+        stmts.reset();
+        obj.reset();
+        AfterMoveCleanup();
+        if (HasSourceQuery())
+            SourceQuery().Close();
+    };
+    try {
+        QString entityName;
+        if (const TEntityObjClassKW* cls = RepoEntityObjClass()) {
+            obj = cls->Create();
+            entityName = obj->Entity()->Name();
+            int min = 0, max = 0;
+            ParamArraySizes(min, max);
+            stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
+            stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                                     int ARetry, TADErrorAction& AAction) {
+                ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+            };
+        }
+        BeforeMoveLoop(obj.get());
+        qint64 count = 0;
+        TADxQueryKW& src = SourceQuery();
+        for (; !src.Eof(); src.Next()) {
+            ++count;
+            if (count % ProgressEvery == 0 && CurrentLogTreeMessage())
+                CurrentLogTreeMessage()->UpdateListStatusText(entityName + QStringLiteral(" RecNo: ") +
+                                                              QString::number(count));
+            bool skip = false;
+            MapSourceRow(obj.get(), skip, stmts.get());
+            if (!skip) {
+                if (obj)
+                    stmts->DBWriteDirect(*obj, DBWriteMode());
+                AfterRowWritten(obj.get());
+            }
+        }
+        if (obj)
+            stmts->ParamArrayApplyPendingExecutes();
+        AfterMoveLoop(obj.get());
+        if (obj) {
+            LogInfo(entityName + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" records extracted"));
+            LogRepoRecordCount(*obj);
+        } else
+            LogInfo(QString::number(count) + QStringLiteral(" records extracted"));
+    } catch (...) {
+        if (stmts)
+            stmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step failed"));
+        cleanup();
+        throw;
+    }
+    cleanup();
+}

@@ -1,0 +1,614 @@
+// The extractor framework and the run against a SQLite repository and a SQLite source: a small extractor
+// moves two source tables into DD_LANGUAGE and DD_DOMAIN through the template step.
+#include "ExtractBase.h"
+#include "ExtractBaseGenericSteps.h"
+
+#include "ScriptedDialogs.h"
+#include "TalvexObj.h"
+#include "TalvexPoolObj.h"
+#include "TestSupport.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "kwDBObjAttr.h"
+#include "kwSchBank.h"
+#include "settings/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using talvex::test::MessageOf;
+using talvex::test::ScriptedMessageBoxes;
+using A = TExtractorDDArea;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+// One data module for the process, as in the program: it attaches the repository's object pool to its meta
+// base once. Each test opens a repository of its own under one definition file.
+struct TProcessDataModule
+{
+    TApplicationSkemaKW App;
+    QTemporaryDir Dir;
+    std::unique_ptr<TdmFrmTalvex> Dm;
+    int Repos = 0;
+    TProcessDataModule()
+    {
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+        reg.WriteString("Pref", "RepoIniFileName", Dir.filePath("Talvex.ini"));
+        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
+        QFile ini(Dir.filePath("Talvex.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            throw std::runtime_error("no definition file");
+        ini.close();
+        Dm = std::make_unique<TdmFrmTalvex>(&App);
+        Dm->DataModuleCreate();
+    }
+};
+
+std::unique_ptr<TProcessDataModule> gProcessDataModule;
+
+TProcessDataModule& ProcessDataModule()
+{
+    if (!gProcessDataModule)
+        gProcessDataModule = std::make_unique<TProcessDataModule>();
+    return *gProcessDataModule;
+}
+
+// The data module goes while the Qt application still exists.
+class DataModuleEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { gProcessDataModule.reset(); }
+};
+const ::testing::Environment* const gDataModuleEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DataModuleEnvironment);
+
+void Set(TEntityObjKW& AObj, const char* AName, const QVariant& AValue)
+{
+    AObj.GetAttributeLinkObjByAttrLinkName(QString::fromLatin1(AName))->SetAsVariant(AValue);
+}
+
+// A step hook the tests set: called after a step's rows are written.
+std::function<void(TExtractorStepBase&)> AfterMoveHook;
+
+class TStepMoveLanguages : public TExtractorStep_SQLMoveBase
+{
+public:
+    QString DescriptionText() const override { return QStringLiteral("Move languages"); }
+    A ExtractorRestartArea() const override { return A::ext_dd_language; }
+    void InitSourceSQL() override
+    {
+        SetSourceSQL(QStringLiteral("SELECT LANG_ID FROM ") + SourceTableOwnerPrefix() +
+                     QStringLiteral("SRC_LANG %TESTW%"));
+    }
+    const TEntityObjClassKW* RepoEntityObjClass() const override { return EntityObjClassOf<TDD_Language>(); }
+    void MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*) override
+    {
+        Set(*AEntObj, "DD_LANGUAGE_ID", SourceQuery().FieldByName(QStringLiteral("LANG_ID")).AsString());
+    }
+    void AfterMoveLoop(TEntityObjKW*) override
+    {
+        if (AfterMoveHook)
+            AfterMoveHook(*this);
+    }
+};
+
+class TStepMoveDomains : public TExtractorStep_SQLMoveBase
+{
+public:
+    QString DescriptionText() const override { return QStringLiteral("Move domains"); }
+    A ExtractorRestartArea() const override { return A::ext_dd_domain; }
+    void InitSourceSQL() override
+    {
+        SetSourceSQL(QStringLiteral("SELECT NAME, INFO FROM ") + SourceTableOwnerPrefix() +
+                     QStringLiteral("SRC_DOMAIN WHERE NAME <> 'SKIPPED' %TESTA% ORDER BY NAME"));
+    }
+    const TEntityObjClassKW* RepoEntityObjClass() const override { return EntityObjClassOf<TDD_Domain>(); }
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*) override
+    {
+        const QString name = SourceQuery().FieldByName(QStringLiteral("NAME")).AsString();
+        ASkip = name == QLatin1String("IGNORED");
+        Set(*AEntObj, "DD_DOMAINNAME", name);
+        Set(*AEntObj, "TEMP_EXTRACT_INFO1", SourceQuery().FieldByName(QStringLiteral("INFO")).AsString());
+    }
+    void AfterMoveLoop(TEntityObjKW*) override
+    {
+        if (AfterMoveHook)
+            AfterMoveHook(*this);
+    }
+};
+
+// A step that reads the source but writes nothing itself.
+class TStepCountOnly : public TExtractorStep_SQLMoveBase
+{
+public:
+    int Mapped = 0;
+    QString DescriptionText() const override { return QStringLiteral("Count relationships"); }
+    A ExtractorRestartArea() const override { return A::ext_dd_none; }
+    void InitSourceSQL() override { SetSourceSQL(QStringLiteral("SELECT NAME FROM SRC_DOMAIN %TESTW%")); }
+    const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
+    void MapSourceRow(TEntityObjKW*, bool&, TDBArrayStmtsForEntObjKW*) override { ++Mapped; }
+};
+
+class TFakeExtractor : public TExtractorBase
+{
+public:
+    TFakeExtractor() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_ClearAffectedRepoDDTables>(true);
+        AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_PrepareRepoEnvironment>(true);
+        AddExtractorStep<TStepMoveLanguages>(true);
+        AddExtractorStep<TStepMoveDomains>(true);
+        AddExtractorStep<TStepCountOnly>(true);
+    }
+};
+
+// The repairs after loading, on their own.
+class TRepairExtractor : public TExtractorBase
+{
+public:
+    TRepairExtractor() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_Delete_DD_TablesWithoutFields>(true);
+        AddExtractorStep<TExtractorStep_Delete_DD_ViewsWithoutViewFields>(true);
+        AddExtractorStep<TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers>(true);
+    }
+};
+
+// Steps in any order and areas, for the selection checks.
+class TAreaStep : public TExtractorStepBase
+{
+public:
+    void DoExtract() override {}
+    QString DescriptionText() const override { return Caption; }
+    A ExtractorRestartArea() const override { return Area; }
+    QString Caption;
+    A Area = A::ext_dd_none;
+};
+template <int N> class TAreaStepN : public TAreaStep
+{
+};
+
+class TCheckExtractor : public TExtractorBase
+{
+public:
+    explicit TCheckExtractor(std::vector<A> AAreas)
+    {
+        FAreas = std::move(AAreas);
+        Init();
+    }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        Add<0>();
+        Add<1>();
+        Add<2>();
+        Add<3>();
+        Add<4>();
+        Add<5>();
+        Add<6>();
+        Add<7>();
+    }
+
+private:
+    template <int N> void Add()
+    {
+        if (N >= static_cast<int>(FAreas.size()))
+            return;
+        auto* s = AddExtractorStep<TAreaStepN<N>>(true);
+        s->Caption = QStringLiteral("S%1").arg(N);
+        s->Area = FAreas[N];
+    }
+    std::vector<A> FAreas;
+};
+
+class Extraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TProcessDataModule& pdm = ProcessDataModule();
+        dm = pdm.Dm.get();
+        const int no = ++pdm.Repos;
+
+        // The repository.
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("Extract Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SRC";
+        s.SourceSAPViaRFC = false;
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.SaveAsNewRepoSetting(s);
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                ->OpenRepoDB(dm->dbRepo(), true);
+        }
+        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        dm->DBRepoClose();
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+
+        // The source: a SQLite file reached through its connection definition.
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        src = std::make_unique<TADxConnectionKW>("Src");
+        src->SetConnectionName("SRCFILL");
+        src->SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        src->Open();
+        Exec(*src, "CREATE TABLE SRC_LANG (LANG_ID TEXT)");
+        Exec(*src, "CREATE TABLE SRC_DOMAIN (NAME TEXT, INFO TEXT)");
+        Exec(*src, "INSERT INTO SRC_LANG VALUES ('E')");
+        Exec(*src, "INSERT INTO SRC_LANG VALUES ('D')");
+        for (const char* name : {"MANDT", "MATNR", "WERKS", "IGNORED", "SKIPPED"})
+            Exec(*src, QStringLiteral("INSERT INTO SRC_DOMAIN VALUES ('%1', 'one')").arg(QLatin1String(name)));
+    }
+    void TearDown() override
+    {
+        AfterMoveHook = nullptr;
+        src.reset();
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    static void Exec(TADxConnectionKW& con, const QString& sql)
+    {
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(sql);
+        q.ExecSQL();
+    }
+    QString Rows(const QString& sql) const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0].AsString();
+        return out.join(u',');
+    }
+    QString Domains() const { return Rows("SELECT DD_DOMAINNAME FROM DD_DOMAIN ORDER BY DD_DOMAINNAME"); }
+    QString Languages() const { return Rows("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY DD_LANGUAGE_ID"); }
+    QString Marks() const
+    {
+        return Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE IN ('EXTRACTSTA', 'EXTRACTEND') "
+                    "ORDER BY DD_SETTING_TYPE");
+    }
+    // Every entry of the log as "<level>|<title>", in store order.
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
+                out << QString::number(m->LogLevel()) + u'|' + m->LogTitle();
+        }
+        return out;
+    }
+    static QStringList StepNodes(const TExtractorBase& e)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttProcessLog && m->Parent())
+                out << m->LogTitle();
+        }
+        return out;
+    }
+    static bool Check(TExtractorBase& e)
+    {
+        QString err;
+        const bool ok = e.ExtractorStepsCheck(err);
+        EXPECT_TRUE(ok) << err.toStdString();
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+    std::unique_ptr<TADxConnectionKW> src;
+};
+
+TEST_F(Extraction, TestRunWritesNothingAndPasses)
+{
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), A::ext_dd_language);
+    ScriptedMessageBoxes boxes; // no box may appear
+    int syncs = 0;
+    e.OnSyncGUIToExtractorStatus = [&](TExtractorBase* x) {
+        ++syncs;
+        EXPECT_EQ(x->IsRunning(), syncs == 1);
+    };
+    EXPECT_TRUE(e.RunTest()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_TRUE(e.IsTestRunPassedOK());
+    EXPECT_EQ(syncs, 2);
+    EXPECT_FALSE(e.IsRunning());
+    EXPECT_EQ(Domains(), "");
+    EXPECT_EQ(Languages(), "");
+    EXPECT_EQ(Marks(), "") << "a test run leaves DD_SETTING alone";
+    EXPECT_EQ(e.ExtractorSteps().GetStepByClass<TStepCountOnly>()->Mapped, 0) << "the markers return no rows";
+    EXPECT_EQ(StepNodes(e).size(), 7);
+    e.ResetTestRunPassedOK();
+    EXPECT_FALSE(e.IsTestRunPassedOK());
+}
+
+TEST_F(Extraction, RealRunMovesRowsAndWritesStartAndEndMarks)
+{
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Languages(), "D,E");
+    EXPECT_EQ(Domains(), "MANDT,MATNR,WERKS") << "skipped by the step and filtered by the query";
+    EXPECT_EQ(Marks(), "EXTRACTEND,EXTRACTSTA");
+    QString started;
+    EXPECT_FALSE(TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(dm->dbRepo(), started));
+    const QStringList infos = Entries(e, R::ltrInfo);
+    EXPECT_TRUE(infos.contains("2|DD_DOMAIN: 4 records extracted")) << infos.join('\n').toStdString();
+    EXPECT_TRUE(infos.contains("2|DD_DOMAIN: 3 records currently stored in the repository"));
+    EXPECT_TRUE(infos.contains("2|5 records extracted")) << "the step without a row class";
+    EXPECT_EQ(e.ExtractorSteps().GetStepByClass<TStepCountOnly>()->Mapped, 5);
+    EXPECT_EQ(infos.first(), "1|" + TTalvexProgSetting::OemVersionExecuteName() + "-Environment");
+    EXPECT_EQ(infos.last(), "1|" + e.ProcessDescriptionText() + " (Mode=Run)");
+}
+
+TEST_F(Extraction, ASQLiteSourceNamesItsTablesWithTheConfiguredOwner)
+{
+    for (const char* owner : {"SAPR3", "main"}) {
+        SCOPED_TRACE(owner);
+        Exec(dm->dbRepo(), "DELETE FROM DD_SETTING WHERE DD_SETTING_TYPE IN ('EXTRACTSTA', 'EXTRACTEND')");
+        TalvexRepoSetting->SourceTableOwner = QString::fromLatin1(owner);
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+        EXPECT_EQ(Domains(), "MANDT,MATNR,WERKS");
+    }
+}
+
+TEST_F(Extraction, ADuplicateRowGivesOneSkipWarningAndTheStepGoesOn)
+{
+    Exec(*src, "INSERT INTO SRC_DOMAIN VALUES ('MATNR', 'two')");
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunExtract()) << "a warning is no error";
+    const QStringList warnings = Entries(e, R::ltrWarning);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("2|Skip TDD_Domain: ")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("MATNR")) << warnings[0].toStdString();
+    EXPECT_EQ(Domains(), "MANDT,MATNR,WERKS");
+    EXPECT_EQ(Rows("SELECT TEMP_EXTRACT_INFO1 FROM DD_DOMAIN WHERE DD_DOMAINNAME='MATNR'"), "one");
+}
+
+TEST_F(Extraction, TerminationBetweenStepsKeepsTheRunningMarkAndARestartFromTheStepCompletes)
+{
+    {
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        AfterMoveHook = [](TExtractorStepBase& s) {
+            if (dynamic_cast<TStepMoveLanguages*>(&s))
+                s.Terminate();
+        };
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(e.RunExtract());
+        const QStringList errors = Entries(e, R::ltrError);
+        EXPECT_EQ(errors, (QStringList{"1|" + e.ProcessDescriptionText() + " terminated by the user",
+                                       "0|Extraction terminated by the user!"}));
+        EXPECT_EQ(StepNodes(e).last(), "Move languages") << "no step ran after the stop";
+        EXPECT_EQ(Languages(), "D,E");
+        EXPECT_EQ(Domains(), "");
+        EXPECT_EQ(Marks(), "EXTRACTSTA") << "the repository stays in the extraction running mode";
+    }
+    AfterMoveHook = nullptr;
+    {
+        // "No" to the restart question runs nothing.
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes{mrNo};
+        EXPECT_FALSE(e.RunExtract());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Repository is in \"Extraction Running Mode\" since: "));
+        EXPECT_TRUE(StepNodes(e).isEmpty());
+        EXPECT_EQ(Entries(e, R::ltrError), QStringList{"0|Extraction terminated by the user!"});
+        EXPECT_EQ(Marks(), "EXTRACTSTA");
+    }
+    {
+        // The restart from the domain step empties its area's tables only and completes the repository.
+        Exec(dm->dbRepo(), "INSERT INTO DD_DOMAIN (DD_DOMAINNAME) VALUES ('STALE')");
+        TFakeExtractor e;
+        auto* from = e.ExtractorSteps().GetStepByClass<TStepMoveDomains>();
+        e.ExtractorSteps().SelectForRestartFromStep(from);
+        EXPECT_FALSE(e.ExtractorSteps().GetStepByClass<TStepMoveLanguages>()->Selected());
+        ASSERT_TRUE(Check(e));
+        EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), A::ext_dd_domain);
+        ScriptedMessageBoxes boxes{mrYes};
+        EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(Languages(), "D,E") << "the earlier area is kept";
+        EXPECT_EQ(Domains(), "MANDT,MATNR,WERKS");
+        EXPECT_EQ(Marks(), "EXTRACTEND,EXTRACTSTA");
+        const QStringList infos = Entries(e, R::ltrInfo);
+        EXPECT_FALSE(infos.contains("2|Empty Table DD_LANGUAGE"));
+        EXPECT_TRUE(infos.contains("2|Empty Table DD_DOMAIN"));
+    }
+}
+
+TEST_F(Extraction, RepairsDeleteTablesAndViewsWithoutFieldsAndFlagPrimaryKeyMembers)
+{
+    for (const char* sql :
+         {"INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T1')", "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T2')",
+          "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY) VALUES ('T1', 'F1', 'N', 'N')",
+          "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY) VALUES ('T1', 'F2', 'N', 'N')",
+          "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', 'XPK', 'P')",
+          "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', 'XIE', 'N')",
+          "INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME) VALUES ('T1', 'XPK', 1, 'F1')",
+          "INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME) VALUES ('T1', 'XIE', 1, 'F2')",
+          "INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V1')",
+          "INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V2')",
+          "INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME) VALUES ('1', 'V2', 'F')"})
+        Exec(dm->dbRepo(), QString::fromLatin1(sql));
+    TRepairExtractor e;
+    ASSERT_TRUE(Check(e));
+    EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), A::ext_dd_reorg);
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunTest());
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_TABLE ORDER BY 1"), "T1,T2") << "a test run repairs nothing";
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_TABLE ORDER BY 1"), "T1");
+    EXPECT_EQ(Rows("SELECT DD_VIEWNAME FROM DD_VIEW ORDER BY 1"), "V2");
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || KEY_FLAG || MANDATORY FROM DD_FIELD ORDER BY 1"), "F1YY,F2NN");
+    const QStringList infos = Entries(e, R::ltrInfo);
+    for (const char* entry : {"2|no Source DB connection requested by the extraction settings!",
+                              "2|DD_TABLE: 1 tables without fields found", "2|DD_TABLE: table T2 deleted",
+                              "2|DD_VIEW: 1 Views without fields found", "2|DD_VIEW: ViewType 1 / View V1 deleted",
+                              "2|DD_FIELD: 1 fields with wrong flags found"})
+        EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
+}
+
+TEST_F(Extraction, AFailingStepStopsTheRunAndStillWritesTheEndMarks)
+{
+    Exec(*src, "DROP TABLE SRC_DOMAIN");
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(e.RunExtract());
+    EXPECT_EQ(StepNodes(e).last(), "Move domains");
+    const QStringList errors = Entries(e, R::ltrError);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], "2|Exception occured in " + e.ProcessDescriptionText() + " step");
+    EXPECT_EQ(Marks(), "EXTRACTEND,EXTRACTSTA");
+}
+
+TEST_F(Extraction, AnExtractorOfAnotherERPTypeIsAnInternalError)
+{
+    TalvexRepoSetting->ERPType = TERPType::ERPTypeJDED;
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    EXPECT_FALSE(e.RunExtract());
+    const QStringList errors = Entries(e, R::ltrError);
+    EXPECT_EQ(errors, QStringList{"0|" + e.ProcessDescriptionText() + " internal Error"});
+    EXPECT_EQ(Marks(), "");
+    EXPECT_EQ(e.SourceConnection(), nullptr) << "the source is closed after the run";
+}
+
+TEST_F(Extraction, ClearingTablesForARestartArea)
+{
+    struct Case
+    {
+        A From;
+        const char* First;
+        const char* Last;
+        int Count;
+    };
+    for (const Case& c : {Case{A::ext_dd_language, "DD_TREENODE_VIEW", "DD_LANGUAGE", 30},
+                          Case{A::ext_dd_field, "DD_TREENODE_VIEW", "DD_FIELD", 21},
+                          Case{A::ext_dd_tree, "DD_TREENODE_VIEW", "DD_TREE", 9}}) {
+        const QStringList t = TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(c.From);
+        ASSERT_EQ(t.size(), c.Count) << int(c.From);
+        EXPECT_EQ(t.first(), c.First);
+        EXPECT_EQ(t.last(), c.Last);
+    }
+    EXPECT_TRUE(TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(A::ext_dd_reorg).isEmpty());
+    EXPECT_TRUE(TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(A::ext_dd_none).isEmpty());
+}
+
+TEST_F(Extraction, StepSelectionCheck)
+{
+    using V = std::vector<A>;
+    const V std{A::ext_dd_PrepareSourceEnvironment,
+                A::ext_dd_ClearAffectedDDTables,
+                A::ext_dd_RepoLanguages_InitFromDB_DD_Languages,
+                A::ext_dd_table,
+                A::ext_dd_field,
+                A::ext_dd_none};
+    struct Case
+    {
+        V Areas;
+        std::vector<int> Unselected;
+        const char* Error;
+        A RestartFrom;
+    };
+    for (const Case& c : {
+             Case{std, {}, "", A::ext_dd_table},
+             Case{std, {3}, "", A::ext_dd_field},
+             Case{std, {5}, "", A::ext_dd_table},
+             Case{std, {4}, "S4 has to be selected for the extract", A::ext_dd_table},
+             Case{std, {0}, "S0 has to be selected for the extract", A::ext_dd_table},
+             Case{std, {2}, "S2 has to be selected for the extract", A::ext_dd_table},
+             Case{std, {0, 1, 2, 3, 4}, "S0 has to be selected for the extract", A::ext_dd_none},
+             Case{std, {0, 1, 2, 3, 4, 5}, "at least one extraction step has to be selected", A::ext_dd_none},
+             Case{V{A::ext_dd_PrepareSourceEnvironment, A::ext_dd_field, A::ext_dd_table},
+                  {1, 2},
+                  "wrong sorting of the extraction steps 'S2'",
+                  A::ext_dd_none},
+         }) {
+        TCheckExtractor e(c.Areas);
+        for (int i : c.Unselected)
+            e.ExtractorSteps().ExtractorSteps(i)->SetSelected(false);
+        QString err = "old";
+        EXPECT_EQ(e.ExtractorStepsCheck(err), QString(c.Error).isEmpty()) << c.Error;
+        EXPECT_EQ(err, c.Error);
+        if (!err.startsWith("wrong") && !err.startsWith("at least")) {
+            EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), c.RestartFrom) << c.Error;
+        }
+    }
+}
+
+TEST_F(Extraction, RestartSelectionAndStepRegistry)
+{
+    TCheckExtractor e({A::ext_dd_PrepareSourceEnvironment, A::ext_dd_language,
+                       A::ext_dd_RepoLanguages_InitFromDB_DD_Languages, A::ext_dd_domain, A::ext_dd_field,
+                       A::ext_dd_field, A::ext_dd_none, A::ext_dd_reorg});
+    TExtractorStepList& steps = e.ExtractorSteps();
+    steps.ExtractorSteps(0)->SetSelected(false);
+    steps.ExtractorSteps(2)->SetSelected(false);
+    steps.ExtractorSteps(6)->SetSelected(false);
+    steps.ExtractorSteps(7)->SetSelected(false);
+    steps.SelectForRestartFromStep(steps.ExtractorSteps(5));
+    QString sel;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+        sel += steps.ExtractorSteps(i)->Selected() ? u'x' : u'-';
+    EXPECT_EQ(sel, "x-x-xx--") << "earlier steps of the same area, preparation and language init; later ones kept";
+    steps.SelectForRestartFromStep(nullptr);
+
+    EXPECT_EQ(MessageOf([&] { e.AddExtractorStep<TAreaStepN<3>>(true); }),
+              "internal error: AddExtractorStep / unique step name class necessary");
+    EXPECT_EQ(MessageOf([&] { e.AddExtractorStep<TAreaStep>(true); }),
+              "internal error: AddExtractorStep / unique step name class necessary")
+        << "a base of a step already present";
+
+    for (TERPType t : {TERPType::ERPTypeSiebelALY, TERPType::ERPTypeUnknown, TERPType::ERPTypeSAP})
+        EXPECT_EQ(MessageOf([&] { ExtractorClassForERPType(t); }),
+                  "Extractor Class not registred for ERPType :" + ERPTypeAsUniqueID(t));
+    RegisterExtractorClass("TExtractorSAP", [] { return std::make_unique<TFakeExtractor>(); });
+    auto made = ExtractorClassForERPType(TERPType::ERPTypeSAP)();
+    UnregisterExtractorClass("TExtractorSAP");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ProcessDescriptionText(),
+              ERPTypeAsDispStringShort(TERPType::ERPTypeSAP) + " Repository Extraction");
+    EXPECT_FALSE(made->ProcessDescriptionText().startsWith(u'?'));
+    EXPECT_EQ(made->ExtractorSteps().ExtractorStepsCount(), 7);
+}
+
+} // namespace
