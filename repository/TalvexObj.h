@@ -220,14 +220,40 @@ class TDD_TableList : public TDD_TableListBase
 
 class TDD_Tree : public TDD_TreeBase
 {
+public:
+    // Writes a new tree: the tree row with one description per language, the node class with its
+    // descriptions, and the root node (flags "N") with its descriptions. ALanguageIds are the repository
+    // ids of the languages selected for extraction.
+    void InitDBForNewTree(int ADD_Tree_ID, const QString& ADD_Tree_ShortDesc, int ADD_TreeRootNode_ID,
+                          const QString& ADD_TreeRootNode_ShortDesc, int ADD_TreeNodeClass_ID,
+                          const QString& ADD_TreeNodeClass_ShortDesc, const QString& ADD_TreeNodeClass_DescSuffix,
+                          int ADD_TreeNodeClass_IconID, bool ADD_TreeNodeClass_DeleteIfHasNoChilds,
+                          const QStringList& ALanguageIds);
+    void InitDBForNewTree(int ADD_Tree_ID, const QString& ADD_Tree_ShortDesc, int ADD_TreeRootNode_ID,
+                          const QString& ADD_TreeRootNode_ShortDesc, TDD_TreeNodeClass& ADD_TreeNodeClass,
+                          TDD_TreeNodeClass_Desc& ADD_TreeNodeClass_Desc, const QStringList& ALanguageIds);
+    static void InitDBForNewTreeNodeClass(int ADD_Tree_ID, int ADD_TreeNodeClass_ID,
+                                          const QString& ADD_TreeNodeClass_ShortDesc,
+                                          const QString& ADD_TreeNodeClass_DescSuffix, int ADD_TreeNodeClass_IconID,
+                                          bool ADD_TreeNodeClass_DeleteIfHasNoChilds, const QStringList& ALanguageIds);
+    static void InitDBForNewTreeNodeClass(TDD_TreeNodeClass& ADD_TreeNodeClass,
+                                          TDD_TreeNodeClass_Desc& ADD_TreeNodeClass_Desc,
+                                          const QStringList& ALanguageIds);
 };
 
 class TDD_TreeNode : public TDD_TreeNodeBase
 {
 };
 
+using TDD_TreeNodeClass_ID_Array = QList<int>;
+
 class TDD_TreeNodeList : public TDD_TreeNodeListBase
 {
+public:
+    // Appends the tree's nodes of the given classes sorted by TEMP_EXTRACT_INFO<AExtractInfoNr>.
+    void ReadAllNodesForTreeAndClassOrderByTempExtractInfo(int ADD_Tree_ID,
+                                                           const TDD_TreeNodeClass_ID_Array& ADD_TreeNodeClass_IDFilter,
+                                                           int AExtractInfoNr);
 };
 
 class TDD_View : public TDD_ViewBase
