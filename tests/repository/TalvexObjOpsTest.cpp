@@ -1,6 +1,6 @@
 // The shared operations on repository rows: generic domains and data elements (named from the type,
 // created once), field lists, relationship counters and parent references, view-field checks and names.
-#include "RepositoryTestSupport.h"
+#include "RepositorySqlSupport.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwLogTreeMsg.h"
@@ -10,24 +10,9 @@ using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
 
-class RepoOps : public RepositoryDb
+class RepoOps : public RepositorySqlDb
 {
 protected:
-    void Sql(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->ExecSQL();
-    }
-
-    QString Scalar(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->Open();
-        return q->Eof() ? QStringLiteral("<none>") : q->Fields()[0].AsString();
-    }
-
     QStringList Titles() const
     {
         QStringList out;

@@ -1,6 +1,6 @@
 // Subject areas: members with their descriptions, sorting and deleting, the exchange text both ways, and
 // an imported area that replaces one of the same name without keeping any of the old members.
-#include "RepositoryTestSupport.h"
+#include "RepositorySqlSupport.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwProcessLog.h"
@@ -10,12 +10,12 @@ using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
 
-class SubjectAreas : public RepositoryDb
+class SubjectAreas : public RepositorySqlDb
 {
 protected:
     void SetUp() override
     {
-        RepositoryDb::SetUp();
+        RepositorySqlDb::SetUp();
         Sql(QStringLiteral("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')"));
         Sql(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('KNA1'),('VBAK'),('MARA')"));
         Sql(QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
@@ -23,21 +23,6 @@ protected:
         Sql(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE,DD_VIEWNAME) VALUES ('DB','V_CUST')"));
         Sql(QStringLiteral("INSERT INTO DD_VIEW_DESC (DD_VIEWTYPE,DD_VIEWNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
                            "('DB','V_CUST','E','customer view')"));
-    }
-
-    void Sql(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->ExecSQL();
-    }
-
-    QString Scalar(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->Open();
-        return q->Eof() ? QString() : q->Fields()[0].AsString();
     }
 
     // Every member row as id:name, ordered.

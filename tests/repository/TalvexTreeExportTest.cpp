@@ -2,7 +2,7 @@
 // nearest exported ancestor, a node reached through two parents, ids of large trees, and a structure
 // that runs in a cycle.
 #include "TalvexTreeExport.h"
-#include "RepositoryTestSupport.h"
+#include "RepositorySqlSupport.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwProcessLog.h"
@@ -22,12 +22,12 @@ QString Golden(const QString& AName)
     return QString::fromUtf8(f.readAll());
 }
 
-class TreeExport : public RepositoryDb
+class TreeExport : public RepositorySqlDb
 {
 protected:
     void SetUp() override
     {
-        RepositoryDb::SetUp();
+        RepositorySqlDb::SetUp();
         for (const char* sql : {
                  "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')",
                  "INSERT INTO DD_TREENODECLASS (DD_TREE_ID,DD_TREENODECLASS_ID) VALUES (2,1),(2,2),(2,4)",
@@ -49,13 +49,6 @@ protected:
                  "(2,10,'DB','V_ORD')",
              })
             Sql(QLatin1String(sql));
-    }
-
-    void Sql(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->ExecSQL();
     }
 
     static std::unique_ptr<TV_DD_TreeNode> Node(int ATree, int ANode)

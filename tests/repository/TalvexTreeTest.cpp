@@ -1,6 +1,6 @@
 // Trees: a new tree with its root, nodes read back by extraction key, children, parents and the path to a
 // node; a structure that runs in a cycle ends the path with an error naming the node.
-#include "RepositoryTestSupport.h"
+#include "RepositorySqlSupport.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwLogTreeMsg.h"
@@ -10,28 +10,13 @@ using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
 
-class Trees : public RepositoryDb
+class Trees : public RepositorySqlDb
 {
 protected:
     void SetUp() override
     {
-        RepositoryDb::SetUp();
+        RepositorySqlDb::SetUp();
         Sql(QStringLiteral("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')"));
-    }
-
-    void Sql(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->ExecSQL();
-    }
-
-    QString Scalar(const QString& AText)
-    {
-        TADxQueryVarKW q = TEnt::SQLCreateQuery(TDD_Table());
-        q->SetSQLText(AText);
-        q->Open();
-        return q->Eof() ? QString() : q->Fields()[0].AsString();
     }
 
     // Tree 1: root 1 with children 3 "Beta" and 2 "Alpha"; 4 "Gamma" below 2; nodes 5 and 6 each other's
