@@ -1,8 +1,11 @@
 #include "dmTalvex.h"
 
+#include "TalvexPoolObj.h"
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwError.h"
+#include "kwMetObjDomain.h"
+#include "kwMetObjEntity.h"
 #include "kwSchBank.h"
 
 #include <QApplication>
@@ -56,6 +59,16 @@ TdmFrmTalvex::TdmFrmTalvex(TApplicationSkemaKW* AApplication)
 {
     FSkemaTalvex = std::make_unique<TSchemabankKW>();
     FSkemaTalvex->SetProjectDefName(QStringLiteral("TALVEX"));
+    FSkemaTalvex->OnAddAssistWhere = [this](TEntityKW* AAssistEntity, TEntityKW*, db::Field*, TMetaEntityViewKW,
+                                            QString& AWhere) {
+        if (AAssistEntity)
+            AWhere = SkemaTalvexAddAssistWhere(AAssistEntity->Name(), AWhere);
+    };
+    FSkemaTalvex->OnFilterLookupItems = [this](TDomainKW* ADomain, QStringList& AValues, QStringList& AItems,
+                                               db::Field*) {
+        if (ADomain)
+            SkemaTalvexFilterLookupItems(ADomain->Name(), AValues, AItems);
+    };
     FdbRepo = std::make_unique<TADxConnectionKW>(QStringLiteral("dbRepo"));
     FdbRepo->SetConnectionName(QStringLiteral("TALVEX"));
     if (AApplication) {
@@ -92,7 +105,10 @@ void TdmFrmTalvex::DataModuleCreate()
         if (!MetaSearchPath.isEmpty())
             FSkemaTalvex->SetExePathForMetaSearch(MetaSearchPath);
         FSkemaTalvex->Open();
-        // The repository's object pool joins the meta base here once the repository row classes exist.
+        // The repository's classes find their meta entities through the pool the meta base owns; a pool
+        // already freed with an earlier meta base (tests) is not made again.
+        if (TObjectPool_Talvex* pool = ObjectPool_Talvex())
+            pool->RegisterOwner(FSkemaTalvex.get());
     } catch (const std::exception& e) {
         throw ETalvexStartupError(
             QStringLiteral("problems to connect to the meta information talvex.mta!\r\nError-Msg: ") + ErrorText(e));
@@ -286,6 +302,45 @@ bool TdmFrmTalvex::DBRepoCheckOpened(QString& AErrorString, QString& AInfo, bool
         return false;
     }
     return true;
+}
+
+void TdmFrmTalvex::SkemaTalvexFilterLookupItems(const QString& ADomainName, QStringList& AValues,
+                                                QStringList& ADescriptions) const
+{
+    if (!TalvexRepoSetting)
+        return;
+    auto filter = [&](auto AKeep, auto AText) {
+        QStringList values, texts;
+        for (qsizetype i = 0; i < AValues.size(); ++i) {
+            if (!AKeep(AValues.at(i)))
+                continue;
+            values << AValues.at(i);
+            texts << AText(AValues.at(i));
+        }
+        AValues = values;
+        ADescriptions = texts;
+    };
+    if (ADomainName.compare(QStringLiteral("DD_TableType"), Qt::CaseInsensitive) == 0) {
+        const TDD_TableTypeSet set = TalvexRepoSetting->SupportedDD_TableTypeSet();
+        filter(
+            [&](const QString& code) {
+                const TDD_TableType t = TDD_TableType_Enum::StringToType(code);
+                return TDD_TableType_Enum::TypeToString(t) == code && set.Contains(t);
+            },
+            [](const QString& code) {
+                return TDD_TableType_Enum::TypeToDescText(TDD_TableType_Enum::StringToType(code));
+            });
+    } else if (ADomainName.compare(QStringLiteral("DD_ViewType"), Qt::CaseInsensitive) == 0) {
+        const TDD_ViewTypeSet set = TalvexRepoSetting->SupportedDD_ViewTypeSet();
+        filter(
+            [&](const QString& code) {
+                const TDD_ViewType t = TDD_ViewType_Enum::StringToType(code);
+                return TDD_ViewType_Enum::TypeToString(t) == code && set.Contains(t);
+            },
+            [](const QString& code) {
+                return TDD_ViewType_Enum::TypeToDescText(TDD_ViewType_Enum::StringToType(code));
+            });
+    }
 }
 
 void TdmFrmTalvex::ApplicationKWAddStartParamDescr(QStringList& ADescr) const

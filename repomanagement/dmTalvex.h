@@ -68,6 +68,9 @@ public:
 
     void ApplicationKWAddStartParamDescr(QStringList& ADescr) const;
     QString SkemaTalvexAddAssistWhere(const QString& AAssistEntity, const QString& AWhere) const;
+    // Lists of table and view types keep the types the open repository's ERP type knows, with their texts.
+    void SkemaTalvexFilterLookupItems(const QString& ADomainName, QStringList& AValues,
+                                      QStringList& ADescriptions) const;
 
     // A definition file beside the executable (or the user's data folder) when there is none yet: the
     // shipped default with its Demo repository is copied there.

@@ -589,6 +589,33 @@ bool TTalvexRepoSetting::SrcDatabaseTypeHasConnectionTimeout() const
     return LimitsOf(SourceServerType).HasConnectionTimeout;
 }
 
+TDD_TableTypeSet TTalvexRepoSetting::SupportedDD_TableTypeSet() const
+{
+    using TT = TDD_TableType;
+    switch (ERPType) {
+    case TERPType::ERPTypeSAP:
+        return {TT::dd_tabletype_Transp, TT::dd_tabletype_SAPPool, TT::dd_tabletype_SAPCluster};
+    case TERPType::ERPTypeSAPBW:
+        return TDD_TableTypeSet::Range(TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_LogicalChar);
+    default:
+        return {TT::dd_tabletype_Transp};
+    }
+}
+
+TDD_ViewTypeSet TTalvexRepoSetting::SupportedDD_ViewTypeSet() const
+{
+    TDD_ViewTypeSet set;
+    const TERPTypeObj* erp = TalvexGlobalSetting ? TalvexGlobalSetting->GetERPTypeObj(ERPType) : nullptr;
+    if (!erp)
+        return set;
+    if (erp->HasDBView)
+        set.Include(TDD_ViewType::dd_viewtype_DBView);
+    for (int i = 1; i <= 5; ++i)
+        if (!erp->GetBusinessObjName(i).isEmpty())
+            set.Include(static_cast<TDD_ViewType>(static_cast<int>(TDD_ViewType::dd_viewtype_BO1) + i - 1));
+    return set;
+}
+
 QString TTalvexRepoSetting::GetValidLogicalName(const QString& AStr) const
 {
     QString s = AStr;

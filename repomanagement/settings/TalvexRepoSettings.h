@@ -7,6 +7,7 @@
 // Passwords in the definition file are obfuscated at rest, not protected: they are enciphered with a
 // random key of the user, kept in a file only the user may read (see TalvexRepoPasswordKeyFileName).
 // Values written by earlier versions with the program's built-in key are still read.
+#include "TalvexDomainObj.h"
 #include "TalvexTypes.h"
 #include "kwSqlobj.h"
 
@@ -283,6 +284,10 @@ public:
     int RepoServerDDLongDescLength() const;
     bool RepoDatabaseTypeHasConnectionTimeout() const;
     bool SrcDatabaseTypeHasConnectionTimeout() const;
+
+    // The table and view types the ERP type knows.
+    TDD_TableTypeSet SupportedDD_TableTypeSet() const;
+    TDD_ViewTypeSet SupportedDD_ViewTypeSet() const;
 
     // Naming rules.
     QString GetValidLogicalName(const QString& AStr) const;

@@ -3,6 +3,7 @@
 #include "dmTalvex.h"
 
 #include "SettingsFixture.h"
+#include "TalvexPoolObj.h"
 #include "TestSupport.h"
 #include "dac/DacConnectionDef.h"
 #include "kwADx.h"
@@ -78,8 +79,12 @@ TEST_F(DataModule, StartsHeadlessCreatesOpensChecksUpdatesAndDrops)
 {
     Write("Talvex.ini", "");
     TdmFrmTalvex dm(&Application());
+    const bool poolAlive = ObjectPool_Talvex() != nullptr; // freed with the meta base of an earlier test
     dm.DataModuleCreate();
     ASSERT_TRUE(dm.SkemaTalvex().Connected());
+    if (poolAlive) {
+        EXPECT_EQ(dm.SkemaTalvex().OwnedPoolsCount(), 1);
+    }
     ASSERT_TRUE(TalvexProgSetting && TalvexGlobalSetting && TalvexRepoSetting);
     EXPECT_EQ(TalvexGlobalSetting->Count(), ERPTypeCount);
     EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypeUnknown);
@@ -111,6 +116,15 @@ TEST_F(DataModule, StartsHeadlessCreatesOpensChecksUpdatesAndDrops)
         texts << it->DescText();
     EXPECT_EQ(texts.join('|'), "Undefined|Database view|Maintenance View|Help View|Projection View|Business object "
                                "4|Business object 5");
+    // Lookup lists keep the types of the repository's ERP type.
+    QStringList values{"T", "P", "C", "0", "?"}, descs;
+    dm.SkemaTalvexFilterLookupItems("DD_TableType", values, descs);
+    EXPECT_EQ(values, QStringList({"T", "P", "C"}));
+    EXPECT_EQ(descs.join('|'), "Transparent table|SAP pool table|SAP cluster table");
+    values = QStringList{"UK", "DB", "B1", "B2", "B3", "B4"};
+    dm.SkemaTalvexFilterLookupItems("DD_ViewType", values, descs);
+    EXPECT_EQ(values, QStringList({"DB", "B1", "B2", "B3"}));
+    EXPECT_EQ(descs.join('|'), "Database view|Maintenance View|Help View|Projection View");
     ASSERT_TRUE(dm.DBRepoOpenByRepoName("test repo", err)) << err.toStdString();
     QString info;
     bool update = true;
