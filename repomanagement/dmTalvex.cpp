@@ -1,5 +1,6 @@
 #include "dmTalvex.h"
 
+#include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -125,6 +126,16 @@ void TdmFrmTalvex::DataModuleCreate()
         TalvexGlobalSetting = FGlobalSetting.get();
         FRepoSetting = std::make_unique<TTalvexRepoSetting>();
         TalvexRepoSetting = FRepoSetting.get();
+        // The repository rows map ERP data types and pick the listing language through the open repository.
+        SetTalvexDataTypeMapper([](const QString& AERPType, int& ALen, int& ADec) {
+            return TalvexRepoSetting ? TalvexRepoSetting->DataTypeMapping_GetRepoDD_DataType(AERPType, ALen, ADec)
+                                     : QString();
+        });
+        SetTalvexListLanguage([] {
+            return TalvexRepoSetting && TalvexProgSetting && TalvexRepoSetting->RepoMoreThanOneLanguage()
+                       ? TalvexProgSetting->CurrentRepoLanguage_ID
+                       : QString();
+        });
     } catch (const std::exception& e) {
         throw ETalvexStartupError(QStringLiteral("problems while starting up the application!\r\nError-Msg: ") +
                                   ErrorText(e));
@@ -151,6 +162,8 @@ void TdmFrmTalvex::DataModuleDestroy()
         FdbSource->Close();
     if (FdbRepo)
         FdbRepo->Close();
+    SetTalvexDataTypeMapper(nullptr);
+    SetTalvexListLanguage(nullptr);
     TalvexRepoSetting = nullptr;
     FRepoSetting.reset();
     if (FProgSetting) {

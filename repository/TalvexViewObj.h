@@ -5,6 +5,8 @@
 
 #include "kwDBObjList.h"
 
+#include <memory>
+
 #include "TALVEX_VIEW_entobj_intf.h"
 
 class TV_DD_DataElement : public TV_DD_DataElementBase
@@ -55,8 +57,20 @@ class TV_DD_Table : public TV_DD_TableBase
 {
 };
 
+class TLogTreeMessageKW;
+
 class TV_DD_TreeNode : public TV_DD_TreeNodeBase
 {
+public:
+    // The children of this node in its language, ordered by description, then id; the caller owns them.
+    std::unique_ptr<TV_DD_TreeNodeList> Create_V_DD_ChildNodeList() const;
+    // The parent node (only its key filled when its row is missing), or nothing for the root.
+    std::unique_ptr<TV_DD_TreeNode> Create_ParentNode() const;
+    // Fills AExpandList with the path below the root down to the node (root's child first, the node
+    // last). The structure comes from outside systems: a cycle ends the walk with an error naming the
+    // node met twice (logged to AErrorLog when given) instead of looping.
+    static void FillExpandNodeList(int ATreeID, int ATreeNodeID, const QString& ALanguageID,
+                                   TV_DD_TreeNodeList& AExpandList, TLogTreeMessageKW* AErrorLog = nullptr);
 };
 
 class TV_DD_View : public TV_DD_ViewBase

@@ -1,6 +1,7 @@
 // The program's data side started headless: meta base, program settings, workbook and definition file;
 // a SQLite repository created through the manager, opened by its section, checked, updated and dropped.
 #include "dmTalvex.h"
+#include "TalvexObj.h"
 
 #include "SettingsFixture.h"
 #include "TalvexPoolObj.h"
@@ -158,6 +159,15 @@ TEST_F(DataModule, StartsHeadlessCreatesOpensChecksUpdatesAndDrops)
     TalvexRepoSetting->RepoDBSyncLanguages(info, dm.dbRepo());
     EXPECT_TRUE(info.contains("The first repository Language 'D - German'")) << info.toStdString();
     EXPECT_EQ(TalvexProgSetting->CurrentRepoLanguage_ID, "D");
+    // Repository rows map ERP data types through the open repository's settings.
+    {
+        TDD_Domain dom;
+        dom.SetDD_DATATYPE_ERP("CHAR");
+        dom.SetDATA_LENGTH(10);
+        dom.SetDATA_DECIMALS(0);
+        dom.EvalDD_DataType();
+        EXPECT_FALSE(dom.DD_DATATYPE_Obj()->IsNull());
+    }
 
     // Update with a temporary upd_050001 script, after which this program's version is older.
     QTemporaryDir scripts;
