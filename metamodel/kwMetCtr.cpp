@@ -1,11 +1,9 @@
 #include "kwMetCtr.h"
 
 #include "kwApplUtils.h"
+#include "kwLook.h"
 #include "kwStrUtils.h"
 #include "kwWinAPI.h"
-
-#include <QPainter>
-#include <QPainterPath>
 
 #include <QScopedValueRollback>
 
@@ -83,156 +81,34 @@ int DomainImage(const TDomainKW& ADomain)
     }
 }
 
-// ---- the node images, drawn on a 16-unit grid ----
+// ---- the node images: bundled SVGs (foundation/icons/), one per image index ----
 
-void DrawFolder(QPainter& p)
-{
-    p.setPen(QPen(QColor(150, 110, 20), 1));
-    p.setBrush(QColor(250, 215, 110));
-    p.drawPolygon(QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
-}
-
-void DrawTable(QPainter& p, const QColor& AHead, bool ADashed)
-{
-    p.setPen(QPen(Qt::black, 1, ADashed ? Qt::DotLine : Qt::SolidLine));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(1.5, 2.5, 13, 11));
-    p.fillRect(QRectF(2, 3, 12, 3), AHead);
-    p.setPen(QPen(QColor(140, 140, 140), 1));
-    for (const double y : {8.5, 11.0})
-        p.drawLine(QPointF(2, y), QPointF(14, y));
-    p.drawLine(QPointF(7.5, 6), QPointF(7.5, 13));
-}
-
-void DrawKey(QPainter& p, double AX, const QColor& AColor)
-{
-    p.setPen(QPen(AColor.darker(160), 1));
-    p.setBrush(AColor);
-    p.drawEllipse(QPointF(AX, 8), 2.2, 2.2);
-    p.drawRect(QRectF(AX + 2, 7.5, 3.5, 1));
-}
-
-void DrawColumn(QPainter& p, bool APKey, bool AFKey)
-{
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(QColor(235, 240, 250));
-    p.drawRect(QRectF(0.5, 5.5, 15, 5));
-    if (APKey)
-        DrawKey(p, 3, QColor(230, 180, 0));
-    if (AFKey)
-        DrawKey(p, APKey ? 9.5 : 3, QColor(40, 110, 230));
-    if (!APKey && !AFKey)
-        p.drawLine(QPointF(3, 8), QPointF(12, 8));
-}
-
-void DrawIndex(QPainter& p, const QColor& AColor)
-{
-    p.setPen(QPen(QColor(50, 50, 50), 1.5));
-    for (int i = 0; i < 4; ++i)
-        p.drawLine(QPointF(7, 3.5 + 3 * i), QPointF(9 + 1.5 * i, 3.5 + 3 * i));
-    p.setPen(QPen(AColor.darker(150), 1));
-    p.setBrush(AColor);
-    p.drawRect(QRectF(1.5, 5.5, 4, 5));
-}
-
-void DrawRelat(QPainter& p, bool AToChild, bool AIdentifying)
-{
-    const QColor color(150, 30, 30);
-    p.setPen(QPen(color, 1.5, AIdentifying ? Qt::SolidLine : Qt::DashLine));
-    p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    const double tip = AToChild ? 15 : 1;
-    const double back = AToChild ? 10.5 : 5.5;
-    p.drawPolygon(QPolygonF({{tip, 8}, {back, 4.5}, {back, 11.5}}));
-    p.setBrush(Qt::white);
-    p.setPen(QPen(color, 1));
-    p.drawRect(QRectF(AToChild ? 0.5 : 12.5, 6.5, 3, 3));
-}
-
-// A domain is a value type: a rounded badge in a calm colour per kind with a sign of the kind (a clock
-// for dates and times, text lines for strings, a number sign for numbers, a dot for the rest).
-void DrawDomain(QPainter& p, int AIndex)
-{
-    static const std::array<QColor, 4> colors{QColor(96, 108, 124), QColor(32, 128, 136), QColor(118, 84, 158),
-                                              QColor(46, 100, 176)};
-    const QColor color = colors[static_cast<size_t>(AIndex - 19)];
-    p.setPen(QPen(color.darker(140), 1));
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 3, 3);
-    p.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    switch (AIndex) {
-    case 19: p.drawEllipse(QPointF(8, 8), 1.2, 1.2); break;
-    case 20:
-        p.drawEllipse(QPointF(8, 8), 3.8, 3.8);
-        p.drawLine(QPointF(8, 8), QPointF(8, 5.6));
-        p.drawLine(QPointF(8, 8), QPointF(9.8, 8));
-        break;
-    case 21:
-        for (const double y : {5.5, 8.0, 10.5})
-            p.drawLine(QPointF(4.5, y), QPointF(y == 10.5 ? 8.5 : 11.5, y));
-        break;
-    default:
-        p.drawLine(QPointF(6.5, 4.5), QPointF(5.5, 11.5));
-        p.drawLine(QPointF(10.5, 4.5), QPointF(9.5, 11.5));
-        p.drawLine(QPointF(4.5, 6.5), QPointF(11.5, 6.5));
-        p.drawLine(QPointF(4, 9.5), QPointF(11, 9.5));
-    }
-}
-
-void DrawImage(QPainter& p, int AIndex);
-
-// A title: a folder carrying a small picture of what it holds.
-void DrawTitle(QPainter& p, int AEmblem)
-{
-    DrawFolder(p);
-    p.save();
-    p.translate(6.5, 6.5);
-    p.scale(0.55, 0.55);
-    DrawImage(p, AEmblem);
-    p.restore();
-}
-
-void DrawImage(QPainter& p, int AIndex)
-{
-    switch (AIndex) {
-    case 0: DrawTitle(p, 2); break;
-    case 1: DrawTitle(p, 21); break;
-    case 2: DrawTable(p, QColor(60, 100, 200), false); break;
-    case 3: DrawTable(p, QColor(40, 160, 90), true); break;
-    case 4: DrawTitle(p, 10); break;
-    case 5: DrawTitle(p, 16); break;
-    case 6: DrawTitle(p, 13); break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: DrawColumn(p, AIndex == 7 || AIndex == 9, AIndex == 8 || AIndex == 9); break;
-    case 11: DrawIndex(p, QColor(230, 180, 0)); break;
-    case 12: DrawIndex(p, QColor(60, 170, 60)); break;
-    case 13: DrawIndex(p, QColor(170, 170, 170)); break;
-    case 14: DrawIndex(p, QColor(40, 110, 230)); break;
-    case 15:
-    case 16:
-    case 17:
-    case 18: DrawRelat(p, AIndex <= 16, AIndex == 16 || AIndex == 18); break;
-    default: DrawDomain(p, AIndex);
-    }
-}
+constexpr std::array<const char*, TSchemabankTreeKW::ImageCount> cImageNames{
+    "meta-title-entities", "meta-title-domains", "meta-table", "meta-view", "meta-title-columns",
+    "meta-title-relationships", "meta-title-indexes", "meta-column-primary-key", "meta-column-foreign-key",
+    "meta-column-primary-foreign-key", "meta-column", "meta-index-primary", "meta-index-alternate",
+    "meta-index-inversion", "meta-index-foreign", "meta-relationship-to-child",
+    "meta-relationship-to-child-identifying", "meta-relationship-to-parent",
+    "meta-relationship-to-parent-identifying", "meta-domain", "meta-domain-date-time", "meta-domain-text",
+    "meta-domain-number"};
 
 } // namespace
 
+QString S_SchemabankTreeImageName(int AIndex)
+{
+    return AIndex >= 0 && AIndex < TSchemabankTreeKW::ImageCount
+               ? QString::fromLatin1(cImageNames[static_cast<size_t>(AIndex)])
+               : QString();
+}
+
 QPixmap S_SchemabankTreeImage(int AIndex, int ASize)
 {
-    QImage img(ASize, ASize, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    if (AIndex >= 0 && AIndex < TSchemabankTreeKW::ImageCount) {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(ASize / 16.0, ASize / 16.0);
-        DrawImage(p, AIndex);
-    }
-    return QPixmap::fromImage(img);
+    const QIcon icon = S_BundledIcon(S_SchemabankTreeImageName(AIndex));
+    if (!icon.isNull())
+        return icon.pixmap(QSize(ASize, ASize), 1.0);
+    QPixmap blank(ASize, ASize);
+    blank.fill(Qt::transparent);
+    return blank;
 }
 
 // ---- TAttributeComboKW ----
@@ -322,9 +198,8 @@ TSchemabankTreeKW::TSchemabankTreeKW(QWidget* AParent)
     for (int i = 0; i < ImageCount; ++i) {
         FImageListSmall << S_SchemabankTreeImage(i, 16);
         FImageListLarge << S_SchemabankTreeImage(i, 32);
-        QIcon icon(FImageListSmall.last());
-        icon.addPixmap(FImageListLarge.last());
-        FIcons << icon;
+        // The SVG itself, so the node images stay sharp at any scale.
+        FIcons << S_BundledIcon(S_SchemabankTreeImageName(i));
     }
     setColumnCount(1);
     setHeaderHidden(true);

@@ -176,5 +176,7 @@ private:
     bool FFollowLink = true;
 };
 
-// Image AIndex (0 .. 22) of the tree, ASize pixels square, on a transparent ground.
+// The name of the bundled SVG (foundation/icons/) of the tree's image AIndex (0 .. 22); empty outside.
+QString S_SchemabankTreeImageName(int AIndex);
+// Image AIndex (0 .. 22) of the tree, ASize pixels square, on a transparent ground (blank outside).
 QPixmap S_SchemabankTreeImage(int AIndex, int ASize);

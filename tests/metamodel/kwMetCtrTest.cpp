@@ -3,6 +3,7 @@
 #include "FieldTestModel.h"
 #include "GenTestModel.h"
 #include "kwError.h"
+#include "kwLook.h"
 
 #include <QTest>
 
@@ -511,6 +512,51 @@ TEST(SchemabankTreeModelTest, ShowsAModelGivenDirectly)
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
+struct TreeImageCase
+{
+    int Index;
+    const char* Name;
+};
+
+class TreeImageFileTest : public ::testing::TestWithParam<TreeImageCase>
+{
+};
+
+TEST_P(TreeImageFileTest, ComesFromABundledSvgThatDraws)
+{
+    const TreeImageCase& c = GetParam();
+    EXPECT_EQ(S_SchemabankTreeImageName(c.Index), L1(c.Name));
+    EXPECT_TRUE(S_BundledIconNames().contains(L1(c.Name)));
+    for (const int size : {16, 32}) {
+        const QImage image = S_SchemabankTreeImage(c.Index, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        int painted = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        // More than a speck, less than a filled square: a picture on a transparent ground.
+        EXPECT_GT(painted, size * size / 8) << size;
+        EXPECT_LT(painted, size * size) << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TreeImageFileTest,
+    ::testing::Values(TreeImageCase{0, "meta-title-entities"}, TreeImageCase{1, "meta-title-domains"},
+                      TreeImageCase{2, "meta-table"}, TreeImageCase{3, "meta-view"},
+                      TreeImageCase{4, "meta-title-columns"}, TreeImageCase{5, "meta-title-relationships"},
+                      TreeImageCase{6, "meta-title-indexes"}, TreeImageCase{7, "meta-column-primary-key"},
+                      TreeImageCase{8, "meta-column-foreign-key"}, TreeImageCase{9, "meta-column-primary-foreign-key"},
+                      TreeImageCase{10, "meta-column"}, TreeImageCase{11, "meta-index-primary"},
+                      TreeImageCase{12, "meta-index-alternate"}, TreeImageCase{13, "meta-index-inversion"},
+                      TreeImageCase{14, "meta-index-foreign"}, TreeImageCase{15, "meta-relationship-to-child"},
+                      TreeImageCase{16, "meta-relationship-to-child-identifying"},
+                      TreeImageCase{17, "meta-relationship-to-parent"},
+                      TreeImageCase{18, "meta-relationship-to-parent-identifying"}, TreeImageCase{19, "meta-domain"},
+                      TreeImageCase{20, "meta-domain-date-time"}, TreeImageCase{21, "meta-domain-text"},
+                      TreeImageCase{22, "meta-domain-number"}),
+    [](const ::testing::TestParamInfo<TreeImageCase>& AInfo) { return std::to_string(AInfo.param.Index); });
+
 TEST(SchemabankTreeImageTest, EveryNodeKindHasItsOwnImageInBothSizes)
 {
     const TSchemabankTreeKW tree;
@@ -528,6 +574,8 @@ TEST(SchemabankTreeImageTest, EveryNodeKindHasItsOwnImageInBothSizes)
     const QImage blank = S_SchemabankTreeImage(TSchemabankTreeKW::ImageCount, 16).toImage();
     EXPECT_EQ(blank.pixel(8, 8), blank.pixel(0, 0));
     EXPECT_EQ(qAlpha(blank.pixel(8, 8)), 0);
+    EXPECT_TRUE(S_SchemabankTreeImageName(TSchemabankTreeKW::ImageCount).isEmpty());
+    EXPECT_TRUE(S_SchemabankTreeImageName(-1).isEmpty());
 }
 
 } // namespace
