@@ -82,6 +82,8 @@ public:
     TDateEditTimeFormatKW TimeFormat() const { return FTimeFormat; }
     void SetTimeFormat(TDateEditTimeFormatKW Value) { FTimeFormat = Value; }
     TDateOrderKW DateOrder() const { return FDateOrder; }
+    // The order typed dates are read in; the locale's until set here.
+    void SetDateOrder(TDateOrderKW Value) { FDateOrder = Value; }
 
     // The popup calendar, once it was opened.
     TCalendarKW* Calendar() const { return FCalendar.get(); }

@@ -260,6 +260,71 @@ TEST_P(FieldControlTest, TheDateEditWritesTheDateAndClearsTheField)
     EXPECT_TRUE(q.FieldByName(QStringLiteral("P_DATE")).IsNull());
 }
 
+TEST_P(FieldControlTest, TheDateOrderFollowsTheFieldsEditMask)
+{
+    LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    using O = TDateOrderKW;
+    const struct
+    {
+        const char* Mask;
+        O Order;
+        const char* Typed;
+    } cases[] = {
+        {"", O::doMDYkw, "3/5/2024"},
+        {"yyyy-mm-dd", O::doYMDkw, "2024-3-5"},
+        {"dd.mm.yyyy", O::doDMYkw, "5.3.2024"},
+        {"MM/DD/YY", O::doMDYkw, "3/5/2024"},
+        {"!99/99/0000;1;_", O::doMDYkw, "3/5/2024"},
+        {"d/yyyy", O::doMDYkw, "3/5/2024"},
+    };
+    db::Field& field = q.FieldByName(QStringLiteral("P_DATE"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mask);
+        field.SetEditMask(QString::fromLatin1(c.Mask));
+        TDBDateEditKW date(&window);
+        date.SetDataSource(&ds);
+        date.SetDataField(QStringLiteral("P_DATE"));
+        date.SetReadOnly(false);
+        date.SetAllowIncDec(false);
+        EXPECT_EQ(date.DateOrder(), c.Order);
+        Focus(&date);
+        date.selectAll();
+        QTest::keyClicks(&date, QString::fromLatin1(c.Typed));
+        q.Post();
+        EXPECT_EQ(field.AsDateTime().date(), QDate(2024, 3, 5)) << "typed in the mask's order";
+        field.SetEditMask(QString());
+    }
+}
+
+TEST_P(FieldControlTest, ComposedTextStartsAnEditLikeATypedKey)
+{
+    fld->SetDataField(QStringLiteral("P_NAME"));
+    auto* edit = static_cast<QLineEdit*>(fld->Editor());
+    Focus(edit);
+    edit->end(false);
+    const QString composed = edit->text() + QStringLiteral("\u6f22\u5b57");
+    ASSERT_EQ(q.State(), db::DataSetState::Browse);
+    QInputMethodEvent preedit(QStringLiteral("\u304b"), {});
+    QApplication::sendEvent(edit, &preedit);
+    EXPECT_EQ(q.State(), db::DataSetState::Browse) << "a composition in progress changes nothing yet";
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u6f22\u5b57"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(q.State(), db::DataSetState::Edit);
+    q.Post();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P_NAME")).AsString(), composed);
+
+    fld->SetDataField(QStringLiteral("P_BIG"));
+    edit = static_cast<QLineEdit*>(fld->Editor());
+    Focus(edit);
+    const QString before = edit->text();
+    QInputMethodEvent letters;
+    letters.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(edit, &letters);
+    EXPECT_EQ(edit->text(), before) << "a number column refuses composed letters as it refuses typed ones";
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+}
+
 TEST_P(FieldControlTest, TheEntityLabelNamesTheRecordByItsKey)
 {
     TDBEntityResolveKW label(&window);

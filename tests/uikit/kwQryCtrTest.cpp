@@ -107,6 +107,60 @@ TEST_P(QBETest, TheComparePanelSetsTheChosenOperator)
     EXPECT_EQ(Values(q, "P_NAME"), "bert,Carl,Dora");
 }
 
+TEST_P(QBETest, ThePanelHintsTakeTheOverridesLineByLine)
+{
+    Focus(NameEdit());
+    name->CompareButtonClick();
+    TComparePanelKW* panel = name->ComparePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Button(Op::SQLCompOp_Eq)->toolTip(), "equal");
+    QStringList lines(12);
+    lines[int(Op::SQLCompOp_Eq)] = QStringLiteral("is");
+    lines[int(Op::SQLCompOp_Null)] = QStringLiteral("empty");
+    lines[11] = QStringLiteral("no operator has this line");
+    panel->SetHints(lines);
+    const std::pair<Op, const char*> cases[] = {{Op::SQLCompOp_Eq, "is"},
+                                                {Op::SQLCompOp_Null, "empty"},
+                                                {Op::SQLCompOp_Like, "like"},
+                                                {Op::SQLCompOp_n_Null, "not NULL"},
+                                                {Op::SQLCompOp_Undefined, "??"}};
+    for (auto [op, hint] : cases)
+        EXPECT_EQ(panel->Button(op)->toolTip(), hint) << int(op);
+
+    panel->hide();
+    name->SetShowCompOpHints(false);
+    name->CompareButtonClick();
+    EXPECT_EQ(panel->Button(Op::SQLCompOp_Eq)->toolTip(), "") << "hints switched off on the field";
+    EXPECT_EQ(panel->Hint(Op::SQLCompOp_Eq), "is");
+}
+
+TEST_P(QBETest, AnUnfocusedSearchCheckBoxPaintsItsOperator)
+{
+    DomainStyleGuard style("D_BIT", TDomainKW_Style::DomainKW_Style_Checkbox);
+    auto* flag = new TQBEDBFieldKW(&window);
+    flag->SetDataSource(&search);
+    flag->SetDataField(QStringLiteral("P_FLAG"));
+    flag->setGeometry(0, 40, 160, flag->sizeHint().height());
+    ASSERT_EQ(flag->FieldStyle(), TFieldStyleKW::fsCheckBoxKW);
+    window.show();
+    EXPECT_GE(flag->Editor()->x(), 19) << "the check box leaves the operator's room free";
+    const auto opRoom = [flag] { return flag->grab(QRect(0, 0, 17, flag->height())).toImage(); };
+
+    flag->SetCompOperator(Op::SQLCompOp_n_Eq);
+    EXPECT_EQ(flag->PaintedCompSymbol(), "<>");
+    const QImage notEqual = opRoom();
+    flag->SetCompOperator(Op::SQLCompOp_Gt);
+    EXPECT_EQ(flag->PaintedCompSymbol(), ">");
+    EXPECT_NE(opRoom(), notEqual) << "the painted symbol follows the operator";
+
+    Focus(flag->Editor());
+    EXPECT_TRUE(flag->CompareButton()->isVisible());
+    EXPECT_EQ(flag->PaintedCompSymbol(), "") << "the focused box shows its compare button instead";
+    Focus(NameEdit());
+    EXPECT_EQ(flag->PaintedCompSymbol(), ">");
+    EXPECT_EQ(name->PaintedCompSymbol(), "") << "a text field has its compare button only";
+}
+
 TEST_P(QBETest, TheControllerSwitchesToSearchInputThenRunsTheQuery)
 {
     using B = TQBEBitMapKW;

@@ -143,6 +143,32 @@ bool S_FieldIsValidChar(const db::Field* AField, QChar AChar)
     return true;
 }
 
+TDateOrderKW S_DateOrderOfMask(const QString& AMask, TDateOrderKW ACurrent)
+{
+    QString order;
+    for (const QChar c : AMask.toUpper())
+        if ((c == u'D' || c == u'M' || c == u'Y') && !order.contains(c))
+            order += c;
+    if (order == u"DMY")
+        return TDateOrderKW::doDMYkw;
+    if (order == u"MDY")
+        return TDateOrderKW::doMDYkw;
+    if (order == u"YMD")
+        return TDateOrderKW::doYMDkw;
+    return ACurrent;
+}
+
+bool S_ComposedTextAllowed(const QInputMethodEvent& e, const db::Field* AField, const std::function<bool()>& AStartEdit)
+{
+    const QString text = e.commitString();
+    if (text.isEmpty())
+        return true;
+    for (const QChar c : text)
+        if (!S_FieldIsValidChar(AField, c))
+            return false;
+    return AStartEdit();
+}
+
 void S_SetEditorColor(QWidget* AWidget, TColor AColor)
 {
     QPalette pal = AWidget->palette();
@@ -254,6 +280,24 @@ void TDBEditKW::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
+// Text composed by an input method (East-Asian scripts, dead-key sequences) arrives without a key press:
+// it goes through the same gate as a typed key.
+void TDBEditKW::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!isReadOnly() && !S_ComposedTextAllowed(*e, Field(), [this] { return StartEdit(); })) {
+        DropComposition();
+        e->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+void TDBEditKW::DropComposition()
+{
+    QInputMethodEvent cleared;
+    QLineEdit::inputMethodEvent(&cleared);
+}
+
 void TDBEditKW::focusInEvent(QFocusEvent* e)
 {
     if (!FFocused) {
@@ -338,6 +382,8 @@ void TCustomDBDateEditKW::DataChange()
         setText(QString());
         return;
     }
+    if (!f->EditMask().isEmpty())
+        SetDateOrder(S_DateOrderOfMask(f->EditMask(), DateOrder()));
     const TFieldType t = f->DataType();
     if (IsSearchField(*f)) {
         if (f->Text() != text())
@@ -415,6 +461,17 @@ void TCustomDBDateEditKW::keyPressEvent(QKeyEvent* e)
             FDataLink.SetModified();
     }
     TCustomDateEditKW::keyPressEvent(e);
+}
+
+void TCustomDBDateEditKW::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!ReadOnly() && !S_ComposedTextAllowed(*e, Field(), [this] { return FDataLink.Edit(); })) {
+        QInputMethodEvent cleared;
+        TCustomDateEditKW::inputMethodEvent(&cleared);
+        e->accept();
+        return;
+    }
+    TCustomDateEditKW::inputMethodEvent(e);
 }
 
 void TCustomDBDateEditKW::focusInEvent(QFocusEvent* e)
@@ -517,6 +574,19 @@ void TCustomDBAssistKW::keyPressEvent(QKeyEvent* e)
     TDBEditKW::keyPressEvent(e);
     if (editing && e->isAccepted() && FDataLink.Editing())
         StartSearchTimer(e->key());
+}
+
+void TCustomDBAssistKW::inputMethodEvent(QInputMethodEvent* e)
+{
+    const bool commits = !e->commitString().isEmpty() && !isReadOnly();
+    if (commits && !FirstMembersFilled()) {
+        DropComposition();
+        e->accept();
+        return;
+    }
+    TDBEditKW::inputMethodEvent(e);
+    if (commits && FDataLink.Editing())
+        StartSearchTimer(Qt::Key_unknown);
 }
 
 void TCustomDBAssistKW::StartSearchTimer(int AKey)

@@ -97,6 +97,13 @@ protected:
     bool FIsInGrid = false;
 };
 
+// The date order an edit mask spells: the first D, M and Y in either case, in their order ("yyyy-mm-dd" is
+// year-month-day); a mask that spells no known order (digits and separators only) keeps ACurrent.
+TDateOrderKW S_DateOrderOfMask(const QString& AMask, TDateOrderKW ACurrent);
+// Whether an input method may commit its composed text to an editor of AField: every character must be one
+// the field accepts, and AStartEdit (asking the link to edit) must succeed, as for a typed key.
+bool S_ComposedTextAllowed(const QInputMethodEvent& e, const db::Field* AField,
+                           const std::function<bool()>& AStartEdit);
 // Whether AField accepts AChar as typed input (numbers take digits, signs, separators and exponents).
 bool S_FieldIsValidChar(const db::Field* AField, QChar AChar);
 // Sets AWidget's base colour (its background where text is edited).
@@ -128,8 +135,11 @@ protected:
     virtual bool StartEdit();
     bool Focused() const { return FFocused; }
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Clears a pending composition whose text was refused.
+    void DropComposition();
 
     bool FFocused = false;
     bool FSettingText = false;
@@ -166,6 +176,7 @@ protected:
     void UpdateData();
     void UpDownClick(TUDBtnType AButton) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
@@ -207,6 +218,7 @@ protected:
     void DataChange() override;
     bool StartEdit() override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
     TRelatLinkMemberKW* Member() const;

@@ -16,6 +16,11 @@
 
 using Op = TSQLCompOperator;
 
+namespace {
+// The compare button's width: the room a search field keeps at its left for the operator.
+constexpr int kCompButtonWidth = 17;
+} // namespace
+
 QString S_CompOperatorHint(TSQLCompOperator AOp)
 {
     static const char* const hints[] = {"like", "not like",      "equal", "not equal", "greater", "greater or equal",
@@ -286,7 +291,6 @@ TComparePanelKW::TComparePanelKW(TQBEDBFieldKW* AOwner)
         b->setIcon(S_CompOperatorIcon(op));
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
-        b->setToolTip(S_CompOperatorHint(op));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, op] { BtnClick(op); });
         grid->addWidget(b, i / 2, i % 2);
@@ -294,7 +298,32 @@ TComparePanelKW::TComparePanelKW(TQBEDBFieldKW* AOwner)
     }
     // The undefined operator is not offered: it cannot be chosen, only shown.
     FButtons.last()->hide();
+    ApplyHints();
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void TComparePanelKW::SetHints(const QStringList& AValue)
+{
+    FHints = AValue;
+    ApplyHints();
+}
+
+QString TComparePanelKW::Hint(TSQLCompOperator AOp) const
+{
+    const QString own = FHints.value(int(AOp));
+    return own.isEmpty() ? S_CompOperatorHint(AOp) : own;
+}
+
+void TComparePanelKW::SetShowHints(bool AValue)
+{
+    FShowHints = AValue;
+    ApplyHints();
+}
+
+void TComparePanelKW::ApplyHints()
+{
+    for (int i = 0; i < FButtons.size(); ++i)
+        FButtons.at(i)->setToolTip(FShowHints ? Hint(Op(i)) : QString());
 }
 
 void TComparePanelKW::SetValidCompOperators(TSQLCompOperatorSet AValue)
@@ -469,6 +498,7 @@ void TQBEDBFieldKW::RefreshCompareButton()
     if (Field())
         FLButton->setEnabled(!IsReadOnly());
     const Op op = CompOperator();
+    update();
     if (op != FGlyphCompOp) {
         FGlyphCompOp = op;
         FLButton->setIcon(S_CompOperatorIcon(op));
@@ -479,7 +509,7 @@ void TQBEDBFieldKW::RefreshCompareButton()
 QSize TQBEDBFieldKW::sizeHint() const
 {
     const QSize s = TDBFieldKW::sizeHint();
-    return {s.width() + 17, s.height()};
+    return {s.width() + kCompButtonWidth + 2, s.height()};
 }
 
 void TQBEDBFieldKW::LayoutEditor()
@@ -487,17 +517,46 @@ void TQBEDBFieldKW::LayoutEditor()
     const bool show = CompButtonWanted();
     FLButton->setVisible(show);
     if (show)
-        FLButton->setGeometry(0, 0, 17, height());
+        FLButton->setGeometry(0, 0, kCompButtonWidth, height());
     TDBFieldKW::LayoutEditor();
 }
 
 void TQBEDBFieldKW::SetEditorBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (IsQBEMode() && FLButton->isVisible()) {
+    // A search check box keeps the room of the compare button free: its operator is painted there while
+    // the button is hidden.
+    if (IsQBEMode() && FieldStyle() == TFieldStyleKW::fsCheckBoxKW) {
+        const int room = kCompButtonWidth + 2;
+        ALeft += room;
+        AWidth -= room;
+    } else if (IsQBEMode() && FLButton->isVisible()) {
         ALeft += FLButton->width();
         AWidth -= FLButton->width();
     }
     TDBFieldKW::SetEditorBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+QString TQBEDBFieldKW::PaintedCompSymbol() const
+{
+    if (!IsQBEMode() || FieldStyle() != TFieldStyleKW::fsCheckBoxKW || FLButton->isVisible() || IsFieldInGrid() ||
+        (Editor() && Editor()->hasFocus()))
+        return {};
+    return S_SQLCompOperatorSymbol(CompOperator());
+}
+
+void TQBEDBFieldKW::paintEvent(QPaintEvent* e)
+{
+    TDBFieldKW::paintEvent(e);
+    const QString sym = PaintedCompSymbol();
+    if (sym.isEmpty())
+        return;
+    QPainter p(this);
+    p.setFont(font());
+    const QRect box = p.fontMetrics().boundingRect(sym).translated(2, 2 + p.fontMetrics().ascent());
+    p.fillRect(box, parentWidget() ? parentWidget()->palette().color(parentWidget()->backgroundRole())
+                                   : palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QPoint(2, 2 + p.fontMetrics().ascent()), sym);
 }
 
 void TQBEDBFieldKW::EditorFocusIn()
@@ -519,6 +578,7 @@ void TQBEDBFieldKW::EditorFocusOut()
         return;
     FShowCompButton = false;
     LayoutEditor();
+    update();
 }
 
 void TQBEDBGridFieldKW::EditorFocusOut()
@@ -538,6 +598,7 @@ void TQBEDBFieldKW::CompareButtonClick()
     }
     if (!FComparePanel)
         FComparePanel = new TComparePanelKW(this);
+    FComparePanel->SetShowHints(FShowCompOpHints);
     FComparePanel->ShowFor(AllowedCompOperators());
 }
 

@@ -97,6 +97,14 @@ public:
     TSQLCompOperator FocusedCompOperator() const { return FFocusedCompOperator; }
     void SetFocusedCompOperator(TSQLCompOperator AValue);
     QToolButton* Button(TSQLCompOperator AOp) const { return FButtons.at(int(AOp)); }
+    // Per-operator hint overrides, one line per operator in operator order; an empty line keeps the
+    // operator's default hint, lines beyond the eleventh are ignored.
+    const QStringList& Hints() const { return FHints; }
+    void SetHints(const QStringList& AValue);
+    // The hint operator AOp's button gives: its override, else its default.
+    QString Hint(TSQLCompOperator AOp) const;
+    // Off: the buttons show no hints (their texts stay in Hint).
+    void SetShowHints(bool AValue);
     void ShowFor(TSQLCompOperatorSet ACompSet);
     void BtnClick(TSQLCompOperator AOp);
 
@@ -104,7 +112,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void ApplyHints();
+
     TQBEDBFieldKW* FOwner;
+    QStringList FHints;
+    bool FShowHints = true;
     TSQLCompOperator FFocusedCompOperator = TSQLCompOperator::SQLCompOp_Eq;
     TSQLCompOperatorSet FValidCompOperators;
     QList<QToolButton*> FButtons;
@@ -128,6 +140,9 @@ public:
     // The operators the field allows; empty without meta.
     TSQLCompOperatorSet AllowedCompOperators() const;
 
+    // The operator symbol an unfocused search check box paints at its left, where a text field shows its
+    // compare button; empty when nothing is painted.
+    QString PaintedCompSymbol() const;
     QToolButton* CompareButton() const { return FLButton; }
     TComparePanelKW* ComparePanel() const { return FComparePanel; }
     void CompareButtonClick();
@@ -145,6 +160,7 @@ protected:
     void EditorFocusOut() override;
     void LayoutEditor() override;
     void SetEditorBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     bool CompButtonWanted() const;
