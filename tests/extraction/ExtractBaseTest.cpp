@@ -2,6 +2,7 @@
 // moves two source tables into DD_LANGUAGE and DD_DOMAIN through the template step.
 #include "ExtractBase.h"
 #include "ExtractBaseGenericSteps.h"
+#include "ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -26,49 +27,12 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
-// One data module for the process, as in the program: it attaches the repository's object pool to its meta
-// base once. Each test opens a repository of its own under one definition file.
-struct TProcessDataModule
-{
-    TApplicationSkemaKW App;
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmFrmTalvex> Dm;
-    int Repos = 0;
-    TProcessDataModule()
-    {
-        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
-        reg.WriteString("Pref", "RepoIniFileName", Dir.filePath("Talvex.ini"));
-        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
-        QFile ini(Dir.filePath("Talvex.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            throw std::runtime_error("no definition file");
-        ini.close();
-        Dm = std::make_unique<TdmFrmTalvex>(&App);
-        Dm->DataModuleCreate();
-    }
-};
-
-std::unique_ptr<TProcessDataModule> gProcessDataModule;
-
-TProcessDataModule& ProcessDataModule()
-{
-    if (!gProcessDataModule)
-        gProcessDataModule = std::make_unique<TProcessDataModule>();
-    return *gProcessDataModule;
-}
-
-// The data module goes while the Qt application still exists.
-class DataModuleEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { gProcessDataModule.reset(); }
-};
-const ::testing::Environment* const gDataModuleEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DataModuleEnvironment);
+using talvex::test::ProcessDataModule;
+using talvex::test::TProcessDataModule;
 
 void Set(TEntityObjKW& AObj, const char* AName, const QVariant& AValue)
 {
-    AObj.GetAttributeLinkObjByAttrLinkName(QString::fromLatin1(AName))->SetAsVariant(AValue);
+    talvex::test::SetAttr(AObj, AName, AValue);
 }
 
 // A step hook the tests set: called after a step's rows are written.

@@ -1,0 +1,343 @@
+#include "RepositoryImpExp.h"
+
+#include "ExtractBaseGenericSteps.h"
+#include "TalvexPoolObj.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwApplUtils.h"
+#include "kwDBObjEntity.h"
+#include "kwDBObjPool.h"
+#include "kwDBObjSQLHelper.h"
+#include "kwError.h"
+#include "kwImpExpObj.h"
+#include "kwMetObjEntity.h"
+#include "zip/Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int ExportRowsetSize = 1000;
+
+QString Quoted(const QString& AText)
+{
+    return u'\'' + AText + u'\'';
+}
+
+QString ErrorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+std::unique_ptr<TEntityObjKW> CreateRepoObj(const QString& ATable)
+{
+    const TEntityObjClassKW* cls = ObjectPool_Talvex()->GetEntityObjClassByEntityName(ATable);
+    if (!cls)
+        SchemabankError(QStringLiteral("internal error: no repository class for ") + ATable);
+    return cls->Create();
+}
+
+void SetStatus(TExtractorStepBase& AStep, const QString& AText)
+{
+    if (AStep.CurrentLogTreeMessage())
+        AStep.CurrentLogTreeMessage()->UpdateListStatusText(AText);
+}
+
+} // namespace
+
+// ---- Extractors -------------------------------------------------------------------------------------
+
+const QStringList& TExtractorRepositoryImpExp::RepositoryTableOrder()
+{
+    static const QStringList order = {
+        "DD_LANGUAGE",          "DD_SETTING",           "DD_DOMAIN",           "DD_DOMAIN_DESC",
+        "DD_DOMAINVALUE",       "DD_DOMAINVALUE_DESC",  "DD_TABLE",            "DD_TABLE_DESC",
+        "DD_DATAELEMENT",       "DD_DATAELEMENT_DESC",  "DD_FIELD",            "DD_FIELD_DESC",
+        "DD_INDEX",             "DD_INDEX_DESC",        "DD_INDEXITEM",        "DD_RELATIONSHIP",
+        "DD_RELATIONSHIP_DESC", "DD_RELATIONSHIPITEM",  "DD_VIEW",             "DD_VIEW_DESC",
+        "DD_VIEWFIELD",         "DD_VIEWFIELD_DESC",    "DD_TREE",             "DD_TREE_DESC",
+        "DD_TREENODECLASS",     "DD_TREENODECLASS_DESC", "DD_TREENODE",        "DD_TREENODE_DESC",
+        "DD_TREESTRUCT",        "DD_TREENODE_TABLE",    "DD_TREENODE_VIEW",    "DD_SUBJECTAREA",
+        "DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_VIEW",
+    };
+    return order;
+}
+
+QString TExtractorRepositoryImpExp::WorkFileName() const
+{
+    return QDir(S_GetTempDir()).filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".exp"));
+}
+
+void TExtractorRepositoryImpExp::CheckFileName() const
+{
+    const QString path = QDir::fromNativeSeparators(FFileName);
+    const int slash = path.lastIndexOf(u'/');
+    if (slash < 0 || path.left(slash + 1).isEmpty())
+        SchemabankError(QStringLiteral("No valid file path found!"));
+    if (QFileInfo(path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0)
+        SchemabankError(QStringLiteral("Only files with extention .ZIP allowed for import source / export target!"));
+}
+
+TERPType TExtractorRepositoryImpExp::ERPType() const
+{
+    return TalvexRepoSetting ? TalvexRepoSetting->ERPType : TERPType::ERPTypeSAP;
+}
+
+void TExtractorRepositoryExport::BuildExtractorSteps()
+{
+    AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_ExportRepositoryDDTables>(true);
+    AddExtractorStep<TExtractorStep_ZipExportRepositoryFile>(true);
+}
+
+QString TExtractorRepositoryExport::ProcessDescriptionText() const
+{
+    return QStringLiteral("Repository Export for ") + ERPTypeAsDispStringShort(ERPType());
+}
+
+void TExtractorRepositoryImport::BuildExtractorSteps()
+{
+    // The archive is unzipped and checked before the repository is re-created, so a wrong archive leaves
+    // the repository as it was.
+    AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_UnzipImportRepositoryFile>(true);
+    AddExtractorStep<TExtractorStep_RecreateRepository>(true);
+    AddExtractorStep<TExtractorStep_ImportRepositoryDDTables>(true);
+}
+
+QString TExtractorRepositoryImport::ProcessDescriptionText() const
+{
+    return QStringLiteral("Repository Import for ") + ERPTypeAsDispStringShort(ERPType());
+}
+
+TExtractorRepositoryImpExp* TExtractorStep_RepositoryImpExpBase::Extractor() const
+{
+    return static_cast<TExtractorRepositoryImpExp*>(TExtractorStepBase::Extractor());
+}
+
+void CheckRepositoryImportVersion(const QString& ARemark)
+{
+    const QString current = TExtractorRepositoryImpExp::RepositoryFileVersion();
+    const QString exe = TTalvexProgSetting::OemVersionExecuteName();
+    if (ARemark > current)
+        SchemabankError(QStringLiteral("The version of the repository import file is newer than the installed version of ") +
+                        exe + QStringLiteral("! ") + QStringLiteral("Version of import file: ") + Quoted(ARemark) +
+                        QStringLiteral(" / ") + QStringLiteral("current ") + exe +
+                        QStringLiteral(" repository version: ") + Quoted(current) + QStringLiteral(" / ") +
+                        QStringLiteral("the process will be aborted!"));
+    if (ARemark < TExtractorRepositoryImpExp::OldestImportVersion())
+        SchemabankError(QStringLiteral("The version of the repository import file is older than the installed version of ") +
+                        exe + QStringLiteral("!") + QStringLiteral(" / ") + QStringLiteral("version of import file: ") +
+                        Quoted(ARemark) + QStringLiteral(" / ") + QStringLiteral("current ") + exe +
+                        QStringLiteral(" repository version: ") + Quoted(current) + QStringLiteral(" / ") +
+                        QStringLiteral("this version of import file is nomore supported and the process will be aborted!"));
+}
+
+// ---- Export -----------------------------------------------------------------------------------------
+
+void TExtractorStep_ExportRepositoryDDTables::DoExtract()
+{
+    Extractor()->CheckFileName();
+    if (IsTestRun())
+        return;
+    TExportObjKW exp(Extractor()->WorkFileName());
+    exp.SetRemark(TExtractorRepositoryImpExp::RepositoryFileVersion());
+    exp.ReWrite();
+    for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+        TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(table + QStringLiteral(": Export"));
+        try {
+            std::unique_ptr<TEntityObjKW> obj = CreateRepoObj(table);
+            LogInfo(QStringLiteral("selecting records"));
+            SetStatus(*this, QStringLiteral("selecting records"));
+            auto q = OpenRepoQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") +
+                                       TDBObjSQLProviderKW::SQLPKOrderByExpression(*obj->Entity(), false),
+                                   ExportRowsetSize);
+            LogInfo(QStringLiteral("start export"));
+            SetStatus(*this, QStringLiteral("exporting: ") + table);
+            exp.ExportDataSet(*obj, *q);
+            q.reset();
+            LogInfo(table + QStringLiteral(": ") +
+                    QString::number(DBObjSQLProvider()->SQLCountAll(table, RepoConnection())) +
+                    QStringLiteral(" records exported"));
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + ErrorText(e));
+            FinalizeCurrentChildProcessLog(previous);
+            // The file stays unfinished; it is never zipped because the run ends with this error.
+            return;
+        }
+        FinalizeCurrentChildProcessLog(previous);
+    }
+    // Writes the directory; a file that could not be written completely raises.
+    exp.Close();
+}
+
+void TExtractorStep_ZipExportRepositoryFile::DoExtract()
+{
+    Extractor()->CheckFileName();
+    if (IsTestRun())
+        return;
+    const QString archive = Extractor()->FileName();
+    const QString work = Extractor()->WorkFileName();
+    SetStatus(*this, QStringLiteral("create zip file: ") + archive);
+    try {
+        if (QFile::exists(archive) && !QFile::remove(archive))
+            throw TZipError(archive + QStringLiteral(": cannot replace the existing file"));
+        ZipSingleFile(archive, work, QFileInfo(work).fileName());
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Cannot zip export file ") + archive + QStringLiteral(" / details: ") +
+                        ErrorText(e));
+    }
+    LogInfo(QStringLiteral("Zip-File created: ") + archive);
+    QFile::remove(work);
+}
+
+// ---- Import -----------------------------------------------------------------------------------------
+
+void TExtractorStep_UnzipImportRepositoryFile::Unzip()
+{
+    const QString archive = Extractor()->FileName();
+    const QString work = Extractor()->WorkFileName();
+    SetStatus(*this, QStringLiteral("unzip file: ") + archive);
+    try {
+        const QList<TZipEntry> entries = ZipEntries(archive);
+        if (entries.size() != 1)
+            SchemabankError(QStringLiteral("Only one file allowed in the repository zip file ") + Quoted(archive));
+        if (QFile::exists(work))
+            QFile::remove(work);
+        // Whatever the entry is called, it becomes the work file: its stored name is never a path here.
+        ZipExtractEntry(archive, 0, work);
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Cannot unzip import file ") + archive + QStringLiteral(" / details: ") +
+                        ErrorText(e));
+    }
+    LogInfo(QStringLiteral("File unzipped created to: ") + work);
+}
+
+void TExtractorStep_UnzipImportRepositoryFile::CheckImportFile()
+{
+    const QString work = Extractor()->WorkFileName();
+    {
+        TImportObjKW imp(work);
+        imp.Reset();
+        CheckRepositoryImportVersion(imp.Remark());
+        imp.Close();
+    }
+    // Every table is read through to its end with the class that will receive it, so a missing block, a
+    // cut file or a value of the wrong type is found now, while the repository is still untouched.
+    for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+        if (IsTerminated())
+            return;
+        SetStatus(*this, QStringLiteral("checking: ") + table);
+        std::unique_ptr<TEntityObjKW> obj = CreateRepoObj(table);
+        TImportObjKW imp(work);
+        if (imp.CountImportData(*obj) < 0)
+            SchemabankError(QStringLiteral("The repository import file does not contain the entity ") + table +
+                            QStringLiteral(" / the process will be aborted!"));
+    }
+    LogInfo(QStringLiteral("Repository import file checked"));
+}
+
+void TExtractorStep_UnzipImportRepositoryFile::DoExtract()
+{
+    Extractor()->CheckFileName();
+    Unzip();
+    try {
+        CheckImportFile();
+    } catch (...) {
+        QFile::remove(Extractor()->WorkFileName());
+        throw;
+    }
+    if (IsTestRun())
+        QFile::remove(Extractor()->WorkFileName());
+}
+
+void TExtractorStep_ImportRepositoryDDTables::RepairParamArrayRow(TEntityObjKW&, const QString&, int,
+                                                                   TADErrorAction& AAction, bool&)
+{
+    AAction = TADErrorAction::eaSkip;
+}
+
+void TExtractorStep_ImportRepositoryDDTables::ImportTable(TImportObjKW& AImport, const QString& ATable)
+{
+    std::unique_ptr<TEntityObjKW> obj = CreateRepoObj(ATable);
+    const int size = TalvexRepoSetting->RepoServerADParamArraySizeMax();
+    FImportCachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), size, size);
+    FImportCachedStmt->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset,
+                                                         const QString& AMsg, int ARetry, TADErrorAction& AAction) {
+        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+    };
+    struct TFree
+    {
+        TExtractorStep_ImportRepositoryDDTables* S;
+        std::unique_ptr<TEntityObjKW>& Obj;
+        ~TFree()
+        {
+            S->FImportCachedStmt.reset();
+            Obj.reset();
+        }
+    } freeGuard{this, obj};
+
+    if (!AImport.IsEntityInImport(*obj))
+        SchemabankError(QStringLiteral("The repository import file does not contain the entity ") + ATable +
+                        QStringLiteral(" / the process will be aborted!"));
+    const TEntityKW& entity = *obj->Entity();
+    LogInfo(QStringLiteral("drop all non primary key indexes"));
+    SetStatus(*this, QStringLiteral("drop all non primary key indexes: ") + ATable);
+    bool dropped = true;
+    try {
+        DBObjSQLProvider()->SQLDropAllButPKIndexes(entity, &RepoConnection());
+    } catch (const std::exception& e) {
+        dropped = false;
+        LogInfo(QStringLiteral("Cannot drop all indices for this DBMS system!"), QStringLiteral("Msg: ") + ErrorText(e));
+    }
+    LogInfo(QStringLiteral("start importing"));
+    SetStatus(*this, QStringLiteral("importing: ") + ATable);
+    try {
+        AImport.ImportAllByUserFunction(*obj, [this](TEntityObjKW* o) {
+            FImportCachedStmt->DBWriteDirect(*o, TEntityObjDBWriteMode::objdbInsert);
+        });
+        FImportCachedStmt->ParamArrayApplyPendingExecutes();
+    } catch (...) {
+        FImportCachedStmt->ParamArrayDiscardPendingExecutes(QStringLiteral("the import of ") + ATable + QStringLiteral(" failed"));
+        throw;
+    }
+    LogInfo(QStringLiteral("recreate all non primary key indexes"));
+    SetStatus(*this, QStringLiteral("recreate all non primary key indexes: ") + ATable);
+    if (dropped)
+        DBObjSQLProvider()->SQLCreateAllButPKIndexes(entity, &RepoConnection());
+    else
+        DBObjSQLProvider()->SQLCreateAllIndexesIfNotExists(entity, &RepoConnection());
+    LogInfo(ATable + QStringLiteral(": ") + QString::number(DBObjSQLProvider()->SQLCountAll(ATable, RepoConnection())) +
+            QStringLiteral(" records imported into the repository"));
+}
+
+void TExtractorStep_ImportRepositoryDDTables::DoExtract()
+{
+    Extractor()->CheckFileName();
+    if (IsTestRun())
+        return;
+    const QString work = Extractor()->WorkFileName();
+    struct TRemoveWork
+    {
+        QString File;
+        ~TRemoveWork() { QFile::remove(File); }
+    } removeWork{work};
+    TImportObjKW imp(work);
+    imp.Reset();
+    CheckRepositoryImportVersion(imp.Remark());
+    for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+        TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(table + QStringLiteral(": Import"));
+        try {
+            ImportTable(imp, table);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + ErrorText(e));
+            FinalizeCurrentChildProcessLog(previous);
+            return;
+        }
+        FinalizeCurrentChildProcessLog(previous);
+        if (IsTerminated())
+            return;
+    }
+}

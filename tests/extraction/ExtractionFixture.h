@@ -1,0 +1,132 @@
+#pragma once
+// What the extraction tests share: one data module for the process (as in the program, it attaches the
+// repository's object pool to its meta base once) and a fixture that opens a new SQLite repository made
+// from the scripts for each test, under one definition file.
+#include "TestSupport.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "kwDBObjAttr.h"
+#include "settings/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace talvex::test {
+
+struct TProcessDataModule
+{
+    TApplicationSkemaKW App;
+    QTemporaryDir Dir;
+    std::unique_ptr<TdmFrmTalvex> Dm;
+    int Repos = 0;
+    TProcessDataModule()
+    {
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+        reg.WriteString("Pref", "RepoIniFileName", Dir.filePath("Talvex.ini"));
+        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
+        QFile ini(Dir.filePath("Talvex.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            throw std::runtime_error("no definition file");
+        ini.close();
+        Dm = std::make_unique<TdmFrmTalvex>(&App);
+        Dm->DataModuleCreate();
+    }
+};
+
+inline std::unique_ptr<TProcessDataModule> gProcessDataModule;
+
+inline TProcessDataModule& ProcessDataModule()
+{
+    if (!gProcessDataModule)
+        gProcessDataModule = std::make_unique<TProcessDataModule>();
+    return *gProcessDataModule;
+}
+
+// The data module goes while the Qt application still exists.
+class DataModuleEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { gProcessDataModule.reset(); }
+};
+inline const ::testing::Environment* const gDataModuleEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DataModuleEnvironment);
+
+inline void SetAttr(TEntityObjKW& AObj, const char* AName, const QVariant& AValue)
+{
+    AObj.GetAttributeLinkObjByAttrLinkName(QString::fromLatin1(AName))->SetAsVariant(AValue);
+}
+
+inline void ExecSQL(TADxConnectionKW& con, const QString& sql)
+{
+    TADxQueryKW q;
+    q.SetConnection(&con);
+    q.SetSQLText(sql);
+    q.ExecSQL();
+}
+
+// A test with a new, empty SQLite repository of its own, open as the current repository.
+class RepositoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TProcessDataModule& pdm = ProcessDataModule();
+        dm = pdm.Dm.get();
+        repoNo = ++pdm.Repos;
+        setting = NewRepository(QStringLiteral("Extract Repo %1").arg(repoNo), dir.filePath("repo.sqlite"));
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(setting.IniFileSectionName, err)) << err.toStdString();
+    }
+    void TearDown() override
+    {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    // Adds a definition for a new SQLite repository file, creates its tables and leaves it closed.
+    TTalvexRepoSetting NewRepository(const QString& AName, const QString& AFile)
+    {
+        TTalvexRepoSetting s;
+        s.Name = AName;
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        s.RepoSQLiteDBFileName = AFile;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SRC";
+        s.SourceSAPViaRFC = false;
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.SaveAsNewRepoSetting(s);
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                ->OpenRepoDB(dm->dbRepo(), true);
+        }
+        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        dm->DBRepoClose();
+        return s;
+    }
+    // The first column of every row, joined by ",".
+    QString Rows(const QString& sql) const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0].AsString();
+        return out.join(u',');
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+    TTalvexRepoSetting setting;
+    int repoNo = 0;
+};
+
+} // namespace talvex::test

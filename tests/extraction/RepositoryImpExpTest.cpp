@@ -1,0 +1,357 @@
+// Repository export into a zip archive and import into another repository: the round trip keeps every
+// table's rows, and an archive that is wrong in any way is refused before the target repository changes.
+#include "ExtractionFixture.h"
+#include "RepositoryImpExp.h"
+
+#include "TalvexPoolObj.h"
+#include "kwDBCachedStmt.h"
+#include "kwDBObjEntity.h"
+#include "kwDBObjPool.h"
+#include "kwImpExpObj.h"
+#include "kwMetObjDomain.h"
+#include "zip/Zip.h"
+
+#include <zip.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace talvex::test;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+constexpr int RowsPerTable = 3;
+
+// A row whose every column has a value of its domain: codes of enumerations, texts made from the row
+// number and the column (cut to the column's length, the row number first so keys stay distinct).
+void FillRow(TEntityObjKW& AObj, int ARow)
+{
+    int col = 0;
+    for (TAttributeLinkObjKW* v : AObj) {
+        ++col;
+        const TDomainKW* d = v->Domain();
+        if (d->ValueList() && d->ValueList()->ItemsCount() > 0) {
+            v->SetAsString(d->ValueList()->GetItems(ARow % d->ValueList()->ItemsCount())->Key());
+            continue;
+        }
+        switch (v->DomType()) {
+        case TDomainKW_Type::DomainKW_Type_Integer:
+            v->SetAsInteger(ARow * 100 + col);
+            break;
+        case TDomainKW_Type::DomainKW_Type_Float:
+            v->SetAsVariant(ARow + 0.25);
+            break;
+        case TDomainKW_Type::DomainKW_Type_Date:
+        case TDomainKW_Type::DomainKW_Type_Time:
+        case TDomainKW_Type::DomainKW_Type_DateTime:
+            v->SetAsVariant(QDateTime(QDate(2026, 1, 1 + ARow), QTime(10, ARow)));
+            break;
+        default: {
+            const QString text = QString::number(ARow) + u'-' + v->AttributeLink()->Name() + QStringLiteral(" äß");
+            v->SetAsString(d->Len() > 0 ? text.left(d->Len()) : text);
+        }
+        }
+    }
+}
+
+class RepositoryImpExp : public RepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        qputenv("TEMP", QFile::encodeName(dir.path()));
+        archive = dir.filePath("out/Repo Export.zip");
+        QDir(dir.path()).mkpath("out");
+    }
+    void TearDown() override
+    {
+        qunsetenv("TEMP");
+        RepositoryTest::TearDown();
+    }
+
+    void FillAllTables()
+    {
+        for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+            auto obj = ObjectPool_Talvex()->GetEntityObjClassByEntityName(table)->Create();
+            TDBArrayStmtsForEntObjKW stmts(&dm->dbRepo(), 0, 0);
+            for (int row = 1; row <= RowsPerTable; ++row) {
+                obj->ClearAllAttrValues();
+                FillRow(*obj, row);
+                stmts.DBWriteDirect(*obj, TEntityObjDBWriteMode::objdbInsert);
+            }
+        }
+    }
+    // "TABLE=count" of every repository table.
+    QStringList Counts() const
+    {
+        QStringList out;
+        for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder())
+            out << table + u'=' + Rows(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        return out;
+    }
+    // Every row of the tables, as text, for comparing two repositories.
+    QString Content() const
+    {
+        QStringList out;
+        for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+            TADxQueryKW q;
+            q.SetConnection(&dm->dbRepo());
+            q.SetSQLText(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1, 2"));
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                QStringList row;
+                for (int i = 0; i < q.Fields().Count(); ++i)
+                    row << q.Fields()[i].AsString();
+                out << table + u':' + row.join(u'|');
+            }
+        }
+        return out.join(u'\n');
+    }
+    static QString Errors(const TExtractorBase& e)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= R::ltrError)
+                out << m->LogTitle() + u' ' + m->LogMessage();
+        }
+        return out.join(u'\n');
+    }
+    static QString Warnings(const TExtractorBase& e)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() == R::ltrWarning)
+                out << m->LogTitle();
+        }
+        return out.join(u'\n');
+    }
+    bool Export(const QString& AArchive)
+    {
+        TExtractorRepositoryExport e;
+        e.SetFileName(AArchive);
+        if (!e.RunTest())
+            return false;
+        const bool ok = e.RunExtract();
+        lastLog = Errors(e);
+        return ok;
+    }
+    // Opens a second repository as the current one.
+    void SwitchToNewRepository()
+    {
+        dm->DBRepoClose();
+        target = NewRepository(QStringLiteral("Import Target %1").arg(repoNo), dir.filePath("target.sqlite"));
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(target.IniFileSectionName, err)) << err.toStdString();
+    }
+    // Writes an export file of the current repository and zips it as the caller wants.
+    // ADuplicate names a table whose first row is written twice.
+    QString WorkFile(const QString& ARemark, const QStringList& ASkip = {}, const QString& ADuplicate = {})
+    {
+        const QString path = dir.filePath("made.exp");
+        TExportObjKW x(path);
+        x.SetRemark(ARemark);
+        x.ReWrite();
+        for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder())
+            if (!ASkip.contains(table)) {
+                auto obj = ObjectPool_Talvex()->GetEntityObjClassByEntityName(table)->Create();
+                x.ExportAllByPKOrder(*obj);
+                if (table == ADuplicate) {
+                    FillRow(*obj, 1);
+                    x.ExportEntityObj(*obj);
+                }
+            }
+        x.Close();
+        return path;
+    }
+
+    QString archive;
+    QString lastLog;
+    TTalvexRepoSetting target;
+};
+
+TEST_F(RepositoryImpExp, ExportThenImportIntoANewRepositoryKeepsEveryRowOfAllTables)
+{
+    FillAllTables();
+    const QStringList before = Counts();
+    const QString content = Content();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repo Export.exp"))) << "the work file is removed after zipping";
+    const QList<TZipEntry> entries = ZipEntries(archive);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Name, QStringLiteral("Repo Export.exp"));
+
+    SwitchToNewRepository();
+    ASSERT_EQ(Counts().filter(QStringLiteral("=0")).size(), 34);
+    TExtractorRepositoryImport imp;
+    imp.SetFileName(archive);
+    ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+    EXPECT_EQ(Counts().filter(QStringLiteral("=0")).size(), 34) << "a test run changes nothing";
+    ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(Content(), content);
+    EXPECT_FALSE(QFileInfo::exists(imp.WorkFileName()));
+}
+
+TEST_F(RepositoryImpExp, ExportReplacesAnArchiveOfTheSameName)
+{
+    FillAllTables();
+    QFile old(archive);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("not a zip");
+    old.close();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    EXPECT_EQ(ZipEntries(archive).size(), 1);
+}
+
+TEST_F(RepositoryImpExp, FileNamesWithoutFolderOrZipExtensionAreRefused)
+{
+    struct Case
+    {
+        QString File;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Export.zip"), "No valid file path found!"},
+        {dir.filePath("Export.exp"), "Only files with extention .ZIP allowed for import source / export target!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        TExtractorRepositoryExport e;
+        e.SetFileName(c.File);
+        EXPECT_FALSE(e.RunTest());
+        EXPECT_TRUE(Errors(e).contains(QLatin1String(c.Error))) << Errors(e).toStdString();
+        TExtractorRepositoryImport i;
+        i.SetFileName(c.File);
+        EXPECT_FALSE(i.RunTest());
+        EXPECT_TRUE(Errors(i).contains(QLatin1String(c.Error))) << Errors(i).toStdString();
+    }
+    TExtractorRepositoryExport upper;
+    upper.SetFileName(dir.filePath("out/UPPER.ZIP"));
+    EXPECT_TRUE(upper.RunTest()) << Errors(upper).toStdString();
+}
+
+TEST_F(RepositoryImpExp, AWrongArchiveIsRefusedInTestAndRealRunAndTheTargetStaysUnchanged)
+{
+    FillAllTables();
+    const QString good = WorkFile(QStringLiteral("V05.00.00"));
+    struct Case
+    {
+        const char* Name;
+        std::function<void(const QString&)> Make;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"two entries",
+         [&](const QString& a) {
+             ZipSingleFile(a, good, QStringLiteral("a.exp"));
+             // A second entry: libzip adds to an existing archive when it is opened without truncation.
+             int code = 0;
+             zip_t* z = zip_open(QFile::encodeName(a).constData(), 0, &code);
+             zip_source_t* s = zip_source_file(z, QFile::encodeName(good).constData(), 0, ZIP_LENGTH_TO_END);
+             zip_file_add(z, "b.exp", s, 0);
+             zip_close(z);
+         },
+         "Only one file allowed in the repository zip file"},
+        {"newer version",
+         [&](const QString& a) { ZipSingleFile(a, WorkFile(QStringLiteral("V05.00.01")), "x.exp"); },
+         "is newer than the installed version"},
+        {"older version",
+         [&](const QString& a) { ZipSingleFile(a, WorkFile(QStringLiteral("V04.00.00")), "x.exp"); },
+         "is nomore supported"},
+        {"missing table",
+         [&](const QString& a) {
+             ZipSingleFile(a, WorkFile(QStringLiteral("V05.00.00"), {QStringLiteral("DD_TREE")}), "x.exp");
+         },
+         "does not contain the entity DD_TREE"},
+        {"truncated file",
+         [&](const QString& a) {
+             QFile f(good);
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray bytes = f.readAll();
+             const QString cut = dir.filePath("cut.exp");
+             QFile c(cut);
+             ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+             c.write(bytes.left(bytes.size() * 2 / 3));
+             c.close();
+             ZipSingleFile(a, cut, "x.exp");
+         },
+         "Import-Export Error"},
+        {"no zip at all",
+         [&](const QString& a) {
+             QFile f(a);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("PK\x03\x04 broken");
+         },
+         "Cannot unzip import file"},
+    };
+    SwitchToNewRepository();
+    // The target holds data of its own that a refused import must not touch.
+    FillAllTables();
+    const QString content = Content();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString a = dir.filePath(QStringLiteral("out/bad%1.zip").arg(++n));
+        c.Make(a);
+        TExtractorRepositoryImport test;
+        test.SetFileName(a);
+        EXPECT_FALSE(test.RunTest());
+        EXPECT_TRUE(Errors(test).contains(QLatin1String(c.Error))) << Errors(test).toStdString();
+        TExtractorRepositoryImport real;
+        real.SetFileName(a);
+        EXPECT_FALSE(real.RunExtract());
+        EXPECT_TRUE(Errors(real).contains(QLatin1String(c.Error))) << Errors(real).toStdString();
+        EXPECT_EQ(Content(), content);
+        EXPECT_FALSE(QFileInfo::exists(real.WorkFileName()));
+    }
+}
+
+TEST_F(RepositoryImpExp, AnEntryNamedWithAFolderOrParentPathBecomesTheWorkFileAndNothingElse)
+{
+    FillAllTables();
+    const QString good = WorkFile(QStringLiteral("V05.00.00"));
+    const QString a = dir.filePath("out/evil.zip");
+    ZipSingleFile(a, good, QStringLiteral("../x"));
+    SwitchToNewRepository();
+    TExtractorRepositoryImport imp;
+    imp.SetFileName(a);
+    ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+    ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE"), QString::number(RowsPerTable));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("../x")));
+}
+
+TEST_F(RepositoryImpExp, VersionsFromV049999ToV050000AreAcceptedOthersRefused)
+{
+    EXPECT_NO_THROW(CheckRepositoryImportVersion(QStringLiteral("V05.00.00")));
+    EXPECT_NO_THROW(CheckRepositoryImportVersion(QStringLiteral("V04.99.99")));
+    EXPECT_THROW(CheckRepositoryImportVersion(QStringLiteral("V05.00.01")), std::exception);
+    EXPECT_THROW(CheckRepositoryImportVersion(QStringLiteral("V04.00.00")), std::exception);
+}
+
+TEST_F(RepositoryImpExp, ARowTheTargetRejectsIsSkippedWithAWarningAndTheImportGoesOn)
+{
+    FillAllTables();
+    // The file repeats the first domain row at the end of its block: the second copy breaks the key.
+    const QString file = WorkFile(QStringLiteral("V05.00.00"), {}, QStringLiteral("DD_DOMAIN"));
+    const QString a = dir.filePath("out/dup.zip");
+    ZipSingleFile(a, file, QStringLiteral("dup.exp"));
+    SwitchToNewRepository();
+    TExtractorRepositoryImport imp;
+    imp.SetFileName(a);
+    ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+    ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_DOMAIN"), QString::number(RowsPerTable));
+    EXPECT_EQ(Warnings(imp).count(QStringLiteral("Skip ")), 1) << Warnings(imp).toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SUBJECTAREA_VIEW"), QString::number(RowsPerTable));
+}
+} // namespace
