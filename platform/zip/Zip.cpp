@@ -38,7 +38,7 @@ void ZipSingleFile(const QString& AArchive, const QString& AFile, const QString&
     if (!QFile::exists(AFile))
         throw TZipError(AFile + QStringLiteral(": file not found"));
     TArchive z = OpenArchive(AArchive, ZIP_CREATE | ZIP_TRUNCATE);
-    zip_source_t* src = zip_source_file(z.get(), QFile::encodeName(AFile).constData(), 0, ZIP_LENGTH_TO_END);
+    zip_source_t* src = zip_source_file(z.get(), QFile::encodeName(AFile).constData(), 0, -1);
     if (!src)
         throw TZipError(AFile + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(z.get())));
     if (zip_file_add(z.get(), AEntryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {

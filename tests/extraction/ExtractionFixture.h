@@ -7,6 +7,7 @@
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwDBObjAttr.h"
+#include "kwDBObjEntity.h"
 #include "settings/Registry.h"
 
 #include <QFile>
@@ -77,17 +78,18 @@ protected:
         TProcessDataModule& pdm = ProcessDataModule();
         dm = pdm.Dm.get();
         repoNo = ++pdm.Repos;
-        setting = NewRepository(QStringLiteral("Extract Repo %1").arg(repoNo), dir.filePath("repo.sqlite"));
+        section = NewRepository(QStringLiteral("Extract Repo %1").arg(repoNo), dir.filePath("repo.sqlite"));
         QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(setting.IniFileSectionName, err)) << err.toStdString();
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(section, err)) << err.toStdString();
     }
     void TearDown() override
     {
         dm->DBRepoClose();
         dm->dbSource().Close();
     }
-    // Adds a definition for a new SQLite repository file, creates its tables and leaves it closed.
-    TTalvexRepoSetting NewRepository(const QString& AName, const QString& AFile)
+    // Adds a definition for a new SQLite repository file, creates its tables and leaves it closed; the
+    // answer is the definition's section name.
+    QString NewRepository(const QString& AName, const QString& AFile)
     {
         TTalvexRepoSetting s;
         s.Name = AName;
@@ -108,7 +110,7 @@ protected:
         }
         dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
         dm->DBRepoClose();
-        return s;
+        return s.IniFileSectionName;
     }
     // The first column of every row, joined by ",".
     QString Rows(const QString& sql) const
@@ -125,7 +127,7 @@ protected:
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
-    TTalvexRepoSetting setting;
+    QString section;
     int repoNo = 0;
 };
 

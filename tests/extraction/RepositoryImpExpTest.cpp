@@ -1,7 +1,7 @@
 // Repository export into a zip archive and import into another repository: the round trip keeps every
 // table's rows, and an archive that is wrong in any way is refused before the target repository changes.
 #include "ExtractionFixture.h"
-#include "RepositoryImpExp.h"
+#include "repository/RepositoryImpExp.h"
 
 #include "TalvexPoolObj.h"
 #include "kwDBCachedStmt.h"
@@ -117,7 +117,7 @@ protected:
         for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
             const TLogTreeMessageKW* m = log.LogTreeMessages(i);
             if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= R::ltrError)
-                out << m->LogTitle() + u' ' + m->LogMessage();
+                out << m->LogTitle() + u' ' + m->LogMessage().join(u' ');
         }
         return out.join(u'\n');
     }
@@ -146,9 +146,9 @@ protected:
     void SwitchToNewRepository()
     {
         dm->DBRepoClose();
-        target = NewRepository(QStringLiteral("Import Target %1").arg(repoNo), dir.filePath("target.sqlite"));
+        targetSection = NewRepository(QStringLiteral("Import Target %1").arg(repoNo), dir.filePath("target.sqlite"));
         QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(target.IniFileSectionName, err)) << err.toStdString();
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(targetSection, err)) << err.toStdString();
     }
     // Writes an export file of the current repository and zips it as the caller wants.
     // ADuplicate names a table whose first row is written twice.
@@ -173,7 +173,7 @@ protected:
 
     QString archive;
     QString lastLog;
-    TTalvexRepoSetting target;
+    QString targetSection;
 };
 
 TEST_F(RepositoryImpExp, ExportThenImportIntoANewRepositoryKeepsEveryRowOfAllTables)
@@ -255,7 +255,7 @@ TEST_F(RepositoryImpExp, AWrongArchiveIsRefusedInTestAndRealRunAndTheTargetStays
              // A second entry: libzip adds to an existing archive when it is opened without truncation.
              int code = 0;
              zip_t* z = zip_open(QFile::encodeName(a).constData(), 0, &code);
-             zip_source_t* s = zip_source_file(z, QFile::encodeName(good).constData(), 0, ZIP_LENGTH_TO_END);
+             zip_source_t* s = zip_source_file(z, QFile::encodeName(good).constData(), 0, -1);
              zip_file_add(z, "b.exp", s, 0);
              zip_close(z);
          },
