@@ -91,7 +91,7 @@ QAction* TdmFrmTalvexActions::NewAction(const QString& AName, const QString& ACa
 void TdmFrmTalvexActions::CreateActions()
 {
     actFile_RepositoryManager = NewAction(QStringLiteral("actFile_RepositoryManager"), QStringLiteral("Repository Manager"),
-                                          QStringLiteral("Start Repository Manager"), QStringLiteral("network-server"));
+                                          QStringLiteral("Start Repository Manager"), QStringLiteral("folder-open"));
     actFile_ExtractWizard = NewAction(QStringLiteral("actFile_ExtractWizard"), QStringLiteral("ERP Extract"),
                                       QStringLiteral("Start Extract Wizard"), QStringLiteral("media-playback-start"));
     actFile_ExportDMWizard = NewAction(QStringLiteral("actFile_ExportDMWizard"), QStringLiteral("Export Data Model As..."),
@@ -650,7 +650,9 @@ QString TdmFrmTalvexActions::RepositoryStatisticText() const
         if (!entity)
             SchemabankErrorFmt(QStringLiteral("Internal Error: the meta model has no entity %S"), {table});
         const qint64 count = DBObjSQLProvider()->SQLCountAll(*entity, &con);
-        lines << QStringLiteral("Number of ") + entity->Lbl() + QStringLiteral("s: ") + QString::number(count);
+        // The meta file's labels are mostly plural already; a second "s" would misspell them.
+        const QString label = entity->Lbl().endsWith(u's') ? entity->Lbl() : entity->Lbl() + u's';
+        lines << QStringLiteral("Number of ") + label + QStringLiteral(": ") + QString::number(count);
     }
     lines << QString() << TalvexRepoSetting->DefinitionAsText();
     return lines.join(u'\n');
