@@ -778,6 +778,54 @@ void TdmFrmTalvexActions::ShowCompareSubjectAreas()
     w.release()->show();
 }
 
+int TdmFrmTalvexActions::ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QString& ATableName,
+                                                 const TTreeClickKW& AOnClick)
+{
+    return FillTreeFindMenu(APopUpMenuItem, QStringLiteral("FROM DD_TREENODE_TABLE WHERE DD_TABLENAME = :P_TABLENAME)"),
+                            {{QStringLiteral("P_TABLENAME"), ATableName}}, AOnClick);
+}
+
+int TdmFrmTalvexActions::ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode,
+                                                        const QString& AViewName, const TTreeClickKW& AOnClick)
+{
+    return FillTreeFindMenu(
+        APopUpMenuItem,
+        QStringLiteral("FROM DD_TREENODE_VIEW WHERE DD_VIEWTYPE = :P_VIEWTYPE AND DD_VIEWNAME = :P_VIEWNAME)"),
+        {{QStringLiteral("P_VIEWTYPE"), AViewTypeCode}, {QStringLiteral("P_VIEWNAME"), AViewName}}, AOnClick);
+}
+
+int TdmFrmTalvexActions::FillTreeFindMenu(QMenu& AMenu, const QString& AMemberSQL,
+                                          const QList<std::pair<QString, QString>>& AParams,
+                                          const TTreeClickKW& AOnClick)
+{
+    // The names and the language are bound as parameters, so no name can change what the statement does.
+    QStringList captions;
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQL({QStringLiteral("SELECT * FROM V_DD_TREE "), QStringLiteral("WHERE DD_TREE_ID IN (SELECT DISTINCT DD_TREE_ID "),
+                  AMemberSQL, QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE"), QStringLiteral("ORDER BY DD_TREE_ID")});
+        for (const auto& [name, value] : AParams)
+            q.ParamByName(name).Value = value;
+        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
+            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            captions << q.FieldByName(QStringLiteral("SHORT_DESC")).AsString();
+    }
+    AMenu.clear();
+    for (const QString& caption : captions) {
+        QAction* item = AMenu.addAction(caption);
+        QObject::connect(item, &QAction::triggered, &AMenu, [AOnClick, caption] {
+            if (AOnClick)
+                S_ShowErrors([&] { AOnClick(caption); });
+        });
+    }
+    AMenu.menuAction()->setEnabled(!captions.isEmpty());
+    AMenu.setEnabled(!captions.isEmpty());
+    return static_cast<int>(captions.size());
+}
+
 void TdmFrmTalvexActions::CleanMenuSeparators(QMenu& AMenu)
 {
     QAction* lastVisible = nullptr;

@@ -183,6 +183,15 @@ public:
     // The user guide beside the executable.
     static QString UserGuideFileName();
 
+    // Fills the find-in-tree sub-menu: one item per application hierarchy tree (in the current repository
+    // language, by tree id) that holds the table, or the view (view type code and name), captioned with the
+    // tree's short description and running AOnClick with it; the sub-menu is enabled only when a tree was
+    // found. Answers the number of trees.
+    using TTreeClickKW = std::function<void(const QString& ATreeCaption)>;
+    int ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QString& ATableName, const TTreeClickKW& AOnClick);
+    int ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode, const QString& AViewName,
+                                       const TTreeClickKW& AOnClick);
+
     // Hides superfluous separators of a popup menu.
     static void CleanMenuSeparators(QMenu& AMenu);
 
@@ -212,6 +221,8 @@ private:
     QString ClassNameOf(const QWidget* AWindow) const;
 
     void TerminateApplication();
+    int FillTreeFindMenu(QMenu& AMenu, const QString& AMemberSQL, const QList<std::pair<QString, QString>>& AParams,
+                         const TTreeClickKW& AOnClick);
 
     QList<QAction*> FActions;
     bool FTerminateRequested = false;

@@ -396,3 +396,47 @@ TEST_F(MainWindow, Screenshot)
     EXPECT_TRUE(mainWindow->panLogo->isVisible());
     Screenshot(*mainWindow, "browser-main-window");
 }
+
+TEST_F(MainWindow, TheFindInTreeMenuListsTheTreesHoldingTheObjectInTheCurrentLanguage)
+{
+    NewRepository("Sales Repo");
+    actions->OpenRepository("Sales Repo");
+    for (const char* sql :
+         {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')",
+          "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('D', 'German')",
+          "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (2, 1)",
+          "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1)",
+          "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (3, 1)",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (1, 'E', 'Application Hierarchy')",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (1, 'D', 'Anwendungshierarchie')",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (2, 'E', 'Business Areas')",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (3, 'E', 'Other')",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (2, 5, 'O''HARA')",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 7, 'O''HARA')",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 8, 'O''HARA')",
+          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES (3, 9, 'B1', 'V1')"})
+        Exec(sql);
+    QMenu menu;
+    menu.addAction("stale");
+    QStringList clicked;
+    auto click = [&](const QString& c) { clicked << c; };
+    EXPECT_EQ(actions->ExpandTreeFindPopUpMenu(menu, "O'HARA", click), 2);
+    QStringList captions;
+    for (QAction* a : menu.actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Application Hierarchy", "Business Areas"}));
+    EXPECT_TRUE(menu.menuAction()->isEnabled());
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(clicked, QStringList{"Business Areas"});
+
+    TalvexProgSetting->CurrentRepoLanguage_ID = "D";
+    EXPECT_EQ(actions->ExpandTreeFindPopUpMenu(menu, "O'HARA", click), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), "Anwendungshierarchie");
+
+    TalvexProgSetting->CurrentRepoLanguage_ID = "E";
+    EXPECT_EQ(actions->ExpandTreeFindPopUpMenuForView(menu, "B1", "V1", click), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Other");
+    EXPECT_EQ(actions->ExpandTreeFindPopUpMenu(menu, "X' OR '1'='1", click), 0);
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_FALSE(menu.menuAction()->isEnabled());
+}
