@@ -565,6 +565,94 @@ void TdmFrmTalvexActions::ERPHierarchyShow()
         CreateAndPlaceMDIChild(cls);
 }
 
+void TdmFrmTalvexActions::ERPHierarchyShowByTableName(int ATreeID, const QString& ATableName)
+{
+    ERPHierarchyShow();
+    if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")); w && Hooks.SelectInERPHierarchy)
+        Hooks.SelectInERPHierarchy(w, ATreeID, QString(), ATableName);
+}
+
+void TdmFrmTalvexActions::ERPHierarchyShowByViewName(int ATreeID, const QString& AViewTypeCode,
+                                                     const QString& AViewName)
+{
+    ERPHierarchyShow();
+    if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")); w && Hooks.SelectInERPHierarchy)
+        Hooks.SelectInERPHierarchy(w, ATreeID, AViewTypeCode, AViewName);
+}
+
+void TdmFrmTalvexActions::SubjectAreaExpandShow(int ADD_SubjectAreaID)
+{
+    const QString cls = QStringLiteral("TfrmSubjectAreaExpand");
+    if (QWidget* w = FindFormOfClassWithKey(cls, QString::number(ADD_SubjectAreaID))) {
+        BringFormToFront(w);
+        return;
+    }
+    TWaitCursor wait;
+    QWidget* w = CreateAndPlaceMDIChild(cls);
+    if (Hooks.InitSubjectAreaExpand)
+        Hooks.InitSubjectAreaExpand(w, ADD_SubjectAreaID);
+}
+
+QWidget* TdmFrmTalvexActions::NewTableWindow(const QString& AClassName, const QString& ATableName,
+                                             const QString& ASQLTableName, const QString& ATableTypeCode,
+                                             QString& AError)
+{
+    const auto it = FFormClasses.find(AClassName);
+    const bool mdi = it != FFormClasses.end() && it->second.Kind == TFormKindKW::fkMDIChild;
+    if (mdi) {
+        QWidget* w = CreateAndPlaceMDIChild(AClassName);
+        if (Hooks.InitTableWindow && !Hooks.InitTableWindow(w, ATableName, ASQLTableName, ATableTypeCode, AError)) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->close();
+            return nullptr;
+        }
+        return w;
+    }
+    std::unique_ptr<QWidget> w = CreateForm(AClassName);
+    if (Hooks.InitTableWindow && !Hooks.InitTableWindow(w.get(), ATableName, ASQLTableName, ATableTypeCode, AError))
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w.release();
+}
+
+void TdmFrmTalvexActions::CloseFirstFormOfClass(const QString& AClassName)
+{
+    QWidget* w = GetFirstFormOfClass(AClassName);
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        delete sub;
+    else
+        delete w;
+}
+
+void TdmFrmTalvexActions::ERPSourceDataShow(const QString& ATableName, const QString& ASQLTableName,
+                                            const QString& ATableTypeCode)
+{
+    QString err;
+    if (!NewTableWindow(QStringLiteral("TfrmERPSourceDataBrowse"), ATableName, ASQLTableName, ATableTypeCode, err))
+        S_WBox(err);
+}
+
+void TdmFrmTalvexActions::CreateSQLScriptsForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                                       const QString& ATableTypeCode)
+{
+    const QString cls = QStringLiteral("TfrmCreateSQLScripts");
+    CloseFirstFormOfClass(cls);
+    QString err;
+    NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err);
+}
+
+void TdmFrmTalvexActions::TablePropExportForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                                      const QString& ATableTypeCode)
+{
+    const QString cls = QStringLiteral("TfrmTablePropExport");
+    CloseFirstFormOfClass(cls);
+    QString err;
+    NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err);
+}
+
 void TdmFrmTalvexActions::SearchOnFormSelect(int AKind, const QString& AName)
 {
     TWaitCursor wait;

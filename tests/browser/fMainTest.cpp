@@ -440,3 +440,34 @@ TEST_F(MainWindow, TheFindInTreeMenuListsTheTreesHoldingTheObjectInTheCurrentLan
     EXPECT_TRUE(menu.actions().isEmpty());
     EXPECT_FALSE(menu.menuAction()->isEnabled());
 }
+
+TEST_F(MainWindow, TableWindowsAreNewEachTimeOrReplacedAndAFailedSourceWindowWarns)
+{
+    actions->RegisterFormClass("TfrmERPSourceDataBrowse", {[] { return std::make_unique<FakeBrowserWindow>(); }});
+    actions->RegisterFormClass("TfrmCreateSQLScripts", {[] { return std::make_unique<FakeBrowserWindow>(); }});
+    QStringList inits;
+    actions->Hooks.InitTableWindow = [&](QWidget* w, const QString& t, const QString& sql, const QString& type,
+                                         QString& err) {
+        inits << w->objectName() + ":" + t + "/" + sql + "/" + type;
+        err = "Database connection to the source failed to open";
+        return t != "BAD";
+    };
+    actions->ERPSourceDataShow("MARA", "SAPR3.MARA", "T");
+    actions->ERPSourceDataShow("MARA", "SAPR3.MARA", "T");
+    EXPECT_EQ(mainWindow->MDIChildCount(), 2);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        actions->ERPSourceDataShow("BAD", "BAD", "T");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Database connection to the source failed to open");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mainWindow->MDIChildCount(), 2);
+    // The SQL scripts window of the previous table is replaced.
+    actions->CreateSQLScriptsForTableShow("MARA", "MARA", "T");
+    actions->CreateSQLScriptsForTableShow("MARC", "MARC", "T");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mainWindow->MDIChildCount(), 3);
+    EXPECT_EQ(inits.last(), "frmCreateSQLScripts:MARC/MARC/T");
+    EXPECT_EQ(inits.first(), "frmERPSourceDataBrowse:MARA/SAPR3.MARA/T");
+}
