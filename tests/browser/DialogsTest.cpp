@@ -151,6 +151,8 @@ TEST_F(Statistics, CountsEveryRepositoryTableInItsOrder)
     const QStringList counts = lines.mid(4, 34);
     EXPECT_EQ(counts.filter(QRegularExpression("^Number of .+s: \\d+$")).size(), 34) << counts.join('\n').toStdString();
     EXPECT_EQ(counts[0].section(": ", 1), "2");
+    // Labels that are plural already get no second "s".
+    EXPECT_TRUE(counts.filter("ss: ").isEmpty()) << counts.join('\n').toStdString();
     EXPECT_EQ(counts[33].section(": ", 1), "0");
     EXPECT_EQ(lines[38], "");
     EXPECT_EQ(lines.mid(39).join('\n'), TalvexRepoSetting->DefinitionAsText());
