@@ -11,6 +11,7 @@
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
 #include "kwSchBank.h"
+#include "kwFSchemabankEditor.h"
 #include "kwStdCtrButtons.h"
 #include "kwStdCtrFolder.h"
 #include "kwWinAPI.h"
@@ -56,6 +57,13 @@ TdmFrmTalvexActions::TdmFrmTalvexActions(QObject* AParent) : QObject(AParent)
 {
     setObjectName(QStringLiteral("dmFrmTalvexActions"));
     CreateActions();
+    // A comparison file is a meta file: read into a model of its own and shown read-only.
+    Hooks.ShowComparisonFile = [](const QString& AFileName) {
+        TMetaKW meta;
+        meta.SetMetaStreamFileName(AFileName);
+        meta.ReadFromStream(false);
+        TfrmSchemabankEditorKW::ShowModalReadOnly(&meta);
+    };
     RegisterFormClass(QStringLiteral("TfrmOptions"),
                       {[] { return std::make_unique<TfrmOptions>(); }, TFormKindKW::fkModal, false});
     RegisterFormClass(QStringLiteral("TfrmRepoStatistic"),

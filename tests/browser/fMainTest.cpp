@@ -6,6 +6,8 @@
 #include "about/fAbout.h"
 #include "kwDialogUtils.h"
 #include "kwStdCtrButtons.h"
+#include "kwStdCtrFolder.h"
+#include <QFileInfo>
 #include "settings/Registry.h"
 
 #include <QAction>
@@ -470,4 +472,26 @@ TEST_F(MainWindow, TableWindowsAreNewEachTimeOrReplacedAndAFailedSourceWindowWar
     EXPECT_EQ(mainWindow->MDIChildCount(), 3);
     EXPECT_EQ(inits.last(), "frmCreateSQLScripts:MARC/MARC/T");
     EXPECT_EQ(inits.first(), "frmERPSourceDataBrowse:MARA/SAPR3.MARA/T");
+}
+
+TEST_F(MainWindow, AComparisonFileIsChosenAndShownReadOnly)
+{
+    const QString file = TalvexExeFolder() + "Meta/talvex.mta";
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    ASSERT_TRUE(actions->actTools_ShowComparisonFile->isEnabled());
+    QStringList shown;
+    ScriptedModal modal([&](QDialog& d) {
+        shown << d.objectName();
+        return int(QDialog::Rejected);
+    });
+    ScriptedFileDialogs files({std::nullopt, file});
+    actions->actTools_ShowComparisonFile->trigger();
+    EXPECT_TRUE(shown.isEmpty());
+    actions->actTools_ShowComparisonFile->trigger();
+    EXPECT_EQ(shown, QStringList{"frmSchemabankEditorKW"});
+    ASSERT_EQ(files.Shown().size(), 2u);
+    EXPECT_EQ(files.Shown()[0].Title, "Open Comparison File ...");
+    EXPECT_EQ(files.Shown()[0].DefaultExt, "mta");
+    EXPECT_EQ(files.Shown()[0].NameFilters,
+              S_FileDialogNameFilters(TTalvexProgSetting::OemVersionExecuteName() + " Comparison File (*.mta)|*.mta"));
 }
