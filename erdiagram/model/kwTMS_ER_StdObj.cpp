@@ -590,7 +590,51 @@ void TTMS_ER_DiagramLinkKW::UpdateRoute()
         return;
     }
     const QPointF a = FEnds[0]->Point(), b = FEnds[1]->Point();
-    FPoints = RouteOrthogonal({a.x(), a.y(), FEnds[0]->Orientation}, {b.x(), b.y(), FEnds[1]->Orientation});
+    FPoints = RouteOrthogonal({a.x(), a.y(), FEnds[0]->Orientation}, {b.x(), b.y(), FEnds[1]->Orientation}, FPoints);
+}
+
+void TTMS_ER_DiagramLinkKW::MoveBy(QPointF AOffset)
+{
+    if (!FCanMove || !FEnds[0] || !FEnds[1] || FPoints.size() < 2)
+        return;
+    for (TTMS_ER_DiagramBlockLinkPointKW* p : FEnds) {
+        const TSidePositionKW moved =
+            SlideAlongSide(p->Block->BoundsRect(), {p->Orientation, p->PosX, p->PosY}, AOffset);
+        p->PosX = moved.PosX;
+        p->PosY = moved.PosY;
+    }
+    if (FPoints.size() < 4) {
+        // A straight or single-corner line has no segment of its own to carry: it follows its ends.
+        UpdateRoute();
+    } else {
+        for (QPointF& p : FPoints)
+            p += AOffset;
+        // The ends stop where their sides end; the corner next to each end follows it along the segment's axis.
+        const size_t n = FPoints.size();
+        const QPointF a = FEnds[0]->Point(), b = FEnds[1]->Point();
+        const bool firstVertical = IsVerticalSide(FEnds[0]->Orientation);
+        const bool lastVertical = IsVerticalSide(FEnds[1]->Orientation);
+        FPoints[0] = a;
+        (firstVertical ? FPoints[1].rx() : FPoints[1].ry()) = firstVertical ? a.x() : a.y();
+        FPoints[n - 1] = b;
+        (lastVertical ? FPoints[n - 2].rx() : FPoints[n - 2].ry()) = lastVertical ? b.x() : b.y();
+    }
+    if (FDiagram)
+        FDiagram->SetModified(true);
+}
+
+void TTMS_ER_DiagramLinkKW::DragEnd(int AEnd, QPointF AMouse)
+{
+    TTMS_ER_DiagramBlockLinkPointKW* p = FEnds[AEnd];
+    if (!FCanMove || !p || !p->Block)
+        return;
+    const TSidePositionKW to = DragEndOnSide(p->Block->BoundsRect(), p->Orientation, AMouse);
+    p->Orientation = to.Orientation;
+    p->PosX = to.PosX;
+    p->PosY = to.PosY;
+    UpdateRoute();
+    if (FDiagram)
+        FDiagram->SetModified(true);
 }
 
 void TTMS_ER_DiagramLinkKW::ShiftSegment(int AIndex, double ADelta)

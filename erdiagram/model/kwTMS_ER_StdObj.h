@@ -415,6 +415,12 @@ public:
     void UpdateRoute();
     // Moves the inner segment AIndex (0 = first segment) across its direction by ADelta.
     void ShiftSegment(int AIndex, double ADelta);
+    // The whole line moved by AOffset: every corner moves, both ends slide along their sides (clamped to
+    // their blocks) and the end segments stay at right angles; nothing when the line may not move.
+    void MoveBy(QPointF AOffset);
+    // End AEnd (0 = source) dragged to AMouse: along its side, or across the block's centre to the
+    // opposite side; the route is built again.
+    void DragEnd(int AEnd, QPointF AMouse);
     QRectF SurroundRect() const;
 
 protected:

@@ -49,10 +49,12 @@ bool PointsAt(AO da, const TRoutePointKW& A, const TRoutePointKW& B)
 }
 
 // One corner out of A towards B along A's leaving direction; A becomes the new point turned by 90 degrees.
-void StepFrom(TRoutePointKW& A, const TRoutePointKW& B, double AReach)
+// AKept is a length the user gave this segment (0: none): it is taken, at least 1 and short of the reach.
+void StepFrom(TRoutePointKW& A, const TRoutePointKW& B, double AReach, double AKept)
 {
     const AO d = LeavingDirection(A, B);
-    const double step = std::min(AReach / 2, AReach - 1);
+    double step = AKept > 0 ? std::max(AKept, 1.0) : AReach / 2;
+    step = std::min(step, AReach - 1);
     switch (d) {
     case AO::aoRight:
         A.X += step;
@@ -68,6 +70,75 @@ void StepFrom(TRoutePointKW& A, const TRoutePointKW& B, double AReach)
         break;
     }
     A.Dir = IsVerticalDir(d) ? AO::aoHorizontal : AO::aoVertical;
+}
+
+double SegmentLength(const std::vector<QPointF>& APoints, int AIndex)
+{
+    if (AIndex < 0 || AIndex + 1 >= int(APoints.size()))
+        return 0;
+    const QPointF d = APoints[size_t(AIndex) + 1] - APoints[size_t(AIndex)];
+    return std::abs(d.x()) + std::abs(d.y()); // orthogonal: one of the two is 0
+}
+
+bool RunsVertical(const std::vector<QPointF>& APoints, int AIndex)
+{
+    return std::abs(APoints[size_t(AIndex)].x() - APoints[size_t(AIndex) + 1].x()) < 1e-9;
+}
+
+std::vector<QPointF> Route(const TRoutePointKW& AStart, const TRoutePointKW& AEnd, const std::vector<QPointF>* AKept)
+{
+    std::vector<QPointF> head{{AStart.X, AStart.Y}}, tail{{AEnd.X, AEnd.Y}};
+    TRoutePointKW s = AStart, e = AEnd;
+    const int keptSegments = AKept ? int(AKept->size()) - 1 : 0;
+    auto kept = [&](bool AFromStart) {
+        if (!AKept)
+            return 0.0;
+        const int k = AFromStart ? int(head.size()) - 1 : keptSegments - int(tail.size());
+        return SegmentLength(*AKept, k);
+    };
+    bool joined = false;
+    // Every step turns its end; a route never needs more than a handful of corners.
+    for (int guard = 0; guard < 8 && !joined; ++guard) {
+        const AO ds = LeavingDirection(s, e), de = LeavingDirection(e, s);
+        if (StraightJoinable(ds, de, s, e)) {
+            joined = true;
+            break;
+        }
+        const bool sAt = PointsAt(ds, s, e), eAt = PointsAt(de, e, s);
+        if (!sAt) {
+            StepFrom(s, e, 40, kept(true));
+            head.emplace_back(s.X, s.Y);
+        } else if (eAt) {
+            if (IsVerticalDir(ds) != IsVerticalDir(de)) {
+                // Perpendicular ends meet in one corner.
+                head.push_back(IsVerticalDir(ds) ? QPointF(s.X, e.Y) : QPointF(e.X, s.Y));
+                joined = true;
+            } else {
+                // Parallel ends facing each other turn in the middle (or where the user put the turn).
+                const double reach = IsVerticalDir(ds) ? std::abs(e.Y - s.Y) : std::abs(e.X - s.X);
+                StepFrom(s, e, reach, kept(true));
+                head.emplace_back(s.X, s.Y);
+            }
+        } else {
+            StepFrom(e, s, 40, kept(false));
+            tail.emplace_back(e.X, e.Y);
+        }
+    }
+    if (!joined) // Degenerate input: close the route with one corner.
+        head.push_back(IsVerticalDir(LeavingDirection(s, e)) ? QPointF(s.X, e.Y) : QPointF(e.X, s.Y));
+    std::vector<QPointF> out;
+    out.reserve(head.size() + tail.size());
+    auto push = [&](QPointF p) {
+        if (out.empty() || std::abs(out.back().x() - p.x()) > 1e-15 || std::abs(out.back().y() - p.y()) > 1e-15)
+            out.push_back(p);
+    };
+    for (QPointF p : head)
+        push(p);
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+        push(*it);
+    if (out.size() < 2)
+        out.push_back(out.front());
+    return out;
 }
 
 } // namespace
@@ -100,50 +171,66 @@ TAnchorOrientationKW LeavingDirection(const TRoutePointKW& A, const TRoutePointK
 
 std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd)
 {
-    std::vector<QPointF> head{{AStart.X, AStart.Y}}, tail{{AEnd.X, AEnd.Y}};
-    TRoutePointKW s = AStart, e = AEnd;
-    bool joined = false;
-    // Every step turns its end; a route never needs more than a handful of corners.
-    for (int guard = 0; guard < 8 && !joined; ++guard) {
-        const AO ds = LeavingDirection(s, e), de = LeavingDirection(e, s);
-        if (StraightJoinable(ds, de, s, e)) {
-            joined = true;
-            break;
-        }
-        const bool sAt = PointsAt(ds, s, e), eAt = PointsAt(de, e, s);
-        if (!sAt) {
-            StepFrom(s, e, 40);
-            head.emplace_back(s.X, s.Y);
-        } else if (eAt) {
-            if (IsVerticalDir(ds) != IsVerticalDir(de)) {
-                // Perpendicular ends meet in one corner.
-                head.push_back(IsVerticalDir(ds) ? QPointF(s.X, e.Y) : QPointF(e.X, s.Y));
-                joined = true;
-            } else {
-                // Parallel ends facing each other turn in the middle.
-                const double reach = IsVerticalDir(ds) ? std::abs(e.Y - s.Y) : std::abs(e.X - s.X);
-                StepFrom(s, e, reach);
-                head.emplace_back(s.X, s.Y);
-            }
-        } else {
-            StepFrom(e, s, 40);
-            tail.emplace_back(e.X, e.Y);
-        }
-    }
-    if (!joined) // Degenerate input: close the route with one corner.
-        head.push_back(IsVerticalDir(LeavingDirection(s, e)) ? QPointF(s.X, e.Y) : QPointF(e.X, s.Y));
-    std::vector<QPointF> out;
-    out.reserve(head.size() + tail.size());
-    auto push = [&](QPointF p) {
-        if (out.empty() || std::abs(out.back().x() - p.x()) > 1e-15 || std::abs(out.back().y() - p.y()) > 1e-15)
-            out.push_back(p);
+    return Route(AStart, AEnd, nullptr);
+}
+
+std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
+                                     const std::vector<QPointF>& APrevious)
+{
+    std::vector<QPointF> plain = Route(AStart, AEnd, nullptr);
+    // The user's segment lengths only carry over to a route of the same shape: as many segments, more than
+    // two, leaving both blocks along the same axes as before.
+    const int n = int(plain.size());
+    if (n != int(APrevious.size()) || n < 4)
+        return plain;
+    if (RunsVertical(plain, 0) != RunsVertical(APrevious, 0) || RunsVertical(plain, n - 2) != RunsVertical(APrevious, n - 2))
+        return plain;
+    std::vector<QPointF> kept = Route(AStart, AEnd, &APrevious);
+    return int(kept.size()) == n ? kept : plain;
+}
+
+bool IsVerticalSide(TAnchorOrientationKW ASide)
+{
+    return ASide == AO::aoUp || ASide == AO::aoDown;
+}
+
+TSidePositionKW SlideAlongSide(const QRectF& ABlock, const TSidePositionKW& APos, QPointF AOffset)
+{
+    TSidePositionKW out = APos;
+    if (IsVerticalSide(APos.Orientation) && ABlock.width() > 0)
+        out.PosX = std::clamp(APos.PosX + AOffset.x() * 100 / ABlock.width(), 0.0, 100.0);
+    else if ((APos.Orientation == AO::aoLeft || APos.Orientation == AO::aoRight) && ABlock.height() > 0)
+        out.PosY = std::clamp(APos.PosY + AOffset.y() * 100 / ABlock.height(), 0.0, 100.0);
+    return out;
+}
+
+TSidePositionKW DragEndOnSide(const QRectF& ABlock, TAnchorOrientationKW ASide, QPointF AMouse)
+{
+    TSidePositionKW out{ASide, 50, 50};
+    const QPointF c = ABlock.center();
+    auto percent = [](double v, double lo, double extent) {
+        return extent > 0 ? std::clamp((v - lo) * 100 / extent, 0.0, 100.0) : 50.0;
     };
-    for (QPointF p : head)
-        push(p);
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
-        push(*it);
-    if (out.size() < 2)
-        out.push_back(out.front());
+    switch (ASide) {
+    case AO::aoUp:
+    case AO::aoDown: {
+        const bool across = ASide == AO::aoUp ? AMouse.y() > c.y() : AMouse.y() < c.y();
+        out.Orientation = across ? OppositeOrientation(ASide) : ASide;
+        out.PosX = percent(AMouse.x(), ABlock.left(), ABlock.width());
+        out.PosY = out.Orientation == AO::aoUp ? 0 : 100;
+        break;
+    }
+    case AO::aoLeft:
+    case AO::aoRight: {
+        const bool across = ASide == AO::aoLeft ? AMouse.x() > c.x() : AMouse.x() < c.x();
+        out.Orientation = across ? OppositeOrientation(ASide) : ASide;
+        out.PosY = percent(AMouse.y(), ABlock.top(), ABlock.height());
+        out.PosX = out.Orientation == AO::aoLeft ? 0 : 100;
+        break;
+    }
+    default:
+        break;
+    }
     return out;
 }
 

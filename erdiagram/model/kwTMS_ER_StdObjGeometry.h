@@ -24,6 +24,25 @@ TAnchorOrientationKW LeavingDirection(const TRoutePointKW& A, const TRoutePointK
 // The corner points of an orthogonal route from AStart to AEnd, both ends included; each end leaves along
 // its direction, an end that turns away from the other first steps 20 units out of its block.
 std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd);
+// The same route keeping the segment lengths of APrevious (the user may have dragged its segments) when
+// the new route has its shape: as many segments, more than two, the end segments along the same axes.
+// Each kept step is at least 1 and stays short of the other end.
+std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
+                                     const std::vector<QPointF>& APrevious);
+
+// Where a link end sits on its block: the side and the position in percent of the block's extent.
+struct TSidePositionKW
+{
+    TAnchorOrientationKW Orientation = TAnchorOrientationKW::aoNone;
+    double PosX = 50, PosY = 50;
+    bool operator==(const TSidePositionKW&) const = default;
+};
+bool IsVerticalSide(TAnchorOrientationKW ASide);
+// The end moved with its line by AOffset: it slides along its side, clamped to the block's extent.
+TSidePositionKW SlideAlongSide(const QRectF& ABlock, const TSidePositionKW& APos, QPointF AOffset);
+// The end dragged to AMouse: it follows along its side, clamped; past the block's centre it goes to the
+// opposite side and snaps to it (upper side 0 percent, lower 100, left 0, right 100).
+TSidePositionKW DragEndOnSide(const QRectF& ABlock, TAnchorOrientationKW ASide, QPointF AMouse);
 
 // Layout constants.
 constexpr double LayoutColumnGap = 70;

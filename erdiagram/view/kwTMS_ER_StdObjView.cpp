@@ -101,13 +101,32 @@ void TTMS_ER_LinkItemKW::RouteChanged()
 
 void TTMS_ER_LinkItemKW::UpdateHandles()
 {
+    using K = TTMS_ER_LinkPointItemKW::TKind;
+    // The handle being dragged stays (deleting the mouse grabber would end the drag); the others are made
+    // anew for the current route.
+    TTMS_ER_LinkPointItemKW* grabbed = nullptr;
+    if (scene())
+        for (QGraphicsItem* child : childItems())
+            if (child == scene()->mouseGrabberItem())
+                grabbed = static_cast<TTMS_ER_LinkPointItemKW*>(child);
     for (QGraphicsItem* child : childItems())
-        delete child;
+        if (child != grabbed)
+            delete child;
+    if (grabbed)
+        grabbed->Reposition();
     if (!isSelected() || !FLink->CanMove())
         return;
     const int n = int(FLink->Points().size());
+    if (n < 2)
+        return;
+    auto add = [&](K AKind, int ASegment) {
+        if (!grabbed || grabbed->Kind() != AKind || grabbed->Segment() != ASegment)
+            new TTMS_ER_LinkPointItemKW(this, AKind, ASegment);
+    };
+    add(K::hkStart, 0);
     for (int i = 1; i + 2 < n; ++i)
-        new TTMS_ER_LinkPointItemKW(this, i);
+        add(K::hkSegment, i);
+    add(K::hkEnd, n - 2);
 }
 
 QVariant TTMS_ER_LinkItemKW::itemChange(GraphicsItemChange AChange, const QVariant& AValue)
@@ -116,21 +135,71 @@ QVariant TTMS_ER_LinkItemKW::itemChange(GraphicsItemChange AChange, const QVaria
         return QGraphicsItem::itemChange(AChange, AValue);
     if (AChange == ItemSelectedHasChanged) {
         FLink->SetSelected(AValue.toBool());
+        // A selected line lies above the blocks, so its end handles on the block borders can be grabbed.
+        setZValue(AValue.toBool() ? 1.5 : 0);
         UpdateHandles();
         FView->SelectionFromScene();
     }
     return QGraphicsItem::itemChange(AChange, AValue);
 }
 
-TTMS_ER_LinkPointItemKW::TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, int ASegment)
-    : QGraphicsItem(ALinkItem), FLinkItem(ALinkItem), FSegment(ASegment)
+void TTMS_ER_LinkItemKW::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
 {
-    const auto& pts = ALinkItem->Link()->Points();
-    const QPointF a = pts[size_t(ASegment)], b = pts[size_t(ASegment) + 1];
-    FVertical = std::abs(a.x() - b.x()) < 1e-9;
-    setPos((a + b) / 2);
-    setCursor(FVertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    const bool wasSelected = isSelected();
+    QGraphicsItem::mousePressEvent(AEvent);
+    FMoving = wasSelected && AEvent->button() == Qt::LeftButton && FLink->CanMove() &&
+              !(AEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    FLast = AEvent->scenePos();
+}
+
+void TTMS_ER_LinkItemKW::mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    if (!FMoving) {
+        QGraphicsItem::mouseMoveEvent(AEvent);
+        return;
+    }
+    const QPointF d = AEvent->scenePos() - FLast;
+    FLast = AEvent->scenePos();
+    FLink->MoveBy(d);
+    RouteChanged();
+}
+
+void TTMS_ER_LinkItemKW::mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    FMoving = false;
+    QGraphicsItem::mouseReleaseEvent(AEvent);
+}
+
+TTMS_ER_LinkPointItemKW::TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, TKind AKind, int ASegment)
+    : QGraphicsItem(ALinkItem), FLinkItem(ALinkItem), FKind(AKind), FSegment(ASegment)
+{
     setZValue(2);
+    Reposition();
+}
+
+void TTMS_ER_LinkPointItemKW::Reposition()
+{
+    const auto& pts = FLinkItem->Link()->Points();
+    if (FSegment < 0 || FSegment + 1 >= int(pts.size())) {
+        hide(); // the route lost this segment while the handle was dragged
+        return;
+    }
+    const QPointF a = pts[size_t(FSegment)], b = pts[size_t(FSegment) + 1];
+    FVertical = std::abs(a.x() - b.x()) < 1e-9;
+    switch (FKind) {
+    case TKind::hkStart:
+        setPos(a);
+        setCursor(Qt::SizeAllCursor);
+        break;
+    case TKind::hkEnd:
+        setPos(b);
+        setCursor(Qt::SizeAllCursor);
+        break;
+    case TKind::hkSegment:
+        setPos((a + b) / 2);
+        setCursor(FVertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        break;
+    }
 }
 
 QRectF TTMS_ER_LinkPointItemKW::boundingRect() const
@@ -140,8 +209,9 @@ QRectF TTMS_ER_LinkPointItemKW::boundingRect() const
 
 void TTMS_ER_LinkPointItemKW::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    APainter->setPen(QPen(Qt::black, 1));
-    APainter->setBrush(QColor(0, 255, 0));
+    const QPalette pal = QApplication::palette();
+    APainter->setPen(QPen(pal.color(QPalette::WindowText), 1));
+    APainter->setBrush(FKind == TKind::hkSegment ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
     APainter->drawRect(QRectF(-3, -3, 6, 6));
 }
 
@@ -153,11 +223,29 @@ void TTMS_ER_LinkPointItemKW::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
 
 void TTMS_ER_LinkPointItemKW::mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent)
 {
-    const QPointF d = AEvent->scenePos() - FLast;
-    FLast = AEvent->scenePos();
     TTMS_ER_DiagramLinkKW* link = FLinkItem->Link();
-    link->ShiftSegment(FSegment, FVertical ? d.x() : d.y());
-    FLinkItem->RouteChanged(); // rebuilds the handles: this item is gone after the call
+    switch (FKind) {
+    case TKind::hkSegment: {
+        const QPointF d = AEvent->scenePos() - FLast;
+        link->ShiftSegment(FSegment, FVertical ? d.x() : d.y());
+        break;
+    }
+    case TKind::hkStart:
+        link->DragEnd(0, AEvent->scenePos());
+        break;
+    case TKind::hkEnd:
+        link->DragEnd(1, AEvent->scenePos());
+        break;
+    }
+    FLast = AEvent->scenePos();
+    FLinkItem->RouteChanged(); // keeps this handle while it is dragged
+}
+
+void TTMS_ER_LinkPointItemKW::mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    AEvent->accept();
+    // The handles are rebuilt for the final route once this event is over.
+    FLinkItem->View()->LinkRouteChanged(FLinkItem->Link(), true);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -523,6 +611,17 @@ void TTMS_ER_DiagramViewKW::BlockMoved(TTMS_ER_DiagramBlockKW* ABlock)
                 if (auto it = FLinkItems.find(p->Link); it != FLinkItems.end())
                     it->second->RouteChanged();
             }
+    UpdateSceneRect();
+}
+
+void TTMS_ER_DiagramViewKW::LinkRouteChanged(const TTMS_ER_DiagramLinkKW* ALink, bool ADeferred)
+{
+    if (ADeferred) {
+        QTimer::singleShot(0, this, [this, ALink] { LinkRouteChanged(ALink, false); });
+        return;
+    }
+    if (auto it = FLinkItems.find(ALink); it != FLinkItems.end())
+        it->second->RouteChanged();
     UpdateSceneRect();
 }
 

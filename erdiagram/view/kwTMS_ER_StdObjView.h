@@ -44,33 +44,50 @@ public:
     // The route changed: new bounds and handles.
     void RouteChanged();
 
+    TTMS_ER_DiagramViewKW* View() const { return FView; }
+
 protected:
     QVariant itemChange(GraphicsItemChange AChange, const QVariant& AValue) override;
+    // A selected line that may move is dragged as a whole.
+    void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent) override;
 
 private:
     void UpdateHandles();
     TTMS_ER_DiagramViewKW* FView;
     TTMS_ER_DiagramLinkKW* FLink;
     QRectF FBounds;
+    bool FMoving = false;
+    QPointF FLast;
 };
 
-// The handle in the middle of an inner segment of a selected link: dragging it moves the segment across.
+// The handles of a selected link: one in the middle of every inner segment (dragging it moves the segment
+// across) and one at each end (dragging it slides the end along its block side, or over to the opposite
+// side past the block's centre).
 class TTMS_ER_LinkPointItemKW : public QGraphicsItem
 {
 public:
-    TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, int ASegment);
+    enum class TKind { hkSegment, hkStart, hkEnd };
+    TTMS_ER_LinkPointItemKW(TTMS_ER_LinkItemKW* ALinkItem, TKind AKind, int ASegment);
+    TKind Kind() const { return FKind; }
+    int Segment() const { return FSegment; }
+    // Back to its place on the current route.
+    void Reposition();
     QRectF boundingRect() const override;
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent) override;
 
 private:
     TTMS_ER_LinkItemKW* FLinkItem;
+    TKind FKind;
     int FSegment;
     QPointF FLast;
-    bool FVertical;
+    bool FVertical = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -180,6 +197,8 @@ public:
 
     // Called by block items when a block moved: links follow.
     void BlockMoved(TTMS_ER_DiagramBlockKW* ABlock);
+    // A link's route changed outside a block move (its handles are rebuilt after the current event).
+    void LinkRouteChanged(const TTMS_ER_DiagramLinkKW* ALink, bool ADeferred);
     void SelectionFromScene();
     bool Rebuilding() const { return FRebuilding || !FDiagram; }
     QSize sizeHint() const override { return {800, 600}; }

@@ -160,3 +160,73 @@ TEST(PagesTest, SplitsAndAddressesPages)
 }
 
 } // namespace
+
+// ---- Routes that keep the user's segment lengths, and link ends on their sides --------------------------
+
+namespace {
+using Pts = std::vector<QPointF>;
+} // namespace
+
+TEST(RouteKeptTest, SegmentLengthsCarryOverToARouteOfTheSameShape)
+{
+    struct Case
+    {
+        const char* Name;
+        TRoutePointKW Start, End;
+        Pts Previous, Expected;
+    };
+    const Case cases[] = {
+        // The user moved the middle of a Z from x=100 to x=60; the child block then moved down and right.
+        {"kept turn", {0, 0, AO::aoRight}, {220, 110, AO::aoLeft},
+         {{0, 0}, {60, 0}, {60, 100}, {200, 100}}, {{0, 0}, {60, 0}, {60, 110}, {220, 110}}},
+        // A kept length beyond the other end is cut to one unit short of it.
+        {"kept step clamped", {0, 0, AO::aoRight}, {50, 100, AO::aoLeft},
+         {{0, 0}, {180, 0}, {180, 100}, {200, 100}}, {{0, 0}, {49, 0}, {49, 100}, {50, 100}}},
+        // Another shape (two segments now): the plain route.
+        {"shape changed", {0, 0, AO::aoRight}, {100, 80, AO::aoUp},
+         {{0, 0}, {60, 0}, {60, 100}, {200, 100}}, {{0, 0}, {100, 0}, {100, 80}}},
+        // Three corners both stepping out of their blocks keep the steps the user gave them.
+        {"kept steps at both ends", {0, 0, AO::aoUp}, {100, 0, AO::aoUp},
+         {{0, 0}, {0, -35}, {100, -35}, {100, 0}}, {{0, 0}, {0, -35}, {100, -35}, {100, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RouteOrthogonal(c.Start, c.End, c.Previous), c.Expected);
+    }
+    // Without a previous route the turn is in the middle.
+    EXPECT_EQ(RouteOrthogonal({0, 0, AO::aoRight}, {220, 110, AO::aoLeft}), (Pts{{0, 0}, {110, 0}, {110, 110}, {220, 110}}));
+}
+
+TEST(LinkEndTest, DraggedEndsFollowTheirSideAndCrossToTheOppositeSidePastTheCentre)
+{
+    const QRectF block(0, 0, 100, 50); // centre (50, 25)
+    struct Case
+    {
+        AO Side;
+        QPointF Mouse;
+        TSidePositionKW Expected;
+    };
+    const Case cases[] = {
+        {AO::aoRight, {90, 10}, {AO::aoRight, 100, 20}},
+        {AO::aoRight, {40, 10}, {AO::aoLeft, 0, 20}},     // past the centre: the left side, snapped to 0 %
+        {AO::aoRight, {120, 80}, {AO::aoRight, 100, 100}}, // clamped to the block's extent
+        {AO::aoLeft, {60, 40}, {AO::aoRight, 100, 80}},
+        {AO::aoUp, {30, -20}, {AO::aoUp, 30, 0}},
+        {AO::aoUp, {30, 40}, {AO::aoDown, 30, 100}},
+        {AO::aoDown, {150, 60}, {AO::aoDown, 100, 100}},
+        {AO::aoDown, {-10, 5}, {AO::aoUp, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Side) << " " << c.Mouse.x() << "," << c.Mouse.y());
+        EXPECT_EQ(DragEndOnSide(block, c.Side, c.Mouse), c.Expected);
+    }
+}
+
+TEST(LinkEndTest, EndsSlideAlongTheirSideWithTheLineClampedToTheBlock)
+{
+    const QRectF block(0, 0, 200, 50);
+    EXPECT_EQ(SlideAlongSide(block, {AO::aoUp, 50, 0}, {20, 99}), (TSidePositionKW{AO::aoUp, 60, 0}));
+    EXPECT_EQ(SlideAlongSide(block, {AO::aoDown, 90, 100}, {100, 0}), (TSidePositionKW{AO::aoDown, 100, 100}));
+    EXPECT_EQ(SlideAlongSide(block, {AO::aoLeft, 0, 50}, {7, -10}), (TSidePositionKW{AO::aoLeft, 0, 30}));
+    EXPECT_EQ(SlideAlongSide(block, {AO::aoRight, 100, 10}, {0, -40}), (TSidePositionKW{AO::aoRight, 100, 0}));
+}

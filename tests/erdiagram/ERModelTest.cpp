@@ -214,6 +214,49 @@ TEST(ERDisplaySettingsTest, SavedAndRestoredUnderTheKey)
     EXPECT_EQ(d.KeyDisplayOptions(), TTMS_ER_KeyDisplayOptionsKW{TTMS_ER_KeyDisplayOptionKW::keyDispOption_FKIconKW});
 }
 
+TEST(ERModelTest, AMovedLineKeepsItsCornersAndItsEndsStayOnTheirSides)
+{
+    TSmallDiagram t;
+    TTMS_ER_RelationshipKW* rel = t.Rel;
+    // A line with inner segments: the child block straight below and to the right of the parent.
+    QRectF c = t.Customer->BoundsRect(), o = t.Order->BoundsRect();
+    o.moveTopLeft(c.bottomRight() + QPointF(150, 120));
+    t.Order->SetBoundsRect(o);
+    *rel->EndPoint(0) = {t.Customer, rel, 0, 100, 50, TAnchorOrientationKW::aoRight, -1};
+    *rel->EndPoint(1) = {t.Order, rel, 1, 0, 50, TAnchorOrientationKW::aoLeft, -1};
+    rel->UpdateRoute();
+    const std::vector<QPointF> before = rel->Points();
+    ASSERT_EQ(before.size(), 4u);
+
+    rel->MoveBy({0, 6});
+    const std::vector<QPointF>& after = rel->Points();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.front(), rel->EndPoint(0)->Point());
+    EXPECT_EQ(after.back(), rel->EndPoint(1)->Point());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i] + QPointF(0, 6)) << i; // ends slid with the line along their sides
+
+    rel->SetCanMove(false);
+    rel->MoveBy({0, 50});
+    EXPECT_EQ(rel->Points(), after);
+}
+
+TEST(ERModelTest, AnEndDraggedPastItsBlocksCentreGoesToTheOppositeSide)
+{
+    TSmallDiagram t;
+    TTMS_ER_RelationshipKW* rel = t.Rel;
+    TTMS_ER_DiagramBlockLinkPointKW* end = rel->EndPoint(1);
+    end->Orientation = TAnchorOrientationKW::aoUp;
+    const QRectF o = t.Order->BoundsRect();
+    rel->DragEnd(1, QPointF(o.left() + o.width() / 4, o.top() - 10));
+    EXPECT_EQ(end->Orientation, TAnchorOrientationKW::aoUp);
+    EXPECT_DOUBLE_EQ(end->PosX, 25);
+    rel->DragEnd(1, QPointF(o.left() + o.width() / 4, o.bottom() - 2));
+    EXPECT_EQ(end->Orientation, TAnchorOrientationKW::aoDown);
+    EXPECT_DOUBLE_EQ(end->PosY, 100);
+    EXPECT_EQ(rel->Points().back(), end->Point());
+}
+
 } // namespace
 
 #include "../foundation/TestSettingsEnvironment.cpp"

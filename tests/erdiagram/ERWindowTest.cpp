@@ -2,6 +2,7 @@
 #include "ERSampleModel.h"
 #include "ERTestSupport.h"
 #include "fERDiagrammer.h"
+#include "kwTMS_ER_StdObjView.h"
 #include "kwTMS_ER_StdObjPaint.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
@@ -312,6 +313,50 @@ TEST(ERWindowTest, OpensOnAModelWithToolBarAndTools)
     EXPECT_EQ(shot.size(), w.size());
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
         shot.save(out + QStringLiteral("/erdiagrammer.png"));
+}
+
+TEST(ERWindowTest, DraggingTheEndHandleOfASelectedLinkMovesTheEndAndTheLineMovesAsAWhole)
+{
+    TSmallDiagram t;
+    TTMS_ER_DiagramViewKW v(&t.D);
+    v.resize(900, 700);
+    v.show();
+    v.SetZoom(100);
+    TTMS_ER_LinkItemKW* linkItem = nullptr;
+    for (QGraphicsItem* item : v.scene()->items())
+        if (auto* l = dynamic_cast<TTMS_ER_LinkItemKW*>(item); l && l->Link() == t.Rel)
+            linkItem = l;
+    ASSERT_NE(linkItem, nullptr);
+    linkItem->setSelected(true);
+    TTMS_ER_LinkPointItemKW* endHandle = nullptr;
+    int handles = 0;
+    for (QGraphicsItem* child : linkItem->childItems())
+        if (auto* h = dynamic_cast<TTMS_ER_LinkPointItemKW*>(child)) {
+            ++handles;
+            if (h->Kind() == TTMS_ER_LinkPointItemKW::TKind::hkEnd)
+                endHandle = h;
+        }
+    EXPECT_EQ(handles, int(t.Rel->Points().size()) - 1); // both ends and every inner segment
+    ASSERT_NE(endHandle, nullptr);
+
+    // Drag the child end across its block: it ends on the opposite side.
+    TTMS_ER_DiagramBlockLinkPointKW* end = t.Rel->EndPoint(1);
+    const TAnchorOrientationKW side = end->Orientation;
+    const QRectF o = t.Order->BoundsRect();
+    const QPoint from = v.mapFromScene(endHandle->scenePos());
+    const QPointF target = side == TAnchorOrientationKW::aoUp      ? QPointF(o.center().x(), o.bottom() - 3)
+                           : side == TAnchorOrientationKW::aoDown  ? QPointF(o.center().x(), o.top() + 3)
+                           : side == TAnchorOrientationKW::aoLeft  ? QPointF(o.right() - 3, o.center().y())
+                                                                   : QPointF(o.left() + 3, o.center().y());
+    const QPoint to = v.mapFromScene(target);
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(v.viewport(), from + (to - from) * i / 4);
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(end->Orientation, OppositeOrientation(side));
+    EXPECT_EQ(t.Rel->Points().back(), end->Point());
+    EXPECT_TRUE(t.D.Modified());
 }
 
 } // namespace
