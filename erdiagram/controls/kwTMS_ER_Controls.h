@@ -2,6 +2,7 @@
 // The controls around an ER diagram: the diagram actions and their registry, the mouse tools behind the
 // tool actions, the tool bar built from a diagram's actions, the zoom edits, the print dialog and the
 // print preview.
+#include "kwTMS_ER_StdObjPrint.h"
 #include "kwTMS_ER_StdObjView.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@ class QComboBox;
 class QRadioButton;
 class QLabel;
 class QPrinter;
+class QKeyEvent;
+class QPrintPreviewWidget;
 
 // ---------------------------------------------------------------------------------------------------------
 // Actions
@@ -241,6 +244,43 @@ private:
     QRadioButton *FNoScale, *FFitPage, *FCustom, *FPortrait, *FLandscape;
     TTMS_ER_ZoomControlKW* FZoom;
     QLabel* FInfo;
+};
+
+// The print preview: the pages of the printout one at a time, a tool bar with "Print", "Page Setup" and the
+// zoom (with "Fit Page" and "Fit Width"), a status bar with the page's row and column. Zoom, row and column
+// are remembered for the next preview in the same run of the program.
+class TTMS_ER_PreviewFrmKW : public QDialog
+{
+    Q_OBJECT
+public:
+    TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent = nullptr);
+    ~TTMS_ER_PreviewFrmKW() override;
+
+    int Zoom() const;
+    void SetZoom(int APercent);
+    int Row() const { return FRow; }
+    int Col() const { return FCol; }
+    int RowCount() const { return FGrid.Rows; }
+    int ColCount() const { return FGrid.Cols; }
+    // Row and column clamped to the pages there are.
+    void GoTo(int ARow, int ACol);
+    QStringList StatusTexts() const;
+    QPrintPreviewWidget* PreviewWidget() const { return FPreview; }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void ReadPages();
+    void UpdateStatus();
+    bool HandleKey(QKeyEvent* AEvent);
+    TTMS_ER_DiagramKW& FDiagram;
+    std::unique_ptr<QPrinter> FPrinter;
+    QPrintPreviewWidget* FPreview;
+    TTMS_ER_ZoomControlKW* FZoom;
+    QLabel* FStatus[3];
+    TTMS_ER_PageGridKW FGrid;
+    int FRow = 1, FCol = 1;
 };
 
 // Shows the print preview of the diagram (modal) and prints from it on request.

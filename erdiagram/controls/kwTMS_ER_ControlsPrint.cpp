@@ -1,6 +1,7 @@
 // The zoom edits, the print dialog and the print preview.
 #include "kwTMS_ER_Controls.h"
 
+#include "kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
+#include <QToolBar>
+#include <QStatusBar>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -402,13 +405,207 @@ bool TTMS_ER_PrintFrmKW::PreviewExecute(TTMS_ER_DiagramKW& ADiagram, QPrinter& A
     return dlg.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+struct TRememberedPreview
+{
+    int Zoom = 100, Row = 1, Col = 1;
+};
+
+TRememberedPreview& RememberedPreview()
+{
+    static TRememberedPreview remembered;
+    return remembered;
+}
+
+} // namespace
+
+TTMS_ER_PreviewFrmKW::TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent)
+    : QDialog(AParent), FDiagram(ADiagram), FPrinter(CreateDiagramPrinter())
+{
+    setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
+    setWindowTitle(QStringLiteral("Diagram Print Preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QToolBar(this);
+    QAction* print = bar->addAction(S_ThemeIcon(QStringLiteral("document-print")), QStringLiteral("Print"));
+    print->setObjectName(QStringLiteral("acPrintDiagram"));
+    print->setToolTip(QStringLiteral("Print"));
+    connect(print, &QAction::triggered, this, [this] {
+        if (TTMS_ER_PrintFrmKW::PrintExecute(FDiagram, *FPrinter, this))
+            PrintDiagram(FDiagram, *FPrinter);
+    });
+    QAction* setup = bar->addAction(S_ThemeIcon(QStringLiteral("document-page-setup")), QStringLiteral("Page Setup"));
+    setup->setObjectName(QStringLiteral("acPageSetup"));
+    connect(setup, &QAction::triggered, this, [this] {
+        if (TTMS_ER_PrintFrmKW::PreviewExecute(FDiagram, *FPrinter, this)) {
+            ReadPages();
+            FPreview->updatePreview();
+        }
+    });
+    FZoom = new TTMS_ER_ZoomControlKW(bar);
+    FZoom->OnGetSpecialZoom = [this](int ATag, int& AValue) {
+        // "Fit Page" and "Fit Width" are what the preview widget fits; the zoom edit then shows the result.
+        if (ATag == -1)
+            FPreview->fitInView();
+        else if (ATag == -2)
+            FPreview->fitToWidth();
+        else
+            return;
+        AValue = int(FPreview->zoomFactor() * 100);
+    };
+    bar->addWidget(FZoom);
+    layout->addWidget(bar);
+
+    FPreview = new QPrintPreviewWidget(FPrinter.get(), this);
+    FPreview->setObjectName(QStringLiteral("PreviewWindow"));
+    FPreview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    connect(FPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { PrintDiagram(FDiagram, *p); });
+    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        const int page = FPreview->currentPage();
+        if (FGrid.Cols > 0 && page > 0) {
+            FRow = (page - 1) / FGrid.Cols + 1;
+            FCol = (page - 1) % FGrid.Cols + 1;
+        }
+        UpdateStatus();
+    });
+    FPreview->installEventFilter(this);
+    for (QWidget* w : FPreview->findChildren<QWidget*>())
+        w->installEventFilter(this);
+    layout->addWidget(FPreview, 1);
+
+    auto* status = new QStatusBar(this);
+    for (QLabel*& l : FStatus) {
+        l = new QLabel(status);
+        status->addWidget(l);
+    }
+    status->setSizeGripEnabled(false);
+    layout->addWidget(status);
+    connect(FZoom, &TTMS_ER_ZoomControlKW::ZoomChanged, this, [this](int AZoom) {
+        if (int(FPreview->zoomFactor() * 100 + 0.5) != AZoom)
+            FPreview->setZoomFactor(AZoom / 100.0);
+    });
+
+    ReadPages();
+    const TRememberedPreview& r = RememberedPreview();
+    FPreview->updatePreview();
+    SetZoom(r.Zoom);
+    GoTo(r.Row, r.Col);
+    resize(sizeHint().expandedTo(QSize(900, 700)));
+}
+
+TTMS_ER_PreviewFrmKW::~TTMS_ER_PreviewFrmKW()
+{
+    RememberedPreview() = {Zoom(), FRow, FCol};
+}
+
+void TTMS_ER_PreviewFrmKW::ReadPages()
+{
+    FGrid = DiagramPageGrid(FDiagram, *FPrinter);
+    GoTo(FRow, FCol);
+}
+
+int TTMS_ER_PreviewFrmKW::Zoom() const
+{
+    return FZoom->CurrentZoom();
+}
+
+void TTMS_ER_PreviewFrmKW::SetZoom(int APercent)
+{
+    FZoom->SetZoomValue(std::clamp(APercent, 1, 1000));
+    FPreview->setZoomFactor(FZoom->CurrentZoom() / 100.0);
+}
+
+void TTMS_ER_PreviewFrmKW::GoTo(int ARow, int ACol)
+{
+    if (FGrid.Rows < 1 || FGrid.Cols < 1) {
+        FRow = FCol = 1;
+    } else {
+        FRow = std::clamp(ARow, 1, FGrid.Rows);
+        FCol = std::clamp(ACol, 1, FGrid.Cols);
+        if (FPreview)
+            FPreview->setCurrentPage((FRow - 1) * FGrid.Cols + FCol);
+    }
+    UpdateStatus();
+}
+
+QStringList TTMS_ER_PreviewFrmKW::StatusTexts() const
+{
+    return {FStatus[0]->text(), FStatus[1]->text(), FStatus[2]->text()};
+}
+
+void TTMS_ER_PreviewFrmKW::UpdateStatus()
+{
+    if (!FStatus[0])
+        return;
+    const bool pages = FGrid.Rows > 0 && FGrid.Cols > 0;
+    FStatus[0]->setText(pages ? QStringLiteral("Row %1 of %2").arg(FRow).arg(FGrid.Rows) : QString());
+    FStatus[1]->setText(pages ? QStringLiteral("Col %1 of %2").arg(FCol).arg(FGrid.Cols) : QString());
+    FStatus[2]->setText(pages && FGrid.Rows * FGrid.Cols > 1
+                            ? QStringLiteral("Use CTRL + <direction> to navigate between rows and columns")
+                            : QString());
+}
+
+bool TTMS_ER_PreviewFrmKW::HandleKey(QKeyEvent* AEvent)
+{
+    const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
+    const bool keypad = AEvent->modifiers() & Qt::KeypadModifier;
+    switch (AEvent->key()) {
+    case Qt::Key_PageUp:
+        if (FCol > 1)
+            GoTo(FRow, FCol - 1);
+        else if (FRow > 1)
+            GoTo(FRow - 1, FGrid.Cols);
+        return true;
+    case Qt::Key_PageDown:
+        if (FCol < FGrid.Cols)
+            GoTo(FRow, FCol + 1);
+        else if (FRow < FGrid.Rows)
+            GoTo(FRow + 1, 1);
+        return true;
+    case Qt::Key_Home:
+        if (!ctrl)
+            return false;
+        GoTo(1, 1);
+        return true;
+    case Qt::Key_End:
+        if (!ctrl)
+            return false;
+        GoTo(FGrid.Rows, FGrid.Cols);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!ctrl)
+            return false;
+        GoTo(FRow + (AEvent->key() == Qt::Key_Down) - (AEvent->key() == Qt::Key_Up),
+             FCol + (AEvent->key() == Qt::Key_Right) - (AEvent->key() == Qt::Key_Left));
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (!keypad)
+            return false;
+        SetZoom(Zoom() + (AEvent->key() == Qt::Key_Plus ? 10 : -10));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTMS_ER_PreviewFrmKW::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(AEvent)))
+        return true;
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
 void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent, const QString& ACaption)
 {
-    std::unique_ptr<QPrinter> printer = CreateDiagramPrinter();
-    QPrintPreviewDialog dlg(printer.get(), AParent);
-    dlg.setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
-    dlg.setWindowTitle(ACaption.isEmpty() ? QStringLiteral("Diagram Print Preview") : ACaption);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&ADiagram](QPrinter* p) { PrintDiagram(ADiagram, *p); });
+    TTMS_ER_PreviewFrmKW dlg(ADiagram, AParent);
+    if (!ACaption.isEmpty())
+        dlg.setWindowTitle(ACaption);
     dlg.exec();
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -357,6 +358,44 @@ TEST(ERWindowTest, DraggingTheEndHandleOfASelectedLinkMovesTheEndAndTheLineMoves
     EXPECT_EQ(end->Orientation, OppositeOrientation(side));
     EXPECT_EQ(t.Rel->Points().back(), end->Point());
     EXPECT_TRUE(t.D.Modified());
+}
+
+TEST(ERPreviewTest, ShowsRowAndColumnNavigatesByKeysAndRemembersZoomAndPage)
+{
+    // A diagram wide enough for several pages at a large print zoom.
+    TSmallDiagram t;
+    t.D.SetPrintZoom(400);
+    {
+        TTMS_ER_PreviewFrmKW f(t.D);
+        f.show();
+        ASSERT_GE(f.RowCount() * f.ColCount(), 2);
+        EXPECT_EQ(f.StatusTexts()[0], QStringLiteral("Row 1 of %1").arg(f.RowCount()));
+        EXPECT_EQ(f.StatusTexts()[1], QStringLiteral("Col 1 of %1").arg(f.ColCount()));
+        EXPECT_EQ(f.StatusTexts()[2], "Use CTRL + <direction> to navigate between rows and columns");
+        QTest::keyClick(f.PreviewWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(f.Row(), f.RowCount());
+        EXPECT_EQ(f.Col(), f.ColCount());
+        QTest::keyClick(f.PreviewWidget(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(f.PreviewWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(f.Row() * 100 + f.Col(), f.ColCount() > 1 ? 102 : 201);
+        QTest::keyClick(f.PreviewWidget(), Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(f.Zoom(), 110);
+        if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+            f.grab().save(out + QStringLiteral("/erdiagrammer-preview.png"));
+    }
+    // The next preview in the same run opens where the last one was left.
+    TTMS_ER_PreviewFrmKW again(t.D);
+    EXPECT_EQ(again.Zoom(), 110);
+    EXPECT_EQ(again.Row() * 100 + again.Col(), again.ColCount() > 1 ? 102 : 201);
+
+    // A one-page diagram: no navigation hint, Page Down stays.
+    TSmallDiagram small;
+    small.D.SetPrintZoom(10);
+    TTMS_ER_PreviewFrmKW one(small.D);
+    EXPECT_EQ(one.RowCount() * one.ColCount(), 1);
+    EXPECT_EQ(one.StatusTexts()[2], QString());
+    QTest::keyClick(one.PreviewWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(one.Row() * 100 + one.Col(), 101);
 }
 
 } // namespace
