@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QResizeEvent>
+#include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
 #include <cmath>
@@ -544,7 +546,11 @@ TTMS_ER_DiagramViewKW::TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidge
     connect(FDiagram, &TTMS_ER_DiagramKW::ContentChanged, this, &TTMS_ER_DiagramViewKW::Rebuild);
     connect(FDiagram, &TTMS_ER_DiagramKW::AppearanceChanged, this, [this] { FScene->update(); });
     connect(FDiagram, &TTMS_ER_DiagramKW::destroyed, this, [this] { FDiagram = nullptr; });
+    connect(FDiagram, &TTMS_ER_DiagramKW::DisplaySettingsChanged, this, &TTMS_ER_DiagramViewKW::UpdateRulers);
+    FRulers[0] = new TTMS_ER_RulerKW(this, Qt::Horizontal);
+    FRulers[1] = new TTMS_ER_RulerKW(this, Qt::Vertical);
     Rebuild();
+    UpdateRulers();
 }
 
 TTMS_ER_DiagramViewKW::~TTMS_ER_DiagramViewKW()
@@ -639,6 +645,8 @@ void TTMS_ER_DiagramViewKW::SetZoom(double APercent)
         return;
     FZoom = APercent;
     setTransform(QTransform::fromScale(FZoom / 100, FZoom / 100));
+    for (TTMS_ER_RulerKW* r : FRulers)
+        r->update();
     emit ZoomChanged(int(FZoom));
 }
 
@@ -859,6 +867,104 @@ void TTMS_ER_DiagramViewKW::scrollContentsBy(int ADx, int ADy)
 {
     HideToolTip();
     QGraphicsView::scrollContentsBy(ADx, ADy);
+    for (TTMS_ER_RulerKW* r : FRulers)
+        r->update();
+}
+
+void TTMS_ER_DiagramViewKW::UpdateRulers()
+{
+    const bool show = FDiagram && FDiagram->ShowRulers();
+    const int size = show ? TTMS_ER_RulerKW::RulerSize() : 0;
+    // The rulers take the room at the viewport's top and left, so a point on a ruler never hits the diagram.
+    setViewportMargins(size, size, 0, 0);
+    const QRect vp = viewport()->geometry();
+    FRulers[0]->setGeometry(vp.left() - size, vp.top() - size, vp.width() + size, size);
+    FRulers[1]->setGeometry(vp.left() - size, vp.top(), size, vp.height());
+    for (TTMS_ER_RulerKW* r : FRulers) {
+        r->setVisible(show);
+        r->update();
+    }
+}
+
+void TTMS_ER_DiagramViewKW::resizeEvent(QResizeEvent* AEvent)
+{
+    QGraphicsView::resizeEvent(AEvent);
+    UpdateRulers();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rulers
+
+TTMS_ER_RulerKW::TTMS_ER_RulerKW(TTMS_ER_DiagramViewKW* AView, Qt::Orientation AOrientation)
+    : QWidget(AView), FView(AView), FOrientation(AOrientation)
+{
+    setObjectName(AOrientation == Qt::Horizontal ? QStringLiteral("TopRuler") : QStringLiteral("LeftRuler"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+}
+
+int TTMS_ER_RulerKW::RulerSize()
+{
+    return QFontMetrics(QApplication::font()).height() + 6;
+}
+
+double TTMS_ER_RulerKW::UnitsPerCm() const
+{
+    return logicalDpiX() / 2.54;
+}
+
+QSize TTMS_ER_RulerKW::sizeHint() const
+{
+    return {RulerSize(), RulerSize()};
+}
+
+void TTMS_ER_RulerKW::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette pal = palette();
+    p.setPen(pal.color(QPalette::Mid));
+    const bool h = FOrientation == Qt::Horizontal;
+    const int size = RulerSize();
+    if (h)
+        p.drawLine(0, height() - 1, width(), height() - 1);
+    else
+        p.drawLine(width() - 1, 0, width() - 1, height());
+    // The diagram coordinate at the ruler's first pixel, and screen pixels per millimetre.
+    const QPointF origin = FView->mapToScene(QPoint(0, 0));
+    const double scale = FView->Zoom() / 100;
+    const double pxPerMm = UnitsPerCm() * scale / 10;
+    if (pxPerMm <= 0)
+        return;
+    const double start = h ? origin.x() : origin.y();
+    const int offset = h ? size : 0; // the top ruler begins above the left ruler
+    const int length = h ? width() : height();
+    // Millimetre ticks only when they are far enough apart to read.
+    const int step = pxPerMm >= 4 ? 1 : pxPerMm * 5 >= 4 ? 5 : 10;
+    const long long firstMm = static_cast<long long>(std::floor(start * scale / pxPerMm / step)) * step;
+    p.setPen(pal.color(QPalette::ButtonText));
+    QFont f = font();
+    f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.8));
+    p.setFont(f);
+    for (long long mm = firstMm;; mm += step) {
+        const double pos = offset + (mm * pxPerMm - start * scale);
+        if (pos > length)
+            break;
+        if (pos < offset)
+            continue;
+        const bool cm = mm % 10 == 0;
+        const int tick = cm ? size / 2 : mm % 5 == 0 ? size / 3 : size / 5;
+        if (h)
+            p.drawLine(QPointF(pos, size - tick), QPointF(pos, size - 1));
+        else
+            p.drawLine(QPointF(size - tick, pos), QPointF(size - 1, pos));
+        if (cm && (pxPerMm * 10 >= 24 || mm % 50 == 0)) {
+            const QString text = QString::number(mm / 10);
+            if (h)
+                p.drawText(QPointF(pos + 2, p.fontMetrics().ascent() + 1), text);
+            else
+                p.drawText(QPointF(2, pos + p.fontMetrics().ascent() + 1), text);
+        }
+    }
 }
 
 void TTMS_ER_DiagramViewKW::contextMenuEvent(QContextMenuEvent* AEvent)
@@ -952,6 +1058,9 @@ QMenu* TTMS_ER_DiagramViewKW::BuildPopupMenu(TTMS_ER_DiagramBlockKW* ABlock, boo
                                           &TTMS_ER_DiagramViewKW::CopyVisibleToClipboard);
     copy->setShortcut(QKeySequence::Copy);
     FPopupMenu->addSeparator();
+    QAction* ruler = FPopupMenu->addAction(QStringLiteral("Show Ruler"), this, [d] { d->SetShowRulers(!d->ShowRulers()); });
+    ruler->setCheckable(true);
+    ruler->setChecked(d->ShowRulers());
     QAction* autolayout =
         FPopupMenu->addAction(QStringLiteral("Autolayout"), this, [d, ABlock] { d->AutoLayout(ABlock); });
     Q_UNUSED(autolayout);

@@ -163,6 +163,25 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // The view
 
+// A ruler along the top or the left of the diagram view, in centimetres of the diagram at its zoom.
+class TTMS_ER_RulerKW : public QWidget
+{
+public:
+    TTMS_ER_RulerKW(TTMS_ER_DiagramViewKW* AView, Qt::Orientation AOrientation);
+    // Thickness of a ruler in pixels.
+    static int RulerSize();
+    // Diagram units per centimetre (diagram units are screen pixels at zoom 100).
+    double UnitsPerCm() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    TTMS_ER_DiagramViewKW* FView;
+    Qt::Orientation FOrientation;
+};
+
 class TTMS_ER_DiagramViewKW : public QGraphicsView
 {
     Q_OBJECT
@@ -201,6 +220,9 @@ public:
     void LinkRouteChanged(const TTMS_ER_DiagramLinkKW* ALink, bool ADeferred);
     void SelectionFromScene();
     bool Rebuilding() const { return FRebuilding || !FDiagram; }
+    // The rulers follow the diagram's "show rulers" setting; [0] top, [1] left.
+    TTMS_ER_RulerKW* Ruler(int AIndex) const { return FRulers[AIndex]; }
+    void UpdateRulers();
     QSize sizeHint() const override { return {800, 600}; }
 
 signals:
@@ -219,6 +241,7 @@ protected:
     void leaveEvent(QEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
     void Rebuild();
@@ -236,4 +259,5 @@ private:
     bool FPanning = false;
     QPoint FPanStart;
     bool FRebuilding = false;
+    TTMS_ER_RulerKW* FRulers[2] = {nullptr, nullptr};
 };

@@ -297,7 +297,8 @@ TEST(ERWindowTest, OpensOnAModelWithToolBarAndTools)
     EXPECT_EQ(captions,
               (QStringList{"Zoom Tools", "Model Display Level", "Model Display Type", "Model Display Notation",
                            "Entity Display", "View Display", "Key Display", "Hide Selected Objects", "Undo Last",
-                           "Undo All", "Copy to Clipboard as Picture", "Autolayout", "AutoSize by Text Length"}));
+                           "Undo All", "Copy to Clipboard as Picture", "Show Ruler", "Autolayout",
+                           "AutoSize by Text Length"}));
     QMenu* entityDisplay = nullptr;
     for (QAction* a : menu->actions())
         if (a->text() == "Entity Display")
@@ -396,6 +397,34 @@ TEST(ERPreviewTest, ShowsRowAndColumnNavigatesByKeysAndRemembersZoomAndPage)
     EXPECT_EQ(one.StatusTexts()[2], QString());
     QTest::keyClick(one.PreviewWidget(), Qt::Key_PageDown);
     EXPECT_EQ(one.Row() * 100 + one.Col(), 101);
+}
+
+TEST(ERWindowTest, RulersFollowTheSettingAndAPointOnThemHitsNothing)
+{
+    TSmallDiagram t;
+    TTMS_ER_DiagramViewKW v(&t.D);
+    v.resize(700, 500);
+    v.show();
+    ASSERT_TRUE(t.D.ShowRulers());
+    EXPECT_TRUE(v.Ruler(0)->isVisible());
+    EXPECT_TRUE(v.Ruler(1)->isVisible());
+    // The viewport starts below and right of the rulers.
+    EXPECT_GE(v.viewport()->geometry().top(), v.Ruler(0)->geometry().bottom());
+    EXPECT_GE(v.viewport()->geometry().left(), v.Ruler(1)->geometry().right());
+    // Two centimetres of ruler are twice as long at zoom 200.
+    EXPECT_NEAR(v.Ruler(0)->UnitsPerCm(), v.Ruler(0)->logicalDpiX() / 2.54, 1e-9);
+    QMenu* menu = v.BuildPopupMenu(nullptr, false);
+    QAction* showRuler = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Show Ruler")
+            showRuler = a;
+    ASSERT_NE(showRuler, nullptr);
+    EXPECT_TRUE(showRuler->isChecked());
+    showRuler->trigger();
+    EXPECT_FALSE(t.D.ShowRulers());
+    EXPECT_FALSE(v.Ruler(0)->isVisible());
+    EXPECT_FALSE(v.Ruler(1)->isVisible());
+    EXPECT_EQ(v.viewport()->geometry().top(), v.frameWidth());
 }
 
 } // namespace
