@@ -193,3 +193,22 @@ TEST_F(ModelExport, OneTableLoadsWithBoundNamesAndClearErrors)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelExport, ASubjectAreaTakesTheModelsEntitiesNotInAnother)
+{
+    auto ex = Run({1}, 1, 1, 0, 0);
+    TDD_SubjectArea expanded, original;
+    expanded.SetDD_SUBJECTAREA_ID(7);
+    original.SetDD_SUBJECTAREA_ID(1);
+    original.ReadItems();
+    expanded.ReadItems(*ex->Meta(), &original);
+    ASSERT_EQ(expanded.ItemCount(), 2);
+    EXPECT_EQ(expanded.GetItem(0)->ItemName(), QStringLiteral("KNA1"));
+    EXPECT_EQ(expanded.GetItem(0)->Short_Desc, QStringLiteral("Customer \"General\" Data"));
+    EXPECT_EQ(expanded.GetItem(1)->ItemName(), QStringLiteral("T001"));
+    EXPECT_EQ(expanded.GetItem(1)->SubjectAreaID(), 7);
+}
+
+} // namespace
