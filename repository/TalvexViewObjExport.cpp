@@ -74,7 +74,7 @@ TDomainGenERP* DomainToMeta(const TEntityObjKW& AObj, TModelsmithERP& AMeta, con
                 dom->ValueListCreateAndInit(name, {});
             TDomainValueListItemSpecialTypeSetKW special;
             if (first)
-                special.Include(TDomainValueListItemSpecialTypeKW::dvlDefaultItem);
+                special.Include(TDomainValueListItemSpecialTypeKW::domValueListItemSpecialType_Default);
             const QString key = Str(*values, "DD_DOMAINVALUE_KEY");
             dom->ValueListAddItem(key, key, Str(*values, "SHORT_DESC"), {}, {}, special);
             first = false;
