@@ -30,7 +30,8 @@ void TSkema2ERDiagrammer::DoSkemaExport()
         return attr ? attr->CalcFieldExpression : QString();
     };
     info.IsSAPBW = Meta().ERPType == int(TERPType::ERPTypeSAPBW);
-    OpenERDiagrammer(&Meta(), info, QApplication::activeWindow());
+    // A window of its own: the wizard that ran the export closes right after.
+    OpenERDiagrammer(&Meta(), info, nullptr);
 }
 
 void RegisterERDiagrammerExportTarget()
