@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <atomic>
@@ -35,7 +36,7 @@ public:
     TBusyCursor()
     {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             FSet = true;
         }
     }
@@ -90,9 +91,8 @@ TERPModelExport::TERPModelExport()
     TTalvexRepoSetting* repo = ERPModelExportEnvironment().RepoSetting;
     if (repo)
         TDomainGenERP::SourceDBTypeResolver() = [repo](const TDomainGenERP& ADom) {
-            return repo->SourceDBPhysDomTypeAsString(TDD_DataType_Enum::TypeToString(ADom.DD_DataType), repo->ERPType,
-                                                     repo->SourceServerTypeSkemaExport(), ADom.Dec(), ADom.Len(),
-                                                     ADom.DD_DataType_ERP);
+            return repo->DataTypeMapping_SourceDBPhysDomTypeAsString(TDD_DataType_Enum::TypeToString(ADom.DD_DataType),
+                                                                     ADom.DD_DataType_ERP, ADom.Len(), ADom.Dec());
         };
 }
 

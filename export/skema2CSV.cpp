@@ -8,6 +8,7 @@
 #include "kwMetObjRelat.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
