@@ -85,9 +85,10 @@ TEST_F(ModelExport, EntitiesCarryTheRepositoryDataLevelsAndSubjectAreas)
     EXPECT_EQ(t001->ExportAddedForLevel, 1);
     EXPECT_TRUE(t001->ExportAddedForNonIdentifyingRelat);
     EXPECT_EQ(t001->SubjectAreaList.SubjectAreasCount(), 0);
-    const TEntityGenERP* vbap = m.EntityByName(QStringLiteral("VBAP"));
-    EXPECT_FALSE(vbap->IsIndependent());
-    EXPECT_TRUE(m.EntityByName(QStringLiteral("VBAK"))->IsIndependent());
+    // A key column that is a foreign key makes a table dependent.
+    EXPECT_FALSE(m.EntityByName(QStringLiteral("VBAP"))->IsIndependent());
+    EXPECT_FALSE(m.EntityByName(QStringLiteral("VBAK"))->IsIndependent());
+    EXPECT_TRUE(t001->IsIndependent());
     const TDomainGenERP* bukrs = m.DomainByName(QStringLiteral("BUKRS"));
     ASSERT_TRUE(bukrs);
     EXPECT_EQ(bukrs->DD_DataType_SourceDB, QStringLiteral("VARCHAR2(4)"));

@@ -127,7 +127,7 @@ TEST_F(ExportWizard, StopEndsTheRunAsTerminatedByTheUser)
     EXPECT_EQ(w.edtFileName->text(), Work.filePath(QStringLiteral("stop.mta")));
     bool stopped = false;
     w.FLogTree->OnChangeLogs = [&, prev = w.FLogTree->OnChangeLogs](TLogTreeMessageKW* m) {
-        if (w.Running() && !stopped) {
+        if (w.Running() && !stopped && m && m->LogTitle().startsWith(QLatin1String("Table: "))) {
             stopped = true; // one press of the button
             w.btnStopExportClick();
         }
