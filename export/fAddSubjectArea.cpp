@@ -1,4 +1,5 @@
 // The subject-area picker of the export wizard.
+#include "kwLook.h"
 #include "fAddSubjectArea.h"
 
 #include "fExportDMWizard.h"
@@ -33,7 +34,7 @@ QSize TSubjectAreaListView::sizeHint() const
 void TSubjectAreaListView::AddArea(int AId, const QString& AName)
 {
     auto* item = new QTreeWidgetItem(this, {AName, QString::number(AId)});
-    item->setIcon(0, QIcon::fromTheme(QStringLiteral("folder")));
+    item->setIcon(0, S_ThemeIcon(QStringLiteral("folder-open")));
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -103,7 +104,7 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     lvSubModels->DroppedFrom = [this](TSubjectAreaListView* ASource) { FOwner->MoveSelected(ASource, lvSubModels); };
     connect(lvSubModels, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
-        menu.addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add to Data Model Export"), this,
+        menu.addAction(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add to Data Model Export"), this,
                        [this] { popmnuAddToExportClick(); });
         menu.exec(lvSubModels->viewport()->mapToGlobal(APos));
     });

@@ -1,4 +1,5 @@
 // Comparing two comparison files.
+#include "kwLook.h"
 #include "fCompareModels.h"
 
 #include "settings/TalvexProgSettings.h"
@@ -43,7 +44,7 @@ QWidget* FileEdit(QLineEdit*& AEdit, const QString& AName, QWidget* AParent)
     AEdit->setObjectName(AName);
     AEdit->setMinimumWidth(AEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
     auto* browse = new QToolButton(box);
-    browse->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+    browse->setIcon(S_ThemeIcon(QStringLiteral("document-open")));
     browse->setToolTip(QStringLiteral("Browse"));
     QLineEdit* edit = AEdit;
     QObject::connect(browse, &QToolButton::clicked, box, [edit, box] {
@@ -106,7 +107,7 @@ TfrmCompareSubmodels::TfrmCompareSubmodels(QWidget* AParent) : QDialog(AParent)
     mmoResult->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmoResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     rlay->addWidget(mmoResult);
-    auto* copy = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-copy")), QStringLiteral("Copy to Clipboard"), result);
+    auto* copy = new QPushButton(S_ThemeIcon(QStringLiteral("edit-copy")), QStringLiteral("Copy to Clipboard"), result);
     copy->setObjectName(QStringLiteral("btnCopyClipboard"));
     rlay->addWidget(copy, 0, Qt::AlignLeft);
     lay->addWidget(result, 1);

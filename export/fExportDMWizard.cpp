@@ -1,4 +1,5 @@
 // The export wizard: pages, validation, remembered choices and the run with its live log.
+#include "kwLook.h"
 #include "fExportDMWizard.h"
 
 #include "fAddSubjectArea.h"
@@ -164,9 +165,9 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     lvSubjectArea->setContextMenuPolicy(Qt::CustomContextMenu);
     glay->addWidget(lvSubjectArea, 1);
     auto* side = new QVBoxLayout;
-    auto* btnAdd = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), grp);
+    auto* btnAdd = new QPushButton(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), grp);
     btnAdd->setToolTip(QStringLiteral("Add subject areas to the export selection"));
-    auto* btnRemove = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("Remove"), grp);
+    auto* btnRemove = new QPushButton(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), grp);
     btnRemove->setToolTip(QStringLiteral("Remove the selected subject areas from the export selection"));
     side->addWidget(btnAdd);
     side->addWidget(btnRemove);
@@ -177,9 +178,9 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     connect(btnRemove, &QPushButton::clicked, this, [this] { actRemoveSubAreasExecute(); });
     connect(lvSubjectArea, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
-        menu.addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), this,
+        menu.addAction(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), this,
                        [this] { actAddSubjectAreaExecute(); });
-        QAction* rem = menu.addAction(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("Remove"), this,
+        QAction* rem = menu.addAction(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), this,
                                       [this] { actRemoveSubAreasExecute(); });
         QAction* all = menu.addAction(QStringLiteral("Remove All"), this, [this] { actRemoveAllSubjectAreasExecute(); });
         menu.addSeparator();
@@ -219,7 +220,7 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setMinimumWidth(edtFileName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     auto* browse = new QToolButton(pnlFile);
-    browse->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
+    browse->setIcon(S_ThemeIcon(QStringLiteral("document-save")));
     browse->setToolTip(QStringLiteral("Choose the file"));
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString f = QFileDialog::getSaveFileName(this, {}, edtFileName->text());
@@ -271,12 +272,14 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     QWidget* p3 = CreatePage(QStringLiteral("Step 3: Building Options"), QStringLiteral("Please select the options to build the export"));
     auto* par = new QGroupBox(QStringLiteral("Follow Parent Relationships"), p3);
     auto* play = new QFormLayout(par);
+    play->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitParentPKLevel = LevelEdit(QStringLiteral("edtLimitParentPKLevel"), par);
     edtLimitParentNonPKLevel = LevelEdit(QStringLiteral("edtLimitParentNonPKLevel"), par);
     play->addRow(QStringLiteral("Identifying Relationships up to level:"), edtLimitParentPKLevel);
     play->addRow(QStringLiteral("Non identifying Relationships up to level:"), edtLimitParentNonPKLevel);
     auto* chi = new QGroupBox(QStringLiteral("Follow Child Relationships"), p3);
     auto* clay = new QFormLayout(chi);
+    clay->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitChildLevel = LevelEdit(QStringLiteral("edtLimitChildLevel"), chi);
     cbLimitChildType = new QComboBox(chi);
     cbLimitChildType->setObjectName(QStringLiteral("cbLimitChildType"));
@@ -285,6 +288,7 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     clay->addRow(QStringLiteral("Type:"), cbLimitChildType);
     auto* adv = new QGroupBox(QStringLiteral("Advanced Export Settings:"), p3);
     auto* alay = new QFormLayout(adv);
+    alay->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitNoOfEntities = LevelEdit(QStringLiteral("edtLimitNoOfEntities"), adv);
     edtLimitNoOfEntities->setRange(0, 999999);
     alay->addRow(QStringLiteral("Limit to No of entities (0=no limit):"), edtLimitNoOfEntities);
@@ -328,7 +332,7 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     static_cast<QVBoxLayout*>(p4->layout())->addWidget(FLogTree, 1);
     connect(FLogTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
-        menu.addAction(QIcon::fromTheme(QStringLiteral("document-save-as")), QStringLiteral("Export Log ..."), this,
+        menu.addAction(S_ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Export Log ..."), this,
                        [this] { mnuExportLogTreeClick(); });
         menu.exec(FLogTree->viewport()->mapToGlobal(APos));
     });
@@ -354,12 +358,12 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     btnSchemabankEditor = new QPushButton(QStringLiteral("Show Schemabank Browser"), this);
     btnSchemabankEditor->setToolTip(QStringLiteral("Show the Schemabank Browser"));
     btnSchemabankEditor->setEnabled(false);
-    btnBack = new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous")), QStringLiteral("< Back"), this);
+    btnBack = new QPushButton(QStringLiteral("< Back"), this);
     btnExport = new QPushButton(QStringLiteral("Next >"), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnExport->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnStopExport = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), QStringLiteral("Stop Export"), this);
+    btnStopExport = new QPushButton(S_ThemeIcon(QStringLiteral("process-stop")), QStringLiteral("Stop Export"), this);
     btnStopExport->setToolTip(QStringLiteral("Stop the running export"));
     buttons->addWidget(btnSchemabankEditor);
     buttons->addStretch(1);
