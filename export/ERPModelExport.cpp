@@ -8,6 +8,7 @@
 #include "kwApplUtils.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
+#include "kwFSchemabankEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,12 @@ TERPModelExport::TERPModelExport()
 TERPModelExport::~TERPModelExport() = default;
 
 int TERPModelExport::ModelCounter() { return GModelCounter.load(); }
+
+void TERPModelExport::ShowDesignerModal()
+{
+    if (IsMetaValid())
+        TfrmSchemabankEditorKW::ShowModalReadOnly(FMeta.get());
+}
 
 void TERPModelExport::ResetExport()
 {

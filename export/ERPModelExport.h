@@ -85,6 +85,8 @@ public:
     // Hands the model over: freeing the exporter then leaves it alone.
     std::unique_ptr<TModelsmithERP> UnHookMeta() { return std::move(FMeta); }
     static int ModelCounter();
+    // The model in the framework's read-only meta-model viewer, modally.
+    void ShowDesignerModal();
 
 private:
     void BuildModel();

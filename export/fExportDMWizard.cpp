@@ -376,6 +376,10 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnStopExport, &QPushButton::clicked, this, [this] { btnStopExportClick(); });
+    connect(btnSchemabankEditor, &QPushButton::clicked, this, [this] {
+        if (FERPModelExport)
+            S_ShowErrors([this] { FERPModelExport->ShowDesignerModal(); });
+    });
     pgcExport->setCurrentIndex(0);
     UpdateButtons();
 }
