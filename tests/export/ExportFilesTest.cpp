@@ -188,3 +188,62 @@ TEST_F(ExportFiles, TwoComparisonFilesCompare)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportFiles, AViewOverTwoTablesGetsOneViewRelationshipPerTable)
+{
+    Sql(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE,DD_VIEWNAME) VALUES ('DB','V_ORDERS')"));
+    Sql(QStringLiteral("INSERT INTO DD_VIEW_DESC (DD_VIEWTYPE,DD_VIEWNAME,DD_LANGUAGE_ID,LOGICAL_UNIQUENAME) VALUES "
+                       "('DB','V_ORDERS','E','Orders with Customers')"));
+    Sql(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE,DD_VIEWNAME,DD_VIEWFIELDNAME,DD_VIEWFIELDTYPE,POSIT,DD_TABLENAME,"
+                       "DD_FIELDNAME) VALUES ('DB','V_ORDERS','VBELN','TB',1,'VBAK','VBELN'),"
+                       "('DB','V_ORDERS','NAME1','TB',2,'KNA1','NAME1'),('DB','V_ORDERS','NETWR','TB',3,'VBAK','NETWR')"));
+    Sql(QStringLiteral("INSERT INTO DD_SUBJECTAREA_VIEW (DD_SUBJECTAREA_ID,DD_VIEWTYPE,DD_VIEWNAME) VALUES (2,'DB','V_ORDERS')"));
+    TERPModelExport ex;
+    ex.TargetFileName = Work.filePath(QStringLiteral("view.erx"));
+    ex.BuildAndExportModel({2}, TERPModelExportTargetType::erp_modexp_targettype_ErwinERX);
+    ASSERT_FALSE(ex.HasErrorsInLog()) << Titles(ex.LogTreeMessageList()).join(u'|').toStdString();
+    const TEntityGenERP* view = ex.Meta()->EntityByName(QStringLiteral("V_ORDERS"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->IsView());
+    ASSERT_EQ(view->AttributeLinksCount(), 3);
+    // The base tables were added with the view and belong to its subject area.
+    EXPECT_TRUE(ex.Meta()->EntityByName(QStringLiteral("VBAK")));
+    EXPECT_EQ(ex.Meta()->EntityByName(QStringLiteral("VBAK"))->SubjectAreaList.SubjectAreasCount(), 1);
+    const int a = view->GetAttributeLinks(0)->Skema_Export_ERX_ViewRelatID;
+    const int b = view->GetAttributeLinks(1)->Skema_Export_ERX_ViewRelatID;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(view->GetAttributeLinks(2)->Skema_Export_ERX_ViewRelatID, a);
+    EXPECT_GT(std::min(a, b), 0); // 0 is never a given id
+    const QString erx = ReadText(ex.TargetFileName);
+    EXPECT_EQ(erx.count(QLatin1String(",\"RT_DR\",0,")), 2) << erx.toStdString();
+}
+
+TEST(GenericMembers, BecomeColumnsNamedAfterTheParentColumn)
+{
+    TModelsmithERP m;
+    TMetaProjectDefKW def(QStringLiteral("GENERIC"));
+    m.ModelCreationPrepare(def);
+    auto* dom = m.AddDomainGen(QStringLiteral("CODE"));
+    auto* parent = static_cast<TEntityGenERP*>(m.AddEntityGen(QStringLiteral("P")));
+    auto* child = static_cast<TEntityGenERP*>(m.AddEntityGen(QStringLiteral("C")));
+    auto* key = m.AddColumn(parent, QStringLiteral("K"), dom);
+    key->SetLbl(QStringLiteral("Key"));
+    auto* r1 = static_cast<TRelatGenERP*>(m.AddRelatGen(parent, child, QStringLiteral("R1"), {{key, nullptr}}));
+    auto* r2 = static_cast<TRelatGenERP*>(m.AddRelatGen(parent, child, QStringLiteral("R2"), {{key, nullptr}}));
+    auto* r3 = static_cast<TRelatGenERP*>(m.AddRelatGen(parent, child, QStringLiteral("R3"), {{key, nullptr}}));
+    r3->GetRelatMembers(0)->SetDD_Child_FieldValue_Fixed(QStringLiteral("X"));
+    m.ExpandAttributesForGenericRelationshipMembers();
+    EXPECT_EQ(r1->GetRelatMembers(0)->AttrLink_Child()->Name(), QStringLiteral("FK_GENERIC_K"));
+    EXPECT_EQ(r2->GetRelatMembers(0)->AttrLink_Child()->Name(), QStringLiteral("FK_GENERIC_K_1"));
+    EXPECT_EQ(r2->GetRelatMembers(0)->AttrLink_Child()->Lbl(), QStringLiteral("FK Generic - Key/1"));
+    EXPECT_EQ(r3->GetRelatMembers(0)->AttrLink_Child()->Name(), QStringLiteral("FK_CONSTANT_K"));
+    EXPECT_TRUE(m.DomainByName(QStringLiteral("XXX_FK_CONSTANT_DOMAIN"))->LogicalModelOnly);
+    // Nothing generic left: a second run adds nothing.
+    const int domains = m.DomainsCount();
+    m.ExpandAttributesForGenericRelationshipMembers();
+    EXPECT_EQ(m.DomainsCount(), domains);
+}
+
+} // namespace
