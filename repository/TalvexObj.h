@@ -18,6 +18,8 @@ using TADxQueryVarKW = std::unique_ptr<TADxQueryKW>;
 // The common base of the members of a subject area (its tables and its views).
 class TProcessLogKW;
 
+class TModelsmithERP;
+
 class TDD_SubjectAreaItem : public TEntityObjKW
 {
 public:
@@ -181,6 +183,9 @@ public:
     void ClearItems();
     // Reloads the members, with their descriptions, of the tables and views that still exist.
     void ReadItems();
+    // Replaces the members by the entities of an export model, skipping those ANotInSubjectArea holds;
+    // nothing is written.
+    void ReadItems(const TModelsmithERP& AMeta, const TDD_SubjectArea* ANotInSubjectArea);
     bool ExistTableItem(const QString& ATableName) const;
     bool ExistViewItem(TDD_ViewType AViewType, const QString& AViewName) const;
     void AddTableItem(const QString& ATableName);

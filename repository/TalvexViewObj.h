@@ -53,8 +53,30 @@ class TV_DD_RelationshipItem : public TV_DD_RelationshipItemBase
 {
 };
 
+class TERPModelExportBase;
+class TEntityGenERP;
+class TDomainGenERP;
+
+// A table of the repository adding itself, its fields, domains, indexes and relationships to an export
+// model. Names are always bound as parameters, never pasted into the statements.
 class TV_DD_Table : public TV_DD_TableBase
 {
+public:
+    // Adds this table unless the model holds an entity of its name already.
+    void RunModelsmith(TERPModelExportBase& AModelExport);
+    void ToMetaAndHook(TERPModelExportBase& AModelExport, bool AExportAddedForNonIdentifyingRelat);
+    void ParentRelatTablesToMetaAndHook(TERPModelExportBase& AModelExport, bool AIncludeNotIdentifyingRelat);
+    void ChildRelatTablesToMetaAndHook(TERPModelExportBase& AModelExport, bool AIncludeNotIdentifyingRelat);
+    // Adds every relationship in which this table is the child and whose parent is in the model.
+    void RunMetaAddRelationships(TERPModelExportBase& AModelExport);
+    bool FindInMetaAndHook(TERPModelExportBase& AModelExport);
+    // Reads the V_DD_TABLE row of a table in a language (empty: any language); false when there is none.
+    bool ReadByName(const QString& ATableName, const QString& ALanguage_ID);
+
+    TEntityGenERP* FEntityMeta = nullptr;
+
+private:
+    void RelatTablesToMeta(TERPModelExportBase& AModelExport, bool AIncludeNotIdentifyingRelat, bool AParents);
 };
 
 class TLogTreeMessageKW;
@@ -75,6 +97,12 @@ public:
 
 class TV_DD_View : public TV_DD_ViewBase
 {
+public:
+    // Adds this view with its base tables unless the model holds an entity of its name already.
+    void RunModelsmith(TERPModelExportBase& AModelExport);
+    void ToMetaAndHook(TERPModelExportBase& AModelExport);
+
+    TEntityGenERP* FEntityMeta = nullptr;
 };
 
 class TV_DD_ViewField : public TV_DD_ViewFieldBase

@@ -1,0 +1,752 @@
+// The export wizard: pages, validation, remembered choices and the run with its live log.
+#include "kwLook.h"
+#include "fExportDMWizard.h"
+
+#include "fAddSubjectArea.h"
+
+#include "TalvexObj.h"
+
+#include "kwADx.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwDateTime.h"
+#include "kwDialogUtils.h"
+#include "kwError.h"
+#include "kwStrUtils.h"
+#include "kwLogTree.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TERPModelExportTargetType TargetOf(TExportType AType, TErwinVersion AVersion)
+{
+    switch (AType) {
+    case TExportType::expType_ERwin:
+        if (AVersion == TErwinVersion::erwV40)
+            return TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI4;
+        if (AVersion == TErwinVersion::erwV70)
+            return TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI7;
+        if (AVersion != TErwinVersion::erwV35)
+            SchemabankError(QStringLiteral("CA ERwin version not supported. Export is aborted"));
+        return TERPModelExportTargetType::erp_modexp_targettype_ErwinERX;
+    case TExportType::expType_Embarcadero:
+        if (AVersion != TErwinVersion::erwV35)
+            SchemabankError(QStringLiteral("Embarcadero ER/Studio does only support ERX Files. Export is aborted"));
+        return TERPModelExportTargetType::erp_modexp_targettype_ErwinERX;
+    case TExportType::expType_Pellor:
+    case TExportType::expType_CSVFile: return TERPModelExportTargetType::erp_modexp_targettype_CSV;
+    case TExportType::expType_MTACompare: return TERPModelExportTargetType::erp_modexp_targettype_MTACompare;
+    case TExportType::expType_ERDiagrammer: return TERPModelExportTargetType::erp_modexp_targettype_ERDiagrammer;
+    case TExportType::expType_Pd: return TERPModelExportTargetType::erp_modexp_targettype_Pd;
+    case TExportType::expType_ZerixCorundPF: return TERPModelExportTargetType::erp_modexp_targettype_KandorPF;
+    case TExportType::expType_Zerix_NSW: return TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWDurano;
+    case TExportType::expType_Zerix_NSN: return TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWNormal;
+    default: SchemabankError(QStringLiteral("Export type not supported!"));
+    }
+}
+
+QString SuccessMessage(TExportType AType)
+{
+    switch (AType) {
+    case TExportType::expType_ERwin: return QStringLiteral("CA ERwin export finished.\r\n\r\nFile: %1 created");
+    case TExportType::expType_Pellor:
+        return QStringLiteral("Pellor export finished.\r\n\r\nPellor Model Exchange File: %1 created");
+    case TExportType::expType_Embarcadero: return QStringLiteral("Embarcadero ER/Studio export finished.\r\n\r\nFile: %1 created");
+    case TExportType::expType_MTACompare:
+        return QStringLiteral("Comparison File export finished.\r\n\r\nComparison File: %1 created");
+    case TExportType::expType_CSVFile: return QStringLiteral("CSV export finished.\r\n\r\nCSV Model Exchange File: %1 created");
+    default: return {};
+    }
+}
+
+bool UsesFile(TExportType AType)
+{
+    return AType != TExportType::expType_ERDiagrammer && AType != TExportType::expType_ZerixCorundPF &&
+           AType != TExportType::expType_Unknown;
+}
+
+QString ErwinExt(TErwinVersion AVersion)
+{
+    return AVersion == TErwinVersion::erwV40 ? QStringLiteral(".er1")
+           : AVersion == TErwinVersion::erwV70 ? QStringLiteral(".erwin")
+                                               : QStringLiteral(".erx");
+}
+
+QString ReplaceExt(const QString& AName, const QString& AExt)
+{
+    const QFileInfo fi(AName);
+    const QString base = fi.suffix().isEmpty() ? AName : AName.left(AName.size() - fi.suffix().size() - 1);
+    return base + AExt;
+}
+
+QSpinBox* LevelEdit(const QString& AName, QWidget* AParent)
+{
+    auto* e = new QSpinBox(AParent);
+    e->setObjectName(AName);
+    e->setRange(0, 99);
+    return e;
+}
+
+} // namespace
+
+std::function<QString(QWidget*, const QString&, const QString&)>& TfrmExportDMWizard::SaveFileNameProvider()
+{
+    static std::function<QString(QWidget*, const QString&, const QString&)> provider =
+        [](QWidget* AParent, const QString& ACaption, const QString& AFileName) {
+            return QFileDialog::getSaveFileName(AParent, ACaption, AFileName, QStringLiteral("xml (*.xml)"));
+        };
+    return provider;
+}
+
+std::function<void(QWidget*, int)>& TfrmExportDMWizard::ShowSubjectAreaHook()
+{
+    static std::function<void(QWidget*, int)> hook;
+    return hook;
+}
+
+QList<TExportType> TfrmExportDMWizard::OfferedExportTypes()
+{
+    QList<TExportType> out;
+    for (int i = 1; i < ExportTypeCount; ++i) {
+        const auto type = TExportType(i);
+        TErwinVersion version = TErwinVersion::erwV35;
+        try {
+            if (Skema2TargetExists(TargetOf(type, version)))
+                out << type;
+        } catch (const std::exception&) {
+        }
+    }
+    return out;
+}
+
+TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmExportDMWizard"));
+    setWindowTitle(QStringLiteral("Export Data Model As..."));
+    auto* lay = new QVBoxLayout(this);
+    pgcExport = new QStackedWidget(this);
+    pgcExport->setObjectName(QStringLiteral("pgcExport"));
+    lay->addWidget(pgcExport, 1);
+
+    // Page 0
+    QWidget* p0 = CreatePage(QStringLiteral("Export Data Model Wizard"),
+                             QStringLiteral("This wizard will guide you through the export of the selected\r\nsubject areas of your data model."));
+    p0->layout()->addWidget(new QLabel(QStringLiteral("Please press the Next button to start the wizard."), p0));
+    static_cast<QVBoxLayout*>(p0->layout())->addStretch(1);
+
+    // Page 1
+    QWidget* p1 = CreatePage(QStringLiteral("Step 1: Define Subject Areas"),
+                             QStringLiteral("Please add the subject areas to export by clicking the button \"Add Subject Areas\" "));
+    auto* grp = new QGroupBox(QStringLiteral("Subject Area"), p1);
+    auto* glay = new QHBoxLayout(grp);
+    lvSubjectArea = new TSubjectAreaListView(grp);
+    lvSubjectArea->setObjectName(QStringLiteral("lvSubjectArea"));
+    lvSubjectArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    glay->addWidget(lvSubjectArea, 1);
+    auto* side = new QVBoxLayout;
+    auto* btnAdd = new QPushButton(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), grp);
+    btnAdd->setToolTip(QStringLiteral("Add subject areas to the export selection"));
+    auto* btnRemove = new QPushButton(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), grp);
+    btnRemove->setToolTip(QStringLiteral("Remove the selected subject areas from the export selection"));
+    side->addWidget(btnAdd);
+    side->addWidget(btnRemove);
+    side->addStretch(1);
+    glay->addLayout(side);
+    p1->layout()->addWidget(grp);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { actAddSubjectAreaExecute(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { actRemoveSubAreasExecute(); });
+    connect(lvSubjectArea, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        QMenu menu(this);
+        menu.addAction(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), this,
+                       [this] { actAddSubjectAreaExecute(); });
+        QAction* rem = menu.addAction(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), this,
+                                      [this] { actRemoveSubAreasExecute(); });
+        QAction* all = menu.addAction(QStringLiteral("Remove All"), this, [this] { actRemoveAllSubjectAreasExecute(); });
+        menu.addSeparator();
+        QAction* show = menu.addAction(QStringLiteral("Show All Tables and Views of the Selected Subject Area"), this, [this] {
+            if (ShowSubjectAreaHook() && lvSubjectArea->currentItem())
+                ShowSubjectAreaHook()(this, lvSubjectArea->currentItem()->text(1).toInt());
+        });
+        const bool sel = lvSubjectArea->topLevelItemCount() > 0 && !lvSubjectArea->selectedItems().isEmpty();
+        rem->setEnabled(sel);
+        all->setEnabled(lvSubjectArea->topLevelItemCount() > 0);
+        show->setEnabled(sel && ShowSubjectAreaHook() != nullptr);
+        menu.exec(lvSubjectArea->viewport()->mapToGlobal(APos));
+    });
+    lvSubjectArea->AcceptsFrom = [this](TSubjectAreaListView* ASource) {
+        return ASource == lvSubjectArea || (oAddFrm && ASource == oAddFrm->lvSubModels);
+    };
+    lvSubjectArea->DroppedFrom = [this](TSubjectAreaListView* ASource) { MoveSelected(ASource, lvSubjectArea); };
+
+    // Page 2
+    QWidget* p2 = CreatePage(QStringLiteral("Step 2: Export Subject Areas To..."),
+                             QStringLiteral("Please select where to export the subject areas and define the export settings"));
+    auto* typeBox = new QGroupBox(QStringLiteral("Export To"), p2);
+    typeBox->setObjectName(QStringLiteral("rgpExportType"));
+    auto* tlay = new QVBoxLayout(typeBox);
+    rgpExportType = new QButtonGroup(this);
+    for (TExportType t : OfferedExportTypes()) {
+        auto* rb = new QRadioButton(ExportTypeAsDisplayName(t), typeBox);
+        rgpExportType->addButton(rb, int(t));
+        tlay->addWidget(rb);
+    }
+    auto* right = new QVBoxLayout;
+    pnlFile = new QGroupBox(QStringLiteral("File Name and Location"), p2);
+    auto* flay = new QFormLayout(pnlFile);
+    lblFileName = new QLabel(QStringLiteral("File Name"), pnlFile);
+    auto* fileRow = new QHBoxLayout;
+    edtFileName = new QLineEdit(pnlFile);
+    edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    edtFileName->setMinimumWidth(edtFileName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    auto* browse = new QToolButton(pnlFile);
+    browse->setIcon(S_ThemeIcon(QStringLiteral("document-save")));
+    browse->setToolTip(QStringLiteral("Choose the file"));
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, {}, edtFileName->text());
+        if (!f.isEmpty())
+            edtFileName->setText(f);
+    });
+    fileRow->addWidget(edtFileName, 1);
+    fileRow->addWidget(browse);
+    flay->addRow(lblFileName, fileRow);
+    right->addWidget(pnlFile);
+    auto* verBox = new QGroupBox(QStringLiteral("ERwin Version"), p2);
+    grpErwinVersion = verBox;
+    auto* vlay = new QVBoxLayout(verBox);
+    rbgERwinVer = new QButtonGroup(this);
+    const std::pair<const char*, TErwinVersion> versions[] = {{"3.5 ERX", TErwinVersion::erwV35},
+                                                              {"4.x ER1 via API", TErwinVersion::erwV40},
+                                                              {"7.x / 8.x erwin via API", TErwinVersion::erwV70}};
+    for (const auto& [text, v] : versions) {
+        auto* rb = new QRadioButton(QString::fromLatin1(text), verBox);
+        rbgERwinVer->addButton(rb, int(v));
+        vlay->addWidget(rb);
+        rb->setEnabled(Skema2TargetExists(TargetOf(TExportType::expType_ERwin, v)));
+    }
+    right->addWidget(verBox);
+    auto* notBox = new QGroupBox(QStringLiteral("ERwin Notation"), p2);
+    grpErwinNotation = notBox;
+    auto* nlay = new QVBoxLayout(notBox);
+    rbgERwinNotation = new QButtonGroup(this);
+    auto* idef = new QRadioButton(QStringLiteral("IDEF1x"), notBox);
+    auto* ie = new QRadioButton(QStringLiteral("Information Engineering"), notBox);
+    rbgERwinNotation->addButton(idef, int(TErwinNotationType::erw_notation_idef1x));
+    rbgERwinNotation->addButton(ie, int(TErwinNotationType::erw_notation_infeng));
+    nlay->addWidget(idef);
+    nlay->addWidget(ie);
+    right->addWidget(notBox);
+    right->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(typeBox);
+    row->addLayout(right, 1);
+    static_cast<QVBoxLayout*>(p2->layout())->addLayout(row, 1);
+    connect(rgpExportType, &QButtonGroup::idClicked, this, [this] { ShowTypeFields(); });
+    connect(rbgERwinVer, &QButtonGroup::idClicked, this, [this](int AId) {
+        if (!edtFileName->text().isEmpty())
+            edtFileName->setText(ReplaceExt(edtFileName->text(), ErwinExt(TErwinVersion(AId))));
+        ShowTypeFields();
+    });
+
+    // Page 3
+    QWidget* p3 = CreatePage(QStringLiteral("Step 3: Building Options"), QStringLiteral("Please select the options to build the export"));
+    auto* par = new QGroupBox(QStringLiteral("Follow Parent Relationships"), p3);
+    auto* play = new QFormLayout(par);
+    play->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    edtLimitParentPKLevel = LevelEdit(QStringLiteral("edtLimitParentPKLevel"), par);
+    edtLimitParentNonPKLevel = LevelEdit(QStringLiteral("edtLimitParentNonPKLevel"), par);
+    play->addRow(QStringLiteral("Identifying Relationships up to level:"), edtLimitParentPKLevel);
+    play->addRow(QStringLiteral("Non identifying Relationships up to level:"), edtLimitParentNonPKLevel);
+    auto* chi = new QGroupBox(QStringLiteral("Follow Child Relationships"), p3);
+    auto* clay = new QFormLayout(chi);
+    clay->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    edtLimitChildLevel = LevelEdit(QStringLiteral("edtLimitChildLevel"), chi);
+    cbLimitChildType = new QComboBox(chi);
+    cbLimitChildType->setObjectName(QStringLiteral("cbLimitChildType"));
+    cbLimitChildType->addItems({QStringLiteral("identifying child relationships"), QStringLiteral("all child relationships")});
+    clay->addRow(QStringLiteral("Down to level:"), edtLimitChildLevel);
+    clay->addRow(QStringLiteral("Type:"), cbLimitChildType);
+    auto* adv = new QGroupBox(QStringLiteral("Advanced Export Settings:"), p3);
+    auto* alay = new QFormLayout(adv);
+    alay->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    edtLimitNoOfEntities = LevelEdit(QStringLiteral("edtLimitNoOfEntities"), adv);
+    edtLimitNoOfEntities->setRange(0, 999999);
+    alay->addRow(QStringLiteral("Limit to No of entities (0=no limit):"), edtLimitNoOfEntities);
+    cbLimitUsePhysTableNames = new QCheckBox(adv);
+    cbLimitUsePhysTableNames->setObjectName(QStringLiteral("cbLimitUsePhysTableNames"));
+    lblLimitUsePhysTableNames = new QLabel(QStringLiteral("export using Physical Table Names (not Table Names):"), adv);
+    alay->addRow(lblLimitUsePhysTableNames, cbLimitUsePhysTableNames);
+    const TTalvexRepoSetting* repo = ERPModelExportEnvironment().RepoSetting;
+    const bool psoft = repo && repo->ERPType == TERPType::ERPTypePSoft;
+    lblLimitUsePhysTableNames->setVisible(psoft);
+    cbLimitUsePhysTableNames->setVisible(psoft);
+    p3->layout()->addWidget(par);
+    p3->layout()->addWidget(chi);
+    p3->layout()->addWidget(adv);
+    static_cast<QVBoxLayout*>(p3->layout())->addStretch(1);
+
+    // Page 4
+    QWidget* p4 = CreatePage(QStringLiteral("Export Status"), {});
+    lblStatus = new QLabel(QStringLiteral("..."), p4);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    p4->layout()->addWidget(lblStatus);
+    auto* counters = new QHBoxLayout;
+    auto counter = [&](const QString& ACaption, QLabel*& ALabel) {
+        counters->addWidget(new QLabel(ACaption, p4));
+        ALabel = new QLabel(QStringLiteral("-"), p4);
+        ALabel->setMinimumWidth(ALabel->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+        counters->addWidget(ALabel);
+    };
+    counter(QStringLiteral("Entities:"), lblEntities);
+    counter(QStringLiteral("Attributes:"), lblAttributes);
+    counter(QStringLiteral("Domains:"), lblDomains);
+    counter(QStringLiteral("Rels:"), lblRels);
+    counters->addStretch(1);
+    static_cast<QVBoxLayout*>(p4->layout())->addLayout(counters);
+    FLogTree = new TLogTreeKW(p4);
+    FLogTree->setObjectName(QStringLiteral("FLogTree"));
+    FLogTree->ExpandLevel = 2;
+    FLogTree->ExpandAndCollapseLevel = 10;
+    FLogTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    static_cast<QVBoxLayout*>(p4->layout())->addWidget(FLogTree, 1);
+    connect(FLogTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        QMenu menu(this);
+        menu.addAction(S_ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Export Log ..."), this,
+                       [this] { mnuExportLogTreeClick(); });
+        menu.exec(FLogTree->viewport()->mapToGlobal(APos));
+    });
+    FLogTree->OnGetLogTreeNodeText = [](TLogTreeMessageKW* AMsg, QString& AText) {
+        AText = AMsg->LogTitle() + u' ' + S_DateTimeToQDateTime(AMsg->StartDate()).toString(QStringLiteral("hh:mm:ss"));
+        if (!AMsg->LogMessage().isEmpty())
+            AText += QStringLiteral(" !Msg!");
+    };
+    FLogTree->OnUpdateStatusText = [this](const QString& AText) {
+        if (FERPModelExport)
+            FERPModelExport->CheckTerminated();
+        lblStatus->setText(AText);
+        QCoreApplication::processEvents();
+    };
+    FLogTree->OnChangeLogs = [this](TLogTreeMessageKW*) {
+        if (FERPModelExport)
+            FERPModelExport->CheckTerminated();
+        SetCounters(false);
+        QCoreApplication::processEvents();
+    };
+
+    auto* buttons = new QHBoxLayout;
+    btnSchemabankEditor = new QPushButton(QStringLiteral("Show Schemabank Browser"), this);
+    btnSchemabankEditor->setToolTip(QStringLiteral("Show the Schemabank Browser"));
+    btnSchemabankEditor->setEnabled(false);
+    btnBack = new QPushButton(QStringLiteral("< Back"), this);
+    btnExport = new QPushButton(QStringLiteral("Next >"), this);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnStopExport = new QPushButton(S_ThemeIcon(QStringLiteral("process-stop")), QStringLiteral("Stop Export"), this);
+    btnStopExport->setToolTip(QStringLiteral("Stop the running export"));
+    buttons->addWidget(btnSchemabankEditor);
+    buttons->addStretch(1);
+    buttons->addWidget(btnStopExport);
+    buttons->addWidget(btnBack);
+    buttons->addWidget(btnExport);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
+    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnStopExport, &QPushButton::clicked, this, [this] { btnStopExportClick(); });
+    connect(btnSchemabankEditor, &QPushButton::clicked, this, [this] {
+        if (FERPModelExport)
+            S_ShowErrors([this] { FERPModelExport->ShowDesignerModal(); });
+    });
+    pgcExport->setCurrentIndex(0);
+    UpdateButtons();
+}
+
+TfrmExportDMWizard::~TfrmExportDMWizard()
+{
+    if (FLogTree)
+        FLogTree->SetLogList(nullptr);
+}
+
+TTalvexProgSetting& TfrmExportDMWizard::Prog() const
+{
+    if (TTalvexProgSetting* p = ERPModelExportEnvironment().ProgSetting)
+        return *p;
+    if (!FOwnProgSetting)
+        const_cast<TfrmExportDMWizard*>(this)->FOwnProgSetting = std::make_unique<TTalvexProgSetting>();
+    return *FOwnProgSetting;
+}
+
+QWidget* TfrmExportDMWizard::CreatePage(const QString& ATitle, const QString& AIntro)
+{
+    auto* page = new QWidget(pgcExport);
+    auto* lay = new QVBoxLayout(page);
+    auto* title = new QLabel(ATitle, page);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    title->setFont(f);
+    lay->addWidget(title);
+    if (!AIntro.isEmpty()) {
+        auto* intro = new QLabel(QString(AIntro).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), page);
+        intro->setWordWrap(true);
+        lay->addWidget(intro);
+    }
+    pgcExport->addWidget(page);
+    return page;
+}
+
+QList<std::pair<int, QString>> TfrmExportDMWizard::RepositorySubjectAreas() const
+{
+    QList<std::pair<int, QString>> out;
+    TDD_SubjectArea any;
+    TADxQueryVarKW qry = TEntityObjSQLHelperKW::SQLCreateQuery(any);
+    qry->SetSQLText(QStringLiteral("SELECT DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME FROM DD_SUBJECTAREA ORDER BY DD_SUBJECTAREA_ID"));
+    qry->Open();
+    for (; !qry->Eof(); qry->Next())
+        out << std::pair{qry->Fields()[0].AsInteger(), qry->Fields()[1].AsString()};
+    return out;
+}
+
+void TfrmExportDMWizard::MoveSelected(TSubjectAreaListView* ASrcList, TSubjectAreaListView* ADstList)
+{
+    if (ASrcList == ADstList)
+        return;
+    QList<QTreeWidgetItem*> sel = ASrcList->selectedItems();
+    std::sort(sel.begin(), sel.end(), [ASrcList](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return ASrcList->indexOfTopLevelItem(a) < ASrcList->indexOfTopLevelItem(b);
+    });
+    for (QTreeWidgetItem* item : sel) {
+        ADstList->AddArea(item->text(1).toInt(), item->text(0));
+        delete item;
+    }
+    UpdateButtons();
+}
+
+void TfrmExportDMWizard::SelectExportType(TExportType AType)
+{
+    if (QAbstractButton* b = rgpExportType->button(int(AType)))
+        b->setChecked(true);
+    ShowTypeFields();
+}
+
+TExportType TfrmExportDMWizard::SelectedExportType() const
+{
+    const int id = rgpExportType->checkedId();
+    return id < 0 ? TExportType::expType_Unknown : TExportType(id);
+}
+
+void TfrmExportDMWizard::ShowTypeFields()
+{
+    const TExportType t = SelectedExportType();
+    pnlFile->setVisible(UsesFile(t));
+    const bool erwin = t == TExportType::expType_ERwin;
+    grpErwinVersion->setVisible(erwin);
+    grpErwinNotation->setVisible(erwin && rbgERwinVer->checkedId() == int(TErwinVersion::erwV70));
+    lblFileName->setText(t == TExportType::expType_MTACompare ? QStringLiteral("MTA File Name") : QStringLiteral("File Name"));
+    if (t == TExportType::expType_Embarcadero)
+        rbgERwinVer->button(int(TErwinVersion::erwV35))->setChecked(true);
+}
+
+void TfrmExportDMWizard::UpdateButtons()
+{
+    const int page = pgcExport->currentIndex();
+    btnExport->setText(page >= 3 ? QStringLiteral("Start Export") : QStringLiteral("Next >"));
+    btnCancel->setText(page == 4 ? QStringLiteral("Close") : QStringLiteral("Cancel"));
+    btnBack->setEnabled(!FRunning && page != 0);
+    btnExport->setEnabled(!FRunning);
+    btnCancel->setEnabled(!FRunning);
+    btnStopExport->setEnabled(FRunning);
+    btnStopExport->setVisible(page == 4);
+}
+
+void TfrmExportDMWizard::btnBackClick()
+{
+    if (pgcExport->currentIndex() > 0)
+        pgcExport->setCurrentIndex(pgcExport->currentIndex() - 1);
+    UpdateButtons();
+}
+
+bool TfrmExportDMWizard::CheckPage2()
+{
+    const TExportType t = SelectedExportType();
+    if (t == TExportType::expType_Unknown) {
+        S_EBox(QStringLiteral("No valid Export Type found!"));
+        return false;
+    }
+    TTalvexProgSetting& prog = Prog();
+    if (UsesFile(t)) {
+        QString name = edtFileName->text().trimmed();
+        if (name.isEmpty()) {
+            S_WBox(QStringLiteral("Please define a file name!"));
+            return false;
+        }
+        const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
+        if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero)
+            name = ReplaceExt(name, ErwinExt(t == TExportType::expType_Embarcadero ? TErwinVersion::erwV35 : ver));
+        else if (t == TExportType::expType_Pellor || t == TExportType::expType_CSVFile) {
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QStringLiteral(".dat");
+        } else if (t == TExportType::expType_MTACompare)
+            name = ReplaceExt(name, QStringLiteral(".mta"));
+        edtFileName->setText(name);
+        const QFileInfo fi(name);
+        if (name.contains(u'/') && !fi.absoluteDir().exists()) {
+            S_WBox(QStringLiteral("File path is not valid! Please define a valid file name"));
+            return false;
+        }
+        if (fi.exists() &&
+            S_DBoxYesNo(QStringLiteral("The file %1 already exists. Do you want to replace the existing file?").arg(fi.fileName())) != mrYes)
+            return false;
+        if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
+            prog.ExpErwinFileName = name;
+            prog.ExpErwinVersion = t == TExportType::expType_Embarcadero ? TErwinVersion::erwV35 : ver;
+            if (rbgERwinNotation->checkedId() >= 0)
+                prog.ExpErwinNotationType = TErwinNotationType(rbgERwinNotation->checkedId());
+            prog.WriteToReg_Options_ExpErwin();
+        } else if (t == TExportType::expType_MTACompare) {
+            prog.ExpMTACompareFileName = name;
+            prog.WriteToReg_Options_ExpMTACompare();
+        } else {
+            prog.ExpCSVFlatFileName = name;
+            prog.WriteToReg_Options_ExpCSV();
+        }
+    }
+    prog.ExpType = t;
+    prog.WriteToReg_Options_ExpType();
+    prog.ReadFromReg_Options_ExpGeneric();
+    edtLimitParentPKLevel->setValue(prog.ExpLimitParentPKLevel);
+    edtLimitParentNonPKLevel->setValue(prog.ExpLimitParentNonPKLevel);
+    edtLimitChildLevel->setValue(prog.ExpLimitChildLevel);
+    cbLimitChildType->setCurrentIndex(int(prog.ExpLimitChildType));
+    edtLimitNoOfEntities->setValue(prog.ExpLimitNoOfEntities);
+    cbLimitUsePhysTableNames->setChecked(prog.ExpUsePhysTableNames);
+    return true;
+}
+
+void TfrmExportDMWizard::btnExportClick()
+{
+    TTalvexProgSetting& prog = Prog();
+    switch (pgcExport->currentIndex()) {
+    case 0: {
+        lvSubjectArea->clear();
+        const QList<std::pair<int, QString>> all = RepositorySubjectAreas();
+        const QStringList parts = prog.ExpSubjectAreas.split(u'|');
+        for (int i = 0; i + 1 < parts.size(); i += 2) {
+            bool ok = false;
+            int id = parts[i].toInt(&ok);
+            if (!ok)
+                id = -1;
+            for (const auto& [aid, aname] : all)
+                if (aid == id && aname == parts[i + 1] && !lvSubjectArea->Ids().contains(id))
+                    lvSubjectArea->AddArea(aid, aname);
+        }
+        pgcExport->setCurrentIndex(1);
+        break;
+    }
+    case 1: {
+        if (lvSubjectArea->topLevelItemCount() == 0) {
+            S_IBox(QStringLiteral("Please select at least one subject area!"));
+            return;
+        }
+        QStringList parts;
+        for (int i = 0; i < lvSubjectArea->topLevelItemCount(); ++i)
+            parts << lvSubjectArea->topLevelItem(i)->text(1) << lvSubjectArea->topLevelItem(i)->text(0);
+        prog.ExpSubjectAreas = parts.join(u'|');
+        prog.WriteToReg_Options_ExpSubjectAreas();
+        prog.ReadFromReg_Options_ExpType();
+        if (QAbstractButton* b = rgpExportType->checkedButton()) {
+            rgpExportType->setExclusive(false);
+            b->setChecked(false);
+            rgpExportType->setExclusive(true);
+        }
+        SelectExportType(prog.ExpType);
+        prog.ReadFromReg_Options_ExpErwin();
+        prog.ReadFromReg_Options_ExpCSV();
+        prog.ReadFromReg_Options_ExpMTACompare();
+        const TExportType t = SelectedExportType();
+        if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
+            edtFileName->setText(prog.ExpErwinFileName);
+            if (QAbstractButton* b = rbgERwinVer->button(int(prog.ExpErwinVersion)))
+                b->setChecked(true);
+        } else if (t == TExportType::expType_MTACompare)
+            edtFileName->setText(prog.ExpMTACompareFileName);
+        else if (t != TExportType::expType_Unknown)
+            edtFileName->setText(prog.ExpCSVFlatFileName);
+        rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);
+        ShowTypeFields();
+        pgcExport->setCurrentIndex(2);
+        break;
+    }
+    case 2:
+        if (!CheckPage2())
+            return;
+        pgcExport->setCurrentIndex(3);
+        break;
+    case 3:
+        if (edtLimitParentPKLevel->value() < edtLimitParentNonPKLevel->value()) {
+            S_WBox(QStringLiteral("Level Limit for Indentifying Parent Relationships\r\nhas to be greater/equal the Limit \r\nfor "
+                                  "the Non Identifying Parent Relationships"));
+            return;
+        }
+        prog.ExpLimitParentPKLevel = edtLimitParentPKLevel->value();
+        prog.ExpUsePhysTableNames = cbLimitUsePhysTableNames->isChecked();
+        prog.ExpLimitParentNonPKLevel = edtLimitParentNonPKLevel->value();
+        prog.ExpLimitChildLevel = edtLimitChildLevel->value();
+        prog.ExpLimitChildType = TExportChildRelatType(cbLimitChildType->currentIndex());
+        prog.ExpLimitNoOfEntities = edtLimitNoOfEntities->value();
+        prog.WriteToReg_Options_ExpGeneric();
+        pgcExport->setCurrentIndex(4);
+        UpdateButtons();
+        RunExport();
+        return;
+    case 4: RunExport(); return;
+    default: break;
+    }
+    UpdateButtons();
+}
+
+void TfrmExportDMWizard::SetCounters(bool AReset)
+{
+    auto text = [&](int AValue) { return AReset ? QStringLiteral("-") : QLocale().toString(AValue); };
+    const TERPModelExport* ex = FERPModelExport.get();
+    lblEntities->setText(text(ex ? ex->NoOfEntitiesExported() : 0));
+    lblAttributes->setText(text(ex ? ex->NoOfAttributesExported() : 0));
+    lblDomains->setText(text(ex ? ex->NoOfDomainsExported() : 0));
+    lblRels->setText(text(ex ? ex->NoOfRelationshipsExported() : 0));
+}
+
+void TfrmExportDMWizard::RunExport()
+{
+    FRunning = true;
+    UpdateButtons();
+    const TExportType type = SelectedExportType();
+    bool closeAfter = false;
+    try {
+        FLogTree->SetLogList(nullptr);
+        FERPModelExport = std::make_unique<TERPModelExport>();
+        FLogTree->SetLogList(&FERPModelExport->LogTreeMessageList());
+        lblStatus->setText(QStringLiteral("Starting export..."));
+        btnSchemabankEditor->setEnabled(false);
+        SetCounters(true);
+        TTalvexProgSetting& prog = Prog();
+        TERPModelExport& ex = *FERPModelExport;
+        ex.LimitParentPKLevel = edtLimitParentPKLevel->value();
+        const TTalvexRepoSetting* repo = ERPModelExportEnvironment().RepoSetting;
+        ex.LimitUsePhysTableNames = repo && repo->ERPType == TERPType::ERPTypePSoft && cbLimitUsePhysTableNames->isChecked();
+        ex.LimitParentNonPKLevel = edtLimitParentNonPKLevel->value();
+        ex.LimitChildLevel = edtLimitChildLevel->value();
+        ex.LimitChildType = TExportChildRelatType(cbLimitChildType->currentIndex());
+        ex.LimitNoOfEntities = edtLimitNoOfEntities->value();
+        if (rbgERwinNotation->checkedId() >= 0)
+            ex.ErwinNotationType = TErwinNotationType(rbgERwinNotation->checkedId());
+        ex.TargetFileName = edtFileName->text();
+        // Only the erwin types read a version; the others take 3.5 so that the version check passes.
+        const bool erwin = type == TExportType::expType_ERwin || type == TExportType::expType_Embarcadero;
+        const TERPModelExportTargetType target = TargetOf(type, erwin ? prog.ExpErwinVersion : TErwinVersion::erwV35);
+        ex.BuildAndExportModel(lvSubjectArea->Ids(), target);
+        SetCounters(false);
+        if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr; main && main->isMinimized())
+            main->showNormal();
+        if (ex.IsTerminated())
+            S_IBox(QStringLiteral("Export terminated by the user"));
+        else if (ex.HasErrorsInLog())
+            S_IBox(QStringLiteral("Export raised errors. Please consult the log messages"));
+        else if (!SuccessMessage(type).isEmpty())
+            S_IBox(SuccessMessage(type).arg(edtFileName->text()));
+        lblStatus->setText(ex.IsTerminated() ? QStringLiteral("Export terminated by the user") : QStringLiteral("Export finished"));
+        btnSchemabankEditor->setEnabled(ex.IsMetaValid());
+        closeAfter = type == TExportType::expType_ERDiagrammer && !ex.HasErrorsInLog();
+    } catch (const std::exception& e) {
+        btnSchemabankEditor->setEnabled(false);
+        if (QString::fromUtf8(e.what()).contains(QLatin1String("not supported")))
+            S_EBox(QString::fromUtf8(e.what()));
+    }
+    FRunning = false;
+    UpdateButtons();
+    if (closeAfter)
+        accept();
+}
+
+void TfrmExportDMWizard::btnStopExportClick()
+{
+    if (FERPModelExport)
+        FERPModelExport->Terminate();
+}
+
+void TfrmExportDMWizard::actAddSubjectAreaExecute()
+{
+    if (!oAddFrm) {
+        oAddFrm = new TfrmAddSubjectArea(this);
+        QPoint pos = mapToGlobal(QPoint(320, 300));
+        if (QScreen* screen = this->screen()) {
+            const QRect avail = screen->availableGeometry();
+            const QSize hint = oAddFrm->sizeHint();
+            pos.setX(std::min(pos.x(), avail.right() - hint.width()));
+            pos.setY(std::min(pos.y(), avail.bottom() - hint.height()));
+        }
+        oAddFrm->move(pos);
+    }
+    oAddFrm->Init(*lvSubjectArea);
+    oAddFrm->show();
+    oAddFrm->raise();
+    oAddFrm->activateWindow();
+}
+
+void TfrmExportDMWizard::actRemoveSubAreasExecute()
+{
+    if (oAddFrm)
+        MoveSelected(lvSubjectArea, oAddFrm->lvSubModels);
+    else
+        qDeleteAll(lvSubjectArea->selectedItems());
+    if (oAddFrm)
+        oAddFrm->Init(*lvSubjectArea);
+}
+
+void TfrmExportDMWizard::actRemoveAllSubjectAreasExecute()
+{
+    lvSubjectArea->clear();
+    if (oAddFrm)
+        oAddFrm->Init(*lvSubjectArea);
+}
+
+void TfrmExportDMWizard::mnuExportLogTreeClick()
+{
+    if (!FERPModelExport)
+        return;
+    TTalvexProgSetting& prog = Prog();
+    QString repoName = ERPModelExportEnvironment().RepoSetting ? ERPModelExportEnvironment().RepoSetting->Name : QString();
+    const QString safe = S_TextToFileName(repoName);
+    const QString folder = prog.LastRepoExportLogPath.isEmpty() ? QDir::homePath() : prog.LastRepoExportLogPath;
+    const QString name = folder + QStringLiteral("/Talvex_Export_") + safe + u'_' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".xml");
+    const QString chosen = SaveFileNameProvider()(this, QStringLiteral("Save Export Log as XML"), name);
+    if (chosen.isEmpty())
+        return;
+    FERPModelExport->LogTreeMessageList().WriteToXMLFile(chosen);
+    prog.LastRepoExportLogPath = QFileInfo(chosen).absolutePath();
+    prog.WriteToReg_Options_Pref_LastRepoExportLogPath();
+    S_IBox(QStringLiteral("XML ") + u'\'' + chosen + QStringLiteral("' written"));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// "Export Data Model As...": the user picks subject areas, a target with its file and the building
+// options, and runs the export while a log tree shows its progress. Every choice is remembered in the
+// program settings; each run gets a new model exporter.
+#include "ERPModelExport.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+class QSpinBox;
+class QStackedWidget;
+class QWidget;
+class TLogTreeKW;
+class TSubjectAreaListView;
+class TfrmAddSubjectArea;
+
+class TfrmExportDMWizard : public QDialog
+{
+public:
+    explicit TfrmExportDMWizard(QWidget* AParent = nullptr);
+    ~TfrmExportDMWizard() override;
+
+    // The file a save dialog chose (tests and runs without a display answer it themselves).
+    static std::function<QString(QWidget*, const QString& ACaption, const QString& AFileName)>& SaveFileNameProvider();
+    // Shows the subject-area window of the browser for one area, read-only; installed by the browser.
+    static std::function<void(QWidget*, int ASubjectAreaID)>& ShowSubjectAreaHook();
+    // The export types offered: those whose target exists.
+    static QList<TExportType> OfferedExportTypes();
+
+    QStackedWidget* pgcExport = nullptr;
+    TSubjectAreaListView* lvSubjectArea = nullptr;
+    QButtonGroup* rgpExportType = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLineEdit* edtFileName = nullptr;
+    QWidget* pnlFile = nullptr;
+    QWidget* grpErwinVersion = nullptr;
+    QWidget* grpErwinNotation = nullptr;
+    QButtonGroup* rbgERwinVer = nullptr;
+    QButtonGroup* rbgERwinNotation = nullptr;
+    QSpinBox* edtLimitParentPKLevel = nullptr;
+    QSpinBox* edtLimitParentNonPKLevel = nullptr;
+    QSpinBox* edtLimitChildLevel = nullptr;
+    QComboBox* cbLimitChildType = nullptr;
+    QSpinBox* edtLimitNoOfEntities = nullptr;
+    QCheckBox* cbLimitUsePhysTableNames = nullptr;
+    QLabel* lblLimitUsePhysTableNames = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblEntities = nullptr;
+    QLabel* lblAttributes = nullptr;
+    QLabel* lblDomains = nullptr;
+    QLabel* lblRels = nullptr;
+    TLogTreeKW* FLogTree = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnStopExport = nullptr;
+    QPushButton* btnSchemabankEditor = nullptr;
+    QPointer<TfrmAddSubjectArea> oAddFrm;
+
+    TERPModelExport* ModelExport() const { return FERPModelExport.get(); }
+    bool Running() const { return FRunning; }
+    // The repository's subject areas ordered by id.
+    QList<std::pair<int, QString>> RepositorySubjectAreas() const;
+    void MoveSelected(TSubjectAreaListView* ASrcList, TSubjectAreaListView* ADstList);
+    void btnExportClick();
+    void btnBackClick();
+    void btnStopExportClick();
+    void actAddSubjectAreaExecute();
+    void actRemoveSubAreasExecute();
+    void actRemoveAllSubjectAreasExecute();
+    void mnuExportLogTreeClick();
+    void RunExport();
+    void SelectExportType(TExportType AType);
+    TExportType SelectedExportType() const;
+
+private:
+    TTalvexProgSetting& Prog() const;
+    QWidget* CreatePage(const QString& ATitle, const QString& AIntro);
+    void UpdateButtons();
+    void ShowTypeFields();
+    bool CheckPage2();
+    void SetCounters(bool AReset);
+
+    std::unique_ptr<TERPModelExport> FERPModelExport;
+    std::unique_ptr<TTalvexProgSetting> FOwnProgSetting;
+    bool FRunning = false;
+};

@@ -1,0 +1,18 @@
+// The export bridges of this layer, registered once by target.
+#include "skema2CSV.h"
+#include "skema2erwinERX.h"
+
+void Skema2RegisterBuiltIns()
+{
+    auto& reg = Skema2Registry();
+    reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_CSV,
+                [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> { return std::make_unique<TSkema2CSV>(AExport); });
+    reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_MTACompare,
+                [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> {
+                    return std::make_unique<TSkema2MTACompare>(AExport);
+                });
+    reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_ErwinERX,
+                [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> {
+                    return std::make_unique<TSkema2ErwinERX>(AExport);
+                });
+}

@@ -1,0 +1,205 @@
+// The export wizard run offscreen: restored selection, the picker, page checks, the run with its live
+// log and counters, Stop, and the comparison dialog. With TALVEX_SCREENSHOT_DIR set, the pages are also
+// written there as PNG files.
+#include "ExportTestSupport.h"
+
+#include "ScriptedDialogs.h"
+#include "fAddSubjectArea.h"
+#include "fCompareModels.h"
+#include "fExportDMWizard.h"
+#include "kwLogTree.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+using namespace exporttest;
+using talvex::test::ScriptedMessageBoxes;
+
+namespace {
+
+void Shot(QWidget& AWidget, const QString& AName)
+{
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty()) {
+        AWidget.adjustSize();
+        AWidget.grab().save(QDir(out).filePath(AName));
+    }
+}
+
+class ExportWizard : public SalesRepository
+{
+protected:
+    void SetUp() override
+    {
+        SalesRepository::SetUp();
+        Prog = std::make_unique<TTalvexProgSetting>();
+        Prog->ExpSubjectAreas = QStringLiteral("1|Sales|2|Renamed");
+        ERPModelExportEnvironment().ProgSetting = Prog.get();
+    }
+    void TearDown() override
+    {
+        ERPModelExportEnvironment().ProgSetting = nullptr;
+        SalesRepository::TearDown();
+    }
+    std::unique_ptr<TTalvexProgSetting> Prog;
+};
+
+TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
+{
+    TfrmExportDMWizard w;
+    w.resize(w.sizeHint());
+    w.show();
+    Shot(w, QStringLiteral("export-wizard-0.png"));
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 1);
+    // The renamed area is not restored.
+    EXPECT_EQ(w.lvSubjectArea->Ids(), QList<int>{1});
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    EXPECT_EQ(w.oAddFrm->lvSubModels->Ids(), QList<int>{2});
+    w.actAddSubjectAreaExecute(); // the same window again, nothing twice
+    EXPECT_EQ(w.oAddFrm->lvSubModels->Ids(), QList<int>{2});
+    Shot(*w.oAddFrm, QStringLiteral("export-picker.png"));
+    w.oAddFrm->lvSubModels->topLevelItem(0)->setSelected(true);
+    w.oAddFrm->popmnuAddToExportClick();
+    EXPECT_EQ(w.lvSubjectArea->Ids(), (QList<int>{1, 2}));
+    EXPECT_EQ(w.oAddFrm->lvSubModels->topLevelItemCount(), 0);
+    Shot(w, QStringLiteral("export-wizard-1.png"));
+    w.oAddFrm->close();
+
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+    EXPECT_EQ(Prog->ExpSubjectAreas, QStringLiteral("1|Sales|2|Customers"));
+    w.SelectExportType(TExportType::expType_CSVFile);
+    w.edtFileName->setText(Work.filePath(QStringLiteral("wizard")));
+    Shot(w, QStringLiteral("export-wizard-2.png"));
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 3);
+    EXPECT_EQ(w.edtFileName->text(), Work.filePath(QStringLiteral("wizard.dat")));
+
+    w.edtLimitParentPKLevel->setValue(1);
+    w.edtLimitParentNonPKLevel->setValue(2);
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        w.btnExportClick(); // identifying below non-identifying: warning, stays
+        EXPECT_EQ(w.pgcExport->currentIndex(), 3);
+    }
+    w.edtLimitParentNonPKLevel->setValue(1);
+    Shot(w, QStringLiteral("export-wizard-3.png"));
+    QStringList statusSeen;
+    int nodesDuringRun = 0;
+    w.FLogTree->OnChangeLogs = [&, prev = w.FLogTree->OnChangeLogs](TLogTreeMessageKW* m) {
+        prev(m);
+        statusSeen << w.lblStatus->text();
+        nodesDuringRun = std::max(nodesDuringRun, w.FLogTree->topLevelItemCount());
+    };
+    ScriptedMessageBoxes boxes{mrOk};
+    w.btnExportClick();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("CSV export finished.\r\n\r\nCSV Model Exchange File: %1 created")
+                                          .arg(Work.filePath(QStringLiteral("wizard.dat"))));
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral("Export finished"));
+    EXPECT_GT(nodesDuringRun, 0);
+    EXPECT_TRUE(statusSeen.contains(QStringLiteral("Transfer Table VBAK")));
+    EXPECT_EQ(w.lblEntities->text(), QStringLiteral("4"));
+    EXPECT_TRUE(QFile::exists(Work.filePath(QStringLiteral("wizard.dat"))));
+    EXPECT_EQ(Prog->ExpLimitParentPKLevel, 1);
+    EXPECT_EQ(Prog->ExpType, TExportType::expType_CSVFile);
+    EXPECT_EQ(w.btnCancel->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(w.btnStopExport->isVisible());
+    EXPECT_FALSE(w.btnStopExport->isEnabled());
+    w.FLogTree->expandAll();
+    Shot(w, QStringLiteral("export-wizard-4.png"));
+}
+
+TEST_F(ExportWizard, StopEndsTheRunAsTerminatedByTheUser)
+{
+    TfrmExportDMWizard w;
+    w.btnExportClick();
+    w.btnExportClick();
+    w.SelectExportType(TExportType::expType_MTACompare);
+    w.edtFileName->setText(Work.filePath(QStringLiteral("stop.txt")));
+    w.btnExportClick();
+    EXPECT_EQ(w.edtFileName->text(), Work.filePath(QStringLiteral("stop.mta")));
+    bool stopped = false;
+    w.FLogTree->OnChangeLogs = [&, prev = w.FLogTree->OnChangeLogs](TLogTreeMessageKW* m) {
+        if (w.Running() && !stopped && m && m->LogTitle().startsWith(QLatin1String("Table: "))) {
+            stopped = true; // one press of the button
+            w.btnStopExportClick();
+        }
+        prev(m);
+    };
+    ScriptedMessageBoxes boxes{mrOk};
+    w.btnExportClick();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("Export terminated by the user"));
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral("Export terminated by the user"));
+}
+
+TEST_F(ExportWizard, PageChecksKeepTheUserOnThePage)
+{
+    Prog->ExpSubjectAreas.clear();
+    TfrmExportDMWizard w;
+    w.btnExportClick();
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        w.btnExportClick();
+        EXPECT_EQ(boxes.Shown().at(0).Text, QStringLiteral("Please select at least one subject area!"));
+        EXPECT_EQ(w.pgcExport->currentIndex(), 1);
+    }
+    w.lvSubjectArea->AddArea(1, QStringLiteral("Sales"));
+    w.btnExportClick();
+    w.SelectExportType(TExportType::expType_CSVFile);
+    QFile existing(Work.filePath(QStringLiteral("report.txt")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    w.edtFileName->setText(existing.fileName());
+    {
+        ScriptedMessageBoxes boxes{mrNo};
+        w.btnExportClick();
+        EXPECT_EQ(boxes.Shown().at(0).Text,
+                  QStringLiteral("The file report.txt already exists. Do you want to replace the existing file?"));
+        EXPECT_EQ(w.pgcExport->currentIndex(), 2);
+        EXPECT_EQ(w.edtFileName->text(), existing.fileName()); // an extension stays
+    }
+    w.edtFileName->setText(Work.filePath(QStringLiteral("no/such/x.dat")));
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        w.btnExportClick();
+        EXPECT_EQ(boxes.Shown().at(0).Text, QStringLiteral("File path is not valid! Please define a valid file name"));
+    }
+    // Only targets that exist are offered; the unknown type never.
+    const QList<TExportType> offered = TfrmExportDMWizard::OfferedExportTypes();
+    EXPECT_TRUE(offered.contains(TExportType::expType_CSVFile));
+    EXPECT_FALSE(offered.contains(TExportType::expType_Pd));
+    EXPECT_FALSE(offered.contains(TExportType::expType_Unknown));
+}
+
+TEST_F(ExportWizard, ComparisonDialogShowsTheReport)
+{
+    for (const char* f : {"a.mta", "b.mta"}) {
+        TERPModelExport ex;
+        ex.TargetFileName = Work.filePath(QString::fromLatin1(f));
+        ex.BuildAndExportModel({f[0] == 'a' ? 1 : 2}, TERPModelExportTargetType::erp_modexp_targettype_MTACompare);
+    }
+    auto* dlg = new TfrmCompareSubmodels;
+    dlg->edRefModel->setText(Work.filePath(QStringLiteral("a.mta")));
+    dlg->edNewModel->setText(Work.filePath(QStringLiteral("missing.mta")));
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        dlg->btnCompareClick();
+        EXPECT_TRUE(boxes.Shown().at(0).Text.startsWith(QLatin1String("New model file does not exist! (")));
+    }
+    dlg->edNewModel->setText(Work.filePath(QStringLiteral("b.mta")));
+    dlg->btnCompareClick();
+    EXPECT_TRUE(dlg->mmoResult->toPlainText().contains(QLatin1String("KNA1")));
+    dlg->resize(dlg->sizeHint().width() * 2, dlg->sizeHint().height() * 2);
+    Shot(*dlg, QStringLiteral("export-compare.png"));
+    dlg->close();
+}
+
+} // namespace
