@@ -91,7 +91,7 @@ void TExtractorStep_GenerateRelatsBase::DeleteOwnRelationships()
     if (own == O::dd_ObjectOrginType_ERP || own == O::dd_ObjectOrginType_RuleBasedRelat)
         origins << OriginCode(O::dd_ObjectOrginType_ExtendedRelat);
     LogInfo(QStringLiteral("DD_RELATIONSHIP: deleting the existing '") +
-            TDD_ObjectOriginType_Enum::TypeToDescription(own) + QStringLiteral("' records"));
+            TDD_ObjectOriginType_Enum::TypeToDescText(own) + QStringLiteral("' records"));
     QStringList quoted;
     for (const QString& o : origins)
         quoted << TalvexQuoted(o);

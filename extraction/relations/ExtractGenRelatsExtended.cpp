@@ -56,11 +56,6 @@ bool IsPSoftPass(P APass)
     return APass >= P::gextrelat_PSo_pass1A;
 }
 
-bool IsJDEPass(P APass)
-{
-    return APass <= P::gextrelat_jde_passN3;
-}
-
 QString CutBeforeLastUnderscore(const QString& AName)
 {
     const int pos = AName.lastIndexOf(u'_');
@@ -244,11 +239,9 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
                 QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
             1000);
         std::vector<TKeyField> rows;
-        for (; !q->Eof(); q->Next()) {
-            const auto& f = q->Fields();
-            rows.push_back({f[0].AsString(), f[1].AsString(), f[4].AsString(), f[5].AsString(), f[6].AsString(),
-                            f[8].AsString(), f[9].AsString()});
-        }
+        auto f = [&q](int AIndex) { return q->Fields()[AIndex].AsString(); };
+        for (; !q->Eof(); q->Next())
+            rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)});
         q.reset();
         LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
         ReadParentCandidateList();

@@ -174,7 +174,7 @@ protected:
                                 "DD_DATAELEMENTNAME, DD_DOMAINNAME) VALUES ('%1', '%2', %3, '%4', 'N', '%5', '%5')")
                      .arg(ATable, p[0])
                      .arg(++posit)
-                     .arg(key ? "Y" : "N", de));
+                     .arg(key ? QStringLiteral("Y") : QStringLiteral("N"), de));
         }
     }
     void Domain(const QString& ADomain, const QString& ALookup) const
@@ -554,7 +554,7 @@ TEST_F(GenerateRelats, StepsAreFoundByClassNameAndAnUnknownNameIsAnError)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Extractor Step Class not registered: TExtractorStep_Nothing");
     }
-    EXPECT_ANY_THROW(TRelatsExtractor(TERPType::ERPTypeSAP, {Extended, Extended}));
+    EXPECT_ANY_THROW({ TRelatsExtractor twice(TERPType::ERPTypeSAP, QStringList{Extended, Extended}); });
 }
 
 } // namespace
