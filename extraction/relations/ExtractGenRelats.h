@@ -46,9 +46,11 @@ public:
     // without child field). AQuery is kept by the caller for reading parents' key fields again.
     bool AddRelationship(TDD_Table& AChildTable, TDD_Table& AParentTable, TDD_FieldList& AChildFieldList,
                          bool AUseParentPKNames, TADxQueryVarKW& AQuery, QString& AErrorText);
-    // The same with plain texts; the list entries are the child field texts.
+    // The same with plain texts; the list entries are the child field texts. A caller that already holds
+    // the parent's key field names passes them in AParentKey and no query is made.
     bool AddRelationship(const QString& AChildTable, const QString& AParentTable, const QStringList& AChildFields,
-                         bool AUseParentPKNames, TADxQueryVarKW& AQuery, QString& AErrorText);
+                         bool AUseParentPKNames, TADxQueryVarKW& AQuery, QString& AErrorText,
+                         const QStringList* AParentKey = nullptr);
     // Frees the row and statement objects; the caller writes pending rows first (ApplyPendingWrites).
     void FreeWriteObjects();
     void ApplyPendingWrites();
@@ -125,6 +127,7 @@ public:
     struct TParentEntry
     {
         QString Table, Pattern, ParentPattern;
+        QStringList KeyFields;
     };
 
     QString PassName() const;
@@ -135,6 +138,8 @@ private:
     void DataElementPass(TGenerateRelatsExtendedProcessPass APass);
     void ReadParentCandidateList();
     void MatchChildTable(const std::vector<TKeyField>& AKeys, TADxQueryVarKW& AQuery);
+    // nullptr: no parent. The parent found through a candidate's parent pattern need not be a candidate.
+    const TParentEntry* ParentEntryByName(const QString& ATable) const;
     // Empty: no parent.
     QString FindParent(const QString& AChild, const std::vector<TKeyField>& AKeys, int AKeyCount);
     std::vector<const TParentEntry*> FindParentCandidates(const QString& AChild, const std::vector<TKeyField>& AKeys,
@@ -144,6 +149,7 @@ private:
     TGenerateRelatsExtendedProcessPass FPass = TGenerateRelatsExtendedProcessPass::gextrelat_sap_pass1A;
     QStringList FPSoftHintTableNames;
     std::vector<TParentEntry> FParents;
+    std::vector<const TParentEntry*> FParentsByName;
 };
 
 class TExtractorStep_GenerateRelatsRuleBased : public TExtractorStep_GenerateRelatsBase

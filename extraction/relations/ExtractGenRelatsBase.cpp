@@ -201,7 +201,8 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(TDD_Table& AChildTable, 
 
 bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTable, const QString& AParentTable,
                                                         const QStringList& AChildFields, bool AUseParentPKNames,
-                                                        TADxQueryVarKW& AQuery, QString& AErrorText)
+                                                        TADxQueryVarKW& AQuery, QString& AErrorText,
+                                                        const QStringList* AParentKey)
 {
     AErrorText.clear();
     if (AChildFields.isEmpty()) {
@@ -210,7 +211,7 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
     }
     if (!FDD_RelationshipCachedStmts)
         CreateWriteObjects();
-    const QStringList parentKey = ReadPKFieldNames(AParentTable, AQuery);
+    const QStringList parentKey = AParentKey ? *AParentKey : ReadPKFieldNames(AParentTable, AQuery);
     if (parentKey.isEmpty()) {
         AErrorText = QStringLiteral("Parent Table does not exist or has no PKey-Attributes");
         return false;

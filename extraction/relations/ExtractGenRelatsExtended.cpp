@@ -194,9 +194,10 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
     for (; !q->Eof(); q->Next()) {
         const QString table = q->Fields()[0].AsString();
         if (FParents.empty() || FParents.back().Table != table)
-            FParents.push_back({table, {}, {}});
+            FParents.push_back({table, {}, {}, {}});
         FParents.back().Pattern += q->Fields()[4].AsString() + u';';
         FParents.back().ParentPattern += q->Fields()[6].AsString() + u';';
+        FParents.back().KeyFields << q->Fields()[1].AsString();
     }
     if (MatchByDataElements())
         std::sort(FParents.begin(), FParents.end(), [](const TParentEntry& a, const TParentEntry& b) {
@@ -206,6 +207,11 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
         std::sort(FParents.begin(), FParents.end(), [](const TParentEntry& a, const TParentEntry& b) {
             return a.Table != b.Table ? a.Table < b.Table : a.Pattern < b.Pattern;
         });
+    FParentsByName.clear();
+    for (const TParentEntry& e : FParents)
+        FParentsByName.push_back(&e);
+    std::sort(FParentsByName.begin(), FParentsByName.end(),
+              [](const TParentEntry* a, const TParentEntry* b) { return a->Table < b->Table; });
     LogInfo(QStringLiteral("No of DD_TABLES Parents ready for scanning: ") + QString::number(FParents.size()));
 }
 
@@ -215,6 +221,7 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
     TLogTreeMessageKW* previous =
         AddChildProcessLogToCurrent(QStringLiteral("Create Extended Relationship, pass ") + PassName());
     auto finish = [&] {
+        FParentsByName.clear();
         FParents.clear();
         FreeWriteObjects();
         FinalizeCurrentChildProcessLog(previous);
@@ -298,13 +305,23 @@ void TExtractorStep_GenerateRelatsExtended::MatchChildTable(const std::vector<TK
                 for (int i = 0; i < k; ++i)
                     fields << AKeys[static_cast<size_t>(i)].Field;
                 QString err;
-                AddRelationship(table, parent, fields, MatchByDataElements(), AQuery, err);
+                const TParentEntry* known = ParentEntryByName(parent);
+                AddRelationship(table, parent, fields, MatchByDataElements(), AQuery, err,
+                                known ? &known->KeyFields : nullptr);
                 return;
             }
         }
         if (onlyOne)
             return;
     }
+}
+
+const TExtractorStep_GenerateRelatsExtended::TParentEntry*
+TExtractorStep_GenerateRelatsExtended::ParentEntryByName(const QString& ATable) const
+{
+    auto it = std::lower_bound(FParentsByName.begin(), FParentsByName.end(), ATable,
+                               [](const TParentEntry* e, const QString& t) { return e->Table < t; });
+    return it != FParentsByName.end() && (*it)->Table == ATable ? *it : nullptr;
 }
 
 std::vector<const TExtractorStep_GenerateRelatsExtended::TParentEntry*>

@@ -230,7 +230,7 @@ protected:
         QStringList out;
         const TLogTreeMessageListKW& log = e.LogTreeMessageList();
         for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
-            out << log.LogTreeMessages(i)->LogTitle() + u' ' + log.LogTreeMessages(i)->LogMessage();
+            out << log.LogTreeMessages(i)->LogTitle() + u' ' + log.LogTreeMessages(i)->LogMessage().join(u' ');
         return out.join(u'\n');
     }
     // A real run of the steps; answers whether it passed.
