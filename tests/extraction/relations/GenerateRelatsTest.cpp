@@ -237,6 +237,10 @@ protected:
     bool Run(TERPType AType, const QStringList& ASteps, std::unique_ptr<TRelatsExtractor>* AKeep = nullptr)
     {
         auto e = std::make_unique<TRelatsExtractor>(AType, ASteps);
+        // English only: the descriptions of new relationships go to the run's languages.
+        for (int i = 0; i < e->ExtractLanguages().LanguagesCount(); ++i)
+            e->ExtractLanguages().GetLanguage(i)->SelectedForExtract =
+                e->ExtractLanguages().GetLanguage(i)->LanguageIDRepo == u"E";
         QString err;
         EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
         ScriptedMessageBoxes boxes;
@@ -286,7 +290,8 @@ TEST_F(GenerateRelats, SapKeyPrefixesFindTheirParentAndASecondRunGivesTheSame)
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC D JOIN DD_RELATIONSHIP R ON "
                    "R.DD_RELATIONSHIP_ID=D.DD_RELATIONSHIP_ID WHERE R.DD_ORIGIN='XR' AND D.DD_LANGUAGE_ID='E' AND "
                    "D.SHORT_DESC LIKE 'Extended Relationship Created by %'"),
-              "2");
+              "2")
+        << last.toStdString();
     EXPECT_EQ(Rows("SELECT MIN(DD_RELATIONSHIP_ID) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'"), "5");
     EXPECT_TRUE(last.contains("Relationships generation finished - Total No of Relationships added: 2"));
     EXPECT_EQ(last.count("Create Extended Relationship, pass "), 1);
@@ -311,6 +316,7 @@ TEST_F(GenerateRelats, EqualPatternsAreDecidedByLookupEntityThenByTheCandidatesP
     Table("Q1", {"*MANDT", "*BUK:ZB"});
     Table("Q2", {"*MANDT", "*BUK:ZB"});
     Table("T001", {"*MANDT", "*BUKRS:ZB"});
+    ErpRelat(10, "Q2", "T001", {"MANDT=MANDT", "BUK=BUKRS"});
     Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='T001' WHERE DD_TABLENAME='Q2' AND DD_FIELDNAME='BUK'");
     Table("ZCHILD", {"*MANDT", "*BUK:ZB", "*ZPOS"});
     // A key whose last field's domain looks up the child itself has no parent.
