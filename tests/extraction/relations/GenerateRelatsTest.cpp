@@ -349,10 +349,21 @@ TEST_F(GenerateRelats, JdEdwardsTablePassesFollowEachOtherAndDataElementPassesUs
         Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_TABLENAME, "
                             "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'AN8')")
                  .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
+    // Passes N2 and N3: F0006 is a parent already, so its single key MCU is marked; no view joins it to the
+    // view fields with MCU. N2 takes the one whose table begins like F0006 ("F00"), N3 the other.
+    Table("F0006", {"*MCMCU:MCU"});
+    ErpRelat(2, "F0006CHILD", "F0006", {"X=MCMCU"});
+    Table("F0005X", {"*XAKY:KY", "*XASEQ:SEQ2", "XAMCU:MCU"});
+    Table("F4111", {"*ILITM:ITM", "*ILUKID:UKID", "ILMCU:MCU"});
+    for (const auto& [view, table, field] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"V3", "F4111", "ILMCU"}, {"V4", "F0005X", "XAMCU"}})
+        Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_TABLENAME, "
+                            "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'MCU')")
+                 .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
 
     ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
-    EXPECT_EQ(Generated("XR"), "F4201X->F0101[SHAN8=ABAN8] F4201Y->F0101[SYAN8=ABAN8] "
-                               "F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]")
+    EXPECT_EQ(Generated("XR"), "F0005X->F0006[XAMCU=MCMCU] F4111->F0006[ILMCU=MCMCU] F4201X->F0101[SHAN8=ABAN8] "
+                               "F4201Y->F0101[SYAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]")
         << last.toStdString();
     EXPECT_EQ(last.count("Create Extended Relationship, pass "), 3);
     EXPECT_EQ(last.count("Create Extended Relationship for DataElements, pass "), 3);
