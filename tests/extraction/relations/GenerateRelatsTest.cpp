@@ -82,6 +82,31 @@ public:
     QString RuleSourceText() const override { return QStringLiteral("Test Rules"); }
 };
 
+// Adds the relationships gAdds names ("child|parent|field;field..."), collecting the refusals in gRefusals.
+QStringList gAdds, gRefusals;
+
+class TTestAddStep : public TExtractorStep_GenerateRelatsBase
+{
+public:
+    QString DescriptionText() const override { return QStringLiteral("Test Adds"); }
+    TDD_ObjectOriginType RelatOriginType() const override
+    {
+        return TDD_ObjectOriginType::dd_ObjectOrginType_RuleBasedRelat;
+    }
+    void ExecuteInternal() override
+    {
+        TADxQueryVarKW q;
+        for (const QString& a : gAdds) {
+            const QStringList p = a.split(u'|');
+            QString err;
+            if (!AddRelationship(p[0], p[1], p[2].isEmpty() ? QStringList() : p[2].split(u';'), true, q, err))
+                gRefusals << err;
+        }
+        ApplyPendingWrites();
+        FreeWriteObjects();
+    }
+};
+
 // An extractor of the repository's ERP type whose steps are given by class name.
 class TRelatsExtractor : public TExtractorBase
 {
@@ -102,6 +127,7 @@ private:
 const QString Extended = QStringLiteral("TExtractorStep_GenerateRelatsExtended");
 const QString RuleXLS = QStringLiteral("TExtractorStep_GenerateRelatsRuleBasedXLS");
 const QString RuleTest = QStringLiteral("TTestRuleStep");
+const QString AddTest = QStringLiteral("TTestAddStep");
 
 class GenerateRelats : public ::testing::Test
 {
@@ -110,6 +136,7 @@ protected:
     {
         RegisterRelationshipGenerationSteps();
         RegisterExtractorStepClass(RuleTest, [] { return std::make_unique<TTestRuleStep>(); });
+        RegisterExtractorStepClass(AddTest, [] { return std::make_unique<TTestAddStep>(); });
         ASSERT_TRUE(dir.isValid());
         dm = DataModule();
         static int no = 0;
@@ -137,6 +164,8 @@ protected:
     void TearDown() override
     {
         gRules.clear();
+        gAdds.clear();
+        gRefusals.clear();
         if (dm)
             dm->DBRepoClose();
     }
@@ -394,6 +423,24 @@ TEST_F(GenerateRelats, AnUnsupportedErpTypeFailsTheExtendedStep)
     EXPECT_FALSE(Run(TERPType::ERPTypeSiebel, {Extended}));
     EXPECT_TRUE(last.contains("TExtractorStep_GenerateExtendedRelationships.ExecuteInternal: ERPType not supported"))
         << last.toStdString();
+}
+
+TEST_F(GenerateRelats, MembersTakeChildFieldsFixedValuesOrNothingAndRefusalsAreReported)
+{
+    Open(TERPType::ERPTypeSAP);
+    Table("P", {"*MANDT", "*KIND", "*ID"});
+    Table("C", {"MANDT", "PID"});
+    gAdds = QStringList{"C|P|MANDT;'800';", "C|P|MANDT;;PID", "C|P|", "C|NOTABLE|A", "C|P|MANDT"};
+    ASSERT_TRUE(Run(TERPType::ERPTypeSAP, {AddTest})) << last.toStdString();
+    EXPECT_EQ(Generated("RR"), "C->P[MANDT=MANDT;'800'=KIND;=ID] C->P[MANDT=MANDT;=KIND;PID=ID]");
+    EXPECT_EQ(gRefusals, (QStringList{"No Child Attributes specified",
+                                      "Parent Table does not exist or has no PKey-Attributes",
+                                      "No of Child and Parent Attributes do not fit"}));
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '>' || DD_PARENT_TABLENAME || '.' || DD_PARENT_FIELDNAME FROM DD_FIELD "
+                   "WHERE NOT DD_PARENT_TABLENAME IS NULL"),
+              "PID>P.ID")
+        << "only a last member with a child field points its field at the parent";
+    EXPECT_TRUE(last.contains("table: C [ related field:  ] -> P")) << last.toStdString();
 }
 
 // ---- Rule-based generation --------------------------------------------------------------------------
