@@ -142,8 +142,7 @@ int main(int argc, char** argv)
                "DD_DOMAINNAME) SELECT 'P' || I, 'K' || I, 2, 'Y', 'Y', 'DE' || I, 'DE' || I FROM N WHERE I%5=0");
     Exec(repo, "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DATAELEMENTNAME, "
                "DD_DOMAINNAME) SELECT 'C' || I, 'K' || " +
-                   parentOf + ", 2, 'Y', 'Y', 'DE' || " + parentOf + ", 'DE' || " + parentOf +
-                   " FROM N WHERE I%5<>0");
+                   parentOf + ", 2, 'Y', 'Y', 'DE' || " + parentOf + ", 'DE' || " + parentOf + " FROM N WHERE I%5<>0");
     Exec(repo, "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DATAELEMENTNAME, "
                "DD_DOMAINNAME) SELECT 'C' || I, 'Z' || I, 3, 'Y', 'Y', 'ZDE', 'ZDE' FROM N WHERE I%5<>0");
     Exec(repo, "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
@@ -161,8 +160,7 @@ int main(int argc, char** argv)
     RegisterRelationshipGenerationSteps();
     const double extended = RunStep(QStringLiteral("TExtractorStep_GenerateRelatsExtended"));
     const int xr = Scalar(repo, "SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'").toInt();
-    std::printf("extended generation: %.2f s, %d relationships, %.0f relationships/s\n", extended, xr,
-                xr / extended);
+    std::printf("extended generation: %.2f s, %d relationships, %.0f relationships/s\n", extended, xr, xr / extended);
 
     // The floor: the same rows copied by plain INSERT ... SELECT in one transaction.
     Exec(repo, "CREATE TEMP TABLE FR AS SELECT * FROM DD_RELATIONSHIP WHERE 0=1");

@@ -36,8 +36,7 @@ std::unique_ptr<TExtractorStepBase> CreateExtractorStepByClassName(const QString
     return StepRegistry()[AClassName]();
 }
 
-TExtractorStepBase* AddExtractorStepByClassName(TExtractorBase& AExtractor, const QString& AClassName,
-                                                bool ASelected)
+TExtractorStepBase* AddExtractorStepByClassName(TExtractorBase& AExtractor, const QString& AClassName, bool ASelected)
 {
     std::unique_ptr<TExtractorStepBase> step = CreateExtractorStepByClassName(AClassName);
     TExtractorStepList& list = AExtractor.ExtractorSteps();

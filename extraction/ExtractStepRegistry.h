@@ -13,5 +13,4 @@ bool IsExtractorStepClassRegistered(const QString& AClassName);
 std::unique_ptr<TExtractorStepBase> CreateExtractorStepByClassName(const QString& AClassName);
 // Creates the step, sets its selection and appends it to the extractor's list; a step of the same class
 // already in the list is the internal error AddExtractorStep raises.
-TExtractorStepBase* AddExtractorStepByClassName(TExtractorBase& AExtractor, const QString& AClassName,
-                                                bool ASelected);
+TExtractorStepBase* AddExtractorStepByClassName(TExtractorBase& AExtractor, const QString& AClassName, bool ASelected);

@@ -119,8 +119,8 @@ public:
     struct TKeyField
     {
         QString Table, Field, DataElement, Domain, ParentTable;
-        QString LookupEntity;   // the lookup entity of the field's domain
-        QString UsedAsChildOf;  // the parent of a relationship member that has this field as child field
+        QString LookupEntity;  // the lookup entity of the field's domain
+        QString UsedAsChildOf; // the parent of a relationship member that has this field as child field
     };
     // A parent candidate: its key pattern (data elements each followed by ";") and parent pattern (each
     // key field's parent table followed by ";").

@@ -152,7 +152,8 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         break;
     }
     default:
-        SchemabankError(QStringLiteral("TExtractorStep_GenerateExtendedRelationships.ExecuteInternal: ERPType not supported"));
+        SchemabankError(
+            QStringLiteral("TExtractorStep_GenerateExtendedRelationships.ExecuteInternal: ERPType not supported"));
     }
     LogInfo(QStringLiteral("Relationships generation finished - Total No of Relationships added: ") +
             QString::number(FNoOfAddedRelats));
@@ -272,10 +273,9 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         }
         ApplyPendingWrites();
         if (CurrentLogTreeMessage())
-            CurrentLogTreeMessage()->AddChildSingleLog(TLogTreeMessageResultKW::ltrNone,
-                                                       QStringLiteral("Summary: ") + QString::number(count) +
-                                                           QStringLiteral(" tables scanned"),
-                                                       {}, true);
+            CurrentLogTreeMessage()->AddChildSingleLog(
+                TLogTreeMessageResultKW::ltrNone,
+                QStringLiteral("Summary: ") + QString::number(count) + QStringLiteral(" tables scanned"), {}, true);
         LogInfo(QStringLiteral("No of extended relationships added in this step: ") +
                 QString::number(FNoOfAddedRelats - addedBefore));
     } catch (const std::exception& e) {
@@ -286,8 +286,7 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
     finish();
 }
 
-void TExtractorStep_GenerateRelatsExtended::MatchChildTable(const std::vector<TKeyField>& AKeys,
-                                                            TADxQueryVarKW& AQuery)
+void TExtractorStep_GenerateRelatsExtended::MatchChildTable(const std::vector<TKeyField>& AKeys, TADxQueryVarKW& AQuery)
 {
     const int n = static_cast<int>(AKeys.size());
     if (n <= 1)
@@ -405,8 +404,8 @@ QString TExtractorStep_GenerateRelatsExtended::FindParent(const QString& AChild,
 void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExtendedProcessPass APass)
 {
     FPass = APass;
-    TLogTreeMessageKW* previous =
-        AddChildProcessLogToCurrent(QStringLiteral("Create Extended Relationship for DataElements, pass ") + PassName());
+    TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(
+        QStringLiteral("Create Extended Relationship for DataElements, pass ") + PassName());
     auto finish = [&] {
         FreeWriteObjects();
         FinalizeCurrentChildProcessLog(previous);
@@ -420,9 +419,10 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
         std::vector<TSingleKey> singles;
         {
             auto q = OpenRepoQueryFetchAll(
-                QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.DD_DATAELEMENTNAME,(SELECT COUNT(*) FROM "
-                               "DD_RELATIONSHIP P WHERE P.DD_PARENT_TABLENAME=F.DD_TABLENAME) AS ISPARENT FROM DD_FIELD "
-                               "F WHERE F.POSIT=1 AND F.KEY_FLAG=") +
+                QStringLiteral(
+                    "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.DD_DATAELEMENTNAME,(SELECT COUNT(*) FROM "
+                    "DD_RELATIONSHIP P WHERE P.DD_PARENT_TABLENAME=F.DD_TABLENAME) AS ISPARENT FROM DD_FIELD "
+                    "F WHERE F.POSIT=1 AND F.KEY_FLAG=") +
                     YesCode() +
                     QStringLiteral(" AND NOT EXISTS(SELECT B.DD_FIELDNAME FROM DD_FIELD B WHERE "
                                    "B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG=") +

@@ -18,8 +18,8 @@ bool IsNameToken(const QString& AToken)
         return false;
     for (QChar c : AToken) {
         const char16_t u = c.unicode();
-        const bool ok = u == u'.' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
-                        (u >= u'a' && u <= u'z');
+        const bool ok =
+            u == u'.' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
         if (!ok)
             return false;
     }
@@ -178,9 +178,8 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
     try {
         rules = LoadRuleBasedRelatsFromTalvexSettings();
         const int n = rules->Count();
-        CurrentLogTreeMessage()->AddChildSingleLog(TLogTreeMessageResultKW::ltrNone,
-                                                   QStringLiteral("No of Rules loaded: ") + QString::number(n), {},
-                                                   true);
+        CurrentLogTreeMessage()->AddChildSingleLog(
+            TLogTreeMessageResultKW::ltrNone, QStringLiteral("No of Rules loaded: ") + QString::number(n), {}, true);
         if (!CheckRules(*rules))
             SchemabankError(QStringLiteral("Rules check returned errors!"));
         QElapsedTimer status;
@@ -220,8 +219,7 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
 
 // ---- The workbook's rule sheet ------------------------------------------------------------------------
 
-std::unique_ptr<TDD_RelationshipList>
-TExtractorStep_GenerateRelatsRuleBasedXLS::LoadRuleBasedRelatsFromTalvexSettings()
+std::unique_ptr<TDD_RelationshipList> TExtractorStep_GenerateRelatsRuleBasedXLS::LoadRuleBasedRelatsFromTalvexSettings()
 {
     QString xls;
     const WorkbookSheet sheet = TalvexRepoSetting->RuleBasedRelats_OpenDataSetFromTalvexSettings(xls);
@@ -271,9 +269,8 @@ std::unique_ptr<TDD_RelationshipList> TExtractorStep_GenerateRelatsRuleBasedXLS:
     } catch (const std::exception& e) {
         SchemabankError(QStringLiteral("TExtractorStep_GenerateRelatsRuleBased.LoadRuleBasedRelatsFromTalvexSettings: "
                                        "Error reading line ") +
-                        QString::number(line) + QStringLiteral(" - Sheet: '") + sheetName +
-                        QStringLiteral("' XLS: '") + AFileName + QStringLiteral("' / Error: ") +
-                        QString::fromUtf8(e.what()));
+                        QString::number(line) + QStringLiteral(" - Sheet: '") + sheetName + QStringLiteral("' XLS: '") +
+                        AFileName + QStringLiteral("' / Error: ") + QString::fromUtf8(e.what()));
     }
     return rules;
 }

@@ -433,9 +433,9 @@ TEST_F(GenerateRelats, MembersTakeChildFieldsFixedValuesOrNothingAndRefusalsAreR
     gAdds = QStringList{"C|P|MANDT;'800';", "C|P|MANDT;;PID", "C|P|", "C|NOTABLE|A", "C|P|MANDT"};
     ASSERT_TRUE(Run(TERPType::ERPTypeSAP, {AddTest})) << last.toStdString();
     EXPECT_EQ(Generated("RR"), "C->P[MANDT=MANDT;'800'=KIND;=ID] C->P[MANDT=MANDT;=KIND;PID=ID]");
-    EXPECT_EQ(gRefusals, (QStringList{"No Child Attributes specified",
-                                      "Parent Table does not exist or has no PKey-Attributes",
-                                      "No of Child and Parent Attributes do not fit"}));
+    EXPECT_EQ(gRefusals,
+              (QStringList{"No Child Attributes specified", "Parent Table does not exist or has no PKey-Attributes",
+                           "No of Child and Parent Attributes do not fit"}));
     EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '>' || DD_PARENT_TABLENAME || '.' || DD_PARENT_FIELDNAME FROM DD_FIELD "
                    "WHERE NOT DD_PARENT_TABLENAME IS NULL"),
               "PID>P.ID")
@@ -458,15 +458,32 @@ TEST_F(GenerateRelats, RulesCompleteTheirChildFieldsFromTheParentsKey)
         {TERPType::ERPTypeSAP, {"A", "B", "C"}, {"A", "B", "X"}, "+REPLLAST;X", "C->P[A=A;B=B;X=C]", ""},
         {TERPType::ERPTypeSAP, {"A", "B", "C"}, {"A", "B", "X"}, "+REPLLASTOPT;B;X", "C->P[A=A;B=B;X=C]", ""},
         {TERPType::ERPTypeSAP, {"A", "B"}, {"A", "Y"}, "A;Y", "C->P[A=A;Y=B]", ""},
-        {TERPType::ERPTypeSAP, {"A", "B"}, {"A"}, "", "", "child table field list check failed with error: "
-                                                          "Child-Field 'B' does not exist"},
-        {TERPType::ERPTypeSAP, {"A", "B"}, {"A", "B"}, "A", "",
+        {TERPType::ERPTypeSAP,
+         {"A", "B"},
+         {"A"},
+         "",
+         "",
+         "child table field list check failed with error: "
+         "Child-Field 'B' does not exist"},
+        {TERPType::ERPTypeSAP,
+         {"A", "B"},
+         {"A", "B"},
+         "A",
+         "",
          "insert of relationship failed with error: No of Child and Parent Attributes do not fit"},
         {TERPType::ERPTypePSoft, {"SETID", "DEPTID", "EFFDT"}, {"DEPTID"}, "", "C->P[=SETID;DEPTID=DEPTID;=EFFDT]", ""},
-        {TERPType::ERPTypePSoft, {"SETID", "DEPTID", "EFFDT"}, {"SETID", "DEPTID"}, "+EFFDT", "",
+        {TERPType::ERPTypePSoft,
+         {"SETID", "DEPTID", "EFFDT"},
+         {"SETID", "DEPTID"},
+         "+EFFDT",
+         "",
          "Child-Field 'EFFDT' does not exist"},
-        {TERPType::ERPTypePSoft, {"SETID", "DEPTID", "EFFDT"}, {"SETID", "DEPTID", "EFFDT"}, "+EFFDT",
-         "C->P[SETID=SETID;DEPTID=DEPTID;EFFDT=EFFDT]", ""},
+        {TERPType::ERPTypePSoft,
+         {"SETID", "DEPTID", "EFFDT"},
+         {"SETID", "DEPTID", "EFFDT"},
+         "+EFFDT",
+         "C->P[SETID=SETID;DEPTID=DEPTID;EFFDT=EFFDT]",
+         ""},
         // JD Edwards: a parent key field is tried with the child's own two-letter prefix.
         {TERPType::ERPTypeJDED, {"ABAN8"}, {"SDAN8", "SDDOCO"}, "", "C->P[SDAN8=ABAN8]", ""},
     };
