@@ -323,7 +323,7 @@ TEST_F(GenerateRelats, SapKeyPrefixesFindTheirParentAndASecondRunGivesTheSame)
         << last.toStdString();
     EXPECT_EQ(Rows("SELECT MIN(DD_RELATIONSHIP_ID) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'"), "5");
     EXPECT_TRUE(last.contains("Relationships generation finished - Total No of Relationships added: 2"));
-    EXPECT_EQ(last.count("Create Extended Relationship, pass "), 1);
+    EXPECT_EQ(last.count("Create Extended Relationship, pass SAP Pass 1A"), 1) << last.toStdString();
 
     ASSERT_TRUE(Run(TERPType::ERPTypeSAP, {Extended})) << last.toStdString();
     EXPECT_EQ(Generated("XR"), expected) << "the second run deletes its own relationships first";
