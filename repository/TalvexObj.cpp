@@ -393,6 +393,6 @@ QString TDD_Relationship::ERP_TempGenerateRelatsRuleBased_RuleAsText() const
 {
     return QStringLiteral("Parent table: ") + TalvexQuoted(DD_PARENT_TABLENAME()) + QStringLiteral(" / Child table: ") +
            TalvexQuoted(DD_CHILD_TABLENAME()) + QStringLiteral(" / Child Field Names: ") +
-           ERP_TempGenerateRelatsRuleBased_ChildFieldNames + QStringLiteral(" / Ref-Line: ") +
+           ERP_TempGenerateRelatsRuleBased_ChildFieldNames + QStringLiteral(" / Ref Line: ") +
            QString::number(ERP_TempGenerateRelatsRuleBased_RuleLine);
 }

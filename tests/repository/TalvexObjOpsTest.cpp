@@ -273,7 +273,7 @@ TEST(RelationshipRule, TextQuotesTheTables)
     r.ERP_TempGenerateRelatsRuleBased_ChildFieldNames = QStringLiteral("A,B");
     r.ERP_TempGenerateRelatsRuleBased_RuleLine = 12;
     EXPECT_EQ(r.ERP_TempGenerateRelatsRuleBased_RuleAsText(),
-              QStringLiteral("Parent table: 'T''1' / Child table: 'T2' / Child Field Names: A,B / Ref-Line: 12"));
+              QStringLiteral("Parent table: 'T''1' / Child table: 'T2' / Child Field Names: A,B / Ref Line: 12"));
     TDD_Index idx;
     EXPECT_EQ(idx.IndexItemList()->Count(), 0);
 }

@@ -1,0 +1,279 @@
+// What every relationship generation step shares: deleting its own origin before a run, the clean-up
+// around it, and AddRelationship with its bulk writes.
+#include "ExtractGenRelats.h"
+
+#include "ExtractStepRegistry.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+#include "kwError.h"
+#include "settings/TalvexProgSettings.h"
+
+namespace {
+
+constexpr int RelatBatch = 500;
+constexpr int DependentBatch = 10000;
+
+TGenerateRelatsRepoCleanUpFunc& CleanUpFunc()
+{
+    static TGenerateRelatsRepoCleanUpFunc f;
+    return f;
+}
+
+QString OriginCode(TDD_ObjectOriginType AType)
+{
+    return TDD_ObjectOriginType_Enum::TypeToString(AType);
+}
+
+} // namespace
+
+void SetGenerateRelatsRepoCleanUp(TGenerateRelatsRepoCleanUpFunc AFunc)
+{
+    CleanUpFunc() = std::move(AFunc);
+}
+
+void RegisterRelationshipGenerationSteps()
+{
+    RegisterExtractorStepClass(QStringLiteral("TExtractorStep_GenerateRelatsExtended"),
+                               [] { return std::make_unique<TExtractorStep_GenerateRelatsExtended>(); });
+    RegisterExtractorStepClass(QStringLiteral("TExtractorStep_GenerateRelatsRuleBasedXLS"),
+                               [] { return std::make_unique<TExtractorStep_GenerateRelatsRuleBasedXLS>(); });
+}
+
+TExtractorStep_GenerateRelatsBase::TExtractorStep_GenerateRelatsBase() = default;
+
+TExtractorStep_GenerateRelatsBase::~TExtractorStep_GenerateRelatsBase()
+{
+    // Pending rows are the caller's to apply; what is left here is dropped rather than half-written.
+    if (FDD_RelationshipCachedStmts)
+        FDD_RelationshipCachedStmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step ended"));
+}
+
+bool TExtractorStep_GenerateRelatsBase::StatusDue(QElapsedTimer& ATimer) const
+{
+    if (ATimer.isValid() && ATimer.elapsed() / 1000 <= 1)
+        return false;
+    ATimer.start();
+    return true;
+}
+
+void TExtractorStep_GenerateRelatsBase::StatusText(const QString& AText) const
+{
+    if (CurrentLogTreeMessage())
+        CurrentLogTreeMessage()->UpdateListStatusText(AText);
+}
+
+void TExtractorStep_GenerateRelatsBase::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    DeleteOwnRelationships();
+    RepoCleanUp(QStringLiteral("repoCleanUpMode_DropDBMSStatistics"));
+    RepoCleanUp(QStringLiteral("repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete"));
+    ExecuteInternal();
+    RepoCleanUp(QStringLiteral("repoCleanUpMode_ReorgRelationshipsRefFields"));
+    RepoCleanUp(QStringLiteral("repoCleanUpMode_RecalcNoOfTableRelats"));
+    RepoCleanUp(QStringLiteral("repoCleanUpMode_CreateDBMSStatistics"));
+}
+
+void TExtractorStep_GenerateRelatsBase::RepoCleanUp(const QString& AModeName)
+{
+    if (CleanUpFunc())
+        CleanUpFunc()(*this, AModeName);
+}
+
+void TExtractorStep_GenerateRelatsBase::DeleteOwnRelationships()
+{
+    using O = TDD_ObjectOriginType;
+    const O own = RelatOriginType();
+    QStringList origins{OriginCode(own)};
+    if (own == O::dd_ObjectOrginType_ERP)
+        origins << OriginCode(O::dd_ObjectOrginType_RuleBasedRelat);
+    if (own == O::dd_ObjectOrginType_ERP || own == O::dd_ObjectOrginType_RuleBasedRelat)
+        origins << OriginCode(O::dd_ObjectOrginType_ExtendedRelat);
+    LogInfo(QStringLiteral("DD_RELATIONSHIP: deleting the existing '") +
+            TDD_ObjectOriginType_Enum::TypeToDescText(own) + QStringLiteral("' records"));
+    QStringList quoted;
+    for (const QString& o : origins)
+        quoted << TalvexQuoted(o);
+    // Set-based: the members and descriptions go with their relationship.
+    const QString where = QStringLiteral(" IN (SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE DD_ORIGIN IN (") +
+                          quoted.join(u',') + QStringLiteral("))");
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID") + where);
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP_DESC WHERE DD_RELATIONSHIP_ID") + where);
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE DD_ORIGIN IN (") + quoted.join(u',') +
+                QStringLiteral(")"));
+    LogInfo(QStringLiteral("DD_FIELDS: deleting all references to extended relationships"));
+    ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL, DD_PARENT_FIELDNAME=NULL WHERE NOT "
+                               "DD_PARENT_TABLENAME IS NULL AND NOT EXISTS(SELECT DD_RELATIONSHIP_ID FROM "
+                               "DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME=DD_FIELD.DD_TABLENAME AND "
+                               "DD_CHILD_FIELDNAME=DD_FIELD.DD_FIELDNAME)"),
+                180000);
+}
+
+void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
+{
+    auto onError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
+                          TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
+    FDD_RelationshipWrite = std::make_unique<TDD_Relationship>();
+    FDD_Relationship_DescWrite = std::make_unique<TDD_Relationship_Desc>();
+    FDD_RelationshipItemWrite = std::make_unique<TDD_RelationshipItem>();
+    FDD_FieldLastRelatChildWrite = std::make_unique<TDD_Field>();
+    FDD_FieldLastRelatChildWrite->SetOnlyPKAttrActive();
+    for (const char* name : {"DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME"})
+        FDD_FieldLastRelatChildWrite->GetAttributeLinkObjByAttrLinkName(QLatin1String(name))->SetActive(true);
+
+    FDD_RelationshipCachedStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), RelatBatch, RelatBatch);
+    FDD_RelationshipCachedStmts->OnParamArrayExecuteError = onError;
+    for (auto* stmts : {&FDD_Relationship_DescCachedStmts, &FDD_RelationshipItemCachedStmts,
+                        &FDD_FieldLastRelatChildWriteCachedStmts}) {
+        *stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), DependentBatch, DependentBatch);
+        (*stmts)->OnParamArrayExecuteError = onError;
+        (*stmts)->SetParentCachedStmts(FDD_RelationshipCachedStmts.get());
+    }
+
+    // The next free id, once per set of write objects; within it the ids are counted in memory.
+    auto q = OpenRepoQuery(QStringLiteral("SELECT MAX(DD_RELATIONSHIP_ID) AS MAXID FROM DD_RELATIONSHIP"), 1);
+    const QVariant max = q->FieldByName(QStringLiteral("MAXID")).AsVariant();
+    FDD_RelationshipID_Next = max.isNull() ? 1 : max.toInt() + 1;
+
+    FLanguages.clear();
+    if (TalvexRepoSetting)
+        for (int i = 0; i < TalvexRepoSetting->RepoLanguages().LanguagesCount(); ++i)
+            FLanguages << TalvexRepoSetting->RepoLanguages().GetLanguage(i)->LanguageIDRepo;
+    FExeName = TTalvexProgSetting::OemVersionExecuteName();
+}
+
+void TExtractorStep_GenerateRelatsBase::ApplyPendingWrites()
+{
+    if (FDD_RelationshipCachedStmts) {
+        // The relationships first: the dependent rows refer to them.
+        FDD_RelationshipCachedStmts->ParamArrayApplyPendingExecutes();
+        FDD_Relationship_DescCachedStmts->ParamArrayApplyPendingExecutes();
+        FDD_RelationshipItemCachedStmts->ParamArrayApplyPendingExecutes();
+        FDD_FieldLastRelatChildWriteCachedStmts->ParamArrayApplyPendingExecutes();
+    }
+}
+
+void TExtractorStep_GenerateRelatsBase::FreeWriteObjects()
+{
+    if (FDD_RelationshipCachedStmts)
+        FDD_RelationshipCachedStmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the write objects were freed"));
+    FDD_FieldLastRelatChildWriteCachedStmts.reset();
+    FDD_RelationshipItemCachedStmts.reset();
+    FDD_Relationship_DescCachedStmts.reset();
+    FDD_RelationshipCachedStmts.reset();
+    FDD_FieldLastRelatChildWrite.reset();
+    FDD_RelationshipItemWrite.reset();
+    FDD_Relationship_DescWrite.reset();
+    FDD_RelationshipWrite.reset();
+    FDD_RelationshipID_Next = 0;
+}
+
+QStringList TExtractorStep_GenerateRelatsBase::ReadPKFieldNames(const QString& ATableName, TADxQueryVarKW& AQuery)
+{
+    if (!AQuery) {
+        AQuery = CreateRepoReadQuery(0);
+        AQuery->SetSQLText(QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=:T AND KEY_FLAG=") +
+                           TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes)) +
+                           QStringLiteral(" ORDER BY POSIT"));
+        AQuery->Prepare();
+    }
+    AQuery->Close();
+    AQuery->ParamByName(QStringLiteral("T")).Value = ATableName;
+    AQuery->Open();
+    QStringList names;
+    for (; !AQuery->Eof(); AQuery->Next())
+        names << AQuery->Fields()[0].AsString();
+    AQuery->Close();
+    return names;
+}
+
+bool TExtractorStep_GenerateRelatsBase::AddRelationship(TDD_Table& AChildTable, TDD_Table& AParentTable,
+                                                        TDD_FieldList& AChildFieldList, bool AUseParentPKNames,
+                                                        TADxQueryVarKW& AQuery, QString& AErrorText)
+{
+    QStringList fields;
+    for (int i = 0; i < AChildFieldList.Count(); ++i)
+        fields << static_cast<TDD_Field*>(AChildFieldList.GetEntityObj(i))->DD_FIELDNAME();
+    return AddRelationship(AChildTable.DD_TABLENAME(), AParentTable.DD_TABLENAME(), fields, AUseParentPKNames, AQuery,
+                           AErrorText);
+}
+
+bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTable, const QString& AParentTable,
+                                                        const QStringList& AChildFields, bool AUseParentPKNames,
+                                                        TADxQueryVarKW& AQuery, QString& AErrorText,
+                                                        const QStringList* AParentKey)
+{
+    AErrorText.clear();
+    if (AChildFields.isEmpty()) {
+        AErrorText = QStringLiteral("No Child Attributes specified");
+        return false;
+    }
+    if (!FDD_RelationshipCachedStmts)
+        CreateWriteObjects();
+    const QStringList parentKey = AParentKey ? *AParentKey : ReadPKFieldNames(AParentTable, AQuery);
+    if (parentKey.isEmpty()) {
+        AErrorText = QStringLiteral("Parent Table does not exist or has no PKey-Attributes");
+        return false;
+    }
+    if (parentKey.size() != AChildFields.size()) {
+        AErrorText = QStringLiteral("No of Child and Parent Attributes do not fit");
+        return false;
+    }
+
+    const int id = FDD_RelationshipID_Next++;
+    TDD_Relationship& rel = *FDD_RelationshipWrite;
+    rel.SetDD_RELATIONSHIP_ID(id);
+    rel.SetDD_CHILD_TABLENAME(AChildTable);
+    rel.SetDD_PARENT_TABLENAME(AParentTable);
+    rel.SetDD_RELATTYPE(TDD_RelatType::dd_relattype_Ident);
+    rel.SetDD_ORIGIN(RelatOriginType());
+    rel.SetDD_CARDINALITY(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
+    FDD_RelationshipCachedStmts->DBWriteDirect(rel, TEntityObjDBWriteMode::objdbInsert);
+
+    TDD_Relationship_Desc& desc = *FDD_Relationship_DescWrite;
+    for (const QString& lang : FLanguages) {
+        desc.SetDD_RELATIONSHIP_ID(id);
+        desc.SetDD_LANGUAGE_ID(lang);
+        desc.SetSHORT_DESC(QStringLiteral("Extended Relationship Created by ") + FExeName);
+        FDD_Relationship_DescCachedStmts->DBWriteDirect(desc, TEntityObjDBWriteMode::objdbInsert);
+    }
+
+    TDD_RelationshipItem& item = *FDD_RelationshipItemWrite;
+    QString lastChildField, lastParentField;
+    for (int i = 0; i < AChildFields.size(); ++i) {
+        const QString& text = AChildFields[i];
+        item.ClearAllAttrValues();
+        item.SetDD_RELATIONSHIP_ID(id);
+        item.SetPOSIT(i + 1);
+        item.SetDD_PARENT_TABLENAME(AParentTable);
+        item.SetDD_PARENT_FIELDNAME(AUseParentPKNames ? parentKey[i] : text);
+        lastChildField.clear();
+        lastParentField = AUseParentPKNames ? parentKey[i] : text;
+        if (text.startsWith(u'\''))
+            item.SetDD_CHILD_FIELDVALUE_FIXED(text.mid(1, text.size() - 2));
+        else if (!text.isEmpty()) {
+            item.SetDD_CHILD_TABLENAME(AChildTable);
+            item.SetDD_CHILD_FIELDNAME(text);
+            lastChildField = text;
+        }
+        FDD_RelationshipItemCachedStmts->DBWriteDirect(item, TEntityObjDBWriteMode::objdbInsert);
+    }
+
+    if (!lastChildField.isEmpty()) {
+        TDD_Field& fld = *FDD_FieldLastRelatChildWrite;
+        fld.SetDD_TABLENAME(AChildTable);
+        fld.SetDD_FIELDNAME(lastChildField);
+        fld.SetDD_PARENT_TABLENAME(AParentTable);
+        fld.SetDD_PARENT_FIELDNAME(lastParentField);
+        FDD_FieldLastRelatChildWriteCachedStmts->DBWriteDirect(fld, TEntityObjDBWriteMode::objdbUpdate);
+    }
+
+    ++FNoOfAddedRelats;
+    const QString entry = QStringLiteral("table: ") + AChildTable + QStringLiteral(" [ related field: ") +
+                          lastChildField + QStringLiteral(" ] -> ") + AParentTable;
+    const bool notify = StatusDue(FLastNotify);
+    if (CurrentLogTreeMessage())
+        CurrentLogTreeMessage()->AddChildSingleLog(TLogTreeMessageResultKW::ltrInfo, entry, {}, notify);
+    return true;
+}

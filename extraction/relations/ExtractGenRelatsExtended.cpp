@@ -1,0 +1,526 @@
+// The extended generation: a table whose leading key fields carry the same data elements (or, in
+// PeopleSoft's name mode, a permutation of them) as the whole key of another table gets that table as
+// its parent. Every pass reads the child tables' key fields once and holds the parent candidates in a
+// sorted list in memory, so the cost grows with the repository's size, not with its square.
+#include "ExtractGenRelats.h"
+
+#include "kwADx.h"
+#include "kwError.h"
+
+#include <algorithm>
+
+using P = TGenerateRelatsExtendedProcessPass;
+
+namespace {
+
+QString YesCode()
+{
+    return TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes));
+}
+
+QString PassCode(P APass)
+{
+    switch (APass) {
+    case P::gextrelat_jde_pass1A:
+    case P::gextrelat_sap_pass1A:
+    case P::gextrelat_PSo_pass1A:
+        return QStringLiteral("1A");
+    case P::gextrelat_jde_pass2A:
+    case P::gextrelat_PSo_pass2A:
+        return QStringLiteral("2A");
+    case P::gextrelat_jde_pass3A:
+    case P::gextrelat_PSo_pass3A:
+        return QStringLiteral("3A");
+    case P::gextrelat_PSo_pass4A:
+        return QStringLiteral("4A");
+    case P::gextrelat_PSo_pass1B:
+        return QStringLiteral("1B");
+    case P::gextrelat_PSo_pass2B:
+        return QStringLiteral("2B");
+    case P::gextrelat_PSo_pass3B:
+        return QStringLiteral("3B");
+    case P::gextrelat_PSo_pass4B:
+        return QStringLiteral("4B");
+    case P::gextrelat_jde_passN1:
+        return QStringLiteral("N1");
+    case P::gextrelat_jde_passN2:
+        return QStringLiteral("N2");
+    case P::gextrelat_jde_passN3:
+        return QStringLiteral("N3");
+    }
+    return QStringLiteral("???");
+}
+
+bool IsPSoftPass(P APass)
+{
+    return APass >= P::gextrelat_PSo_pass1A;
+}
+
+QString CutBeforeLastUnderscore(const QString& AName)
+{
+    const int pos = AName.lastIndexOf(u'_');
+    return pos < 0 ? AName : AName.left(pos);
+}
+
+// T up to and including its last "_".
+QString UpToLastUnderscore(const QString& AName)
+{
+    const int pos = AName.lastIndexOf(u'_');
+    return pos < 0 ? QString() : AName.left(pos + 1);
+}
+
+bool PSoftNameTest(int ALevel, const QString& C, const QString& T)
+{
+    switch (ALevel) {
+    case 1:
+        return T.count(u'_') >= 2 && CutBeforeLastUnderscore(T).startsWith(C);
+    case 2:
+        return T.count(u'_') >= 2 && C.startsWith(UpToLastUnderscore(T));
+    case 3:
+        return C.contains(u'_') && T.startsWith(C + u'_');
+    case 4:
+        return C.size() >= 6 && T.startsWith(C + u'_');
+    case 5:
+        return T.contains(u'_') && CutBeforeLastUnderscore(T).size() >= 6 && C.startsWith(UpToLastUnderscore(T));
+    default:
+        return false;
+    }
+}
+
+QString KeyPattern(const std::vector<TExtractorStep_GenerateRelatsExtended::TKeyField>& AKeys, int ACount)
+{
+    QString p;
+    for (int i = 0; i < ACount; ++i)
+        p += AKeys[static_cast<size_t>(i)].DataElement + u';';
+    return p;
+}
+
+} // namespace
+
+TExtractorStep_GenerateRelatsExtended::TExtractorStep_GenerateRelatsExtended() = default;
+TExtractorStep_GenerateRelatsExtended::~TExtractorStep_GenerateRelatsExtended() = default;
+
+QString TExtractorStep_GenerateRelatsExtended::PassName() const
+{
+    return ERPTypeAsDispStringShort(ExtractorERPType()) + QStringLiteral(" Pass ") + PassCode(FPass);
+}
+
+bool TExtractorStep_GenerateRelatsExtended::MatchByDataElements() const
+{
+    return FPass != P::gextrelat_PSo_pass1B && FPass != P::gextrelat_PSo_pass2B && FPass != P::gextrelat_PSo_pass3B &&
+           FPass != P::gextrelat_PSo_pass4B;
+}
+
+QString TExtractorStep_GenerateRelatsExtended::ClientDataElement() const
+{
+    switch (ExtractorERPType()) {
+    case TERPType::ERPTypeSAP:
+        return QStringLiteral("MANDT");
+    case TERPType::ERPTypePSoft:
+        return QStringLiteral("SETID");
+    default:
+        return QStringLiteral("?-?");
+    }
+}
+
+void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
+{
+    FNoOfAddedRelats = 0;
+    switch (ExtractorERPType()) {
+    case TERPType::ERPTypeSAP:
+        TablePass(P::gextrelat_sap_pass1A);
+        break;
+    case TERPType::ERPTypeJDED:
+        for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
+            TablePass(p);
+        for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
+            DataElementPass(p);
+        break;
+    case TERPType::ERPTypePSoft: {
+        struct Clear
+        {
+            QStringList& L;
+            ~Clear() { L.clear(); }
+        } clear{FPSoftHintTableNames};
+        FPSoftHintTableNames.clear();
+        for (const QString& n : TalvexRepoSetting->LoadExtendedRelatParentsFromFromTalvexSettings())
+            FPSoftHintTableNames << n.toUpper();
+        FPSoftHintTableNames.sort();
+        for (P p : {P::gextrelat_PSo_pass1A, P::gextrelat_PSo_pass1B, P::gextrelat_PSo_pass2A, P::gextrelat_PSo_pass2B,
+                    P::gextrelat_PSo_pass3A, P::gextrelat_PSo_pass3B, P::gextrelat_PSo_pass4A, P::gextrelat_PSo_pass4B})
+            TablePass(p);
+        break;
+    }
+    default:
+        SchemabankError(
+            QStringLiteral("TExtractorStep_GenerateExtendedRelationships.ExecuteInternal: ERPType not supported"));
+    }
+    LogInfo(QStringLiteral("Relationships generation finished - Total No of Relationships added: ") +
+            QString::number(FNoOfAddedRelats));
+}
+
+void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
+{
+    QString parents;
+    switch (FPass) {
+    case P::gextrelat_jde_pass1A:
+        parents = QStringLiteral("SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME IN (SELECT DISTINCT "
+                                 "DD_VIEWNAME FROM DD_VIEWFIELD GROUP BY DD_VIEWNAME HAVING COUNT(DISTINCT "
+                                 "DD_TABLENAME)>1)");
+        break;
+    case P::gextrelat_PSo_pass1A:
+    case P::gextrelat_PSo_pass1B:
+    case P::gextrelat_PSo_pass3A:
+    case P::gextrelat_PSo_pass3B:
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP WHERE NOT "
+                                 "DD_PARENT_TABLENAME LIKE '%TMP' AND NOT DD_PARENT_TABLENAME LIKE '%TEMP'");
+        break;
+    case P::gextrelat_PSo_pass2A:
+    case P::gextrelat_PSo_pass2B:
+    case P::gextrelat_PSo_pass4A:
+    case P::gextrelat_PSo_pass4B:
+        parents = QStringLiteral("SELECT DISTINCT DD_TABLENAME FROM DD_TABLE WHERE NOT DD_TABLENAME LIKE '%TMP' AND "
+                                 "NOT DD_TABLENAME LIKE '%TEMP'");
+        break;
+    default:
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP");
+    }
+    LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
+                       "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME IN (") +
+            parents + QStringLiteral(") AND F.KEY_FLAG=") + YesCode() + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
+        1000);
+    FParents.clear();
+    for (; !q->Eof(); q->Next()) {
+        const QString table = q->Fields()[0].AsString();
+        if (FParents.empty() || FParents.back().Table != table)
+            FParents.push_back({table, {}, {}, {}});
+        FParents.back().Pattern += q->Fields()[4].AsString() + u';';
+        FParents.back().ParentPattern += q->Fields()[6].AsString() + u';';
+        FParents.back().KeyFields << q->Fields()[1].AsString();
+    }
+    if (MatchByDataElements())
+        std::sort(FParents.begin(), FParents.end(), [](const TParentEntry& a, const TParentEntry& b) {
+            return a.Pattern != b.Pattern ? a.Pattern < b.Pattern : a.Table < b.Table;
+        });
+    else
+        std::sort(FParents.begin(), FParents.end(), [](const TParentEntry& a, const TParentEntry& b) {
+            return a.Table != b.Table ? a.Table < b.Table : a.Pattern < b.Pattern;
+        });
+    FParentsByName.clear();
+    for (const TParentEntry& e : FParents)
+        FParentsByName.push_back(&e);
+    std::sort(FParentsByName.begin(), FParentsByName.end(),
+              [](const TParentEntry* a, const TParentEntry* b) { return a->Table < b->Table; });
+    LogInfo(QStringLiteral("No of DD_TABLES Parents ready for scanning: ") + QString::number(FParents.size()));
+}
+
+void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedProcessPass APass)
+{
+    FPass = APass;
+    TLogTreeMessageKW* previous =
+        AddChildProcessLogToCurrent(QStringLiteral("Create Extended Relationship, pass ") + PassName());
+    auto finish = [&] {
+        FParentsByName.clear();
+        FParents.clear();
+        FreeWriteObjects();
+        FinalizeCurrentChildProcessLog(previous);
+    };
+    try {
+        const int addedBefore = FNoOfAddedRelats;
+        QString additional;
+        if (APass == P::gextrelat_jde_pass1A)
+            additional = QStringLiteral("AND DD_TABLENAME IN (SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD)");
+        else if (IsPSoftPass(APass))
+            additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
+        LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
+        auto q = OpenRepoQueryFetchAll(
+            QStringLiteral(
+                "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
+                "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME,(SELECT DD_LOOKUP_ENTITYNAME FROM DD_DOMAIN D WHERE "
+                "D.DD_DOMAINNAME=F.DD_DOMAINNAME) AS TEMP_EXTRACT_INFO1,(SELECT MAX(DD_PARENT_TABLENAME) FROM "
+                "DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND "
+                "R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) AS TEMP_EXTRACT_INFO2 FROM DD_FIELD F WHERE F.DD_TABLENAME IN "
+                "(SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 AND A.KEY_FLAG=") +
+                YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode() +
+                QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
+            1000);
+        std::vector<TKeyField> rows;
+        auto f = [&q](int AIndex) { return q->Fields()[AIndex].AsString(); };
+        for (; !q->Eof(); q->Next())
+            rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)});
+        q.reset();
+        LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
+        ReadParentCandidateList();
+
+        TADxQueryVarKW pkQuery;
+        QElapsedTimer status;
+        int count = 0;
+        std::vector<TKeyField> keys;
+        for (size_t i = 0; i < rows.size();) {
+            size_t j = i;
+            while (j < rows.size() && rows[j].Table == rows[i].Table)
+                ++j;
+            keys.assign(std::make_move_iterator(rows.begin() + static_cast<long>(i)),
+                        std::make_move_iterator(rows.begin() + static_cast<long>(j)));
+            ++count;
+            if (StatusDue(status))
+                StatusText(QStringLiteral("[Pass ") + PassName() + QStringLiteral("] Scanning Table ") + keys[0].Table +
+                           QStringLiteral(" [") + QString::number(count) + QStringLiteral("] ..."));
+            MatchChildTable(keys, pkQuery);
+            i = j;
+        }
+        ApplyPendingWrites();
+        if (CurrentLogTreeMessage())
+            CurrentLogTreeMessage()->AddChildSingleLog(
+                TLogTreeMessageResultKW::ltrNone,
+                QStringLiteral("Summary: ") + QString::number(count) + QStringLiteral(" tables scanned"), {}, true);
+        LogInfo(QStringLiteral("No of extended relationships added in this step: ") +
+                QString::number(FNoOfAddedRelats - addedBefore));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TExtractorStep_GenerateRelatsExtended::MatchChildTable(const std::vector<TKeyField>& AKeys, TADxQueryVarKW& AQuery)
+{
+    const int n = static_cast<int>(AKeys.size());
+    if (n <= 1)
+        return;
+    const bool onlyOne = FPass == P::gextrelat_PSo_pass1A || FPass == P::gextrelat_PSo_pass1B ||
+                         FPass == P::gextrelat_PSo_pass2A || FPass == P::gextrelat_PSo_pass2B;
+    const QString client = ClientDataElement();
+    const QString& table = AKeys[0].Table;
+    for (int k = n - 1; k >= 1; --k) {
+        const TKeyField& last = AKeys[static_cast<size_t>(k - 1)];
+        if (last.UsedAsChildOf.isEmpty() && last.DataElement != client) {
+            const QString parent = FindParent(table, AKeys, k);
+            if (!parent.isEmpty()) {
+                QStringList fields;
+                for (int i = 0; i < k; ++i)
+                    fields << AKeys[static_cast<size_t>(i)].Field;
+                QString err;
+                const TParentEntry* known = ParentEntryByName(parent);
+                AddRelationship(table, parent, fields, MatchByDataElements(), AQuery, err,
+                                known ? &known->KeyFields : nullptr);
+                return;
+            }
+        }
+        if (onlyOne)
+            return;
+    }
+}
+
+const TExtractorStep_GenerateRelatsExtended::TParentEntry*
+TExtractorStep_GenerateRelatsExtended::ParentEntryByName(const QString& ATable) const
+{
+    auto it = std::lower_bound(FParentsByName.begin(), FParentsByName.end(), ATable,
+                               [](const TParentEntry* e, const QString& t) { return e->Table < t; });
+    return it != FParentsByName.end() && (*it)->Table == ATable ? *it : nullptr;
+}
+
+std::vector<const TExtractorStep_GenerateRelatsExtended::TParentEntry*>
+TExtractorStep_GenerateRelatsExtended::FindParentCandidates(const QString& AChild, const std::vector<TKeyField>& AKeys,
+                                                            int AKeyCount) const
+{
+    std::vector<const TParentEntry*> out;
+    const QString pattern = KeyPattern(AKeys, AKeyCount);
+    if (MatchByDataElements()) {
+        auto it = std::lower_bound(FParents.begin(), FParents.end(), pattern,
+                                   [](const TParentEntry& e, const QString& p) { return e.Pattern < p; });
+        for (; it != FParents.end() && it->Pattern == pattern; ++it)
+            out.push_back(&*it);
+        return out;
+    }
+    if (!AChild.contains(u'_'))
+        return out;
+    QString prefix = CutBeforeLastUnderscore(AChild);
+    if (prefix.contains(u'_'))
+        prefix = CutBeforeLastUnderscore(prefix);
+    auto it = std::lower_bound(FParents.begin(), FParents.end(), prefix,
+                               [](const TParentEntry& e, const QString& p) { return e.Table < p; });
+    for (; it != FParents.end() && it->Table.startsWith(prefix); ++it) {
+        if (it->Pattern.size() != pattern.size() || it->Pattern == pattern)
+            continue;
+        bool all = true;
+        for (const QString& de : it->Pattern.split(u';', Qt::SkipEmptyParts))
+            if (!pattern.contains(de + u';')) {
+                all = false;
+                break;
+            }
+        if (all)
+            out.push_back(&*it);
+    }
+    return out;
+}
+
+QString TExtractorStep_GenerateRelatsExtended::FindParent(const QString& AChild, const std::vector<TKeyField>& AKeys,
+                                                          int AKeyCount)
+{
+    const TKeyField& last = AKeys[static_cast<size_t>(AKeyCount - 1)];
+    if (last.LookupEntity == AChild)
+        return {};
+    const auto cands = FindParentCandidates(AChild, AKeys, AKeyCount);
+    if (cands.empty())
+        return {};
+    const bool psoft = ExtractorERPType() == TERPType::ERPTypePSoft;
+    if (cands.size() == 1 && !psoft)
+        return cands.front()->Table;
+    if (psoft) {
+        for (const TParentEntry* c : cands)
+            if (std::binary_search(FPSoftHintTableNames.begin(), FPSoftHintTableNames.end(), c->Table.toUpper()))
+                return c->Table;
+    } else {
+        if (!last.LookupEntity.isEmpty())
+            for (const TParentEntry* c : cands)
+                if (c->Table == last.LookupEntity)
+                    return c->Table;
+        for (const TParentEntry* c : cands) {
+            const QStringList entries = c->ParentPattern.split(u';');
+            if (AKeyCount <= entries.size() && !entries[AKeyCount - 1].isEmpty())
+                return entries[AKeyCount - 1];
+        }
+    }
+    if (ExtractorERPType() == TERPType::ERPTypeJDED) {
+        const QString t3 = AChild.left(3).toUpper();
+        for (const TParentEntry* c : cands)
+            if (c->Table.left(3).toUpper() == t3)
+                return c->Table;
+    }
+    if (psoft) {
+        const QString t = AChild.toUpper();
+        for (int level = 1; level <= 5; ++level)
+            for (const TParentEntry* c : cands)
+                if (PSoftNameTest(level, c->Table.toUpper(), t))
+                    return c->Table;
+    }
+    return {};
+}
+
+void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExtendedProcessPass APass)
+{
+    FPass = APass;
+    TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(
+        QStringLiteral("Create Extended Relationship for DataElements, pass ") + PassName());
+    auto finish = [&] {
+        FreeWriteObjects();
+        FinalizeCurrentChildProcessLog(previous);
+    };
+    try {
+        struct TSingleKey
+        {
+            QString Table, Field, DataElement;
+            bool Marked = false;
+        };
+        std::vector<TSingleKey> singles;
+        {
+            auto q = OpenRepoQueryFetchAll(
+                QStringLiteral(
+                    "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.DD_DATAELEMENTNAME,(SELECT COUNT(*) FROM "
+                    "DD_RELATIONSHIP P WHERE P.DD_PARENT_TABLENAME=F.DD_TABLENAME) AS ISPARENT FROM DD_FIELD "
+                    "F WHERE F.POSIT=1 AND F.KEY_FLAG=") +
+                    YesCode() +
+                    QStringLiteral(" AND NOT EXISTS(SELECT B.DD_FIELDNAME FROM DD_FIELD B WHERE "
+                                   "B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG=") +
+                    YesCode() +
+                    QStringLiteral(") AND SUBSTR(COALESCE(F.DD_DATAELEMENTNAME,''),1,9)<>'<GENERIC_' AND NOT "
+                                   "EXISTS(SELECT R.DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM R WHERE "
+                                   "R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) "
+                                   "ORDER BY F.DD_DATAELEMENTNAME,F.DD_TABLENAME"),
+                1000);
+            for (; !q->Eof(); q->Next())
+                singles.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(), q->Fields()[2].AsString(),
+                                   q->Fields()[3].AsVariant().toInt() > 0});
+        }
+        if (APass != P::gextrelat_jde_passN1) {
+            QStringList hints;
+            for (const QString& n : TalvexRepoSetting->LoadExtendedRelatParentsFromFromTalvexSettings())
+                hints << n.toUpper();
+            hints.sort();
+            for (TSingleKey& s : singles)
+                s.Marked = s.Marked || std::binary_search(hints.begin(), hints.end(), s.Table.toUpper());
+        }
+
+        auto fieldQuery = CreateRepoReadQuery(0);
+        fieldQuery->SetSQLText(
+            QStringLiteral("SELECT DD_PARENT_TABLENAME FROM DD_FIELD WHERE DD_TABLENAME=:T AND DD_FIELDNAME=:F"));
+        fieldQuery->Prepare();
+        // The view fields are bound as parameters rather than pasted into the statement.
+        auto viewQuery = CreateRepoReadQuery(0);
+        viewQuery->SetSQLText(
+            QStringLiteral("SELECT DISTINCT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME FROM DD_VIEWFIELD A WHERE "
+                           "DD_DATAELEMENTNAME=:DE AND DD_TABLENAME<>:T AND DD_VIEWTYPE=:VT AND NOT EXISTS(SELECT "
+                           "DD_PARENT_TABLENAME FROM DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=A.DD_TABLENAME "
+                           "AND R.DD_CHILD_FIELDNAME=A.DD_FIELDNAME)") +
+            (APass == P::gextrelat_jde_passN1
+                 ? QStringLiteral(" AND EXISTS(SELECT DD_VIEWNAME FROM DD_VIEWFIELD C WHERE C.DD_TABLENAME=:T AND "
+                                  "A.DD_VIEWTYPE=C.DD_VIEWTYPE AND A.DD_VIEWNAME=C.DD_VIEWNAME)")
+                 : QString()));
+        viewQuery->Prepare();
+        const QString dbView = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_DBView);
+
+        TADxQueryVarKW pkQuery;
+        QElapsedTimer status;
+        const int n = static_cast<int>(singles.size());
+        for (int i = 0; i < n; ++i) {
+            const TSingleKey& f = singles[static_cast<size_t>(i)];
+            if (StatusDue(status))
+                StatusText(QStringLiteral("[Pass ") + PassName() + QStringLiteral("] Scanning DataElement ") +
+                           f.DataElement + QStringLiteral(" [") + QString::number(i + 1) + u'/' + QString::number(n) +
+                           QStringLiteral("] ..."));
+            fieldQuery->Close();
+            fieldQuery->ParamByName(QStringLiteral("T")).Value = f.Table;
+            fieldQuery->ParamByName(QStringLiteral("F")).Value = f.Field;
+            fieldQuery->Open();
+            const bool exists = !fieldQuery->Eof();
+            const bool hasParent = exists && !fieldQuery->Fields()[0].AsString().isEmpty();
+            fieldQuery->Close();
+            if (!exists || hasParent)
+                continue;
+            viewQuery->Close();
+            viewQuery->ParamByName(QStringLiteral("DE")).Value = f.DataElement;
+            viewQuery->ParamByName(QStringLiteral("T")).Value = f.Table;
+            viewQuery->ParamByName(QStringLiteral("VT")).Value = dbView;
+            viewQuery->Open();
+            struct TViewField
+            {
+                QString Table, Field;
+            };
+            std::vector<TViewField> vfs;
+            for (; !viewQuery->Eof(); viewQuery->Next())
+                vfs.push_back({viewQuery->Fields()[0].AsString(), viewQuery->Fields()[1].AsString()});
+            viewQuery->Close();
+            for (const TViewField& v : vfs) {
+                bool qualifies = false;
+                if (APass == P::gextrelat_jde_passN1)
+                    qualifies = true;
+                else if (APass == P::gextrelat_jde_passN2)
+                    qualifies = f.Marked && f.Table.left(3).toUpper() == v.Table.left(3).toUpper();
+                else
+                    qualifies = f.Marked;
+                if (!qualifies)
+                    continue;
+                try {
+                    QString err;
+                    AddRelationship(v.Table, f.Table, QStringList{v.Field}, true, pkQuery, err);
+                } catch (const std::exception& e) {
+                    SchemabankError(QStringLiteral("Error while adding Relationship: Parent: ") + f.Table + u'/' +
+                                    f.Field + QStringLiteral(" to Child: ") + v.Table + u'/' + v.Field +
+                                    QStringLiteral("\r\nError: ") + QString::fromUtf8(e.what()));
+                }
+            }
+            ApplyPendingWrites();
+        }
+        ApplyPendingWrites();
+        LogInfo(QStringLiteral("Summary: ") + QString::number(n) + QStringLiteral(" DataElements scanned"));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
+        finish();
+        throw;
+    }
+    finish();
+}
