@@ -27,6 +27,15 @@ TTMS_ER_BlockItemKW::TTMS_ER_BlockItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_D
     setPos(ABlock->BoundsRect().topLeft());
     setSelected(ABlock->Selected());
     setZValue(1);
+    FGrip = new TTMS_ER_BlockSizeGripKW(this);
+    FGrip->setVisible(isSelected());
+}
+
+void TTMS_ER_BlockItemKW::SizeChanged()
+{
+    prepareGeometryChange();
+    FGrip->Reposition();
+    update();
 }
 
 QRectF TTMS_ER_BlockItemKW::boundingRect() const
@@ -53,9 +62,54 @@ QVariant TTMS_ER_BlockItemKW::itemChange(GraphicsItemChange AChange, const QVari
         }
     } else if (AChange == ItemSelectedHasChanged) {
         FBlock->SetSelected(AValue.toBool());
+        FGrip->setVisible(AValue.toBool());
         FView->SelectionFromScene();
     }
     return QGraphicsItem::itemChange(AChange, AValue);
+}
+
+TTMS_ER_BlockSizeGripKW::TTMS_ER_BlockSizeGripKW(TTMS_ER_BlockItemKW* ABlockItem)
+    : QGraphicsItem(ABlockItem), FBlockItem(ABlockItem)
+{
+    setCursor(Qt::SizeFDiagCursor);
+    setZValue(3);
+    Reposition();
+}
+
+void TTMS_ER_BlockSizeGripKW::Reposition()
+{
+    const QSizeF size = FBlockItem->Block()->BoundsRect().size();
+    setPos(size.width(), size.height());
+}
+
+QRectF TTMS_ER_BlockSizeGripKW::boundingRect() const
+{
+    return {-4, -4, 8, 8};
+}
+
+void TTMS_ER_BlockSizeGripKW::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QPalette pal = QApplication::palette();
+    APainter->setPen(QPen(pal.color(QPalette::WindowText), 1));
+    APainter->setBrush(pal.color(QPalette::Highlight));
+    APainter->drawRect(QRectF(-3, -3, 6, 6));
+}
+
+void TTMS_ER_BlockSizeGripKW::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    AEvent->accept();
+}
+
+void TTMS_ER_BlockSizeGripKW::mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent)
+{
+    TTMS_ER_DiagramBlockKW* block = FBlockItem->Block();
+    const QPointF corner = FBlockItem->mapFromScene(AEvent->scenePos());
+    QRectF r = block->BoundsRect();
+    r.setSize(QSizeF(std::max(MinWidth, corner.x()), std::max(MinHeight, corner.y())));
+    block->SetUseAutoHeight(false);
+    block->SetBoundsRect(r);
+    FBlockItem->SizeChanged();
+    FBlockItem->View()->BlockMoved(block);
 }
 
 // ---------------------------------------------------------------------------------------------------------

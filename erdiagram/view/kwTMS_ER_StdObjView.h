@@ -17,11 +17,17 @@ class TTMS_ER_DiagramViewKW;
 // ---------------------------------------------------------------------------------------------------------
 // Items
 
+class TTMS_ER_BlockSizeGripKW;
+
 class TTMS_ER_BlockItemKW : public QGraphicsItem
 {
 public:
     TTMS_ER_BlockItemKW(TTMS_ER_DiagramViewKW* AView, TTMS_ER_DiagramBlockKW* ABlock);
     TTMS_ER_DiagramBlockKW* Block() const { return FBlock; }
+    TTMS_ER_DiagramViewKW* View() const { return FView; }
+    TTMS_ER_BlockSizeGripKW* SizeGrip() const { return FGrip; }
+    // The block's size changed: new bounds, the grip at the new corner.
+    void SizeChanged();
     QRectF boundingRect() const override;
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
@@ -31,6 +37,26 @@ protected:
 private:
     TTMS_ER_DiagramViewKW* FView;
     TTMS_ER_DiagramBlockKW* FBlock;
+    TTMS_ER_BlockSizeGripKW* FGrip;
+};
+
+// The size handle at the lower right corner of a selected block: dragging it resizes the block, which then
+// keeps the height the user gave it instead of the height of its rows.
+class TTMS_ER_BlockSizeGripKW : public QGraphicsItem
+{
+public:
+    static constexpr double MinWidth = 40, MinHeight = 20;
+    explicit TTMS_ER_BlockSizeGripKW(TTMS_ER_BlockItemKW* ABlockItem);
+    void Reposition();
+    QRectF boundingRect() const override;
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* AEvent) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* AEvent) override;
+
+private:
+    TTMS_ER_BlockItemKW* FBlockItem;
 };
 
 class TTMS_ER_LinkItemKW : public QGraphicsItem

@@ -427,4 +427,40 @@ TEST(ERWindowTest, RulersFollowTheSettingAndAPointOnThemHitsNothing)
     EXPECT_EQ(v.viewport()->geometry().top(), v.frameWidth());
 }
 
+TEST(ERWindowTest, TheSizeGripOfASelectedBlockResizesItAndTheBlockKeepsThatHeight)
+{
+    TSmallDiagram t;
+    TTMS_ER_DiagramViewKW v(&t.D);
+    v.resize(900, 700);
+    v.show();
+    TTMS_ER_BlockItemKW* item = nullptr;
+    for (QGraphicsItem* i : v.scene()->items())
+        if (auto* b = dynamic_cast<TTMS_ER_BlockItemKW*>(i); b && b->Block() == t.Customer)
+            item = b;
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->SizeGrip()->isVisible());
+    item->setSelected(true);
+    ASSERT_TRUE(item->SizeGrip()->isVisible());
+    const QRectF before = t.Customer->BoundsRect();
+    const QPoint from = v.mapFromScene(item->SizeGrip()->scenePos());
+    const QPoint to = from + QPoint(60, 45);
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(v.viewport(), from + QPoint(30, 20));
+    QTest::mouseMove(v.viewport(), to);
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, to);
+    const QRectF after = t.Customer->BoundsRect();
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    EXPECT_NEAR(after.width(), before.width() + 60 * 100 / v.Zoom(), 1.5);
+    EXPECT_NEAR(after.height(), before.height() + 45 * 100 / v.Zoom(), 1.5);
+    EXPECT_FALSE(t.Customer->UseAutoHeight());
+    // Never smaller than the grip's minimum.
+    const QPoint corner = v.mapFromScene(item->SizeGrip()->scenePos());
+    const QPoint far = v.mapFromScene(after.topLeft() - QPointF(50, 50));
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(v.viewport(), far);
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, far);
+    EXPECT_EQ(t.Customer->BoundsRect().size(),
+              QSizeF(TTMS_ER_BlockSizeGripKW::MinWidth, TTMS_ER_BlockSizeGripKW::MinHeight));
+}
+
 } // namespace
