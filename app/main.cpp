@@ -6,9 +6,12 @@
 // Without a display the program runs on the offscreen platform: boxes are printed instead of shown, the
 // start runs to the end, and the program reports its version, its caption and the status bar's texts and
 // ends instead of waiting for a user.
+#include "ERPModelExport.h"
 #include "actions/dmTalvexActions.h"
 #include "dmTalvex.h"
+#include "fCompareModels.h"
 #include "fERDiagrammer.h"
+#include "fExportDMWizard.h"
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
@@ -16,6 +19,7 @@
 #include "main/fMain.h"
 #include "main/fSplash.h"
 #include "settings/TalvexProgSettings.h"
+#include "skema2ERDiagrammer.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -96,6 +100,19 @@ int main(int argc, char** argv)
         actions = std::make_unique<TdmFrmTalvexActions>();
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
+        // Model export: the wizard reads the settings of the repository open when it starts.
+        RegisterERDiagrammerExportTarget();
+        actions->Hooks.CreateExportDMWizard = []() -> std::unique_ptr<QDialog> {
+            ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+            ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+            return std::make_unique<TfrmExportDMWizard>();
+        };
+        actions->RegisterFormClass(QStringLiteral("TfrmCompareSubmodels"),
+                                   {[]() -> std::unique_ptr<QWidget> {
+                                        ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+                                        return std::make_unique<TfrmCompareSubmodels>();
+                                    },
+                                    TFormKindKW::fkModeless, false});
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);
