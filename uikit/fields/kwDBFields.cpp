@@ -1,4 +1,5 @@
 #include "kwDBFields.h"
+#include "kwDBGrids.h"
 
 #include "kwAppl.h"
 #include "kwDBCtrNav.h"
@@ -451,6 +452,8 @@ bool TCustomDBFieldKW::IsReadOnly() const
     const db::Field* f = Field();
     if (!f || !f->GetDataSet() || FReadOnly)
         return true;
+    if (auto* host = dynamic_cast<IDBGridEditHostKW*>(FGrid.data()); host && !host->CanModifyColumn())
+        return true;
     return !f->GetDataSet()->CanModify() || f->ReadOnly();
 }
 
@@ -725,6 +728,59 @@ void TCustomDBFieldKW::EditorKeyDown(QKeyEvent& e, bool& AHandled)
         FFieldStyle == TFieldStyleKW::fsAssistKW) {
         DoAssist();
         AHandled = true;
+        return;
+    }
+    if (FGrid && !AHandled)
+        GridKeyDown(e, AHandled);
+}
+
+// The keys that leave a grid cell: the grid closes this editor and, for moves, takes the key itself.
+void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
+{
+    auto* host = dynamic_cast<IDBGridEditHostKW*>(FGrid.data());
+    if (!host)
+        return;
+    const bool lookup = FFieldStyle == TFieldStyleKW::fsLookup_DomainValueListKW || FFieldStyle == TFieldStyleKW::fsLookup_FKeyRelatKW;
+    auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get());
+    const bool listOpen = lookup && combo && combo->view() && combo->view()->isVisible();
+    QPointer<QAbstractItemView> grid = FGrid.data();
+    auto leave = [&](bool AForward) {
+        const int key = e.key();
+        const Qt::KeyboardModifiers mods = e.modifiers();
+        AHandled = true;
+        if (host->RemoveGridEditor() && grid)
+            grid->setFocus();
+        if (AForward && grid)
+            host->FieldKeyDown(key, mods);
+    };
+    switch (e.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!listOpen)
+            leave(true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FFieldStyle != TFieldStyleKW::fsMemoKW && !(listOpen && !IsReadOnly()))
+            leave(false);
+        break;
+    case Qt::Key_Escape:
+        if (!(listOpen && !IsReadOnly())) {
+            FDataLink.Reset(); // the typed text is undone, the field shows again
+            leave(false);
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (FFieldStyle == TFieldStyleKW::fsCheckBoxKW || lookup)
+            leave(true);
+        break;
+    default:
+        break;
     }
 }
 
