@@ -5,6 +5,7 @@
 // With TALVEX_SCREENSHOT_DIR set, the grid and the sort dialog are also written there as PNG files.
 #include "UikitFixture.h"
 #include "kwCompSaver.h"
+#include "kwDBFields.h"
 #include "kwDBGrids.h"
 #include "kwDBTablesDataSource.h"
 #include "kwFGsort.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -266,8 +269,9 @@ TEST_P(GridTest, Screenshot)
     QApplication::processEvents();
     const QImage image = grid->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("grid.png"))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GridTest, ::testing::Values(Driver::SQLite));
@@ -363,14 +367,11 @@ TEST_P(GridSortTest, CustomSortAppliesTheDialogsOrder)
             if (dlg.lvFields->topLevelItem(i)->text(0) == Label("P_AMOUNT"))
                 dlg.MoveItem(dlg.lvFields->topLevelItem(i));
         dlg.SetDescending(true);
-        if (dlg.isVisible() || true) {
-            const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR");
-            if (!dir.isEmpty()) {
-                dlg.btnShowSQL->click();
-                dlg.show();
-                QApplication::processEvents();
-                dlg.grab().save(QDir(dir).filePath(QStringLiteral("grid-sort-dialog.png")));
-            }
+        if (const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            dlg.btnShowSQL->click();
+            dlg.show();
+            QApplication::processEvents();
+            dlg.grab().save(QDir(dir).filePath(QStringLiteral("grid-sort-dialog.png")));
         }
         dlg.accept();
         return int(QDialog::Accepted);

@@ -66,10 +66,10 @@ bool InEditStates(const db::DataSet& ADataSet)
 
 // --- The model: titles and colours from the grid's columns ---------------------------------------------
 
-class TDBGridKW::Model : public db::DataSetTableModel
+class TDBGridKW::GridModel : public db::DataSetTableModel
 {
 public:
-    Model(TDBGridKW& AGrid) : db::DataSetTableModel(&AGrid), FGrid(AGrid) {}
+    explicit GridModel(TDBGridKW& AGrid) : db::DataSetTableModel(&AGrid), FGrid(AGrid) {}
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -358,7 +358,7 @@ void TDBGridColumnsKW::EndUpdate()
 TDBGridKW::TDBGridKW(QWidget* AParent) : QTableView(AParent)
 {
     setObjectName(QStringLiteral("DBGrid"));
-    FModel = new Model(*this);
+    FModel = new GridModel(*this);
     FHeader = new Header(*this);
     setHorizontalHeader(FHeader);
     setModel(FModel);
@@ -1027,6 +1027,11 @@ void TDBGridKW::UpdateEditTriggers()
     setEditTriggers(standard ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::DoubleClicked
                              : QAbstractItemView::NoEditTriggers);
+}
+
+db::DataSetTableModel& TDBGridKW::Model() const
+{
+    return *FModel;
 }
 
 TCustomEditorBaseKW* TDBGridKW::GridEditor() const

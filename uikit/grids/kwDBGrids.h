@@ -213,7 +213,7 @@ public:
     // --- Layout saver
     TCompSaverGridBaseKW* GridSaverObj() const { return FGridSaverObj; }
     void SetGridSaverObj(TCompSaverGridBaseKW* AValue) { FGridSaverObj = AValue; }
-    db::DataSetTableModel& Model() const { return *FModel; }
+    db::DataSetTableModel& Model() const;
 
     std::function<void()> OnRowChange;
     TShowGridEditorEvent OnShowGridEditor;
@@ -237,7 +237,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    class Model;
+    class GridModel;
     class Header;
     class Delegate;
     friend class TDBGridColumnsKW;
@@ -261,7 +261,7 @@ private:
     void UserResized(int ALogical, int AOld, int ANew);
     void UserMoved(int ALogical, int AOldVisual, int ANewVisual);
 
-    Model* FModel;
+    GridModel* FModel;
     Header* FHeader;
     TGridDataLinkKW FDataLinkKW;
     TEntityMetaLinkXKW FMetaLink;
