@@ -9,6 +9,7 @@
 #include "kwDBGrids.h"
 #include "kwDBTablesDataSource.h"
 #include "kwFGsort.h"
+#include "kwSchBankFields.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -150,8 +151,8 @@ TEST_P(GridTest, ACalculatedColumnCannotBeSorted)
     q.Close();
     // A calculated field beside the data fields: the grid shows it, but the server cannot sort by it.
     for (int i = 0; i < q.FieldDefs().Count(); ++i)
-        q.AddField(std::make_unique<db::Field>(q.FieldDefs()[i].Name, q.FieldDefs()[i].DataType, q.FieldDefs()[i].Size));
-    q.AddField(std::make_unique<db::Field>(QStringLiteral("CALC"), TFieldType::ftString, 10, db::FieldKind::Calculated));
+        q.AddField(S_CreateSkemaField(q.FieldDefs()[i]));
+    q.AddField(S_CreateSkemaField(QStringLiteral("CALC"), TFieldType::ftString, 10, db::FieldKind::Calculated));
     q.OnCalcFields = [](db::DataSet& d) { d.FieldByName(QStringLiteral("CALC")).SetAsString(QStringLiteral("x")); };
     q.Open();
     QApplication::processEvents();
@@ -200,8 +201,9 @@ TEST_P(GridTest, ATypedInCellEditPosts)
 {
     grid->SetCol(ColumnOf("P_NAME"));
     Focus(grid);
-    QTest::keyClicks(grid, QStringLiteral("Zed"));
+    QTest::keyClick(grid, 'Z');
     ASSERT_TRUE(grid->InEditorMode()) << "the first character opened the field control";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ed"));
     auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Text(), "Zed");
@@ -218,7 +220,7 @@ TEST_P(GridTest, EscapeInTheCellTakesTheTypedTextBack)
 {
     grid->SetCol(ColumnOf("P_NAME"));
     Focus(grid);
-    QTest::keyClicks(grid, QStringLiteral("Q"));
+    QTest::keyClick(grid, 'Q');
     ASSERT_TRUE(grid->InEditorMode());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QApplication::processEvents();
@@ -231,7 +233,7 @@ TEST_P(GridTest, AReadOnlyColumnGivesAReadOnlyEditor)
     q.FieldByName(QStringLiteral("P_NAME")).SetReadOnly(true);
     grid->SetCol(ColumnOf("P_NAME"));
     Focus(grid);
-    QTest::keyClicks(grid, QStringLiteral("Z"));
+    QTest::keyClick(grid, 'Z');
     auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsReadOnly());

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
 
@@ -738,7 +739,7 @@ void TCustomDBFieldKW::EditorKeyDown(QKeyEvent& e, bool& AHandled)
 void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
 {
     auto* host = dynamic_cast<IDBGridEditHostKW*>(FGrid.data());
-    if (!host)
+    if (!host || FInGridEscape)
         return;
     const bool lookup = FFieldStyle == TFieldStyleKW::fsLookup_DomainValueListKW || FFieldStyle == TFieldStyleKW::fsLookup_FKeyRelatKW;
     auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get());
@@ -770,7 +771,12 @@ void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
         break;
     case Qt::Key_Escape:
         if (!(listOpen && !IsReadOnly())) {
-            FDataLink.Reset(); // the typed text is undone, the field shows again
+            // The editor sees the Esc first, so that it takes the typed text back.
+            if (Editor()) {
+                const QScopedValueRollback guard(FInGridEscape, true);
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(Editor(), &esc);
+            }
             leave(false);
         }
         break;
@@ -826,6 +832,12 @@ void TCustomDBFieldKW::ShowGridEditor(QAbstractItemView* AGrid, QChar& AKey)
     if (Editor())
         Editor()->setFocus();
     if (!AKey.isNull() && Editor()) {
+        // The typed key replaces the cell's text, as in any grid.
+        auto* line = qobject_cast<QLineEdit*>(Editor());
+        if (!line)
+            line = Editor()->findChild<QLineEdit*>();
+        if (line && !AKey.isSpace())
+            line->selectAll();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(AKey));
         QCoreApplication::sendEvent(Editor(), &press);
         AKey = QChar();

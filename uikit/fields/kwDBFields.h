@@ -183,6 +183,7 @@ private:
     QToolButton* FAssistBtn = nullptr;
     QToolButton* FUserBtn = nullptr;
     QPointer<QAbstractItemView> FGrid;
+    bool FInGridEscape = false;
     QPointer<TLabelKW> FDBLabel;
     QPointer<TLabelKW> FDBUnit;
     bool FDBLabelUseShort = false;

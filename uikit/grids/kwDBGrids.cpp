@@ -187,7 +187,18 @@ public:
             return;
         db::Field* field = FGrid.FModel->FieldOfColumn(index.column());
         const TDomainKW_Style style = StyleOf(field);
-        if (style == TDomainKW_Style::DomainKW_Style_Checkbox) {
+        QString checked, unchecked;
+        bool asCheckBox = style == TDomainKW_Style::DomainKW_Style_Checkbox;
+        if (asCheckBox) {
+            // A column whose type cannot hold the domain's values is shown as text; painting never raises.
+            try {
+                checked = TFieldSkemaHelperKW::CheckBoxValueChecked(*field);
+                unchecked = TFieldSkemaHelperKW::CheckBoxValueUnChecked(*field);
+            } catch (const std::exception&) {
+                asCheckBox = false;
+            }
+        }
+        if (asCheckBox) {
             QStyleOptionViewItem opt = option;
             initStyleOption(&opt, index);
             const QString text = opt.text;
@@ -205,9 +216,9 @@ public:
             }
             box.rect.moveCenter(area.center());
             box.state = QStyle::State_Enabled;
-            if (text == TFieldSkemaHelperKW::CheckBoxValueChecked(*field))
+            if (text == checked)
                 box.state |= QStyle::State_On;
-            else if (text == TFieldSkemaHelperKW::CheckBoxValueUnChecked(*field))
+            else if (text == unchecked)
                 box.state |= QStyle::State_Off;
             else
                 box.state |= QStyle::State_NoChange;
@@ -457,8 +468,9 @@ void TDBGridKW::SetDataSource(db::DataSource* AValue)
     if (AValue && !dynamic_cast<TDataSourceKW*>(AValue))
         throw ESchemabankError(QStringLiteral("Only DataSources of type TDataSourceKW are allowed."));
     RemoveGridEditor();
-    FModel->SetDataSource(AValue);
+    // The grid's own link first: the columns are rebuilt from its dataset when the model resets.
     FDataLinkKW.SetDataSource(AValue);
+    FModel->SetDataSource(AValue);
     CreateDBPopup();
 }
 
@@ -1156,13 +1168,20 @@ bool TDBGridKW::RemoveGridEditor()
             closePersistentEditor(currentIndex());
         return false;
     }
-    if (!FEditor->HideGridEditor())
+    // Hiding the control moves the focus and may post, which reports back here: one removal at a time.
+    if (FRemovingEditor)
         return false;
+    {
+        const QScopedValueRollback guard(FRemovingEditor, true);
+        if (!FEditor->HideGridEditor())
+            return false;
+    }
     FEditorMode = false;
     FShowEditor = false;
     FEditorCol = FEditorRow = -1;
     // The control goes later: this may run from inside one of its own key handlers.
-    FEditor.release()->deleteLater();
+    if (FEditor)
+        FEditor.release()->deleteLater();
     viewport()->update();
     return true;
 }
@@ -1198,6 +1217,11 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
         FShowEditor = false;
         UpdateEditTriggers();
         QTableView::keyPressEvent(e);
+        return;
+    }
+    // A key the in-cell editor left unhandled bubbles up to here; it is the editor's, not the grid's.
+    if (FEditorMode && FEditor && FEditor->isAncestorOf(QApplication::focusWidget())) {
+        e->ignore();
         return;
     }
     const int key = e->key();

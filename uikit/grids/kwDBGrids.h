@@ -286,6 +286,7 @@ private:
     bool FUserLayouted = false;
     bool FApplying = false; // the grid itself sizes or moves header sections
     bool FSyncingCursor = false;
+    bool FRemovingEditor = false;
 };
 
 // Writes a grid's column layout into a stream and reads it back (format in the header comment).
