@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -146,12 +147,25 @@ int main(int argc, char** argv)
     const int fetchedAfterBestFit = q.RecordCount();
 
     timer.restart();
-    // The user drags the scroll bar to the bottom until no more rows come.
+    // The user drags the scroll bar to the bottom, page after page, until no more rows come.
+    int drags = 0;
     do {
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
         QApplication::processEvents();
-    } while (grid.Model().canFetchMore({}));
-    grid.scrollToBottom();
+        ++drags;
+    } while (grid.Model().canFetchMore({}) && timer.elapsed() < 5000);
+    const int rowsAfterDrags = grid.Model().rowCount();
+    const double dragMs = double(timer.nsecsElapsed()) / 1e6;
+    q.Close();
+    q.Open();
+    QApplication::processEvents();
+
+    timer.restart();
+    // Ctrl+End: the last record, every row fetched on the way.
+    grid.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &end);
+    QApplication::processEvents();
     (void)grid.grab();
     const double toEnd = double(timer.nsecsElapsed()) / 1e6;
     const double plain = PlainScan(file);
@@ -159,8 +173,10 @@ int main(int argc, char** argv)
     std::printf("bench_grid: %d rows\n", rows);
     std::printf("  first paint:           %9.1f ms  (rows fetched: %d)\n", firstPaint, fetchedAtPaint);
     std::printf("  best fit on screen:    %9.1f ms  (rows fetched: %d)\n", bestFit, fetchedAfterBestFit);
-    std::printf("  scroll to the end:     %9.1f ms  (rows fetched: %d, grid rows: %d)\n", toEnd, q.RecordCount(),
-                grid.Model().rowCount());
+    std::printf("  scroll-bar drags:      %9.1f ms  (%d drags reached row %d; %.2f ms per drag)\n", dragMs, drags,
+                rowsAfterDrags, dragMs / drags);
+    std::printf("  Ctrl+End to the end:   %9.1f ms  (rows fetched: %d, grid rows: %d, current row: %d)\n", toEnd,
+                q.RecordCount(), grid.Model().rowCount(), grid.currentIndex().row() + 1);
     std::printf("  plain sqlite3 scan:    %9.1f ms  (ratio scroll/scan: %.1f)\n", plain * 1000, toEnd / (plain * 1000));
     return 0;
 }

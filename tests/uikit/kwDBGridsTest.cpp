@@ -71,8 +71,10 @@ protected:
     // The caption the grid and the sort dialog give a column.
     QString Label(const char* AColumn)
     {
-        const QString s = EntityTestModel::Get().Link("PARENT", AColumn)->LblShort();
-        return s.isEmpty() ? q.FieldByName(QString::fromLatin1(AColumn)).DisplayLabel() : s;
+        TAttributeLinkKW* link = EntityTestModel::Get().Link("PARENT", AColumn);
+        if (!link->LblShort().isEmpty())
+            return link->LblShort();
+        return !link->Lbl().isEmpty() ? link->Lbl() : q.FieldByName(QString::fromLatin1(AColumn)).DisplayLabel();
     }
 
     QString OrderBy() { return q.SQLStmtToString(TSQLStmtFormatStyleKW::SQLStmtFormatStyleParams).section(QStringLiteral("ORDER BY"), 1).trimmed(); }
@@ -260,8 +262,17 @@ TEST_P(GridTest, BestFitSizesToTheRowsOnScreenAndKeepsTheWidths)
 TEST_P(GridTest, Screenshot)
 {
     EditorStyles styles;
-    Exec(QStringLiteral("UPDATE PARENT SET P_CODE = 'AB0' || P_ID, P_FLAG = P_ID % 2, P_DATE = '2024-03-0' || P_ID, "
-                        "P_KIND = 'B', P_NOTE = 'Customer since 201' || P_ID"));
+    Exec(QStringLiteral("DELETE FROM PARENT"));
+    Exec(QStringLiteral(
+        "INSERT INTO PARENT (P_ID, P_NAME, P_CODE, P_FLAG, P_AMOUNT, P_BIG, P_DATE, P_KIND, P_NOTE) VALUES "
+        "(1, 'MARA', 'MM01', 1, 1204.5, 88412, '2024-02-11', 'B', 'General material data'), "
+        "(2, 'MAKT', 'MM02', 1, 310.25, 90210, '2024-02-11', 'B', 'Material descriptions'), "
+        "(3, 'VBAK', 'SD01', 0, 75.0, 412, '2023-11-30', 'A', 'Sales document: header'), "
+        "(4, 'VBAP', 'SD02', 1, 1820.75, 1388, '2023-11-30', 'A', 'Sales document: item'), "
+        "(5, 'KNA1', 'FI01', 1, 42.0, 77, '2024-01-05', 'C', 'Customer master (general)'), "
+        "(6, 'LFA1', 'FI02', 0, 19.9, 53, '2024-01-05', 'C', 'Vendor master (general)'), "
+        "(7, 'BKPF', 'FI10', 1, 9021.0, 730115, '2022-06-17', 'B', 'Accounting document header'), "
+        "(8, 'BSEG', 'FI11', 1, 15012.4, 2290441, '2022-06-17', 'B', 'Accounting document segment')"));
     q.Close();
     q.Open();
     grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});

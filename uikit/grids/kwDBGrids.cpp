@@ -631,7 +631,10 @@ QString TDBGridKW::ColumnTitle(const TColumnKW& AColumn) const
     TAttributeLinkKW* link = LinkOf(f);
     if (!link)
         return !AColumn.TitleCaption.isEmpty() ? AColumn.TitleCaption : f ? f->DisplayLabel() : AColumn.FieldName();
+    // A column without a short label shows its long one rather than the bare column name.
     QString caption = link->LblShort();
+    if (caption.isEmpty())
+        caption = link->Lbl();
     if (caption.isEmpty())
         caption = f->DisplayLabel();
     if (FOptionsKW.Contains(TOptDBGridKW::ogUnitLblInTitleLine1)) {
@@ -862,6 +865,19 @@ void TDBGridKW::SetOptimalColumWidth()
     ApplyColumnsToView();
     if (OnSetOptimalColumnWidth)
         OnSetOptimalColumnWidth();
+}
+
+void TDBGridKW::GoToLastRow()
+{
+    RemoveGridEditor();
+    while (FModel->canFetchMore({}))
+        FModel->fetchMore({});
+    const int last = FModel->rowCount() - 1;
+    if (last < 0)
+        return;
+    const int col = currentIndex().isValid() ? currentIndex().column() : FHeader->logicalIndex(0);
+    setCurrentIndex(FModel->index(last, col));
+    scrollTo(currentIndex());
 }
 
 void TDBGridKW::SelectAllRows()
@@ -1244,6 +1260,11 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
         }
         if (key == Qt::Key_Delete)
             return;
+        if (key == Qt::Key_End && mods == Qt::ControlModifier && ds && ds->Active()) {
+            // The last record: the rows not offered yet are offered at once, without a repaint between.
+            GoToLastRow();
+            return;
+        }
         QTableView::keyPressEvent(e);
         return;
     }

@@ -188,6 +188,8 @@ public:
     void GridLayoutChanged();
     void SetOptimalColumWidth();
     void SelectAllRows();
+    // Ctrl+End: offers every row and makes the last one current.
+    void GoToLastRow();
 
     // --- Sorting and menus
     void TitleClick(int ACollectionIndex);

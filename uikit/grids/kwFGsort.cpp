@@ -165,6 +165,7 @@ TfrmGridSortKW::TfrmGridSortKW(QWidget* AParent) : QDialog(AParent)
     memSQL->setTabChangesFocus(true);
     memSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     memSQL->setMinimumHeight(memSQL->fontMetrics().lineSpacing() * 4);
+    memSQL->setMaximumHeight(memSQL->fontMetrics().lineSpacing() * 8);
     sqlLay->addWidget(memSQL);
     main->addWidget(pnlSQL);
     pnlSQL->hide();
@@ -187,7 +188,11 @@ db::Field* TfrmGridSortKW::FieldOf(const QTreeWidgetItem* AItem)
 void TfrmGridSortKW::AddField(QTreeWidget* AList, db::Field* AField, const QString& ASubItem, int AIndex)
 {
     TAttributeLinkKW* link = TFieldSkemaHelperKW::AttributeLink(*AField);
-    const QString caption = link && !link->LblShort().isEmpty() ? link->LblShort() : AField->DisplayLabel();
+    QString caption = link ? link->LblShort() : QString();
+    if (caption.isEmpty() && link)
+        caption = link->Lbl();
+    if (caption.isEmpty())
+        caption = AField->DisplayLabel();
     auto* item = new QTreeWidgetItem;
     item->setText(0, caption);
     item->setData(0, FieldRole, QVariant::fromValue(static_cast<void*>(AField)));
