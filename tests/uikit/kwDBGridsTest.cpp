@@ -177,6 +177,23 @@ TEST_P(GridTest, RecordCountAndItsAbsence)
     EXPECT_EQ(boxes.Shown()[1].Text, "No DataSet specified.");
 }
 
+TEST_P(GridTest, RecordCountOfAQueryStillBeingFetchedCountsTheWholeResult)
+{
+    // More rows than the grid's first chunk, so the query is still being fetched.
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 1009) "
+                        "INSERT INTO PARENT (P_ID, P_NAME) SELECT i, 'T' || i FROM n"));
+    q.Close();
+    q.Open();
+    QApplication::processEvents();
+    const int fetched = q.RecordCount();
+    ASSERT_LT(fetched, 1004);
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+    grid->ShowRecordCount();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Record Count = 1004");
+    EXPECT_EQ(q.RecordCount(), fetched) << "the rows were counted, not read";
+}
+
 TEST_P(GridTest, TheToolMenuOffersCustomSortOnlyWhenSortingIsAllowed)
 {
     QStringList texts;

@@ -1,5 +1,6 @@
 #include "kwDBGrids.h"
 
+#include "kwADx.h"
 #include "kwAppl.h"
 #include "kwDBFields.h"
 #include "kwDBTablesDataSource.h"
@@ -971,7 +972,13 @@ void TDBGridKW::ShowRecordCount()
         S_IBox(QStringLiteral("No DataSet specified."));
         return;
     }
-    S_IBox(QStringLiteral("Record Count = ") + QString::number(ds->Active() ? ds->RecordCount() : 0));
+    // A query still being fetched counts its whole result on the server instead of reading every row.
+    int count = 0;
+    if (auto* query = dynamic_cast<TADxQueryKW*>(ds))
+        count = query->ResultRecordCount();
+    else if (ds->Active())
+        count = ds->RecordCount();
+    S_IBox(QStringLiteral("Record Count = ") + QString::number(count));
 }
 
 QMenu* TDBGridKW::ToolPopup()
