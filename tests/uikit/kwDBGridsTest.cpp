@@ -11,6 +11,8 @@
 #include "kwFGsort.h"
 #include "kwSchBankFields.h"
 
+#include "db/MemDataSet.h"
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -302,6 +304,34 @@ TEST_P(GridTest, Screenshot)
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("grid.png"))));
     }
+}
+
+TEST_P(GridTest, ADatasetWithoutMetaIsEditedByTheViewsOwnEditor)
+{
+    db::MemDataSet mem;
+    mem.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+    mem.Open();
+    mem.AppendRecord({QStringLiteral("alpha")});
+    mem.AppendRecord({QStringLiteral("beta")});
+    mem.First();
+    TDataSourceKW plain;
+    plain.SetDataSet(&mem);
+    grid->SetDataSource(&plain);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->MetaEntity(), nullptr);
+    EXPECT_EQ(grid->Model().headerData(0, Qt::Horizontal).toString(), "NAME");
+    Focus(grid);
+    EXPECT_TRUE(grid->StandardEditing());
+    QTest::keyClick(grid, 'X');
+    EXPECT_FALSE(grid->InEditorMode()) << "no field control for a field without meta";
+    auto* own = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(own, nullptr) << "the view's own editor took the key";
+    EXPECT_EQ(own->parentWidget(), grid->viewport());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(mem.FieldByName(QStringLiteral("NAME")).AsString(), "X");
+    EXPECT_EQ(mem.State(), db::DataSetState::Browse);
+    grid->SetDataSource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GridTest, ::testing::Values(Driver::SQLite));

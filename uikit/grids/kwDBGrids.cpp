@@ -469,6 +469,9 @@ void TDBGridKW::SetDataSource(db::DataSource* AValue)
     if (AValue && !dynamic_cast<TDataSourceKW*>(AValue))
         throw ESchemabankError(QStringLiteral("Only DataSources of type TDataSourceKW are allowed."));
     RemoveGridEditor();
+    // Both links let go first, so a switch between two open datasets is seen as a close and an open.
+    FModel->SetDataSource(nullptr);
+    FDataLinkKW.SetDataSource(nullptr);
     // The grid's own link first: the columns are rebuilt from its dataset when the model resets.
     FDataLinkKW.SetDataSource(AValue);
     FModel->SetDataSource(AValue);
