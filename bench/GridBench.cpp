@@ -70,13 +70,13 @@ void Fill(const QString& AFile, int ARows)
                        "VARCHAR(4), FI_LENGTH INTEGER, PRIMARY KEY (DD_TABLENAME, DD_FIELDNAME))",
                        nullptr, nullptr, nullptr),
           db);
-    const QByteArray sql = QStringLiteral(
-                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
-                               "INSERT INTO DD_FIELD SELECT printf('ZTABLE_%06d', i / 12), printf('FIELD_%02d', i % 12), "
-                               "i % 12 + 1, 'DOM_' || (i % 997), 'ELEM_' || (i % 1499), "
-                               "CASE WHEN i % 12 < 2 THEN 'CHAR' ELSE 'NUMC' END, 10 + i % 30 FROM n")
-                               .arg(ARows)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                       "INSERT INTO DD_FIELD SELECT printf('ZTABLE_%06d', i / 12), printf('FIELD_%02d', i % 12), "
+                       "i % 12 + 1, 'DOM_' || (i % 997), 'ELEM_' || (i % 1499), "
+                       "CASE WHEN i % 12 < 2 THEN 'CHAR' ELSE 'NUMC' END, 10 + i % 30 FROM n")
+            .arg(ARows)
+            .toUtf8();
     Check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
 }

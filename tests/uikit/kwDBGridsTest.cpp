@@ -3,10 +3,10 @@
 // unit-line options, lazy reading, and the column layout stream and its per-user store.
 //
 // With TALVEX_SCREENSHOT_DIR set, the grid and the sort dialog are also written there as PNG files.
+#include "kwDBGrids.h"
 #include "UikitFixture.h"
 #include "kwCompSaver.h"
 #include "kwDBFields.h"
-#include "kwDBGrids.h"
 #include "kwDBTablesDataSource.h"
 #include "kwFGsort.h"
 #include "kwSchBankFields.h"
@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 using namespace talvex::test;
@@ -79,7 +79,12 @@ protected:
         return !link->Lbl().isEmpty() ? link->Lbl() : q.FieldByName(QString::fromLatin1(AColumn)).DisplayLabel();
     }
 
-    QString OrderBy() { return q.SQLStmtToString(TSQLStmtFormatStyleKW::SQLStmtFormatStyleParams).section(QStringLiteral("ORDER BY"), 1).trimmed(); }
+    QString OrderBy()
+    {
+        return q.SQLStmtToString(TSQLStmtFormatStyleKW::SQLStmtFormatStyleParams)
+            .section(QStringLiteral("ORDER BY"), 1)
+            .trimmed();
+    }
 
     TDataSourceKW ds;
     TDBGridKW* grid = nullptr;
@@ -261,6 +266,22 @@ TEST_P(GridTest, AReadOnlyColumnGivesAReadOnlyEditor)
     EXPECT_TRUE(grid->RemoveGridEditor());
     EXPECT_EQ(q.FieldByName(QStringLiteral("P_NAME")).AsString(), "Anna");
     EXPECT_EQ(q.State(), db::DataSetState::Browse);
+}
+
+TEST_P(GridTest, AnEmptyDatasetGetsARecordWhenTheFirstEditorOpens)
+{
+    Exec(QStringLiteral("DELETE FROM PARENT"));
+    q.Close();
+    q.Open();
+    QApplication::processEvents();
+    ASSERT_TRUE(q.IsEmpty());
+    grid->ShowGridEditorForField(&q.FieldByName(QStringLiteral("P_NAME")));
+    EXPECT_TRUE(grid->InEditorMode());
+    EXPECT_EQ(q.State(), db::DataSetState::Insert);
+    grid->OnShowGridEditor = [](db::Field*, bool& allow) { allow = false; };
+    EXPECT_TRUE(grid->RemoveGridEditor());
+    grid->ShowGridEditorForField(&q.FieldByName(QStringLiteral("P_NAME")));
+    EXPECT_FALSE(grid->InEditorMode()) << "OnShowGridEditor refused";
 }
 
 TEST_P(GridTest, BestFitSizesToTheRowsOnScreenAndKeepsTheWidths)

@@ -1,5 +1,6 @@
 #include "kwDBGrids.h"
 
+#include "AnsiCodePage.h"
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwDBFields.h"
@@ -13,7 +14,6 @@
 #include "kwSchBankFieldOps.h"
 #include "kwSqlobj.h"
 #include "kwStdCtrEditButton.h"
-#include "AnsiCodePage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -236,8 +236,8 @@ public:
             QStyle* st = opt.widget ? opt.widget->style() : QApplication::style();
             st->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
             painter->save();
-            painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                 : QPalette::Text));
+            painter->setPen(
+                opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(opt.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
             painter->restore();
             return;
@@ -670,7 +670,10 @@ int TDBGridKW::LogicalOfColumn(const TColumnKW& AColumn) const
 
 int TDBGridKW::Col() const
 {
-    return currentIndex().isValid() ? CollectionIndexOfLogical(currentIndex().column()) : -1;
+    if (currentIndex().isValid())
+        return CollectionIndexOfLogical(currentIndex().column());
+    // Without rows (or right after a reset) the column chosen last stays the current one.
+    return FLastCol >= 0 && FLastCol < FColumns.Count() ? FLastCol : -1;
 }
 
 void TDBGridKW::SetCol(int AIndex)
@@ -680,6 +683,7 @@ void TDBGridKW::SetCol(int AIndex)
     const int logical = LogicalOfColumn(FColumns.Items(AIndex));
     if (logical < 0)
         return;
+    FLastCol = AIndex;
     const int row = currentIndex().isValid() ? currentIndex().row() : std::max(0, FModel->RowOfCursor());
     if (row < FModel->rowCount())
         setCurrentIndex(FModel->index(row, logical));
@@ -789,8 +793,7 @@ void TDBGridKW::SetColumnAttributes()
 
 void TDBGridKW::ConvertToPersistent()
 {
-    if (!FOptionsKW.Contains(TOptDBGridKW::ogPersistentColumns) ||
-        FColumns.State() != TDBGridColumnsState::csDefault)
+    if (!FOptionsKW.Contains(TOptDBGridKW::ogPersistentColumns) || FColumns.State() != TDBGridColumnsState::csDefault)
         return;
     FColumns.FState = TDBGridColumnsState::csCustomized;
     RecolorColumns();
@@ -1032,7 +1035,9 @@ void TDBGridKW::SyncCurrentToCursor()
     if (row < 0 || row >= FModel->rowCount())
         return;
     const QScopedValueRollback guard(FSyncingCursor, true);
-    int col = currentIndex().isValid() ? currentIndex().column() : -1;
+    int col = currentIndex().isValid() ? currentIndex().column()
+              : FLastCol >= 0 && FLastCol < FColumns.Count() ? LogicalOfColumn(FColumns.Items(FLastCol))
+                                                             : -1;
     if (col < 0 || FHeader->isSectionHidden(col))
         col = FHeader->logicalIndex(0);
     if (col < 0)
@@ -1046,6 +1051,8 @@ void TDBGridKW::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (FEditorMode && (current.row() != FEditorRow || current.column() != FEditorCol))
         RemoveGridEditor();
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        FLastCol = CollectionIndexOfLogical(current.column());
     UpdateEditTriggers();
     if (FSyncingCursor || !current.isValid() || current.row() == FModel->RowOfCursor())
         return;
@@ -1157,22 +1164,20 @@ void TDBGridKW::ShowFieldEditor(QChar& AKey)
         ShowRTFEditor();
         return;
     }
+    // The new record comes first: inserting moves the grid's current cell, which would close an editor.
+    if (ds->IsEmpty() && ds->CanModify() && !FReadOnly && ds->State() != db::DataSetState::Insert) {
+        if (!S_ShowErrors([ds] { ds->Insert(); }))
+            return;
+        SyncCurrentToCursor();
+        if (!currentIndex().isValid())
+            return;
+    }
     FEditorMode = true;
     if (AKey.isNull() && style == TDomainKW_Style::DomainKW_Style_Checkbox)
         AKey = QLatin1Char(' ');
     FEditor.reset();
     FEditor.reset(CreateGridField(qbe));
     FEditor->setObjectName(QStringLiteral("GridEditor"));
-    if (ds->IsEmpty() && ds->CanModify() && !FReadOnly && ds->State() != db::DataSetState::Insert) {
-        try {
-            ds->Insert();
-        } catch (const std::exception& e) {
-            FEditorMode = false;
-            FEditor.reset();
-            S_EBox(QString::fromUtf8(e.what()));
-            return;
-        }
-    }
     FShowEditor = true;
     FEditor->SetDataSource(DataSource());
     FEditor->SetDataField(f->FullName());

@@ -175,7 +175,7 @@ public:
 
     // --- Columns
     TDBGridColumnsKW& Columns() { return FColumns; }
-    int Col() const;                 // the collection index of the current column, -1 when none
+    int Col() const; // the collection index of the current column, -1 when none
     void SetCol(int AIndex);
     TColumnKW* SelectedColumn() const;
     db::Field* SelectedField() const;
@@ -279,6 +279,7 @@ private:
     TMetaSyncTypeKW FMetaSyncState = TMetaSyncTypeKW::MetaSyncOFF;
     QString FOriginalHint;
     int FEditorCol = -1;
+    int FLastCol = -1; // collection index of the column last current
     int FEditorRow = -1;
     bool FEditorMode = false;
     bool FAssistRequest = false;
