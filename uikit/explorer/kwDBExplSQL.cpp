@@ -106,11 +106,9 @@ bool S_DBExplSQLReadsOnly(const QString& ASQL)
 QString S_DBExplQuoteName(const QString& AName)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
-    QStringList parts = AName.split(u'.');
-    for (QString& p : parts)
-        if (!plain.match(p).hasMatch())
-            p = u'"' + QString(p).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return parts.join(u'.');
+    if (plain.match(AName).hasMatch())
+        return AName;
+    return u'"' + QString(AName).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 TDBExplQueryOnlyGuardKW::TDBExplQueryOnlyGuardKW(TADxConnectionKW* AConnection, bool AActive)

@@ -14,8 +14,8 @@ class TADxConnectionKW;
 // A trailing ";" is allowed; a second statement is not.
 bool S_DBExplSQLReadsOnly(const QString& ASQL);
 
-// AName as the explorer puts it into "select * from ": plain names (owner-qualified with ".") as they
-// are, any other part enclosed in double quotes with inner quotes doubled.
+// A catalog name as the explorer puts it into "select * from ": a plain name as it is, any other (a name
+// with a blank or a dot, say) enclosed in double quotes with inner quotes doubled.
 QString S_DBExplQuoteName(const QString& AName);
 
 // While it lives, the connection refuses writes where the server allows it (SQLite: PRAGMA query_only);
