@@ -151,8 +151,9 @@ TEST_P(AssistQueryDlgTest, Renders)
     QApplication::processEvents();
     const QImage image = dlg->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist_query_dialog.png"))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AssistQueryDlgTest, ::testing::Values(Driver::SQLite));

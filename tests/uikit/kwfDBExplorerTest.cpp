@@ -124,8 +124,9 @@ protected:
         QApplication::processEvents();
         const QImage image = AWindow.grab().toImage();
         ASSERT_FALSE(image.isNull());
-        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
+        }
     }
 
     TAddNodeToListProcKW OnAddNodeToList;
