@@ -2,6 +2,7 @@
 // a few rows of an SAP dictionary: the repository's tables listed, the rows of DD_TABLE in the embedded
 // grid form, a join on the SQL page, and a delete refused because the explorer is read-only. The rendered
 // windows are the explorer's pictures in docs/ (written when TALVEX_SCREENSHOT_DIR is set).
+#include "../foundation/ApplFixture.h"
 #include "../tools/SchemaTestFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwADx.h"
@@ -31,6 +32,7 @@ class DBExplorerRepoTest : public schematest::Repository
 protected:
     void SetUp() override
     {
+        talvex::test::Appl();
         RepoBank();
         schematest::Repository::SetUp();
         const char* rows[] = {
@@ -71,6 +73,7 @@ protected:
 
 TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
 {
+    talvex::test::ScriptedMessageBoxes unexpected; // any box fails the test instead of waiting
     // As the program opens it: on the repository connection, not in expert mode, read-only.
     TfrmDBExplorerKW frm;
     frm.SetViewPages(true, true);
@@ -108,7 +111,7 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     frm.tvMeta->expandToDepth(0);
     Render(frm, "db_explorer_sql.png");
 
-    ScriptedMessageBoxes boxes{mrOk};
+    talvex::test::ScriptedMessageBoxes boxes{mrOk};
     frm.mmoSQLEditor->setPlainText(QStringLiteral("DELETE FROM DD_TABLE"));
     frm.btnSQLOpenQueryClick();
     EXPECT_EQ(boxes.Shown().size(), 1u);

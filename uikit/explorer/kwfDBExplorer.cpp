@@ -294,7 +294,6 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     mmoSQLEditor = new QPlainTextEdit(sqlVSplit);
     mmoSQLEditor->setObjectName(QStringLiteral("mmoSQLEditor"));
     mmoSQLEditor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    mmoSQLEditor->installEventFilter(this);
     BuildResultPanel(pnlSQLResultGrid, QStringLiteral("SQL"), *FQrySQLData, *dsSQLData);
     pnlSQLResultGrid.Panel->setObjectName(QStringLiteral("pnlSQLResultGrid"));
     pnlSQLResultGrid.Edit->setObjectName(QStringLiteral("tbSQLEdit"));
@@ -312,7 +311,6 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     sqlRightLayout->addWidget(Header(QStringLiteral("Tables and Views:"), sqlRight));
     tvMeta = new TSchemabankTreeKW(sqlRight);
     tvMeta->setObjectName(QStringLiteral("tvMeta"));
-    tvMeta->viewport()->installEventFilter(this);
     sqlRightLayout->addWidget(tvMeta, 1);
     sqlSplit->addWidget(sqlRight);
     sqlSplit->setStretchFactor(0, 1);
@@ -345,6 +343,9 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     connect(mmoSQLEditor, &QPlainTextEdit::textChanged, lblSQLExecuted, &QWidget::hide);
     MetaSource->AfterOpen = [this](TMetaSourceKW&) { MetaSourceAfterOpen(); };
 
+    // Installed last: events of the editor and the meta tree reach a fully built window only.
+    mmoSQLEditor->installEventFilter(this);
+    tvMeta->viewport()->installEventFilter(this);
     ReadSettings();
     resize(sizeHint().expandedTo(QSize(980, 620)));
 }
@@ -352,6 +353,9 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
 TfrmDBExplorerKW::~TfrmDBExplorerKW()
 {
     WriteSettings();
+    // Children die after this body: their events must not reach a half-destroyed window.
+    mmoSQLEditor->removeEventFilter(this);
+    tvMeta->viewport()->removeEventFilter(this);
     // The embedded form's query and the grids' models go before the queries they show.
     FEmbeddedForm.reset();
     pnlSQLResultGrid.Model->SetDataSource(nullptr);
@@ -888,7 +892,7 @@ bool TfrmDBExplorerKW::eventFilter(QObject* AWatched, QEvent* AEvent)
             return true;
         }
     }
-    if (AWatched == tvMeta->viewport()) {
+    if (tvMeta && AWatched == tvMeta->viewport()) {
         if (AEvent->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(AEvent);
             FDragStart = m->button() == Qt::LeftButton ? m->position().toPoint() : QPoint(-1, -1);

@@ -179,7 +179,7 @@ public:
     QAction* mnuLocateAfterReopen;
     QAction* mnuMultiCellEdit;
     TDBExplResultPanelKW pnlNonSkemaData;
-    QPlainTextEdit* mmoSQLEditor;
+    QPlainTextEdit* mmoSQLEditor = nullptr;
     QToolBar* tbSQL;
     QAction* btnSQLOpen;
     QAction* btnSQLSave;
@@ -190,7 +190,7 @@ public:
     QLabel* lblSQLScript;
     QLabel* lblSQLExecuted;
     TDBExplResultPanelKW pnlSQLResultGrid;
-    TSchemabankTreeKW* tvMeta;
+    TSchemabankTreeKW* tvMeta = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
