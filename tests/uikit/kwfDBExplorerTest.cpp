@@ -68,8 +68,8 @@ protected:
         Exec(QStringLiteral("CREATE VIEW V_PARENT AS SELECT P_ID, P_NAME FROM PARENT"));
         Exec(QStringLiteral("CREATE TABLE EXTRA (E_ID INTEGER PRIMARY KEY, E_TEXT VARCHAR(20))"));
         Exec(QStringLiteral("INSERT INTO EXTRA VALUES (1, 'first'), (2, 'second'), (3, 'third')"));
-        Exec(QStringLiteral("CREATE TABLE \"ARCHIVE.OLD\" (A_ID INTEGER)"));
-        Exec(QStringLiteral("INSERT INTO \"ARCHIVE.OLD\" VALUES (7)"));
+        Exec(QStringLiteral("CREATE TABLE \"ORDER LINES\" (A_ID INTEGER)"));
+        Exec(QStringLiteral("INSERT INTO \"ORDER LINES\" VALUES (7)"));
         Exec(QStringLiteral("CREATE VIEW V_EXTRA AS SELECT E_TEXT FROM EXTRA"));
     }
 
@@ -245,12 +245,13 @@ TEST_P(DBExplorerTest, ListsTheMetaModelThenTheDatabaseObjects)
     EXPECT_FALSE(frm->pnlNonSkemaData.Panel->isVisible());
 
     frm->btnDataBaseTables->click();
-    EXPECT_EQ(Nodes(*frm), (QStringList{"ARCHIVE.OLD:2", "CHILD:0", "EXTRA:2", "PARENT:0", "PARENT_TAG:0", "TAG:0",
-                                        "V_EXTRA:3", "V_PARENT:1"}));
-    // Released, the database list stays but names with a dot are left out.
+    const QStringList database{"CHILD:0",      "EXTRA:2", "ORDER LINES:2", "PARENT:0",
+                               "PARENT_TAG:0", "TAG:0",   "V_EXTRA:3",     "V_PARENT:1"};
+    EXPECT_EQ(Nodes(*frm), database);
+    // Released, the database list stays (the catalog is not read again).
+    Exec(QStringLiteral("CREATE TABLE LATE (L_ID INTEGER)"));
     frm->btnDataBaseTables->click();
-    EXPECT_EQ(Nodes(*frm), (QStringList{"CHILD:0", "EXTRA:2", "PARENT:0", "PARENT_TAG:0", "TAG:0", "V_EXTRA:3",
-                                        "V_PARENT:1"}));
+    EXPECT_EQ(Nodes(*frm), database);
 
     frm->SetShowLogicalNames(true);
     EXPECT_TRUE(frm->mnuShowLogicalNames->isChecked());
@@ -274,11 +275,9 @@ TEST_P(DBExplorerTest, ShowsTheDataOfTheChosenObject)
     EXPECT_EQ(frm->pnlNonSkemaData.DetailEdit->text(), QStringLiteral("second"));
     EXPECT_TRUE(frm->pnlNonSkemaData.DetailEdit->isReadOnly());
 
-    // A name with a dot reaches the server quoted.
-    frm->btnDataBaseTables->click();
-    frm->btnDataBaseTables->click();
-    frm->tvEntities->setCurrentItem(Node(*frm, "ARCHIVE.OLD"));
-    EXPECT_EQ(frm->QryNonSkemaData().SQLText(), QStringLiteral("select * from \"ARCHIVE.OLD\""));
+    // A name that is not a plain identifier reaches the server quoted.
+    frm->tvEntities->setCurrentItem(Node(*frm, "ORDER LINES"));
+    EXPECT_EQ(frm->QryNonSkemaData().SQLText(), QStringLiteral("select * from \"ORDER LINES\""));
     EXPECT_TRUE(frm->QryNonSkemaData().Active());
     EXPECT_EQ(frm->QryNonSkemaData().FieldValue(0).toInt(), 7);
 
@@ -320,15 +319,15 @@ TEST_P(DBExplorerTest, RendersBothPagesWithData)
     frm->btnDataBaseTables->click();
     frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
     ASSERT_TRUE(frm->EmbeddedForm());
-    Render(*frm, "db_explorer_browser.png");
+    Render(*frm, "db_explorer_model_grid.png");
     frm->btnDataBaseTables->click();
     frm->tvEntities->setCurrentItem(Node(*frm, "EXTRA"));
-    Render(*frm, "db_explorer_table.png");
+    Render(*frm, "db_explorer_model_table.png");
     Run(*frm, "SELECT P.P_ID, P.P_NAME, C.C_NO, C.C_TEXT\nFROM PARENT P JOIN CHILD C ON C.C_PID = P.P_ID\nORDER BY 1, 3",
         false);
     frm->tvMeta->expandToDepth(0);
     ASSERT_TRUE(frm->pnlSQLResultGrid.Panel->isVisible());
-    Render(*frm, "db_explorer_sql.png");
+    Render(*frm, "db_explorer_model_sql.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DBExplorerTest, ::testing::Values(Driver::SQLite, Driver::ODBC));
