@@ -79,6 +79,14 @@ TEST_P(AssistGridTest, StatusLineFollowsEachOpenOfTheAssistQuery)
     EXPECT_FALSE(panel->lblNoOfRecords()->text().isEmpty());
     EXPECT_TRUE(panel->lblLimitExceeded()->text().isEmpty());
     EXPECT_FALSE(panel->lblLimitExceeded()->isVisible());
+    q.Close();
+    q.SetMaxRecords(3);
+    q.Open();
+    const QImage image = panel->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist_grid_panel.png"))));
+    }
     // The grid gave the dataset's after-open event back when it let go.
     panel->Grid()->SetAssistDataSet(nullptr);
     EXPECT_FALSE(q.AfterOpen);

@@ -197,12 +197,12 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     btnDataBaseTables = new QToolButton(pnlEntities);
     btnDataBaseTables->setObjectName(QStringLiteral("btnDataBaseTables"));
     btnDataBaseTables->setCheckable(true);
-    btnDataBaseTables->setIcon(S_ThemeIcon(QStringLiteral("network-server-database")));
+    btnDataBaseTables->setIcon(S_ThemeIcon(QStringLiteral("view-list")));
     btnDataBaseTables->setToolTip(QStringLiteral("Show all Tables in the DataBase"));
     entHead->addWidget(btnDataBaseTables);
     btnExportData = new QToolButton(pnlEntities);
     btnExportData->setObjectName(QStringLiteral("btnExportData"));
-    btnExportData->setIcon(S_ThemeIcon(QStringLiteral("document-save-as")));
+    btnExportData->setIcon(S_ThemeIcon(QStringLiteral("document-save")));
     btnExportData->setToolTip(QStringLiteral("Export Data as Text"));
     entHead->addWidget(btnExportData);
     entLayout->addLayout(entHead);
@@ -275,8 +275,8 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     btnSQLOpen = addTool("btnSQLOpen", "document-open", "Open SQL-Statement");
     btnSQLSave = addTool("btnSQLSave", "document-save", "Save SQL-Statement");
     tbSQL->addSeparator();
-    btnSQLOpenQuery = addTool("btnSQLOpenQuery", "system-search", "Open query (F4)");
-    btnSQLExecute = addTool("btnSQLExecute", "system-run", "Execute SQL-Statement (F5)");
+    btnSQLOpenQuery = addTool("btnSQLOpenQuery", "edit-find", "Open query (F4)");
+    btnSQLExecute = addTool("btnSQLExecute", "media-playback-start", "Execute SQL-Statement (F5)");
     tbSQL->addSeparator();
     btnSQLPrev = addTool("btnSQLPrev", "go-previous", "Show last SQL-Statement");
     btnSQLNext = addTool("btnSQLNext", "go-next", "Show next SQL-Statement");
@@ -374,13 +374,14 @@ void TfrmDBExplorerKW::BuildResultPanel(TDBExplResultPanelKW& APanel, const QStr
     layout->setContentsMargins(0, 0, 0, 0);
     APanel.ToolBar = new QToolBar(APanel.Panel);
     APanel.ToolBar->setIconSize(QSize(16, 16));
+    APanel.ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     APanel.Edit = APanel.ToolBar->addAction(S_ThemeIcon(QStringLiteral("document-edit")), QStringLiteral("Info or Edit-Mode"));
     APanel.Edit->setCheckable(true);
     APanel.DetailView =
-        APanel.ToolBar->addAction(S_ThemeIcon(QStringLiteral("view-list-details")), QStringLiteral("Show/Hide Detail"));
+        APanel.ToolBar->addAction(S_ThemeIcon(QStringLiteral("view-dual")), QStringLiteral("Show/Hide Detail"));
     APanel.DetailView->setCheckable(true);
     APanel.DetailView->setChecked(true);
-    APanel.Export = APanel.ToolBar->addAction(S_ThemeIcon(QStringLiteral("document-save-as")),
+    APanel.Export = APanel.ToolBar->addAction(S_ThemeIcon(QStringLiteral("document-save")),
                                               QStringLiteral("Export data as textfile"));
     layout->addWidget(APanel.ToolBar);
 
@@ -557,8 +558,10 @@ TDBExplEntiNodeInfoKW* TfrmDBExplorerKW::NodeInfo(const QTreeWidgetItem* ANode) 
 
 void TfrmDBExplorerKW::FillTree()
 {
-    static const char* const icons[] = {"x-office-spreadsheet", "x-office-document", "text-x-generic",
-                                        "text-x-script"};
+    // Objects the meta model does not know show the same pictures greyed.
+    const QIcon table = S_ThemeIcon(QStringLiteral("meta-table"));
+    const QIcon view = S_ThemeIcon(QStringLiteral("meta-view"));
+    const QIcon icons[] = {table, view, QIcon(table.pixmap(16, QIcon::Disabled)), QIcon(view.pixmap(16, QIcon::Disabled))};
     FTreeViewUpdating = true;
     tvEntities->setUpdatesEnabled(false);
     tvEntities->clear();
@@ -573,7 +576,7 @@ void TfrmDBExplorerKW::FillTree()
         node->setData(0, Qt::UserRole, int(i));
         const int image = NodeImage(info);
         node->setData(0, Qt::UserRole + 1, image);
-        node->setIcon(0, S_ThemeIcon(QString::fromLatin1(icons[image])));
+        node->setIcon(0, icons[image]);
         bool allow = true;
         if (OnAddNodeToList)
             OnAddNodeToList(node, allow);
@@ -683,6 +686,11 @@ void TfrmDBExplorerKW::ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo)
     frm->Locked = !Writable();
     frm->InitEmbedded(pnlGridForm);
     frm->StandardInit(FSchemabank, RepArea(), FExpertMode, FReadOnlyForm);
+    // An entity with no column marked for lists would show an empty grid: a tool that browses any
+    // table shows all its columns then.
+    const auto& links = entity->AttributeLinksEnum();
+    if (std::none_of(links.begin(), links.end(), [](TAttributeLinkKW* l) { return l->ShowBrow(); }))
+        frm->qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewAll);
     if (OnPrepareEmbeddedForm)
         OnPrepareEmbeddedForm(*frm);
     frm->InitForm(entity, FConnection, QString(), FMaxRecords);
