@@ -95,7 +95,7 @@ TEST_P(AssistGridTest, StatusLineFollowsEachOpenOfTheAssistQuery)
 TEST_P(AssistGridTest, ReleasingTheMouseOnTheCurrentRowChoosesIt)
 {
     TAssistGridKW& grid = *panel->Grid();
-    const QRect cell = grid.visualRect(grid.Model()->index(1, 0));
+    const QRect cell = grid.visualRect(grid.model()->index(1, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(transfers, 1);
     EXPECT_FALSE(panel->isVisible());

@@ -13,30 +13,26 @@
 
 // --- Assist grid ------------------------------------------------------------------------------------------
 
-TAssistGridKW::TAssistGridKW(QWidget* AParent) : QTableView(AParent), FModel(new db::DataSetTableModel(this))
+TAssistGridKW::TAssistGridKW(QWidget* AParent) : TDBGridKW(AParent)
 {
     setObjectName(QStringLiteral("AssistGrid"));
     // The field control keeps the keyboard; the list only shows and is clicked.
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetEditing(false);
+    SetReadOnly(true);
+    SetOptionsKW({TOptDBGridKW::ogAllowQuerySort, TOptDBGridKW::ogOverrideColumnColors,
+                  TOptDBGridKW::ogUnitLblScientific});
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setSectionsMovable(false);
-    FModel->SetDataSource(&FDataSource);
-    setModel(FModel);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& cur) {
-        if (cur.isValid())
-            FModel->MoveCursorToRow(cur.row());
-    });
+    SetDataSource(&FDataSource);
 }
 
 TAssistGridKW::~TAssistGridKW()
 {
     UnhookDataSet();
-    FModel->SetDataSource(nullptr);
+    SetDataSource(nullptr);
 }
 
 void TAssistGridKW::SetAssistDataSet(db::DataSet* ADataSet)
@@ -89,7 +85,7 @@ bool TAssistGridKW::ProcessKeyDown(int& AKey, Qt::KeyboardModifiers AShift)
     const Qt::KeyboardModifiers mods = AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     auto passOn = [&] {
         QKeyEvent ev(QEvent::KeyPress, AKey, mods);
-        keyPressEvent(&ev);
+        TDBGridKW::keyPressEvent(&ev);
         AKey = 0;
         return true;
     };
@@ -121,7 +117,7 @@ bool TAssistGridKW::ProcessKeyDown(int& AKey, Qt::KeyboardModifiers AShift)
             return false;
         {
             QKeyEvent ev(QEvent::KeyPress, AKey, Qt::NoModifier);
-            keyPressEvent(&ev);
+            TDBGridKW::keyPressEvent(&ev);
         }
         AKey = 0;
         return true;
@@ -137,12 +133,12 @@ void TAssistGridKW::mousePressEvent(QMouseEvent* e)
         return;
     }
     FPressedRow = indexAt(e->position().toPoint()).row();
-    QTableView::mousePressEvent(e);
+    TDBGridKW::mousePressEvent(e);
 }
 
 void TAssistGridKW::mouseReleaseEvent(QMouseEvent* e)
 {
-    QTableView::mouseReleaseEvent(e);
+    TDBGridKW::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton)
         return;
     const QModelIndex at = indexAt(e->position().toPoint());

@@ -11,7 +11,9 @@
 // further rows; on release the current cell's value is copied into every row passed over. A key pressed
 // during the drag cancels it and nothing is copied.
 //
-// Both serve a QTableView over the dataset kit's table model.
+// The assist grid is a data grid of its own; the selector serves any QTableView over the dataset kit's
+// table model (the data grid is one).
+#include "kwDBGrids.h"
 #include "kwDBTablesDataSource.h"
 
 #include "db/DataSetTableModel.h"
@@ -29,7 +31,7 @@
 
 class TAssistGridPanelKW;
 
-class TAssistGridKW : public QTableView
+class TAssistGridKW : public TDBGridKW
 {
 public:
     explicit TAssistGridKW(QWidget* AParent = nullptr);
@@ -43,8 +45,7 @@ public:
     // Shows ADataSet (the relationship's assist dataset; not owned) through the grid's own data source.
     void SetAssistDataSet(db::DataSet* ADataSet);
     db::DataSet* AssistDataSet() const { return FDataSource.GetDataSet(); }
-    TDataSourceKW& DataSource() { return FDataSource; }
-    db::DataSetTableModel* Model() const { return FModel; }
+    TDataSourceKW& AssistDataSource() { return FDataSource; }
     void SetCaption(const QString& AValue) { FCaption = AValue; }
     const QString& Caption() const { return FCaption; }
     void SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
@@ -65,7 +66,6 @@ private:
     void ChooseCurrentRow();
 
     TDataSourceKW FDataSource;
-    db::DataSetTableModel* FModel;
     QPointer<QWidget> FDBField;
     QString FCaption;
     QMenu* FPopupMenu = nullptr;
