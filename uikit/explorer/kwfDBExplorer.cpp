@@ -163,12 +163,14 @@ TfrmDBExplorerKW* TDBExplorerKW::ShowMDIChildForm()
 TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     : TFormStandardBaseKW(AParent), FQrySQLData(std::make_unique<TADxQueryKW>()),
       FQryNonSkemaData(std::make_unique<TADxQueryKW>()),
-      dsSQLData(std::make_unique<db::DataSource>(FQrySQLData.get())),
-      dsNonSkemaData(std::make_unique<db::DataSource>(FQryNonSkemaData.get())), MetaSource(new TMetaSourceKW(this))
+      dsSQLData(std::make_unique<TDataSourceKW>()), dsNonSkemaData(std::make_unique<TDataSourceKW>()),
+      MetaSource(new TMetaSourceKW(this))
 {
     setObjectName(QStringLiteral("frmDBExplorerKW"));
     setWindowTitle(QStringLiteral("DB Explorer"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    dsSQLData->SetDataSet(FQrySQLData.get());
+    dsNonSkemaData->SetDataSet(FQryNonSkemaData.get());
     for (TADxQueryKW* q : {FQrySQLData.get(), FQryNonSkemaData.get()}) {
         q->SetMaxRecords(FMaxRecords);
         // Colons in typed statements are text, not parameters.
@@ -358,8 +360,8 @@ TfrmDBExplorerKW::~TfrmDBExplorerKW()
     tvMeta->viewport()->removeEventFilter(this);
     // The embedded form's query and the grids' models go before the queries they show.
     FEmbeddedForm.reset();
-    pnlSQLResultGrid.Model->SetDataSource(nullptr);
-    pnlNonSkemaData.Model->SetDataSource(nullptr);
+    pnlSQLResultGrid.Grid->SetDataSource(nullptr);
+    pnlNonSkemaData.Grid->SetDataSource(nullptr);
     pnlSQLResultGrid.DetailEdit->SetDataSource(nullptr);
     pnlSQLResultGrid.DetailMemo->SetDataSource(nullptr);
     pnlNonSkemaData.DetailEdit->SetDataSource(nullptr);
@@ -367,7 +369,7 @@ TfrmDBExplorerKW::~TfrmDBExplorerKW()
 }
 
 void TfrmDBExplorerKW::BuildResultPanel(TDBExplResultPanelKW& APanel, const QString& APrefix, TADxQueryKW& AQuery,
-                                        db::DataSource& ASource)
+                                        TDataSourceKW& ASource)
 {
     APanel.Panel = new QWidget;
     auto* layout = new QVBoxLayout(APanel.Panel);
@@ -386,12 +388,11 @@ void TfrmDBExplorerKW::BuildResultPanel(TDBExplResultPanelKW& APanel, const QStr
     layout->addWidget(APanel.ToolBar);
 
     auto* split = new QSplitter(Qt::Horizontal, APanel.Panel);
-    APanel.Grid = new QTableView(split);
+    APanel.Grid = new TDBGridKW(split);
     APanel.Grid->setObjectName(QStringLiteral("grd") + APrefix + QStringLiteral("Data"));
-    APanel.Model = new db::DataSetTableModel(APanel.Grid);
-    APanel.Model->SetDataSource(&ASource);
-    APanel.Grid->setModel(APanel.Model);
-    APanel.Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    APanel.Grid->SetDataSource(&ASource);
+    APanel.Grid->SetReadOnly(true);
+    APanel.Model = &APanel.Grid->Model();
     APanel.Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     APanel.Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     APanel.Grid->verticalHeader()->setDefaultSectionSize(APanel.Grid->fontMetrics().height() + 6);
@@ -960,9 +961,7 @@ void TfrmDBExplorerKW::ToggleEditMode(TADxQueryKW& AQuery, TDBExplResultPanelKW&
     }
     const bool canModify = AQuery.RequestLive() && AQuery.CanModify();
     APanel.Edit->setChecked(AQuery.RequestLive());
-    APanel.Grid->setEditTriggers(canModify ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                 QAbstractItemView::AnyKeyPressed
-                                           : QAbstractItemView::NoEditTriggers);
+    APanel.Grid->SetReadOnly(!canModify);
     UpdateStatus(AQuery, APanel);
 }
 

@@ -13,6 +13,7 @@
 // A read-only explorer (ReadOnlyForm, or not in expert mode for the SQL page) sends only statements that
 // read, with the server itself refusing writes meanwhile where it can, and offers no edit button, no
 // "Execute" and no multi-cell edit.
+#include "kwDBGrids.h"
 #include "kwfFormStandardGrid.h"
 #include "kwFormStandardBase.h"
 
@@ -95,7 +96,7 @@ private:
 struct TDBExplResultPanelKW
 {
     QWidget* Panel = nullptr;
-    QTableView* Grid = nullptr;
+    TDBGridKW* Grid = nullptr;
     db::DataSetTableModel* Model = nullptr;
     QToolBar* ToolBar = nullptr;
     QAction* Edit = nullptr;
@@ -199,7 +200,7 @@ protected:
 
 private:
     void BuildResultPanel(TDBExplResultPanelKW& APanel, const QString& APrefix, TADxQueryKW& AQuery,
-                          db::DataSource& ASource);
+                          TDataSourceKW& ASource);
     void MetaSourceAfterOpen();
     void HideDataPanels();
     void ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo);
@@ -237,8 +238,8 @@ private:
     QString FDataExportFile;
     std::unique_ptr<TADxQueryKW> FQrySQLData;
     std::unique_ptr<TADxQueryKW> FQryNonSkemaData;
-    std::unique_ptr<db::DataSource> dsSQLData;
-    std::unique_ptr<db::DataSource> dsNonSkemaData;
+    std::unique_ptr<TDataSourceKW> dsSQLData;
+    std::unique_ptr<TDataSourceKW> dsNonSkemaData;
     TMetaSourceKW* MetaSource;
     QPoint FDragStart;
 };
