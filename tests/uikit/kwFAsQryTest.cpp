@@ -95,9 +95,9 @@ TEST_P(AssistQueryDlgTest, DoubleClickSelectsOnlyWhileDataAreShown)
     emit dlg->grdAssist->doubleClicked(dlg->grdAssistModel->index(0, 0));
     EXPECT_EQ(dlg->result(), 0);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_NE(dlg->grdAssist->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(dlg->grdAssist->Editing());
     dlg->dsAssist.SetDisplayMode(TDataSourceKWDisplayMode::DataSourceKWDispData);
-    EXPECT_EQ(dlg->grdAssist->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(dlg->grdAssist->Editing());
     dlg->grdAssist->setCurrentIndex(dlg->grdAssistModel->index(1, 0));
     emit dlg->grdAssist->doubleClicked(dlg->grdAssistModel->index(1, 0));
     EXPECT_EQ(dlg->result(), QDialog::Accepted);

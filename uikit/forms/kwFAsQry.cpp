@@ -49,16 +49,13 @@ TfrmAssistQueryDlg::TfrmAssistQueryDlg(QWidget* AParent) : TFormBaseKW(AParent)
     resolve->addWidget(QBEAssistController);
     resolve->addWidget(erAssistResolve, 1);
     back->addWidget(pnlResolve);
-    grdAssist = new QTableView(pnlBackground);
+    grdAssist = new TDBGridKW(pnlBackground);
     grdAssist->setObjectName(QStringLiteral("grdAssist"));
     grdAssist->setFrameShape(QFrame::NoFrame);
-    grdAssistModel = new db::DataSetTableModel(grdAssist);
-    grdAssistModel->SetDataSource(&dsAssist);
-    grdAssist->setModel(grdAssistModel);
-    grdAssist->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdAssist->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdAssist->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdAssist->verticalHeader()->setDefaultSectionSize(grdAssist->fontMetrics().height() + 6);
+    grdAssist->SetOptionsKW({TOptDBGridKW::ogAllowQuerySort});
+    grdAssist->SetEditing(false);
+    grdAssist->SetDataSource(&dsAssist);
+    grdAssistModel = &grdAssist->Model();
     back->addWidget(grdAssist, 1);
     pnlStatus = new QWidget(pnlBackground);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
@@ -106,10 +103,6 @@ TfrmAssistQueryDlg::TfrmAssistQueryDlg(QWidget* AParent) : TFormBaseKW(AParent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnChangeLimit, &QToolButton::clicked, this, [this] { S_ShowErrors([this] { btnChangeLimitClick(); }); });
     connect(grdAssist, &QAbstractItemView::doubleClicked, this, [this] { grdAssistDblClick(); });
-    connect(grdAssist->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& cur) {
-        if (cur.isValid() && dsAssist.DisplayMode() == TDataSourceKWDisplayMode::DataSourceKWDispData)
-            grdAssistModel->MoveCursorToRow(cur.row());
-    });
     dsAssist.OnStateChange = [this](db::DataSource&) { dsAssistStateChange(); };
     dsAssist.OnAfterQBEOnOff = [this](TDataSourceBaseKW&, bool on) { dsAssistAfterQBEOnOff(on); };
 
@@ -121,7 +114,7 @@ TfrmAssistQueryDlg::~TfrmAssistQueryDlg()
 {
     dsAssist.OnStateChange = nullptr;
     dsAssist.OnAfterQBEOnOff = nullptr;
-    grdAssistModel->SetDataSource(nullptr);
+    grdAssist->SetDataSource(nullptr);
     // The assist query is the schema bank's and outlives the dialog: leave it without this QBE dataset.
     qbeDataSet.SetQueryDataSet(nullptr);
 }
@@ -191,8 +184,7 @@ void TfrmAssistQueryDlg::dsAssistAfterQBEOnOff(bool ASetQBEOnOff)
 {
     if (ASetQBEOnOff) {
         // Criteria are typed into the grid.
-        grdAssist->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed);
+        grdAssist->SetEditing(true);
         if (lClearQBE) {
             // The cached assist query may still hold conditions of an earlier use.
             lClearQBE = false;
@@ -200,7 +192,7 @@ void TfrmAssistQueryDlg::dsAssistAfterQBEOnOff(bool ASetQBEOnOff)
         }
     } else {
         grdAssist->setFocus();
-        grdAssist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grdAssist->SetEditing(false);
     }
     navAssist->SetVisibleButtons({TNavigateBtnKW::nbFirst, TNavigateBtnKW::nbPrior, TNavigateBtnKW::nbNext,
                                   TNavigateBtnKW::nbLast});

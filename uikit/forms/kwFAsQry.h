@@ -8,6 +8,7 @@
 //     TfrmAssistQueryDlg::Execute(parentEntity, &childField);   // from a field control's assist
 #include "kwApplFormBase.h"
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
 #include "kwDBTables.h"
 #include "kwDBTablesDataSource.h"
 #include "kwQryCtr.h"
@@ -48,7 +49,7 @@ public:
     QWidget* pnlResolve;
     TQBEControllerKW* QBEAssistController;
     TDBEntityResolveKW* erAssistResolve;
-    QTableView* grdAssist;
+    TDBGridKW* grdAssist;
     db::DataSetTableModel* grdAssistModel;
     QWidget* pnlStatus;
     QLabel* lblNoOfRecords;
