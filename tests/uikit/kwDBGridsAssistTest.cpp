@@ -87,6 +87,13 @@ TEST_P(AssistGridTest, StatusLineFollowsEachOpenOfTheAssistQuery)
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist_grid_panel.png"))));
     }
+    EXPECT_FALSE(panel->Grid()->OptionsKW().Contains(TOptDBGridKW::ogUnitLblInTitleLine2));
+    // A unit label on one column gives the titles a second line.
+    EntityTestModel::Get().Link("PARENT", "P_AMOUNT")->MetaRuntimeOverwrite_UnitLbl(QStringLiteral("EUR"));
+    q.Close();
+    q.Open();
+    EntityTestModel::Get().Link("PARENT", "P_AMOUNT")->MetaRuntimeOverwrite_UnitLbl(QString());
+    EXPECT_TRUE(panel->Grid()->OptionsKW().Contains(TOptDBGridKW::ogUnitLblInTitleLine2));
     // The grid gave the dataset's after-open event back when it let go.
     panel->Grid()->SetAssistDataSet(nullptr);
     EXPECT_FALSE(q.AfterOpen);

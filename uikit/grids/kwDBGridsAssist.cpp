@@ -54,11 +54,29 @@ void TAssistGridKW::HookDataSet()
     ds->AfterOpen = [this](db::DataSet& d) {
         if (FPreviousAfterOpen)
             FPreviousAfterOpen(d);
+        SyncUnitTitleLine();
         if (OnAssistDataSetAfterOpen)
             OnAssistDataSetAfterOpen(d);
     };
+    SyncUnitTitleLine();
     if (ds->Active())
         OnAssistDataSetAfterOpen(*ds);
+}
+
+void TAssistGridKW::SyncUnitTitleLine()
+{
+    db::DataSet* ds = FDataSource.GetDataSet();
+    if (!ds || !ds->Active())
+        return;
+    bool units = false;
+    for (int i = 0; i < Columns().Count() && !units; ++i)
+        units = !UnitLabel(Columns().Items(i)).isEmpty();
+    TOptDBGridKWSet opts = OptionsKW();
+    if (units)
+        opts.Include(TOptDBGridKW::ogUnitLblInTitleLine2);
+    else
+        opts.Exclude(TOptDBGridKW::ogUnitLblInTitleLine2);
+    SetOptionsKW(opts);
 }
 
 void TAssistGridKW::UnhookDataSet()

@@ -53,6 +53,8 @@ public:
     // Fired each time the assist dataset opens (and once when it is shown already open).
     std::function<void(db::DataSet&)> OnAssistDataSetAfterOpen;
 
+    // A second title line for units when some column of the open assist dataset has a unit label.
+    void SyncUnitTitleLine();
     // The field control's keys while the panel is visible; true when the key was used (and consumed).
     bool ProcessKeyDown(int& AKey, Qt::KeyboardModifiers AShift);
 
