@@ -1,0 +1,125 @@
+// The database explorer on a repository made from the program's own SQLite scripts and meta file, with
+// a few rows of an SAP dictionary: the repository's tables listed, the rows of DD_TABLE in the embedded
+// grid form, a join on the SQL page, and a delete refused because the explorer is read-only. The rendered
+// windows are the explorer's pictures in docs/ (written when TALVEX_SCREENSHOT_DIR is set).
+#include "../foundation/ApplFixture.h"
+#include "../tools/SchemaTestFixture.h"
+#include "ScriptedDialogs.h"
+#include "kwADx.h"
+#include "kwSchBank.h"
+#include "kwfDBExplorer.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+TSchemabankKW* RepoBank()
+{
+    static TSchemabankKW* bank = [] {
+        auto meta = std::make_unique<TMetaKW>();
+        meta->SetMetaStreamFileName(QStringLiteral(TALVEX_META_FILE));
+        meta->ReadFromStream(false);
+        auto* b = new TSchemabankKW;
+        b->MetaAssign(std::move(meta));
+        return b;
+    }();
+    return bank;
+}
+
+class DBExplorerRepoTest : public schematest::Repository
+{
+protected:
+    void SetUp() override
+    {
+        talvex::test::Appl();
+        RepoBank();
+        schematest::Repository::SetUp();
+        const char* rows[] = {
+            "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')",
+            "INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE, PHYSICAL_TABLENAME, NUMBER_OF_PARENT_TABLES, "
+            "NUMBER_OF_CHILD_TABLES) VALUES ('MARA', 'T', 'MARA', 14, 212), ('MAKT', 'T', 'MAKT', 2, 0), "
+            "('KNA1', 'T', 'KNA1', 21, 187), ('VBAK', 'T', 'VBAK', 38, 64), ('VBAP', 'T', 'VBAP', 52, 31), "
+            "('LFA1', 'T', 'LFA1', 17, 143), ('BKPF', 'T', 'BKPF', 25, 12), ('BSEG', 'C', 'RFBLG', 61, 3), "
+            "('EKKO', 'T', 'EKKO', 33, 41), ('T001', 'T', 'T001', 9, 1204), ('A004', 'P', 'KAPOL', 6, 0)",
+            "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+            "('MARA', 'E', 'General Material Data'), ('MAKT', 'E', 'Material Descriptions'), "
+            "('KNA1', 'E', 'General Data in Customer Master'), ('VBAK', 'E', 'Sales Document: Header Data'), "
+            "('VBAP', 'E', 'Sales Document: Item Data'), ('LFA1', 'E', 'Vendor Master (General Section)'), "
+            "('BKPF', 'E', 'Accounting Document Header'), ('BSEG', 'E', 'Accounting Document Segment'), "
+            "('EKKO', 'E', 'Purchasing Document Header'), ('T001', 'E', 'Company Codes'), "
+            "('A004', 'E', 'Material Price')"};
+        for (const char* sql : rows)
+            Exec(QString::fromUtf8(sql));
+        Db.reset(); // the program's own connection takes over the file
+        Con.SetDirectADOConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
+                                         Folder.filePath(QStringLiteral("repo.db")));
+        Con.SetConnectionName(RepoBank()->Meta()->ConnectionName());
+        Con.Open();
+    }
+
+    static void Render(QWidget& AWindow, const char* AFile)
+    {
+        QApplication::processEvents();
+        const QImage image = AWindow.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
+        }
+    }
+
+    TADxConnectionKW Con{QStringLiteral("dbRepository")};
+};
+
+TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
+{
+    talvex::test::ScriptedMessageBoxes unexpected; // any box fails the test instead of waiting
+    // As the program opens it: on the repository connection, not in expert mode, read-only.
+    TfrmDBExplorerKW frm;
+    frm.SetViewPages(true, true);
+    frm.SetExpertMode(false);
+    frm.SetReadOnlyForm(true);
+    frm.SetConnection(&Con);
+    frm.SetSchemabank(RepoBank());
+    frm.SetMaxRecords(5000);
+    frm.Init();
+    frm.resize(1100, 640);
+    frm.show();
+    QApplication::processEvents();
+
+    ASSERT_GT(frm.tvEntities->topLevelItemCount(), 20);
+    const auto found = frm.tvEntities->findItems(QStringLiteral("DD_TABLE"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    frm.tvEntities->setCurrentItem(found.first());
+    ASSERT_TRUE(frm.EmbeddedForm());
+    EXPECT_TRUE(frm.EmbeddedForm()->qryDaten.Active());
+    EXPECT_EQ(frm.EmbeddedForm()->qryDaten.ResultRecordCount(), 11);
+    frm.EmbeddedForm()->grdData->resizeColumnsToContents();
+    Render(frm, "db_explorer_repository.png");
+
+    frm.pgcDetails->setCurrentWidget(frm.tsSQLEditor);
+    frm.mmoSQLEditor->setPlainText(QStringLiteral(
+        "SELECT T.DD_TABLENAME, D.SHORT_DESC, T.DD_TABLETYPE,\n"
+        "       T.NUMBER_OF_PARENT_TABLES, T.NUMBER_OF_CHILD_TABLES\n"
+        "FROM DD_TABLE T\n"
+        "JOIN DD_TABLE_DESC D ON D.DD_TABLENAME = T.DD_TABLENAME AND D.DD_LANGUAGE_ID = 'E'\n"
+        "ORDER BY T.NUMBER_OF_CHILD_TABLES DESC"));
+    frm.btnSQLOpenQueryClick();
+    ASSERT_TRUE(frm.QrySQLData().Active());
+    EXPECT_EQ(frm.QrySQLData().ResultRecordCount(), 11);
+    EXPECT_EQ(frm.QrySQLData().FieldValue(0).toString(), QStringLiteral("T001"));
+    frm.tvMeta->expandToDepth(0);
+    Render(frm, "db_explorer_sql.png");
+
+    talvex::test::ScriptedMessageBoxes boxes{mrOk};
+    frm.mmoSQLEditor->setPlainText(QStringLiteral("DELETE FROM DD_TABLE"));
+    frm.btnSQLOpenQueryClick();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    auto q = std::make_unique<TADxQueryKW>();
+    q->SetConnection(&Con);
+    q->SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"));
+    q->Open();
+    EXPECT_EQ(q->FieldValue(0).toInt(), 11);
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// The database explorer over the entity test model: what a read-only explorer lets through to the
+// repository connection, the lists of tables and views (meta model and database), the data shown for
+// each, the SQL history, the keys of the SQL page, the export check, and the rendered window.
+//
+// With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
+#include "UikitFixture.h"
+#include "kwDBExplSQL.h"
+#include "kwfDBExplorer.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTabBar>
+
+using namespace talvex::test;
+
+namespace {
+
+struct ReadCase
+{
+    const char* Sql;
+    bool Reads;
+};
+
+class SQLReadsOnlyTest : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(SQLReadsOnlyTest, OnlyOneStatementThatReadsPasses)
+{
+    EXPECT_EQ(S_DBExplSQLReadsOnly(QString::fromUtf8(GetParam().Sql)), GetParam().Reads) << GetParam().Sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SQLReadsOnlyTest,
+    ::testing::Values(ReadCase{"SELECT * FROM PARENT", true}, ReadCase{"  select p_id from parent;  ", true},
+                      ReadCase{"-- the parents\nSELECT 1", true},
+                      ReadCase{"WITH x AS (SELECT 1 AS a) SELECT a FROM x", true},
+                      ReadCase{"SELECT 'DELETE FROM PARENT; DROP TABLE T' FROM PARENT", true},
+                      ReadCase{"SELECT \"odd;name\" FROM PARENT /* ; DROP TABLE PARENT */", true},
+                      ReadCase{"SELECT REPLACE(P_NAME, 'a', 'b') FROM PARENT", true},
+                      ReadCase{"VALUES (1)", true}, ReadCase{"DELETE FROM PARENT", false},
+                      ReadCase{"delete from parent where 1=1", false}, ReadCase{"DROP TABLE PARENT", false},
+                      ReadCase{"UPDATE PARENT SET P_NAME = 'x'", false},
+                      ReadCase{"SELECT 1; DELETE FROM PARENT", false},
+                      ReadCase{"SELECT 1;;DELETE FROM PARENT", false},
+                      ReadCase{"WITH x AS (SELECT 1) DELETE FROM PARENT", false},
+                      ReadCase{"SELECT * INTO COPY_OF_PARENT FROM PARENT", false},
+                      ReadCase{"PRAGMA query_only = OFF", false}, ReadCase{"ATTACH 'x.db' AS x", false},
+                      ReadCase{"/* SELECT */ INSERT INTO TAG VALUES ('x', 'y')", false}, ReadCase{"", false},
+                      ReadCase{"-- only a comment", false}));
+
+TEST(DBExplQuoteName, PlainNamesStayAndOthersAreQuoted)
+{
+    EXPECT_EQ(S_DBExplQuoteName(QStringLiteral("DD_TABLE")), QStringLiteral("DD_TABLE"));
+    EXPECT_EQ(S_DBExplQuoteName(QStringLiteral("ARCHIVE.OLD")), QStringLiteral("\"ARCHIVE.OLD\""));
+    EXPECT_EQ(S_DBExplQuoteName(QStringLiteral("my table")), QStringLiteral("\"my table\""));
+    EXPECT_EQ(S_DBExplQuoteName(QStringLiteral("a\"; DROP TABLE x; --")),
+              QStringLiteral("\"a\"\"; DROP TABLE x; --\""));
+}
+
+class DBExplorerTest : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        Exec(QStringLiteral("UPDATE TAG SET T_TEXT = 'Tag ' || T_ID"));
+        Exec(QStringLiteral("CREATE VIEW V_PARENT AS SELECT P_ID, P_NAME FROM PARENT"));
+        Exec(QStringLiteral("CREATE TABLE EXTRA (E_ID INTEGER PRIMARY KEY, E_TEXT VARCHAR(20))"));
+        Exec(QStringLiteral("INSERT INTO EXTRA VALUES (1, 'first'), (2, 'second'), (3, 'third')"));
+        Exec(QStringLiteral("CREATE TABLE \"ORDER LINES\" (A_ID INTEGER)"));
+        Exec(QStringLiteral("INSERT INTO \"ORDER LINES\" VALUES (7)"));
+        Exec(QStringLiteral("CREATE VIEW V_EXTRA AS SELECT E_TEXT FROM EXTRA"));
+    }
+
+    std::unique_ptr<TfrmDBExplorerKW> Open(bool AExpert, bool AReadOnly, bool ABrowser = true, bool ASQL = true)
+    {
+        auto frm = std::make_unique<TfrmDBExplorerKW>();
+        frm->SetViewPages(ABrowser, ASQL);
+        frm->SetExpertMode(AExpert);
+        frm->SetReadOnlyForm(AReadOnly);
+        frm->SetConnection(&FCon);
+        frm->SetSchemabank(EntityTestModel::Get().Bank);
+        frm->SetMaxRecords(100);
+        frm->OnAddNodeToList = OnAddNodeToList;
+        // The test table declares its Boolean column INTEGER (see TablesFixture.h).
+        frm->OnPrepareEmbeddedForm = [](TfrmStandardGridKW& AForm) {
+            AForm.qryDaten.SetOptionsKW(AForm.qryDaten.OptionsKW() |
+                                        TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
+        };
+        frm->Init();
+        frm->resize(1000, 600);
+        frm->show();
+        QApplication::processEvents();
+        return frm;
+    }
+
+    // The tree's node texts with their image numbers, in tree order.
+    static QStringList Nodes(TfrmDBExplorerKW& AFrm)
+    {
+        QStringList out;
+        for (int i = 0; i < AFrm.tvEntities->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* n = AFrm.tvEntities->topLevelItem(i);
+            out << n->text(0) + u':' + QString::number(n->data(0, Qt::UserRole + 1).toInt());
+        }
+        return out;
+    }
+
+    static QTreeWidgetItem* Node(TfrmDBExplorerKW& AFrm, const char* AText)
+    {
+        const auto found = AFrm.tvEntities->findItems(QString::fromLatin1(AText), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void Run(TfrmDBExplorerKW& AFrm, const char* ASql, bool AExecute)
+    {
+        AFrm.pgcDetails->setCurrentWidget(AFrm.tsSQLEditor);
+        AFrm.mmoSQLEditor->setPlainText(QString::fromUtf8(ASql));
+        AExecute ? AFrm.btnSQLExecuteClick() : AFrm.btnSQLOpenQueryClick();
+    }
+
+    static void Render(QWidget& AWindow, const char* AFile)
+    {
+        QApplication::processEvents();
+        const QImage image = AWindow.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
+        }
+    }
+
+    TAddNodeToListProcKW OnAddNodeToList;
+};
+
+TEST_P(DBExplorerTest, ReadOnlyExplorerRefusesADeleteAndOffersNoEditButton)
+{
+    auto frm = Open(false, true);
+    EXPECT_FALSE(frm->btnSQLExecute->isVisible());
+    EXPECT_FALSE(frm->pnlSQLResultGrid.Edit->isEnabled());
+    EXPECT_FALSE(frm->pnlNonSkemaData.Edit->isEnabled());
+    EXPECT_FALSE(frm->mnuMultiCellEdit->isEnabled());
+
+    for (const char* sql : {"DELETE FROM PARENT", "SELECT 1; DELETE FROM PARENT", "DROP TABLE PARENT"}) {
+        ScriptedMessageBoxes boxes{mrOk};
+        Run(*frm, sql, false);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << sql;
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(QStringLiteral("read-only"))) << boxes.Shown()[0].Text.toStdString();
+        EXPECT_FALSE(frm->pnlSQLResultGrid.Panel->isVisible());
+    }
+    // Execute, F5 and Ctrl+Enter do nothing either.
+    frm->mmoSQLEditor->setPlainText(QStringLiteral("DELETE FROM PARENT"));
+    frm->btnSQLExecuteClick();
+    QTest::keyClick(frm->mmoSQLEditor, Qt::Key_F5);
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        QTest::keyClick(frm->mmoSQLEditor, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_EQ(Count(QStringLiteral("PARENT")), 4);
+    EXPECT_EQ(Count(QStringLiteral("TAG")), 3);
+
+    // A reading statement opens; the result cannot be switched to edit mode.
+    Run(*frm, "SELECT T_ID, T_TEXT FROM TAG ORDER BY T_ID", false);
+    ASSERT_TRUE(frm->QrySQLData().Active());
+    EXPECT_TRUE(frm->pnlSQLResultGrid.Panel->isVisible());
+    EXPECT_EQ(frm->QrySQLData().ResultRecordCount(), 3);
+    frm->ToggleEditMode(frm->QrySQLData(), frm->pnlSQLResultGrid);
+    EXPECT_FALSE(frm->QrySQLData().RequestLive());
+    EXPECT_FALSE(frm->QrySQLData().CanModify());
+    // The connection writes again once the statement is open.
+    Exec(QStringLiteral("UPDATE TAG SET T_TEXT = 'changed' WHERE T_ID = 'A'"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT T_TEXT FROM TAG WHERE T_ID = 'A'")), QStringLiteral("changed"));
+}
+
+TEST_P(DBExplorerTest, WhileAReadingStatementRunsTheServerRefusesWrites)
+{
+    {
+        TDBExplQueryOnlyGuardKW guard(&FCon, true);
+        ASSERT_TRUE(guard.Engaged());
+        QSqlQuery q(FCon.Dac().Database());
+        EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM PARENT")));
+    }
+    EXPECT_EQ(Count(QStringLiteral("PARENT")), 4);
+    Exec(QStringLiteral("DELETE FROM PARENT WHERE P_ID = 4"));
+    EXPECT_EQ(Count(QStringLiteral("PARENT")), 3);
+    TDBExplQueryOnlyGuardKW off(&FCon, false);
+    EXPECT_FALSE(off.Engaged());
+}
+
+TEST_P(DBExplorerTest, ExpertExplorerExecutesCommandsAndCtrlEnterChoosesByText)
+{
+    auto frm = Open(true, false);
+    EXPECT_TRUE(frm->btnSQLExecute->isVisible());
+    Run(*frm, "DELETE FROM PARENT WHERE P_ID = 4", true);
+    EXPECT_EQ(Count(QStringLiteral("PARENT")), 3);
+    EXPECT_TRUE(frm->lblSQLExecuted->isVisible());
+    EXPECT_FALSE(frm->pnlSQLResultGrid.Panel->isVisible());
+    frm->mmoSQLEditor->insertPlainText(QStringLiteral(" "));
+    EXPECT_FALSE(frm->lblSQLExecuted->isVisible());
+
+    frm->mmoSQLEditor->setPlainText(QStringLiteral("UPDATE TAG SET T_TEXT = 'x'"));
+    QTest::keyClick(frm->mmoSQLEditor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DISTINCT T_TEXT FROM TAG")), QStringLiteral("x"));
+    EXPECT_TRUE(frm->lblSQLExecuted->isVisible());
+
+    frm->mmoSQLEditor->setPlainText(QStringLiteral("select * from TAG"));
+    QTest::keyClick(frm->mmoSQLEditor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(frm->QrySQLData().Active());
+    EXPECT_TRUE(frm->pnlSQLResultGrid.Panel->isVisible());
+    EXPECT_TRUE(frm->pnlSQLResultGrid.Edit->isEnabled());
+}
+
+TEST_P(DBExplorerTest, HistoryKeepsEachStatementOnceAndStepsThroughThem)
+{
+    auto frm = Open(false, true);
+    EXPECT_FALSE(frm->btnSQLPrev->isEnabled());
+    EXPECT_FALSE(frm->btnSQLNext->isEnabled());
+    Run(*frm, "SELECT * FROM TAG", false);
+    Run(*frm, "SELECT * FROM PARENT", false);
+    Run(*frm, "SELECT * FROM TAG", false);
+    EXPECT_EQ(frm->SQLHistory(), (QStringList{QStringLiteral("SELECT * FROM TAG"), QStringLiteral("SELECT * FROM PARENT")}));
+    EXPECT_EQ(frm->CurSQLHistoryPos(), 1); // the repeated statement did not move it
+    EXPECT_TRUE(frm->btnSQLPrev->isEnabled());
+    EXPECT_FALSE(frm->btnSQLNext->isEnabled());
+    frm->btnSQLPrevClick();
+    EXPECT_EQ(frm->mmoSQLEditor->toPlainText(), QStringLiteral("SELECT * FROM TAG"));
+    EXPECT_FALSE(frm->btnSQLPrev->isEnabled());
+    EXPECT_TRUE(frm->btnSQLNext->isEnabled());
+    frm->btnSQLNextClick();
+    EXPECT_EQ(frm->mmoSQLEditor->toPlainText(), QStringLiteral("SELECT * FROM PARENT"));
+    // A refused statement is still remembered, so it can be corrected.
+    ScriptedMessageBoxes boxes{mrOk};
+    Run(*frm, "DELETE FROM TAG", false);
+    EXPECT_EQ(frm->SQLHistory().size(), 3);
+}
+
+TEST_P(DBExplorerTest, ListsTheMetaModelThenTheDatabaseObjects)
+{
+    OnAddNodeToList = [](QTreeWidgetItem* ANode, bool& AAllow) {
+        AAllow = ANode->text(0) != QStringLiteral("CHILD_NOTE");
+    };
+    auto frm = Open(false, true);
+    EXPECT_EQ(Nodes(*frm), (QStringList{"CHILD:0", "PARENT:0", "PARENT_TAG:0", "TAG:0", "V_PARENT:1"}));
+    EXPECT_FALSE(frm->pnlGridForm->isVisible());
+    EXPECT_FALSE(frm->pnlNonSkemaData.Panel->isVisible());
+
+    frm->btnDataBaseTables->click();
+    const QStringList database{"CHILD:0",      "EXTRA:2", "ORDER LINES:2", "PARENT:0",
+                               "PARENT_TAG:0", "TAG:0",   "V_EXTRA:3",     "V_PARENT:1"};
+    EXPECT_EQ(Nodes(*frm), database);
+    // Released, the database list stays (the catalog is not read again).
+    Exec(QStringLiteral("CREATE TABLE LATE (L_ID INTEGER)"));
+    frm->btnDataBaseTables->click();
+    EXPECT_EQ(Nodes(*frm), database);
+
+    frm->SetShowLogicalNames(true);
+    EXPECT_TRUE(frm->mnuShowLogicalNames->isChecked());
+    EXPECT_TRUE(Nodes(*frm).contains(QStringLiteral("EXTRA:2")));
+}
+
+TEST_P(DBExplorerTest, ShowsTheDataOfTheChosenObject)
+{
+    auto frm = Open(false, true);
+    frm->btnDataBaseTables->click();
+
+    // An object the meta model does not know: a plain query, read-only.
+    frm->tvEntities->setCurrentItem(Node(*frm, "EXTRA"));
+    ASSERT_TRUE(frm->pnlNonSkemaData.Panel->isVisible());
+    EXPECT_FALSE(frm->pnlGridForm->isVisible());
+    EXPECT_EQ(frm->QryNonSkemaData().SQLText(), QStringLiteral("select * from EXTRA"));
+    EXPECT_EQ(frm->QryNonSkemaData().ResultRecordCount(), 3);
+    EXPECT_FALSE(frm->pnlNonSkemaData.NoOfRecords->text().isEmpty());
+    frm->pnlNonSkemaData.Grid->setCurrentIndex(frm->pnlNonSkemaData.Model->index(1, 1));
+    EXPECT_EQ(frm->pnlNonSkemaData.FieldLabel->text(), QStringLiteral("E_TEXT"));
+    EXPECT_EQ(frm->pnlNonSkemaData.DetailEdit->text(), QStringLiteral("second"));
+    EXPECT_TRUE(frm->pnlNonSkemaData.DetailEdit->isReadOnly());
+
+    // A name that is not a plain identifier reaches the server quoted.
+    frm->tvEntities->setCurrentItem(Node(*frm, "ORDER LINES"));
+    EXPECT_EQ(frm->QryNonSkemaData().SQLText(), QStringLiteral("select * from \"ORDER LINES\""));
+    EXPECT_TRUE(frm->QryNonSkemaData().Active());
+    EXPECT_EQ(frm->QryNonSkemaData().FieldValue(0).toInt(), 7);
+
+    // An entity of the meta model: the embedded grid form, never in edit mode.
+    frm->tvEntities->setCurrentItem(Node(*frm, "TAG"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    EXPECT_TRUE(frm->pnlGridForm->isVisible());
+    EXPECT_FALSE(frm->pnlNonSkemaData.Panel->isVisible());
+    EXPECT_EQ(frm->EmbeddedForm()->Entity()->Name(), QStringLiteral("TAG"));
+    EXPECT_TRUE(frm->windowTitle().endsWith(QStringLiteral(" / Entity: TAG")));
+    EXPECT_TRUE(frm->EmbeddedForm()->qryDaten.Active());
+    frm->EmbeddedForm()->SetFormCanEdit(true);
+    EXPECT_FALSE(frm->EmbeddedForm()->FormCanEdit());
+    EXPECT_FALSE(frm->EmbeddedForm()->tbtnStandardEditMode->isEnabled());
+    frm->tvEntities->setCurrentItem(nullptr);
+    EXPECT_FALSE(frm->pnlGridForm->isVisible());
+}
+
+TEST_P(DBExplorerTest, ExportWithoutDataSaysSo)
+{
+    auto frm = Open(false, true);
+    ScriptedMessageBoxes boxes{mrOk};
+    frm->ExportData(true);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("There are no data to export!"));
+}
+
+TEST_P(DBExplorerTest, OnePageShowsNoTabs)
+{
+    auto frm = Open(false, true, false, true);
+    EXPECT_FALSE(frm->pgcDetails->tabBar()->isVisible());
+    EXPECT_EQ(frm->pgcDetails->currentWidget(), frm->tsSQLEditor);
+    EXPECT_EQ(frm->pgcDetails->count(), 1);
+}
+
+TEST_P(DBExplorerTest, RendersBothPagesWithData)
+{
+    auto frm = Open(false, true);
+    frm->btnDataBaseTables->click();
+    frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    Render(*frm, "db_explorer_model_grid.png");
+    frm->btnDataBaseTables->click();
+    frm->tvEntities->setCurrentItem(Node(*frm, "EXTRA"));
+    Render(*frm, "db_explorer_model_table.png");
+    Run(*frm, "SELECT P.P_ID, P.P_NAME, C.C_NO, C.C_TEXT\nFROM PARENT P JOIN CHILD C ON C.C_PID = P.P_ID\nORDER BY 1, 3",
+        false);
+    frm->tvMeta->expandToDepth(0);
+    ASSERT_TRUE(frm->pnlSQLResultGrid.Panel->isVisible());
+    Render(*frm, "db_explorer_model_sql.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DBExplorerTest, ::testing::Values(Driver::SQLite, Driver::ODBC));
+
+} // namespace
