@@ -12,6 +12,7 @@
 #include "fCompareModels.h"
 #include "fERDiagrammer.h"
 #include "fExportDMWizard.h"
+#include "kwfDBExplorer.h"
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
@@ -106,6 +107,16 @@ int main(int argc, char** argv)
             ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
             ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
             return std::make_unique<TfrmExportDMWizard>();
+        };
+        // The database explorer on the repository connection, read-only: only statements that read are sent.
+        actions->Hooks.ShowDBBrowser = [] {
+            if (!dmFrmTalvex)
+                return;
+            TDBExplorerKW launcher(frmMain);
+            launcher.Connection = &dmFrmTalvex->dbRepo();
+            launcher.Schemabank = &dmFrmTalvex->SkemaTalvex();
+            launcher.ReadOnlyForm = true;
+            launcher.ShowNotModal();
         };
         actions->RegisterFormClass(QStringLiteral("TfrmCompareSubmodels"),
                                    {[]() -> std::unique_ptr<QWidget> {
