@@ -14,6 +14,7 @@
 #include "fExportDMWizard.h"
 #include "kwfDBExplorer.h"
 #include "kwAppl.h"
+#include "kwCompSaver.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
 #include "kwLook.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
         actions = std::make_unique<TdmFrmTalvexActions>();
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
+        // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).
+        SetGridSettingsStoreKW(std::make_unique<TLocalGridSettingsStoreKW>(TTalvexProgSetting::OemVersionRegistryKey()));
         // Model export: the wizard reads the settings of the repository open when it starts.
         RegisterERDiagrammerExportTarget();
         actions->Hooks.CreateExportDMWizard = []() -> std::unique_ptr<QDialog> {

@@ -683,3 +683,25 @@ TEST_P(GridLayoutTest, TheMenuGoesIntoTheGridsPopup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GridLayoutTest, ::testing::Values(Driver::SQLite));
+
+TEST(LocalGridSettingsStore, KeepsALayoutPerUserAndGridInTheSettingsFile)
+{
+    TLocalGridSettingsStoreKW store(QStringLiteral("Software\\Velmora\\TalvexTest"));
+    qputenv("USER", "modeller");
+    EXPECT_EQ(store.CurrentUserID(nullptr), QStringLiteral("modeller"));
+    TProdUserSettingsKW row;
+    row.ProdUserID = QStringLiteral("modeller");
+    row.SettingID = QStringLiteral("frmOverviewgrdTables");
+    row.SettingType = 1;
+    row.SettingVersion = 3;
+    row.Setting = QByteArray("\x00\x01;|=\xff layout", 14);
+    store.DBWrite(nullptr, row);
+    TProdUserSettingsKW back;
+    ASSERT_TRUE(store.DBRead(nullptr, row.ProdUserID, row.SettingID, back));
+    EXPECT_EQ(back.Setting, row.Setting);
+    EXPECT_EQ(back.SettingType, 1);
+    EXPECT_EQ(back.SettingVersion, 3);
+    EXPECT_FALSE(store.DBRead(nullptr, QStringLiteral("someone else"), row.SettingID, back));
+    store.DBDelete(nullptr, row.ProdUserID, row.SettingID);
+    EXPECT_FALSE(store.DBRead(nullptr, row.ProdUserID, row.SettingID, back));
+}

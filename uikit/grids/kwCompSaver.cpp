@@ -1,5 +1,7 @@
 #include "kwCompSaver.h"
 
+#include "settings/Registry.h"
+
 #include "kwDBTablBase.h"
 #include "kwError.h"
 
@@ -20,6 +22,54 @@ std::unique_ptr<IGridSettingsStoreKW>& Store()
 std::unique_ptr<IGridSettingsStoreKW> SetGridSettingsStoreKW(std::unique_ptr<IGridSettingsStoreKW> AStore)
 {
     return std::exchange(Store(), std::move(AStore));
+}
+
+namespace {
+
+// One entry per user and grid; the layout is binary, so it is kept as base64 text.
+QString LocalLayoutIdent(const QString& AUserID, const QString& ASettingID)
+{
+    return AUserID + u'|' + ASettingID;
+}
+
+} // namespace
+
+QString TLocalGridSettingsStoreKW::CurrentUserID(TSchemabankKW*)
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    return user;
+}
+
+bool TLocalGridSettingsStoreKW::DBRead(TSchemabankKW*, const QString& AUserID, const QString& ASettingID,
+                                       TProdUserSettingsKW& ARow)
+{
+    TRegistryIniFile reg(TRegRootKey::CurrentUser, FKeyPath, true);
+    const QString text = reg.ReadString(QStringLiteral("GridLayouts"), LocalLayoutIdent(AUserID, ASettingID), {});
+    const QStringList parts = text.split(u';');
+    if (parts.size() != 3)
+        return false;
+    ARow.ProdUserID = AUserID;
+    ARow.SettingID = ASettingID;
+    ARow.SettingType = parts[0].toInt();
+    ARow.SettingVersion = parts[1].toInt();
+    ARow.Setting = QByteArray::fromBase64(parts[2].toLatin1());
+    return true;
+}
+
+void TLocalGridSettingsStoreKW::DBWrite(TSchemabankKW*, const TProdUserSettingsKW& ARow)
+{
+    TRegistryIniFile reg(TRegRootKey::CurrentUser, FKeyPath);
+    reg.WriteString(QStringLiteral("GridLayouts"), LocalLayoutIdent(ARow.ProdUserID, ARow.SettingID),
+                    QString::number(ARow.SettingType) + u';' + QString::number(ARow.SettingVersion) + u';' +
+                        QString::fromLatin1(ARow.Setting.toBase64()));
+}
+
+void TLocalGridSettingsStoreKW::DBDelete(TSchemabankKW*, const QString& AUserID, const QString& ASettingID)
+{
+    TRegistryIniFile reg(TRegRootKey::CurrentUser, FKeyPath);
+    reg.DeleteKey(QStringLiteral("GridLayouts"), LocalLayoutIdent(AUserID, ASettingID));
 }
 
 IGridSettingsStoreKW* GridSettingsStoreKW()

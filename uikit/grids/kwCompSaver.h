@@ -45,6 +45,22 @@ public:
     virtual void DBDelete(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID) = 0;
 };
 
+// A store for a program without logins: the layouts of the person using the program (the system's user
+// name) in the settings file under AKeyPath, group "GridLayouts", one entry per grid.
+class TLocalGridSettingsStoreKW : public IGridSettingsStoreKW
+{
+public:
+    explicit TLocalGridSettingsStoreKW(QString AKeyPath) : FKeyPath(std::move(AKeyPath)) {}
+    QString CurrentUserID(TSchemabankKW* ASchemabank) override;
+    bool DBRead(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID,
+                TProdUserSettingsKW& ARow) override;
+    void DBWrite(TSchemabankKW* ASchemabank, const TProdUserSettingsKW& ARow) override;
+    void DBDelete(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID) override;
+
+private:
+    QString FKeyPath;
+};
+
 // Installs the store of the process and hands back the one it replaces.
 std::unique_ptr<IGridSettingsStoreKW> SetGridSettingsStoreKW(std::unique_ptr<IGridSettingsStoreKW> AStore);
 IGridSettingsStoreKW* GridSettingsStoreKW();
