@@ -217,7 +217,7 @@ TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)
     frm.setAttribute(Qt::WA_DeleteOnClose, false);
     TfrmSelectTableQBE dlg(&frm);
     dlg.Init(&frm);
-    auto posit = [&] { return frm.Lists().qbe_V_Field_Header2.FieldByName(QStringLiteral("POSIT")); };
+    auto posit = [&]() -> db::Field& { return frm.Lists().qbe_V_Field_Header2.FieldByName(QStringLiteral("POSIT")); };
     dlg.PositUpDown(2, true);
     EXPECT_EQ(posit().AsString(), QStringLiteral("0001"));
     EXPECT_EQ(TFieldSkemaHelperKW::SQLCompOperator(posit()), TSQLCompOperator::SQLCompOp_Eq);
