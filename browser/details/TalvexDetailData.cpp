@@ -8,20 +8,36 @@
 
 namespace {
 
+QString DetailSql(QString ASql, const TDetailLanguageKW& ALang, const QString& ALangColumn, const QString& AOrderBy)
+{
+    if (ALang.MoreThanOne)
+        ASql += QStringLiteral(" AND ") + ALangColumn + QStringLiteral(" = :LANG");
+    if (!AOrderBy.isEmpty())
+        ASql += QStringLiteral(" ORDER BY ") + AOrderBy;
+    return ASql;
+}
+
+// The statements run since the last call of TakeDetailStatements (query-plan checks).
+QStringList& Statements()
+{
+    static QStringList list;
+    return list;
+}
+
 // A statement on the repository connection with its parameters bound; ALangColumn gets the language
 // condition when the repository holds more than one language.
 class TDetailQuery
 {
 public:
-    TDetailQuery(QString ASql, const TDetailLanguageKW& ALang, const QString& ALangColumn,
+    TDetailQuery(const QString& ASql, const TDetailLanguageKW& ALang, const QString& ALangColumn,
                  const QString& AOrderBy)
         : FQuery(TEntityObjSQLHelperKW::SQLCreateQuery(TDD_Table()))
     {
-        if (ALang.MoreThanOne)
-            ASql += QStringLiteral(" AND ") + ALangColumn + QStringLiteral(" = :LANG");
-        if (!AOrderBy.isEmpty())
-            ASql += QStringLiteral(" ORDER BY ") + AOrderBy;
-        FQuery->SetSQLText(ASql);
+        const QString sql = DetailSql(ASql, ALang, ALangColumn, AOrderBy);
+        Statements().append(sql);
+        if (Statements().size() > 32) // only the recent ones matter
+            Statements().removeFirst();
+        FQuery->SetSQLText(sql);
         if (ALang.MoreThanOne)
             FQuery->ParamByName(QStringLiteral("LANG")).Value = ALang.LanguageID;
     }
@@ -296,6 +312,13 @@ QString TViewDetailKW::BaseTableShortDesc(const QString& ATableName) const
         if (t.Name == ATableName)
             return t.ShortDesc;
     return {};
+}
+
+QStringList TakeDetailStatements()
+{
+    QStringList taken;
+    taken.swap(Statements());
+    return taken;
 }
 
 int NextSortKey(int ALastKey, int AColumn)

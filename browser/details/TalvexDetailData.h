@@ -121,5 +121,8 @@ public:
     QString BaseTableShortDesc(const QString& ATableName) const;
 };
 
+// The statements the readers above ran since the last call (for query-plan checks); the list is emptied.
+QStringList TakeDetailStatements();
+
 // The column sort of the detail lists: key c+1 ascending, -(c+1) when the same column is clicked again.
 int NextSortKey(int ALastKey, int AColumn);
