@@ -3,6 +3,8 @@
 #include "TalvexObj.h"
 #include "kwADx.h"
 #include "kwDBObjSQLHelperRoutines.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
 
 #include <algorithm>
 
@@ -60,6 +62,16 @@ private:
 };
 
 } // namespace
+
+TDetailLanguageKW TDetailLanguageKW::Current()
+{
+    TDetailLanguageKW lang;
+    if (TalvexRepoSetting)
+        lang.MoreThanOne = TalvexRepoSetting->RepoMoreThanOneLanguage();
+    if (TalvexProgSetting)
+        lang.LanguageID = TalvexProgSetting->CurrentRepoLanguage_ID;
+    return lang;
+}
 
 const TDetailRelatItemKW* TDetailRelationshipKW::LastRelationshipItemNotGenericOrConstant() const
 {

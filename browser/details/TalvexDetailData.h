@@ -16,6 +16,8 @@ struct TDetailLanguageKW
 {
     bool MoreThanOne = false;
     QString LanguageID;
+    // From the open repository's setting and the program settings (single language without them).
+    static TDetailLanguageKW Current();
 };
 
 struct TDetailFieldKW
