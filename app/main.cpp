@@ -1,14 +1,25 @@
-// Talvex: entry of the program. The application component answers "/?" and "/Help" with the start-parameter
-// help and ends the process; otherwise the version is reported. Without a display the program runs on the
-// offscreen platform, prints the help instead of showing it, and never waits on a modal window.
+// Talvex: entry of the program. The splash shows while the action module and the main data module are
+// created (the data module's application component answers "/?" and "/Help" with the start-parameter help
+// and ends the process); then the main window opens the repository named by "/Repository=<name>" or the
+// repository manager, and the message loop runs until the main window closes.
+//
+// Without a display the program runs on the offscreen platform: boxes are printed instead of shown, the
+// start runs to the end, and the program reports its version, its caption and the status bar's texts and
+// ends instead of waiting for a user.
+#include "actions/dmTalvexActions.h"
+#include "dmTalvex.h"
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
 #include "kwLook.h"
+#include "main/fMain.h"
+#include "main/fSplash.h"
+#include "settings/TalvexProgSettings.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -26,7 +37,7 @@ void Print(FILE* stream, const QString& text)
     out << text;
 }
 
-// Without a display, windows are printed rather than shown, and boxes answer as Escape would.
+// Without a display, boxes are printed and answered as Escape would.
 class TConsoleMessageBoxes : public TMessageBoxServiceKW
 {
 public:
@@ -44,16 +55,15 @@ int PrintDialog(QDialog& dialog)
     return QDialog::Rejected;
 }
 
-// The program's own start parameters, added to the framework's help.
-void AddStartParamDescr(QStringList& ADescr)
+// What a user would see, for runs without a display.
+void PrintMainWindow(const TfrmMain& AMain)
 {
-    const QString exe = ApplicationSkema().ApplicationProjectName();
-    ADescr << QString() << QStringLiteral("/Repository=<RepositoryName>")
-           << QStringLiteral("Repository name that should be opened by default")
-           << QStringLiteral("Example: %1 /Repository=\"ERP London\"").arg(exe) << QString()
-           << QStringLiteral("/UseAnyDACFileMonitor=<TraceFileName>")
-           << QStringLiteral("Traces DBMS traffic to a file (only for support cases)")
-           << QStringLiteral("Example: %1 /UseAnyDACFileMonitor=/tmp/Talvex.trc").arg(exe);
+    const TApplFileVersionInfoKW& version = ApplicationSkema().VersionInfo();
+    QString text = version.ProductName() + u' ' + version.LongFileVersion() + u'\n';
+    text += QStringLiteral("Caption: ") + AMain.windowTitle() + u'\n';
+    for (int i = 1; i < 4; ++i)
+        text += QStringLiteral("Status %1: ").arg(i) + AMain.StatusPanelText(i) + u'\n';
+    Print(stdout, text);
 }
 
 } // namespace
@@ -66,18 +76,40 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     S_InstallApplicationIcon();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QGuiApplication::setApplicationDisplayName(TTalvexProgSetting::OemVersionNameShort());
     if (headless) {
         S_SetMessageBoxService(std::make_unique<TConsoleMessageBoxes>());
         S_SetModalRunner(PrintDialog);
     }
 
-    TApplicationSkemaKW appl;
-    appl.SetEpochPivot(50);
-    appl.IncSearchDelay = 3000;
-    appl.OnAddStartParamDescr = AddStartParamDescr;
-    appl.Loaded();
-
-    const TApplFileVersionInfoKW& version = appl.VersionInfo();
-    Print(stdout, version.ProductName() + u' ' + version.LongFileVersion() + u'\n');
-    return 0;
+    // Created in this order and freed in the reverse one after the message loop.
+    std::unique_ptr<TdmFrmTalvexActions> actions;
+    std::unique_ptr<TdmFrmTalvex> data;
+    std::unique_ptr<TfrmMain> mainWindow;
+    ShowSplash();
+    {
+        struct HideAtEnd
+        {
+            ~HideAtEnd() { HideSplash(); }
+        } hide;
+        actions = std::make_unique<TdmFrmTalvexActions>();
+        data = std::make_unique<TdmFrmTalvex>();
+        data->DataModuleCreateOrExit();
+        mainWindow = std::make_unique<TfrmMain>(*actions);
+        HideSplash();
+        mainWindow->show();
+        mainWindow->FinalStartup();
+    }
+    if (headless) {
+        PrintMainWindow(*mainWindow);
+        mainWindow->close();
+        QCoreApplication::processEvents();
+        return 0;
+    }
+    // A repository manager cancelled at start has asked the program to end.
+    const int rc = actions->TerminateRequested() ? 0 : app.exec();
+    mainWindow.reset();
+    data.reset();
+    actions.reset();
+    return rc;
 }

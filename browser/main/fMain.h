@@ -1,0 +1,74 @@
+#pragma once
+// The main window: an MDI frame with the main menu and tool bar of the action module, a status bar with
+// the hint panel and the repository, ERP type and language panels, and the edition's start logo centred
+// in the MDI area for the first two seconds. Every browse and detail window is one of its MDI children.
+#include <QMainWindow>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+class TMainMenuKW;
+class TdmFrmTalvexActions;
+
+class TfrmMain : public QMainWindow
+{
+public:
+    explicit TfrmMain(TdmFrmTalvexActions& AActions, QWidget* AParent = nullptr);
+    ~TfrmMain() override;
+
+    QMdiArea* MDIArea() const { return FMDIArea; }
+    QList<QMdiSubWindow*> MDIChildren() const;
+    int MDIChildCount() const { return static_cast<int>(MDIChildren().size()); }
+    // Adds AWindow as an MDI child (the main window owns it; it is freed when it closes) and shows it.
+    QMdiSubWindow* AddMDIChild(QWidget* AWindow);
+
+    // The four status panels: 0 hints, 1 repository, 2 ERP type, 3 language.
+    QString StatusPanelText(int AIndex) const;
+    void SetStatusPanelText(int AIndex, const QString& AText);
+    int StatusPanelWidth(int AIndex) const;
+
+    // Run once after the window was shown: logo and captions, menu state, the repository of
+    // "/Repository=" or the repository manager, hints and the logo timer.
+    void FinalStartup();
+    void FormResize();
+    bool IsDestroying() const { return FDestroying; }
+
+    TMainMenuKW* mnuMainTalvex;
+    QToolBar* ToolBar1;
+    QWidget* panLogo;
+    QLabel* imgLogo;
+    QTimer* timStartFrm;
+    QMenu* mnuFile;
+    QMenu* mnuEdit;
+    QMenu* mnuView;
+    QMenu* mnuOptions;
+    QMenu* mnuWindow;
+    QMenu* mnuHelp;
+    QAction* mnuTalvexOptions;
+    QAction* mnuOptionsDBBrowser;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void CreateMenu();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ShowLogoAndCaptions();
+    void FillWindowList();
+
+    TdmFrmTalvexActions& FActions;
+    QMdiArea* FMDIArea;
+    QList<QLabel*> FPanels;
+    bool FDestroying = false;
+    bool FStarted = false;
+};
+
+// The program's main window; set while one exists.
+extern TfrmMain* frmMain;
