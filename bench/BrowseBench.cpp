@@ -8,8 +8,8 @@
 // and prints the query plan of every statement, failing when one scans a repository table.
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
-#include "fSelectLists.h"
-#include "fTableDetail.h"
+#include "overview/fSelectLists.h"
+#include "details/fTableDetail.h"
 #include "kwADx.h"
 #include "kwMetObj.h"
 #include "kwSchBank.h"

@@ -2,11 +2,11 @@
 // repository, offscreen. With TALVEX_SCREENSHOT_DIR set, each window is also written there as a PNG.
 #include "../foundation/ApplFixture.h"
 #include "BrowserFixture.h"
-#include "BrowseHooks.h"
-#include "fSelect.h"
-#include "fSelectTableQBE.h"
-#include "fTableDetail.h"
-#include "fViewDetail.h"
+#include "details/BrowseHooks.h"
+#include "overview/fSelect.h"
+#include "overview/fSelectTableQBE.h"
+#include "details/fTableDetail.h"
+#include "details/fViewDetail.h"
 #include "kwQryCtr.h"
 #include "kwSchBankFieldOps.h"
 

@@ -1,6 +1,6 @@
 // The data behind the table and view details windows, read from a fixture repository.
 #include "BrowserFixture.h"
-#include "TalvexDetailData.h"
+#include "details/TalvexDetailData.h"
 
 using namespace browsertest;
 

@@ -1,7 +1,7 @@
 // The model overview's queries: searches by pattern, subject area, domain and data element, the language
 // rule and the record limit, on the fixture repository.
 #include "BrowserFixture.h"
-#include "fSelectLists.h"
+#include "overview/fSelectLists.h"
 
 #include "kwSchBankFieldOps.h"
 
