@@ -14,6 +14,7 @@
 #include "kwLook.h"
 #include "main/fMain.h"
 #include "main/fSplash.h"
+#include "overview/BrowseWindowsRegister.h"
 #include "settings/TalvexProgSettings.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
             ~HideAtEnd() { HideSplash(); }
         } hide;
         actions = std::make_unique<TdmFrmTalvexActions>();
+        RegisterBrowseWindows(*actions);
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);

@@ -724,6 +724,23 @@ void TfrmTableDetail::mnuPopTreeView_ERPSourceDataViewClick()
                QStringLiteral("\r\n") + QStringLiteral("for ERP source data display!"));
 }
 
+bool TfrmTableDetail::CanRunBrowserCommand(TBrowserCommandKW ACommand) const
+{
+    return FV_DD_Table &&
+           (ACommand == TBrowserCommandKW::bcTableRelationships || ACommand == TBrowserCommandKW::bcDrillDown);
+}
+
+bool TfrmTableDetail::RunBrowserCommand(TBrowserCommandKW ACommand)
+{
+    if (!CanRunBrowserCommand(ACommand))
+        return false;
+    if (ACommand == TBrowserCommandKW::bcTableRelationships)
+        mnuPopTreeView_ShowTableRelationFormClick();
+    else
+        mnuPopTreeView_ERPSourceDataViewClick();
+    return true;
+}
+
 void TfrmTableDetail::closeEvent(QCloseEvent* e)
 {
     if (TalvexProgSetting)

@@ -4,6 +4,7 @@
 // Opened by the action module, which reads the table (TTableDetailKW::Read) and hands it over with
 // InitWithV_Table; one window per table name. Only the Fields page is filled at once; the other lists
 // fill the first time their page is shown.
+#include "../actions/dmTalvexActions.h"
 #include "TalvexDetailData.h"
 
 #include <QWidget>
@@ -22,9 +23,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfrmTableDetail : public QWidget
+class TfrmTableDetail : public QWidget, public TBrowserWindowKW
 {
 public:
+    QString BrowserObjectKey() const override { return V_DD_TableName; }
+    bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
+    bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
+
     explicit TfrmTableDetail(QWidget* AParent = nullptr);
     ~TfrmTableDetail() override;
 

@@ -2,6 +2,7 @@
 // The view details window: one view's description, the tables it is composed of and its view fields with
 // source table, data element and descriptions. Opened by the action module, which reads the view
 // (TViewDetailKW::Read) and hands it over with InitWithV_View; one window per view type and name.
+#include "../actions/dmTalvexActions.h"
 #include "TalvexDetailData.h"
 
 #include <QWidget>
@@ -17,9 +18,11 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 
-class TfrmViewDetail : public QWidget
+class TfrmViewDetail : public QWidget, public TBrowserWindowKW
 {
 public:
+    QString BrowserObjectKey() const override { return V_DD_ViewType + QLatin1Char('|') + V_DD_ViewName; }
+
     explicit TfrmViewDetail(QWidget* AParent = nullptr);
     ~TfrmViewDetail() override;
 

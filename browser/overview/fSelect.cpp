@@ -662,6 +662,31 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
     });
 }
 
+bool TfrmSelect::CanRunBrowserCommand(TBrowserCommandKW ACommand) const
+{
+    auto* self = const_cast<TfrmSelect*>(this); // the answers look at the open lists, which do not change
+    switch (ACommand) {
+    case TBrowserCommandKW::bcTableDetails:
+    case TBrowserCommandKW::bcTableRelationships:
+    case TBrowserCommandKW::bcDrillDown: return self->CanShowTableInfo();
+    case TBrowserCommandKW::bcViewDetails: return self->CanShowViewInfo();
+    case TBrowserCommandKW::bcApplicationHierarchy: return true;
+    }
+    return false;
+}
+
+bool TfrmSelect::RunBrowserCommand(TBrowserCommandKW ACommand)
+{
+    switch (ACommand) {
+    case TBrowserCommandKW::bcTableDetails: mnuPopTableInfoClick(); return true;
+    case TBrowserCommandKW::bcViewDetails: mnuPopViewInfoClick(); return true;
+    case TBrowserCommandKW::bcTableRelationships: mnuPopTableRelationsClick(); return true;
+    case TBrowserCommandKW::bcDrillDown: mnuPopSourceDataViewClick(); return true;
+    case TBrowserCommandKW::bcApplicationHierarchy: ERPHierarchyShow(); return true;
+    }
+    return false;
+}
+
 void TfrmSelect::AdvancedSearch(TSelectPageKW APage)
 {
     if (APage == TSelectPageKW::Tables) {

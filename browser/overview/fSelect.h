@@ -3,6 +3,7 @@
 // elements and domains, each with a query-by-example filter bar, a record limit, a grid and a shared
 // popup menu from which the user opens details, relationships, source data and exports. The lists stay
 // closed until the user starts a search. Always created anew; several may be open at once.
+#include "../actions/dmTalvexActions.h"
 #include "fSelectLists.h"
 
 #include <QWidget>
@@ -25,9 +26,12 @@ namespace db {
 class DataSetTableModel;
 }
 
-class TfrmSelect : public QWidget
+class TfrmSelect : public QWidget, public TBrowserWindowKW
 {
 public:
+    bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
+    bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
+
     explicit TfrmSelect(TMetaSourceKW& AMetaSource, const TBrowseLanguageKW& ALanguage, QWidget* AParent = nullptr);
     ~TfrmSelect() override;
 
