@@ -58,7 +58,10 @@ TEST_F(SelectListsTest, TwoLanguagesLimitEveryListToTheCurrentLanguage)
     AddGerman();
     TSelectListsKW lists(Source, {true, QStringLiteral("D")});
     lists.Search(Page::Tables);
-    EXPECT_TRUE(Sql(lists.qryV_DD_Table).contains(QStringLiteral("DD_LANGUAGE_ID = :ParamLanguage")));
+    EXPECT_TRUE(Sql(lists.qryV_DD_Table).simplified().contains(QStringLiteral("DD_LANGUAGE_ID =")) &&
+                Sql(lists.qryV_DD_Table).contains(QStringLiteral(":ParamLanguage")))
+        << Sql(lists.qryV_DD_Table).toStdString();
+    EXPECT_EQ(lists.qryV_DD_Table.FindParam(QStringLiteral("ParamLanguage"))->Value.toString(), QStringLiteral("D"));
     EXPECT_EQ(Names(lists.qryV_DD_Table, "SHORT_DESC"),
               QStringLiteral("Materialkurztexte,Allgemeine Materialdaten,Werksdaten zum Material,Werke,Materialarten"));
     // The description sub-select carries the language as well.
