@@ -61,6 +61,21 @@ int& LimitOption(TSelectPageKW APage)
     return TalvexProgSetting->SelectMaxRecordLimit_Domains;
 }
 
+// The grid columns of a page, in order: field and title.
+QList<QPair<QString, QString>> GridColumns(TSelectPageKW APage)
+{
+    switch (APage) {
+    case TSelectPageKW::Tables:
+        return {{"DD_TABLENAME", "Tbl Name"}, {"SHORT_DESC", "Short Desc"}, {"DD_TABLETYPE", "Tbl Type"},
+                {"NUMBER_OF_CHILD_TABLES", "No. of Child Tbls"}, {"NUMBER_OF_PARENT_TABLES", "No. of Parent Tbls"}};
+    case TSelectPageKW::Views: return {{"DD_VIEWTYPE", "View Type"}, {"DD_VIEWNAME", "View Name"}, {"SHORT_DESC", "Short Desc"}};
+    case TSelectPageKW::DataElements: return {{"DD_DATAELEMENTNAME", "Data Element Name"}, {"SHORT_DESC", "Short Desc"}};
+    case TSelectPageKW::Domains: break;
+    }
+    return {{"DD_DOMAINNAME", "Domain Name"}, {"SHORT_DESC", "Short Desc"}, {"DD_DATATYPE", "Data Type"},
+            {"DD_DATATYPE_ERP", "Datatype ERP"}, {"DATA_LENGTH", "Length"}, {"DATA_DECIMALS", "Decimals"}};
+}
+
 class TWaitCursor
 {
 public:
@@ -364,6 +379,19 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
         ui.Advanced->setIcon(S_ThemeIcon(criteria ? QStringLiteral("edit-find") : QStringLiteral("view-list")));
     RefreshRecordLabels(APage);
     if (FLists->Query(APage).Active()) {
+        // Only the designed columns show, in their order and with their titles.
+        TQueryKW& q = FLists->Query(APage);
+        const auto columns = GridColumns(APage);
+        for (int i = 0; i < q.Fields().Count(); ++i)
+            q.Fields()[i].SetVisible(false);
+        for (int i = 0; i < columns.size(); ++i)
+            if (db::Field* f = q.FindField(columns[i].first)) {
+                f->SetVisible(true);
+                f->SetDisplayLabel(columns[i].second);
+                f->SetIndex(i);
+            }
+        ui.Model->SetDataSource(nullptr);
+        ui.Model->SetDataSource(&FLists->ListSource(APage));
         ui.Grid->resizeColumnsToContents();
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
