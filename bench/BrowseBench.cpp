@@ -104,10 +104,15 @@ int PrintPlan(TADxConnectionKW& con, const QString& ASql)
     for (; !q.Eof(); q.Next()) {
         const QString step = q.Fields()[3].AsString();
         std::printf("    %s\n", qPrintable(step));
-        // The language list is a handful of rows; everything else must be a lookup.
-        if (step.startsWith(QLatin1String("SCAN")) && !step.contains(QLatin1String("DD_LANGUAGE")) &&
-            !step.contains(QLatin1String("CONSTANT ROW")))
+        // The language list (alias L in the views) is a handful of rows; any other table must be reached
+        // through an index: a search, or a walk of an index in the order asked for.
+        static const QRegularExpression languageScan(QStringLiteral("^SCAN (L|DD_LANGUAGE)\\b"));
+        if (step.startsWith(QLatin1String("SCAN")) && !languageScan.match(step).hasMatch() &&
+            !step.contains(QLatin1String("CONSTANT ROW")) && !step.contains(QLatin1String("USING")) &&
+            !step.startsWith(QLatin1String("SCAN CONSTANT"))) {
+            std::printf("    ^ scans a table without an index\n");
             ++scans;
+        }
     }
     return scans;
 }
