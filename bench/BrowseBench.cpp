@@ -11,6 +11,7 @@
 #include "overview/fSelectLists.h"
 #include "details/fTableDetail.h"
 #include "kwADx.h"
+#include "kwAppl.h"
 #include "kwMetObj.h"
 #include "kwSchBank.h"
 #include "settings/TalvexRepoSettings.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     try {
+        // The program's application component, which the datasets and controls read their options from.
+        TApplicationSkemaKW appl;
+        appl.Loaded();
         auto bank = std::make_unique<TSchemabankKW>();
         {
             auto meta = std::make_unique<TMetaKW>();
@@ -209,6 +213,7 @@ int main(int argc, char** argv)
                 if (r == 0) {
                     std::printf("table details: %d fields, %d relationships\n", frm.lvField->topLevelItemCount(),
                                 int(frm.V_DD_Table()->Relationships.size()));
+                    TakeDetailStatements();
                     frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("TAB000000"), dlang), dlang);
                     TTableDetailKW viewsOf = *frm.V_DD_Table();
                     viewsOf.InitViewList(dlang);
