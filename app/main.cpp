@@ -8,6 +8,7 @@
 // ends instead of waiting for a user.
 #include "actions/dmTalvexActions.h"
 #include "dmTalvex.h"
+#include "fERDiagrammer.h"
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
 #include "kwFApplStartParam.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
         } hide;
         actions = std::make_unique<TdmFrmTalvexActions>();
         RegisterBrowseWindows(*actions);
+        // Windows of the higher layers the browser starts.
+        actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);

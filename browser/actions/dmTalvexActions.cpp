@@ -11,6 +11,7 @@
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
 #include "kwSchBank.h"
+#include "kwFSchemabankEditor.h"
 #include "kwStdCtrButtons.h"
 #include "kwStdCtrFolder.h"
 #include "kwWinAPI.h"
@@ -56,6 +57,13 @@ TdmFrmTalvexActions::TdmFrmTalvexActions(QObject* AParent) : QObject(AParent)
 {
     setObjectName(QStringLiteral("dmFrmTalvexActions"));
     CreateActions();
+    // A comparison file is a meta file: read into a model of its own and shown read-only.
+    Hooks.ShowComparisonFile = [](const QString& AFileName) {
+        TMetaKW meta;
+        meta.SetMetaStreamFileName(AFileName);
+        meta.ReadFromStream(false);
+        TfrmSchemabankEditorKW::ShowModalReadOnly(&meta);
+    };
     RegisterFormClass(QStringLiteral("TfrmOptions"),
                       {[] { return std::make_unique<TfrmOptions>(); }, TFormKindKW::fkModal, false});
     RegisterFormClass(QStringLiteral("TfrmRepoStatistic"),
@@ -91,7 +99,7 @@ QAction* TdmFrmTalvexActions::NewAction(const QString& AName, const QString& ACa
 void TdmFrmTalvexActions::CreateActions()
 {
     actFile_RepositoryManager = NewAction(QStringLiteral("actFile_RepositoryManager"), QStringLiteral("Repository Manager"),
-                                          QStringLiteral("Start Repository Manager"), QStringLiteral("network-server"));
+                                          QStringLiteral("Start Repository Manager"), QStringLiteral("folder-open"));
     actFile_ExtractWizard = NewAction(QStringLiteral("actFile_ExtractWizard"), QStringLiteral("ERP Extract"),
                                       QStringLiteral("Start Extract Wizard"), QStringLiteral("media-playback-start"));
     actFile_ExportDMWizard = NewAction(QStringLiteral("actFile_ExportDMWizard"), QStringLiteral("Export Data Model As..."),
@@ -565,6 +573,94 @@ void TdmFrmTalvexActions::ERPHierarchyShow()
         CreateAndPlaceMDIChild(cls);
 }
 
+void TdmFrmTalvexActions::ERPHierarchyShowByTableName(int ATreeID, const QString& ATableName)
+{
+    ERPHierarchyShow();
+    if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")); w && Hooks.SelectInERPHierarchy)
+        Hooks.SelectInERPHierarchy(w, ATreeID, QString(), ATableName);
+}
+
+void TdmFrmTalvexActions::ERPHierarchyShowByViewName(int ATreeID, const QString& AViewTypeCode,
+                                                     const QString& AViewName)
+{
+    ERPHierarchyShow();
+    if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")); w && Hooks.SelectInERPHierarchy)
+        Hooks.SelectInERPHierarchy(w, ATreeID, AViewTypeCode, AViewName);
+}
+
+void TdmFrmTalvexActions::SubjectAreaExpandShow(int ADD_SubjectAreaID)
+{
+    const QString cls = QStringLiteral("TfrmSubjectAreaExpand");
+    if (QWidget* w = FindFormOfClassWithKey(cls, QString::number(ADD_SubjectAreaID))) {
+        BringFormToFront(w);
+        return;
+    }
+    TWaitCursor wait;
+    QWidget* w = CreateAndPlaceMDIChild(cls);
+    if (Hooks.InitSubjectAreaExpand)
+        Hooks.InitSubjectAreaExpand(w, ADD_SubjectAreaID);
+}
+
+QWidget* TdmFrmTalvexActions::NewTableWindow(const QString& AClassName, const QString& ATableName,
+                                             const QString& ASQLTableName, const QString& ATableTypeCode,
+                                             QString& AError)
+{
+    const auto it = FFormClasses.find(AClassName);
+    const bool mdi = it != FFormClasses.end() && it->second.Kind == TFormKindKW::fkMDIChild;
+    if (mdi) {
+        QWidget* w = CreateAndPlaceMDIChild(AClassName);
+        if (Hooks.InitTableWindow && !Hooks.InitTableWindow(w, ATableName, ASQLTableName, ATableTypeCode, AError)) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->close();
+            return nullptr;
+        }
+        return w;
+    }
+    std::unique_ptr<QWidget> w = CreateForm(AClassName);
+    if (Hooks.InitTableWindow && !Hooks.InitTableWindow(w.get(), ATableName, ASQLTableName, ATableTypeCode, AError))
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w.release();
+}
+
+void TdmFrmTalvexActions::CloseFirstFormOfClass(const QString& AClassName)
+{
+    QWidget* w = GetFirstFormOfClass(AClassName);
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        delete sub;
+    else
+        delete w;
+}
+
+void TdmFrmTalvexActions::ERPSourceDataShow(const QString& ATableName, const QString& ASQLTableName,
+                                            const QString& ATableTypeCode)
+{
+    QString err;
+    if (!NewTableWindow(QStringLiteral("TfrmERPSourceDataBrowse"), ATableName, ASQLTableName, ATableTypeCode, err))
+        S_WBox(err);
+}
+
+void TdmFrmTalvexActions::CreateSQLScriptsForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                                       const QString& ATableTypeCode)
+{
+    const QString cls = QStringLiteral("TfrmCreateSQLScripts");
+    CloseFirstFormOfClass(cls);
+    QString err;
+    NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err);
+}
+
+void TdmFrmTalvexActions::TablePropExportForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                                      const QString& ATableTypeCode)
+{
+    const QString cls = QStringLiteral("TfrmTablePropExport");
+    CloseFirstFormOfClass(cls);
+    QString err;
+    NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err);
+}
+
 void TdmFrmTalvexActions::SearchOnFormSelect(int AKind, const QString& AName)
 {
     TWaitCursor wait;
@@ -650,7 +746,9 @@ QString TdmFrmTalvexActions::RepositoryStatisticText() const
         if (!entity)
             SchemabankErrorFmt(QStringLiteral("Internal Error: the meta model has no entity %S"), {table});
         const qint64 count = DBObjSQLProvider()->SQLCountAll(*entity, &con);
-        lines << QStringLiteral("Number of ") + entity->Lbl() + QStringLiteral("s: ") + QString::number(count);
+        // The meta file's labels are mostly plural already; a second "s" would misspell them.
+        const QString label = entity->Lbl().endsWith(u's') ? entity->Lbl() : entity->Lbl() + u's';
+        lines << QStringLiteral("Number of ") + label + QStringLiteral(": ") + QString::number(count);
     }
     lines << QString() << TalvexRepoSetting->DefinitionAsText();
     return lines.join(u'\n');
@@ -774,6 +872,54 @@ void TdmFrmTalvexActions::ShowCompareSubjectAreas()
     std::unique_ptr<QWidget> w = CreateForm(cls);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w.release()->show();
+}
+
+int TdmFrmTalvexActions::ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QString& ATableName,
+                                                 const TTreeClickKW& AOnClick)
+{
+    return FillTreeFindMenu(APopUpMenuItem, QStringLiteral("FROM DD_TREENODE_TABLE WHERE DD_TABLENAME = :P_TABLENAME)"),
+                            {{QStringLiteral("P_TABLENAME"), ATableName}}, AOnClick);
+}
+
+int TdmFrmTalvexActions::ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode,
+                                                        const QString& AViewName, const TTreeClickKW& AOnClick)
+{
+    return FillTreeFindMenu(
+        APopUpMenuItem,
+        QStringLiteral("FROM DD_TREENODE_VIEW WHERE DD_VIEWTYPE = :P_VIEWTYPE AND DD_VIEWNAME = :P_VIEWNAME)"),
+        {{QStringLiteral("P_VIEWTYPE"), AViewTypeCode}, {QStringLiteral("P_VIEWNAME"), AViewName}}, AOnClick);
+}
+
+int TdmFrmTalvexActions::FillTreeFindMenu(QMenu& AMenu, const QString& AMemberSQL,
+                                          const QList<std::pair<QString, QString>>& AParams,
+                                          const TTreeClickKW& AOnClick)
+{
+    // The names and the language are bound as parameters, so no name can change what the statement does.
+    QStringList captions;
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQL({QStringLiteral("SELECT * FROM V_DD_TREE "), QStringLiteral("WHERE DD_TREE_ID IN (SELECT DISTINCT DD_TREE_ID "),
+                  AMemberSQL, QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE"), QStringLiteral("ORDER BY DD_TREE_ID")});
+        for (const auto& [name, value] : AParams)
+            q.ParamByName(name).Value = value;
+        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
+            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            captions << q.FieldByName(QStringLiteral("SHORT_DESC")).AsString();
+    }
+    AMenu.clear();
+    for (const QString& caption : captions) {
+        QAction* item = AMenu.addAction(caption);
+        QObject::connect(item, &QAction::triggered, &AMenu, [AOnClick, caption] {
+            if (AOnClick)
+                S_ShowErrors([&] { AOnClick(caption); });
+        });
+    }
+    AMenu.menuAction()->setEnabled(!captions.isEmpty());
+    AMenu.setEnabled(!captions.isEmpty());
+    return static_cast<int>(captions.size());
 }
 
 void TdmFrmTalvexActions::CleanMenuSeparators(QMenu& AMenu)

@@ -86,6 +86,16 @@ struct TBrowserHooksKW
     // Model overview searches: 0 none, 1 tables using the domain, 2 tables using the data element,
     // 3 the domain itself (searched), 4 the domain itself (shown).
     std::function<void(QWidget* AOverview, int ASearchKind, const QString& AName)> SearchOnFormSelect;
+    // Windows of one table (source data, SQL scripts, property export): prepares AWindow for the table;
+    // false with the reason in AError when it cannot be shown.
+    std::function<bool(QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
+                       const QString& ATableTypeCode, QString& AError)>
+        InitTableWindow;
+    // Selects the table (AViewTypeCode empty) or the view in the tree ATreeID (-1: the first tree) of an
+    // application hierarchy window.
+    std::function<void(QWidget* AWindow, int ATreeID, const QString& AViewTypeCode, const QString& AName)>
+        SelectInERPHierarchy;
+    std::function<void(QWidget* AWindow, int ASubjectAreaID)> InitSubjectAreaExpand;
     // Windows that take an initialisation after their creation.
     std::function<void(QWidget* AWindow, const QString& ATableName)> InitTableRelationships;
     std::function<void(QWidget* AWindow, int ASubjectAreaID)> InitSubjectAreas;
@@ -167,6 +177,14 @@ public:
     void TableRelationShowSyncIfExist(const QString& ATableName);
     void ShowFormSubjectAreas();
     void ERPHierarchyShow();
+    void ERPHierarchyShowByTableName(int ATreeID, const QString& ATableName);
+    void ERPHierarchyShowByViewName(int ATreeID, const QString& AViewTypeCode, const QString& AViewName);
+    void SubjectAreaExpandShow(int ADD_SubjectAreaID);
+    void ERPSourceDataShow(const QString& ATableName, const QString& ASQLTableName, const QString& ATableTypeCode);
+    void CreateSQLScriptsForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                      const QString& ATableTypeCode);
+    void TablePropExportForTableShow(const QString& ATableName, const QString& ASQLTableName,
+                                     const QString& ATableTypeCode);
     void SearchTblsWithDomainOnFormSelect(const QString& ADomainName);
     void SearchTblsWithDataElementOnFormSelect(const QString& ADataElementName);
     void SearchDomainOnFormSelect(const QString& ADomainName);
@@ -182,6 +200,15 @@ public:
     static const QStringList& StatisticTableNames();
     // The user guide beside the executable.
     static QString UserGuideFileName();
+
+    // Fills the find-in-tree sub-menu: one item per application hierarchy tree (in the current repository
+    // language, by tree id) that holds the table, or the view (view type code and name), captioned with the
+    // tree's short description and running AOnClick with it; the sub-menu is enabled only when a tree was
+    // found. Answers the number of trees.
+    using TTreeClickKW = std::function<void(const QString& ATreeCaption)>;
+    int ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QString& ATableName, const TTreeClickKW& AOnClick);
+    int ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode, const QString& AViewName,
+                                       const TTreeClickKW& AOnClick);
 
     // Hides superfluous separators of a popup menu.
     static void CleanMenuSeparators(QMenu& AMenu);
@@ -212,6 +239,13 @@ private:
     QString ClassNameOf(const QWidget* AWindow) const;
 
     void TerminateApplication();
+    // A new window of a registered class for one table: MDI children are placed and shown, other kinds
+    // shown modeless; nullptr (the window freed) when its preparation failed, with the reason in AError.
+    QWidget* NewTableWindow(const QString& AClassName, const QString& ATableName, const QString& ASQLTableName,
+                            const QString& ATableTypeCode, QString& AError);
+    void CloseFirstFormOfClass(const QString& AClassName);
+    int FillTreeFindMenu(QMenu& AMenu, const QString& AMemberSQL, const QList<std::pair<QString, QString>>& AParams,
+                         const TTreeClickKW& AOnClick);
 
     QList<QAction*> FActions;
     bool FTerminateRequested = false;

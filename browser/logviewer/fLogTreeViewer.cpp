@@ -8,6 +8,7 @@
 #include "settings/TalvexProgSettings.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QDateTime>
@@ -116,6 +117,7 @@ void TfrmLogTreeViewer::LoadLogFile(const QString& AFileName)
     FLogTree = new TLogTreeKW(pnlProcessStatusTree);
     FLogTree->setObjectName(QStringLiteral("LogTree"));
     FLogTree->setFrameShape(QFrame::NoFrame);
+    FLogTree->header()->setStretchLastSection(true);
     FLogTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FLogTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { mnuPopupLogTree->popup(FLogTree->viewport()->mapToGlobal(APos)); });

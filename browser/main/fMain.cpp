@@ -9,6 +9,7 @@
 #include "settings/TalvexRepoSettings.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -252,8 +253,10 @@ void TfrmMain::CreateStatusBar()
 
 bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::MouseButtonRelease &&
-        (AWatched == statusBar() || FPanels.contains(static_cast<QLabel*>(AWatched)))) {
+    const auto isPanel = [this, AWatched] {
+        return std::any_of(FPanels.cbegin(), FPanels.cend(), [AWatched](const QLabel* p) { return p == AWatched; });
+    };
+    if (AEvent->type() == QEvent::MouseButtonRelease && (AWatched == statusBar() || isPanel())) {
         FActions.actHelp_About->trigger();
         return true;
     }

@@ -41,7 +41,7 @@ TfrmRepoStatistic::TfrmRepoStatistic(QWidget* AParent) : QDialog(AParent)
     MmStatistic->setLineWrapMode(QPlainTextEdit::NoWrap);
     S_SetReadOnlyLook(*MmStatistic);
     const QFontMetrics fm(MmStatistic->font());
-    MmStatistic->setMinimumSize(fm.averageCharWidth() * 60, fm.lineSpacing() * 24);
+    MmStatistic->setMinimumSize(fm.averageCharWidth() * 72, fm.lineSpacing() * 30);
     root->addWidget(MmStatistic, 1);
 
     auto* buttons = new QDialogButtonBox(this);

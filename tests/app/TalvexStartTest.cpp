@@ -4,9 +4,20 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program's settings go to a home of the test's own, never to the user's.
+QProcessEnvironment IsolatedEnvironment(const QTemporaryDir& AHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), AHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), AHome.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), AHome.path() + QStringLiteral("/data"));
+    return env;
+}
 
 struct StartCase
 {
@@ -26,7 +37,8 @@ TEST_P(ProgramStartTest, HelpEndsWithZeroElseTheVersionIsReported)
     const StartCase& c = GetParam();
     const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/talvex");
     ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir home;
+    QProcessEnvironment env = IsolatedEnvironment(home);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -54,6 +66,50 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NoDisplay", {QStringLiteral("/Help=yes")}, nullptr, true},
                       StartCase{"NotHelp", {QStringLiteral("/Helper")}, "offscreen", false},
                       StartCase{"Plain", {}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct RepositoryCase
+{
+    const char* Name;
+    QString Param;
+    QString Status1;
+    QString Warning; // on the error stream, empty: none
+};
+void PrintTo(const RepositoryCase& c, std::ostream* os) { *os << c.Name; }
+
+class ProgramRepositoryTest : public ::testing::TestWithParam<RepositoryCase>
+{
+};
+
+// Started without a display, the program runs the start to its end and reports the main window's caption
+// and status texts instead of waiting for the user.
+TEST_P(ProgramRepositoryTest, OpensTheNamedRepositoryOrWarns)
+{
+    const RepositoryCase& c = GetParam();
+    QTemporaryDir home;
+    QProcessEnvironment env = IsolatedEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/talvex"), {c.Param});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Status 1: ") + c.Status1 + u'\n')) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Caption: Zerix Corund ERP Browser\n"))) << out.toStdString();
+    if (c.Warning.isEmpty())
+        EXPECT_FALSE(err.contains(QStringLiteral("could not be"))) << err.toStdString();
+    else
+        EXPECT_TRUE(err.contains(c.Warning)) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProgramRepositoryTest,
+    ::testing::Values(RepositoryCase{"Demo", QStringLiteral("/Repository=demo"), QStringLiteral("Repository: Demo"), {}},
+                      RepositoryCase{"Unknown", QStringLiteral("/Repository=Nowhere"),
+                                     QStringLiteral("Repository: ?? not connected!"),
+                                     QStringLiteral("Repository Nowhere could not be found.")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

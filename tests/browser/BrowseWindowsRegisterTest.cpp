@@ -1,7 +1,7 @@
 // The action module knows the overview and detail windows once they are registered: their classes,
 // the not-found errors of details that cannot be read, the overview searches and the object commands.
 #include "../foundation/ApplFixture.h"
-#include "BrowserFixture.h"
+#include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "actions/dmTalvexActions.h"
 #include "details/BrowseHooks.h"

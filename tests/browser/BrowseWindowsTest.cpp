@@ -1,7 +1,7 @@
 // The model overview, its search dialog and the table and view details windows on the fixture
 // repository, offscreen. With TALVEX_SCREENSHOT_DIR set, each window is also written there as a PNG.
 #include "../foundation/ApplFixture.h"
-#include "BrowserFixture.h"
+#include "BrowseRepoFixture.h"
 #include "details/BrowseHooks.h"
 #include "overview/fSelect.h"
 #include "overview/fSelectTableQBE.h"

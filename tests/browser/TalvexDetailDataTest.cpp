@@ -1,5 +1,5 @@
 // The data behind the table and view details windows, read from a fixture repository.
-#include "BrowserFixture.h"
+#include "BrowseRepoFixture.h"
 #include "details/TalvexDetailData.h"
 
 using namespace browsertest;

@@ -1,6 +1,6 @@
 // The model overview's queries: searches by pattern, subject area, domain and data element, the language
 // rule and the record limit, on the fixture repository.
-#include "BrowserFixture.h"
+#include "BrowseRepoFixture.h"
 #include "overview/fSelectLists.h"
 
 #include "kwSchBankFieldOps.h"
