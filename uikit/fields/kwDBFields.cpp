@@ -1,4 +1,5 @@
 #include "kwDBFields.h"
+#include "kwDBGrids.h"
 
 #include "kwAppl.h"
 #include "kwDBCtrNav.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
 
@@ -451,6 +453,8 @@ bool TCustomDBFieldKW::IsReadOnly() const
     const db::Field* f = Field();
     if (!f || !f->GetDataSet() || FReadOnly)
         return true;
+    if (auto* host = dynamic_cast<IDBGridEditHostKW*>(FGrid.data()); host && !host->CanModifyColumn())
+        return true;
     return !f->GetDataSet()->CanModify() || f->ReadOnly();
 }
 
@@ -725,6 +729,64 @@ void TCustomDBFieldKW::EditorKeyDown(QKeyEvent& e, bool& AHandled)
         FFieldStyle == TFieldStyleKW::fsAssistKW) {
         DoAssist();
         AHandled = true;
+        return;
+    }
+    if (FGrid && !AHandled)
+        GridKeyDown(e, AHandled);
+}
+
+// The keys that leave a grid cell: the grid closes this editor and, for moves, takes the key itself.
+void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
+{
+    auto* host = dynamic_cast<IDBGridEditHostKW*>(FGrid.data());
+    if (!host || FInGridEscape)
+        return;
+    const bool lookup = FFieldStyle == TFieldStyleKW::fsLookup_DomainValueListKW || FFieldStyle == TFieldStyleKW::fsLookup_FKeyRelatKW;
+    auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get());
+    const bool listOpen = lookup && combo && combo->view() && combo->view()->isVisible();
+    QPointer<QAbstractItemView> grid = FGrid.data();
+    auto leave = [&](bool AForward) {
+        const int key = e.key();
+        const Qt::KeyboardModifiers mods = e.modifiers();
+        AHandled = true;
+        if (host->RemoveGridEditor() && grid)
+            grid->setFocus();
+        if (AForward && grid)
+            host->FieldKeyDown(key, mods);
+    };
+    switch (e.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!listOpen)
+            leave(true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FFieldStyle != TFieldStyleKW::fsMemoKW && !(listOpen && !IsReadOnly()))
+            leave(false);
+        break;
+    case Qt::Key_Escape:
+        if (!(listOpen && !IsReadOnly())) {
+            // The editor sees the Esc first, so that it takes the typed text back.
+            if (Editor()) {
+                const QScopedValueRollback guard(FInGridEscape, true);
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(Editor(), &esc);
+            }
+            leave(false);
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (FFieldStyle == TFieldStyleKW::fsCheckBoxKW || lookup)
+            leave(true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -770,6 +832,12 @@ void TCustomDBFieldKW::ShowGridEditor(QAbstractItemView* AGrid, QChar& AKey)
     if (Editor())
         Editor()->setFocus();
     if (!AKey.isNull() && Editor()) {
+        // The typed key replaces the cell's text, as in any grid.
+        auto* line = qobject_cast<QLineEdit*>(Editor());
+        if (!line)
+            line = Editor()->findChild<QLineEdit*>();
+        if (line && !AKey.isSpace())
+            line->selectAll();
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(AKey));
         QCoreApplication::sendEvent(Editor(), &press);
         AKey = QChar();

@@ -147,6 +147,7 @@ protected:
     // Keys of the editor before it handles them; set AHandled to keep them from it.
     virtual void EditorKeyDown(QKeyEvent& e, bool& AHandled);
     virtual void EditorKeyUp(QKeyEvent& e);
+    void GridKeyDown(QKeyEvent& e, bool& AHandled);
     virtual void EditorFocusIn();
     virtual void EditorFocusOut();
     virtual void LayoutEditor();
@@ -181,7 +182,8 @@ private:
     std::unique_ptr<IDBFieldEditorKW> FEditor;
     QToolButton* FAssistBtn = nullptr;
     QToolButton* FUserBtn = nullptr;
-    QAbstractItemView* FGrid = nullptr;
+    QPointer<QAbstractItemView> FGrid;
+    bool FInGridEscape = false;
     QPointer<TLabelKW> FDBLabel;
     QPointer<TLabelKW> FDBUnit;
     bool FDBLabelUseShort = false;

@@ -1,0 +1,617 @@
+// The meta-driven grid over the fixture's PARENT query: titles and widths from the meta model, sorting by
+// title clicks and by the sort dialog, typed in-cell edits that post, the tool menu's record count, the
+// unit-line options, lazy reading, and the column layout stream and its per-user store.
+//
+// With TALVEX_SCREENSHOT_DIR set, the grid and the sort dialog are also written there as PNG files.
+#include "UikitFixture.h"
+#include "kwCompSaver.h"
+#include "kwDBFields.h"
+#include "kwDBGrids.h"
+#include "kwDBTablesDataSource.h"
+#include "kwFGsort.h"
+#include "kwSchBankFields.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+using namespace talvex::test;
+
+namespace {
+
+class GridTest : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        q.SetRequestLive(true);
+        q.SetOrderFieldNames(QStringLiteral("P_ID"));
+        q.Open();
+        ds.SetDataSet(&q);
+        window.setObjectName(QStringLiteral("frmGridTest"));
+        grid = new TDBGridKW(&window);
+        grid->setObjectName(QStringLiteral("grdParent"));
+        grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});
+        grid->resize(620, 300);
+        grid->SetDataSource(&ds);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    int ColumnOf(const char* AField) const
+    {
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            if (grid->Columns().Items(i).FieldName() == QLatin1String(AField))
+                return i;
+        return -1;
+    }
+
+    int LogicalOf(const char* AField) const
+    {
+        for (int l = 0; l < grid->Model().columnCount(); ++l)
+            if (grid->Model().FieldOfColumn(l)->FieldName() == QLatin1String(AField))
+                return l;
+        return -1;
+    }
+
+    void ClickTitle(const char* AField)
+    {
+        QHeaderView* h = grid->horizontalHeader();
+        const int l = LogicalOf(AField);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(l) + 6, 6));
+        QApplication::processEvents();
+    }
+
+    // The caption the grid and the sort dialog give a column.
+    QString Label(const char* AColumn)
+    {
+        TAttributeLinkKW* link = EntityTestModel::Get().Link("PARENT", AColumn);
+        if (!link->LblShort().isEmpty())
+            return link->LblShort();
+        return !link->Lbl().isEmpty() ? link->Lbl() : q.FieldByName(QString::fromLatin1(AColumn)).DisplayLabel();
+    }
+
+    QString OrderBy() { return q.SQLStmtToString(TSQLStmtFormatStyleKW::SQLStmtFormatStyleParams).section(QStringLiteral("ORDER BY"), 1).trimmed(); }
+
+    TDataSourceKW ds;
+    TDBGridKW* grid = nullptr;
+};
+
+} // namespace
+
+TEST_P(GridTest, OnlyTheFrameworksDataSourcesAreAccepted)
+{
+    db::DataSource plain;
+    try {
+        grid->SetDataSource(&plain);
+        FAIL() << "a plain data source was accepted";
+    } catch (const ESchemabankError& e) {
+        EXPECT_EQ(e.Message(), "Only DataSources of type TDataSourceKW are allowed.");
+    }
+    EXPECT_EQ(grid->DataSource(), &ds) << "the old data source stays";
+}
+
+TEST_P(GridTest, TitlesAndWidthsComeFromTheMetaModel)
+{
+    ASSERT_GE(ColumnOf("P_NAME"), 0);
+    const TColumnKW& name = grid->Columns().Items(ColumnOf("P_NAME"));
+    EXPECT_EQ(grid->Model().headerData(LogicalOf("P_NAME"), Qt::Horizontal).toString(), Label("P_NAME"));
+    db::Field& f = q.FieldByName(QStringLiteral("P_NAME"));
+    const int zero = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(name.Width, zero * f.DisplayWidth() + 4);
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(LogicalOf("P_NAME")), name.Width);
+    EXPECT_EQ(grid->MetaEntity(), EntityTestModel::Get().Entity("PARENT"));
+}
+
+TEST_P(GridTest, ReadOnlyColumnsGetTheReadOnlyColour)
+{
+    q.FieldByName(QStringLiteral("P_ID")).SetReadOnly(true);
+    const QModelIndex id = grid->Model().index(0, LogicalOf("P_ID"));
+    const QModelIndex name = grid->Model().index(0, LogicalOf("P_NAME"));
+    EXPECT_EQ(grid->Model().data(id, Qt::BackgroundRole).value<QBrush>().color(), ToQColor(clBtnFace));
+    EXPECT_FALSE(grid->Model().data(name, Qt::BackgroundRole).isValid());
+    grid->SetReadOnly(true);
+    EXPECT_TRUE(grid->Model().data(name, Qt::BackgroundRole).isValid());
+}
+
+TEST_P(GridTest, ThreeTitleClicksSortAscendingDescendingAscending)
+{
+    ClickTitle("P_NAME");
+    EXPECT_EQ(q.OrderFieldNames(), "P_NAME ASC");
+    EXPECT_TRUE(OrderBy().contains(QStringLiteral("P_NAME")));
+    EXPECT_FALSE(OrderBy().contains(QStringLiteral("DESC")));
+    ClickTitle("P_NAME");
+    EXPECT_EQ(q.OrderFieldNames(), "P_NAME DESC");
+    EXPECT_TRUE(OrderBy().contains(QStringLiteral("P_NAME DESC"))) << OrderBy().toStdString();
+    EXPECT_EQ(Values(q, "P_ID"), "2,4,3,1") << "bert, Dora, Carl, Anna: the database's collation";
+    ClickTitle("P_NAME");
+    EXPECT_EQ(q.OrderFieldNames(), "P_NAME ASC");
+    ClickTitle("P_AMOUNT");
+    EXPECT_EQ(q.OrderFieldNames(), "P_AMOUNT ASC") << "another column replaces the order";
+}
+
+TEST_P(GridTest, ARefusedSortKeepsTheOrder)
+{
+    int asked = 0;
+    grid->OnDataSetSort = [&](db::DataSet*, bool& allow) {
+        ++asked;
+        allow = false;
+    };
+    ClickTitle("P_NAME");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(q.OrderFieldNames(), "P_ID");
+}
+
+TEST_P(GridTest, ACalculatedColumnCannotBeSorted)
+{
+    q.Close();
+    // A calculated field beside the data fields: the grid shows it, but the server cannot sort by it.
+    for (int i = 0; i < q.FieldDefs().Count(); ++i)
+        q.AddField(S_CreateSkemaField(q.FieldDefs()[i]));
+    q.AddField(S_CreateSkemaField(QStringLiteral("CALC"), TFieldType::ftString, 10, db::FieldKind::Calculated));
+    q.OnCalcFields = [](db::DataSet& d) { d.FieldByName(QStringLiteral("CALC")).SetAsString(QStringLiteral("x")); };
+    q.Open();
+    QApplication::processEvents();
+    ASSERT_GE(LogicalOf("CALC"), 0);
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+    ClickTitle("CALC");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "This column can not be sorted.");
+    EXPECT_EQ(q.OrderFieldNames(), "P_ID");
+}
+
+TEST_P(GridTest, RecordCountAndItsAbsence)
+{
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter};
+    grid->ShowRecordCount();
+    grid->SetDataSource(nullptr);
+    grid->ShowRecordCount();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Record Count = 4");
+    EXPECT_EQ(boxes.Shown()[1].Text, "No DataSet specified.");
+}
+
+TEST_P(GridTest, TheToolMenuOffersCustomSortOnlyWhenSortingIsAllowed)
+{
+    QStringList texts;
+    for (QAction* a : grid->ToolPopup()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, QStringList({"Custom Sort...", "", "Record Count..."}));
+    grid->SetOptionsKW(grid->OptionsKW() - TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});
+    EXPECT_EQ(grid->ToolPopup()->actions().size(), 1);
+}
+
+TEST_P(GridTest, TheUnitLineOptionsExcludeEachOther)
+{
+    using O = TOptDBGridKW;
+    grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{O::ogUnitLblInTitleLine1});
+    grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{O::ogUnitLblInTitleLine2});
+    EXPECT_TRUE(grid->OptionsKW().Contains(O::ogUnitLblInTitleLine2));
+    EXPECT_FALSE(grid->OptionsKW().Contains(O::ogUnitLblInTitleLine1));
+    grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{O::ogUnitLblInTitleLine1});
+    EXPECT_TRUE(grid->OptionsKW().Contains(O::ogUnitLblInTitleLine1));
+    EXPECT_FALSE(grid->OptionsKW().Contains(O::ogUnitLblInTitleLine2));
+}
+
+TEST_P(GridTest, ATypedInCellEditPosts)
+{
+    grid->SetCol(ColumnOf("P_NAME"));
+    Focus(grid);
+    QTest::keyClick(grid, 'Z');
+    ASSERT_TRUE(grid->InEditorMode()) << "the first character opened the field control";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ed"));
+    auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Text(), "Zed");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->InEditorMode()) << "Down left the cell";
+    EXPECT_EQ(q.State(), db::DataSetState::Browse) << "moving on posted the record";
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Zed");
+}
+
+TEST_P(GridTest, EscapeInTheCellTakesTheTypedTextBack)
+{
+    grid->SetCol(ColumnOf("P_NAME"));
+    Focus(grid);
+    QTest::keyClick(grid, 'Q');
+    ASSERT_TRUE(grid->InEditorMode());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->InEditorMode());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P_NAME")).AsString(), "Anna");
+}
+
+TEST_P(GridTest, AReadOnlyColumnGivesAReadOnlyEditor)
+{
+    q.FieldByName(QStringLiteral("P_NAME")).SetReadOnly(true);
+    grid->SetCol(ColumnOf("P_NAME"));
+    Focus(grid);
+    QTest::keyClick(grid, 'Z');
+    auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsReadOnly());
+    EXPECT_TRUE(grid->RemoveGridEditor());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P_NAME")).AsString(), "Anna");
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+}
+
+TEST_P(GridTest, BestFitSizesToTheRowsOnScreenAndKeepsTheWidths)
+{
+    int fired = 0;
+    grid->OnSetOptimalColumnWidth = [&] { ++fired; };
+    grid->SetOptimalColumWidth();
+    EXPECT_EQ(fired, 1);
+    const TColumnKW& name = grid->Columns().Items(ColumnOf("P_NAME"));
+    EXPECT_EQ(name.Width, name.MaxWidth());
+    EXPECT_EQ(grid->Columns().State(), TDBGridColumnsState::csCustomized);
+    q.Close();
+    q.Open();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Columns().Items(ColumnOf("P_NAME")).Width, name.MaxWidth()) << "persistent columns keep widths";
+}
+
+TEST_P(GridTest, Screenshot)
+{
+    EditorStyles styles;
+    Exec(QStringLiteral("DELETE FROM PARENT"));
+    Exec(QStringLiteral(
+        "INSERT INTO PARENT (P_ID, P_NAME, P_CODE, P_FLAG, P_AMOUNT, P_BIG, P_DATE, P_KIND, P_NOTE) VALUES "
+        "(1, 'MARA', 'MM01', 1, 1204.5, 88412, '2024-02-11', 'B', 'General material data'), "
+        "(2, 'MAKT', 'MM02', 1, 310.25, 90210, '2024-02-11', 'B', 'Material descriptions'), "
+        "(3, 'VBAK', 'SD01', 0, 75.0, 412, '2023-11-30', 'A', 'Sales document: header'), "
+        "(4, 'VBAP', 'SD02', 1, 1820.75, 1388, '2023-11-30', 'A', 'Sales document: item'), "
+        "(5, 'KNA1', 'FI01', 1, 42.0, 77, '2024-01-05', 'C', 'Customer master (general)'), "
+        "(6, 'LFA1', 'FI02', 0, 19.9, 53, '2024-01-05', 'C', 'Vendor master (general)'), "
+        "(7, 'BKPF', 'FI10', 1, 9021.0, 730115, '2022-06-17', 'B', 'Accounting document header'), "
+        "(8, 'BSEG', 'FI11', 1, 15012.4, 2290441, '2022-06-17', 'B', 'Accounting document segment')"));
+    q.Close();
+    q.Open();
+    grid->SetOptionsKW(grid->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});
+    ClickTitle("P_NAME");
+    window.resize(900, 260);
+    grid->resize(900, 260);
+    QApplication::processEvents();
+    const QImage image = grid->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("grid.png"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridTest, ::testing::Values(Driver::SQLite));
+
+// --- The sort dialog ------------------------------------------------------------------------------------
+
+namespace {
+
+using GridSortTest = GridTest;
+
+QStringList Texts(QTreeWidget* AList, int AColumn)
+{
+    QStringList out;
+    for (int i = 0; i < AList->topLevelItemCount(); ++i)
+        out << AList->topLevelItem(i)->text(AColumn);
+    return out;
+}
+
+} // namespace
+
+TEST_P(GridSortTest, ASortedGridOpensWithItsOrder)
+{
+    q.ChangeOrderFieldNames(QStringLiteral("P_NAME;P_AMOUNT DESC"));
+    TfrmGridSortKW dlg;
+    dlg.Init(grid);
+    EXPECT_EQ(Texts(dlg.lvSortFields, 0), QStringList({Label("P_NAME"), Label("P_AMOUNT")}));
+    EXPECT_EQ(Texts(dlg.lvSortFields, 1), QStringList({"Ascending", "Descending"}));
+    EXPECT_EQ(dlg.lvFields->topLevelItemCount(), grid->Columns().Count() - 2);
+    EXPECT_EQ(dlg.memSQL->toPlainText(), "ORDER BY\nP_NAME ASC;P_AMOUNT DESC");
+}
+
+TEST_P(GridSortTest, EveryFieldMovedBackGivesAnEmptyOrder)
+{
+    q.ChangeOrderFieldNames(QStringLiteral("P_NAME;P_AMOUNT DESC"));
+    TfrmGridSortKW dlg;
+    dlg.Init(grid);
+    while (dlg.lvSortFields->topLevelItemCount() > 0)
+        dlg.MoveItem(dlg.lvSortFields->topLevelItem(0));
+    EXPECT_TRUE(dlg.memSQL->toPlainText().isEmpty());
+    dlg.accept();
+    EXPECT_TRUE(dlg.NewOrderBy().isEmpty());
+}
+
+TEST_P(GridSortTest, CancelGivesAnEmptyOrder)
+{
+    TfrmGridSortKW dlg;
+    dlg.Init(grid);
+    dlg.MoveItem(dlg.lvFields->topLevelItem(0));
+    EXPECT_FALSE(dlg.OrderText().isEmpty());
+    dlg.reject();
+    EXPECT_TRUE(dlg.NewOrderBy().isEmpty());
+}
+
+TEST_P(GridSortTest, ReorderingAndDirections)
+{
+    q.ChangeOrderFieldNames(QStringLiteral("P_ID;P_NAME;P_AMOUNT"));
+    TfrmGridSortKW dlg;
+    dlg.Init(grid);
+    auto* lv = dlg.lvSortFields;
+    dlg.MoveSortItem(lv->topLevelItem(0), lv->topLevelItem(1)); // onto the one below: after it
+    EXPECT_EQ(dlg.OrderText(), "P_NAME ASC;P_ID ASC;P_AMOUNT ASC");
+    dlg.MoveSortItem(lv->topLevelItem(2), lv->topLevelItem(1)); // onto the one above: before it
+    EXPECT_EQ(dlg.OrderText(), "P_NAME ASC;P_AMOUNT ASC;P_ID ASC");
+    lv->setCurrentItem(lv->topLevelItem(1));
+    dlg.cbDescending->click();
+    EXPECT_EQ(dlg.OrderText(), "P_NAME ASC;P_AMOUNT DESC;P_ID ASC");
+    lv->setCurrentItem(lv->topLevelItem(0));
+    EXPECT_FALSE(dlg.cbDescending->isChecked());
+    lv->setCurrentItem(lv->topLevelItem(1));
+    EXPECT_TRUE(dlg.cbDescending->isChecked());
+}
+
+TEST_P(GridSortTest, ShowSQLTwiceReturnsToTheStart)
+{
+    TfrmGridSortKW dlg;
+    dlg.Init(grid);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(dlg.SQLShown());
+    dlg.btnShowSQL->click();
+    EXPECT_TRUE(dlg.SQLShown());
+    dlg.btnShowSQL->click();
+    EXPECT_FALSE(dlg.SQLShown());
+}
+
+TEST_P(GridSortTest, CustomSortAppliesTheDialogsOrder)
+{
+    ScriptedModal modal([this](QDialog& d) {
+        auto& dlg = static_cast<TfrmGridSortKW&>(d);
+        if (auto* it = dlg.lvSortFields->topLevelItem(0))
+            dlg.MoveItem(it);
+        for (int i = 0; i < dlg.lvFields->topLevelItemCount(); ++i)
+            if (dlg.lvFields->topLevelItem(i)->text(0) == Label("P_AMOUNT"))
+                dlg.MoveItem(dlg.lvFields->topLevelItem(i));
+        dlg.SetDescending(true);
+        if (const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            dlg.btnShowSQL->click();
+            dlg.show();
+            QApplication::processEvents();
+            dlg.grab().save(QDir(dir).filePath(QStringLiteral("grid-sort-dialog.png")));
+        }
+        dlg.accept();
+        return int(QDialog::Accepted);
+    });
+    grid->CustomSort();
+    EXPECT_EQ(q.OrderFieldNames(), "P_AMOUNT DESC");
+    EXPECT_EQ(Values(q, "P_ID"), "4,3,2,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridSortTest, ::testing::Values(Driver::SQLite));
+
+// --- Layouts --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The user-settings table in memory, with a switch that makes the next write fail.
+class MemoryStore : public IGridSettingsStoreKW
+{
+public:
+    QString CurrentUserID(TSchemabankKW*) override { return User; }
+    bool DBRead(TSchemabankKW*, const QString& AUser, const QString& AId, TProdUserSettingsKW& ARow) override
+    {
+        if (!Rows.contains(AUser + u'|' + AId))
+            return false;
+        ARow = Rows[AUser + u'|' + AId];
+        return true;
+    }
+    void DBWrite(TSchemabankKW*, const TProdUserSettingsKW& ARow) override
+    {
+        if (FailWrite)
+            throw ESchemabankError(QStringLiteral("disk full"));
+        Rows[ARow.ProdUserID + u'|' + ARow.SettingID] = ARow;
+    }
+    void DBDelete(TSchemabankKW*, const QString& AUser, const QString& AId) override
+    {
+        Rows.remove(AUser + u'|' + AId);
+    }
+
+    QString User = QStringLiteral("U1");
+    bool FailWrite = false;
+    QMap<QString, TProdUserSettingsKW> Rows;
+};
+
+class GridLayoutTest : public GridTest
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        auto s = std::make_unique<MemoryStore>();
+        store = s.get();
+        FPrevious = SetGridSettingsStoreKW(std::move(s));
+        saver = new TCompSaverGridKW(&window);
+        saver->SetDBGrid(grid);
+    }
+    void TearDown() override
+    {
+        SetGridSettingsStoreKW(std::move(FPrevious));
+        GridTest::TearDown();
+    }
+
+    static QByteArray Stream(std::initializer_list<std::tuple<QByteArray, int, int>> ACols, int AVersion = 1)
+    {
+        QByteArray out;
+        auto put = [&](qint32 v) {
+            for (int i = 0; i < 4; ++i)
+                out.append(char((quint32(v) >> (8 * i)) & 0xFF));
+        };
+        put(AVersion);
+        put(qint32(ACols.size()));
+        for (const auto& [name, width, index] : ACols) {
+            put(qint32(name.size()));
+            out.append(name);
+            put(width);
+            put(index);
+        }
+        return out;
+    }
+
+    bool Load(QByteArray AData)
+    {
+        QBuffer buf(&AData);
+        buf.open(QIODevice::ReadOnly);
+        return TGridColumnSaverKW(grid, 1).LoadGridFromStream(buf);
+    }
+
+    MemoryStore* store = nullptr;
+    TCompSaverGridKW* saver = nullptr;
+    std::unique_ptr<IGridSettingsStoreKW> FPrevious;
+};
+
+} // namespace
+
+TEST_P(GridLayoutTest, ALayoutRoundTripsThroughTheStore)
+{
+    grid->Columns().Items(ColumnOf("P_NAME")).Width = 150;
+    grid->Columns().Move(ColumnOf("P_NAME"), 0);
+    saver->SaveGridSettings();
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssSaved);
+    ASSERT_EQ(store->Rows.size(), 1);
+    const TProdUserSettingsKW row = store->Rows.first();
+    EXPECT_EQ(row.SettingID, "frmGridTestgrdParent");
+    EXPECT_EQ(row.SettingType, sec_SettingType_GridColumns);
+    EXPECT_EQ(row.SettingVersion, 1);
+
+    saver->ResetGridSettings();
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssDefault);
+    EXPECT_NE(ColumnOf("P_NAME"), 0) << "the default order is back";
+    EXPECT_TRUE(store->Rows.isEmpty());
+
+    store->Rows[row.ProdUserID + u'|' + row.SettingID] = row;
+    EXPECT_TRUE(saver->HasGridSettings());
+    saver->LoadGridSettings();
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssLoaded);
+    EXPECT_EQ(ColumnOf("P_NAME"), 0);
+    EXPECT_EQ(grid->Columns().Items(0).Width, 150);
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(LogicalOf("P_NAME")), 150);
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(LogicalOf("P_NAME")), 0);
+}
+
+TEST_P(GridLayoutTest, AFailedSaveRaisesAndLeavesTheStatus)
+{
+    store->FailWrite = true;
+    EXPECT_THROW(saver->SaveGridSettings(), ESchemabankError);
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssDefault);
+}
+
+TEST_P(GridLayoutTest, TheGridLoadsTheStoredLayoutWhenTheDatasetOpens)
+{
+    grid->Columns().Items(ColumnOf("P_AMOUNT")).Width = 222;
+    saver->SaveGridSettings();
+    q.Close();
+    grid->Columns().SetState(TDBGridColumnsState::csDefault);
+    q.Open();
+    QApplication::processEvents();
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssLoaded);
+    EXPECT_EQ(grid->Columns().Items(ColumnOf("P_AMOUNT")).Width, 222);
+}
+
+TEST_P(GridLayoutTest, AColumnTheDatasetNoLongerHasIsSkipped)
+{
+    EXPECT_TRUE(Load(Stream({{"GONE", 300, 0}, {"P_NAME", 111, 0}, {"P_ID", 77, 1}})));
+    EXPECT_EQ(grid->Columns().Items(0).FieldName(), "P_NAME");
+    EXPECT_EQ(grid->Columns().Items(0).Width, 111);
+    EXPECT_EQ(grid->Columns().Items(1).FieldName(), "P_ID");
+    EXPECT_EQ(grid->Columns().Items(1).Width, 77);
+}
+
+TEST_P(GridLayoutTest, AGridWithoutColumnsWritesVersionAndZero)
+{
+    q.Close();
+    QApplication::processEvents();
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    TGridColumnSaverKW(grid, 1).SaveGridToStream(buf);
+    EXPECT_EQ(data, Stream({}));
+}
+
+TEST_P(GridLayoutTest, BadStreamsLeaveTheGridUntouched)
+{
+    const QString before = grid->Columns().Items(0).FieldName();
+    const int width = grid->Columns().Items(0).Width;
+    QByteArray lying = Stream({{"P_NAME", 10, 0}});
+    lying[8] = char(0x7F); // name length far beyond the bytes left
+    QByteArray cut = Stream({{"P_NAME", 10, 0}, {"P_ID", 10, 1}});
+    cut.chop(3);
+    QByteArray many = Stream({});
+    many[4] = char(0x01);
+    many[5] = char(0x04); // 1025 columns
+    const struct
+    {
+        const char* What;
+        QByteArray Data;
+    } cases[] = {{"another version", Stream({{"P_NAME", 10, 0}}, 2)},
+                 {"a length beyond the bytes left", lying},
+                 {"a stream cut short", cut},
+                 {"more than 1024 columns", many},
+                 {"no bytes", QByteArray()}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Load(c.Data)) << c.What;
+        EXPECT_EQ(grid->Columns().Items(0).FieldName(), before) << c.What;
+        EXPECT_EQ(grid->Columns().Items(0).Width, width) << c.What;
+        EXPECT_EQ(grid->Columns().State(), TDBGridColumnsState::csDefault) << c.What;
+    }
+}
+
+TEST_P(GridLayoutTest, GridsHaveTheirOwnSettingIds)
+{
+    auto* other = new TDBGridKW(&window);
+    other->setObjectName(QStringLiteral("grdOther"));
+    TCompSaverGridKW saver2(&window);
+    saver2.SetDBGrid(other);
+    EXPECT_NE(saver->SettingID(), saver2.SettingID());
+    QWidget form2;
+    form2.setObjectName(QStringLiteral("frmOther"));
+    grid->setParent(&form2);
+    EXPECT_EQ(saver->SettingID(), "frmOthergrdParent");
+    grid->setParent(&window);
+}
+
+TEST_P(GridLayoutTest, WithoutAUserNothingIsStoredButDeleteRestoresTheDefault)
+{
+    store->User.clear();
+    grid->Columns().Move(ColumnOf("P_NAME"), 0);
+    saver->SaveGridSettings();
+    EXPECT_TRUE(store->Rows.isEmpty());
+    EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssDefault);
+    saver->ResetGridSettings();
+    EXPECT_NE(ColumnOf("P_NAME"), 0);
+}
+
+TEST_P(GridLayoutTest, TheMenuGoesIntoTheGridsPopup)
+{
+    saver->SetAddGridPopup(true);
+    saver->AddMenuItemsToDBGridPopup();
+    ASSERT_NE(grid->UserPopup(), nullptr);
+    QStringList texts;
+    for (QAction* a : grid->UserPopup()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, QStringList({"Load Grid Layout", "Save Grid Layout", "Delete Grid Layout"}));
+    saver->EnableMenuItems();
+    EXPECT_FALSE(grid->UserPopup()->actions()[0]->isEnabled()) << "nothing stored to load";
+    grid->UserPopup()->actions()[1]->trigger();
+    EXPECT_EQ(store->Rows.size(), 1);
+    saver->EnableMenuItems();
+    EXPECT_TRUE(grid->UserPopup()->actions()[0]->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridLayoutTest, ::testing::Values(Driver::SQLite));

@@ -1,0 +1,77 @@
+#pragma once
+// The layout button that keeps a grid's column layout per user and per grid in the security
+// subsystem's user-settings table, as a blob setting of type GridColumns, version 1.
+//
+// The user-settings table belongs to the security layer, above this kit: it installs the store
+// (SetGridSettingsStoreKW) through which the button reads, writes and deletes its rows. Without a store,
+// or while the store has no logged-in user for the button's meta model, loading and saving do nothing
+// and deleting only restores the default columns.
+//
+//     auto* saver = new TCompSaverGridKW(form);
+//     saver->SetDBGrid(grid);             // setting id: form name + grid name (OnGetSettingID may change it)
+#include "kwDBGrids.h"
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+class TSchemabankKW;
+
+constexpr int sec_SettingType_GridColumns = 1;
+constexpr int GridColumnsSettingVersion = 1;
+
+// One row of the user-settings table.
+struct TProdUserSettingsKW
+{
+    QString ProdUserID;
+    QString SettingID;
+    int SettingType = 0;
+    int SettingVersion = 0;
+    QByteArray Setting;
+};
+
+class IGridSettingsStoreKW
+{
+public:
+    virtual ~IGridSettingsStoreKW() = default;
+    // The logged-in user of ASchemabank's security model; empty when there is none (a plain model, nobody
+    // logged in, or the internal connection user): then nothing is stored.
+    virtual QString CurrentUserID(TSchemabankKW* ASchemabank) = 0;
+    // Reads the row of AUserID and ASettingID into ARow; false when there is none.
+    virtual bool DBRead(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID,
+                        TProdUserSettingsKW& ARow) = 0;
+    // Inserts or updates the row.
+    virtual void DBWrite(TSchemabankKW* ASchemabank, const TProdUserSettingsKW& ARow) = 0;
+    virtual void DBDelete(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID) = 0;
+};
+
+// Installs the store of the process and hands back the one it replaces.
+std::unique_ptr<IGridSettingsStoreKW> SetGridSettingsStoreKW(std::unique_ptr<IGridSettingsStoreKW> AStore);
+IGridSettingsStoreKW* GridSettingsStoreKW();
+
+class TCompSaverGridKW : public TCompSaverGridBaseKW
+{
+public:
+    using TCompSaverGridBaseKW::TCompSaverGridBaseKW;
+
+    void SetSchemabank(TSchemabankKW* ASchemabank) { FSchemabank = ASchemabank; }
+    // The parent form's name followed by the grid's name, then OnGetSettingID.
+    QString SettingID() const;
+
+    bool HasGridSettings() override;
+    void LoadGridSettings() override;
+    // A failed write raises and leaves Status as it was.
+    void SaveGridSettings() override;
+    void ResetGridSettings() override;
+
+    std::function<void(QString& ASettingID)> OnGetSettingID;
+    std::function<void()> OnBeforeLoadSettings;
+    std::function<void()> OnAfterLoadSettings;
+
+private:
+    TSchemabankKW* Schemabank() const;
+    // The store and the user when storage is available, else false.
+    bool Storage(IGridSettingsStoreKW*& AStore, QString& AUserID) const;
+
+    TSchemabankKW* FSchemabank = nullptr;
+};
