@@ -1,8 +1,6 @@
 #include "TalvexDetailData.h"
 
-#include "TalvexObj.h"
 #include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
@@ -33,8 +31,10 @@ class TDetailQuery
 public:
     TDetailQuery(const QString& ASql, const TDetailLanguageKW& ALang, const QString& ALangColumn,
                  const QString& AOrderBy)
-        : FQuery(TEntityObjSQLHelperKW::SQLCreateQuery(TDD_Table()))
+        : FQuery(std::make_unique<TADxQueryKW>())
     {
+        // The repository connection by its registered name, so that reading needs no entity objects.
+        FQuery->SetConnectionName(QStringLiteral("TALVEX"));
         const QString sql = DetailSql(ASql, ALang, ALangColumn, AOrderBy);
         Statements().append(sql);
         if (Statements().size() > 32) // only the recent ones matter
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    TADxQueryVarKW FQuery;
+    std::unique_ptr<TADxQueryKW> FQuery;
 };
 
 } // namespace

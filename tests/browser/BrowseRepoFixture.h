@@ -7,23 +7,44 @@
 //   view    DB "V_MARC_PLANT": MATNR from MARC, NAME1 from T001W, STATUS calculated, VMSTA from MVKE (not in the repository)
 //   domains MATNR, WERKS_D (lookup T001W), PSTAT_D with values; subject area 1 "Materials" = MARA, MARC
 // Descriptions in English ("E"); AddGerman adds a second language with German texts.
-#include "../repository/RepositorySqlSupport.h"
-
+#include "BrowserFixture.h"
+#include "TalvexObj.h"
+#include "kwMetObj.h"
 #include "kwSchBank.h"
+
+#include <vector>
 
 namespace browsertest {
 
-class BrowserDb : public repotest::RepositorySqlDb
+// The program's data module on a repository created from the scripts, filled with the rows below.
+class BrowserDb : public talvex::test::BrowserFixture
 {
 protected:
     void SetUp() override
     {
-        repotest::RepositorySqlDb::SetUp();
-        for (const char* s : FixtureSql())
-            Sql(QString::fromUtf8(s));
-        Source.SetSchemabank(repotest::RepoBank());
-        Source.Open();
+        talvex::test::BrowserFixture::SetUp();
+        NewRepository(QStringLiteral("Fixture"));
+        TTalvexRepoSetting s;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoSQLiteDBFileName = dir.filePath(QStringLiteral("Fixture.sqlite"));
+        s.OpenRepoDB(dm->dbRepo(), false);
+        for (const char* sql : FixtureSql())
+            Sql(QString::fromUtf8(sql));
+        // The coded values keep the value lists of the first meta model of the process, which an earlier
+        // test's data module has freed: point them at this one.
+        const TMetaKW& meta = *dm->SkemaTalvex().Meta();
+        TDD_DataType_Enum::HookToMeta(meta);
+        TDD_TableType_Enum::HookToMeta(meta);
+        TDD_ViewType_Enum::HookToMeta(meta);
+        TDD_ViewFieldType_Enum::HookToMeta(meta);
+        TDD_RelatType_Enum::HookToMeta(meta);
+        TDD_RelatCardinalityType_Enum::HookToMeta(meta);
+        TDD_ObjectOriginType_Enum::HookToMeta(meta);
+        TDD_IndexType_Enum::HookToMeta(meta);
+        TDD_Yes_No_Enum::HookToMeta(meta);
     }
+    void Sql(const QString& AText) { Exec(AText); }
+    TMetaSourceKW& Source() { return dm->msTalvex(); }
 
     void AddGerman()
     {
@@ -116,8 +137,6 @@ protected:
             "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'MARA'), (1, 'MARC')",
         };
     }
-
-    TMetaSourceKW Source;
 };
 
 } // namespace browsertest

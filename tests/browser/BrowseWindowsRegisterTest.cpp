@@ -1,6 +1,6 @@
 // The action module knows the overview and detail windows once they are registered: their classes,
 // the not-found errors of details that cannot be read, the overview searches and the object commands.
-#include "../foundation/ApplFixture.h"
+#include "BrowserFixture.h"
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "actions/dmTalvexActions.h"
@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         BrowserDb::SetUp();
-        talvex::test::Appl();
         saved = BrowseHooks();
     }
     void TearDown() override
@@ -34,7 +33,7 @@ protected:
 
 TEST_F(BrowseRegisterTest, DetailsThatCannotBeReadSayNotFound)
 {
-    TdmFrmTalvexActions actions;
+    TdmFrmTalvexActions& actions = *this->actions;
     RegisterBrowseWindows(actions);
     for (const char* cls : {"TfrmSelect", "TfrmTableDetail", "TfrmViewDetail"})
         EXPECT_TRUE(actions.FormClassRegistered(QString::fromLatin1(cls))) << cls;
@@ -49,9 +48,9 @@ TEST_F(BrowseRegisterTest, DetailsThatCannotBeReadSayNotFound)
 
 TEST_F(BrowseRegisterTest, OverviewSearchesAndObjectCommands)
 {
-    TdmFrmTalvexActions actions;
+    TdmFrmTalvexActions& actions = *this->actions;
     RegisterBrowseWindows(actions);
-    TfrmSelect overview(Source, {});
+    TfrmSelect overview(Source(), {});
     overview.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_FALSE(overview.CanRunBrowserCommand(TBrowserCommandKW::bcTableDetails));
     actions.Hooks.SearchOnFormSelect(&overview, 1, QStringLiteral("WERKS_D"));

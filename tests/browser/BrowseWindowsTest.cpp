@@ -1,6 +1,6 @@
 // The model overview, its search dialog and the table and view details windows on the fixture
 // repository, offscreen. With TALVEX_SCREENSHOT_DIR set, each window is also written there as a PNG.
-#include "../foundation/ApplFixture.h"
+#include "BrowserFixture.h"
 #include "BrowseRepoFixture.h"
 #include "details/BrowseHooks.h"
 #include "overview/fSelect.h"
@@ -53,7 +53,6 @@ protected:
     void SetUp() override
     {
         BrowserDb::SetUp();
-        talvex::test::Appl();
         saved = BrowseHooks();
         BrowseHooks().TableDetailsShow = [this](const QString& t, const QString& f) { opened << t + QLatin1Char('.') + f; };
         BrowseHooks().ExportSourceData = [this](const QStringList& names) { exported << names; };
@@ -166,7 +165,7 @@ TEST_F(BrowseWindowsTest, ViewDetailsShowBaseTablesAndViewFields)
 
 TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
 {
-    TfrmSelect frm(Source, {});
+    TfrmSelect frm(Source(), {});
     frm.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("Model Overview [Tables]"));
     EXPECT_FALSE(frm.CanShowTableInfo()) << "the lists stay closed until a search";
@@ -213,7 +212,7 @@ TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
 
 TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)
 {
-    TfrmSelect frm(Source, {});
+    TfrmSelect frm(Source(), {});
     frm.setAttribute(Qt::WA_DeleteOnClose, false);
     TfrmSelectTableQBE dlg(&frm);
     dlg.Init(&frm);

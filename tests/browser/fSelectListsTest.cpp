@@ -28,7 +28,7 @@ protected:
 
 TEST_F(SelectListsTest, ListsStayClosedUntilTheFirstSearch)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     EXPECT_FALSE(lists.qryV_DD_Table.Active());
     QString count, limit;
     lists.RecordLabels(Page::Tables, count, limit);
@@ -38,7 +38,7 @@ TEST_F(SelectListsTest, ListsStayClosedUntilTheFirstSearch)
 
 TEST_F(SelectListsTest, SearchByNamePatternWithOneLanguageSendsNoLanguageCondition)
 {
-    TSelectListsKW lists(Source, {false, QStringLiteral("E")});
+    TSelectListsKW lists(Source(), {false, QStringLiteral("E")});
     TSelectListsKW::SetCriterion(lists.qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), Op::SQLCompOp_Like,
                                  QStringLiteral("MAR%"));
     lists.Search(Page::Tables);
@@ -56,7 +56,7 @@ TEST_F(SelectListsTest, SearchByNamePatternWithOneLanguageSendsNoLanguageConditi
 TEST_F(SelectListsTest, TwoLanguagesLimitEveryListToTheCurrentLanguage)
 {
     AddGerman();
-    TSelectListsKW lists(Source, {true, QStringLiteral("D")});
+    TSelectListsKW lists(Source(), {true, QStringLiteral("D")});
     lists.Search(Page::Tables);
     EXPECT_TRUE(Sql(lists.qryV_DD_Table).simplified().contains(QStringLiteral("DD_LANGUAGE_ID =")) &&
                 Sql(lists.qryV_DD_Table).contains(QStringLiteral(":ParamLanguage")))
@@ -73,7 +73,7 @@ TEST_F(SelectListsTest, TwoLanguagesLimitEveryListToTheCurrentLanguage)
 
 TEST_F(SelectListsTest, SubjectAreaIncludeAndExclude)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     TSelectListsKW::SetCriterion(lists.qbeSubjetArea_Table_Include, QStringLiteral("DD_SUBJECTAREA_ID"),
                                  Op::SQLCompOp_Eq, 1);
     lists.Search(Page::Tables);
@@ -87,7 +87,7 @@ TEST_F(SelectListsTest, SubjectAreaIncludeAndExclude)
 
 TEST_F(SelectListsTest, TablesUsingADomainOrADataElement)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     TSelectListsKW::SetCriterion(lists.qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), Op::SQLCompOp_Like,
                                  QStringLiteral("X%"));
     lists.SearchTblsUsingDomain(QStringLiteral("WERKS_D"));
@@ -100,7 +100,7 @@ TEST_F(SelectListsTest, TablesUsingADomainOrADataElement)
 
 TEST_F(SelectListsTest, ShowDomainListsItWithItsValues)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     lists.ShowDomain(QStringLiteral("PSTAT_D"));
     EXPECT_EQ(Names(lists.qryV_DD_Domain, "DD_DOMAINNAME"), QStringLiteral("PSTAT_D"));
     lists.qryV_DD_Domain.First();
@@ -112,7 +112,7 @@ TEST_F(SelectListsTest, ShowDomainListsItWithItsValues)
 
 TEST_F(SelectListsTest, RecordLimitReachedSaysLimitExceeded)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     lists.SetRecordLimit(Page::Tables, 2);
     lists.Search(Page::Tables);
     QString count, limit;
@@ -128,7 +128,7 @@ TEST_F(SelectListsTest, RecordLimitReachedSaysLimitExceeded)
 
 TEST_F(SelectListsTest, ViewsByTypeAndViewFieldPattern)
 {
-    TSelectListsKW lists(Source, {});
+    TSelectListsKW lists(Source(), {});
     TSelectListsKW::SetCriterion(lists.qbe_V_View_Element, QStringLiteral("DD_VIEWFIELDNAME"), Op::SQLCompOp_Like,
                                  QStringLiteral("NAME%"));
     lists.Search(Page::Views);
