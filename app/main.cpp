@@ -20,6 +20,7 @@
 #include "kwLook.h"
 #include "main/fMain.h"
 #include "main/fSplash.h"
+#include "overview/BrowseWindowsRegister.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
             ~HideAtEnd() { HideSplash(); }
         } hide;
         actions = std::make_unique<TdmFrmTalvexActions>();
+        RegisterBrowseWindows(*actions);
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).

@@ -1,0 +1,57 @@
+#include "DetailListUtils.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect)
+{
+    auto* list = new QTreeWidget(AParent);
+    list->setObjectName(AName);
+    list->setColumnCount(int(AColumns.size()));
+    list->setHeaderLabels(AColumns);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(AMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsClickable(true);
+    list->header()->setStretchLastSection(true);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    return list;
+}
+
+void ApplyDefaultWidths(QTreeWidget& AList, const QList<int>& AWidths)
+{
+    for (int c = 0; c < AWidths.size() && c < AList.columnCount(); ++c) {
+        AList.resizeColumnToContents(c);
+        if (AList.columnWidth(c) < AWidths[c])
+            AList.setColumnWidth(c, AWidths[c]);
+    }
+}
+
+void SortDetailList(QTreeWidget& AList, int AKey, int ANumericColumn)
+{
+    if (AKey == 0)
+        return;
+    const int col = std::abs(AKey) - 1;
+    QList<QTreeWidgetItem*> items;
+    QTreeWidgetItem* current = AList.currentItem();
+    const QList<QTreeWidgetItem*> selected = AList.selectedItems();
+    while (AList.topLevelItemCount() > 0)
+        items << AList.takeTopLevelItem(0);
+    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        int r;
+        if (col == ANumericColumn)
+            r = a->data(col, Qt::UserRole + 1).toInt() - b->data(col, Qt::UserRole + 1).toInt();
+        else
+            r = a->text(col).compare(b->text(col), Qt::CaseInsensitive);
+        return AKey < 0 ? r > 0 : r < 0;
+    });
+    AList.addTopLevelItems(items);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+    if (current)
+        AList.setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The table details window: one table's description and the views using it, its fields with data
+// element and domain, its parent relationships with their field pairs, and its indexes with their items.
+// Opened by the action module, which reads the table (TTableDetailKW::Read) and hands it over with
+// InitWithV_Table; one window per table name. Only the Fields page is filled at once; the other lists
+// fill the first time their page is shown.
+#include "../actions/dmTalvexActions.h"
+#include "TalvexDetailData.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TfrmTableDetail : public QWidget, public TBrowserWindowKW
+{
+public:
+    QString BrowserObjectKey() const override { return V_DD_TableName; }
+    bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
+    bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
+
+    explicit TfrmTableDetail(QWidget* AParent = nullptr);
+    ~TfrmTableDetail() override;
+
+    // Takes over the table read by the action module.
+    void InitWithV_Table(std::unique_ptr<TTableDetailKW> AV_DD_Table, const TDetailLanguageKW& ALanguage = {});
+    const TTableDetailKW* V_DD_Table() const { return FV_DD_Table.get(); }
+    QString V_DD_TableName;
+
+    // Selects the first field of that name (any case) and shows the Fields page; nothing when none.
+    void SetCurrentFieldByCaption(const QString& ACaption);
+
+    const TDetailFieldKW* SelectedField() const;
+    const TDetailRelationshipKW* SelectedRelation() const;
+    const TDetailIndexKW* SelectedIndex() const;
+    const TDetailViewRefKW* SelectedView() const;
+
+    // Commands the action module calls while this window is active.
+    void mnuPopTreeView_ShowTableRelationFormClick();
+    void mnuPopTreeView_ERPSourceDataViewClick();
+
+    // The widgets, by their component names.
+    QTabWidget* pgcDetail;
+    QTreeWidget *lvField, *lvRelation, *lvIndex, *lvViewList, *lvRelMembers, *lvRelFKMembers, *lvIdxIndex_Items;
+    QStackedWidget* pcDescriptions;
+    QList<QToolButton*> DescButtons;
+    QPushButton *btnShowParentTable, *btnShowDomain, *btnShowEntityTable, *btnShowView, *btnRelShowParentTable,
+        *btnShowFieldInfo;
+    QMenu* mnuPopTreeView;
+
+    bool FFieldLVFilled = false, FRelatLVFilled = false, FIndexLVFilled = false, FViewLVFilled = false;
+    int FFieldLVSortHint = 0, FRelatLVSortHint = 0, FIndexLVSortHint = 0;
+
+    // The read-only value boxes, by caption (for tests and screenshots).
+    QLineEdit* Box(const QString& AName) const;
+    QPlainTextEdit* Memo(const QString& AName) const;
+
+    void ShowTableInfo();
+    void ShowFields();
+    void ShowRelations();
+    void ShowIndexes();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* BuildInfoPage();
+    QWidget* BuildFieldsPage();
+    QWidget* BuildRelationsPage();
+    QWidget* BuildIndexesPage();
+    QLineEdit* AddBox(class QFormLayout* AForm, const QString& ACaption, const QString& AName);
+    QPlainTextEdit* AddMemo(const QString& AName);
+    void PageChanged(int AIndex);
+    void FillFields();
+    void FieldSelected();
+    void FillRelations();
+    void RelationSelected();
+    void FillIndexes();
+    void IndexSelected();
+    void SelectDescPage(int APage, bool APressButton);
+    void SortList(QTreeWidget* AList, int AColumn, int& AHint, bool APositNumeric);
+    void PopupTreeView(QTreeWidget* AList, const QPoint& APos);
+    void ShowParentOfRelation();
+
+    std::unique_ptr<TTableDetailKW> FV_DD_Table;
+    TDetailLanguageKW FLanguage;
+    QButtonGroup* FDescGroup;
+    QHash<QString, QLineEdit*> FBoxes;
+    QHash<QString, QPlainTextEdit*> FMemos;
+    bool FDestroying = false;
+};

@@ -1,0 +1,75 @@
+#include "BrowseWindowsRegister.h"
+
+#include "../actions/dmTalvexActions.h"
+#include "../details/BrowseHooks.h"
+#include "../details/fTableDetail.h"
+#include "../details/fViewDetail.h"
+#include "dmTalvex.h"
+#include "fSelect.h"
+#include "kwDialogUtils.h"
+
+void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
+{
+    AActions.RegisterFormClass(QStringLiteral("TfrmSelect"), {[] {
+                                   return std::make_unique<TfrmSelect>(dmFrmTalvex->msTalvex(), TBrowseLanguageKW::Current());
+                               },
+                                                              TFormKindKW::fkMDIChild, false});
+    AActions.RegisterFormClass(QStringLiteral("TfrmTableDetail"),
+                               {[] { return std::make_unique<TfrmTableDetail>(); }, TFormKindKW::fkMDIChild, false});
+    AActions.RegisterFormClass(QStringLiteral("TfrmViewDetail"),
+                               {[] { return std::make_unique<TfrmViewDetail>(); }, TFormKindKW::fkMDIChild, false});
+
+    TdmFrmTalvexActions* actions = &AActions;
+    AActions.Hooks.NewTableDetail = [actions](const QString& ATableName) -> QWidget* {
+        const TDetailLanguageKW lang = TDetailLanguageKW::Current();
+        std::unique_ptr<TTableDetailKW> table = TTableDetailKW::Read(ATableName, lang);
+        if (!table) {
+            S_EBox(QStringLiteral("Table: ") + ATableName + QStringLiteral(" not found!") + QStringLiteral("\r\n") +
+                   QStringLiteral("Cannot show Details."));
+            return nullptr;
+        }
+        auto* w = static_cast<TfrmTableDetail*>(actions->CreateAndPlaceMDIChild(QStringLiteral("TfrmTableDetail")));
+        w->InitWithV_Table(std::move(table), lang);
+        return w;
+    };
+    AActions.Hooks.NewViewDetail = [actions](const QString& AViewTypeCode, const QString& AViewName) -> QWidget* {
+        std::unique_ptr<TViewDetailKW> view = TViewDetailKW::Read(AViewTypeCode, AViewName, TDetailLanguageKW::Current());
+        if (!view) {
+            S_EBox(QStringLiteral("View: ") + AViewName + QStringLiteral(" not found!") + QStringLiteral("\r\n") +
+                   QStringLiteral("Cannot show Details."));
+            return nullptr;
+        }
+        auto* w = static_cast<TfrmViewDetail*>(actions->CreateAndPlaceMDIChild(QStringLiteral("TfrmViewDetail")));
+        w->InitWithV_View(std::move(view));
+        return w;
+    };
+    AActions.Hooks.SelectTableDetailField = [](QWidget* AWindow, const QString& AFieldName) {
+        if (auto* w = dynamic_cast<TfrmTableDetail*>(AWindow))
+            w->SetCurrentFieldByCaption(AFieldName);
+    };
+    AActions.Hooks.SearchOnFormSelect = [](QWidget* AOverview, int AKind, const QString& AName) {
+        auto* w = dynamic_cast<TfrmSelect*>(AOverview);
+        if (!w)
+            return;
+        switch (AKind) {
+        case 1: w->SearchTblsUsingDomain(AName); break;
+        case 2: w->SearchTblsUsingDataElement(AName); break;
+        case 3:
+        case 4: w->ShowDomain(AName); break;
+        default: break;
+        }
+    };
+
+    TBrowseHooksKW& hooks = BrowseHooks();
+    hooks.TableDetailsShow = [actions](const QString& t, const QString& f) { actions->TableDetailsShow(t, f); };
+    hooks.ViewDetailsShow = [actions](const QString& t, const QString& n) { actions->ViewDetailsShow(t, n); };
+    hooks.ShowDomainOnFormSelect = [actions](const QString& d) { actions->ShowDomainOnFormSelect(d); };
+    hooks.SearchTblsWithDomainOnFormSelect = [actions](const QString& d) { actions->SearchTblsWithDomainOnFormSelect(d); };
+    hooks.SearchTblsWithDataElementOnFormSelect = [actions](const QString& d) {
+        actions->SearchTblsWithDataElementOnFormSelect(d);
+    };
+    hooks.TableRelationShow = [actions](const QString& t) { actions->TableRelationShow(t); };
+    hooks.TableRelationShowSyncIfExist = [actions](const QString& t) { actions->TableRelationShowSyncIfExist(t); };
+    hooks.ERPHierarchyShow = [actions] { actions->ERPHierarchyShow(); };
+    hooks.UpdateFMainMenuItems = [actions](QWidget* ASender) { actions->UpdateFMainMenuItems(ASender); };
+}

@@ -1,0 +1,735 @@
+#include "fSelect.h"
+
+#include "../details/BrowseHooks.h"
+#include "TalvexDomainObj.h"
+#include "db/DataSetTableModel.h"
+#include "fSelectTableQBE.h"
+#include "fSelectViewQBE.h"
+#include "kwDialogUtils.h"
+#include "kwLook.h"
+#include "kwQryCtr.h"
+#include "settings/TalvexProgSettings.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using Op = TSQLCompOperator;
+
+struct TfrmSelect::TPageUi
+{
+    TSelectPageKW Page;
+    QTableView* Grid = nullptr;
+    db::DataSetTableModel* Model = nullptr;
+    QLabel* Count = nullptr;
+    QLabel* Limit = nullptr;
+    QToolButton* Clear = nullptr;
+    QPushButton* Advanced = nullptr;
+    TQBEDBFieldKW* NameFilter = nullptr;
+};
+
+namespace {
+
+const TSelectPageKW AllPages[] = {TSelectPageKW::Tables, TSelectPageKW::Views, TSelectPageKW::DataElements,
+                                  TSelectPageKW::Domains};
+
+int& LimitOption(TSelectPageKW APage)
+{
+    static int none = 0;
+    if (!TalvexProgSetting)
+        return none;
+    switch (APage) {
+    case TSelectPageKW::Tables: return TalvexProgSetting->SelectMaxRecordLimit_Tables;
+    case TSelectPageKW::Views: return TalvexProgSetting->SelectMaxRecordLimit_Views;
+    case TSelectPageKW::DataElements: return TalvexProgSetting->SelectMaxRecordLimit_DataElements;
+    case TSelectPageKW::Domains: break;
+    }
+    return TalvexProgSetting->SelectMaxRecordLimit_Domains;
+}
+
+// The grid columns of a page, in order: field and title.
+QList<QPair<QString, QString>> GridColumns(TSelectPageKW APage)
+{
+    switch (APage) {
+    case TSelectPageKW::Tables:
+        return {{"DD_TABLENAME", "Tbl Name"}, {"SHORT_DESC", "Short Desc"}, {"DD_TABLETYPE", "Tbl Type"},
+                {"NUMBER_OF_CHILD_TABLES", "No. of Child Tbls"}, {"NUMBER_OF_PARENT_TABLES", "No. of Parent Tbls"}};
+    case TSelectPageKW::Views: return {{"DD_VIEWTYPE", "View Type"}, {"DD_VIEWNAME", "View Name"}, {"SHORT_DESC", "Short Desc"}};
+    case TSelectPageKW::DataElements: return {{"DD_DATAELEMENTNAME", "Data Element Name"}, {"SHORT_DESC", "Short Desc"}};
+    case TSelectPageKW::Domains: break;
+    }
+    return {{"DD_DOMAINNAME", "Domain Name"}, {"SHORT_DESC", "Short Desc"}, {"DD_DATATYPE", "Data Type"},
+            {"DD_DATATYPE_ERP", "Datatype ERP"}, {"DATA_LENGTH", "Length"}, {"DATA_DECIMALS", "Decimals"}};
+}
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TfrmSelect::TfrmSelect(TMetaSourceKW& AMetaSource, const TBrowseLanguageKW& ALanguage, QWidget* AParent)
+    : QWidget(AParent), FLists(std::make_unique<TSelectListsKW>(AMetaSource, ALanguage))
+{
+    setObjectName(QStringLiteral("frmSelect"));
+    setWindowTitle(QStringLiteral("Model Overview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(850, 453);
+    dsQBESubjectArea_Table_Include.SetDataSet(&FLists->qbeSubjetArea_Table_Include);
+    dsQBESubjectArea_View_Include.SetDataSet(&FLists->qbeSubjectArea_View_Include);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(9, 9, 9, 9);
+    pgcSelect = new QTabWidget(this);
+    pgcSelect->setObjectName(QStringLiteral("pgcSelect"));
+    root->addWidget(pgcSelect);
+    mnuPopUpSelect = new QMenu(this);
+    mnuPopUpSelect->setObjectName(QStringLiteral("mnuPopUpSelect"));
+    const char* names[] = {"tshTables", "tshViews", "tshDataElements", "tshDomains"};
+    const char* captions[] = {"Tables", "Views", "Data Elements", "Domains"};
+    for (int i = 0; i < 4; ++i) {
+        QWidget* page = BuildPage(AllPages[i]);
+        page->setObjectName(QString::fromLatin1(names[i]));
+        pgcSelect->addTab(page, QString::fromLatin1(captions[i]));
+    }
+    pgcSelect->setCurrentIndex(0);
+    connect(pgcSelect, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
+    PageChanged();
+    {
+        TWaitCursor wait;
+        FLists->qryDD_SubjectArea.Open();
+    }
+    for (TSelectPageKW page : {TSelectPageKW::Tables, TSelectPageKW::Views, TSelectPageKW::Domains,
+                               TSelectPageKW::DataElements}) {
+        RefreshRecordLabels(page);
+        FLists->SetRecordLimit(page, LimitOption(page));
+    }
+    for (auto& ui : FPages)
+        ui->Clear->hide();
+}
+
+TfrmSelect::~TfrmSelect()
+{
+    // The dialogs and grids refer to the lists: they go first.
+    FFrmSelectTableQBE.reset();
+    FFrmSelectViewQBE.reset();
+    for (auto& ui : FPages)
+        ui->Model->SetDataSource(nullptr);
+}
+
+TQBEDBFieldKW* TfrmSelect::AddFilter(QWidget* AParent, QFormLayout* AForm, const QString& ACaption,
+                                     db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp)
+{
+    auto* field = new TQBEDBFieldKW(AParent);
+    field->setObjectName(QStringLiteral("qbe") + AField);
+    field->SetDataSource(&ASource);
+    field->SetDataField(AField);
+    field->SetDesignedCompOp(AOp);
+    AForm->addRow(ACaption, field);
+    return field;
+}
+
+QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
+{
+    auto ui = std::make_unique<TPageUi>();
+    ui->Page = APage;
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    const char* caption = APage == TSelectPageKW::Tables  ? "Filter Tables by:"
+                          : APage == TSelectPageKW::Views ? "Filter Views by:"
+                          : APage == TSelectPageKW::DataElements ? "Filter Data Element by:"
+                                                                 : "Filter Domains by:";
+    auto* filter = new QGroupBox(QString::fromLatin1(caption), page);
+    auto* fh = new QHBoxLayout(filter);
+    auto* form = new QFormLayout;
+    fh->addLayout(form, 1);
+    db::DataSource& src = FLists->FilterSource(APage);
+    switch (APage) {
+    case TSelectPageKW::Tables:
+        ui->NameFilter = AddFilter(filter, form, QStringLiteral("Table Name"), src, QStringLiteral("DD_TABLENAME"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Short Description"), src, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Subject Area ID"), dsQBESubjectArea_Table_Include,
+                  QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq);
+        break;
+    case TSelectPageKW::Views:
+        ui->NameFilter = AddFilter(filter, form, QStringLiteral("View Name"), src, QStringLiteral("DD_VIEWNAME"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Short Description"), src, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Subject Area ID"), dsQBESubjectArea_View_Include,
+                  QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq);
+        AddFilter(filter, form, QStringLiteral("View Type"), src, QStringLiteral("DD_VIEWTYPE"), Op::SQLCompOp_Eq);
+        break;
+    case TSelectPageKW::DataElements:
+        ui->NameFilter = AddFilter(filter, form, QStringLiteral("Data Element Name"), src,
+                                   QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Short Description"), src, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
+        break;
+    case TSelectPageKW::Domains:
+        ui->NameFilter = AddFilter(filter, form, QStringLiteral("Domain Name"), src, QStringLiteral("DD_DOMAINNAME"), Op::SQLCompOp_Like);
+        AddFilter(filter, form, QStringLiteral("Short Description"), src, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
+        break;
+    }
+    auto* buttons = new QVBoxLayout;
+    auto* search = new QPushButton(S_ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Search"), filter);
+    search->setObjectName(QStringLiteral("btnSearch"));
+    search->setToolTip(QStringLiteral("Start actual Qbe selection"));
+    buttons->addWidget(search);
+    if (APage == TSelectPageKW::Tables || APage == TSelectPageKW::Views) {
+        ui->Advanced = new QPushButton(S_ThemeIcon(QStringLiteral("view-list")), QStringLiteral("Advanced Search"), filter);
+        ui->Advanced->setObjectName(QStringLiteral("btnAdvancedSearch"));
+        ui->Advanced->setToolTip(QStringLiteral("open Advanced Search Form"));
+        buttons->addWidget(ui->Advanced);
+        connect(ui->Advanced, &QPushButton::clicked, this, [this, APage] { AdvancedSearch(APage); });
+    }
+    ui->Clear = new QToolButton(filter);
+    ui->Clear->setObjectName(QStringLiteral("btnClear"));
+    ui->Clear->setIcon(S_ThemeIcon(QStringLiteral("document-revert")));
+    ui->Clear->setToolTip(QStringLiteral("clear the search criteria"));
+    buttons->addWidget(ui->Clear);
+    buttons->addStretch();
+    fh->addLayout(buttons);
+    connect(search, &QPushButton::clicked, this, [this, APage] { Search(APage); });
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), filter);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, this, [this, APage] { Search(APage); });
+    }
+    connect(ui->Clear, &QToolButton::clicked, this, [this, APage] {
+        FLists->Clear(APage);
+        AfterOpen(APage);
+    });
+    v->addWidget(filter);
+
+    ui->Grid = new QTableView(page);
+    ui->Grid->setObjectName(APage == TSelectPageKW::Tables  ? QStringLiteral("grdV_DD_Table")
+                            : APage == TSelectPageKW::Views ? QStringLiteral("grdV_DD_View")
+                            : APage == TSelectPageKW::DataElements ? QStringLiteral("grdV_DD_DataElement")
+                                                                   : QStringLiteral("grdV_DD_Domain"));
+    ui->Model = new db::DataSetTableModel(ui->Grid);
+    ui->Model->SetDataSource(&FLists->ListSource(APage));
+    ui->Grid->setModel(ui->Model);
+    ui->Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Grid->verticalHeader()->setDefaultSectionSize(ui->Grid->fontMetrics().height() + 6);
+    ui->Grid->horizontalHeader()->setStretchLastSection(true);
+    ui->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, APage] { CurrentRowChanged(APage); });
+    connect(ui->Model, &QAbstractItemModel::modelReset, this, [this, APage] {
+        // The model offers the rows of a new result: keep the cursor and the selection in step.
+        FPages[int(APage)]->Grid->selectionModel()->clear();
+        CurrentRowChanged(APage);
+    });
+    connect(ui->Grid, &QTableView::doubleClicked, this, [this, APage] {
+        if (APage == TSelectPageKW::Tables)
+            mnuPopTableInfoClick();
+        else if (APage == TSelectPageKW::Views)
+            mnuPopViewInfoClick();
+    });
+    connect(ui->Grid, &QWidget::customContextMenuRequested, this, [this, APage](const QPoint& p) {
+        PrepareSelectPopup(APage);
+        mnuPopUpSelect->popup(FPages[int(APage)]->Grid->viewport()->mapToGlobal(p));
+    });
+
+    QWidget* body = ui->Grid;
+    if (APage == TSelectPageKW::DataElements || APage == TSelectPageKW::Domains) {
+        auto* split = new QSplitter(page);
+        split->addWidget(ui->Grid);
+        auto* panel = new QWidget(split);
+        panel->setMinimumWidth(250);
+        auto* pf = new QFormLayout(panel);
+        auto box = [this, pf](const QString& caption, const QString& name, QPushButton* button = nullptr) {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(name);
+            S_SetReadOnlyLook(*edit);
+            FDetailBoxes.insert(name, edit);
+            if (button) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(edit);
+                row->addWidget(button);
+                pf->addRow(caption, row);
+            } else
+                pf->addRow(caption, edit);
+        };
+        if (APage == TSelectPageKW::DataElements) {
+            btnShowDomainDetails = new QPushButton(S_ThemeIcon(QStringLiteral("go-jump")), QString(), panel);
+            btnShowDomainDetails->setObjectName(QStringLiteral("btnShowDomainDetails"));
+            btnShowDomainDetails->setToolTip(QStringLiteral("Show Domain Details"));
+            btnShowDomainDetails->setEnabled(false);
+            box(QStringLiteral("Data Elmnt Name"), QStringLiteral("deName"));
+            box(QStringLiteral("Short Desc"), QStringLiteral("deShortDesc"));
+            box(QStringLiteral("Domain Name"), QStringLiteral("deDomainName"), btnShowDomainDetails);
+            box(QStringLiteral("Long Desc"), QStringLiteral("deLongDesc"));
+            connect(btnShowDomainDetails, &QPushButton::clicked, this, [this] {
+                const QString name = CurrentValue(TSelectPageKW::DataElements, QStringLiteral("DD_DOMAINNAME")).trimmed();
+                if (!name.isEmpty() && BrowseHooks().ShowDomainOnFormSelect)
+                    BrowseHooks().ShowDomainOnFormSelect(name);
+            });
+        } else {
+            btnShowEntityTableDetails = new QPushButton(S_ThemeIcon(QStringLiteral("go-jump")), QString(), panel);
+            btnShowEntityTableDetails->setObjectName(QStringLiteral("btnShowEntityTableDetails"));
+            btnShowEntityTableDetails->setToolTip(QStringLiteral("Show Entity Table Details"));
+            btnShowEntityTableDetails->setEnabled(false);
+            box(QStringLiteral("Domain Name"), QStringLiteral("doName"));
+            box(QStringLiteral("Short Desc"), QStringLiteral("doShortDesc"));
+            box(QStringLiteral("Data Type"), QStringLiteral("doDataType"));
+            box(QStringLiteral("Length"), QStringLiteral("doLength"));
+            box(QStringLiteral("Entity Table"), QStringLiteral("doEntityTable"), btnShowEntityTableDetails);
+            box(QStringLiteral("Datatype ERP"), QStringLiteral("doDataTypeERP"));
+            auto* values = new QGroupBox(QStringLiteral("Domain Values"), panel);
+            auto* vv = new QVBoxLayout(values);
+            lvDomainValue = new QTreeWidget(values);
+            lvDomainValue->setObjectName(QStringLiteral("lvDomainValue"));
+            lvDomainValue->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Short Desc")});
+            lvDomainValue->setRootIsDecorated(false);
+            vv->addWidget(lvDomainValue);
+            pf->addRow(values);
+            connect(btnShowEntityTableDetails, &QPushButton::clicked, this, [this] {
+                const QString name = CurrentValue(TSelectPageKW::Domains, QStringLiteral("DD_LOOKUP_ENTITYNAME")).trimmed();
+                if (!name.isEmpty() && BrowseHooks().TableDetailsShow)
+                    BrowseHooks().TableDetailsShow(name, {});
+            });
+        }
+        split->setStretchFactor(0, 1);
+        body = split;
+    }
+    v->addWidget(body, 1);
+
+    auto* bottom = new QHBoxLayout;
+    ui->Count = new QLabel(page);
+    ui->Count->setObjectName(QStringLiteral("lblRecordCount"));
+    ui->Limit = new QLabel(page);
+    ui->Limit->setObjectName(QStringLiteral("lblRecordLimit"));
+    QPalette warn = ui->Limit->palette();
+    warn.setColor(QPalette::WindowText, warn.color(QPalette::Link));
+    ui->Limit->setPalette(warn);
+    auto* change = new QPushButton(QStringLiteral("Change No of Rec Limit"), page);
+    change->setObjectName(QStringLiteral("btnChangeRecLimit"));
+    connect(change, &QPushButton::clicked, this, [this, APage] { ChangeRecordLimit(APage); });
+    bottom->addWidget(ui->Count);
+    bottom->addSpacing(5);
+    bottom->addWidget(ui->Limit);
+    bottom->addStretch();
+    bottom->addWidget(change);
+    v->addLayout(bottom);
+
+    FLists->ListSource(APage).OnAfterQBE = [this, APage](TDataSourceBaseKW&) { AfterOpen(APage); };
+    FPages.push_back(std::move(ui));
+    return page;
+}
+
+QLineEdit* TfrmSelect::DetailBox(const QString& AName) const
+{
+    return FDetailBoxes.value(AName);
+}
+
+TSelectPageKW TfrmSelect::ActivePage() const
+{
+    return AllPages[qBound(0, pgcSelect->currentIndex(), 3)];
+}
+
+void TfrmSelect::SetActivePage(TSelectPageKW APage)
+{
+    pgcSelect->setCurrentIndex(int(APage));
+}
+
+void TfrmSelect::PageChanged()
+{
+    const char* captions[] = {"Model Overview [Tables]", "Model Overview [Views]", "Model Overview [Data Elements]",
+                              "Model Overview [Domains]"};
+    setWindowTitle(QString::fromLatin1(captions[int(ActivePage())]));
+    if (TQBEDBFieldKW* name = FPages[int(ActivePage())]->NameFilter; name && name->isVisible())
+        name->setFocus();
+    if (BrowseHooks().UpdateFMainMenuItems)
+        BrowseHooks().UpdateFMainMenuItems(this);
+}
+
+void TfrmSelect::Search(TSelectPageKW APage)
+{
+    TWaitCursor wait;
+    FLists->Search(APage);
+    AfterOpen(APage);
+}
+
+void TfrmSelect::AfterOpen(TSelectPageKW APage)
+{
+    TPageUi& ui = *FPages[int(APage)];
+    if (BrowseHooks().UpdateFMainMenuItems)
+        BrowseHooks().UpdateFMainMenuItems(this);
+    const bool criteria = FLists->Query(APage).IsQBEClause();
+    ui.Clear->setVisible(criteria);
+    if (ui.Advanced)
+        ui.Advanced->setIcon(S_ThemeIcon(criteria ? QStringLiteral("edit-find") : QStringLiteral("view-list")));
+    RefreshRecordLabels(APage);
+    if (FLists->Query(APage).Active()) {
+        // Only the designed columns show, in their order and with their titles.
+        TQueryKW& q = FLists->Query(APage);
+        const auto columns = GridColumns(APage);
+        for (int i = 0; i < q.Fields().Count(); ++i)
+            q.Fields()[i].SetVisible(false);
+        for (int i = 0; i < columns.size(); ++i)
+            if (db::Field* f = q.FindField(columns[i].first)) {
+                f->SetVisible(true);
+                f->SetDisplayLabel(columns[i].second);
+                f->SetIndex(i);
+            }
+        ui.Model->SetDataSource(nullptr);
+        ui.Model->SetDataSource(&FLists->ListSource(APage));
+        ui.Grid->resizeColumnsToContents();
+        if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
+            ui.Grid->selectRow(0);
+    }
+}
+
+void TfrmSelect::RefreshRecordLabels(TSelectPageKW APage)
+{
+    TPageUi& ui = *FPages[int(APage)];
+    QString count, limit;
+    FLists->RecordLabels(APage, count, limit);
+    ui.Count->setText(count);
+    ui.Limit->setText(limit);
+    ui.Limit->setVisible(!limit.isEmpty());
+}
+
+void TfrmSelect::ChangeRecordLimit(TSelectPageKW APage)
+{
+    FLists->Query(APage).DisplayChangeDialogForMaxRecord(true);
+    LimitOption(APage) = FLists->Query(APage).MaxRecords();
+    if (TalvexProgSetting)
+        TalvexProgSetting->WriteToReg_Options_SelectMaxRecordLimits();
+    RefreshRecordLabels(APage);
+}
+
+QLabel* TfrmSelect::CountLabel(TSelectPageKW APage) const { return FPages[int(APage)]->Count; }
+QLabel* TfrmSelect::LimitLabel(TSelectPageKW APage) const { return FPages[int(APage)]->Limit; }
+QTableView* TfrmSelect::Grid(TSelectPageKW APage) const { return FPages[int(APage)]->Grid; }
+QToolButton* TfrmSelect::ClearButton(TSelectPageKW APage) const { return FPages[int(APage)]->Clear; }
+TQBEDBFieldKW* TfrmSelect::NameFilter(TSelectPageKW APage) const { return FPages[int(APage)]->NameFilter; }
+
+bool TfrmSelect::HasRows(TSelectPageKW APage)
+{
+    TQueryKW& q = FLists->Query(APage);
+    return q.Active() && !(q.Bof() && q.Eof()) &&
+           FLists->ListSource(APage).DisplayMode() == TDataSourceKWDisplayMode::DataSourceKWDispData;
+}
+
+bool TfrmSelect::CanShowTableInfo()
+{
+    return ActivePage() == TSelectPageKW::Tables && HasRows(TSelectPageKW::Tables);
+}
+
+bool TfrmSelect::CanShowViewInfo()
+{
+    return ActivePage() == TSelectPageKW::Views && HasRows(TSelectPageKW::Views);
+}
+
+QString TfrmSelect::CurrentValue(TSelectPageKW APage, const QString& AField)
+{
+    TQueryKW& q = FLists->Query(APage);
+    if (!q.Active() || (q.Eof() && q.Bof()))
+        return {};
+    return q.FieldByName(AField).AsString();
+}
+
+void TfrmSelect::CurrentRowChanged(TSelectPageKW APage)
+{
+    TPageUi& ui = *FPages[int(APage)];
+    const QModelIndex cur = ui.Grid->selectionModel()->currentIndex();
+    if (cur.isValid())
+        ui.Model->MoveCursorToRow(cur.row());
+    if (APage == TSelectPageKW::Tables && CanShowTableInfo() && BrowseHooks().TableRelationShowSyncIfExist)
+        BrowseHooks().TableRelationShowSyncIfExist(CurrentValue(APage, QStringLiteral("DD_TABLENAME")));
+    if (APage == TSelectPageKW::DataElements) {
+        DetailBox(QStringLiteral("deName"))->setText(CurrentValue(APage, QStringLiteral("DD_DATAELEMENTNAME")));
+        DetailBox(QStringLiteral("deShortDesc"))->setText(CurrentValue(APage, QStringLiteral("SHORT_DESC")));
+        const QString domain = CurrentValue(APage, QStringLiteral("DD_DOMAINNAME"));
+        DetailBox(QStringLiteral("deDomainName"))->setText(domain);
+        DetailBox(QStringLiteral("deLongDesc"))->setText(CurrentValue(APage, QStringLiteral("LONG_DESC")));
+        btnShowDomainDetails->setEnabled(!domain.trimmed().isEmpty());
+    } else if (APage == TSelectPageKW::Domains) {
+        DetailBox(QStringLiteral("doName"))->setText(CurrentValue(APage, QStringLiteral("DD_DOMAINNAME")));
+        DetailBox(QStringLiteral("doShortDesc"))->setText(CurrentValue(APage, QStringLiteral("SHORT_DESC")));
+        const QString type = CurrentValue(APage, QStringLiteral("DD_DATATYPE"));
+        DetailBox(QStringLiteral("doDataType"))
+            ->setText(type.isEmpty() ? QString() : TDD_DataType_Enum::TypeToDescText(TDD_DataType_Enum::StringToType(type)));
+        DetailBox(QStringLiteral("doLength"))->setText(CurrentValue(APage, QStringLiteral("DATA_LENGTH")));
+        const QString entity = CurrentValue(APage, QStringLiteral("DD_LOOKUP_ENTITYNAME"));
+        DetailBox(QStringLiteral("doEntityTable"))->setText(entity);
+        DetailBox(QStringLiteral("doDataTypeERP"))->setText(CurrentValue(APage, QStringLiteral("DD_DATATYPE_ERP")));
+        btnShowEntityTableDetails->setEnabled(!entity.trimmed().isEmpty());
+        FillDomainValues();
+    }
+}
+
+void TfrmSelect::FillDomainValues()
+{
+    lvDomainValue->clear();
+    if (!HasRows(TSelectPageKW::Domains))
+        return;
+    TQueryKW& values = FLists->qryV_DD_DomainValue;
+    // The values follow the current domain; re-read them for it.
+    values.Close();
+    values.Open();
+    for (; !values.Eof(); values.Next())
+        new QTreeWidgetItem(lvDomainValue, {values.FieldByName(QStringLiteral("DD_DOMAINVALUE_KEY")).AsString(),
+                                            values.FieldByName(QStringLiteral("SHORT_DESC")).AsString()});
+}
+
+void TfrmSelect::ShowDomain(const QString& ADomainName)
+{
+    FLists->ShowDomain(ADomainName);
+    AfterOpen(TSelectPageKW::Domains);
+    SetActivePage(TSelectPageKW::Domains);
+}
+
+void TfrmSelect::SearchTblsUsingDomain(const QString& ADomainName)
+{
+    if (ADomainName.isEmpty())
+        return;
+    FLists->SearchTblsUsingDomain(ADomainName);
+    AfterOpen(TSelectPageKW::Tables);
+    SetActivePage(TSelectPageKW::Tables);
+}
+
+void TfrmSelect::SearchTblsUsingDataElement(const QString& ADataElementName)
+{
+    if (ADataElementName.isEmpty())
+        return;
+    FLists->SearchTblsUsingDataElement(ADataElementName);
+    AfterOpen(TSelectPageKW::Tables);
+    SetActivePage(TSelectPageKW::Tables);
+}
+
+void TfrmSelect::mnuPopTableInfoClick()
+{
+    if (CanShowTableInfo() && BrowseHooks().TableDetailsShow)
+        BrowseHooks().TableDetailsShow(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")), {});
+}
+
+void TfrmSelect::mnuPopViewInfoClick()
+{
+    if (CanShowViewInfo() && BrowseHooks().ViewDetailsShow)
+        BrowseHooks().ViewDetailsShow(CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWTYPE")),
+                                      CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWNAME")));
+}
+
+void TfrmSelect::mnuPopTableRelationsClick()
+{
+    if (CanShowTableInfo() && BrowseHooks().TableRelationShow)
+        BrowseHooks().TableRelationShow(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")));
+}
+
+void TfrmSelect::ERPHierarchyShow()
+{
+    if (CanShowTableInfo()) {
+        if (BrowseHooks().ERPHierarchyShowByTableName)
+            BrowseHooks().ERPHierarchyShowByTableName(-1, CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")));
+    } else if (CanShowViewInfo()) {
+        if (BrowseHooks().ERPHierarchyShowByViewName)
+            BrowseHooks().ERPHierarchyShowByViewName(-1, CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWTYPE")),
+                                                     CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWNAME")));
+    } else if (BrowseHooks().ERPHierarchyShow)
+        BrowseHooks().ERPHierarchyShow();
+}
+
+bool TfrmSelect::TestTableClassForERPShow()
+{
+    if (!CanShowTableInfo())
+        return false;
+    const QString type = CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE"));
+    if (IsPhysicalOrPoolTableType(TDD_TableType_Enum::StringToType(type)))
+        return true;
+    S_WBox(BrowseShortProductName() + QStringLiteral(" supports \"Transparent\" and \"SAP-Pool\" Tables") +
+           QStringLiteral("\r\n") + QStringLiteral("for ERP source data display!"));
+    return false;
+}
+
+bool TfrmSelect::TestTableClassForSQLShow()
+{
+    if (!CanShowTableInfo())
+        return false;
+    const QString type = CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE"));
+    if (IsPhysicalOrPoolTableType(TDD_TableType_Enum::StringToType(type)))
+        return true;
+    S_EBox(BrowseShortProductName() + QStringLiteral(" supports Transparent and Pool SAP Tables") + QStringLiteral("\r\n") +
+           QStringLiteral("(\"TRANSP\" and \"POOL\" Table-Class)") + QStringLiteral("\r\n") +
+           QStringLiteral("for SQL statement creation!"));
+    return false;
+}
+
+void TfrmSelect::mnuPopSourceDataViewClick()
+{
+    if (!TestTableClassForERPShow() || !BrowseHooks().ERPSourceDataShow)
+        return;
+    BrowseHooks().ERPSourceDataShow(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                                    CurrentValue(TSelectPageKW::Tables, QStringLiteral("PHYSICAL_TABLENAME")),
+                                    CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
+}
+
+void TfrmSelect::ExportSourceData(bool AFullSelection)
+{
+    TQueryKW& q = FLists->qryV_DD_Table;
+    if (!q.Active() || (q.Bof() && q.Eof())) {
+        S_IBox(QStringLiteral("Batch Export: No tables in selection"));
+        return;
+    }
+    QStringList names;
+    q.DisableControls();
+    if (AFullSelection)
+        for (q.First(); !q.Eof(); q.Next())
+            names << q.FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
+    else
+        names << q.FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
+    q.EnableControls();
+    if (BrowseHooks().ExportSourceData)
+        BrowseHooks().ExportSourceData(names);
+}
+
+QStringList TfrmSelect::GetSelectedTablesFromDBGrid()
+{
+    QStringList names;
+    TPageUi& ui = *FPages[int(TSelectPageKW::Tables)];
+    const int keep = ui.Model->RowOfCursor();
+    for (const QModelIndex& row : ui.Grid->selectionModel()->selectedRows())
+        if (ui.Model->MoveCursorToRow(row.row()))
+            names << CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME"));
+    if (keep >= 0)
+        ui.Model->MoveCursorToRow(keep);
+    return names;
+}
+
+QList<QPair<QString, QString>> TfrmSelect::GetSelectedViewsFromDBGrid()
+{
+    QList<QPair<QString, QString>> views;
+    TPageUi& ui = *FPages[int(TSelectPageKW::Views)];
+    const int keep = ui.Model->RowOfCursor();
+    for (const QModelIndex& row : ui.Grid->selectionModel()->selectedRows())
+        if (ui.Model->MoveCursorToRow(row.row()))
+            views << qMakePair(CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWTYPE")),
+                               CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWNAME")));
+    if (keep >= 0)
+        ui.Model->MoveCursorToRow(keep);
+    return views;
+}
+
+void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
+{
+    mnuPopUpSelect->clear();
+    const bool tableInfo = CanShowTableInfo();
+    const bool viewInfo = CanShowViewInfo();
+    auto add = [this](const QString& name, const QString& caption, const QString& hint, bool visible, auto&& slot) {
+        QAction* a = mnuPopUpSelect->addAction(caption);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setVisible(visible);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("mnuPopTableInfo"), QStringLiteral("Table Details"),
+        QStringLiteral("Show detailed Information about the selected Table"), tableInfo, [this] { mnuPopTableInfoClick(); });
+    add(QStringLiteral("mnuPopTableRelations"), QStringLiteral("Table Relationships"),
+        QStringLiteral("Show all related Tables of the selected Table"), tableInfo, [this] { mnuPopTableRelationsClick(); });
+    add(QStringLiteral("mnuPopViewInfo"), QStringLiteral("View Details"),
+        QStringLiteral("Show detailed Information about the selected View"), viewInfo, [this] { mnuPopViewInfoClick(); });
+    mnuPopUpSelect->addSeparator();
+    add(QStringLiteral("mnuPopSelectAll"), QStringLiteral("Select All"), {}, true,
+        [this, APage] { FPages[int(APage)]->Grid->selectAll(); });
+    mnuPopUpSelect->addSeparator();
+    add(QStringLiteral("mnuPopFindTableInTree"), QStringLiteral("Find Table in..."), {}, tableInfo, [this] { ERPHierarchyShow(); });
+    add(QStringLiteral("mnuPopFindViewInTree"), QStringLiteral("Find View in..."), {}, viewInfo, [this] { ERPHierarchyShow(); });
+    add(QStringLiteral("mnuPopDomainSearch"), QStringLiteral("Find Tables using Domain"), {},
+        ActivePage() == TSelectPageKW::Domains, [this] {
+            const QString name = CurrentValue(TSelectPageKW::Domains, QStringLiteral("DD_DOMAINNAME")).trimmed();
+            if (!name.isEmpty() && BrowseHooks().SearchTblsWithDomainOnFormSelect)
+                BrowseHooks().SearchTblsWithDomainOnFormSelect(name);
+        });
+    add(QStringLiteral("mnuPopDataElementSearch"), QStringLiteral("Find Tables using DataElement"), {},
+        ActivePage() == TSelectPageKW::DataElements, [this] {
+            const QString name = CurrentValue(TSelectPageKW::DataElements, QStringLiteral("DD_DATAELEMENTNAME")).trimmed();
+            if (!name.isEmpty() && BrowseHooks().SearchTblsWithDataElementOnFormSelect)
+                BrowseHooks().SearchTblsWithDataElementOnFormSelect(name);
+        });
+    mnuPopUpSelect->addSeparator();
+    add(QStringLiteral("mnuPopSourceDataView"), QStringLiteral("Drill into Source Data"),
+        QStringLiteral("Drill into data of the selected Table"), tableInfo, [this] { mnuPopSourceDataViewClick(); });
+    // The source export always acts on the tables list, so it is offered only where that list is shown.
+    add(QStringLiteral("mnuPopExportSourceData"), QStringLiteral("Export Source Data"),
+        QStringLiteral("Export selected table to flatfile"), tableInfo, [this] { ExportSourceData(false); });
+    add(QStringLiteral("mnuPopExportSourceDataBetaBatchMode"), QStringLiteral("Export Source Data (Full Selection)"),
+        QStringLiteral("Exports tables to flatfiles"), tableInfo, [this] { ExportSourceData(true); });
+    mnuPopUpSelect->addSeparator();
+    add(QStringLiteral("mnuPopTablePropExport"), QStringLiteral("Export Table Properties"), {}, tableInfo, [this] {
+        if (TestTableClassForSQLShow() && BrowseHooks().TablePropExportForTableShow)
+            BrowseHooks().TablePropExportForTableShow(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                                                      CurrentValue(TSelectPageKW::Tables, QStringLiteral("PHYSICAL_TABLENAME")),
+                                                      CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
+    });
+    mnuPopUpSelect->addSeparator();
+    add(QStringLiteral("mnuPopCreateSQLScripts"), QStringLiteral("Create SQL Scripts"), {}, tableInfo, [this] {
+        if (TestTableClassForSQLShow() && BrowseHooks().CreateSQLScriptsForTableShow)
+            BrowseHooks().CreateSQLScriptsForTableShow(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                                                       CurrentValue(TSelectPageKW::Tables, QStringLiteral("PHYSICAL_TABLENAME")),
+                                                       CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
+    });
+}
+
+bool TfrmSelect::CanRunBrowserCommand(TBrowserCommandKW ACommand) const
+{
+    auto* self = const_cast<TfrmSelect*>(this); // the answers look at the open lists, which do not change
+    switch (ACommand) {
+    case TBrowserCommandKW::bcTableDetails:
+    case TBrowserCommandKW::bcTableRelationships:
+    case TBrowserCommandKW::bcDrillDown: return self->CanShowTableInfo();
+    case TBrowserCommandKW::bcViewDetails: return self->CanShowViewInfo();
+    case TBrowserCommandKW::bcApplicationHierarchy: return true;
+    }
+    return false;
+}
+
+bool TfrmSelect::RunBrowserCommand(TBrowserCommandKW ACommand)
+{
+    switch (ACommand) {
+    case TBrowserCommandKW::bcTableDetails: mnuPopTableInfoClick(); return true;
+    case TBrowserCommandKW::bcViewDetails: mnuPopViewInfoClick(); return true;
+    case TBrowserCommandKW::bcTableRelationships: mnuPopTableRelationsClick(); return true;
+    case TBrowserCommandKW::bcDrillDown: mnuPopSourceDataViewClick(); return true;
+    case TBrowserCommandKW::bcApplicationHierarchy: ERPHierarchyShow(); return true;
+    }
+    return false;
+}
+
+void TfrmSelect::AdvancedSearch(TSelectPageKW APage)
+{
+    if (APage == TSelectPageKW::Tables) {
+        if (!FFrmSelectTableQBE) {
+            FFrmSelectTableQBE = std::make_unique<TfrmSelectTableQBE>(this);
+            FFrmSelectTableQBE->Init(this);
+        }
+        if (S_ShowModal(*FFrmSelectTableQBE) == QDialog::Accepted)
+            AfterOpen(APage);
+    } else if (APage == TSelectPageKW::Views) {
+        if (!FFrmSelectViewQBE) {
+            FFrmSelectViewQBE = std::make_unique<TfrmSelectViewQBE>(this);
+            FFrmSelectViewQBE->Init(this);
+        }
+        if (S_ShowModal(*FFrmSelectViewQBE) == QDialog::Accepted)
+            AfterOpen(APage);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The "Model Overview": an MDI child with four pages listing the repository's tables, views, data
+// elements and domains, each with a query-by-example filter bar, a record limit, a grid and a shared
+// popup menu from which the user opens details, relationships, source data and exports. The lists stay
+// closed until the user starts a search. Always created anew; several may be open at once.
+#include "../actions/dmTalvexActions.h"
+#include "fSelectLists.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class QLineEdit;
+class TQBEDBFieldKW;
+class TfrmSelectTableQBE;
+class TfrmSelectViewQBE;
+namespace db {
+class DataSetTableModel;
+}
+
+class TfrmSelect : public QWidget, public TBrowserWindowKW
+{
+public:
+    bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
+    bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
+
+    explicit TfrmSelect(TMetaSourceKW& AMetaSource, const TBrowseLanguageKW& ALanguage, QWidget* AParent = nullptr);
+    ~TfrmSelect() override;
+
+    TSelectListsKW& Lists() { return *FLists; }
+    TSelectPageKW ActivePage() const;
+    void SetActivePage(TSelectPageKW APage);
+
+    bool CanShowTableInfo();
+    bool CanShowViewInfo();
+    void ERPHierarchyShow();
+    void SearchTblsUsingDomain(const QString& ADomainName);
+    void SearchTblsUsingDataElement(const QString& ADataElementName);
+    void ShowDomain(const QString& ADomainName);
+    // True when the current table row can show source data; else warns (when a table row exists).
+    bool TestTableClassForERPShow();
+    bool TestTableClassForSQLShow();
+    // The names of the selected rows of the tables / views grid (views: type code and name).
+    QStringList GetSelectedTablesFromDBGrid();
+    QList<QPair<QString, QString>> GetSelectedViewsFromDBGrid();
+
+    void mnuPopTableInfoClick();
+    void mnuPopViewInfoClick();
+    void mnuPopTableRelationsClick();
+    void mnuPopSourceDataViewClick();
+    // "Export Source Data" (current table row) and "(Full Selection)" (every row of the table list).
+    void ExportSourceData(bool AFullSelection);
+    // Builds the grid popup for the grid of APage as it would open (for tests and the menu itself).
+    void PrepareSelectPopup(TSelectPageKW APage);
+    QMenu* mnuPopUpSelect;
+
+    void Search(TSelectPageKW APage);
+    void ChangeRecordLimit(TSelectPageKW APage);
+    // The record-count and limit labels of a page.
+    QLabel* CountLabel(TSelectPageKW APage) const;
+    QLabel* LimitLabel(TSelectPageKW APage) const;
+    QTableView* Grid(TSelectPageKW APage) const;
+    QToolButton* ClearButton(TSelectPageKW APage) const;
+    TQBEDBFieldKW* NameFilter(TSelectPageKW APage) const;
+
+    QTabWidget* pgcSelect;
+    QTreeWidget* lvDomainValue;
+    QPushButton *btnShowDomainDetails, *btnShowEntityTableDetails;
+    std::unique_ptr<TfrmSelectTableQBE> FFrmSelectTableQBE;
+    std::unique_ptr<TfrmSelectViewQBE> FFrmSelectViewQBE;
+    void AdvancedSearch(TSelectPageKW APage);
+
+    QLineEdit* DetailBox(const QString& AName) const;
+
+private:
+    struct TPageUi;
+    QWidget* BuildPage(TSelectPageKW APage);
+    TQBEDBFieldKW* AddFilter(QWidget* AParent, class QFormLayout* AForm, const QString& ACaption,
+                             db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp);
+    void AfterOpen(TSelectPageKW APage);
+    void RefreshRecordLabels(TSelectPageKW APage);
+    void PageChanged();
+    void CurrentRowChanged(TSelectPageKW APage);
+    QString CurrentValue(TSelectPageKW APage, const QString& AField);
+    bool HasRows(TSelectPageKW APage);
+    void FillDomainValues();
+
+    std::unique_ptr<TSelectListsKW> FLists;
+    TDataSourceKW dsQBESubjectArea_Table_Include, dsQBESubjectArea_View_Include;
+    std::vector<std::unique_ptr<TPageUi>> FPages;
+    QHash<QString, QLineEdit*> FDetailBoxes;
+};

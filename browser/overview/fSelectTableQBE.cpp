@@ -1,0 +1,266 @@
+#include "fSelectTableQBE.h"
+
+#include "db/DataSetTableModel.h"
+#include "fSelect.h"
+#include "kwLook.h"
+#include "kwQryCtr.h"
+#include "kwSchBankFieldOps.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Op = TSQLCompOperator;
+
+TfrmSelectQBEBaseKW::TfrmSelectQBEBaseKW(QWidget* AParent) : QDialog(AParent)
+{
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+}
+
+TfrmSelectQBEBaseKW::~TfrmSelectQBEBaseKW()
+{
+    // The fields go before the data sources they are bound to.
+    for (auto& f : FFields)
+        f.second->SetDataSource(nullptr);
+}
+
+TDataSourceKW& TfrmSelectQBEBaseKW::SourceOf(TQBEDataSetKW& AQBE)
+{
+    for (auto& s : FSources)
+        if (s->GetDataSet() == &AQBE)
+            return *s;
+    FSources.push_back(std::make_unique<TDataSourceKW>());
+    FSources.back()->SetDataSet(&AQBE);
+    return *FSources.back();
+}
+
+TQBEDBFieldKW* TfrmSelectQBEBaseKW::AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField, TSQLCompOperator AOp)
+{
+    auto* field = new TQBEDBFieldKW(AParent);
+    field->setObjectName(QStringLiteral("qbe") + AField);
+    field->SetDataSource(&SourceOf(AQBE));
+    field->SetDataField(AField);
+    field->SetDesignedCompOp(AOp);
+    FFields.emplace_back(&AQBE, field);
+    return field;
+}
+
+TQBEDBFieldKW* TfrmSelectQBEBaseKW::Field(const TQBEDataSetKW* AQBE, const QString& AField) const
+{
+    for (const auto& f : FFields)
+        if (f.first == AQBE && f.second->objectName() == QStringLiteral("qbe") + AField)
+            return f.second;
+    return nullptr;
+}
+
+QWidget* TfrmSelectQBEBaseKW::GridPage(TQBEDataSetKW& AQBE, const QString& AColumns)
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("Enter Multiple Search Criteria:"), page);
+    auto* gv = new QVBoxLayout(group);
+    auto* grid = new QTableView(group);
+    grid->setObjectName(QStringLiteral("grdCriterias"));
+    auto* model = new db::DataSetTableModel(grid);
+    model->SetDataSource(&SourceOf(AQBE));
+    grid->setModel(model);
+    // Only the designed columns are offered.
+    const QStringList shown = AColumns.split(QLatin1Char(';'));
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (db::Field* f = model->FieldOfColumn(c); f && !shown.contains(f->FieldName()))
+            grid->hideColumn(c);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    gv->addWidget(grid);
+    v->addWidget(group);
+    return page;
+}
+
+void TfrmSelectQBEBaseKW::FinishLayout()
+{
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(9, 9, 9, 9);
+    v->addWidget(PageControl, 1);
+    auto* bottom = new QHBoxLayout;
+    auto* clear = new QToolButton(this);
+    clear->setObjectName(QStringLiteral("btnClearFilter"));
+    clear->setText(QStringLiteral("Clear Filter"));
+    clear->setIcon(S_ThemeIcon(QStringLiteral("document-revert")));
+    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(clear, &QToolButton::clicked, this, [this] { ClearFilter(); });
+    bottom->addWidget(clear);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
+    box->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    bottom->addWidget(box, 1);
+    v->addLayout(bottom);
+    PageControl->setCurrentIndex(0);
+}
+
+void TfrmSelectQBEBaseKW::ClearFilter()
+{
+    if (!FMainFrmSelect)
+        return;
+    FMainFrmSelect->Lists().Clear(IsTables() ? TSelectPageKW::Tables : TSelectPageKW::Views);
+}
+
+void TfrmSelectQBEBaseKW::done(int r)
+{
+    QDialog::done(r);
+    if (r == QDialog::Accepted && FMainFrmSelect)
+        FMainFrmSelect->Lists().Search(IsTables() ? TSelectPageKW::Tables : TSelectPageKW::Views);
+}
+
+TfrmSelectTableQBE::TfrmSelectTableQBE(QWidget* AParent) : TfrmSelectQBEBaseKW(AParent)
+{
+    setObjectName(QStringLiteral("frmSelectTableQBE"));
+    setWindowTitle(QStringLiteral("Filter Tables by"));
+}
+
+void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
+{
+    FMainFrmSelect = AFrm;
+    TSelectListsKW& l = AFrm->Lists();
+    auto* standard = new QWidget;
+    auto* sv = new QVBoxLayout(standard);
+    auto* form = new QFormLayout;
+    const std::pair<const char*, std::pair<const char*, Op>> tableFields[] = {
+        {"Table Name", {"DD_TABLENAME", Op::SQLCompOp_Like}},
+        {"Short Description", {"SHORT_DESC", Op::SQLCompOp_Like}},
+        {"Table Type", {"DD_TABLETYPE", Op::SQLCompOp_Like}},
+        {"Physical Tbl Name", {"PHYSICAL_TABLENAME", Op::SQLCompOp_Like}},
+        {"No. of Parent Tbls", {"NUMBER_OF_PARENT_TABLES", Op::SQLCompOp_GtEq}},
+        {"No. of Child Tbls", {"NUMBER_OF_CHILD_TABLES", Op::SQLCompOp_GtEq}},
+        {"Long Description", {"LONG_DESC", Op::SQLCompOp_Like}}};
+    for (const auto& f : tableFields)
+        form->addRow(QString::fromLatin1(f.first),
+                     AddField(standard, l.qbeV_DD_Table, QString::fromLatin1(f.second.first), f.second.second));
+    sv->addLayout(form);
+    auto* contains = new QGroupBox(QStringLiteral("Contains Fields with:"), standard);
+    auto* cf = new QFormLayout(contains);
+    cf->addRow(QStringLiteral("Field Name"), AddField(contains, l.qbe_V_Field_Header, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like));
+    cf->addRow(QStringLiteral("Short Description"), AddField(contains, l.qbe_V_DD_Field, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
+    cf->addRow(QStringLiteral("Data Elmnt Name"),
+               AddField(contains, l.qbe_V_Field_Header, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq));
+    cf->addRow(QStringLiteral("Domain Name"), AddField(contains, l.qbe_DataElement, QStringLiteral("DD_DOMAINNAME"), Op::SQLCompOp_Eq));
+    cf->addRow(QStringLiteral("Long Description"), AddField(contains, l.qbe_V_DD_Field, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
+    sv->addWidget(contains);
+    auto* area = new QGroupBox(QStringLiteral("Subject Area:"), standard);
+    auto* af = new QFormLayout(area);
+    af->addRow(QStringLiteral("in:"), AddField(area, l.qbeSubjetArea_Table_Include, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    af->addRow(QStringLiteral("not in:"), AddField(area, l.qbeSubjetArea_Table_Exclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    sv->addWidget(area);
+    PageControl->addTab(standard, QStringLiteral("Standard Filter"));
+
+    auto* patterns = new QWidget;
+    auto* grid = new QGridLayout(patterns);
+    const char* heads[] = {"Field Name", "Position", "Key Flag", "Data Element name"};
+    for (int c = 0; c < 4; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(heads[c])), 0, c == 1 ? 1 : (c == 0 ? 0 : c + 1));
+    for (int row = 1; row <= 6; ++row) {
+        TQBEDataSetKW& qbe = *l.Field_Header(row);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like), row, 0);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("POSIT"), Op::SQLCompOp_Eq), row, 1);
+        auto* updown = new QWidget(patterns);
+        auto* uv = new QVBoxLayout(updown);
+        uv->setContentsMargins(0, 0, 0, 0);
+        uv->setSpacing(0);
+        for (bool up : {true, false}) {
+            auto* b = new QToolButton(updown);
+            b->setIcon(S_ThemeIcon(up ? QStringLiteral("go-up") : QStringLiteral("go-down")));
+            b->setToolTip(up ? QStringLiteral("Next position") : QStringLiteral("Previous position"));
+            b->setAutoRaise(true);
+            connect(b, &QToolButton::clicked, this, [this, row, up] { PositUpDown(row, up); });
+            uv->addWidget(b);
+        }
+        grid->addWidget(updown, row, 2);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("KEY_FLAG"), Op::SQLCompOp_Eq), row, 3);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq), row, 4);
+    }
+    grid->setRowStretch(7, 1);
+    PageControl->addTab(patterns, QStringLiteral("Search for Field Patterns"));
+    PageControl->addTab(GridPage(l.qbeV_DD_Table_GridCriterias,
+                                 QStringLiteral("DD_TABLENAME;SHORT_DESC;DD_TABLETYPE;NUMBER_OF_PARENT_TABLES;NUMBER_OF_CHILD_TABLES")),
+                        QStringLiteral("Extended Filter"));
+    FinishLayout();
+}
+
+void TfrmSelectTableQBE::PositUpDown(int ARow, bool AUp)
+{
+    if (!FMainFrmSelect)
+        return;
+    TQBEDataSetKW* qbe = FMainFrmSelect->Lists().Field_Header(ARow);
+    if (!qbe)
+        return;
+    if (!qbe->Active())
+        qbe->Open();
+    if (qbe->RecordCount() == 0) {
+        qbe->Append();
+        qbe->Post();
+    }
+    db::Field& posit = qbe->FieldByName(QStringLiteral("POSIT"));
+    bool ok = false;
+    int n = posit.AsString().trimmed().toInt(&ok);
+    if (!ok)
+        n = 0;
+    if (qbe->State() == db::DataSetState::Edit || qbe->State() == db::DataSetState::Insert)
+        qbe->Post();
+    qbe->Edit();
+    n += AUp ? 1 : -1;
+    if (n <= 0) {
+        posit.Clear();
+        TFieldSkemaHelperKW::SetSQLCompOperator(posit, Op::SQLCompOp_Like);
+    } else {
+        posit.SetAsString(QString::number(n).rightJustified(4, QLatin1Char('0')));
+        TFieldSkemaHelperKW::SetSQLCompOperator(posit, Op::SQLCompOp_Eq);
+    }
+    qbe->Post();
+}
+
+TfrmSelectViewQBE::TfrmSelectViewQBE(QWidget* AParent) : TfrmSelectQBEBaseKW(AParent)
+{
+    setObjectName(QStringLiteral("frmSelectViewQBE"));
+    setWindowTitle(QStringLiteral("Filter Views by"));
+}
+
+void TfrmSelectViewQBE::Init(TfrmSelect* oFrm)
+{
+    FMainFrmSelect = oFrm;
+    TSelectListsKW& l = oFrm->Lists();
+    auto* standard = new QWidget;
+    auto* sv = new QVBoxLayout(standard);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("View Name"), AddField(standard, l.qbeV_DD_View, QStringLiteral("DD_VIEWNAME"), Op::SQLCompOp_Like));
+    form->addRow(QStringLiteral("Short Description"), AddField(standard, l.qbeV_DD_View, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
+    form->addRow(QStringLiteral("Long Description"), AddField(standard, l.qbeV_DD_View, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
+    form->addRow(QStringLiteral("View Type"), AddField(standard, l.qbeV_DD_View, QStringLiteral("DD_VIEWTYPE"), Op::SQLCompOp_Eq));
+    sv->addLayout(form);
+    auto* contains = new QGroupBox(QStringLiteral("Containing Fields with:"), standard);
+    auto* cf = new QFormLayout(contains);
+    cf->addRow(QStringLiteral("View Field Name"),
+               AddField(contains, l.qbe_V_View_Element, QStringLiteral("DD_VIEWFIELDNAME"), Op::SQLCompOp_Like));
+    cf->addRow(QStringLiteral("Short Description"),
+               AddField(contains, l.qbe_V_ViewElementsWithScreenText, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
+    cf->addRow(QStringLiteral("Long Description"),
+               AddField(contains, l.qbe_V_ViewElementsWithScreenText, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
+    sv->addWidget(contains);
+    auto* area = new QGroupBox(QStringLiteral("Subject Area:"), standard);
+    auto* af = new QFormLayout(area);
+    af->addRow(QStringLiteral("in:"), AddField(area, l.qbeSubjectArea_View_Include, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    af->addRow(QStringLiteral("not in:"), AddField(area, l.qbeSubjectArea_View_Exclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    sv->addWidget(area);
+    PageControl->addTab(standard, QStringLiteral("Standard Filter"));
+    PageControl->addTab(GridPage(l.qbeV_DD_View_GridCriterias, QStringLiteral("DD_VIEWTYPE;DD_VIEWNAME;SHORT_DESC")),
+                        QStringLiteral("Extended Filter"));
+    FinishLayout();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The advanced search dialogs of the model overview: every field edits a query-by-example dataset of the
+// owning overview, so their criteria and those of the overview's filter bar are the same; OK runs the
+// overview's search. Created once per overview window, only hidden when closed.
+#include "kwDBTables.h"
+#include "kwDBTablesDataSource.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+class QTabWidget;
+class TQBEDBFieldKW;
+class TfrmSelect;
+
+class TfrmSelectQBEBaseKW : public QDialog
+{
+public:
+    explicit TfrmSelectQBEBaseKW(QWidget* AParent);
+    ~TfrmSelectQBEBaseKW() override;
+
+    TfrmSelect* FMainFrmSelect = nullptr;
+    QTabWidget* PageControl = nullptr;
+    // The search field of a dataset and column, null when the dialog has none.
+    TQBEDBFieldKW* Field(const TQBEDataSetKW* AQBE, const QString& AField) const;
+    void ClearFilter();
+    void done(int r) override;
+
+protected:
+    TQBEDBFieldKW* AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField, TSQLCompOperator AOp);
+    TDataSourceKW& SourceOf(TQBEDataSetKW& AQBE);
+    virtual bool IsTables() const = 0;
+    void FinishLayout();
+    QWidget* GridPage(TQBEDataSetKW& AQBE, const QString& AColumns);
+
+private:
+    std::vector<std::unique_ptr<TDataSourceKW>> FSources;
+    std::vector<std::pair<TQBEDataSetKW*, TQBEDBFieldKW*>> FFields;
+};
+
+class TfrmSelectTableQBE : public TfrmSelectQBEBaseKW
+{
+public:
+    explicit TfrmSelectTableQBE(QWidget* AParent = nullptr);
+    void Init(TfrmSelect* AFrm);
+    // The up/down control of pattern row ARow (1 to 6).
+    void PositUpDown(int ARow, bool AUp);
+
+protected:
+    bool IsTables() const override { return true; }
+};
+
+class TfrmSelectViewQBE : public TfrmSelectQBEBaseKW
+{
+public:
+    explicit TfrmSelectViewQBE(QWidget* AParent = nullptr);
+    void Init(TfrmSelect* oFrm);
+
+protected:
+    bool IsTables() const override { return false; }
+};

@@ -1,0 +1,3 @@
+#pragma once
+// The view search dialog lives with the table search dialog, which it mirrors.
+#include "fSelectTableQBE.h"

@@ -1,0 +1,238 @@
+// The model overview, its search dialog and the table and view details windows on the fixture
+// repository, offscreen. With TALVEX_SCREENSHOT_DIR set, each window is also written there as a PNG.
+#include "BrowserFixture.h"
+#include "BrowseRepoFixture.h"
+#include "details/BrowseHooks.h"
+#include "overview/fSelect.h"
+#include "overview/fSelectTableQBE.h"
+#include "details/fTableDetail.h"
+#include "details/fViewDetail.h"
+#include "kwQryCtr.h"
+#include "kwSchBankFieldOps.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace browsertest;
+
+namespace {
+
+QStringList ListColumn(const QTreeWidget* AList, int AColumn)
+{
+    QStringList texts;
+    for (int r = 0; r < AList->topLevelItemCount(); ++r)
+        texts << AList->topLevelItem(r)->text(AColumn);
+    return texts;
+}
+
+void Render(QWidget& AWindow, const char* AFile)
+{
+    AWindow.resize(AWindow.sizeHint().expandedTo(QSize(1000, 620)));
+    AWindow.show();
+    const QImage image = AWindow.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
+    }
+}
+
+class BrowseWindowsTest : public BrowserDb
+{
+protected:
+    void SetUp() override
+    {
+        BrowserDb::SetUp();
+        saved = BrowseHooks();
+        BrowseHooks().TableDetailsShow = [this](const QString& t, const QString& f) { opened << t + QLatin1Char('.') + f; };
+        BrowseHooks().ExportSourceData = [this](const QStringList& names) { exported << names; };
+    }
+    void TearDown() override
+    {
+        BrowseHooks() = saved;
+        BrowserDb::TearDown();
+    }
+
+    TBrowseHooksKW saved;
+    QStringList opened;
+    QList<QStringList> exported;
+};
+
+TEST_F(BrowseWindowsTest, TableDetailsShowFieldsInOrderKeyIndexFirstAndRelationships)
+{
+    auto frm = std::make_unique<TfrmTableDetail>();
+    frm->setAttribute(Qt::WA_DeleteOnClose, false);
+    frm->InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Table: MARC | Plant Data for Material"));
+    EXPECT_EQ(ListColumn(frm->lvField, 0), (QStringList{"MANDT", "MATNR", "WERKS", "PSTAT", "MMSTA", "LVORM"}));
+    EXPECT_TRUE(frm->FFieldLVFilled);
+    EXPECT_FALSE(frm->FRelatLVFilled || frm->FIndexLVFilled || frm->FViewLVFilled) << "other pages fill when shown";
+    // The first field is selected; MATNR's data element has the first description: its page is pressed.
+    EXPECT_EQ(frm->Box(QStringLiteral("edtFieldName"))->text(), QStringLiteral("MANDT"));
+    EXPECT_EQ(frm->pcDescriptions->currentIndex(), 2);
+    EXPECT_TRUE(frm->DescButtons[2]->isChecked());
+    EXPECT_FALSE(frm->btnShowParentTable->isEnabled());
+
+    frm->SetCurrentFieldByCaption(QStringLiteral("werks"));
+    EXPECT_EQ(frm->SelectedField()->Name, QStringLiteral("WERKS"));
+    EXPECT_EQ(frm->Box(QStringLiteral("edtParentTable"))->text(), QStringLiteral("T001W"));
+    EXPECT_EQ(frm->Box(QStringLiteral("edtEntityTable"))->text(), QStringLiteral("T001W"));
+    EXPECT_TRUE(frm->btnShowParentTable->isEnabled());
+    EXPECT_TRUE(frm->DescButtons[4]->isEnabled());
+    EXPECT_FALSE(frm->DescButtons[0]->isEnabled());
+    EXPECT_EQ(frm->pcDescriptions->currentIndex(), 2) << "selecting a field keeps the page shown";
+    frm->btnShowParentTable->click();
+    EXPECT_EQ(opened, QStringList{"T001W.WERKS"});
+    Render(*frm, "table-details-fields.png");
+
+    // Posit sorts numerically, twice descending.
+    frm->lvField->header()->sectionClicked(1);
+    EXPECT_EQ(ListColumn(frm->lvField, 1).join(u','), QStringLiteral("1,2,3,4,9,10"));
+    frm->lvField->header()->sectionClicked(1);
+    EXPECT_EQ(ListColumn(frm->lvField, 1).join(u','), QStringLiteral("10,9,4,3,2,1"));
+
+    frm->pgcDetail->setCurrentIndex(3);
+    EXPECT_EQ(ListColumn(frm->lvIndex, 0), (QStringList{"XPK_MARC", "MARC~D"})) << "the key index leads whatever its name";
+    EXPECT_EQ(ListColumn(frm->lvIdxIndex_Items, 0), (QStringList{"MANDT", "MATNR", "WERKS"}));
+    frm->lvIndex->setCurrentItem(frm->lvIndex->topLevelItem(1));
+    EXPECT_EQ(ListColumn(frm->lvIdxIndex_Items, 2), (QStringList{"Asc", "Desc"}));
+    Render(*frm, "table-details-indexes.png");
+
+    frm->pgcDetail->setCurrentIndex(2);
+    EXPECT_EQ(ListColumn(frm->lvRelation, 0), (QStringList{"???", "MATNR", "WERKS"}));
+    EXPECT_EQ(ListColumn(frm->lvRelation, 3), (QStringList{"T134", "MARA", "T001W"}));
+    EXPECT_EQ(ListColumn(frm->lvRelMembers, 0), (QStringList{"ROH", "*"}));
+    EXPECT_EQ(ListColumn(frm->lvRelMembers, 1), (QStringList{"<Const>", "<Generic>"}));
+    EXPECT_EQ(ListColumn(frm->lvRelFKMembers, 0), (QStringList{"MTART", "MANDT"}));
+    frm->lvRelation->clearSelection();
+    frm->lvRelation->setCurrentItem(frm->lvRelation->topLevelItem(2));
+    EXPECT_EQ(frm->Box(QStringLiteral("edtRelatParentTable"))->text(), QStringLiteral("T001W | Plants/Branches"));
+    EXPECT_EQ(frm->Memo(QStringLiteral("memRelatLongDesc"))->toPlainText(),
+              QStringLiteral("Each plant row of a material names its plant"));
+    Render(*frm, "table-details-relations.png");
+
+    frm->pgcDetail->setCurrentIndex(0);
+    EXPECT_EQ(ListColumn(frm->lvViewList, 1), QStringList{"V_MARC_PLANT"});
+    EXPECT_TRUE(frm->btnShowView->isEnabled());
+    EXPECT_EQ(frm->Box(QStringLiteral("edtPhysicalTableName"))->text(), QStringLiteral("MARC"));
+    Render(*frm, "table-details-info.png");
+}
+
+TEST_F(BrowseWindowsTest, TableWithoutRelationshipsShowsEmptyRelationsPage)
+{
+    TfrmTableDetail frm;
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("T001W"), {}));
+    frm.pgcDetail->setCurrentIndex(2);
+    EXPECT_EQ(frm.lvRelation->topLevelItemCount(), 0);
+    EXPECT_TRUE(frm.Box(QStringLiteral("edtRelatParentTable"))->text().isEmpty());
+    EXPECT_FALSE(frm.btnRelShowParentTable->isEnabled());
+    EXPECT_EQ(frm.lvRelMembers->topLevelItemCount(), 0);
+}
+
+TEST_F(BrowseWindowsTest, ViewDetailsShowBaseTablesAndViewFields)
+{
+    TfrmViewDetail frm;
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.InitWithV_View(TViewDetailKW::Read(QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT"), {}));
+    EXPECT_TRUE(frm.windowTitle().endsWith(QStringLiteral(": V_MARC_PLANT | Materials per plant"))) << frm.windowTitle().toStdString();
+    EXPECT_EQ(ListColumn(frm.lvViewFields, 0), (QStringList{"MATNR", "NAME1", "STATUS", "VMSTA"}));
+    EXPECT_EQ(frm.Box(QStringLiteral("edtTableName"))->text(), QStringLiteral("MARC | Plant Data for Material"));
+    EXPECT_EQ(frm.pcDescriptions->currentIndex(), 2);
+    frm.lvViewFields->setCurrentItem(frm.lvViewFields->topLevelItem(2));
+    EXPECT_EQ(frm.Box(QStringLiteral("edtTableName"))->text(), QStringLiteral(" | "));
+    EXPECT_FALSE(frm.btnShowTableDetails->isEnabled());
+    frm.lvViewFields->setCurrentItem(frm.lvViewFields->topLevelItem(3));
+    EXPECT_EQ(frm.Box(QStringLiteral("edtTableName"))->text(), QStringLiteral("MVKE | "));
+    EXPECT_TRUE(frm.btnShowTableDetails->isEnabled());
+    frm.lvViewFields->setCurrentItem(frm.lvViewFields->topLevelItem(0));
+    Render(frm, "view-details-fields.png");
+    frm.pgcDetail->setCurrentIndex(0);
+    EXPECT_EQ(ListColumn(frm.lvTableList, 0), (QStringList{"MARC", "T001W"}));
+    EXPECT_EQ(frm.Box(QStringLiteral("edtLogicalViewName"))->text(), QStringLiteral("MaterialPlant"));
+    Render(frm, "view-details-info.png");
+}
+
+TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("Model Overview [Tables]"));
+    EXPECT_FALSE(frm.CanShowTableInfo()) << "the lists stay closed until a search";
+    EXPECT_TRUE(frm.LimitLabel(TSelectPageKW::Tables)->isHidden());
+    TSelectListsKW::SetCriterion(frm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), TSQLCompOperator::SQLCompOp_Like,
+                                 QStringLiteral("MAR%"));
+    frm.Search(TSelectPageKW::Tables);
+    EXPECT_TRUE(frm.CanShowTableInfo());
+    EXPECT_EQ(frm.Grid(TSelectPageKW::Tables)->model()->rowCount(), 2);
+    EXPECT_EQ(frm.CountLabel(TSelectPageKW::Tables)->text(), QStringLiteral("No of Records: 2"));
+    EXPECT_FALSE(frm.ClearButton(TSelectPageKW::Tables)->isHidden());
+
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    auto visible = [&](const char* name) {
+        QAction* a = frm.mnuPopUpSelect->findChild<QAction*>(QString::fromLatin1(name));
+        return a && a->isVisible();
+    };
+    EXPECT_TRUE(visible("mnuPopExportSourceData"));
+    EXPECT_TRUE(visible("mnuPopExportSourceDataBetaBatchMode"));
+    frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportSourceDataBetaBatchMode"))->trigger();
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported[0], (QStringList{"MARA", "MARC"}));
+    frm.mnuPopTableInfoClick();
+    EXPECT_FALSE(opened.isEmpty());
+    Render(frm, "model-overview-tables.png");
+
+    // On the Views page the source export would act on the tables list: it is not offered there.
+    frm.SetActivePage(TSelectPageKW::Views);
+    frm.Search(TSelectPageKW::Views);
+    EXPECT_TRUE(frm.CanShowViewInfo());
+    EXPECT_FALSE(frm.CanShowTableInfo());
+    frm.PrepareSelectPopup(TSelectPageKW::Views);
+    EXPECT_TRUE(visible("mnuPopViewInfo"));
+    EXPECT_FALSE(visible("mnuPopExportSourceData"));
+    EXPECT_FALSE(visible("mnuPopExportSourceDataBetaBatchMode"));
+    EXPECT_FALSE(visible("mnuPopFindTableInTree"));
+
+    frm.ShowDomain(QStringLiteral("PSTAT_D"));
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("Model Overview [Domains]"));
+    EXPECT_EQ(ListColumn(frm.lvDomainValue, 0), (QStringList{"A", "B"}));
+    EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("PSTAT_D"));
+    Render(frm, "model-overview-domains.png");
+}
+
+TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    TfrmSelectTableQBE dlg(&frm);
+    dlg.Init(&frm);
+    auto posit = [&]() -> db::Field& { return frm.Lists().qbe_V_Field_Header2.FieldByName(QStringLiteral("POSIT")); };
+    dlg.PositUpDown(2, true);
+    // The position column is numeric: "0001" is stored as 1.
+    EXPECT_EQ(posit().AsString().toInt(), 1);
+    EXPECT_EQ(TFieldSkemaHelperKW::SQLCompOperator(posit()), TSQLCompOperator::SQLCompOp_Eq);
+    dlg.PositUpDown(2, false);
+    EXPECT_TRUE(posit().IsNull());
+    EXPECT_EQ(TFieldSkemaHelperKW::SQLCompOperator(posit()), TSQLCompOperator::SQLCompOp_Like);
+
+    // A data element criterion entered through the dialog, OK: the overview lists the tables using it.
+    TSelectListsKW::SetCriterion(frm.Lists().qbe_V_Field_Header, QStringLiteral("DD_DATAELEMENTNAME"),
+                                 TSQLCompOperator::SQLCompOp_Eq, QStringLiteral("WERKS_D"));
+    dlg.done(QDialog::Accepted);
+    EXPECT_EQ(frm.Grid(TSelectPageKW::Tables)->model()->rowCount(), 2);
+    Render(dlg, "table-search-dialog.png");
+    dlg.ClearFilter();
+    EXPECT_FALSE(frm.Lists().qryV_DD_Table.IsQBEClause());
+}
+
+} // namespace
