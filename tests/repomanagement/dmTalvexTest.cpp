@@ -4,6 +4,7 @@
 #include "TalvexObj.h"
 
 #include "SettingsFixture.h"
+#include "TestApplication.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
 #include "dac/DacConnectionDef.h"
@@ -24,12 +25,7 @@ using talvex::test::MessageOf;
 
 namespace {
 
-// One application component per process, as in the program.
-TApplicationSkemaKW& Application()
-{
-    static TApplicationSkemaKW app;
-    return app;
-}
+using talvex::test::Application;
 
 class DataModule : public ::testing::Test
 {

@@ -1,0 +1,103 @@
+// The forward-only reader and the positional row of the repository clean-up.
+#include "RepoCleanUpSupport.h"
+
+#include "Exception.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjEntity.h"
+#include "kwDBObjTypes.h"
+
+QString RepoCleanUpErrorText(const std::exception& AError)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&AError))
+        return e->Message();
+    return QString::fromUtf8(AError.what());
+}
+
+static QString SQLFailedText(const QString& ASQL, const QString& AMsg)
+{
+    return QStringLiteral("SQL Execute failed!\r\nSQL Stmt: ") + ASQL + QStringLiteral("\r\nError Mgs: ") + AMsg;
+}
+
+void RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL)
+{
+    try {
+        DacStatement st(&AConnection.Dac());
+        st.SetParamCheck(false);
+        st.SetSQL(ASQL);
+        st.ExecSQL();
+    } catch (const std::exception& e) {
+        throw Exception(SQLFailedText(ASQL, RepoCleanUpErrorText(e)));
+    }
+}
+
+TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize)
+    : FStmt(&AConnection.Dac()), FRowset(ARowsetSize > 0 ? ARowsetSize : 1000)
+{
+    try {
+        FStmt.SetParamCheck(false);
+        FStmt.SetSQL(ASQL);
+        FColumns = FStmt.OpenCursor();
+    } catch (const std::exception& e) {
+        throw Exception(SQLFailedText(ASQL, RepoCleanUpErrorText(e)));
+    }
+}
+
+TRepoCleanUpReader::~TRepoCleanUpReader()
+{
+    try {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+    } catch (...) {
+        // Closing a read cursor cannot lose anything.
+    }
+}
+
+bool TRepoCleanUpReader::Next()
+{
+    if (FPos + 1 < FRows.size()) {
+        ++FPos;
+        return true;
+    }
+    FRows.clear();
+    FPos = -1;
+    while (FRows.isEmpty() && FMore) {
+        FMore = FStmt.FetchRows(FRowset, FRows);
+        FFetched += static_cast<int>(FRows.size());
+    }
+    if (FRows.isEmpty())
+        return false;
+    FPos = 0;
+    return true;
+}
+
+QString TRepoCleanUpReader::ColumnName(int AIndex) const
+{
+    return FColumns.at(AIndex).Name;
+}
+
+TRepoCleanUpRow::TRepoCleanUpRow(const TEntityObjClassKW* AClass, const QStringList& AColumns)
+    : FObj(AClass->Create()), FColumns(AColumns)
+{
+    FObj->SetAllAttrInActive();
+    for (const QString& c : AColumns) {
+        TAttributeLinkObjKW* a = FObj->GetAttributeLinkObjByAttrLinkName(c);
+        if (!a)
+            throw Exception(QStringLiteral("Internal Error: column ") + c + QStringLiteral(" not found in ") +
+                            FObj->Entity()->Name());
+        a->SetActive(true);
+        FAttrs.push_back(a);
+    }
+}
+
+TRepoCleanUpRow::~TRepoCleanUpRow() = default;
+
+void TRepoCleanUpRow::Set(int AIndex, const QVariant& AValue)
+{
+    FAttrs.at(static_cast<size_t>(AIndex))->SetAsVariant(AValue);
+}
+
+QVariant TRepoCleanUpRow::Get(int AIndex) const
+{
+    return FAttrs.at(static_cast<size_t>(AIndex))->AsVariant();
+}
