@@ -135,7 +135,10 @@ const TRepoCleanUpDescClass& RepoCleanUpDescClass(const QString& ATable)
 
 QString TRepoCleanUp::CutToStoredLength(const QString& AText, int AMaxLength)
 {
+    // A name longer than the room left gives a negative length: nothing of the name then fits.
     const int max = std::max(0, AMaxLength);
+    if (max == 0)
+        return {};
     if (TalvexRepoSetting && TalvexRepoSetting->RepoServerCharEncoding == TDBServerCharEncoding::dbsvr_Encoding_UTF8)
         return S_TruncateToUTF8Length(AText, max);
     return AText.left(max);
@@ -870,9 +873,9 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "SELECT DD_TABLENAME FROM DD_INDEX I WHERE DD_INDEXTYPE=" + Q("P") + " " +
              "GROUP BY DD_TABLENAME HAVING COUNT(DD_INDEXNAME)>1",
          "Warning: Tables with >1 PK exist. e.g Table: %F[0]%"},
-        {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index", keyFlagSQL.arg("EXISTS", Q("N")),
+        {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index", keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
-        {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index", keyFlagSQL.arg("NOT EXISTS", Q("Y")),
+        {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index", keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check that all PK-Fields are Mandatory",
          "SELECT * FROM DD_FIELD F WHERE KEY_FLAG=" + Q("Y") + " AND MANDATORY<>" + Q("Y"),

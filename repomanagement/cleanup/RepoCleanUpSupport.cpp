@@ -6,6 +6,7 @@
 #include "kwDBObjAttr.h"
 #include "kwDBObjEntity.h"
 #include "kwDBObjTypes.h"
+#include "kwMetObjEntity.h"
 
 QString RepoCleanUpErrorText(const std::exception& AError)
 {

@@ -709,9 +709,7 @@ TEST_F(Extraction, CleanUpStepsRunTheirModesOnlyInARealRun)
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL"), "0");
     EXPECT_EQ(Rows("SELECT DD_INDEXNAME FROM DD_INDEX"), "PK$");
     const QStringList infos = Entries(e, R::ltrInfo);
-    EXPECT_TRUE(infos.contains("2|Repository Reorganisation process [Full Repository Check and Reorganisation]") ||
-                infos.contains("3|Repository Reorganisation finished"))
-        << infos.join('\n').toStdString();
+    EXPECT_EQ(infos.count("3|Repository Reorganisation finished"), 6) << infos.join('\n').toStdString();
     const auto* helpers = e.ExtractorSteps().GetStepByClass<TStepIndexHelpers>();
     EXPECT_TRUE(helpers->CreatedIndexSeen);
     EXPECT_TRUE(helpers->DroppedIndexGone);

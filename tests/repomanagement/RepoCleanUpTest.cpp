@@ -140,7 +140,7 @@ protected:
                                 "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, %2, '%3', "
                                 "'%4', '%5', %6)")
                      .arg(QString::number(AId), QString::number(posit++), AParent, it.section(u'>', 0, 0), AChild,
-                          child.isEmpty() ? QStringLiteral("NULL") : u'\'' + child + u'\''));
+                          child.isEmpty() ? QStringLiteral("NULL") : QString(u'\'' + child + u'\'')));
         }
     }
 
