@@ -17,6 +17,7 @@
 #include "kwStrUtils.h"
 #include "settings/TalvexRepoSettings.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <algorithm>

@@ -211,7 +211,12 @@ void TRepoCleanUp::FieldParentReferences()
         };
         while (r.Next()) {
             ++rows;
+            if (rows % 5000 == 0)
+                Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(r.Fetched()));
             TCand c{r.Str(2), r.Str(3), r.Str(4), r.Str(5), r.Str(6), r.Str(7)};
+            // A generic or constant item has no child field to point at its parent.
+            if (c.ChildField.isEmpty())
+                continue;
             if (!cand || cand->ChildTable != c.ChildTable || cand->ChildField != c.ChildField) {
                 if (cand)
                     writeRef(*cand);
@@ -221,8 +226,6 @@ void TRepoCleanUp::FieldParentReferences()
             } else if (c.Next.isEmpty() && !cand->Next.isEmpty()) {
                 cand = c;
             }
-            if (rows % 5000 == 0)
-                Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(r.Fetched()));
         }
         if (cand)
             writeRef(*cand);

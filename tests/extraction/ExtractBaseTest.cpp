@@ -622,9 +622,9 @@ public:
     void DoExtract() override
     {
         CreateTempRepoIndex(EntityObjClassOf<TDD_Field>(), u'A', QStringLiteral("DD_TABLENAME,POSIT"));
-        CreatedIndexSeen = RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAPKDD_FIELD"));
+        CreatedIndexSeen = RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
         DropRepoIndexesNotInMeta(EntityObjClassOf<TDD_Field>());
-        DroppedIndexGone = !RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAPKDD_FIELD"));
+        DroppedIndexGone = !RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
     }
     QString DescriptionText() const override { return QStringLiteral("Index helpers"); }
     A ExtractorRestartArea() const override { return A::ext_dd_none; }
