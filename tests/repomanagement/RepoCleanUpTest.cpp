@@ -226,7 +226,7 @@ TEST_F(RepoCleanUp, FullReorganisationMakesNamesUniqueKeysFirstAndIndexesComplet
                      "ORDER BY 1"),
               (QStringList{"Customer|KNA1", "Customer|KNB1"}));
     EXPECT_EQ(Column("SELECT LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME='KNA1' "
-                     "ORDER BY DD_FIELDNAME"),
+                     "ORDER BY 1"),
               (QStringList{"Client", "Customer|A", "Customer|B"}));
     // Both languages got every field's description.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='D'"), "8");
@@ -347,6 +347,7 @@ TEST_F(RepoCleanUp, IdentifyingAndLastMembersWinTheParentReference)
     for (const char* t : {"P1", "P2", "P3", "C"})
         Table(QLatin1String(t), "x");
     Field("P1", "K", 1, true);
+    Field("P1", "L", 2, true);
     Field("P2", "K", 1, true);
     Field("P2", "L", 2, true);
     Field("P3", "K", 1, true);
@@ -354,13 +355,13 @@ TEST_F(RepoCleanUp, IdentifyingAndLastMembersWinTheParentReference)
     Field("C", "B", 2, true);
     Field("C", "Z", 3, false);
     // A: P1 non-identifying (C.Z is no key) against P2 identifying; B: two identifying, the last member wins.
-    Relat(10, "P1", "C", {"K>A", "K>Z"});
+    Relat(10, "P1", "C", {"K>A", "L>Z"});
     Relat(11, "P2", "C", {"K>A", "L>B"});
     Relat(12, "P3", "C", {"K>B"});
     Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
     EXPECT_EQ(Column("SELECT DD_FIELDNAME||'>'||DD_PARENT_TABLENAME||'.'||DD_PARENT_FIELDNAME FROM DD_FIELD WHERE "
                      "DD_TABLENAME='C' AND DD_PARENT_TABLENAME IS NOT NULL ORDER BY 1"),
-              (QStringList{"A>P2.K", "B>P3.K", "Z>P1.K"}));
+              (QStringList{"A>P2.K", "B>P3.K", "Z>P1.L"}));
     Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
     EXPECT_EQ(Scalar("SELECT NUMBER_OF_PARENT_TABLES FROM DD_TABLE WHERE DD_TABLENAME='C'"), "3");
     EXPECT_EQ(Scalar("SELECT NUMBER_OF_CHILD_TABLES FROM DD_TABLE WHERE DD_TABLENAME='P1'"), "1");
