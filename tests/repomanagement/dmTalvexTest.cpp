@@ -4,7 +4,6 @@
 #include "TalvexObj.h"
 
 #include "SettingsFixture.h"
-#include "TestApplication.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
 #include "dac/DacConnectionDef.h"
@@ -25,7 +24,12 @@ using talvex::test::MessageOf;
 
 namespace {
 
-using talvex::test::Application;
+// One application component per process, as in the program.
+TApplicationSkemaKW& Application()
+{
+    static TApplicationSkemaKW app;
+    return app;
+}
 
 class DataModule : public ::testing::Test
 {

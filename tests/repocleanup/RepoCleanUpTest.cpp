@@ -3,7 +3,7 @@
 // relationship passes and references, counters, checks and failures.
 #include "cleanup/RepoCleanUp.h"
 
-#include "TestApplication.h"
+#include "kwAppl.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "settings/Registry.h"
@@ -19,8 +19,16 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
+// One application component per process, as in the program.
+TApplicationSkemaKW& Application()
+{
+    static TApplicationSkemaKW app;
+    return app;
+}
+
 // The repository's object pool is attached to the meta base of the first data module only, so the
-// suite keeps one data module and each test opens a repository of its own under one definition file.
+// suite keeps one data module and each test opens a repository of its own under one definition file;
+// for the same reason these tests have an executable of their own.
 class RepoCleanUp : public ::testing::Test
 {
 protected:
@@ -33,7 +41,7 @@ protected:
         QFile ini(suiteDir->filePath("Talvex.ini"));
         if (ini.open(QIODevice::WriteOnly))
             ini.close();
-        suiteDm = std::make_unique<TdmFrmTalvex>(&talvex::test::Application());
+        suiteDm = std::make_unique<TdmFrmTalvex>(&Application());
         suiteDm->DataModuleCreate();
     }
     static void TearDownTestSuite()
