@@ -253,6 +253,11 @@ int main(int argc, char** argv)
                             qPrintable(steps[i]->LogTitle().left(110)));
         }
     }
+    for (int i = 0; i < logs.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = logs.LogTreeMessages(i);
+        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= TLogTreeMessageResultKW::ltrError)
+            std::printf("error: %s %s\n", qPrintable(m->LogTitle()), qPrintable(m->LogMessage().join(u' ')));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("total                 %.1f s  (result: %s)\n", total / 1000.0,

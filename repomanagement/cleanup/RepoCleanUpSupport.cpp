@@ -39,6 +39,16 @@ TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QStr
         FStmt.SetParamCheck(false);
         FStmt.SetSQL(ASQL);
         FColumns = FStmt.OpenCursor();
+        // Every row is fetched at open, in row sets, and the cursor closes: the sub-steps write while
+        // they walk the rows, and a batch that fails and is rolled back would abort a cursor still open
+        // on the same connection.
+        while (FMore) {
+            const int before = static_cast<int>(FRows.size());
+            FMore = FStmt.FetchRows(FRowset, FRows);
+            FFetched = static_cast<int>(FRows.size());
+            if (FFetched == before)
+                break;
+        }
     } catch (const std::exception& e) {
         throw Exception(SQLFailedText(ASQL, RepoCleanUpErrorText(e)));
     }
@@ -56,19 +66,11 @@ TRepoCleanUpReader::~TRepoCleanUpReader()
 
 bool TRepoCleanUpReader::Next()
 {
-    if (FPos + 1 < FRows.size()) {
-        ++FPos;
-        return true;
-    }
-    FRows.clear();
-    FPos = -1;
-    while (FRows.isEmpty() && FMore) {
-        FMore = FStmt.FetchRows(FRowset, FRows);
-        FFetched += static_cast<int>(FRows.size());
-    }
-    if (FRows.isEmpty())
+    if (FPos >= 0)
+        FRows[FPos].clear(); // a row read is not needed again
+    if (FPos + 1 >= FRows.size())
         return false;
-    FPos = 0;
+    ++FPos;
     return true;
 }
 

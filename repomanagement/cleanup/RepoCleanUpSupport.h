@@ -16,7 +16,8 @@ class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
 
-// Reads a result row set by row set without keeping what was read; the cursor closes itself at the end.
+// Reads a whole result at open, in row sets, so that no cursor stays open while the caller writes; rows
+// are released as they are passed.
 class TRepoCleanUpReader
 {
 public:
@@ -31,7 +32,7 @@ public:
     QString Str(int AIndex) const { return Value(AIndex).toString(); }
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
     QString ColumnName(int AIndex) const;
-    // The rows fetched from the server so far.
+    // The number of rows of the result.
     int Fetched() const { return FFetched; }
 
 private:
