@@ -206,7 +206,7 @@ void TRepoCleanUp::ExecSQL(const QString& ASQL)
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
 {
-    TRepoCleanUpReader r(Repo(), ASQL, 1);
+    TRepoCleanUpReader r(Repo(), ASQL, 1, true);
     return r.Next() ? r.Value(0).toLongLong() : 0;
 }
 
@@ -401,20 +401,24 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             QString sql = select;
             sql.replace(QStringLiteral("%LANG%"), id);
             Status(QStringLiteral("open select and fetch rows"));
-            TRepoCleanUpReader r(Repo(), sql, 1000);
-            Info(QStringLiteral("source opened and rows fetched"));
+            TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
-            while (r.Next()) {
-                ++rows;
-                for (int i = 0; i < r.ColumnCount() && i < cols.size(); ++i)
-                    row.Set(i, r.Value(i));
-                if (!row.Get(textCol).toString().isEmpty())
-                    stmts->DBWriteDirect(row.Obj(), TEntityObjDBWriteMode::objdbInsert);
-                if (rows % 10000 == 0)
-                    Status(QStringLiteral("Language: ") + id + QStringLiteral(" write record: ") + N(rows) + u'/' +
-                           N(r.Fetched()));
+            {
+                TRepoCleanUpReader r(Repo(), sql, 1000, true);
+                Info(QStringLiteral("source opened and rows fetched"));
+                while (r.Next()) {
+                    ++rows;
+                    for (int i = 0; i < r.ColumnCount() && i < cols.size(); ++i)
+                        row.Set(i, r.Value(i));
+                    if (!row.Get(textCol).toString().isEmpty())
+                        stmts->DBWriteDirect(row.Obj(), TEntityObjDBWriteMode::objdbInsert);
+                    if (rows % 10000 == 0)
+                        Status(QStringLiteral("Language: ") + id + QStringLiteral(" write record: ") + N(rows) + u'/' +
+                               N(r.Fetched()));
+                }
             }
             stmts->ParamArrayApplyPendingExecutes();
+            tx.Commit();
             Info(QStringLiteral("total No of records written: ") + N(rows));
         }
         Status({});
@@ -504,20 +508,25 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
         {
-            TRepoCleanUpReader r(Repo(), QStringLiteral("SELECT ") + key.join(u',') + QStringLiteral(",SHORT_DESC FROM ") + t,
-                                 1000);
-            Info(QStringLiteral("source opened and rows fetched"));
+            TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
-            while (r.Next()) {
-                ++rows;
-                for (int i = 0; i < nameCol; ++i)
-                    b.Set(i, r.Value(i));
-                b.Set(nameCol, TalvexRepoSetting->GetValidLogicalName(r.Str(nameCol)));
-                stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
-                if (rows % 10000 == 0)
-                    Status(QStringLiteral("write record No: ") + N(rows) + u'/' + N(r.Fetched()));
+            {
+                TRepoCleanUpReader r(Repo(),
+                                     QStringLiteral("SELECT ") + key.join(u',') + QStringLiteral(",SHORT_DESC FROM ") + t,
+                                     1000, true);
+                Info(QStringLiteral("source opened and rows fetched"));
+                while (r.Next()) {
+                    ++rows;
+                    for (int i = 0; i < nameCol; ++i)
+                        b.Set(i, r.Value(i));
+                    b.Set(nameCol, TalvexRepoSetting->GetValidLogicalName(r.Str(nameCol)));
+                    stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                    if (rows % 10000 == 0)
+                        Status(QStringLiteral("write record No: ") + N(rows) + u'/' + N(r.Fetched()));
+                }
             }
             stmts->ParamArrayApplyPendingExecutes();
+            tx.Commit();
             Info(QStringLiteral("total No of records written: ") + N(rows));
             Status({});
         }
@@ -955,7 +964,7 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
             [&] {
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
-                    TRepoCleanUpReader r(Repo(), c.Select, 1);
+                    TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
                         continue;
                     QString w = c.Warning;

@@ -180,6 +180,7 @@ void TRepoCleanUp::FieldParentReferences()
         ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
                                "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL"));
         Status(QStringLiteral("open relationshipitems and fetch rows"));
+        TRepoCleanUpTransaction tx(Repo());
         auto stmts = NewArrayStmts(500, 500);
         TRepoCleanUpRow field(EntityObjClassOf<TDD_Field>(),
                               {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_FIELDNAME"),
@@ -193,7 +194,7 @@ void TRepoCleanUp::FieldParentReferences()
                 "FROM DD_RELATIONSHIPITEM R2 WHERE R2.DD_RELATIONSHIP_ID=RM.DD_RELATIONSHIP_ID AND "
                 "R2.POSIT=RM.POSIT+1) AS TECH_DESC FROM DD_RELATIONSHIPITEM RM WHERE DD_CHILD_TABLENAME IS NOT NULL "
                 "ORDER BY DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME,POSIT"),
-            5000);
+            5000, true);
         Info(QStringLiteral("source opened and rows fetched"));
         struct TCand
         {
@@ -229,7 +230,9 @@ void TRepoCleanUp::FieldParentReferences()
         }
         if (cand)
             writeRef(*cand);
+        r.Close();
         stmts->ParamArrayApplyPendingExecutes();
+        tx.Commit();
         Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
         Status({});
     });

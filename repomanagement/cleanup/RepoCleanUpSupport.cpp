@@ -32,8 +32,9 @@ void RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL)
     }
 }
 
-TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize)
-    : FStmt(&AConnection.Dac()), FRowset(ARowsetSize > 0 ? ARowsetSize : 1000)
+TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize,
+                                       bool AStream)
+    : FStmt(&AConnection.Dac()), FRowset(ARowsetSize > 0 ? ARowsetSize : 1000), FStream(AStream)
 {
     try {
         FStmt.SetParamCheck(false);
@@ -42,7 +43,7 @@ TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QStr
         // Every row is fetched at open, in row sets, and the cursor closes: the sub-steps write while
         // they walk the rows, and a batch that fails and is rolled back would abort a cursor still open
         // on the same connection.
-        while (FMore) {
+        while (FMore && !FStream) {
             const int before = static_cast<int>(FRows.size());
             FMore = FStmt.FetchRows(FRowset, FRows);
             FFetched = static_cast<int>(FRows.size());
@@ -56,6 +57,14 @@ TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QStr
 
 TRepoCleanUpReader::~TRepoCleanUpReader()
 {
+    Close();
+}
+
+void TRepoCleanUpReader::Close()
+{
+    FRows.clear();
+    FPos = -1;
+    FMore = false;
     try {
         if (FStmt.CursorOpen())
             FStmt.CloseCursor();
@@ -68,10 +77,47 @@ bool TRepoCleanUpReader::Next()
 {
     if (FPos >= 0)
         FRows[FPos].clear(); // a row read is not needed again
-    if (FPos + 1 >= FRows.size())
+    if (FPos + 1 < FRows.size()) {
+        ++FPos;
+        return true;
+    }
+    if (!FStream)
         return false;
-    ++FPos;
+    FRows.clear();
+    FPos = -1;
+    while (FRows.isEmpty() && FMore) {
+        FMore = FStmt.FetchRows(FRowset, FRows);
+        FFetched += static_cast<int>(FRows.size());
+    }
+    if (FRows.isEmpty())
+        return false;
+    FPos = 0;
     return true;
+}
+
+TRepoCleanUpTransaction::TRepoCleanUpTransaction(TADxConnectionKW& AConnection)
+    : FConnection(AConnection), FOwn(!AConnection.InTransaction())
+{
+    if (FOwn)
+        FConnection.BeginTrans();
+}
+
+TRepoCleanUpTransaction::~TRepoCleanUpTransaction()
+{
+    if (FOwn && FConnection.InTransaction()) {
+        try {
+            FConnection.RollbackTrans();
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+    }
+}
+
+void TRepoCleanUpTransaction::Commit()
+{
+    if (FOwn && FConnection.InTransaction())
+        FConnection.CommitTrans();
+    FOwn = false;
 }
 
 QString TRepoCleanUpReader::ColumnName(int AIndex) const

@@ -16,18 +16,21 @@ class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
 
-// Reads a whole result at open, in row sets, so that no cursor stays open while the caller writes; rows
-// are released as they are passed.
+// Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
+// open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
+// written beside inside a TRepoCleanUpTransaction, which keeps batches from committing under the cursor.
 class TRepoCleanUpReader
 {
 public:
-    TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize);
+    TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize, bool AStream = false);
     ~TRepoCleanUpReader();
     TRepoCleanUpReader(const TRepoCleanUpReader&) = delete;
     TRepoCleanUpReader& operator=(const TRepoCleanUpReader&) = delete;
 
     // Moves to the next row; false after the last.
     bool Next();
+    // Ends the read early (a streaming reader's cursor closes).
+    void Close();
     const QVariant& Value(int AIndex) const { return FRows.at(FPos).at(AIndex); }
     QString Str(int AIndex) const { return Value(AIndex).toString(); }
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
@@ -43,6 +46,24 @@ private:
     int FRowset;
     int FFetched = 0;
     bool FMore = true;
+    bool FStream;
+};
+
+// One transaction around a sub-step that writes while it streams a result: the array statements then
+// run their batches inside it, and it commits after the reader is done (or rolls back when the sub-step
+// fails).
+class TRepoCleanUpTransaction
+{
+public:
+    explicit TRepoCleanUpTransaction(TADxConnectionKW& AConnection);
+    ~TRepoCleanUpTransaction();
+    TRepoCleanUpTransaction(const TRepoCleanUpTransaction&) = delete;
+    TRepoCleanUpTransaction& operator=(const TRepoCleanUpTransaction&) = delete;
+    void Commit();
+
+private:
+    TADxConnectionKW& FConnection;
+    bool FOwn;
 };
 
 // An entity object of one class with a chosen set of active columns, set by position.
