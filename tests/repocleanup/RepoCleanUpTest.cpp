@@ -293,6 +293,29 @@ TEST_F(RepoCleanUp, EmptyTreeBranchesGoLeafFirst)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TREENODE_DESC"), "4");
 }
 
+TEST_F(RepoCleanUp, ATreeDeeperThanTheLoopLimitEndsWithAWarning)
+{
+    Exec("INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1)");
+    Exec("INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES (1, 2, 'Y')");
+    // An empty chain of 23 nodes: one leaf goes per loop.
+    for (int id = 1; id <= 23; ++id) {
+        Exec(QStringLiteral("INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
+                            "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, %1, 2, 'N', 'N', 'N')")
+                 .arg(id));
+        if (id > 1)
+            Exec(QStringLiteral("INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
+                                "%2)")
+                     .arg(id - 1)
+                     .arg(id));
+    }
+    Run(M::repoCleanUpMode_TreeNodes);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TREENODE"), "2");
+    const QStringList t = Titles();
+    EXPECT_EQ(t.count("delete 1 empty nodes"), TRepoCleanUp::TreeNodeLoopLimit);
+    EXPECT_TRUE(t.contains("W:tree cleaning was not fully successful (limit of Loops reached)"));
+    EXPECT_TRUE(t.contains("Repository Reorganisation finished"));
+}
+
 TEST_F(RepoCleanUp, ViewFieldsInheritDataElementsLevelByLevel)
 {
     Table("KNA1", "Customer");
