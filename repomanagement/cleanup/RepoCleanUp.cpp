@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <iterator>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -105,6 +106,27 @@ QString RepoCleanUpModeText(TRepoCleanUpMode AMode)
     case M::repoCleanUpMode_DropDBMSStatistics: return QStringLiteral("Drop DBMS Statistics for the Repository");
     }
     return {};
+}
+
+TRepoCleanUpMode RepoCleanUpModeByName(const QString& AName)
+{
+    static const char* const names[] = {"repoCleanUpMode_Sync_Field_DD_DomainName",
+                                        "repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName",
+                                        "repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs",
+                                        "repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages",
+                                        "repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages",
+                                        "repoCleanUpMode_RecalcNoOfTableRelats",
+                                        "repoCleanUpMode_ReorgRelationshipsRefFields",
+                                        "repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete",
+                                        "repoCleanUpMode_TreeNodes",
+                                        "repoCleanUpMode_AfterRepoImport",
+                                        "repoCleanUpMode_All",
+                                        "repoCleanUpMode_CreateDBMSStatistics",
+                                        "repoCleanUpMode_DropDBMSStatistics"};
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
+        if (AName == QLatin1String(names[i]))
+            return static_cast<TRepoCleanUpMode>(i);
+    throw Exception(QStringLiteral("Unknown repository clean-up mode: ") + AName);
 }
 
 const std::vector<TRepoCleanUpDescClass>& RepoCleanUpDescClasses()

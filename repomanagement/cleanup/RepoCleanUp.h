@@ -40,6 +40,9 @@ enum class TRepoCleanUpMode {
 
 // The text that names a mode in the log.
 QString RepoCleanUpModeText(TRepoCleanUpMode AMode);
+// The mode of its identifier ("repoCleanUpMode_All"), for callers that name modes through a hook;
+// raises "Unknown repository clean-up mode: " + the name for any other text.
+TRepoCleanUpMode RepoCleanUpModeByName(const QString& AName);
 
 // The description tables the clean-up handles, by their row class.
 struct TRepoCleanUpDescClass

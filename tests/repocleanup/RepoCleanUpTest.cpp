@@ -178,6 +178,10 @@ TEST_F(RepoCleanUp, ModeTextsNameEveryMode)
     EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_Sync_Field_DD_DomainName), "Sync DD_FIELD DomainName");
     EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_All), "Full Repository Check and Reorganisation");
     EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_DropDBMSStatistics), "Drop DBMS Statistics for the Repository");
+    EXPECT_EQ(RepoCleanUpModeByName("repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete"),
+              M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+    EXPECT_EQ(RepoCleanUpModeByName("repoCleanUpMode_DropDBMSStatistics"), M::repoCleanUpMode_DropDBMSStatistics);
+    EXPECT_THROW(RepoCleanUpModeByName("repoCleanUpMode_Nothing"), std::exception);
     EXPECT_EQ(TRepoCleanUp::CutToStoredLength(QStringLiteral("abc"), -5), QString());
     EXPECT_EQ(TRepoCleanUp::CutToStoredLength(QStringLiteral("Kundennummer"), 5), "Kunde");
     // Stored length, not characters: a two-byte letter does not fit in one byte.
