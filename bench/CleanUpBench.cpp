@@ -76,12 +76,14 @@ void Generate(const QString& AFile, int ATables, int AFields)
         TStmt lang(db, "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES (?)");
         lang.Text(1, "E").Run();
         lang.Text(1, "D").Run();
-        TStmt dom(db, "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, DD_ORIGIN) VALUES "
-                      "(?, 'C', ?, 0, 'E')");
+        TStmt dom(db,
+                  "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, DD_ORIGIN) VALUES "
+                  "(?, 'C', ?, 0, 'E')");
         for (int d = 0; d < 1000; ++d)
             dom.Text(1, "DOM" + QByteArray::number(d)).Int(2, 1 + d % 40).Run();
         TStmt de(db, "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES (?, ?, 'E')");
-        TStmt deDesc(db, "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES (?, ?, ?)");
+        TStmt deDesc(
+            db, "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES (?, ?, ?)");
         for (int e = 0; e < 5000; ++e) {
             const QByteArray name = "DE" + QByteArray::number(e);
             de.Text(1, name).Text(2, "DOM" + QByteArray::number(e % 1000)).Run();
@@ -170,8 +172,9 @@ double PlainUpdateSeconds(const QString& AFile)
     sqlite3_open(AFile.toUtf8().constData(), &db);
     QElapsedTimer t;
     t.start();
-    Check(sqlite3_exec(db, "BEGIN; UPDATE DD_FIELD_DESC SET LONG_DESC = SHORT_DESC; UPDATE DD_FIELD_DESC SET LONG_DESC = "
-                           "NULL; COMMIT",
+    Check(sqlite3_exec(db,
+                       "BEGIN; UPDATE DD_FIELD_DESC SET LONG_DESC = SHORT_DESC; UPDATE DD_FIELD_DESC SET LONG_DESC = "
+                       "NULL; COMMIT",
                        nullptr, nullptr, nullptr),
           db);
     sqlite3_close(db);
@@ -213,7 +216,8 @@ int main(int argc, char** argv)
         mgr.ReadRepoSettings();
         mgr.SaveAsNewRepoSetting(s);
         mgr.ReadRepoSettings();
-        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))->OpenRepoDB(dm.dbRepo(), true);
+        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+            ->OpenRepoDB(dm.dbRepo(), true);
     }
     dm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
     dm.DBRepoClose();
@@ -221,7 +225,8 @@ int main(int argc, char** argv)
     QElapsedTimer gen;
     gen.start();
     Generate(file, tables, fields);
-    std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields, gen.elapsed() / 1000.0);
+    std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
+                gen.elapsed() / 1000.0);
     const double plain = PlainUpdateSeconds(file);
 
     QString err;

@@ -118,13 +118,13 @@ public:
     virtual TRepoCleanUpMode RepoCleanUpMode() const = 0;
 };
 
-#define TALVEX_CLEANUP_STEP(AClass, ACaption, AArea, AMode)                                                    \
-    class AClass : public TExtractorStepRepoCleanUpBase                                                        \
-    {                                                                                                          \
-    public:                                                                                                    \
-        QString DescriptionText() const override { return QStringLiteral(ACaption); }                          \
-        TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::AArea; }             \
-        TRepoCleanUpMode RepoCleanUpMode() const override { return TRepoCleanUpMode::AMode; }                  \
+#define TALVEX_CLEANUP_STEP(AClass, ACaption, AArea, AMode)                                                            \
+    class AClass : public TExtractorStepRepoCleanUpBase                                                                \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        QString DescriptionText() const override { return QStringLiteral(ACaption); }                                  \
+        TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::AArea; }                     \
+        TRepoCleanUpMode RepoCleanUpMode() const override { return TRepoCleanUpMode::AMode; }                          \
     };
 
 TALVEX_CLEANUP_STEP(TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName,

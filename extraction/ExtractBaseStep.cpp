@@ -7,10 +7,10 @@
 #include "kwDBObjEntity.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDBObjTypes.h"
-#include "kwMetObjRelat.h"
 #include "kwError.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
+#include "kwMetObjRelat.h"
 #include "kwSchBank.h"
 
 #include <cstdlib>

@@ -85,7 +85,8 @@ bool IsOracle()
 QString RepoCleanUpModeText(TRepoCleanUpMode AMode)
 {
     switch (AMode) {
-    case M::repoCleanUpMode_Sync_Field_DD_DomainName: return QStringLiteral("Sync DD_FIELD DomainName");
+    case M::repoCleanUpMode_Sync_Field_DD_DomainName:
+        return QStringLiteral("Sync DD_FIELD DomainName");
     case M::repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName:
         return QStringLiteral("Check DD_DOMAIN.DD_LOOKUP_ENTITYNAME field");
     case M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs:
@@ -94,16 +95,22 @@ QString RepoCleanUpModeText(TRepoCleanUpMode AMode)
         return QStringLiteral("Fill Description Texts for all Languages to DD_TABLE_DESC");
     case M::repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages:
         return QStringLiteral("Fill Description Texts for all Languages to DD_FIELD_DESC");
-    case M::repoCleanUpMode_RecalcNoOfTableRelats: return QStringLiteral("Recalculate Table Relationship Counters");
+    case M::repoCleanUpMode_RecalcNoOfTableRelats:
+        return QStringLiteral("Recalculate Table Relationship Counters");
     case M::repoCleanUpMode_ReorgRelationshipsRefFields:
         return QStringLiteral("Relationship Reference Field Reorganisation");
     case M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete:
         return QStringLiteral("Relationship Reference Field Reorganisation after Relationship deletion");
-    case M::repoCleanUpMode_TreeNodes: return QStringLiteral("Reorganisation of the TreeNodes and TreeNode Descs");
-    case M::repoCleanUpMode_AfterRepoImport: return QStringLiteral("Reorganisation after Import");
-    case M::repoCleanUpMode_All: return QStringLiteral("Full Repository Check and Reorganisation");
-    case M::repoCleanUpMode_CreateDBMSStatistics: return QStringLiteral("Create DBMS Statistics for the Repository");
-    case M::repoCleanUpMode_DropDBMSStatistics: return QStringLiteral("Drop DBMS Statistics for the Repository");
+    case M::repoCleanUpMode_TreeNodes:
+        return QStringLiteral("Reorganisation of the TreeNodes and TreeNode Descs");
+    case M::repoCleanUpMode_AfterRepoImport:
+        return QStringLiteral("Reorganisation after Import");
+    case M::repoCleanUpMode_All:
+        return QStringLiteral("Full Repository Check and Reorganisation");
+    case M::repoCleanUpMode_CreateDBMSStatistics:
+        return QStringLiteral("Create DBMS Statistics for the Repository");
+    case M::repoCleanUpMode_DropDBMSStatistics:
+        return QStringLiteral("Drop DBMS Statistics for the Repository");
     }
     return {};
 }
@@ -133,8 +140,10 @@ const std::vector<TRepoCleanUpDescClass>& RepoCleanUpDescClasses()
 {
     static const std::vector<TRepoCleanUpDescClass> list{
         {"DD_DOMAIN_DESC", "TDD_Domain_Desc", EntityObjClassOf<TDD_Domain_Desc>(), "DD_DOMAINNAME", true},
-        {"DD_DOMAINVALUE_DESC", "TDD_DomainValue_Desc", EntityObjClassOf<TDD_DomainValue_Desc>(), "DD_DOMAINVALUE_KEY", false},
-        {"DD_DATAELEMENT_DESC", "TDD_DataElement_Desc", EntityObjClassOf<TDD_DataElement_Desc>(), "DD_DATAELEMENTNAME", true},
+        {"DD_DOMAINVALUE_DESC", "TDD_DomainValue_Desc", EntityObjClassOf<TDD_DomainValue_Desc>(), "DD_DOMAINVALUE_KEY",
+         false},
+        {"DD_DATAELEMENT_DESC", "TDD_DataElement_Desc", EntityObjClassOf<TDD_DataElement_Desc>(), "DD_DATAELEMENTNAME",
+         true},
         {"DD_TABLE_DESC", "TDD_Table_Desc", EntityObjClassOf<TDD_Table_Desc>(), "DD_TABLENAME", true},
         {"DD_FIELD_DESC", "TDD_Field_Desc", EntityObjClassOf<TDD_Field_Desc>(), "DD_FIELDNAME", true},
         {"DD_INDEX_DESC", "TDD_Index_Desc", EntityObjClassOf<TDD_Index_Desc>(), "DD_INDEXNAME", false},
@@ -142,7 +151,8 @@ const std::vector<TRepoCleanUpDescClass>& RepoCleanUpDescClasses()
         {"DD_VIEW_DESC", "TDD_View_Desc", EntityObjClassOf<TDD_View_Desc>(), "DD_VIEWNAME", true},
         {"DD_VIEWFIELD_DESC", "TDD_ViewField_Desc", EntityObjClassOf<TDD_ViewField_Desc>(), "DD_VIEWFIELDNAME", true},
         {"DD_TREE_DESC", "TDD_Tree_Desc", EntityObjClassOf<TDD_Tree_Desc>(), "'<Tree no name>'", false},
-        {"DD_TREENODECLASS_DESC", "TDD_TreeNodeClass_Desc", EntityObjClassOf<TDD_TreeNodeClass_Desc>(), "'<TreeNodeClass no name>'", false},
+        {"DD_TREENODECLASS_DESC", "TDD_TreeNodeClass_Desc", EntityObjClassOf<TDD_TreeNodeClass_Desc>(),
+         "'<TreeNodeClass no name>'", false},
         {"DD_TREENODE_DESC", "TDD_TreeNode_Desc", EntityObjClassOf<TDD_TreeNode_Desc>(), "'<TreeNode no name>'", false},
     };
     return list;
@@ -169,9 +179,7 @@ QString TRepoCleanUp::CutToStoredLength(const QString& AText, int AMaxLength)
 
 // ---- Frame --------------------------------------------------------------------------------------------
 
-TRepoCleanUp::TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage) : FCurrentLogTreeMessage(AParentLogTreeMessage)
-{
-}
+TRepoCleanUp::TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage) : FCurrentLogTreeMessage(AParentLogTreeMessage) {}
 
 TRepoCleanUp::~TRepoCleanUp() = default;
 
@@ -214,7 +222,8 @@ void TRepoCleanUp::SubStep(const QString& ATitle, const std::function<void()>& A
     try {
         ABody();
     } catch (const std::exception& e) {
-        AddLog(R::ltrError, QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + RepoCleanUpErrorText(e));
+        AddLog(R::ltrError, QStringLiteral("Exception occured!"),
+               QStringLiteral("Error-Msg: ") + RepoCleanUpErrorText(e));
         CloseProcessLog(prev);
         throw;
     }
@@ -260,7 +269,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (!in({M::repoCleanUpMode_CreateDBMSStatistics, M::repoCleanUpMode_DropDBMSStatistics}))
             TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(Repo(), false);
         // 3, 4
-        if (in({M::repoCleanUpMode_Sync_Field_DD_DomainName, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
+        if (in({M::repoCleanUpMode_Sync_Field_DD_DomainName, M::repoCleanUpMode_AfterRepoImport,
+                M::repoCleanUpMode_All}))
             SyncFieldDomainNames();
         if (in({M::repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName, M::repoCleanUpMode_AfterRepoImport,
                 M::repoCleanUpMode_All}))
@@ -370,9 +380,10 @@ void TRepoCleanUp::SyncFieldDomainNames()
 void TRepoCleanUp::CheckLookupEntities()
 {
     Info(QStringLiteral("DD_DOMAIN: Check DD_LOOKUP_ENTITYNAME"));
-    ExecSQL(QStringLiteral("UPDATE DD_DOMAIN SET DD_LOOKUP_ENTITYNAME = NULL WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL AND "
-                           "NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLE.DD_TABLENAME = "
-                           "DD_DOMAIN.DD_LOOKUP_ENTITYNAME)"));
+    ExecSQL(
+        QStringLiteral("UPDATE DD_DOMAIN SET DD_LOOKUP_ENTITYNAME = NULL WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL AND "
+                       "NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLE.DD_TABLENAME = "
+                       "DD_DOMAIN.DD_LOOKUP_ENTITYNAME)"));
 }
 
 // ---- Descriptions -------------------------------------------------------------------------------------
@@ -478,8 +489,8 @@ namespace {
 
 struct TNameItem
 {
-    QStringList Key;   // the whole key in key order
-    QString Name;      // LOGICAL_UNIQUENAME
+    QStringList Key; // the whole key in key order
+    QString Name;    // LOGICAL_UNIQUENAME
 };
 
 } // namespace
@@ -512,7 +523,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                 auto failed = AStmt.CreateEntityObjFromParams(AOffset);
                 AddLog(R::ltrWarning,
                        QStringLiteral("Skip ") + className + QStringLiteral(": ") +
-                           failed->AttributeValuesAsReadableText(true).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                           failed->AttributeValuesAsReadableText(true)
+                               .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
                                .replace(u'\n', QStringLiteral(" / ")),
                        QStringLiteral("Error: ") + AMsg);
                 AAction = TADErrorAction::eaSkip;
@@ -533,9 +545,9 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
             {
-                TRepoCleanUpReader r(Repo(),
-                                     QStringLiteral("SELECT ") + key.join(u',') + QStringLiteral(",SHORT_DESC FROM ") + t,
-                                     1000, true);
+                TRepoCleanUpReader r(
+                    Repo(), QStringLiteral("SELECT ") + key.join(u',') + QStringLiteral(",SHORT_DESC FROM ") + t, 1000,
+                    true);
                 Info(QStringLiteral("source opened and rows fetched"));
                 while (r.Next()) {
                     ++rows;
@@ -571,8 +583,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
-            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' + groupCols.join(u',') +
-                    u')');
+            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
+                    groupCols.join(u',') + u')');
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
             Status(QStringLiteral("open select and fetch rows"));
             std::vector<TNameItem> list;
@@ -586,7 +598,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                     it.Name = r.Str(nameCol);
                     list.push_back(std::move(it));
                     if (list.size() % 1000 == 0)
-                        Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") + N(qint64(list.size())));
+                        Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
+                               N(qint64(list.size())));
                 }
             }
             dropAux();
@@ -595,7 +608,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                 break;
             }
             const qint64 count = static_cast<qint64>(list.size());
-            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") + N(count));
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
+                 N(count));
             // Sorted by K, then the name; the name column last keeps equal groups in a fixed order.
             std::vector<int> order;
             for (int i = 0; i < key.size(); ++i)
@@ -631,7 +645,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                         if (rest.isEmpty())
                             list[i].Name = CutToStoredLength(list[i].Name, 59);
                         else
-                            list[i].Name = CutToStoredLength(list[i].Name, 59 - static_cast<int>(rest.size())) + u'|' + rest;
+                            list[i].Name =
+                                CutToStoredLength(list[i].Name, 59 - static_cast<int>(rest.size())) + u'|' + rest;
                         if (i % 10000 == 0 && i > 0)
                             Status(QStringLiteral("Prepare grouping: ") + N(p) + QStringLiteral(" write record No: ") +
                                    N(qint64(i)) + u'/' + N(count - 1));
@@ -683,19 +698,22 @@ void TRepoCleanUp::CreateMissingPKIndexes()
         FTargetCached_IndexItem->SetParentCachedStmts(indexStmts.get());
         const auto done = [this] { FTargetCached_IndexItem.reset(); };
         try {
-            TRepoCleanUpRow index(EntityObjClassOf<TDD_Index>(),
-                                  {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"), QStringLiteral("DD_INDEXTYPE")});
+            TRepoCleanUpRow index(
+                EntityObjClassOf<TDD_Index>(),
+                {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"), QStringLiteral("DD_INDEXTYPE")});
             TRepoCleanUpRow item(EntityObjClassOf<TDD_IndexItem>(),
-                                 {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"), QStringLiteral("DD_FIELDNAME"),
-                                  QStringLiteral("POSIT"), QStringLiteral("DESCENDING")});
+                                 {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"),
+                                  QStringLiteral("DD_FIELDNAME"), QStringLiteral("POSIT"),
+                                  QStringLiteral("DESCENDING")});
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpReader r(Repo(),
-                                 QStringLiteral("SELECT ") + (IsOracle() ? QStringLiteral("/*+ FIRST_ROWS */ ") : QString()) +
+                                 QStringLiteral("SELECT ") +
+                                     (IsOracle() ? QStringLiteral("/*+ FIRST_ROWS */ ") : QString()) +
                                      QStringLiteral("DD_TABLENAME, POSIT, DD_FIELDNAME FROM DD_FIELD ") +
                                      QStringLiteral("WHERE DD_TABLENAME NOT IN ") +
-                                     QStringLiteral("(SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE DD_INDEXTYPE=") + Q("P") +
-                                     QStringLiteral(") ") + QStringLiteral("AND KEY_FLAG=") + Q("Y") + QStringLiteral(" ") +
-                                     QStringLiteral("ORDER BY DD_TABLENAME,POSIT"),
+                                     QStringLiteral("(SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE DD_INDEXTYPE=") +
+                                     Q("P") + QStringLiteral(") ") + QStringLiteral("AND KEY_FLAG=") + Q("Y") +
+                                     QStringLiteral(" ") + QStringLiteral("ORDER BY DD_TABLENAME,POSIT"),
                                  1000);
             Info(QStringLiteral("source opened and rows fetched"));
             QString current;
@@ -742,13 +760,14 @@ void TRepoCleanUp::SortPKColumnsToFront()
         auto stmts = NewArrayStmts(500, 500);
         QStringList tables;
         {
-            TRepoCleanUpReader r(Repo(),
-                                 QStringLiteral("SELECT DISTINCT(DD_TABLENAME) from DD_FIELD F1 WHERE KEY_FLAG=") + Q("Y") +
-                                     QStringLiteral(" ") + QStringLiteral("AND EXISTS ") +
-                                     QStringLiteral("(SELECT DD_TABLENAME FROM DD_FIELD F2 WHERE F1.DD_TABLENAME=F2.DD_TABLENAME "
-                                                    "AND F1.POSIT>F2.POSIT AND F2.KEY_FLAG=") +
-                                     Q("N") + QStringLiteral(") ") + QStringLiteral("ORDER BY DD_TABLENAME"),
-                                 1000);
+            TRepoCleanUpReader r(
+                Repo(),
+                QStringLiteral("SELECT DISTINCT(DD_TABLENAME) from DD_FIELD F1 WHERE KEY_FLAG=") + Q("Y") +
+                    QStringLiteral(" ") + QStringLiteral("AND EXISTS ") +
+                    QStringLiteral("(SELECT DD_TABLENAME FROM DD_FIELD F2 WHERE F1.DD_TABLENAME=F2.DD_TABLENAME "
+                                   "AND F1.POSIT>F2.POSIT AND F2.KEY_FLAG=") +
+                    Q("N") + QStringLiteral(") ") + QStringLiteral("ORDER BY DD_TABLENAME"),
+                1000);
             while (r.Next())
                 tables << r.Str(0);
         }
@@ -785,12 +804,13 @@ void TRepoCleanUp::ViewFieldDataElements()
     SubStep(QStringLiteral("Insert DD_DATAELEMENTNAME for DD_VIEWFIELDS"), [this] {
         auto stmts = NewArrayStmts(500, 500);
         TRepoCleanUpRow vf(EntityObjClassOf<TDD_ViewField>(),
-                           {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("DD_VIEWNAME"), QStringLiteral("DD_VIEWFIELDNAME"),
-                            QStringLiteral("DD_DATAELEMENTNAME")});
+                           {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("DD_VIEWNAME"),
+                            QStringLiteral("DD_VIEWFIELDNAME"), QStringLiteral("DD_DATAELEMENTNAME")});
         const QString toTables =
-            QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from DD_FIELD F "
-                           "WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME) AS "
-                           "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
+            QStringLiteral(
+                "SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from DD_FIELD F "
+                "WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME) AS "
+                "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
             Q("TB") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
         const QString toViews =
             QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from "
@@ -799,7 +819,8 @@ void TRepoCleanUp::ViewFieldDataElements()
                            "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
             Q("VW") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
         for (int pass = 0;; ++pass) {
-            const QString passName = pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
+            const QString passName =
+                pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
             {
@@ -837,19 +858,21 @@ void TRepoCleanUp::TreeNodeCleanUp()
 {
     SubStep(QStringLiteral("DD_TREENODE: cleanup TreeNodes"), [this] {
         const std::pair<const char*, const char*> flags[] = {
-            {"HAS_CHILDNODES", "(SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREESTRUCT.DD_TREE_ID = "
-                               "DD_TREENODE.DD_TREE_ID AND DD_TREESTRUCT.DD_PARENTNODE_ID = DD_TREENODE.DD_TREENODE_ID)"},
-            {"HAS_TREENODE_TABLES", "(SELECT DD_TREENODE_ID FROM DD_TREENODE_TABLE WHERE DD_TREENODE_TABLE.DD_TREE_ID = "
-                                    "DD_TREENODE.DD_TREE_ID AND DD_TREENODE_TABLE.DD_TREENODE_ID = "
-                                    "DD_TREENODE.DD_TREENODE_ID)"},
+            {"HAS_CHILDNODES",
+             "(SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREESTRUCT.DD_TREE_ID = "
+             "DD_TREENODE.DD_TREE_ID AND DD_TREESTRUCT.DD_PARENTNODE_ID = DD_TREENODE.DD_TREENODE_ID)"},
+            {"HAS_TREENODE_TABLES",
+             "(SELECT DD_TREENODE_ID FROM DD_TREENODE_TABLE WHERE DD_TREENODE_TABLE.DD_TREE_ID = "
+             "DD_TREENODE.DD_TREE_ID AND DD_TREENODE_TABLE.DD_TREENODE_ID = "
+             "DD_TREENODE.DD_TREENODE_ID)"},
             {"HAS_TREENODE_VIEWS", "(SELECT DD_TREENODE_ID FROM DD_TREENODE_VIEW WHERE DD_TREENODE_VIEW.DD_TREE_ID = "
                                    "DD_TREENODE.DD_TREE_ID AND DD_TREENODE_VIEW.DD_TREENODE_ID = "
                                    "DD_TREENODE.DD_TREENODE_ID)"},
         };
-        const QString w = QStringLiteral(
-            "WHERE HAS_CHILDNODES = 'N' AND HAS_TREENODE_TABLES = 'N' AND HAS_TREENODE_VIEWS = 'N' AND "
-            "DD_TREENODECLASS_ID IN (SELECT DD_TREENODECLASS_ID FROM DD_TREENODECLASS WHERE "
-            "DD_TREE_ID=DD_TREENODE.DD_TREE_ID AND DELETEIFHASNOCHILDS = 'Y')");
+        const QString w =
+            QStringLiteral("WHERE HAS_CHILDNODES = 'N' AND HAS_TREENODE_TABLES = 'N' AND HAS_TREENODE_VIEWS = 'N' AND "
+                           "DD_TREENODECLASS_ID IN (SELECT DD_TREENODECLASS_ID FROM DD_TREENODECLASS WHERE "
+                           "DD_TREE_ID=DD_TREENODE.DD_TREE_ID AND DELETEIFHASNOCHILDS = 'Y')");
         int deleting = 0;
         for (int l = 1;; ++l) {
             Info(QStringLiteral("cleanup TreeNodes / Loop: ") + N(l));
@@ -869,7 +892,8 @@ void TRepoCleanUp::TreeNodeCleanUp()
             ExecSQL(QStringLiteral("DELETE FROM DD_TREENODE ") + w);
             Info(QStringLiteral("delete ") + N(count) + QStringLiteral(" empty nodes"));
             if (++deleting >= TreeNodeLoopLimit) {
-                AddLog(R::ltrWarning, QStringLiteral("tree cleaning was not fully successful (limit of Loops reached)"));
+                AddLog(R::ltrWarning,
+                       QStringLiteral("tree cleaning was not fully successful (limit of Loops reached)"));
                 break;
             }
         }
@@ -892,7 +916,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
         QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ( SELECT * FROM DD_INDEXITEM M WHERE "
                        "EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE I.DD_TABLENAME=M.DD_TABLENAME AND "
                        "I.DD_INDEXNAME=M.DD_INDEXNAME AND I.DD_INDEXTYPE=") +
-        Q("P") + QStringLiteral(" ) ") + QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ") +
+        Q("P") + QStringLiteral(" ) ") +
+        QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ") +
         QStringLiteral("AND KEY_FLAG=%2");
     const std::vector<TCheck> tables{
         {"Check for Domains without valid DD_ORIGIN",
@@ -905,9 +930,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "SELECT DD_TABLENAME FROM DD_INDEX I WHERE DD_INDEXTYPE=" + Q("P") + " " +
              "GROUP BY DD_TABLENAME HAVING COUNT(DD_INDEXNAME)>1",
          "Warning: Tables with >1 PK exist. e.g Table: %F[0]%"},
-        {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index", keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
+        {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index",
+         keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
-        {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index", keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
+        {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index",
+         keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check that all PK-Fields are Mandatory",
          "SELECT * FROM DD_FIELD F WHERE KEY_FLAG=" + Q("Y") + " AND MANDATORY<>" + Q("Y"),
@@ -921,7 +948,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
          "Warning: Indexes without Items exist. e.g Table: %F[0]% / Index: %F[1]%"},
         {"Check for Views without ViewFields",
-         "SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD C WHERE "
+         "SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD C "
+         "WHERE "
          "C.DD_VIEWTYPE=M.DD_VIEWTYPE AND C.DD_VIEWNAME=M.DD_VIEWNAME)",
          "Warning: Views without ViewFields exist. e.g ViewType: %F[0]% ViewName: %F[1]%"},
         {"Check for ViewFields with no DD_DATAELEMENTNAME",
@@ -982,7 +1010,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g Relationship_ID: %F[0]% / "
          "Parent-Table: %F[1]% / Parent-Field: %F[2]%"},
     };
-    SubStep(ARelationships ? QStringLiteral("Final Checks: Relationships") : QStringLiteral("Final Checks: Tables, Views, Indices"),
+    SubStep(ARelationships ? QStringLiteral("Final Checks: Relationships")
+                           : QStringLiteral("Final Checks: Tables, Views, Indices"),
             [&] {
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
@@ -1003,11 +1032,13 @@ void TRepoCleanUp::SubjectAreaCleanUp()
 {
     SubStep(QStringLiteral("DD_SUBJECTAREA: cleanup Tables and Views that exist nomore in the datamodel"), [this] {
         Info(QStringLiteral("cleanup DD_SUBJECTAREA_TABLE"));
-        ExecSQL(QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE "
-                               "DD_TABLE.DD_TABLENAME=DD_SUBJECTAREA_TABLE.DD_TABLENAME)"));
+        ExecSQL(
+            QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE "
+                           "DD_TABLE.DD_TABLENAME=DD_SUBJECTAREA_TABLE.DD_TABLENAME)"));
         Info(QStringLiteral("cleanup DD_SUBJECTAREA_VIEW"));
-        ExecSQL(QStringLiteral("DELETE FROM DD_SUBJECTAREA_VIEW WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEW WHERE "
-                               "DD_VIEW.DD_VIEWTYPE=DD_SUBJECTAREA_VIEW.DD_VIEWTYPE AND "
-                               "DD_VIEW.DD_VIEWNAME=DD_SUBJECTAREA_VIEW.DD_VIEWNAME)"));
+        ExecSQL(
+            QStringLiteral("DELETE FROM DD_SUBJECTAREA_VIEW WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEW WHERE "
+                           "DD_VIEW.DD_VIEWTYPE=DD_SUBJECTAREA_VIEW.DD_VIEWTYPE AND "
+                           "DD_VIEW.DD_VIEWNAME=DD_SUBJECTAREA_VIEW.DD_VIEWNAME)"));
     });
 }

@@ -622,9 +622,11 @@ public:
     void DoExtract() override
     {
         CreateTempRepoIndex(EntityObjClassOf<TDD_Field>(), u'A', QStringLiteral("DD_TABLENAME,POSIT"));
-        CreatedIndexSeen = RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
+        CreatedIndexSeen =
+            RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
         DropRepoIndexesNotInMeta(EntityObjClassOf<TDD_Field>());
-        DroppedIndexGone = !RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
+        DroppedIndexGone =
+            !RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
     }
     QString DescriptionText() const override { return QStringLiteral("Index helpers"); }
     A ExtractorRestartArea() const override { return A::ext_dd_none; }
@@ -689,7 +691,8 @@ TEST_F(Extraction, CleanUpStepsRunTheirModesOnlyInARealRun)
         EXPECT_EQ(e.ExtractorSteps().ExtractorSteps(i + 1)->ExtractorRestartArea(), cases[i].Area);
     }
     for (const char* sql :
-         {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')", "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')",
+         {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')",
+          "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')",
           "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_LOOKUP_ENTITYNAME, DD_ORIGIN) VALUES ('KUNNR', 'NOTABLE', 'E')",
           "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('KUNNR', 'KUNNR', 'E')",
           "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('KUNNR', 'D', "

@@ -3,9 +3,9 @@
 // relationship passes and references, counters, checks and failures.
 #include "cleanup/RepoCleanUp.h"
 
-#include "kwAppl.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
+#include "kwAppl.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
@@ -234,17 +234,19 @@ TEST_F(RepoCleanUp, FullReorganisationMakesNamesUniqueKeysFirstAndIndexesComplet
 
     Run(M::repoCleanUpMode_All);
 
-    EXPECT_EQ(Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'KN%' "
-                     "ORDER BY 1"),
-              (QStringList{"Customer|KNA1", "Customer|KNB1"}));
+    EXPECT_EQ(
+        Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'KN%' "
+               "ORDER BY 1"),
+        (QStringList{"Customer|KNA1", "Customer|KNB1"}));
     EXPECT_EQ(Column("SELECT LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME='KNA1' "
                      "ORDER BY 1"),
               (QStringList{"Client", "Customer|A", "Customer|B"}));
     // Both languages got every field's description.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='D'"), "8");
-    EXPECT_EQ(Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'XX%' "
-                     "ORDER BY 1"),
-              (QStringList{"|" + longName + "1", "|" + longName + "2"}));
+    EXPECT_EQ(
+        Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'XX%' "
+               "ORDER BY 1"),
+        (QStringList{"|" + longName + "1", "|" + longName + "2"}));
     // Key columns first, the others behind them, each group in its old order.
     EXPECT_EQ(Column("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='KNB1' ORDER BY POSIT"),
               (QStringList{"K1", "K2", "A", "B", "C"}));
@@ -274,16 +276,17 @@ TEST_F(RepoCleanUp, EmptyTreeBranchesGoLeafFirst)
                  .arg(AId)
                  .arg(AClass));
         if (AParent)
-            Exec(QStringLiteral("INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
-                                "%2)")
+            Exec(QStringLiteral(
+                     "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
+                     "%2)")
                      .arg(AParent)
                      .arg(AId));
     };
-    node(1, 1, 0);  // root, kept
-    node(2, 2, 1);  // empty branch of three levels
+    node(1, 1, 0); // root, kept
+    node(2, 2, 1); // empty branch of three levels
     node(3, 2, 2);
     node(4, 2, 3);
-    node(5, 2, 1);  // holds a table
+    node(5, 2, 1); // holds a table
     Exec("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 5, 'KNA1')");
     Run(M::repoCleanUpMode_TreeNodes);
     EXPECT_EQ(Column("SELECT DD_TREENODE_ID||HAS_CHILDNODES||HAS_TREENODE_TABLES FROM DD_TREENODE ORDER BY 1"),
@@ -307,8 +310,9 @@ TEST_F(RepoCleanUp, ATreeDeeperThanTheLoopLimitEndsWithAWarning)
                             "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, %1, 2, 'N', 'N', 'N')")
                  .arg(id));
         if (id > 1)
-            Exec(QStringLiteral("INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
-                                "%2)")
+            Exec(QStringLiteral(
+                     "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
+                     "%2)")
                      .arg(id - 1)
                      .arg(id));
     }
@@ -331,10 +335,12 @@ TEST_F(RepoCleanUp, ViewFieldsInheritDataElementsLevelByLevel)
     Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, DD_TABLENAME, "
          "DD_FIELDNAME) VALUES ('DB', 'V1', 'F', 1, 'TB', 'KNA1', 'KUNNR')");
     Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, "
-         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V2', 'F', 1, 'VW', 'DB', 'V1', "
+         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V2', 'F', 1, 'VW', 'DB', "
+         "'V1', "
          "'F')");
     Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, "
-         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V3', 'F', 1, 'VW', 'DB', 'V2', "
+         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V3', 'F', 1, 'VW', 'DB', "
+         "'V2', "
          "'F')");
     Run(M::repoCleanUpMode_All);
     EXPECT_EQ(Column("SELECT DD_DATAELEMENTNAME FROM DD_VIEWFIELD ORDER BY DD_VIEWNAME"),
@@ -361,7 +367,8 @@ TEST_F(RepoCleanUp, TwinRelationshipsGoWithTheirItemsAndReferencesFollowTheItems
     Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "4"}));
     // Nothing of the deleted ones is left behind.
-    EXPECT_EQ(Column("SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM ORDER BY 1"), (QStringList{"1", "4"}));
+    EXPECT_EQ(Column("SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM ORDER BY 1"),
+              (QStringList{"1", "4"}));
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP_DESC ORDER BY 1"), (QStringList{"1", "4"}));
     // The child field is no key field: non-identifying.
     EXPECT_EQ(Scalar("SELECT DD_RELATTYPE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID=1"), "N");
@@ -372,8 +379,9 @@ TEST_F(RepoCleanUp, TwinRelationshipsGoWithTheirItemsAndReferencesFollowTheItems
     EXPECT_TRUE(t.contains("deleted : 1 relationships"));
     EXPECT_TRUE(t.contains("deleted in Pass 2: 1 relationships"));
     EXPECT_TRUE(t.contains("delete Relationship: / Parent table: 'KNA1' / Child table: 'VBAK' / Relationship ID: '2'"));
-    EXPECT_TRUE(t.contains("W:Warning: Relationships with only generic or constant Items exist. e.g Relationship_ID: '4' "
-                           "/ Parent-Table: 'KNA1' / Child-Table: 'KNA1'"));
+    EXPECT_TRUE(
+        t.contains("W:Warning: Relationships with only generic or constant Items exist. e.g Relationship_ID: '4' "
+                   "/ Parent-Table: 'KNA1' / Child-Table: 'KNA1'"));
     EXPECT_TRUE(t.contains("Total No of Parent-Table/-Field references written: 1"));
 }
 
@@ -437,8 +445,7 @@ TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDoma
     EXPECT_EQ(Scalar("SELECT DD_DOMAINNAME FROM DD_FIELD"), "KUNNR");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL"), "0");
     // The field is key but no primary key exists: the final check says so.
-    EXPECT_TRUE(Titles().contains(
-        "W:Warning: Fields with wrong Key-Flags exist. e.g Table: 'KNA1' / Field: 'KUNNR'"));
+    EXPECT_TRUE(Titles().contains("W:Warning: Fields with wrong Key-Flags exist. e.g Table: 'KNA1' / Field: 'KUNNR'"));
 }
 
 } // namespace
