@@ -131,6 +131,11 @@ public:
     bool IsRepoTableEmpty(const QString& ATableName) const;
     bool IsRepoTableEmptyByEntityIdx(int AEntIdx) const;
     static QString RepoEntityNameByIdx(int AEntIdx);
+    // An additional index "XX" + AIndexChar + the key index name without its first two characters on the
+    // class's table over AFieldList (columns joined by ","), to speed up a step's own searches.
+    void CreateTempRepoIndex(const TEntityObjClassKW* AEntObjClass, QChar AIndexChar, const QString& AFieldList);
+    // Drops the indexes of the class's table that the meta model does not define; a failure is a warning.
+    void DropRepoIndexesNotInMeta(const TEntityObjClassKW* AEntObjClass);
 
     // The handler of the bulk statements' rejected rows.
     void ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg,

@@ -128,6 +128,7 @@ void TExtractorStep_ClearAffectedRepoDDTables::DoExtract()
         RecreateRepository(true);
         return;
     }
+    TRepoCleanUp(CurrentLogTreeMessage()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
     for (const QString& t : TablesToEmpty(from))
         EmptyRepoTable(t);
 }
@@ -156,6 +157,7 @@ void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreK
         }
         kept.push_back(std::move(k));
     }
+    TRepoCleanUp(CurrentLogTreeMessage()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
     mgr->ExecuteDropSQL();
     if (CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError)
         return;
@@ -237,4 +239,13 @@ void TExtractorStep_Sync_DD_FieldKeyFlagWithPKIndexMembers::DoExtract()
 {
     if (!IsTestOrExportSourceFileRun())
         SyncFieldKeyFlagsWithPKIndexMembers();
+}
+
+// ---- Clean-up modes ---------------------------------------------------------------------------------
+
+void TExtractorStepRepoCleanUpBase::DoExtract()
+{
+    if (IsTestOrExportSourceFileRun())
+        return;
+    TRepoCleanUp(CurrentLogTreeMessage()).Execute(RepoCleanUpMode());
 }

@@ -5,9 +5,12 @@
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBObjEntity.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwDBObjTypes.h"
 #include "kwError.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
+#include "kwMetObjRelat.h"
 #include "kwSchBank.h"
 
 #include <cstdlib>
@@ -220,6 +223,26 @@ void TExtractorStepBase::EmptyRepoTable(const QString& ATableName) const
 void TExtractorStepBase::EmptyRepoTableByEntityIdx(int AEntIdx) const
 {
     EmptyRepoTable(RepoEntityNameByIdx(AEntIdx));
+}
+
+void TExtractorStepBase::CreateTempRepoIndex(const TEntityObjClassKW* AEntObjClass, QChar AIndexChar,
+                                             const QString& AFieldList)
+{
+    auto obj = AEntObjClass->Create();
+    const TIndexKW* pk = obj->Entity()->IndexPK();
+    const QString name = QStringLiteral("XX") + AIndexChar + (pk ? pk->Name().mid(2) : obj->Entity()->Name());
+    ExecRepoSQL(QStringLiteral("CREATE INDEX ") + name + QStringLiteral(" ON ") + obj->Entity()->Name() +
+                QStringLiteral(" (") + AFieldList + u')');
+}
+
+void TExtractorStepBase::DropRepoIndexesNotInMeta(const TEntityObjClassKW* AEntObjClass)
+{
+    try {
+        auto obj = AEntObjClass->Create();
+        TEntityObjSQLHelperKW::SQLDropAllIndexesIfNotInMeta(*obj, &RepoConnection());
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Failed to drop the indexes"), ErrorMessage(e));
+    }
 }
 
 bool TExtractorStepBase::IsRepoTableEmpty(const QString& ATableName) const

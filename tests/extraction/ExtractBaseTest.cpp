@@ -576,3 +576,128 @@ TEST_F(Extraction, RestartSelectionAndStepRegistry)
 }
 
 } // namespace
+
+namespace {
+
+// The clean-up steps in the order an extractor lists them, plus a step that tries the index helpers.
+class TStepIndexHelpers : public TExtractorStepBase
+{
+public:
+    void DoExtract() override
+    {
+        CreateTempRepoIndex(EntityObjClassOf<TDD_Field>(), u'A', QStringLiteral("DD_TABLENAME,POSIT"));
+        CreatedIndexSeen =
+            RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
+        DropRepoIndexesNotInMeta(EntityObjClassOf<TDD_Field>());
+        DroppedIndexGone =
+            !RepoConnection().SchemaIndexExists(QStringLiteral("DD_FIELD"), QStringLiteral("XXAKDD_FIELD"));
+    }
+    QString DescriptionText() const override { return QStringLiteral("Index helpers"); }
+    A ExtractorRestartArea() const override { return A::ext_dd_none; }
+    bool CreatedIndexSeen = false;
+    bool DroppedIndexGone = false;
+};
+
+class TCleanUpExtractor : public TExtractorBase
+{
+public:
+    TCleanUpExtractor() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName>(true);
+        AddExtractorStep<TExtractorStep_Fill_DD_Table_Desc_ForAllLanguages>(true);
+        AddExtractorStep<TExtractorStep_Sync_Field_DD_DomainName>(true);
+        AddExtractorStep<TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields>(true);
+        AddExtractorStep<TExtractorStep_Fill_DD_Field_Desc_ForAllLanguages>(true);
+        AddExtractorStep<TExtractorStep_ReorgAfterExtract>(true);
+        AddExtractorStep<TStepIndexHelpers>(true);
+    }
+};
+
+// Clearing for the reorganisation area only drops the statistics, then the import reorganisation runs.
+class TReorgImportExtractor : public TExtractorBase
+{
+public:
+    TReorgImportExtractor() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    void BuildExtractorSteps() override
+    {
+        AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_ClearAffectedRepoDDTables>(true);
+        AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+        AddExtractorStep<TExtractorStep_PrepareRepoEnvironment>(true);
+        AddExtractorStep<TExtractorStep_ReorgAfterRepoImport>(true);
+    }
+};
+
+} // namespace
+
+TEST_F(Extraction, CleanUpStepsRunTheirModesOnlyInARealRun)
+{
+    struct Case
+    {
+        const char* Caption;
+        A Area;
+    };
+    TCleanUpExtractor e;
+    const Case cases[] = {
+        {"Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists", A::ext_dd_CheckAfter_dd_table_fill},
+        {"DD_TABLE_DESC / Fill Descriptions for all Languages", A::ext_dd_CheckAfter_dd_table_desc_fill},
+        {"Sync DD_FIELD / get DD_DOMAINNAMES from DD_DATAELEMENTS", A::ext_dd_field},
+        {"DD_FIELD / Copy DataElement Description for empty descriptions", A::ext_dd_CheckAfter_dd_field_desc_fill},
+        {"DD_FIELD_DESC / Fill Descriptions for all Languages", A::ext_dd_CheckAfter_dd_field_desc_fill},
+        {"Reorganisation of Repository after Extract", A::ext_dd_reorg},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(e.ExtractorSteps().ExtractorSteps(i + 1)->DescriptionText(), cases[i].Caption);
+        EXPECT_EQ(e.ExtractorSteps().ExtractorSteps(i + 1)->ExtractorRestartArea(), cases[i].Area);
+    }
+    for (const char* sql :
+         {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')",
+          "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')",
+          "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_LOOKUP_ENTITYNAME, DD_ORIGIN) VALUES ('KUNNR', 'NOTABLE', 'E')",
+          "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('KUNNR', 'KUNNR', 'E')",
+          "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('KUNNR', 'D', "
+          "'Kunde')",
+          "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('KNA1')",
+          "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DATAELEMENTNAME) VALUES "
+          "('KNA1', 'KUNNR', 1, 'Y', 'Y', 'KUNNR')"})
+        Exec(dm->dbRepo(), QString::fromLatin1(sql));
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunTest());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE_DESC"), "0") << "a test run reorganises nothing";
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || SHORT_DESC FROM DD_TABLE_DESC ORDER BY 1"), "DKNA1,EKNA1");
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || SHORT_DESC FROM DD_FIELD_DESC ORDER BY 1"), "DKunde,EKUNNR");
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME FROM DD_FIELD"), "KUNNR");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL"), "0");
+    EXPECT_EQ(Rows("SELECT DD_INDEXNAME FROM DD_INDEX"), "PK$");
+    const QStringList infos = Entries(e, R::ltrInfo);
+    EXPECT_EQ(infos.count("3|Repository Reorganisation finished"), 6) << infos.join('\n').toStdString();
+    const auto* helpers = e.ExtractorSteps().GetStepByClass<TStepIndexHelpers>();
+    EXPECT_TRUE(helpers->CreatedIndexSeen);
+    EXPECT_TRUE(helpers->DroppedIndexGone);
+}
+
+TEST_F(Extraction, ClearingForTheReorganisationOnlyDropsTheStatistics)
+{
+    Exec(dm->dbRepo(), "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')");
+    Exec(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('KNA1')");
+    Exec(dm->dbRepo(), "INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) VALUES (1, 'S')");
+    Exec(dm->dbRepo(), "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'GONE')");
+    Exec(dm->dbRepo(), "ANALYZE");
+    TReorgImportExtractor e;
+    ASSERT_TRUE(Check(e));
+    EXPECT_EQ(e.ExtractorDDPopulationRestartFrom(), A::ext_dd_reorg);
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_TABLE"), "KNA1");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SUBJECTAREA_TABLE"), "0");
+    const QStringList infos = Entries(e, R::ltrInfo);
+    EXPECT_EQ(infos.filter("|drop statistics").size(), 2) << "clearing, then the import reorganisation";
+    EXPECT_TRUE(infos.filter("|Empty Table").isEmpty());
+    EXPECT_EQ(infos.filter("|create statistics").size(), 1);
+}

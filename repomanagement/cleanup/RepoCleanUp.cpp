@@ -1,0 +1,1044 @@
+// The repository clean-up: the mode dispatcher, statistics, domain and lookup sync, descriptions in every
+// language, unique logical names, missing primary keys, key columns first, view-field data elements,
+// tree nodes, final checks and subject areas. The relationship sub-steps are in RepoCleanUpRelats.cpp.
+#include "RepoCleanUp.h"
+#include "RepoCleanUpSupport.h"
+
+#include "Exception.h"
+#include "TalvexObj.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBCachedStmt.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjEntity.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwMetObjEntity.h"
+#include "kwMetObjRelat.h"
+#include "kwStrUtils.h"
+#include "settings/TalvexRepoSettings.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <iterator>
+
+using M = TRepoCleanUpMode;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+// The hourglass while a mode runs, where there is a screen.
+class TWaitCursor
+{
+public:
+    TWaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            FSet = true;
+        }
+    }
+    ~TWaitCursor()
+    {
+        if (FSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool FSet = false;
+};
+
+QString Q(const char* ACode)
+{
+    return QLatin1Char('\'') + QLatin1String(ACode) + QLatin1Char('\'');
+}
+
+QString N(qint64 AValue)
+{
+    return QString::number(AValue);
+}
+
+// The key columns of a class in key order.
+QStringList KeyColumns(const TEntityObjClassKW* AClass)
+{
+    auto obj = AClass->Create();
+    return TEntityObjSQLHelperKW::SQLPKFieldList(*obj, QLatin1Char(','), -1).split(QLatin1Char(','));
+}
+
+QString PKIndexName(const TEntityObjClassKW* AClass)
+{
+    auto obj = AClass->Create();
+    const TIndexKW* pk = obj->Entity()->IndexPK();
+    return pk ? pk->Name() : QString();
+}
+
+bool IsOracle()
+{
+    return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
+}
+
+} // namespace
+
+QString RepoCleanUpModeText(TRepoCleanUpMode AMode)
+{
+    switch (AMode) {
+    case M::repoCleanUpMode_Sync_Field_DD_DomainName:
+        return QStringLiteral("Sync DD_FIELD DomainName");
+    case M::repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName:
+        return QStringLiteral("Check DD_DOMAIN.DD_LOOKUP_ENTITYNAME field");
+    case M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs:
+        return QStringLiteral("Copy DD_DATAELEMENT Descriptions to DD_FIELD Descriptions");
+    case M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages:
+        return QStringLiteral("Fill Description Texts for all Languages to DD_TABLE_DESC");
+    case M::repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages:
+        return QStringLiteral("Fill Description Texts for all Languages to DD_FIELD_DESC");
+    case M::repoCleanUpMode_RecalcNoOfTableRelats:
+        return QStringLiteral("Recalculate Table Relationship Counters");
+    case M::repoCleanUpMode_ReorgRelationshipsRefFields:
+        return QStringLiteral("Relationship Reference Field Reorganisation");
+    case M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete:
+        return QStringLiteral("Relationship Reference Field Reorganisation after Relationship deletion");
+    case M::repoCleanUpMode_TreeNodes:
+        return QStringLiteral("Reorganisation of the TreeNodes and TreeNode Descs");
+    case M::repoCleanUpMode_AfterRepoImport:
+        return QStringLiteral("Reorganisation after Import");
+    case M::repoCleanUpMode_All:
+        return QStringLiteral("Full Repository Check and Reorganisation");
+    case M::repoCleanUpMode_CreateDBMSStatistics:
+        return QStringLiteral("Create DBMS Statistics for the Repository");
+    case M::repoCleanUpMode_DropDBMSStatistics:
+        return QStringLiteral("Drop DBMS Statistics for the Repository");
+    }
+    return {};
+}
+
+TRepoCleanUpMode RepoCleanUpModeByName(const QString& AName)
+{
+    static const char* const names[] = {"repoCleanUpMode_Sync_Field_DD_DomainName",
+                                        "repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName",
+                                        "repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs",
+                                        "repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages",
+                                        "repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages",
+                                        "repoCleanUpMode_RecalcNoOfTableRelats",
+                                        "repoCleanUpMode_ReorgRelationshipsRefFields",
+                                        "repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete",
+                                        "repoCleanUpMode_TreeNodes",
+                                        "repoCleanUpMode_AfterRepoImport",
+                                        "repoCleanUpMode_All",
+                                        "repoCleanUpMode_CreateDBMSStatistics",
+                                        "repoCleanUpMode_DropDBMSStatistics"};
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
+        if (AName == QLatin1String(names[i]))
+            return static_cast<TRepoCleanUpMode>(i);
+    throw Exception(QStringLiteral("Unknown repository clean-up mode: ") + AName);
+}
+
+const std::vector<TRepoCleanUpDescClass>& RepoCleanUpDescClasses()
+{
+    static const std::vector<TRepoCleanUpDescClass> list{
+        {"DD_DOMAIN_DESC", "TDD_Domain_Desc", EntityObjClassOf<TDD_Domain_Desc>(), "DD_DOMAINNAME", true},
+        {"DD_DOMAINVALUE_DESC", "TDD_DomainValue_Desc", EntityObjClassOf<TDD_DomainValue_Desc>(), "DD_DOMAINVALUE_KEY",
+         false},
+        {"DD_DATAELEMENT_DESC", "TDD_DataElement_Desc", EntityObjClassOf<TDD_DataElement_Desc>(), "DD_DATAELEMENTNAME",
+         true},
+        {"DD_TABLE_DESC", "TDD_Table_Desc", EntityObjClassOf<TDD_Table_Desc>(), "DD_TABLENAME", true},
+        {"DD_FIELD_DESC", "TDD_Field_Desc", EntityObjClassOf<TDD_Field_Desc>(), "DD_FIELDNAME", true},
+        {"DD_INDEX_DESC", "TDD_Index_Desc", EntityObjClassOf<TDD_Index_Desc>(), "DD_INDEXNAME", false},
+        {"DD_RELATIONSHIP_DESC", "TDD_Relationship_Desc", EntityObjClassOf<TDD_Relationship_Desc>(), "'<R>'", false},
+        {"DD_VIEW_DESC", "TDD_View_Desc", EntityObjClassOf<TDD_View_Desc>(), "DD_VIEWNAME", true},
+        {"DD_VIEWFIELD_DESC", "TDD_ViewField_Desc", EntityObjClassOf<TDD_ViewField_Desc>(), "DD_VIEWFIELDNAME", true},
+        {"DD_TREE_DESC", "TDD_Tree_Desc", EntityObjClassOf<TDD_Tree_Desc>(), "'<Tree no name>'", false},
+        {"DD_TREENODECLASS_DESC", "TDD_TreeNodeClass_Desc", EntityObjClassOf<TDD_TreeNodeClass_Desc>(),
+         "'<TreeNodeClass no name>'", false},
+        {"DD_TREENODE_DESC", "TDD_TreeNode_Desc", EntityObjClassOf<TDD_TreeNode_Desc>(), "'<TreeNode no name>'", false},
+    };
+    return list;
+}
+
+const TRepoCleanUpDescClass& RepoCleanUpDescClass(const QString& ATable)
+{
+    for (const TRepoCleanUpDescClass& c : RepoCleanUpDescClasses())
+        if (c.Table == ATable)
+            return c;
+    throw Exception(QStringLiteral("Internal Error: no description class for ") + ATable);
+}
+
+QString TRepoCleanUp::CutToStoredLength(const QString& AText, int AMaxLength)
+{
+    // A name longer than the room left gives a negative length: nothing of the name then fits.
+    const int max = std::max(0, AMaxLength);
+    if (max == 0)
+        return {};
+    if (TalvexRepoSetting && TalvexRepoSetting->RepoServerCharEncoding == TDBServerCharEncoding::dbsvr_Encoding_UTF8)
+        return S_TruncateToUTF8Length(AText, max);
+    return AText.left(max);
+}
+
+// ---- Frame --------------------------------------------------------------------------------------------
+
+TRepoCleanUp::TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage) : FCurrentLogTreeMessage(AParentLogTreeMessage) {}
+
+TRepoCleanUp::~TRepoCleanUp() = default;
+
+TADxConnectionKW& TRepoCleanUp::Repo() const
+{
+    return dmFrmTalvex->dbRepo();
+}
+
+TLogTreeMessageKW* TRepoCleanUp::OpenProcessLog(const QString& ATitle)
+{
+    TLogTreeMessageKW* prev = FCurrentLogTreeMessage;
+    if (prev)
+        FCurrentLogTreeMessage = prev->AddChildProcessLog(ATitle, {}, true);
+    return prev;
+}
+
+void TRepoCleanUp::CloseProcessLog(TLogTreeMessageKW* APrevious)
+{
+    if (FCurrentLogTreeMessage && FCurrentLogTreeMessage != APrevious)
+        FCurrentLogTreeMessage->FinalizeMessage();
+    FCurrentLogTreeMessage = APrevious;
+}
+
+void TRepoCleanUp::AddLog(TLogTreeMessageResultKW AResult, const QString& ATitle, const QString& AMessage,
+                          bool ANotifyGUI)
+{
+    if (FCurrentLogTreeMessage)
+        FCurrentLogTreeMessage->AddChildSingleLog(AResult, ATitle, AMessage, ANotifyGUI);
+}
+
+void TRepoCleanUp::Status(const QString& AText)
+{
+    if (FCurrentLogTreeMessage)
+        FCurrentLogTreeMessage->UpdateListStatusText(AText);
+}
+
+void TRepoCleanUp::SubStep(const QString& ATitle, const std::function<void()>& ABody)
+{
+    TLogTreeMessageKW* prev = OpenProcessLog(ATitle);
+    try {
+        ABody();
+    } catch (const std::exception& e) {
+        AddLog(R::ltrError, QStringLiteral("Exception occured!"),
+               QStringLiteral("Error-Msg: ") + RepoCleanUpErrorText(e));
+        CloseProcessLog(prev);
+        throw;
+    }
+    CloseProcessLog(prev);
+}
+
+void TRepoCleanUp::ExecSQL(const QString& ASQL)
+{
+    RepoCleanUpExecSQL(Repo(), ASQL);
+}
+
+qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
+{
+    TRepoCleanUpReader r(Repo(), ASQL, 1, true);
+    return r.Next() ? r.Value(0).toLongLong() : 0;
+}
+
+std::unique_ptr<TDBArrayStmtsForEntObjKW> TRepoCleanUp::NewArrayStmts(int AMin, int AMax)
+{
+    return std::make_unique<TDBArrayStmtsForEntObjKW>(&Repo(), AMin, AMax);
+}
+
+std::unique_ptr<TDBArrayStmtsForEntObjKW> TRepoCleanUp::NewRepoSizedArrayStmts()
+{
+    return NewArrayStmts(TalvexRepoSetting->RepoServerADParamArraySizeMin(),
+                         TalvexRepoSetting->RepoServerADParamArraySizeMax());
+}
+
+void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
+{
+    TWaitCursor cursor;
+    TLogTreeMessageKW* prev =
+        OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
+    Status(QStringLiteral("Reorganisation ..."));
+    const auto in = [AStep](std::initializer_list<M> AModes) {
+        return std::find(AModes.begin(), AModes.end(), AStep) != AModes.end();
+    };
+    try {
+        // 1
+        if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_DropDBMSStatistics}))
+            DropDBMSStatistics();
+        // 2
+        if (!in({M::repoCleanUpMode_CreateDBMSStatistics, M::repoCleanUpMode_DropDBMSStatistics}))
+            TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(Repo(), false);
+        // 3, 4
+        if (in({M::repoCleanUpMode_Sync_Field_DD_DomainName, M::repoCleanUpMode_AfterRepoImport,
+                M::repoCleanUpMode_All}))
+            SyncFieldDomainNames();
+        if (in({M::repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName, M::repoCleanUpMode_AfterRepoImport,
+                M::repoCleanUpMode_All}))
+            CheckLookupEntities();
+        const bool all = AStep == M::repoCleanUpMode_All;
+        // 5, 6
+        if (all) {
+            Descriptions(QStringLiteral("DD_DOMAIN_DESC"), true);
+            Descriptions(QStringLiteral("DD_DOMAINVALUE_DESC"), true);
+        }
+        if (in({M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs, M::repoCleanUpMode_All}))
+            FieldDescsFromDataElements();
+        // 7, 8
+        if (AStep == M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages)
+            Descriptions(QStringLiteral("DD_TABLE_DESC"), false);
+        if (AStep == M::repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages)
+            Descriptions(QStringLiteral("DD_FIELD_DESC"), false);
+        // 9
+        if (all) {
+            Descriptions(QStringLiteral("DD_DATAELEMENT_DESC"), true);
+            Descriptions(QStringLiteral("DD_TABLE_DESC"), true);
+            Descriptions(QStringLiteral("DD_FIELD_DESC"), true);
+            CreateMissingPKIndexes();
+            SortPKColumnsToFront();
+            Descriptions(QStringLiteral("DD_INDEX_DESC"), true);
+            Descriptions(QStringLiteral("DD_RELATIONSHIP_DESC"), true);
+            Descriptions(QStringLiteral("DD_VIEW_DESC"), true);
+            ViewFieldDataElements();
+            ViewFieldDescsFromFieldDescs();
+            Descriptions(QStringLiteral("DD_VIEWFIELD_DESC"), true);
+        }
+        // 10
+        if (in({M::repoCleanUpMode_TreeNodes, M::repoCleanUpMode_All})) {
+            TreeNodeCleanUp();
+            Descriptions(QStringLiteral("DD_TREE_DESC"), true);
+            Descriptions(QStringLiteral("DD_TREENODECLASS_DESC"), true);
+            Descriptions(QStringLiteral("DD_TREENODE_DESC"), true);
+        }
+        // 11
+        if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
+            FinalChecks(false);
+        // 12
+        if (in({M::repoCleanUpMode_ReorgRelationshipsRefFields, M::repoCleanUpMode_AfterRepoImport,
+                M::repoCleanUpMode_All})) {
+            RelationshipTypes();
+            for (int pass = 0; pass <= 4; ++pass)
+                RelationshipCleanUpPass(pass);
+            FieldParentReferences();
+            FinalChecks(true);
+        }
+        // 13
+        if (AStep == M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete)
+            FieldParentReferences();
+        // 14, 15, 16
+        if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
+            SubjectAreaCleanUp();
+        if (in({M::repoCleanUpMode_RecalcNoOfTableRelats, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
+            RelationshipCounters();
+        if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
+            CreateDBMSStatistics();
+        AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
+    } catch (const std::exception& e) {
+        AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
+               QStringLiteral("Error: ") + RepoCleanUpErrorText(e));
+        Status({});
+        CloseProcessLog(prev);
+        throw;
+    }
+    Status({});
+    CloseProcessLog(prev);
+}
+
+// ---- Statistics, domains, lookups ----------------------------------------------------------------------
+
+void TRepoCleanUp::DropDBMSStatistics()
+{
+    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return;
+    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this] {
+        Info(QStringLiteral("drop statistics"));
+        for (const char* t : {"sqlite_stat1", "sqlite_stat2"})
+            if (Repo().SchemaTableExists(QLatin1String(t)))
+                ExecSQL(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    });
+}
+
+void TRepoCleanUp::CreateDBMSStatistics()
+{
+    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return;
+    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this] {
+        Info(QStringLiteral("create statistics"));
+        ExecSQL(QStringLiteral("ANALYZE"));
+    });
+}
+
+void TRepoCleanUp::SyncFieldDomainNames()
+{
+    Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
+    ExecSQL(QStringLiteral(
+        "UPDATE DD_FIELD SET DD_DOMAINNAME =  (SELECT DD_DOMAINNAME FROM DD_DATAELEMENT DE  WHERE "
+        "DD_FIELD.DD_DATAELEMENTNAME = DE.DD_DATAELEMENTNAME) WHERE NOT EXISTS  (SELECT DD_DATAELEMENTNAME FROM "
+        "DD_DATAELEMENT DE2  WHERE DD_FIELD.DD_DATAELEMENTNAME = DE2.DD_DATAELEMENTNAME  AND DD_FIELD.DD_DOMAINNAME = "
+        "DE2.DD_DOMAINNAME)"));
+}
+
+void TRepoCleanUp::CheckLookupEntities()
+{
+    Info(QStringLiteral("DD_DOMAIN: Check DD_LOOKUP_ENTITYNAME"));
+    ExecSQL(
+        QStringLiteral("UPDATE DD_DOMAIN SET DD_LOOKUP_ENTITYNAME = NULL WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL AND "
+                       "NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLE.DD_TABLENAME = "
+                       "DD_DOMAIN.DD_LOOKUP_ENTITYNAME)"));
+}
+
+// ---- Descriptions -------------------------------------------------------------------------------------
+
+void TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
+{
+    const TRepoCleanUpDescClass& c = RepoCleanUpDescClass(ATable);
+    EmptyDescTexts(c);
+    TextsForAllLanguages(c);
+    if (AUniqueNames && c.UniqueLogicalNames)
+        UniqueLogicalNames(c);
+}
+
+void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
+{
+    Info(AClass.Table + QStringLiteral(": update empty description texts"));
+    ExecSQL(QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
+            QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '"));
+}
+
+void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
+                                        const QString& ATitle)
+{
+    QStringList keys = KeyColumns(AClass.EntObjClass);
+    keys.removeAll(QStringLiteral("DD_LANGUAGE_ID"));
+    QString select = ASelect;
+    if (select.isEmpty()) {
+        QStringList cond;
+        for (const QString& k : keys)
+            cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
+        const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+        select = QStringLiteral("SELECT ") + keys.join(u',') + QStringLiteral(",%LANG% AS DD_LANGUAGE_ID,") +
+                 AClass.NameExpression + QStringLiteral(" AS SHORT_DESC ") + QStringLiteral(" FROM ") + base +
+                 QStringLiteral(" A WHERE NOT EXISTS ") + QStringLiteral("(SELECT ") + AClass.NameExpression +
+                 QStringLiteral(" FROM ") + AClass.Table + QStringLiteral(" DSC WHERE ") +
+                 cond.join(QStringLiteral(" AND ")) + QStringLiteral(" AND DSC.DD_LANGUAGE_ID=%LANG%)");
+    }
+    const QString title =
+        ATitle.isEmpty() ? AClass.Table + QStringLiteral(": insert description text for all languages") : ATitle;
+    SubStep(title, [&] {
+        QStringList cols = keys;
+        cols << QStringLiteral("DD_LANGUAGE_ID") << QStringLiteral("SHORT_DESC");
+        TRepoCleanUpRow row(AClass.EntObjClass, cols);
+        auto stmts = NewRepoSizedArrayStmts();
+        const int textCol = static_cast<int>(cols.size()) - 1;
+        for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+            const QString id = TalvexQuoted(lang->LanguageIDRepo);
+            QString sql = select;
+            sql.replace(QStringLiteral("%LANG%"), id);
+            Status(QStringLiteral("open select and fetch rows"));
+            TRepoCleanUpTransaction tx(Repo());
+            qint64 rows = 0;
+            {
+                TRepoCleanUpReader r(Repo(), sql, 1000, true);
+                Info(QStringLiteral("source opened and rows fetched"));
+                while (r.Next()) {
+                    ++rows;
+                    for (int i = 0; i < r.ColumnCount() && i < cols.size(); ++i)
+                        row.Set(i, r.Value(i));
+                    if (!row.Get(textCol).toString().isEmpty())
+                        stmts->DBWriteDirect(row.Obj(), TEntityObjDBWriteMode::objdbInsert);
+                    if (rows % 10000 == 0)
+                        Status(QStringLiteral("Language: ") + id + QStringLiteral(" write record: ") + N(rows) + u'/' +
+                               N(r.Fetched()));
+                }
+            }
+            stmts->ParamArrayApplyPendingExecutes();
+            tx.Commit();
+            Info(QStringLiteral("total No of records written: ") + N(rows));
+        }
+        Status({});
+    });
+}
+
+void TRepoCleanUp::FieldDescsFromDataElements()
+{
+    TextsForAllLanguages(
+        RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
+        QStringLiteral("SELECT A.DD_TABLENAME,A.DD_FIELDNAME,%LANG% AS DD_LANGUAGE_ID,(SELECT SHORT_DESC FROM "
+                       "DD_DATAELEMENT_DESC DEDESC WHERE A.DD_DATAELEMENTNAME=DEDESC.DD_DATAELEMENTNAME AND "
+                       "DEDESC.DD_LANGUAGE_ID=%LANG%) AS SHORT_DESC FROM DD_FIELD A WHERE NOT EXISTS (SELECT "
+                       "DD_TABLENAME FROM DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND "
+                       "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
+        QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"));
+}
+
+void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
+{
+    TextsForAllLanguages(
+        RepoCleanUpDescClass(QStringLiteral("DD_VIEWFIELD_DESC")),
+        QStringLiteral("SELECT A.DD_VIEWTYPE, A.DD_VIEWNAME, A.DD_VIEWFIELDNAME, %LANG% AS DD_LANGUAGE_ID,(SELECT "
+                       "SHORT_DESC FROM DD_FIELD_DESC FIDESC WHERE A.DD_TABLENAME=FIDESC.DD_TABLENAME AND "
+                       "A.DD_FIELDNAME=FIDESC.DD_FIELDNAME AND FIDESC.DD_LANGUAGE_ID=%LANG%) AS SHORT_DESC FROM "
+                       "DD_VIEWFIELD A WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD_DESC DSC WHERE "
+                       "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND DSC.DD_VIEWFIELDNAME = "
+                       "A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
+        QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"));
+}
+
+// ---- Unique logical names -------------------------------------------------------------------------------
+
+namespace {
+
+struct TNameItem
+{
+    QStringList Key; // the whole key in key order
+    QString Name;    // LOGICAL_UNIQUENAME
+};
+
+} // namespace
+
+void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
+{
+    const QString t = AClass.Table;
+    const QStringList key = KeyColumns(AClass.EntObjClass);
+    const int langPos = static_cast<int>(key.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
+    const int namePos = langPos - 1;
+    QStringList k = key; // K: the key without the name column
+    k.removeAt(namePos);
+    const bool multiKey = key.size() > 2;
+    const QString className = AClass.ClassName;
+
+    {
+        auto o = AClass.EntObjClass->Create();
+        TEntityObjSQLHelperKW::SQLDropAllIndexesIfNotInMeta(*o, &Repo());
+    }
+    SubStep(t + QStringLiteral(": Fill Unique Logical Name"), [&] {
+        QStringList bCols = key;
+        bCols << QStringLiteral("LOGICAL_UNIQUENAME");
+        TRepoCleanUpRow b(AClass.EntObjClass, bCols);
+        const int nameCol = static_cast<int>(key.size());
+        auto stmts = NewRepoSizedArrayStmts();
+        // A rejected row is left out with a warning; the names of the others are still written.
+        stmts->OnParamArrayExecuteError = [this, className](TDBArrayStmtForEntObjKW& AStmt, int AOffset,
+                                                            const QString& AMsg, int, TADErrorAction& AAction) {
+            try {
+                auto failed = AStmt.CreateEntityObjFromParams(AOffset);
+                AddLog(R::ltrWarning,
+                       QStringLiteral("Skip ") + className + QStringLiteral(": ") +
+                           failed->AttributeValuesAsReadableText(true)
+                               .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                               .replace(u'\n', QStringLiteral(" / ")),
+                       QStringLiteral("Error: ") + AMsg);
+                AAction = TADErrorAction::eaSkip;
+            } catch (const std::exception& e) {
+                AddLog(R::ltrError,
+                       QStringLiteral("Failed based on an unhandled error condition in OnParamArrayExecuteError: "
+                                      "Original Error = ") +
+                           TalvexQuoted(AMsg) + QStringLiteral(" / Internal Error: ") +
+                           TalvexQuoted(RepoCleanUpErrorText(e)));
+                AAction = TADErrorAction::eaFail;
+            }
+        };
+
+        // Names from the descriptions.
+        Info(QStringLiteral("Fill unique logical name from description"));
+        Status(QStringLiteral("open select and fetch rows"));
+        {
+            TRepoCleanUpTransaction tx(Repo());
+            qint64 rows = 0;
+            {
+                TRepoCleanUpReader r(
+                    Repo(), QStringLiteral("SELECT ") + key.join(u',') + QStringLiteral(",SHORT_DESC FROM ") + t, 1000,
+                    true);
+                Info(QStringLiteral("source opened and rows fetched"));
+                while (r.Next()) {
+                    ++rows;
+                    for (int i = 0; i < nameCol; ++i)
+                        b.Set(i, r.Value(i));
+                    b.Set(nameCol, TalvexRepoSetting->GetValidLogicalName(r.Str(nameCol)));
+                    stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                    if (rows % 10000 == 0)
+                        Status(QStringLiteral("write record No: ") + N(rows) + u'/' + N(r.Fetched()));
+                }
+            }
+            stmts->ParamArrayApplyPendingExecutes();
+            tx.Commit();
+            Info(QStringLiteral("total No of records written: ") + N(rows));
+            Status({});
+        }
+
+        // Duplicates.
+        Info(QStringLiteral("Replace Duplicated Names"));
+        const QString auxIndex = QStringLiteral("XXL") + PKIndexName(AClass.EntObjClass).mid(2);
+        const auto dropAux = [&] { ExecSQL(QStringLiteral("DROP INDEX ") + auxIndex); };
+        QStringList groupCols = k;
+        groupCols << QStringLiteral("LOGICAL_UNIQUENAME");
+        QStringList cond;
+        for (const QString& c : groupCols)
+            cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
+        const QString candidates = QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
+                                   QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
+                                   QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
+                                   QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                                   QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                                   QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+        const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
+        for (int p = 1; p <= UniqueNamePassLimit; ++p) {
+            stmts->ClearCachedStmts();
+            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
+                    groupCols.join(u',') + u')');
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
+            Status(QStringLiteral("open select and fetch rows"));
+            std::vector<TNameItem> list;
+            {
+                TRepoCleanUpReader r(Repo(), candidates, 1000);
+                Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
+                while (r.Next()) {
+                    TNameItem it;
+                    for (int i = 0; i < nameCol; ++i)
+                        it.Key << r.Str(i);
+                    it.Name = r.Str(nameCol);
+                    list.push_back(std::move(it));
+                    if (list.size() % 1000 == 0)
+                        Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
+                               N(qint64(list.size())));
+                }
+            }
+            dropAux();
+            if (list.empty()) {
+                Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" renaming done"));
+                break;
+            }
+            const qint64 count = static_cast<qint64>(list.size());
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
+                 N(count));
+            // Sorted by K, then the name; the name column last keeps equal groups in a fixed order.
+            std::vector<int> order;
+            for (int i = 0; i < key.size(); ++i)
+                if (i != namePos)
+                    order.push_back(i);
+            std::sort(list.begin(), list.end(), [&](const TNameItem& a, const TNameItem& b2) {
+                for (int i : order)
+                    if (int c = a.Key.at(i).compare(b2.Key.at(i)); c != 0)
+                        return c < 0;
+                if (int c = a.Name.compare(b2.Name); c != 0)
+                    return c < 0;
+                return a.Key.at(namePos) < b2.Key.at(namePos);
+            });
+            if (multiKey && p == 1) {
+                Info(QStringLiteral("Prepare grouping for ") + N(count) + QStringLiteral(" records"));
+                const int langKey = langInK < namePos ? langInK : langInK + 1; // position in the whole key
+                size_t g = 0;
+                while (g < list.size()) {
+                    size_t e = g + 1;
+                    while (e < list.size() && list[e].Key.at(0) == list[g].Key.at(0) &&
+                           list[e].Key.at(langKey) == list[g].Key.at(langKey) && list[e].Name == list[g].Name)
+                        ++e;
+                    QString prefix = list[g].Key.at(namePos);
+                    for (size_t i = g + 1; i < e; ++i) {
+                        const QString& n = list[i].Key.at(namePos);
+                        int l = 0;
+                        while (l < prefix.size() && l < n.size() && prefix.at(l) == n.at(l))
+                            ++l;
+                        prefix.truncate(l);
+                    }
+                    for (size_t i = g; i < e; ++i) {
+                        const QString rest = list[i].Key.at(namePos).mid(prefix.size()).left(255);
+                        if (rest.isEmpty())
+                            list[i].Name = CutToStoredLength(list[i].Name, 59);
+                        else
+                            list[i].Name =
+                                CutToStoredLength(list[i].Name, 59 - static_cast<int>(rest.size())) + u'|' + rest;
+                        if (i % 10000 == 0 && i > 0)
+                            Status(QStringLiteral("Prepare grouping: ") + N(p) + QStringLiteral(" write record No: ") +
+                                   N(qint64(i)) + u'/' + N(count - 1));
+                    }
+                    g = e;
+                }
+            }
+            QString previous;
+            qint64 items = 0;
+            for (TNameItem& it : list) {
+                ++items;
+                for (int i = 0; i < nameCol; ++i)
+                    b.Set(i, it.Key.at(i));
+                QString name = it.Name;
+                if (!(multiKey && p == 1)) {
+                    if (p == 1) {
+                        const QString& n = it.Key.at(namePos);
+                        name = CutToStoredLength(name, 59 - static_cast<int>(n.size())) + u'|' + n;
+                    } else if (name.compare(previous, Qt::CaseInsensitive) == 0) {
+                        for (int s = p; s <= p + 1; ++s) {
+                            const QString digits = QString::number(s);
+                            name = name.left(std::max<qsizetype>(0, name.size() - digits.size())) + digits;
+                            if (name != previous)
+                                break;
+                        }
+                    }
+                }
+                b.Set(nameCol, name);
+                stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                previous = name;
+                if (items % 10000 == 0)
+                    Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" write record No: ") + N(items) + u'/' +
+                           N(count - 1));
+            }
+            stmts->ParamArrayApplyPendingExecutes();
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(items));
+            Status({});
+        }
+    });
+}
+
+// ---- Primary keys ------------------------------------------------------------------------------------------
+
+void TRepoCleanUp::CreateMissingPKIndexes()
+{
+    SubStep(QStringLiteral("Create missing Primary Key Indexes from Key Flags"), [this] {
+        auto indexStmts = NewArrayStmts(500, 500);
+        FTargetCached_IndexItem = NewArrayStmts(10000, 10000);
+        FTargetCached_IndexItem->SetParentCachedStmts(indexStmts.get());
+        const auto done = [this] { FTargetCached_IndexItem.reset(); };
+        try {
+            TRepoCleanUpRow index(
+                EntityObjClassOf<TDD_Index>(),
+                {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"), QStringLiteral("DD_INDEXTYPE")});
+            TRepoCleanUpRow item(EntityObjClassOf<TDD_IndexItem>(),
+                                 {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_INDEXNAME"),
+                                  QStringLiteral("DD_FIELDNAME"), QStringLiteral("POSIT"),
+                                  QStringLiteral("DESCENDING")});
+            Status(QStringLiteral("open select and fetch rows"));
+            TRepoCleanUpReader r(Repo(),
+                                 QStringLiteral("SELECT ") +
+                                     (IsOracle() ? QStringLiteral("/*+ FIRST_ROWS */ ") : QString()) +
+                                     QStringLiteral("DD_TABLENAME, POSIT, DD_FIELDNAME FROM DD_FIELD ") +
+                                     QStringLiteral("WHERE DD_TABLENAME NOT IN ") +
+                                     QStringLiteral("(SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE DD_INDEXTYPE=") +
+                                     Q("P") + QStringLiteral(") ") + QStringLiteral("AND KEY_FLAG=") + Q("Y") +
+                                     QStringLiteral(" ") + QStringLiteral("ORDER BY DD_TABLENAME,POSIT"),
+                                 1000);
+            Info(QStringLiteral("source opened and rows fetched"));
+            QString current;
+            bool first = true;
+            int posit = 1;
+            qint64 rows = 0;
+            while (r.Next()) {
+                ++rows;
+                const QString table = r.Str(0);
+                if (first || table != current) {
+                    first = false;
+                    current = table;
+                    index.Set(0, table);
+                    index.Set(1, QStringLiteral("PK$"));
+                    index.Set(2, QStringLiteral("P"));
+                    indexStmts->DBWriteDirect(index.Obj(), TEntityObjDBWriteMode::objdbInsert);
+                    posit = 1;
+                }
+                item.Set(0, table);
+                item.Set(1, QStringLiteral("PK$"));
+                item.Set(2, r.Value(2));
+                item.Set(3, posit++);
+                item.Set(4, QStringLiteral("N"));
+                FTargetCached_IndexItem->DBWriteDirect(item.Obj(), TEntityObjDBWriteMode::objdbInsert);
+                if (rows % 5000 == 0)
+                    Status(QStringLiteral("write record No: ") + N(rows) + u'/' + N(r.Fetched()));
+            }
+            FTargetCached_IndexItem->ParamArrayApplyPendingExecutes();
+            indexStmts->ParamArrayApplyPendingExecutes();
+            Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
+            Status({});
+        } catch (...) {
+            FTargetCached_IndexItem->ParamArrayDiscardPendingExecutes(QStringLiteral("the clean-up step failed"));
+            done();
+            throw;
+        }
+        done();
+    });
+}
+
+void TRepoCleanUp::SortPKColumnsToFront()
+{
+    SubStep(QStringLiteral("Sort Primary Key Columns to the front"), [this] {
+        auto stmts = NewArrayStmts(500, 500);
+        QStringList tables;
+        {
+            TRepoCleanUpReader r(
+                Repo(),
+                QStringLiteral("SELECT DISTINCT(DD_TABLENAME) from DD_FIELD F1 WHERE KEY_FLAG=") + Q("Y") +
+                    QStringLiteral(" ") + QStringLiteral("AND EXISTS ") +
+                    QStringLiteral("(SELECT DD_TABLENAME FROM DD_FIELD F2 WHERE F1.DD_TABLENAME=F2.DD_TABLENAME "
+                                   "AND F1.POSIT>F2.POSIT AND F2.KEY_FLAG=") +
+                    Q("N") + QStringLiteral(") ") + QStringLiteral("ORDER BY DD_TABLENAME"),
+                1000);
+            while (r.Next())
+                tables << r.Str(0);
+        }
+        TADxQueryVarKW qry;
+        TRepoCleanUpRow w(EntityObjClassOf<TDD_Field>(),
+                          {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_FIELDNAME"), QStringLiteral("POSIT")});
+        const auto write = [&](TDD_FieldList& AFields) {
+            for (TDD_Field* f : AFields) {
+                w.Set(0, f->DD_TABLENAME());
+                w.Set(1, f->DD_FIELDNAME());
+                w.Set(2, f->POSIT());
+                stmts->DBWriteDirect(w.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+            }
+        };
+        for (const QString& table : tables) {
+            TDD_FieldList fields;
+            fields.ReadAllFields(table, qry);
+            for (TDD_Field* f : fields)
+                f->SetPOSIT(f->POSIT() + (f->IsPKey() ? 100000 : 200000));
+            fields.ReNumberPosits(100000);
+            write(fields);
+            fields.ReNumberPosits(1);
+            write(fields);
+        }
+        stmts->ParamArrayApplyPendingExecutes();
+        Info(QStringLiteral("Total No of Tables sorted: ") + N(tables.size()));
+    });
+}
+
+// ---- View fields ---------------------------------------------------------------------------------------------
+
+void TRepoCleanUp::ViewFieldDataElements()
+{
+    SubStep(QStringLiteral("Insert DD_DATAELEMENTNAME for DD_VIEWFIELDS"), [this] {
+        auto stmts = NewArrayStmts(500, 500);
+        TRepoCleanUpRow vf(EntityObjClassOf<TDD_ViewField>(),
+                           {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("DD_VIEWNAME"),
+                            QStringLiteral("DD_VIEWFIELDNAME"), QStringLiteral("DD_DATAELEMENTNAME")});
+        const QString toTables =
+            QStringLiteral(
+                "SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from DD_FIELD F "
+                "WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME) AS "
+                "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
+            Q("TB") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
+        const QString toViews =
+            QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from "
+                           "DD_VIEWFIELD F WHERE F.DD_VIEWTYPE = VF.DD_PARENT_VIEWTYPE AND F.DD_VIEWNAME = "
+                           "VF.DD_PARENT_VIEWNAME AND F.DD_VIEWFIELDNAME = VF.DD_PARENT_VIEWFIELDNAME) AS "
+                           "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
+            Q("VW") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
+        for (int pass = 0;; ++pass) {
+            const QString passName =
+                pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
+            Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
+            qint64 rows = 0, updated = 0;
+            {
+                // Read first, write after: the rows written are the ones the select filters on.
+                std::vector<QVariantList> found;
+                TRepoCleanUpReader r(Repo(), pass == 0 ? toTables : toViews, 1000);
+                Info(QStringLiteral("source opened and rows fetched"));
+                while (r.Next()) {
+                    ++rows;
+                    if (!r.Str(3).isEmpty())
+                        found.push_back({r.Value(0), r.Value(1), r.Value(2), r.Value(3)});
+                    if (rows % 5000 == 0)
+                        Status(QStringLiteral("scan record No: ") + N(rows) + u'/' + N(r.Fetched()));
+                }
+                for (const QVariantList& f : found) {
+                    for (int i = 0; i < 4; ++i)
+                        vf.Set(i, f.at(i));
+                    stmts->DBWriteDirect(vf.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                    ++updated;
+                }
+            }
+            stmts->ParamArrayApplyPendingExecutes();
+            Info(QStringLiteral("ViewFields (Pass ") + N(pass) + QStringLiteral(" / ") + passName +
+                 QStringLiteral("): scanned ") + N(rows) + QStringLiteral(" updated ") + N(updated));
+            Status({});
+            if (pass > 0 && updated == 0)
+                break;
+        }
+    });
+}
+
+// ---- Tree nodes ------------------------------------------------------------------------------------------------
+
+void TRepoCleanUp::TreeNodeCleanUp()
+{
+    SubStep(QStringLiteral("DD_TREENODE: cleanup TreeNodes"), [this] {
+        const std::pair<const char*, const char*> flags[] = {
+            {"HAS_CHILDNODES",
+             "(SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREESTRUCT.DD_TREE_ID = "
+             "DD_TREENODE.DD_TREE_ID AND DD_TREESTRUCT.DD_PARENTNODE_ID = DD_TREENODE.DD_TREENODE_ID)"},
+            {"HAS_TREENODE_TABLES",
+             "(SELECT DD_TREENODE_ID FROM DD_TREENODE_TABLE WHERE DD_TREENODE_TABLE.DD_TREE_ID = "
+             "DD_TREENODE.DD_TREE_ID AND DD_TREENODE_TABLE.DD_TREENODE_ID = "
+             "DD_TREENODE.DD_TREENODE_ID)"},
+            {"HAS_TREENODE_VIEWS", "(SELECT DD_TREENODE_ID FROM DD_TREENODE_VIEW WHERE DD_TREENODE_VIEW.DD_TREE_ID = "
+                                   "DD_TREENODE.DD_TREE_ID AND DD_TREENODE_VIEW.DD_TREENODE_ID = "
+                                   "DD_TREENODE.DD_TREENODE_ID)"},
+        };
+        const QString w =
+            QStringLiteral("WHERE HAS_CHILDNODES = 'N' AND HAS_TREENODE_TABLES = 'N' AND HAS_TREENODE_VIEWS = 'N' AND "
+                           "DD_TREENODECLASS_ID IN (SELECT DD_TREENODECLASS_ID FROM DD_TREENODECLASS WHERE "
+                           "DD_TREE_ID=DD_TREENODE.DD_TREE_ID AND DELETEIFHASNOCHILDS = 'Y')");
+        int deleting = 0;
+        for (int l = 1;; ++l) {
+            Info(QStringLiteral("cleanup TreeNodes / Loop: ") + N(l));
+            for (const auto& [flag, sub] : flags) {
+                const QString f = QLatin1String(flag), s = QLatin1String(sub);
+                ExecSQL(QStringLiteral("UPDATE DD_TREENODE SET ") + f + QStringLiteral(" = 'Y' WHERE EXISTS ") + s +
+                        QStringLiteral(" ") + QStringLiteral("AND ") + f + QStringLiteral(" <> 'Y'"));
+                ExecSQL(QStringLiteral("UPDATE DD_TREENODE SET ") + f + QStringLiteral(" = 'N' WHERE NOT EXISTS ") + s +
+                        QStringLiteral(" ") + QStringLiteral("AND ") + f + QStringLiteral(" <> 'N'"));
+            }
+            const qint64 count = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_TREENODE ") + w);
+            if (count == 0)
+                break;
+            ExecSQL(QStringLiteral("DELETE FROM DD_TREESTRUCT WHERE EXISTS (SELECT DD_TREE_ID FROM DD_TREENODE ") + w +
+                    QStringLiteral("AND DD_TREENODE.DD_TREE_ID = DD_TREESTRUCT.DD_TREE_ID ") +
+                    QStringLiteral("AND DD_TREENODE.DD_TREENODE_ID = DD_TREESTRUCT.DD_CHILDNODE_ID)"));
+            ExecSQL(QStringLiteral("DELETE FROM DD_TREENODE ") + w);
+            Info(QStringLiteral("delete ") + N(count) + QStringLiteral(" empty nodes"));
+            if (++deleting >= TreeNodeLoopLimit) {
+                AddLog(R::ltrWarning,
+                       QStringLiteral("tree cleaning was not fully successful (limit of Loops reached)"));
+                break;
+            }
+        }
+    });
+}
+
+// ---- Final checks ---------------------------------------------------------------------------------------------
+
+void TRepoCleanUp::FinalChecks(bool ARelationships)
+{
+    struct TCheck
+    {
+        QString Title, Select, Warning;
+    };
+    const QString v = QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME FROM DD_VIEWFIELD VF WHERE "
+                                     "DD_VIEWFIELDTYPE=");
+    const QString vfEg = QStringLiteral(" e.g ViewType: %F[0]% ViewName: %F[1]% ViewFieldName: %F[2]%");
+    const QString relEg = QStringLiteral(" e.g Relationship_ID: %F[0]% / Parent-Table: %F[1]% / Child-Table: %F[2]%");
+    const QString keyFlagSQL =
+        QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ( SELECT * FROM DD_INDEXITEM M WHERE "
+                       "EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE I.DD_TABLENAME=M.DD_TABLENAME AND "
+                       "I.DD_INDEXNAME=M.DD_INDEXNAME AND I.DD_INDEXTYPE=") +
+        Q("P") + QStringLiteral(" ) ") +
+        QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ") +
+        QStringLiteral("AND KEY_FLAG=%2");
+    const std::vector<TCheck> tables{
+        {"Check for Domains without valid DD_ORIGIN",
+         "SELECT DD_DOMAINNAME FROM DD_DOMAIN WHERE DD_ORIGIN NOT IN (" + Q("E") + "," + Q("GD") + ")",
+         "Warning: Domains without valid DD_ORIGIN exist. e.g DomainName: %F[0]%"},
+        {"Check for DataElements without valid DD_ORIGIN",
+         "SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN NOT IN (" + Q("E") + "," + Q("GE") + ")",
+         "Warning: DataElements without valid DD_ORIGIN exist. e.g DomainName: %F[0]%"},
+        {"Check only one PK-Index",
+         "SELECT DD_TABLENAME FROM DD_INDEX I WHERE DD_INDEXTYPE=" + Q("P") + " " +
+             "GROUP BY DD_TABLENAME HAVING COUNT(DD_INDEXNAME)>1",
+         "Warning: Tables with >1 PK exist. e.g Table: %F[0]%"},
+        {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index",
+         keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
+         "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
+        {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index",
+         keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
+         "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
+        {"Check that all PK-Fields are Mandatory",
+         "SELECT * FROM DD_FIELD F WHERE KEY_FLAG=" + Q("Y") + " AND MANDATORY<>" + Q("Y"),
+         "Warning: PK Fields that are not flagged as Mandatory do exist. e.g Table: %F[0]% / Field: %F[1]%"},
+        {"Check for Tables without Fields",
+         "SELECT DD_TABLENAME FROM DD_TABLE M WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_FIELD C WHERE "
+         "C.DD_TABLENAME=M.DD_TABLENAME)",
+         "Warning: Tables without fields exist. e.g Table: %F[0]%"},
+        {"Check for Indexes without Items",
+         "SELECT DD_TABLENAME,DD_INDEXNAME FROM DD_INDEX M WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_INDEXITEM C "
+         "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
+         "Warning: Indexes without Items exist. e.g Table: %F[0]% / Index: %F[1]%"},
+        {"Check for Views without ViewFields",
+         "SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD C "
+         "WHERE "
+         "C.DD_VIEWTYPE=M.DD_VIEWTYPE AND C.DD_VIEWNAME=M.DD_VIEWNAME)",
+         "Warning: Views without ViewFields exist. e.g ViewType: %F[0]% ViewName: %F[1]%"},
+        {"Check for ViewFields with no DD_DATAELEMENTNAME",
+         "SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME FROM DD_VIEWFIELD VF WHERE DD_DATAELEMENTNAME IS NULL",
+         "Warning: ViewFields without DD_DATAELEMENTNAME exist." + vfEg},
+        {"Check for ViewFields \"linking to tables\" without no DD_FIELDNAME/DD_TABLENAME",
+         v + Q("TB") + " AND (DD_TABLENAME IS NULL OR DD_FIELDNAME IS NULL)",
+         "Warning: ViewFields \"linking to tables\" without DD_FIELDNAME/DD_TABLENAME exist." + vfEg},
+        {"Check for ViewFields \"linking to tables\" without a valid parent relationship",
+         v + Q("TB") + " AND NOT EXISTS " +
+             "(SELECT DD_FIELDNAME from DD_FIELD F WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = "
+             "VF.DD_FIELDNAME)",
+         "Warning: ViewFields \"linking to tables\" without a valid parent relationship exist." + vfEg},
+        {"Check for ViewFields \"linking to views\" without no DD_PARENT_VIEWFIELDNAME/DD_PARENT_VIEWNAME",
+         v + Q("VW") + " AND (DD_PARENT_VIEWNAME IS NULL OR DD_PARENT_VIEWFIELDNAME IS NULL)",
+         "Warning: ViewFields \"linking to views\" without DD_PARENT_VIEWFIELDNAME/DD_PARENT_VIEWNAME exist." + vfEg},
+        {"Check for ViewFields \"linking to views\" without a valid parent relationship",
+         v + Q("VW") + " AND NOT EXISTS " +
+             "(SELECT DD_VIEWFIELDNAME from DD_VIEWFIELD F WHERE F.DD_VIEWTYPE = VF.DD_PARENT_VIEWTYPE AND "
+             "F.DD_VIEWNAME = VF.DD_PARENT_VIEWNAME AND F.DD_VIEWFIELDNAME = VF.DD_PARENT_VIEWFIELDNAME)",
+         "Warning: ViewFields \"linking to views\" without a valid parent relationship exist." + vfEg},
+        {"Check for ViewFields \"linking to calc\" with invalid references to Tables or Views",
+         v + Q("CL") + " AND (DD_PARENT_VIEWFIELDNAME IS NOT NULL OR DD_FIELDNAME IS NOT NULL)",
+         "Warning: ViewFields \"linking to calc\" with invalid references exist." + vfEg},
+        {"Check for ViewFields with no valid DD_VIEWFIELDTYPE",
+         "SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE IS NULL OR "
+         "DD_VIEWFIELDTYPE NOT IN (" +
+             Q("TB") + "," + Q("VW") + "," + Q("CL") + ")",
+         "Warning: ViewFields with no valid DD_VIEWFIELDTYPE exist." + vfEg},
+    };
+    // The generic-or-constant check looks at the child field: an item without one is generic or
+    // constant, whatever its child table.
+    const std::vector<TCheck> relats{
+        {"Check for Relationships without valid DD_ORIGIN",
+         "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME FROM DD_RELATIONSHIP WHERE DD_ORIGIN NOT "
+         "IN (" +
+             Q("E") + "," + Q("RR") + "," + Q("XR") + ")",
+         "Warning: Relationships without valid DD_ORIGIN exist." + relEg},
+        {"Check for Relationships without Items",
+         "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME FROM DD_RELATIONSHIP M WHERE NOT EXISTS "
+         "(SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM C WHERE C.DD_RELATIONSHIP_ID=M.DD_RELATIONSHIP_ID)",
+         "Warning: Relationships without Items exist." + relEg},
+        {"Check for Relationships with only generic or constant Items",
+         "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME FROM DD_RELATIONSHIP R WHERE  NOT EXISTS "
+         "(SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM I WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID AND "
+         "I.DD_CHILD_FIELDNAME IS NOT NULL)",
+         "Warning: Relationships with only generic or constant Items exist." + relEg},
+        {"Check for Fields that reference to a Parent-Table/-Field without a corresponding Relationships-Item",
+         "SELECT * FROM DD_FIELD F WHERE DD_PARENT_TABLENAME IS NOT NULL AND NOT EXISTS (SELECT DD_CHILD_FIELDNAME "
+         "FROM DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME "
+         "AND R.DD_PARENT_TABLENAME=F.DD_PARENT_TABLENAME AND R.DD_PARENT_FIELDNAME=F.DD_PARENT_FIELDNAME)",
+         "Warning: Fields with wrong Parent-Table/-Field references exist. e.g Table: %F[0]% / Field: %F[1]%"},
+        {"Check for Relationship-Items that do not point to Parent Primary Key Fields",
+         "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE EXISTS "
+         "(SELECT DD_FIELDNAME FROM DD_FIELD F  WHERE F.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND "
+         "F.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME AND F.KEY_FLAG=" +
+             Q("N") + ")",
+         "Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g Relationship_ID: %F[0]% / "
+         "Parent-Table: %F[1]% / Parent-Field: %F[2]%"},
+    };
+    SubStep(ARelationships ? QStringLiteral("Final Checks: Relationships")
+                           : QStringLiteral("Final Checks: Tables, Views, Indices"),
+            [&] {
+                for (const TCheck& c : ARelationships ? relats : tables) {
+                    Info(c.Title);
+                    TRepoCleanUpReader r(Repo(), c.Select, 1, true);
+                    if (!r.Next())
+                        continue;
+                    QString w = c.Warning;
+                    for (int i = 0; i < 3 && i < r.ColumnCount(); ++i)
+                        w.replace(QStringLiteral("%F[%1]%").arg(i), TalvexQuoted(r.Str(i)));
+                    AddLog(R::ltrWarning, w);
+                }
+            });
+}
+
+// ---- Subject areas -------------------------------------------------------------------------------------------
+
+void TRepoCleanUp::SubjectAreaCleanUp()
+{
+    SubStep(QStringLiteral("DD_SUBJECTAREA: cleanup Tables and Views that exist nomore in the datamodel"), [this] {
+        Info(QStringLiteral("cleanup DD_SUBJECTAREA_TABLE"));
+        ExecSQL(
+            QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_TABLE WHERE "
+                           "DD_TABLE.DD_TABLENAME=DD_SUBJECTAREA_TABLE.DD_TABLENAME)"));
+        Info(QStringLiteral("cleanup DD_SUBJECTAREA_VIEW"));
+        ExecSQL(
+            QStringLiteral("DELETE FROM DD_SUBJECTAREA_VIEW WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEW WHERE "
+                           "DD_VIEW.DD_VIEWTYPE=DD_SUBJECTAREA_VIEW.DD_VIEWTYPE AND "
+                           "DD_VIEW.DD_VIEWNAME=DD_SUBJECTAREA_VIEW.DD_VIEWNAME)"));
+    });
+}

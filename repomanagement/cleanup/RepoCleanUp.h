@@ -1,0 +1,122 @@
+#pragma once
+// The repository clean-up: reorganises the contents of the open repository after they were written.
+// It derives what other tables depend on (field domains, description texts in every repository
+// language, unique logical names, relationship counters, the fields' parent references, tree-node
+// flags), removes what is inconsistent (lookups to missing tables, duplicate or ill-typed
+// relationships, empty tree nodes, stale subject-area members), creates missing primary keys and checks
+// the model for warnings. Each Execute runs one mode below the caller's log node; the extraction steps
+// are its callers. All work is SQL on the main data module's repository connection; row writes go
+// through the array statements, reads through forward-only cursors in row sets.
+#include "kwLogTreeMsg.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TADxConnectionKW;
+class TDBArrayStmtsForEntObjKW;
+class TEntityObjClassKW;
+class TEntityObjKW;
+
+enum class TRepoCleanUpMode {
+    repoCleanUpMode_Sync_Field_DD_DomainName,
+    repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName,
+    repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs,
+    repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages,
+    repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages,
+    repoCleanUpMode_RecalcNoOfTableRelats,
+    repoCleanUpMode_ReorgRelationshipsRefFields,
+    repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
+    repoCleanUpMode_TreeNodes,
+    repoCleanUpMode_AfterRepoImport,
+    repoCleanUpMode_All,
+    repoCleanUpMode_CreateDBMSStatistics,
+    repoCleanUpMode_DropDBMSStatistics
+};
+
+// The text that names a mode in the log.
+QString RepoCleanUpModeText(TRepoCleanUpMode AMode);
+// The mode of its identifier ("repoCleanUpMode_All"), for callers that name modes through a hook;
+// raises "Unknown repository clean-up mode: " + the name for any other text.
+TRepoCleanUpMode RepoCleanUpModeByName(const QString& AName);
+
+// The description tables the clean-up handles, by their row class.
+struct TRepoCleanUpDescClass
+{
+    QString Table;
+    QString ClassName;
+    const TEntityObjClassKW* EntObjClass;
+    // The key column just before DD_LANGUAGE_ID, or a quoted text where the key has no usable name.
+    QString NameExpression;
+    bool UniqueLogicalNames;
+};
+const std::vector<TRepoCleanUpDescClass>& RepoCleanUpDescClasses();
+const TRepoCleanUpDescClass& RepoCleanUpDescClass(const QString& ATable);
+
+class TRepoCleanUp
+{
+public:
+    explicit TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage);
+    ~TRepoCleanUp();
+    TRepoCleanUp(const TRepoCleanUp&) = delete;
+    TRepoCleanUp& operator=(const TRepoCleanUp&) = delete;
+
+    // Runs one mode; raises on failure after logging it.
+    void Execute(TRepoCleanUpMode AStep);
+
+    // The tree-node clean-up stops with a warning after this many deleting loops.
+    static constexpr int TreeNodeLoopLimit = 21;
+    // The duplicate search of the unique names ends after this many passes whatever remains.
+    static constexpr int UniqueNamePassLimit = 5;
+
+    // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
+    // encoding; a negative length counts as 0.
+    static QString CutToStoredLength(const QString& AText, int AMaxLength);
+
+private:
+    // Sub-steps of the modes.
+    void DropDBMSStatistics();
+    void CreateDBMSStatistics();
+    void SyncFieldDomainNames();
+    void CheckLookupEntities();
+    void Descriptions(const QString& ATable, bool AUniqueNames);
+    void EmptyDescTexts(const TRepoCleanUpDescClass& AClass);
+    void TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
+                              const QString& ATitle = {});
+    void FieldDescsFromDataElements();
+    void ViewFieldDescsFromFieldDescs();
+    void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
+    void CreateMissingPKIndexes();
+    void SortPKColumnsToFront();
+    void ViewFieldDataElements();
+    void TreeNodeCleanUp();
+    void FinalChecks(bool ARelationships);
+    void SubjectAreaCleanUp();
+    // Relationships.
+    void RelationshipTypes();
+    void RelationshipCleanUpPass(int APass);
+    void FieldParentReferences();
+    void RelationshipCounters();
+
+    // Log and statements.
+    TLogTreeMessageKW* OpenProcessLog(const QString& ATitle);
+    void CloseProcessLog(TLogTreeMessageKW* APrevious);
+    // Runs ABody inside its own process log; a failure is logged there and raised again.
+    void SubStep(const QString& ATitle, const std::function<void()>& ABody);
+    void AddLog(TLogTreeMessageResultKW AResult, const QString& ATitle, const QString& AMessage = {},
+                bool ANotifyGUI = true);
+    void Info(const QString& ATitle) { AddLog(TLogTreeMessageResultKW::ltrInfo, ATitle); }
+    void Status(const QString& AText);
+    void ExecSQL(const QString& ASQL);
+    qint64 ScalarCount(const QString& ASQL);
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> NewArrayStmts(int AMin, int AMax);
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> NewRepoSizedArrayStmts();
+    TADxConnectionKW& Repo() const;
+
+    TLogTreeMessageKW* FCurrentLogTreeMessage;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
+};

@@ -1,0 +1,253 @@
+// The relationship sub-steps of the clean-up: relationship types from the child key flags, the five
+// deletion passes, the fields' parent references rebuilt from the items, and the table counters.
+#include "RepoCleanUp.h"
+#include "RepoCleanUpSupport.h"
+
+#include "TalvexObj.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBCachedStmt.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
+
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+QString Q(const char* ACode)
+{
+    return QLatin1Char('\'') + QLatin1String(ACode) + QLatin1Char('\'');
+}
+
+QString N(qint64 AValue)
+{
+    return QString::number(AValue);
+}
+
+struct TRelatRow
+{
+    QVariant Id;
+    QString Parent, Child;
+};
+
+} // namespace
+
+void TRepoCleanUp::RelationshipTypes()
+{
+    SubStep(QStringLiteral("DD_RELATIONSHIP: Reorg RelationshipType"), [this] {
+        Info(QStringLiteral("Reset all flags to identifying"));
+        ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = ") + Q("I") +
+                QStringLiteral("WHERE DD_RELATTYPE <> ") + Q("I"));
+        Info(QStringLiteral("Set flags to non identifying"));
+        ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = ") + Q("N") + QStringLiteral(" ") +
+                QStringLiteral("WHERE DD_RELATIONSHIP_ID IN") +
+                QStringLiteral("( SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI ") +
+                QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT DD_FIELDNAME FROM DD_FIELD F ") +
+                QStringLiteral("WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME ") +
+                QStringLiteral("AND F.KEY_FLAG=") + Q("N") + QStringLiteral(" )") + QStringLiteral(")"));
+    });
+}
+
+void TRepoCleanUp::RelationshipCleanUpPass(int APass)
+{
+    static const char* const texts[] = {"indentifying relationships that double rule based entries",
+                                        "doubled child relationship members", "doubled parent relationship members",
+                                        "completly doubled relationships (each member)",
+                                        "relationship members do not fit in the domain or data type"};
+    QString sql;
+    switch (APass) {
+    case 0:
+        sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATTYPE = ") + Q("I") + QStringLiteral(" ") +
+              QStringLiteral("AND DD_ORIGIN <> ") + Q("RR") + QStringLiteral(" ") +
+              QStringLiteral("AND R.DD_CHILD_TABLENAME IN ") +
+              QStringLiteral("(SELECT DD_CHILD_TABLENAME FROM DD_RELATIONSHIP R_RB WHERE DD_RELATTYPE = ") + Q("I") +
+              QStringLiteral(" ") + QStringLiteral("AND DD_ORIGIN = ") + Q("RR") + QStringLiteral(") ") +
+              QStringLiteral("ORDER BY DD_RELATIONSHIP_ID");
+        break;
+    case 1:
+        sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
+                             "FROM DD_RELATIONSHIPITEM RI WHERE DD_CHILD_FIELDNAME IS NOT NULL GROUP BY "
+                             "DD_RELATIONSHIP_ID,DD_CHILD_FIELDNAME HAVING COUNT(POSIT)>1)ORDER BY "
+                             "DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
+        break;
+    case 2:
+        sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
+                             "FROM DD_RELATIONSHIPITEM RI GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME HAVING "
+                             "COUNT(POSIT)>1)ORDER BY DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
+        break;
+    case 3:
+        sql = QStringLiteral(
+            "SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID FROM "
+            "DD_RELATIONSHIPITEM RI WHERE EXISTS (SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI2 WHERE "
+            "RI2.DD_PARENT_TABLENAME=RI.DD_PARENT_TABLENAME AND RI2.DD_PARENT_FIELDNAME=RI.DD_PARENT_FIELDNAME AND "
+            "RI2.POSIT=RI.POSIT AND RI2.DD_CHILD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
+            "RI2.DD_CHILD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND RI2.DD_RELATIONSHIP_ID<>RI.DD_RELATIONSHIP_ID AND NOT "
+            "EXISTS (SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RIA WHERE "
+            "RIA.DD_RELATIONSHIP_ID=RI.DD_RELATIONSHIP_ID AND EXISTS (SELECT DD_RELATIONSHIP_ID FROM "
+            "DD_RELATIONSHIPITEM RI2A WHERE RI2A.DD_RELATIONSHIP_ID=RI2.DD_RELATIONSHIP_ID AND RI2A.POSIT=RIA.POSIT "
+            "AND ((RI2A.DD_CHILD_FIELDNAME<>RIA.DD_CHILD_FIELDNAME) OR (RI2A.DD_CHILD_FIELDNAME IS NOT NULL AND "
+            "RIA.DD_CHILD_FIELDNAME IS NULL) OR (RI2A.DD_CHILD_FIELDNAME IS NULL AND RIA.DD_CHILD_FIELDNAME IS NOT "
+            "NULL))  ) ) ) )ORDER BY DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
+        break;
+    default:
+        sql = QStringLiteral(
+            "SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID FROM "
+            "DD_RELATIONSHIPITEM RI, DD_FIELD FC, DD_FIELD FP, DD_DOMAIN DC, DD_DOMAIN DP WHERE "
+            "(FP.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND FP.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME)AND "
+            "(FC.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND FC.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME)AND "
+            "(DP.DD_DOMAINNAME=FP.DD_DOMAINNAME)AND (DC.DD_DOMAINNAME=FC.DD_DOMAINNAME)AND "
+            "((FP.DD_DOMAINNAME<>FC.DD_DOMAINNAME) AND NOT ((DP.DD_DATATYPE=DC.DD_DATATYPE) AND "
+            "(DP.DATA_LENGTH=DC.DATA_LENGTH) AND (DP.DATA_DECIMALS=DC.DATA_DECIMALS))))");
+        break;
+    }
+    SubStep(QStringLiteral("DD_RELATIONSHIP: cleanup ") + QLatin1String(texts[APass]), [&] {
+        auto stmts = NewArrayStmts(500, 500);
+        TRepoCleanUpRow relat(EntityObjClassOf<TDD_Relationship>(), {QStringLiteral("DD_RELATIONSHIP_ID")});
+        QElapsedTimer sinceNotify;
+        const int repetitions = APass == 3 ? 6 : 1;
+        for (int rep = 1; rep <= repetitions; ++rep) {
+            std::vector<TRelatRow> list;
+            {
+                TRepoCleanUpReader r(Repo(), sql, 5000);
+                int id = -1, parent = -1, child = -1;
+                for (int i = 0; i < r.ColumnCount(); ++i) {
+                    const QString c = r.ColumnName(i).toUpper();
+                    if (c == QLatin1String("DD_RELATIONSHIP_ID"))
+                        id = i;
+                    else if (c == QLatin1String("DD_PARENT_TABLENAME"))
+                        parent = i;
+                    else if (c == QLatin1String("DD_CHILD_TABLENAME"))
+                        child = i;
+                }
+                while (r.Next())
+                    list.push_back({r.Value(id), r.Str(parent), r.Str(child)});
+            }
+            if (list.empty() && rep > 1)
+                break;
+            std::vector<const TRelatRow*> doomed;
+            if (APass != 3) {
+                for (const TRelatRow& row : list)
+                    doomed.push_back(&row);
+            } else {
+                // Within a run of one parent and child table only the relationship right after the run's
+                // first goes, so that of twins one is kept.
+                size_t runStart = 0;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (i > 0 && (list[i].Parent != list[runStart].Parent || list[i].Child != list[runStart].Child))
+                        runStart = i;
+                    if (i == runStart + 1)
+                        doomed.push_back(&list[i]);
+                }
+            }
+            for (const TRelatRow* row : doomed) {
+                relat.Set(0, row->Id);
+                stmts->DBDeleteDirect(relat.Obj());
+                const bool notify = !sinceNotify.isValid() || sinceNotify.elapsed() > 1000;
+                if (notify)
+                    sinceNotify.start();
+                AddLog(R::ltrInfo,
+                       QStringLiteral("delete Relationship: / Parent table: ") + TalvexQuoted(row->Parent) +
+                           QStringLiteral(" / ") + QStringLiteral("Child table: ") + TalvexQuoted(row->Child) +
+                           QStringLiteral(" / ") + QStringLiteral("Relationship ID: ") +
+                           TalvexQuoted(row->Id.toString()),
+                       {}, notify);
+            }
+            stmts->ParamArrayApplyPendingExecutes();
+            if (!doomed.empty()) {
+                // A relationship takes its items and descriptions with it, whatever delete rules the
+                // repository's schema carries: orphan items would give fields wrong parent references.
+                ExecSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIPITEM WHERE NOT EXISTS (SELECT DD_RELATIONSHIP_ID "
+                                       "FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID = "
+                                       "DD_RELATIONSHIPITEM.DD_RELATIONSHIP_ID)"));
+                ExecSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP_DESC WHERE NOT EXISTS (SELECT DD_RELATIONSHIP_ID "
+                                       "FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID = "
+                                       "DD_RELATIONSHIP_DESC.DD_RELATIONSHIP_ID)"));
+            }
+            Info(QStringLiteral("deleted ") + (rep > 1 ? QStringLiteral("in Pass ") + N(rep) : QString()) +
+                 QStringLiteral(": ") + N(static_cast<qint64>(doomed.size())) + QStringLiteral(" relationships"));
+            if (list.empty())
+                break;
+        }
+    });
+}
+
+void TRepoCleanUp::FieldParentReferences()
+{
+    SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
+        Info(QStringLiteral("Reset all Parent-Table/-Field references"));
+        ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
+                               "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL"));
+        Status(QStringLiteral("open relationshipitems and fetch rows"));
+        TRepoCleanUpTransaction tx(Repo());
+        auto stmts = NewArrayStmts(500, 500);
+        TRepoCleanUpRow field(EntityObjClassOf<TDD_Field>(),
+                              {QStringLiteral("DD_TABLENAME"), QStringLiteral("DD_FIELDNAME"),
+                               QStringLiteral("DD_PARENT_TABLENAME"), QStringLiteral("DD_PARENT_FIELDNAME")});
+        TRepoCleanUpReader r(
+            Repo(),
+            QStringLiteral(
+                "SELECT DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,"
+                "DD_CHILD_FIELDNAME,(SELECT DD_RELATTYPE FROM DD_RELATIONSHIP R WHERE "
+                "R.DD_RELATIONSHIP_ID=RM.DD_RELATIONSHIP_ID) AS DD_CHILD_FIELDVALUE_FIXED ,(SELECT DD_CHILD_FIELDNAME "
+                "FROM DD_RELATIONSHIPITEM R2 WHERE R2.DD_RELATIONSHIP_ID=RM.DD_RELATIONSHIP_ID AND "
+                "R2.POSIT=RM.POSIT+1) AS TECH_DESC FROM DD_RELATIONSHIPITEM RM WHERE DD_CHILD_TABLENAME IS NOT NULL "
+                "ORDER BY DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME,POSIT"),
+            5000, true);
+        Info(QStringLiteral("source opened and rows fetched"));
+        struct TCand
+        {
+            QString ParentTable, ParentField, ChildTable, ChildField, Type, Next;
+        };
+        std::optional<TCand> cand;
+        qint64 written = 0, rows = 0;
+        const auto writeRef = [&](const TCand& c) {
+            field.Set(0, c.ChildTable);
+            field.Set(1, c.ChildField);
+            field.Set(2, c.ParentTable);
+            field.Set(3, c.ParentField);
+            stmts->DBWriteDirect(field.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+            ++written;
+        };
+        while (r.Next()) {
+            ++rows;
+            if (rows % 5000 == 0)
+                Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(r.Fetched()));
+            TCand c{r.Str(2), r.Str(3), r.Str(4), r.Str(5), r.Str(6), r.Str(7)};
+            // A generic or constant item has no child field to point at its parent.
+            if (c.ChildField.isEmpty())
+                continue;
+            if (!cand || cand->ChildTable != c.ChildTable || cand->ChildField != c.ChildField) {
+                if (cand)
+                    writeRef(*cand);
+                cand = c;
+            } else if (c.Type == QLatin1String("I") && c.Type != cand->Type) {
+                cand = c;
+            } else if (c.Next.isEmpty() && !cand->Next.isEmpty()) {
+                cand = c;
+            }
+        }
+        if (cand)
+            writeRef(*cand);
+        r.Close();
+        stmts->ParamArrayApplyPendingExecutes();
+        tx.Commit();
+        Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
+        Status({});
+    });
+}
+
+void TRepoCleanUp::RelationshipCounters()
+{
+    SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
+        Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
+        ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
+        Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
+        ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = (SELECT COUNT(DD_RELATIONSHIP_ID) AS "
+                               "COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=DD_TABLE.DD_TABLENAME)"));
+        Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
+        ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES = (SELECT COUNT(DD_RELATIONSHIP_ID) AS "
+                               "COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=DD_TABLE.DD_TABLENAME)"));
+    });
+}

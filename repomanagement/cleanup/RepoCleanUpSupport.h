@@ -1,0 +1,89 @@
+#pragma once
+// Helpers the clean-up units share: a forward-only reader over the repository connection that fetches
+// in row sets, and an entity object whose active columns are addressed by position.
+#include "dac/DacStatement.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TADxConnectionKW;
+class TAttributeLinkObjKW;
+class TEntityObjClassKW;
+class TEntityObjKW;
+
+// Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
+// open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
+// written beside inside a TRepoCleanUpTransaction, which keeps batches from committing under the cursor.
+class TRepoCleanUpReader
+{
+public:
+    TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize, bool AStream = false);
+    ~TRepoCleanUpReader();
+    TRepoCleanUpReader(const TRepoCleanUpReader&) = delete;
+    TRepoCleanUpReader& operator=(const TRepoCleanUpReader&) = delete;
+
+    // Moves to the next row; false after the last.
+    bool Next();
+    // Ends the read early (a streaming reader's cursor closes).
+    void Close();
+    const QVariant& Value(int AIndex) const { return FRows.at(FPos).at(AIndex); }
+    QString Str(int AIndex) const { return Value(AIndex).toString(); }
+    int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+    QString ColumnName(int AIndex) const;
+    // The number of rows of the result.
+    int Fetched() const { return FFetched; }
+
+private:
+    DacStatement FStmt;
+    QList<DacColumn> FColumns;
+    QList<QVariantList> FRows;
+    int FPos = -1;
+    int FRowset;
+    int FFetched = 0;
+    bool FMore = true;
+    bool FStream;
+};
+
+// One transaction around a sub-step that writes while it streams a result: the array statements then
+// run their batches inside it, and it commits after the reader is done (or rolls back when the sub-step
+// fails).
+class TRepoCleanUpTransaction
+{
+public:
+    explicit TRepoCleanUpTransaction(TADxConnectionKW& AConnection);
+    ~TRepoCleanUpTransaction();
+    TRepoCleanUpTransaction(const TRepoCleanUpTransaction&) = delete;
+    TRepoCleanUpTransaction& operator=(const TRepoCleanUpTransaction&) = delete;
+    void Commit();
+
+private:
+    TADxConnectionKW& FConnection;
+    bool FOwn;
+};
+
+// An entity object of one class with a chosen set of active columns, set by position.
+class TRepoCleanUpRow
+{
+public:
+    TRepoCleanUpRow(const TEntityObjClassKW* AClass, const QStringList& AColumns);
+    ~TRepoCleanUpRow();
+    TEntityObjKW& Obj() const { return *FObj; }
+    void Set(int AIndex, const QVariant& AValue);
+    QVariant Get(int AIndex) const;
+    const QStringList& Columns() const { return FColumns; }
+
+private:
+    std::unique_ptr<TEntityObjKW> FObj;
+    QStringList FColumns;
+    std::vector<TAttributeLinkObjKW*> FAttrs;
+};
+
+// The guarded statement of the clean-up: raises "SQL Execute failed!" with the statement and the
+// database's message.
+void RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
+QString RepoCleanUpErrorText(const std::exception& AError);

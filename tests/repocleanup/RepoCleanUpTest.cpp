@@ -1,0 +1,451 @@
+// The repository clean-up on small SQLite repositories built here: descriptions per language, unique
+// logical names, key columns first, missing primary keys, tree nodes, view-field data elements,
+// relationship passes and references, counters, checks and failures.
+#include "cleanup/RepoCleanUp.h"
+
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "settings/Registry.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using M = TRepoCleanUpMode;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+// One application component per process, as in the program.
+TApplicationSkemaKW& Application()
+{
+    static TApplicationSkemaKW app;
+    return app;
+}
+
+// The repository's object pool is attached to the meta base of the first data module only, so the
+// suite keeps one data module and each test opens a repository of its own under one definition file;
+// for the same reason these tests have an executable of their own.
+class RepoCleanUp : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        suiteDir = std::make_unique<QTemporaryDir>();
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+        reg.WriteString("Pref", "RepoIniFileName", suiteDir->filePath("Talvex.ini"));
+        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
+        QFile ini(suiteDir->filePath("Talvex.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.close();
+        suiteDm = std::make_unique<TdmFrmTalvex>(&Application());
+        suiteDm->DataModuleCreate();
+    }
+    static void TearDownTestSuite()
+    {
+        suiteDm.reset();
+        suiteDir.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        dm = suiteDm.get();
+        ASSERT_TRUE(dm);
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("Clean-up Repo %1").arg(++repos);
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.SaveAsNewRepoSetting(s);
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                ->OpenRepoDB(dm->dbRepo(), true);
+        }
+        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        dm->DBRepoClose();
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')");
+        Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')");
+        root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->DBRepoClose();
+    }
+
+    void Exec(const QString& ASQL)
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(ASQL);
+        q.ExecSQL();
+    }
+    QStringList Column(const QString& ASQL)
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(ASQL);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0].AsString();
+        return out;
+    }
+    QString Scalar(const QString& ASQL)
+    {
+        const QStringList c = Column(ASQL);
+        return c.isEmpty() ? QString() : c.first();
+    }
+    void Run(M AMode)
+    {
+        TRepoCleanUp c(root);
+        c.Execute(AMode);
+    }
+    // Every title below the root, depth first, with "W:"/"E:" before warnings and errors.
+    QStringList Titles(TLogTreeMessageKW* AParent = nullptr)
+    {
+        QStringList out;
+        for (TLogTreeMessageKW* m : logs.GetChildLogMessages(AParent ? AParent : root)) {
+            const QString mark = m->LogResult() == R::ltrWarning ? QStringLiteral("W:")
+                                 : m->LogResult() == R::ltrError ? QStringLiteral("E:")
+                                                                 : QString();
+            out << mark + m->LogTitle();
+            out << Titles(m);
+        }
+        return out;
+    }
+    void Table(const QString& AName, const QString& ADesc)
+    {
+        Exec(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('%1', 'T')").arg(AName));
+        if (!ADesc.isNull())
+            Exec(QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('%1', "
+                                "'E', '%2')")
+                     .arg(AName, ADesc));
+    }
+    void Field(const QString& ATable, const QString& AName, int APosit, bool AKey, const QString& ADesc = {},
+               const QString& ADomain = QStringLiteral("DOM"))
+    {
+        const char* yn = AKey ? "Y" : "N";
+        Exec(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                            "DD_DOMAINNAME) VALUES ('%1', '%2', %3, '%4', '%4', '%5')")
+                 .arg(ATable, AName, QString::number(APosit), QLatin1String(yn), ADomain));
+        if (!ADesc.isEmpty())
+            Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('%1', '%2', 'E', '%3')")
+                     .arg(ATable, AName, ADesc));
+    }
+    // A relationship with items given as "parentField>childField" (an empty child field for generic ones).
+    void Relat(int AId, const QString& AParent, const QString& AChild, const QStringList& AItems,
+               const char* AOrigin = "E")
+    {
+        Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+                            "DD_RELATTYPE, DD_ORIGIN) VALUES (%1, '%2', '%3', 'I', '%4')")
+                 .arg(QString::number(AId), AParent, AChild, QLatin1String(AOrigin)));
+        Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                            "(%1, 'E', 'r')")
+                 .arg(AId));
+        int posit = 1;
+        for (const QString& it : AItems) {
+            const QString child = it.section(u'>', 1);
+            Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                                "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, %2, '%3', "
+                                "'%4', '%5', %6)")
+                     .arg(QString::number(AId), QString::number(posit++), AParent, it.section(u'>', 0, 0), AChild,
+                          child.isEmpty() ? QStringLiteral("NULL") : QString(u'\'' + child + u'\'')));
+        }
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> suiteDir;
+    static inline std::unique_ptr<TdmFrmTalvex> suiteDm;
+    static inline int repos = 0;
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+    TLogTreeMessageListKW logs;
+    TLogTreeMessageKW* root = nullptr;
+};
+
+TEST_F(RepoCleanUp, ModeTextsNameEveryMode)
+{
+    EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_Sync_Field_DD_DomainName), "Sync DD_FIELD DomainName");
+    EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_All), "Full Repository Check and Reorganisation");
+    EXPECT_EQ(RepoCleanUpModeText(M::repoCleanUpMode_DropDBMSStatistics), "Drop DBMS Statistics for the Repository");
+    EXPECT_EQ(RepoCleanUpModeByName("repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete"),
+              M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+    EXPECT_EQ(RepoCleanUpModeByName("repoCleanUpMode_DropDBMSStatistics"), M::repoCleanUpMode_DropDBMSStatistics);
+    EXPECT_THROW(RepoCleanUpModeByName("repoCleanUpMode_Nothing"), std::exception);
+    EXPECT_EQ(TRepoCleanUp::CutToStoredLength(QStringLiteral("abc"), -5), QString());
+    EXPECT_EQ(TRepoCleanUp::CutToStoredLength(QStringLiteral("Kundennummer"), 5), "Kunde");
+    // Stored length, not characters: a two-byte letter does not fit in one byte.
+    EXPECT_EQ(TRepoCleanUp::CutToStoredLength(QStringLiteral("\u00e4b"), 1), QString());
+}
+
+TEST_F(RepoCleanUp, StatisticsOnAnotherServerChangeNothing)
+{
+    TalvexRepoSetting->RepoServerType = TSQLServerTypeKW::SQLServerOracle;
+    Run(M::repoCleanUpMode_DropDBMSStatistics);
+    TalvexRepoSetting->RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    EXPECT_EQ(Titles(), (QStringList{"Repository Reorganisation process [Drop DBMS Statistics for the Repository]",
+                                     "Repository Reorganisation finished"}));
+    Run(M::repoCleanUpMode_CreateDBMSStatistics);
+    EXPECT_TRUE(Titles().contains("create statistics"));
+    EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
+}
+
+TEST_F(RepoCleanUp, TableDescriptionsAreFilledForEveryLanguage)
+{
+    Table("KNA1", " ");
+    Table("MARA", QString());
+    Run(M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages);
+    EXPECT_EQ(Column("SELECT DD_TABLENAME||'/'||DD_LANGUAGE_ID||'/'||SHORT_DESC FROM DD_TABLE_DESC ORDER BY 1"),
+              (QStringList{"KNA1/D/KNA1", "KNA1/E/KNA1", "MARA/D/MARA", "MARA/E/MARA"}));
+    const QStringList t = Titles();
+    EXPECT_TRUE(t.contains("DD_TABLE_DESC: insert description text for all languages"));
+    // E lacked MARA only, D lacked both.
+    EXPECT_EQ(t.count("total No of records written: 1"), 1);
+    EXPECT_EQ(t.count("total No of records written: 2"), 1);
+}
+
+TEST_F(RepoCleanUp, FullReorganisationMakesNamesUniqueKeysFirstAndIndexesComplete)
+{
+    Table("KNA1", "Customer");
+    Table("KNB1", "Customer");
+    // Table names longer than a name may be: the cut length would be negative.
+    const QString longName = QString(70, u'X');
+    Table(longName + "1", "Customer");
+    Table(longName + "2", "Customer");
+    Field("KNA1", "MANDT", 1, true, "Client");
+    Field("KNA1", "KUNNR_A", 2, false, "Customer");
+    Field("KNA1", "KUNNR_B", 3, false, "Customer");
+    Field("KNB1", "A", 1, false);
+    Field("KNB1", "B", 2, false);
+    Field("KNB1", "K1", 3, true);
+    Field("KNB1", "C", 4, false);
+    Field("KNB1", "K2", 5, true);
+    Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+
+    Run(M::repoCleanUpMode_All);
+
+    EXPECT_EQ(
+        Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'KN%' "
+               "ORDER BY 1"),
+        (QStringList{"Customer|KNA1", "Customer|KNB1"}));
+    EXPECT_EQ(Column("SELECT LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME='KNA1' "
+                     "ORDER BY 1"),
+              (QStringList{"Client", "Customer|A", "Customer|B"}));
+    // Both languages got every field's description.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID='D'"), "8");
+    EXPECT_EQ(
+        Column("SELECT LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_LANGUAGE_ID='E' AND DD_TABLENAME LIKE 'XX%' "
+               "ORDER BY 1"),
+        (QStringList{"|" + longName + "1", "|" + longName + "2"}));
+    // Key columns first, the others behind them, each group in its old order.
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='KNB1' ORDER BY POSIT"),
+              (QStringList{"K1", "K2", "A", "B", "C"}));
+    EXPECT_EQ(Column("SELECT POSIT FROM DD_FIELD WHERE DD_TABLENAME='KNB1' ORDER BY POSIT"),
+              (QStringList{"1", "2", "3", "4", "5"}));
+    // Missing primary keys come from the key flags.
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME||'/'||POSIT||'/'||DESCENDING FROM DD_INDEXITEM WHERE DD_TABLENAME='KNB1' AND "
+                     "DD_INDEXNAME='PK$' ORDER BY POSIT"),
+              (QStringList{"K1/1/N", "K2/2/N"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXTYPE='P'"), "2");
+    // The auxiliary index is gone again.
+    EXPECT_FALSE(dm->dbRepo().SchemaIndexExists("DD_FIELD_DESC", "XXLKDD_FIELD_DESC"));
+    const QStringList t = Titles();
+    EXPECT_TRUE(t.contains("Repository Reorganisation finished"));
+    EXPECT_FALSE(t.contains("Repository Reorganisation failed"));
+    EXPECT_TRUE(t.contains("Total No of Tables sorted: 1"));
+}
+
+TEST_F(RepoCleanUp, EmptyTreeBranchesGoLeafFirst)
+{
+    Exec("INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1)");
+    Exec("INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES (1, 1, 'N')");
+    Exec("INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES (1, 2, 'Y')");
+    const auto node = [&](int AId, int AClass, int AParent) {
+        Exec(QStringLiteral("INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
+                            "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, %1, %2, 'N', 'N', 'N')")
+                 .arg(AId)
+                 .arg(AClass));
+        if (AParent)
+            Exec(QStringLiteral(
+                     "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
+                     "%2)")
+                     .arg(AParent)
+                     .arg(AId));
+    };
+    node(1, 1, 0); // root, kept
+    node(2, 2, 1); // empty branch of three levels
+    node(3, 2, 2);
+    node(4, 2, 3);
+    node(5, 2, 1); // holds a table
+    Exec("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 5, 'KNA1')");
+    Run(M::repoCleanUpMode_TreeNodes);
+    EXPECT_EQ(Column("SELECT DD_TREENODE_ID||HAS_CHILDNODES||HAS_TREENODE_TABLES FROM DD_TREENODE ORDER BY 1"),
+              (QStringList{"1YN", "5NY"}));
+    EXPECT_EQ(Column("SELECT DD_CHILDNODE_ID FROM DD_TREESTRUCT"), QStringList{"5"});
+    const QStringList t = Titles();
+    EXPECT_EQ(t.count("delete 1 empty nodes"), 3);
+    EXPECT_TRUE(t.contains("cleanup TreeNodes / Loop: 4"));
+    EXPECT_FALSE(t.contains("cleanup TreeNodes / Loop: 5"));
+    // Every node has its descriptions in both languages.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TREENODE_DESC"), "4");
+}
+
+TEST_F(RepoCleanUp, ATreeDeeperThanTheLoopLimitEndsWithAWarning)
+{
+    Exec("INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1)");
+    Exec("INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES (1, 2, 'Y')");
+    // An empty chain of 23 nodes: one leaf goes per loop.
+    for (int id = 1; id <= 23; ++id) {
+        Exec(QStringLiteral("INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
+                            "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, %1, 2, 'N', 'N', 'N')")
+                 .arg(id));
+        if (id > 1)
+            Exec(QStringLiteral(
+                     "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, %1, "
+                     "%2)")
+                     .arg(id - 1)
+                     .arg(id));
+    }
+    Run(M::repoCleanUpMode_TreeNodes);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TREENODE"), "2");
+    const QStringList t = Titles();
+    EXPECT_EQ(t.count("delete 1 empty nodes"), TRepoCleanUp::TreeNodeLoopLimit);
+    EXPECT_TRUE(t.contains("W:tree cleaning was not fully successful (limit of Loops reached)"));
+    EXPECT_TRUE(t.contains("Repository Reorganisation finished"));
+}
+
+TEST_F(RepoCleanUp, ViewFieldsInheritDataElementsLevelByLevel)
+{
+    Table("KNA1", "Customer");
+    Field("KNA1", "KUNNR", 1, true);
+    Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='KUNNR' WHERE DD_FIELDNAME='KUNNR'");
+    Exec("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('DB', 'V1')");
+    Exec("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('DB', 'V2')");
+    Exec("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('DB', 'V3')");
+    Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, DD_TABLENAME, "
+         "DD_FIELDNAME) VALUES ('DB', 'V1', 'F', 1, 'TB', 'KNA1', 'KUNNR')");
+    Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, "
+         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V2', 'F', 1, 'VW', 'DB', "
+         "'V1', "
+         "'F')");
+    Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, "
+         "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V3', 'F', 1, 'VW', 'DB', "
+         "'V2', "
+         "'F')");
+    Run(M::repoCleanUpMode_All);
+    EXPECT_EQ(Column("SELECT DD_DATAELEMENTNAME FROM DD_VIEWFIELD ORDER BY DD_VIEWNAME"),
+              (QStringList{"KUNNR", "KUNNR", "KUNNR"}));
+    const QStringList t = Titles();
+    EXPECT_TRUE(t.contains("ViewFields (Pass 0 / Links to DB-Fields): scanned 1 updated 1"));
+    EXPECT_TRUE(t.contains("ViewFields (Pass 1 / Links to other ViewFields): scanned 2 updated 1"));
+    EXPECT_TRUE(t.contains("ViewFields (Pass 2 / Links to other ViewFields): scanned 1 updated 1"));
+    EXPECT_TRUE(t.contains("ViewFields (Pass 3 / Links to other ViewFields): scanned 0 updated 0"));
+}
+
+TEST_F(RepoCleanUp, TwinRelationshipsGoWithTheirItemsAndReferencesFollowTheItems)
+{
+    Table("KNA1", "Customer");
+    Table("VBAK", "Order");
+    Field("KNA1", "KUNNR", 1, true);
+    Field("VBAK", "VBELN", 1, true);
+    Field("VBAK", "KUNNR", 2, false);
+    // Three identical relationships between the same tables.
+    for (int id : {1, 2, 3})
+        Relat(id, "KNA1", "VBAK", {"KUNNR>KUNNR"});
+    // A relationship whose only item has no child field: only generic or constant items.
+    Relat(4, "KNA1", "KNA1", {"KUNNR>"});
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "4"}));
+    // Nothing of the deleted ones is left behind.
+    EXPECT_EQ(Column("SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM ORDER BY 1"),
+              (QStringList{"1", "4"}));
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP_DESC ORDER BY 1"), (QStringList{"1", "4"}));
+    // The child field is no key field: non-identifying.
+    EXPECT_EQ(Scalar("SELECT DD_RELATTYPE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID=1"), "N");
+    EXPECT_EQ(Scalar("SELECT DD_PARENT_TABLENAME||'.'||DD_PARENT_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='VBAK' AND "
+                     "DD_FIELDNAME='KUNNR'"),
+              "KNA1.KUNNR");
+    const QStringList t = Titles();
+    EXPECT_TRUE(t.contains("deleted : 1 relationships"));
+    EXPECT_TRUE(t.contains("deleted in Pass 2: 1 relationships"));
+    EXPECT_TRUE(t.contains("delete Relationship: / Parent table: 'KNA1' / Child table: 'VBAK' / Relationship ID: '2'"));
+    EXPECT_TRUE(
+        t.contains("W:Warning: Relationships with only generic or constant Items exist. e.g Relationship_ID: '4' "
+                   "/ Parent-Table: 'KNA1' / Child-Table: 'KNA1'"));
+    EXPECT_TRUE(t.contains("Total No of Parent-Table/-Field references written: 1"));
+}
+
+TEST_F(RepoCleanUp, IdentifyingAndLastMembersWinTheParentReference)
+{
+    for (const char* t : {"P1", "P2", "P3", "C"})
+        Table(QLatin1String(t), "x");
+    Field("P1", "K", 1, true);
+    Field("P1", "L", 2, true);
+    Field("P2", "K", 1, true);
+    Field("P2", "L", 2, true);
+    Field("P3", "K", 1, true);
+    Field("C", "A", 1, true);
+    Field("C", "B", 2, true);
+    Field("C", "Z", 3, false);
+    // A: P1 non-identifying (C.Z is no key) against P2 identifying; B: two identifying, the last member wins.
+    Relat(10, "P1", "C", {"K>A", "L>Z"});
+    Relat(11, "P2", "C", {"K>A", "L>B"});
+    Relat(12, "P3", "C", {"K>B"});
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME||'>'||DD_PARENT_TABLENAME||'.'||DD_PARENT_FIELDNAME FROM DD_FIELD WHERE "
+                     "DD_TABLENAME='C' AND DD_PARENT_TABLENAME IS NOT NULL ORDER BY 1"),
+              (QStringList{"A>P2.K", "B>P3.K", "Z>P1.L"}));
+    Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
+    EXPECT_EQ(Scalar("SELECT NUMBER_OF_PARENT_TABLES FROM DD_TABLE WHERE DD_TABLENAME='C'"), "3");
+    EXPECT_EQ(Scalar("SELECT NUMBER_OF_CHILD_TABLES FROM DD_TABLE WHERE DD_TABLENAME='P1'"), "1");
+}
+
+TEST_F(RepoCleanUp, AFailingStatementFailsTheModeAfterLoggingIt)
+{
+    Table("KNA1", "Customer");
+    Table("VBAK", "Order");
+    Relat(1, "KNA1", "VBAK", {"KUNNR>KUNNR"});
+    Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
+    EXPECT_EQ(Scalar("SELECT NUMBER_OF_PARENT_TABLES FROM DD_TABLE WHERE DD_TABLENAME='VBAK'"), "1");
+    Exec("ALTER TABLE DD_RELATIONSHIP RENAME TO DD_RELATIONSHIP_GONE");
+    EXPECT_THROW(Run(M::repoCleanUpMode_RecalcNoOfTableRelats), std::exception);
+    EXPECT_EQ(Scalar("SELECT NUMBER_OF_PARENT_TABLES FROM DD_TABLE WHERE DD_TABLENAME='VBAK'"), "0");
+    const QStringList t = Titles();
+    EXPECT_TRUE(t.contains("E:Exception occured!"));
+    EXPECT_TRUE(t.contains("E:Repository Reorganisation failed"));
+    bool sqlShown = false;
+    for (int i = 0; i < logs.LogTreeMessagesCount(); ++i)
+        if (logs.LogTreeMessages(i)->LogMessage().join('\n').contains("SQL Execute failed!"))
+            sqlShown = true;
+    EXPECT_TRUE(sqlShown);
+}
+
+TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDomains)
+{
+    Table("KNA1", "Customer");
+    Field("KNA1", "KUNNR", 1, true);
+    Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='KUNNR', DD_DOMAINNAME='OLD'");
+    Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('KUNNR', 'KUNNR', 'E')");
+    Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_LOOKUP_ENTITYNAME, DD_ORIGIN) VALUES ('KUNNR', 'NOTABLE', 'E')");
+    Exec("INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) VALUES (1, 'S')");
+    Exec("INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'KNA1')");
+    Exec("INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'GONE')");
+    Run(M::repoCleanUpMode_AfterRepoImport);
+    EXPECT_EQ(Column("SELECT DD_TABLENAME FROM DD_SUBJECTAREA_TABLE"), QStringList{"KNA1"});
+    EXPECT_EQ(Scalar("SELECT DD_DOMAINNAME FROM DD_FIELD"), "KUNNR");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_LOOKUP_ENTITYNAME IS NOT NULL"), "0");
+    // The field is key but no primary key exists: the final check says so.
+    EXPECT_TRUE(Titles().contains("W:Warning: Fields with wrong Key-Flags exist. e.g Table: 'KNA1' / Field: 'KUNNR'"));
+}
+
+} // namespace
