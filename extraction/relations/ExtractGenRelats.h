@@ -21,10 +21,11 @@
 #include <vector>
 
 // The repository clean-up the generation runs before and after its work, by mode name
-// ("repoCleanUpMode_DropDBMSStatistics", ...), under the step's current log node. Installed by the layer
-// that owns the clean-up; unset, the generation runs without it.
+// ("repoCleanUpMode_DropDBMSStatistics", ...), under the step's current log node; unset, the generation
+// runs without it.
 using TGenerateRelatsRepoCleanUpFunc = std::function<void(TExtractorStepBase& AStep, const QString& AModeName)>;
-void SetGenerateRelatsRepoCleanUp(TGenerateRelatsRepoCleanUpFunc AFunc);
+// Replaces the clean-up the steps run (the repository clean-up by default) and hands back the one before.
+TGenerateRelatsRepoCleanUpFunc SetGenerateRelatsRepoCleanUp(TGenerateRelatsRepoCleanUpFunc AFunc);
 
 // Registers TExtractorStep_GenerateRelatsExtended, TExtractorStep_GenerateRelatsRuleBasedXLS (and the
 // abstract bases are not registered) in the step registry.

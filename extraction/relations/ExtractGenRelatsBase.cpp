@@ -2,20 +2,27 @@
 // around it, and AddRelationship with its bulk writes.
 #include "ExtractGenRelats.h"
 
+#include "cleanup/RepoCleanUp.h"
+
 #include "ExtractStepRegistry.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
 #include "settings/TalvexProgSettings.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int RelatBatch = 500;
 constexpr int DependentBatch = 10000;
 
+// The repository clean-up by default; tests may put another function (or none) in its place.
 TGenerateRelatsRepoCleanUpFunc& CleanUpFunc()
 {
-    static TGenerateRelatsRepoCleanUpFunc f;
+    static TGenerateRelatsRepoCleanUpFunc f = [](TExtractorStepBase& AStep, const QString& AModeName) {
+        TRepoCleanUp(AStep.CurrentLogTreeMessage()).Execute(RepoCleanUpModeByName(AModeName));
+    };
     return f;
 }
 
@@ -26,9 +33,9 @@ QString OriginCode(TDD_ObjectOriginType AType)
 
 } // namespace
 
-void SetGenerateRelatsRepoCleanUp(TGenerateRelatsRepoCleanUpFunc AFunc)
+TGenerateRelatsRepoCleanUpFunc SetGenerateRelatsRepoCleanUp(TGenerateRelatsRepoCleanUpFunc AFunc)
 {
-    CleanUpFunc() = std::move(AFunc);
+    return std::exchange(CleanUpFunc(), std::move(AFunc));
 }
 
 void RegisterRelationshipGenerationSteps()

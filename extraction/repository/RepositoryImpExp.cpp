@@ -105,6 +105,7 @@ void TExtractorRepositoryImport::BuildExtractorSteps()
     AddExtractorStep<TExtractorStep_UnzipImportRepositoryFile>(true);
     AddExtractorStep<TExtractorStep_RecreateRepository>(true);
     AddExtractorStep<TExtractorStep_ImportRepositoryDDTables>(true);
+    AddExtractorStep<TExtractorStep_ReorgAfterRepoImport>(true);
 }
 
 QString TExtractorRepositoryImport::ProcessDescriptionText() const

@@ -1,6 +1,7 @@
 // Repository export into a zip archive and import into another repository: the round trip keeps every
 // table's rows, and an archive that is wrong in any way is refused before the target repository changes.
 #include "ExtractionFixture.h"
+#include "ExtractBaseGenericSteps.h"
 #include "repository/RepositoryImpExp.h"
 
 #include "TalvexPoolObj.h"
@@ -110,6 +111,12 @@ protected:
         }
         return out.join(u'\n');
     }
+    // The synthetic rows are no consistent dictionary, which the reorganisation would repair: the transport
+    // tests leave it out.
+    static void WithoutReorganisation(TExtractorRepositoryImport& AImport)
+    {
+        AImport.ExtractorSteps().GetStepByClass<TExtractorStep_ReorgAfterRepoImport>()->SetSelected(false);
+    }
     static QString Errors(const TExtractorBase& e)
     {
         QStringList out;
@@ -192,6 +199,7 @@ TEST_F(RepositoryImpExp, ExportThenImportIntoANewRepositoryKeepsEveryRowOfAllTab
     ASSERT_EQ(Counts().filter(QStringLiteral("=0")).size(), 34);
     TExtractorRepositoryImport imp;
     imp.SetFileName(archive);
+    WithoutReorganisation(imp);
     ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
     EXPECT_EQ(Counts().filter(QStringLiteral("=0")).size(), 34) << "a test run changes nothing";
     ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
@@ -323,6 +331,7 @@ TEST_F(RepositoryImpExp, AnEntryNamedWithAFolderOrParentPathBecomesTheWorkFileAn
     SwitchToNewRepository();
     TExtractorRepositoryImport imp;
     imp.SetFileName(a);
+    WithoutReorganisation(imp);
     ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
     ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE"), QString::number(RowsPerTable));
@@ -348,10 +357,30 @@ TEST_F(RepositoryImpExp, ARowTheTargetRejectsIsSkippedWithAWarningAndTheImportGo
     SwitchToNewRepository();
     TExtractorRepositoryImport imp;
     imp.SetFileName(a);
+    WithoutReorganisation(imp);
     ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
     ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_DOMAIN"), QString::number(RowsPerTable));
     EXPECT_EQ(Warnings(imp).count(QStringLiteral("Skip ")), 1) << Warnings(imp).toStdString();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SUBJECTAREA_VIEW"), QString::number(RowsPerTable));
 }
+TEST_F(RepositoryImpExp, AnImportEndsWithTheReorganisationOfTheRepository)
+{
+    // A small consistent repository: one language, one table with a key field and its key index.
+    ExecSQL(dm->dbRepo(), "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')");
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    SwitchToNewRepository();
+    TExtractorRepositoryImport imp;
+    imp.SetFileName(archive);
+    ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+    ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE"), QStringLiteral("E"));
+    QStringList titles;
+    const TLogTreeMessageListKW& log = imp.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+        titles << log.LogTreeMessages(i)->LogTitle();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Reorganisation of Repository after Repository Import")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Repository Reorganisation finished"))) << titles.join(u'\n').toStdString();
+}
+
 } // namespace

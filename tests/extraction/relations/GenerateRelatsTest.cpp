@@ -132,6 +132,8 @@ const QString AddTest = QStringLiteral("TTestAddStep");
 class GenerateRelats : public ::testing::Test
 {
 protected:
+    // These tests look at what the generation writes; the clean-up around it is tested on its own.
+    void SetUp() override { FCleanUp = SetGenerateRelatsRepoCleanUp(nullptr); }
     void Open(TERPType AType)
     {
         RegisterRelationshipGenerationSteps();
@@ -163,6 +165,7 @@ protected:
     }
     void TearDown() override
     {
+        SetGenerateRelatsRepoCleanUp(std::move(FCleanUp));
         gRules.clear();
         gAdds.clear();
         gRefusals.clear();
@@ -284,6 +287,7 @@ protected:
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
     QString last;
+    TGenerateRelatsRepoCleanUpFunc FCleanUp;
 };
 
 // ---- Extended generation ----------------------------------------------------------------------------
