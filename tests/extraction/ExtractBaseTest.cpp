@@ -2,6 +2,7 @@
 // moves two source tables into DD_LANGUAGE and DD_DOMAIN through the template step.
 #include "ExtractBase.h"
 #include "ExtractBaseGenericSteps.h"
+#include "ExtractTestDataModule.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -56,6 +57,17 @@ TProcessDataModule& ProcessDataModule()
         gProcessDataModule = std::make_unique<TProcessDataModule>();
     return *gProcessDataModule;
 }
+
+} // namespace
+
+TdmFrmTalvex& ExtractTestDataModule(int& ARepoNo)
+{
+    TProcessDataModule& pdm = ProcessDataModule();
+    ARepoNo = ++pdm.Repos;
+    return *pdm.Dm;
+}
+
+namespace {
 
 // The data module goes while the Qt application still exists.
 class DataModuleEnvironment : public ::testing::Environment
