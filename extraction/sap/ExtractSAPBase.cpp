@@ -736,12 +736,7 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                 const TSAPMappingLine m = TSAPMappingLine::Parse(line);
                 if (m.RepoAttr == QLatin1String("?"))
                     continue;
-                TAttributeLinkObjKW* link = nullptr;
-                for (TAttributeLinkObjKW* l : *obj)
-                    if (l->AttributeLink()->Name().compare(m.RepoAttr, Qt::CaseInsensitive) == 0) {
-                        link = l;
-                        break;
-                    }
+                TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr);
                 if (!link)
                     SchemabankError(QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
                 link->SetActive(true);

@@ -146,7 +146,7 @@ protected:
         for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
             const TLogTreeMessageKW* m = log.LogTreeMessages(i);
             if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
-                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage();
+                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
         }
         return out;
     }
@@ -277,8 +277,9 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        TExtractorStepSAP_DD01L step;
-        step.NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
+        auto e = NewExtractor();
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(
+            file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
         QFile r(file);
         EXPECT_TRUE(r.open(QIODevice::ReadOnly));
         EXPECT_FALSE(QFile::exists(file + "_$$$"));
@@ -302,9 +303,9 @@ TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(10001, 'x'));
     f.close();
-    TExtractorStepSAP_DD01L step;
+    auto e = NewExtractor();
     try {
-        step.NormalizeRFCFlatFile(file, false);
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(file, false);
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("do not contain any LineFeeds")) << e.what();
