@@ -488,8 +488,12 @@ void TExtractorStepSAP_DD03L::DoExtract()
 void TExtractorStepSAP_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)
 {
     auto& fld = static_cast<TDD_Field&>(*AEntObj);
-    if (FSourceFldPtrKeyFlag < 0)
+    if (FSourceFldPtrKeyFlag < 0) {
         Activate(fld, "TEMP_EXTRACT_INFO1");
+        // The flags are filled here; the meta model does not mark them required.
+        Activate(fld, "KEY_FLAG");
+        Activate(fld, "MANDATORY");
+    }
     const QString name = AttrText(fld, "DD_FIELDNAME");
     const bool key = SAPFlagIsX(SourceText(FSourceFldPtrKeyFlag, QStringLiteral("KEYFLAG")));
     const QString mandatory = SourceText(FSourceFldPtrMandatory, QStringLiteral("MANDATORY"));

@@ -331,7 +331,10 @@ TEST_F(SAPExtractFiles, LoadFromFilesReadsTheKeptExtract)
     ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
     dat.write("MANDT\tCLNT\t000003\t000000\t\nMATNR\tCHAR\t000018\t000000\tMARA\n\nZZ_GR\xc3\x96\xc3\x9f" "E\tCHAR\t000004\t000000\t\n");
     dat.close();
-    EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
     EXPECT_EQ(One("SELECT DD_DOMAINNAME || ':' || COALESCE(DD_LOOKUP_ENTITYNAME, '') FROM DD_DOMAIN "
                   "ORDER BY DD_DOMAINNAME"),
               QString::fromUtf8("MANDT:,MATNR:MARA,ZZ_GR\xc3\x96\xc3\x9f" "E:"));
@@ -476,7 +479,7 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + noComp),
               nodeOf("ZZ|$$"));
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC N JOIN DD_TREENODE T ON T.DD_TREE_ID=N.DD_TREE_ID AND "
-                  "T.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE T.DD_TREE_ID=1 AND T.TEMP_EXTRACT_INFO1='ZZ_NOTEXT' ORDER BY "
+                  "T.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE T.DD_TREE_ID=2 AND T.TEMP_EXTRACT_INFO1='ZZ_NOTEXT' ORDER BY "
                   "N.DD_LANGUAGE_ID"),
               "ZZ_NOTEXT,ZZ_NOTEXT / Package text only in English");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE TEMP_EXTRACT_INFO1='ZZ_EMPTY'"), "0");
