@@ -545,3 +545,14 @@ TEST_F(SAPExtraction, FieldRepairCreatesTheMissingDataElementAndRetries)
     step->RepairParamArrayRow(fld, "still failing", 1, action, suppress);
     EXPECT_EQ(action, TADErrorAction::eaSkip);
 }
+
+TEST_F(SAPExtraction, TestRunOpensEveryStatementAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
+}
