@@ -288,7 +288,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
             if (log.LogTreeMessages(i)->LogResult() >= TLogTreeMessageResultKW::ltrError)
                 std::fprintf(stderr, "%s %s\n", qPrintable(log.LogTreeMessages(i)->LogTitle()),
-                             qPrintable(log.LogTreeMessages(i)->LogMessage()));
+                             qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
         return 1;
     }
     for (const auto& [caption, ms] : e.Times)

@@ -6,6 +6,7 @@
 #include "TalvexObj.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
+#include "dac/DacStatement.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
@@ -60,25 +61,53 @@ bool IsTextAttr(const TAttributeLinkObjKW& ALink)
     return t == TDomainKW_Type::DomainKW_Type_String || t == TDomainKW_Type::DomainKW_Type_Memo;
 }
 
-// The source query seen as rows.
-class TSAPQueryRows : public TSAPSourceRows
+// The source statement read forward in chunks: rows already read are dropped, so a dictionary table of
+// millions of rows never sits in memory.
+class TSAPCursorRows : public TSAPSourceRows
 {
 public:
-    explicit TSAPQueryRows(TADxQueryKW& AQuery) : FQuery(AQuery) {}
-    bool Eof() const override { return FQuery.Eof(); }
-    void Next() override { FQuery.Next(); }
+    TSAPCursorRows(DacConnection& AConnection, const QString& ASQL) : FStmt(&AConnection)
+    {
+        FStmt.SetParamCheck(false);
+        FStmt.SetSQL(ASQL);
+        FColumns = FStmt.OpenCursor();
+        FMore = true;
+        Fill();
+    }
+    ~TSAPCursorRows() override
+    {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+    }
+    bool Eof() const override { return FPos >= FRows.size(); }
+    void Next() override
+    {
+        if (++FPos >= FRows.size())
+            Fill();
+    }
     int ColumnIndex(const QString& AName) const override
     {
-        for (int i = 0; i < FQuery.Fields().Count(); ++i)
-            if (FQuery.Fields()[i].FieldName().compare(AName, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < FColumns.size(); ++i)
+            if (FColumns.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0)
                 return i;
-        FQuery.FieldByName(AName); // raises the field-not-found error
-        return -1;
+        SchemabankError(QStringLiteral("Field '%1' not found").arg(AName));
     }
-    QVariant Value(int AIndex) const override { return FQuery.Fields()[AIndex].AsVariant(); }
+    QVariant Value(int AIndex) const override { return FRows.at(FPos).value(AIndex); }
 
 private:
-    TADxQueryKW& FQuery;
+    void Fill()
+    {
+        FRows.clear();
+        FPos = 0;
+        while (FMore && FRows.isEmpty())
+            FMore = FStmt.FetchRows(ChunkRows, FRows);
+    }
+    static constexpr int ChunkRows = 2000;
+    DacStatement FStmt;
+    QList<DacColumn> FColumns;
+    QList<QVariantList> FRows;
+    qsizetype FPos = 0;
+    bool FMore = false;
 };
 
 bool IsValidUTF8(const QByteArray& ABytes, bool& AHasMultiByte)
@@ -609,8 +638,7 @@ void TExtractorStepSAPBase::OpenSourceDataSet()
         } else {
             if (!HasSourceQuery() || !SourceQuery().Connection())
                 SchemabankError(QStringLiteral("no source connection"));
-            SourceQuery().Open();
-            FSource = std::make_unique<TSAPQueryRows>(SourceQuery());
+            FSource = std::make_unique<TSAPCursorRows>(SourceQuery().Connection()->Dac(), SourceQuery().SQLText());
         }
     } catch (const std::exception& e) {
         FSource.reset();
