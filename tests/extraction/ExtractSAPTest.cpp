@@ -556,3 +556,39 @@ TEST_F(SAPExtraction, TestRunOpensEveryStatementAndWritesNothing)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
 }
+
+TEST_F(SAPExtractFiles, LongDataElementTextsFromTheDocumentationFile)
+{
+    TalvexRepoSetting->SourceSAPViaRFC = true;
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    auto e = NewExtractor();
+    // The preparation steps and the documentation step only.
+    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(i < 6 || dynamic_cast<TExtractorStepSAP_DOKTL*>(s));
+    }
+    for (const char* sql : {"INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                            "('MATNR','E','Material')",
+                            "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                            "('KUNNR','E','Customer')"}) {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QLatin1String(sql));
+        q.ExecSQL();
+    }
+    QFile dat(dir.filePath("DOKTL.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("KUNNR\tE\t0001\t000001\tU1\t&DEFINITION&\n"
+              "KUNNR\tE\t0001\t000002\tAS\tKey of the <ZK>customer</>\n"
+              "MATNR\tE\t0001\t000001\tAS\tKey of the material\n"
+              "MATNR\tD\t0001\t000001\tAS\tSchluessel des Materials\n");
+    dat.close();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME || '=' || LONG_DESC FROM DD_DATAELEMENT_DESC ORDER BY 1"),
+              "KUNNR=Key of the customer,MATNR=Key of the material")
+        << "the symbol line adds only a break that is trimmed; no German row exists, so none is written";
+    TalvexRepoSetting->SourceSAPViaRFC = false;
+}
