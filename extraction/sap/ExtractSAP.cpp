@@ -124,10 +124,10 @@ void TExtractorSAP::BuildExtractorSteps()
 
 std::unique_ptr<QStringList> TExtractorSAP::SourceGrantTableNameList() const
 {
-    return std::make_unique<QStringList>(QStringList{
-        "DD01L", "DD01T", "DD02L", "DD02T", "DD03L", "DD03T", "DD04L", "DD04T", "DD05S", "DD07L",
-        "DD07T", "DD08L", "DD12L", "DD17S", "DD25L", "DD25T", "DD26S", "DD27S", "DF14L", "DF14T",
-        "TDEVC", "TDEVCT", "TADIR", "TRDIRT", "TLIBT", "TSTC", "TSTCT", "D010TAB"});
+    return std::make_unique<QStringList>(
+        QStringList{"DD01L", "DD01T",  "DD02L", "DD02T",  "DD03L", "DD03T", "DD04L", "DD04T",  "DD05S", "DD07L",
+                    "DD07T", "DD08L",  "DD12L", "DD17S",  "DD25L", "DD25T", "DD26S", "DD27S",  "DF14L", "DF14T",
+                    "TDEVC", "TDEVCT", "TADIR", "TRDIRT", "TLIBT", "TSTC",  "TSTCT", "D010TAB"});
 }
 
 // ---- TExtractorStepSAP ------------------------------------------------------------------------------
@@ -162,8 +162,8 @@ QString TExtractorStepSAP::ActiveViewsFromClause() const
 
 QString TExtractorStepSAP::DevClassesWithTablesOrViewsFromClause() const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("TDEVC WHERE DEVCLASS IN (SELECT DISTINCT DEVCLASS FROM ") +
-           Owner() +
+    return QStringLiteral("FROM ") + Owner() +
+           QStringLiteral("TDEVC WHERE DEVCLASS IN (SELECT DISTINCT DEVCLASS FROM ") + Owner() +
            QStringLiteral("TADIR WHERE OBJECT IN ('TABL','VIEW') AND DEVCLASS <> ' ' AND NOT DEVCLASS LIKE '  %' )");
 }
 
@@ -216,7 +216,8 @@ void TExtractorStepSAP_DD01L::DoExtract()
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DATATYPE_ERP=DATATYPE;TEXT Width 4",
                            "DATA_LENGTH=LENG;TEXT Width 6", "DATA_DECIMALS=DECIMALS;TEXT Width 6",
                            "DD_LOOKUP_ENTITYNAME=ENTITYTAB;TEXT Width 30"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01L WHERE AS4LOCAL = 'A'%TESTA%ORDER BY DOMNAME"));
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD01L WHERE AS4LOCAL = 'A'%TESTA%ORDER BY DOMNAME"));
 }
 
 void TExtractorStepSAP_DD01L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -242,8 +243,9 @@ void TExtractorStepSAP_DD01T::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") +
-                 Owner() + QStringLiteral("DD01L WHERE AS4LOCAL = 'A') AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD01T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") + Owner() +
+                 QStringLiteral("DD01L WHERE AS4LOCAL = 'A') AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A' %TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
 }
 
@@ -263,8 +265,9 @@ void TExtractorStepSAP_DD07L::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10",
                            "?=DOMVALUE_H;TEXT Width 10", "POSIT=VALPOS;TEXT Width 4"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") +
-                 Owner() + QStringLiteral("DD01L WHERE AS4LOCAL = 'A')  AND AS4LOCAL = 'A'%TESTA%ORDER BY DOMNAME"));
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD07L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") + Owner() +
+                 QStringLiteral("DD01L WHERE AS4LOCAL = 'A')  AND AS4LOCAL = 'A'%TESTA%ORDER BY DOMNAME"));
 }
 
 void TExtractorStepSAP_DD07L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -296,8 +299,9 @@ void TExtractorStepSAP_DD07T::DoExtract()
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10", "SHORT_DESC=DDTEXT;TEXT Width 60",
                            "?=VALPOS;TEXT Width 4"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") +
-                 Owner() + QStringLiteral("DD01L WHERE AS4LOCAL = 'A') AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD07T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME FROM ") + Owner() +
+                 QStringLiteral("DD01L WHERE AS4LOCAL = 'A') AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
 }
 
@@ -318,8 +322,9 @@ void TExtractorStepSAP_DD04L::DoExtract()
 {
     FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_DOMAINNAME=DOMNAME;TEXT Width 30",
                            "?=DATATYPE;TEXT Width 4", "?=LENG;TEXT Width 6", "?=DECIMALS;TEXT Width 6"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-                 ActiveFieldsFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME"));
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause() +
+                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME"));
 }
 
 void TExtractorStepSAP_DD04L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -376,11 +381,15 @@ const TEntityObjClassKW* TExtractorStepSAP_DD04T::RepoEntityObjClass() const
 
 void TExtractorStepSAP_DD04T::DoExtract()
 {
-    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
-                           "?=DDTEXT;TEXT Width 60",      "?=SCRTEXT_S;TEXT Width 10",
-                           "?=SCRTEXT_M;TEXT Width 20",   "?=SCRTEXT_L;TEXT Width 40"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-                 ActiveFieldsFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
+                           "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
+                           "?=DDTEXT;TEXT Width 60",
+                           "?=SCRTEXT_S;TEXT Width 10",
+                           "?=SCRTEXT_M;TEXT Width 20",
+                           "?=SCRTEXT_L;TEXT Width 40"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause() +
+                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"));
 }
 
@@ -436,9 +445,10 @@ void TExtractorStepSAP_DD02L::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
                            "?=TABCLASS;TEXT Width 8"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD02L WHERE TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A'%TESTA% ORDER BY "
-                                "TABNAME"));
+    DoSAPExtract(
+        QStringLiteral("FROM ") + Owner() +
+        QStringLiteral("DD02L WHERE TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A'%TESTA% ORDER BY "
+                       "TABNAME"));
 }
 
 void TExtractorStepSAP_DD02L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -458,8 +468,9 @@ void TExtractorStepSAP_DD02T::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD02T WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-                 ActiveTablesFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD02T WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME,DDLANGUAGE"));
 }
 
@@ -477,10 +488,14 @@ const TEntityObjClassKW* TExtractorStepSAP_DD03L::RepoEntityObjClass() const
 
 void TExtractorStepSAP_DD03L::DoExtract()
 {
-    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30",       "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
-                           "POSIT=POSITION;TEXT Width 4",              "DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
-                           "?=KEYFLAG;TEXT Width 1",                   "?=MANDATORY;TEXT Width 1",
-                           "?=DATATYPE;TEXT Width 4",                  "?=INTLEN;TEXT Width 6",
+    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30",
+                           "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
+                           "POSIT=POSITION;TEXT Width 4",
+                           "DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
+                           "?=KEYFLAG;TEXT Width 1",
+                           "?=MANDATORY;TEXT Width 1",
+                           "?=DATATYPE;TEXT Width 4",
+                           "?=INTLEN;TEXT Width 6",
                            "?=DECIMALS;TEXT Width 6"};
     DoSAPExtract(ActiveFieldsFromClause() + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"));
 }
@@ -542,8 +557,9 @@ void TExtractorStepSAP_DD03T::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
                            "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1", "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD03T WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-                 ActiveTablesFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD03T WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A' AND FIELDNAME NOT LIKE '.%'%TESTA%ORDER BY "
                                 "TABNAME,FIELDNAME,DDLANGUAGE"));
 }
@@ -586,7 +602,7 @@ void TExtractorStepSAP_DD12L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArra
         Activate(*AEntObj, "DD_INDEXTYPE");
     static_cast<TDD_Index&>(*AEntObj).SetDD_INDEXTYPE(
         SAPFlagIsX(SourceText(FSourceFldPtrUniqueFlag, QStringLiteral("UNIQUEFLAG"))) ? TDD_IndexType::dd_indextype_AK
-                                                                                       : TDD_IndexType::dd_indextype_IE);
+                                                                                      : TDD_IndexType::dd_indextype_IE);
 }
 
 const TEntityObjClassKW* TExtractorStepSAP_DD17S::RepoEntityObjClass() const
@@ -596,9 +612,9 @@ const TEntityObjClassKW* TExtractorStepSAP_DD17S::RepoEntityObjClass() const
 
 void TExtractorStepSAP_DD17S::DoExtract()
 {
-    FMapping = QStringList{"DD_TABLENAME=SQLTAB;TEXT Width 30", "DD_INDEXNAME=INDEXNAME;TEXT Width 3",
-                           "POSIT=POSITION;TEXT Width 4", "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
-                           "?=DESCFLAG;TEXT Width 1"};
+    FMapping =
+        QStringList{"DD_TABLENAME=SQLTAB;TEXT Width 30", "DD_INDEXNAME=INDEXNAME;TEXT Width 3",
+                    "POSIT=POSITION;TEXT Width 4", "DD_FIELDNAME=FIELDNAME;TEXT Width 30", "?=DESCFLAG;TEXT Width 1"};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD17S WHERE SQLTAB IN (SELECT DISTINCT TABNAME ") +
                  ActiveTablesFromClause() +
                  QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY SQLTAB,INDEXNAME,POSITION"));
@@ -610,7 +626,7 @@ void TExtractorStepSAP_DD17S::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArra
         Activate(*AEntObj, "DESCENDING");
     static_cast<TDD_IndexItem&>(*AEntObj).SetDESCENDING(
         SAPFlagIsX(SourceText(FSourceFldPtrDescFlag, QStringLiteral("DESCFLAG"))) ? TDD_Yes_No::dd_boolean_Yes
-                                                                                   : TDD_Yes_No::dd_boolean_No);
+                                                                                  : TDD_Yes_No::dd_boolean_No);
 }
 
 // ---- Views ------------------------------------------------------------------------------------------
@@ -645,8 +661,9 @@ void TExtractorStepSAP_DD25T::DoExtract()
 {
     FMapping = QStringList{"DD_VIEWNAME=VIEWNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD25T WHERE VIEWNAME IN (SELECT DISTINCT VIEWNAME ") +
-                 ActiveViewsFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD25T WHERE VIEWNAME IN (SELECT DISTINCT VIEWNAME ") + ActiveViewsFromClause() +
+                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
                  QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY VIEWNAME,DDLANGUAGE"));
 }
 
@@ -671,11 +688,12 @@ const TEntityObjClassKW* TExtractorStepSAP_DD27S::RepoEntityObjClass() const
 
 void TExtractorStepSAP_DD27S::DoExtract()
 {
-    FMapping = QStringList{"DD_VIEWNAME=VIEWNAME;TEXT Width 30", "DD_VIEWFIELDNAME=VIEWFIELD;TEXT Width 30",
-                           "POSIT=OBJPOS;TEXT Width 4",          "DD_TABLENAME=TABNAME;TEXT Width 30",
-                           "DD_FIELDNAME=FIELDNAME;TEXT Width 30", "?=ROLLNAME;TEXT Width 30"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD27S WHERE VIEWNAME IN (SELECT DISTINCT VIEWNAME ") +
-                 ActiveViewsFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY VIEWNAME,OBJPOS"));
+    FMapping = QStringList{
+        "DD_VIEWNAME=VIEWNAME;TEXT Width 30", "DD_VIEWFIELDNAME=VIEWFIELD;TEXT Width 30", "POSIT=OBJPOS;TEXT Width 4",
+        "DD_TABLENAME=TABNAME;TEXT Width 30", "DD_FIELDNAME=FIELDNAME;TEXT Width 30",     "?=ROLLNAME;TEXT Width 30"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD27S WHERE VIEWNAME IN (SELECT DISTINCT VIEWNAME ") + ActiveViewsFromClause() +
+                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY VIEWNAME,OBJPOS"));
 }
 
 void TExtractorStepSAP_DD27S::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)
@@ -731,8 +749,8 @@ TExtractorStepSAP_DOKTL::~TExtractorStepSAP_DOKTL() = default;
 
 void TExtractorStepSAP_DOKTL::DoExtract()
 {
-    FMapping = QStringList{"?=OBJECT;TEXT Width 60",   "?=LANGU;TEXT Width 1",     "?=DOKVERSION;TEXT Width 4",
-                           "?=LINE;TEXT Width 6",      "?=DOKFORMAT;TEXT Width 2", "?=DOKTEXT;TEXT Width 72"};
+    FMapping = QStringList{"?=OBJECT;TEXT Width 60", "?=LANGU;TEXT Width 1",     "?=DOKVERSION;TEXT Width 4",
+                           "?=LINE;TEXT Width 6",    "?=DOKFORMAT;TEXT Width 2", "?=DOKTEXT;TEXT Width 72"};
     if (!SourceSAPViaRFC())
         SchemabankError(QStringLiteral("DOKTL: the long data element descriptions are read only through RFC extract "
                                        "files"));
@@ -782,9 +800,8 @@ void TExtractorStepSAP_DOKTL::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayS
         ParamArraySizes(min, max);
         FDD_DataElement_Desc_CachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
         FDD_DataElement_Desc_CachedStmt->OnParamArrayExecuteError =
-            [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry, TADErrorAction& AAction) {
-                ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-            };
+            [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
+                   TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
     }
     FlushAndCollectDocLine(false);
 }

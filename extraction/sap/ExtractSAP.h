@@ -26,7 +26,10 @@ class TExtractorStepSAP : public TExtractorStepSAPBase
 {
 public:
     QString TableClassSQLCondition(const QString& AAlias) const override;
-    QString DescriptionText() const override { return UniqueStepShortNameForCaption() + QStringLiteral(" / ") + CaptionSuffix(); }
+    QString DescriptionText() const override
+    {
+        return UniqueStepShortNameForCaption() + QStringLiteral(" / ") + CaptionSuffix();
+    }
     // The fixed text after the short name in the caption.
     virtual QString CaptionSuffix() const = 0;
 

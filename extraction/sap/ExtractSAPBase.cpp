@@ -4,9 +4,9 @@
 
 #include "AnsiCodePage.h"
 #include "TalvexObj.h"
+#include "dac/DacStatement.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
-#include "dac/DacStatement.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
@@ -274,8 +274,9 @@ QString TExtractorStepSAPBase::SourceSelectList(const QString& AAlias) const
     QStringList items;
     for (const QString& line : FMapping) {
         const TSAPMappingLine m = TSAPMappingLine::Parse(line);
-        items << (m.SourceExpr.isEmpty() ? AliasPrefix(AAlias) + m.SourceColumn
-                                         : AliasPrefix(AAlias) + m.SourceExpr + QStringLiteral(" AS ") + m.SourceColumn);
+        items << (m.SourceExpr.isEmpty()
+                      ? AliasPrefix(AAlias) + m.SourceColumn
+                      : AliasPrefix(AAlias) + m.SourceExpr + QStringLiteral(" AS ") + m.SourceColumn);
     }
     return items.join(u',');
 }
@@ -315,7 +316,8 @@ std::unique_ptr<TEntityObjKW> TExtractorStepSAPBase::CreateRepoEntityObj() const
 TSAPSourceRows& TExtractorStepSAPBase::SourceDataSet() const
 {
     if (!FSource)
-        SchemabankError(QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: SourceDataSet has to open!"));
+        SchemabankError(
+            QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: SourceDataSet has to open!"));
     return *FSource;
 }
 
@@ -368,7 +370,7 @@ QString TExtractorStepSAPBase::SchemaIniFileName() const
 }
 
 TDD_RelatCardinalityType TExtractorStepSAPBase::SAPCardinalityToRelatCardinality(const QString& ALeft,
-                                                                                   const QString& ARight)
+                                                                                 const QString& ARight)
 {
     const QString l = ALeft.toUpper();
     const QString r = ARight.toUpper();
@@ -429,7 +431,8 @@ void TExtractorStepSAPBase::LimitDescTextsToColumnLength(TEntityObjKW& AEntObj)
 void TExtractorStepSAPBase::ApplyLanguageRule(TEntityObjKW& AEntObj) const
 {
     TAttributeLinkObjKW* lang = AEntObj.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_LANGUAGE_ID"));
-    lang->SetAsString(ExtractLanguages().TransformSourceToRepoLanguageID(lang->IsNull() ? QString() : lang->AsString()));
+    lang->SetAsString(
+        ExtractLanguages().TransformSourceToRepoLanguageID(lang->IsNull() ? QString() : lang->AsString()));
     LimitDescTextsToColumnLength(AEntObj);
 }
 
@@ -581,8 +584,8 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
             {QStringLiteral("P_EXP_FILE_NAME"), RFCExtractPath() + u'\\' + RFCExtractTableName()},
             {QStringLiteral("P_LANGUAGE_LIST"), langs.join(QString())},
             {QStringLiteral("P_TRIAL_MODE"), IsTestRun() ? QStringLiteral("Y") : QStringLiteral("N")}};
-        const QString title = QStringLiteral("RFC Function Call Area: ") + UniqueStepShortName() +
-                              QStringLiteral(" / Output: ") + txt;
+        const QString title =
+            QStringLiteral("RFC Function Call Area: ") + UniqueStepShortName() + QStringLiteral(" / Output: ") + txt;
         TLogTreeMessageKW* prev = AddChildProcessLogToCurrent(title);
         if (CurrentLogTreeMessage())
             CurrentLogTreeMessage()->UpdateListStatusText(title);
@@ -599,7 +602,8 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
         }
         FinalizeCurrentChildProcessLog(prev);
         if (!QFile::exists(txt))
-            SchemabankError(QStringLiteral("Cannot find file '") + txt + QStringLiteral("'\r\ndid the RFC work properly?"));
+            SchemabankError(QStringLiteral("Cannot find file '") + txt +
+                            QStringLiteral("'\r\ndid the RFC work properly?"));
     }
     if (!IsTestRun())
         NormalizeRFCFlatFile(txt, FileNeedsUTF8Conversion(txt));
@@ -657,8 +661,8 @@ void TExtractorStepSAPBase::CloseSourceDataSet()
 void TExtractorStepSAPBase::ExtractFromSource()
 {
     const bool viaRFC = SourceSAPViaRFC();
-    const bool exportToFiles =
-        viaRFC && TalvexRepoSetting->SourceSAPRFCExtractSubMode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+    const bool exportToFiles = viaRFC && TalvexRepoSetting->SourceSAPRFCExtractSubMode ==
+                                             TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
     auto removeFiles = [&] {
         if (viaRFC) {
             QFile::remove(RFCExtractFileName());
@@ -766,7 +770,8 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                     continue;
                 TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr);
                 if (!link)
-                    SchemabankError(QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
+                    SchemabankError(QStringLiteral(
+                        "TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
                 link->SetActive(true);
                 bindings.push_back({link, src.ColumnIndex(m.SourceColumn), IsTextAttr(*link)});
             }
@@ -801,9 +806,9 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
         }
         if (stmts)
             stmts->ParamArrayApplyPendingExecutes();
-        LogInfo(table.isEmpty() ? QString::number(count) + QStringLiteral(" records extracted")
-                                : table + QStringLiteral(": ") + QString::number(count) +
-                                      QStringLiteral(" records extracted"));
+        LogInfo(table.isEmpty()
+                    ? QString::number(count) + QStringLiteral(" records extracted")
+                    : table + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" records extracted"));
         AfterMoveLoop(obj.get());
         if (obj)
             LogRepoRecordCount(*obj);

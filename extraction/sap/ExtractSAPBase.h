@@ -53,7 +53,8 @@ private:
 
 // The SAP function module that writes one extract file: installed by the SAP connectivity (the call needs
 // the RFC connection). AParams are the importing parameters by name.
-using TSAPRFCCallFunc = std::function<void(const QString& AFunctionName, const QList<QPair<QString, QString>>& AParams)>;
+using TSAPRFCCallFunc =
+    std::function<void(const QString& AFunctionName, const QList<QPair<QString, QString>>& AParams)>;
 void SetSAPRFCCallFunc(TSAPRFCCallFunc AFunc);
 // Opening and closing the RFC connection for a run; without an installed hook connecting fails.
 using TSAPRFCConnectFunc = std::function<void(bool AConnect)>;
@@ -96,7 +97,8 @@ public:
 
     QString SourceSelectList(const QString& AAlias) const;
     static QString AS4LocalActiveCondition(const QString& AAlias);
-    QString SourceLanguageCondition(const QString& AAlias, const QString& ALangColumn = QStringLiteral("DDLANGUAGE")) const;
+    QString SourceLanguageCondition(const QString& AAlias,
+                                    const QString& ALangColumn = QStringLiteral("DDLANGUAGE")) const;
     // The run's SAP language ids, quoted and joined by ",".
     QString SourceLanguageIds() const;
     static QString AliasPrefix(const QString& AAlias);

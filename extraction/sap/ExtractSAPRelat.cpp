@@ -44,12 +44,13 @@ const TEntityObjClassKW* TExtractorStepSAP_DD08L::RepoEntityObjClass() const
 void TExtractorStepSAP_DD08L::DoExtract()
 {
     F_DD_RelatID = 0;
-    FMapping = QStringList{"DD_CHILD_TABLENAME=TABNAME;TEXT Width 30", "?=FIELDNAME;TEXT Width 30",
-                           "DD_PARENT_TABLENAME=CHECKTABLE;TEXT Width 30", "?=CARDLEFT;TEXT Width 2",
-                           "?=CARD;TEXT Width 2"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("DD08L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-                 ActiveTablesFromClause() + QStringLiteral(") AND CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
-                 ActiveTablesFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME,FIELDNAME"));
+    FMapping =
+        QStringList{"DD_CHILD_TABLENAME=TABNAME;TEXT Width 30", "?=FIELDNAME;TEXT Width 30",
+                    "DD_PARENT_TABLENAME=CHECKTABLE;TEXT Width 30", "?=CARDLEFT;TEXT Width 2", "?=CARD;TEXT Width 2"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD08L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                 QStringLiteral(") AND CHECKTABLE IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME,FIELDNAME"));
 }
 
 void TExtractorStepSAP_DD08L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -121,10 +122,11 @@ void TExtractorStepSAP_DD05S::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, T
         FHasParentPKFieldList = false;
         // The key fields of every table that is the parent of a relationship, by table and position.
         {
-            auto q = OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD WHERE KEY_FLAG = 'Y' "
-                                                  "AND DD_TABLENAME IN (SELECT DISTINCT DD_PARENT_TABLENAME FROM "
-                                                  "DD_RELATIONSHIP) ORDER BY DD_TABLENAME, POSIT"),
-                                   1000);
+            auto q =
+                OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD WHERE KEY_FLAG = 'Y' "
+                                             "AND DD_TABLENAME IN (SELECT DISTINCT DD_PARENT_TABLENAME FROM "
+                                             "DD_RELATIONSHIP) ORDER BY DD_TABLENAME, POSIT"),
+                              1000);
             for (; !q->Eof(); q->Next())
                 FDD_ParentPKFieldListAllTables.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString()});
         }
@@ -208,8 +210,8 @@ void TExtractorStepSAP_DD05S::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, T
         if (FDD_RelatListDelete.empty() || FDD_RelatListDelete.back() != relatId) {
             AddToDeleteList(relatId);
             LogWarning(QStringLiteral("Relationship will be deleted after import (items out of sync) RelatID: ") +
-                       QString::number(relatId) + QStringLiteral(" Child_Table: ") + tab +
-                       QStringLiteral(" Field: ") + field);
+                       QString::number(relatId) + QStringLiteral(" Child_Table: ") + tab + QStringLiteral(" Field: ") +
+                       field);
         }
         // The header is cleared: the foreign key's later rows find it again, start at 1 and are skipped.
         FRelatValid = false;

@@ -146,8 +146,9 @@ void TExtractorStepSAP_TreeNode_Base::InsertMissingTreeNodeDescs()
         QStringLiteral("SELECT DD_TREE_ID, DD_TREENODE_ID, %LANG% AS DD_LANGUAGE_ID, TEMP_EXTRACT_INFO1, "
                        "TEMP_EXTRACT_INFO2 FROM DD_TREENODE A WHERE DD_TREE_ID = ") +
         QString::number(tree) + QStringLiteral(" AND DD_TREENODECLASS_ID = ") + QString::number(cls) +
-        QStringLiteral(" AND NOT EXISTS (SELECT DD_TREENODE_ID FROM DD_TREENODE_DESC DSC WHERE DSC.DD_TREE_ID=A.DD_TREE_ID "
-                       "AND DSC.DD_TREENODE_ID=A.DD_TREENODE_ID AND DSC.DD_LANGUAGE_ID=%LANG%)");
+        QStringLiteral(
+            " AND NOT EXISTS (SELECT DD_TREENODE_ID FROM DD_TREENODE_DESC DSC WHERE DSC.DD_TREE_ID=A.DD_TREE_ID "
+            "AND DSC.DD_TREENODE_ID=A.DD_TREENODE_ID AND DSC.DD_LANGUAGE_ID=%LANG%)");
     LogInfo(QStringLiteral("DD_TREENODE_DESC: insert missing description texts"));
     for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
         const QString id = lang->LanguageIDRepo;
@@ -189,8 +190,9 @@ const TEntityObjClassKW* TExtractorStepSAP_DF14L::RepoEntityObjClass() const
 void TExtractorStepSAP_DF14L::DoExtract()
 {
     FMapping = QStringList{"TEMP_EXTRACT_INFO1=FCTR_ID;TEXT Width 20", "TEMP_EXTRACT_INFO2=PS_POSID;TEXT Width 24"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DF14L WHERE AS4LOCAL = 'A' AND (SYNCH <> 'D' OR SYNCH IS NULL)%TESTA%ORDER BY FCTR_ID"));
+    DoSAPExtract(
+        QStringLiteral("FROM ") + Owner() +
+        QStringLiteral("DF14L WHERE AS4LOCAL = 'A' AND (SYNCH <> 'D' OR SYNCH IS NULL)%TESTA%ORDER BY FCTR_ID"));
 }
 
 void TExtractorStepSAP_DF14L::BeforeMoveLoop(TEntityObjKW* AEntObj)
@@ -265,8 +267,8 @@ void TExtractorStepSAP_DF14L::AfterMoveLoop(TEntityObjKW* AEntObj)
                 continue;
             ++count;
             if (count % 100 == 0 && CurrentLogTreeMessage())
-                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("hook Appl Comp: ") + QString::number(count) +
-                                                              QStringLiteral(" / ") + pos);
+                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("hook Appl Comp: ") +
+                                                              QString::number(count) + QStringLiteral(" / ") + pos);
             if (!pos.contains(u'-')) {
                 write(pos.size() > 9 ? extraId : 1, id);
                 continue;
@@ -417,11 +419,9 @@ void TExtractorStepSAP_TreeNodeInsert_Base::MapSourceRow(TEntityObjKW* AEntObj, 
         int min = 0, max = 0;
         ParamArraySizes(min, max);
         FDD_TreeStruct_CachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), max + 1, max + 1);
-        FDD_TreeStruct_CachedStmt->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset,
-                                                                     const QString& AMsg, int ARetry,
-                                                                     TADErrorAction& AAction) {
-            ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-        };
+        FDD_TreeStruct_CachedStmt->OnParamArrayExecuteError =
+            [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
+                   TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
         // Pending nodes reach the database before the structure rows that name them.
         FDD_TreeStruct_CachedStmt->SetParentCachedStmts(AArrayStmts);
         FDD_TreeStruct = std::make_unique<TDD_TreeStruct>();
@@ -570,8 +570,9 @@ void TExtractorStepSAP_TDEVT::DoExtract()
 {
     FMapping = QStringList{"?=DEVCLASS;TEXT Width 30", "DD_LANGUAGE_ID=SPRAS;TEXT Width 1",
                            "SHORT_DESC|CTEXT=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("TDEVCT WHERE DEVCLASS IN (SELECT DISTINCT DEVCLASS ") +
-                 DevClassFromClause() + QStringLiteral(") AND SPRAS IN (") + SourceLanguageIds() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("TDEVCT WHERE DEVCLASS IN (SELECT DISTINCT DEVCLASS ") + DevClassFromClause() +
+                 QStringLiteral(") AND SPRAS IN (") + SourceLanguageIds() +
                  QStringLiteral(")%TESTA%ORDER BY DEVCLASS,SPRAS"));
 }
 
@@ -593,10 +594,11 @@ const TEntityObjClassKW* TExtractorStepSAP_DEVTB::RepoEntityObjClass() const
 void TExtractorStepSAP_DEVTB::DoExtract()
 {
     FMapping = QStringList{"?=DEVCLASS;TEXT Width 30", "DD_TABLENAME=OBJ_NAME;TEXT Width 40"};
-    const QString sql = QStringLiteral("FROM ") + Owner() + QStringLiteral("TADIR WHERE OBJ_NAME IN (SELECT DISTINCT TABNAME ") +
-                        ActiveTablesFromClause() +
-                        QStringLiteral(") AND OBJECT = 'TABL' AND DEVCLASS <> ' ' AND NOT DEVCLASS LIKE '  %'%TESTA%ORDER "
-                                       "BY DEVCLASS,OBJ_NAME");
+    const QString sql =
+        QStringLiteral("FROM ") + Owner() + QStringLiteral("TADIR WHERE OBJ_NAME IN (SELECT DISTINCT TABNAME ") +
+        ActiveTablesFromClause() +
+        QStringLiteral(") AND OBJECT = 'TABL' AND DEVCLASS <> ' ' AND NOT DEVCLASS LIKE '  %'%TESTA%ORDER "
+                       "BY DEVCLASS,OBJ_NAME");
     if (SourceSAPViaRFC())
         PrepareRFCFlatFile();
     else
@@ -612,8 +614,8 @@ const TEntityObjClassKW* TExtractorStepSAP_DEVVW::RepoEntityObjClass() const
 void TExtractorStepSAP_DEVVW::DoExtract()
 {
     FMapping = QStringList{"?=DEVCLASS;TEXT Width 30", "DD_VIEWNAME=OBJ_NAME;TEXT Width 40"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("TADIR WHERE OBJ_NAME IN (SELECT DISTINCT VIEWNAME ") +
-                 ActiveViewsFromClause() +
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("TADIR WHERE OBJ_NAME IN (SELECT DISTINCT VIEWNAME ") + ActiveViewsFromClause() +
                  QStringLiteral(") AND OBJECT = 'VIEW' AND DEVCLASS <> ' ' AND NOT DEVCLASS LIKE '  %'%TESTA%ORDER BY "
                                 "DEVCLASS,OBJ_NAME"));
 }
@@ -639,7 +641,8 @@ void TExtractorStepSAP_Tree2_FUGR::DoExtract()
 
 void TExtractorStepSAP_Tree2_PROGT::DoExtract()
 {
-    FMapping = QStringList{"?=NAME;TEXT Width 40", "DD_LANGUAGE_ID=SPRSL;TEXT Width 1", "SHORT_DESC=TEXT;TEXT Width 70"};
+    FMapping =
+        QStringList{"?=NAME;TEXT Width 40", "DD_LANGUAGE_ID=SPRSL;TEXT Width 1", "SHORT_DESC=TEXT;TEXT Width 70"};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("TRDIRT WHERE NAME IN (SELECT DISTINCT OBJ_NAME ") +
                  ObjectsFromClause() + QStringLiteral(")  AND SPRSL IN (") + SourceLanguageIds() +
                  QStringLiteral(")%TESTA%ORDER BY NAME,SPRSL"));
@@ -679,9 +682,11 @@ void TExtractorStepSAP_Tree2_TRAN::DoExtract()
 
 void TExtractorStepSAP_Tree2_TRANT::DoExtract()
 {
-    FMapping = QStringList{"?=TCODE;TEXT Width 40", "DD_LANGUAGE_ID=SPRSL;TEXT Width 1", "SHORT_DESC=TTEXT;TEXT Width 70"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("TSTCT WHERE TCODE IN (SELECT DISTINCT TCODE FROM ") +
-                 Owner() + QStringLiteral("TSTC) AND SPRSL IN (") + SourceLanguageIds() +
+    FMapping =
+        QStringList{"?=TCODE;TEXT Width 40", "DD_LANGUAGE_ID=SPRSL;TEXT Width 1", "SHORT_DESC=TTEXT;TEXT Width 70"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("TSTCT WHERE TCODE IN (SELECT DISTINCT TCODE FROM ") + Owner() +
+                 QStringLiteral("TSTC) AND SPRSL IN (") + SourceLanguageIds() +
                  QStringLiteral(")%TESTA%ORDER BY TCODE,SPRSL"));
 }
 
@@ -719,7 +724,8 @@ const TEntityObjClassKW* TExtractorStepSAP_Tree2_D010TAB::RepoEntityObjClass() c
 void TExtractorStepSAP_Tree2_D010TAB::DoExtract()
 {
     FMapping = QStringList{"?=MASTER;TEXT Width 40", "DD_TABLENAME=TABNAME;TEXT Width 30"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("D010TAB WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-                 ActiveTablesFromClause() + QStringLiteral(") %TESTA%AND (MASTER IN (SELECT DISTINCT OBJ_NAME FROM ") +
-                 Owner() + QStringLiteral("TADIR WHERE OBJECT = 'PROG') OR MASTER LIKE 'SAPL%') ORDER BY MASTER,TABNAME"));
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("D010TAB WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                 QStringLiteral(") %TESTA%AND (MASTER IN (SELECT DISTINCT OBJ_NAME FROM ") + Owner() +
+                 QStringLiteral("TADIR WHERE OBJECT = 'PROG') OR MASTER LIKE 'SAPL%') ORDER BY MASTER,TABNAME"));
 }

@@ -1,8 +1,8 @@
 // The SAP R/3 extractor: its step list, the helpers of its steps, the extract-file rewriting, and whole runs
 // from the sample SAP source (a copy of bin/Samples/SAPSample.db) into a new SQLite repository.
+#include "sap/ExtractSAP.h"
 #include "ExtractBaseStepRegistry.h"
 #include "ExtractTestDataModule.h"
-#include "sap/ExtractSAP.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -51,7 +51,8 @@ void RegisterStandIns()
                                         ? QStringLiteral("Reorganisation of Repository after Extract")
                                         : QLatin1String(name);
             const A a = area;
-            RegisterExtractorStepClass(QLatin1String(name), [caption, a] { return std::make_unique<TNoOpStep>(caption, a); });
+            RegisterExtractorStepClass(QLatin1String(name),
+                                       [caption, a] { return std::make_unique<TNoOpStep>(caption, a); });
         }
 }
 
@@ -154,12 +155,33 @@ protected:
     QStringList Dump() const
     {
         QStringList out;
-        for (const char* t : {"DD_LANGUAGE", "DD_DOMAIN", "DD_DOMAIN_DESC", "DD_DOMAINVALUE", "DD_DOMAINVALUE_DESC",
-                              "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_TABLE", "DD_TABLE_DESC", "DD_FIELD",
-                              "DD_FIELD_DESC", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP", "DD_RELATIONSHIPITEM",
-                              "DD_VIEW", "DD_VIEW_DESC", "DD_VIEWFIELD", "DD_TREE", "DD_TREE_DESC", "DD_TREENODE",
-                              "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_TABLE", "DD_TREENODE_VIEW",
-                              "DD_TREENODECLASS", "DD_TREENODECLASS_DESC"}) {
+        for (const char* t : {"DD_LANGUAGE",
+                              "DD_DOMAIN",
+                              "DD_DOMAIN_DESC",
+                              "DD_DOMAINVALUE",
+                              "DD_DOMAINVALUE_DESC",
+                              "DD_DATAELEMENT",
+                              "DD_DATAELEMENT_DESC",
+                              "DD_TABLE",
+                              "DD_TABLE_DESC",
+                              "DD_FIELD",
+                              "DD_FIELD_DESC",
+                              "DD_INDEX",
+                              "DD_INDEXITEM",
+                              "DD_RELATIONSHIP",
+                              "DD_RELATIONSHIPITEM",
+                              "DD_VIEW",
+                              "DD_VIEW_DESC",
+                              "DD_VIEWFIELD",
+                              "DD_TREE",
+                              "DD_TREE_DESC",
+                              "DD_TREENODE",
+                              "DD_TREENODE_DESC",
+                              "DD_TREESTRUCT",
+                              "DD_TREENODE_TABLE",
+                              "DD_TREENODE_VIEW",
+                              "DD_TREENODECLASS",
+                              "DD_TREENODECLASS_DESC"}) {
             const QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
             QStringList sorted = rows;
             sorted.sort();
@@ -241,7 +263,8 @@ TEST(SAPStepHelpers, DataElementTextRule)
     } cases[] = {
         {"Dd", "S", "Medium", "Exactly twenty chars", "Exactly twenty chars",
          "Screen-Texts: S | Medium | Exactly twenty chars\r\nDD Text: Dd"},
-        {"Dd", "S", "Medium", "Exactly twenty-one ch", "Medium", "Screen-Texts: S | Medium | Exactly twenty-one ch\r\nDD Text: Dd"},
+        {"Dd", "S", "Medium", "Exactly twenty-one ch", "Medium",
+         "Screen-Texts: S | Medium | Exactly twenty-one ch\r\nDD Text: Dd"},
         {" Dd ", " S ", " ", " ", "S", "Screen-Texts: S | \r\nDD Text: Dd"},
         {"Dd", "", "", "", "Dd", "Screen-Texts: \r\nDD Text: Dd"},
         {" ", " ", " ", " ", "ZZ_NOTEXT", "Screen-Texts: \r\nDD Text: "},
@@ -292,8 +315,14 @@ TEST_F(SAPExtractFiles, LinesEndingsBlankLinesAndUTF8)
     EXPECT_EQ(Normalize("A\tB\r\nC\n\n   \nD\rE"), QByteArray("A\tB\r\nC\r\nD\r\nE\r\n"));
     // Pure ASCII stays; UTF-8 text becomes the ANSI code page; one invalid sequence keeps the whole file.
     EXPECT_EQ(Normalize("plain\n"), QByteArray("plain\r\n"));
-    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f" "e\n"), QByteArray("Gr\xf6\xdf" "e\r\n"));
-    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f" "e\nbad \xff\n"), QByteArray("Gr\xc3\xb6\xc3\x9f" "e\r\nbad \xff\r\n"));
+    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
+                        "e\n"),
+              QByteArray("Gr\xf6\xdf"
+                         "e\r\n"));
+    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
+                        "e\nbad \xff\n"),
+              QByteArray("Gr\xc3\xb6\xc3\x9f"
+                         "e\r\nbad \xff\r\n"));
 }
 
 TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
@@ -329,7 +358,8 @@ TEST_F(SAPExtractFiles, LoadFromFilesReadsTheKeptExtract)
     }
     QFile dat(dir.filePath("DD01L.dat"));
     ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
-    dat.write("MANDT\tCLNT\t000003\t000000\t\nMATNR\tCHAR\t000018\t000000\tMARA\n\nZZ_GR\xc3\x96\xc3\x9f" "E\tCHAR\t000004\t000000\t\n");
+    dat.write("MANDT\tCLNT\t000003\t000000\t\nMATNR\tCHAR\t000018\t000000\tMARA\n\nZZ_GR\xc3\x96\xc3\x9f"
+              "E\tCHAR\t000004\t000000\t\n");
     dat.close();
     {
         ScriptedMessageBoxes boxes;
@@ -337,7 +367,8 @@ TEST_F(SAPExtractFiles, LoadFromFilesReadsTheKeptExtract)
     }
     EXPECT_EQ(One("SELECT DD_DOMAINNAME || ':' || COALESCE(DD_LOOKUP_ENTITYNAME, '') FROM DD_DOMAIN "
                   "ORDER BY DD_DOMAINNAME"),
-              QString::fromUtf8("MANDT:,MATNR:MARA,ZZ_GR\xc3\x96\xc3\x9f" "E:"));
+              QString::fromUtf8("MANDT:,MATNR:MARA,ZZ_GR\xc3\x96\xc3\x9f"
+                                "E:"));
     EXPECT_TRUE(QFile::exists(dir.filePath("DD01L.dat"))) << "the load file stays";
     EXPECT_FALSE(QFile::exists(dir.filePath("DD01L.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("schema.ini")));
@@ -398,10 +429,12 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME IN ('ZZ_NODOM','ZZ_INACTIVE')"), "0");
 
     // Generic data element of a field without one; generic domain of a data element without one.
-    const QString generic = One("SELECT DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME='MARA' AND DD_FIELDNAME='ZZBUILTIN'");
+    const QString generic =
+        One("SELECT DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME='MARA' AND DD_FIELDNAME='ZZBUILTIN'");
     EXPECT_TRUE(generic.startsWith("<GENERIC_DATAELEMENT_NUMC_16")) << generic.toStdString();
     EXPECT_EQ(One("SELECT DD_ORIGIN FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='" + generic + "'"), "GE");
-    EXPECT_TRUE(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ_GENDOM'").startsWith("<GENERIC_DOMAIN_CHAR_12"));
+    EXPECT_TRUE(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ_GENDOM'")
+                    .startsWith("<GENERIC_DOMAIN_CHAR_12"));
 
     // The DD04T text rule.
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_LANGUAGE_ID='E' AND DD_DATAELEMENTNAME IN "
@@ -409,39 +442,47 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
               "Exactly twenty chars,Medium label,ZZ_NOTEXT,Short only");
 
     // Tables and fields.
-    EXPECT_EQ(One("SELECT DD_TABLENAME || ':' || DD_TABLETYPE FROM DD_TABLE WHERE DD_TABLENAME IN ('A004','KONV','MARA') "
-                  "ORDER BY 1"),
-              "A004:P,KONV:C,MARA:T");
+    EXPECT_EQ(
+        One("SELECT DD_TABLENAME || ':' || DD_TABLETYPE FROM DD_TABLE WHERE DD_TABLENAME IN ('A004','KONV','MARA') "
+            "ORDER BY 1"),
+        "A004:P,KONV:C,MARA:T");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('KAPOL','SYST','ZZOLD')"), "0");
-    EXPECT_EQ(One("SELECT KEY_FLAG || MANDATORY || POSIT FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME='MANDT'"),
-              "YY1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME IN ('.INCLUDE','-ZZDUMMY')"),
-              "0");
+    EXPECT_EQ(
+        One("SELECT KEY_FLAG || MANDATORY || POSIT FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME='MANDT'"),
+        "YY1");
+    EXPECT_EQ(
+        One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME IN ('.INCLUDE','-ZZDUMMY')"),
+        "0");
     EXPECT_EQ(One("SELECT DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='VBAK' AND DD_INDEXNAME='Z01'"), "A");
 
     // View fields: "*" takes the view field name when the base table has that field.
-    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME='MTART'"), "MTART");
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME='MTART'"),
+              "MTART");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME IN "
                   "('ZZNOFIELD','.APPEND')"),
               "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW WHERE DD_VIEWNAME IN ('V_TVKO','ZZOLDV')"), "0");
 
     // Foreign keys: cardinalities, the system-field member, constants and generic members.
-    EXPECT_EQ(One("SELECT DD_PARENT_TABLENAME || ':' || DD_CARDINALITY FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='T001' "
-                  "ORDER BY DD_PARENT_TABLENAME"),
-              "T002:1M,T005:ZM,TCURC:Z1");
-    EXPECT_EQ(One("SELECT I.POSIT || ':' || I.DD_PARENT_FIELDNAME || ':' || COALESCE(I.DD_CHILD_FIELDNAME,'') || ':' || "
-                  "COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
-                  "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='TVKOT' ORDER BY I.POSIT"),
-              "1:MANDT:MANDT:SYST->MANDT,2:VKORG:VKORG:");
-    EXPECT_EQ(One("SELECT COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
-                  "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='A004' ORDER BY I.POSIT")
-                  .contains("'A'"),
-              true);
+    EXPECT_EQ(
+        One("SELECT DD_PARENT_TABLENAME || ':' || DD_CARDINALITY FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='T001' "
+            "ORDER BY DD_PARENT_TABLENAME"),
+        "T002:1M,T005:ZM,TCURC:Z1");
+    EXPECT_EQ(
+        One("SELECT I.POSIT || ':' || I.DD_PARENT_FIELDNAME || ':' || COALESCE(I.DD_CHILD_FIELDNAME,'') || ':' || "
+            "COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+            "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='TVKOT' ORDER BY I.POSIT"),
+        "1:MANDT:MANDT:SYST->MANDT,2:VKORG:VKORG:");
+    EXPECT_EQ(
+        One("SELECT COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+            "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='A004' ORDER BY I.POSIT")
+            .contains("'A'"),
+        true);
     // Out of sync: deleted with one warning each; no item is left behind.
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE (DD_CHILD_TABLENAME='VBAP' AND DD_PARENT_TABLENAME='TVPT') "
-                  "OR DD_PARENT_TABLENAME='ZZBADKEY'"),
-              "0");
+    EXPECT_EQ(
+        One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE (DD_CHILD_TABLENAME='VBAP' AND DD_PARENT_TABLENAME='TVPT') "
+            "OR DD_PARENT_TABLENAME='ZZBADKEY'"),
+        "0");
     EXPECT_EQ(warnings.filter("items out of sync").filter("Child_Table: VBAP Field: PSTYV").size(), 1)
         << warnings.join('\n').toStdString();
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I WHERE NOT EXISTS (SELECT 1 FROM DD_RELATIONSHIP R WHERE "
@@ -455,7 +496,8 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
     // Tree 1: root > FI > FI-GL > FI-GL-GL; the odd position ids; the extra node and its texts.
     auto nodeOf = [&](const QString& pos) {
         return One("SELECT DD_TREENODE_ID FROM DD_TREENODE WHERE DD_TREE_ID=1 AND DD_TREENODECLASS_ID=1 AND "
-                   "TEMP_EXTRACT_INFO2='" + pos + "'");
+                   "TEMP_EXTRACT_INFO2='" +
+                   pos + "'");
     };
     auto parentOf = [&](const QString& pos) {
         return One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + nodeOf(pos));
@@ -471,17 +513,19 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_TREENODE_ID=" + nodeOf("ZZ|$$") +
                   " ORDER BY DD_LANGUAGE_ID"),
               "ZZ|$$ / Generic,ZZ|$$ / Generic");
-    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_LANGUAGE_ID='E' AND DD_TREENODE_ID=" +
-                  nodeOf("FI-GL")),
-              "FI-GL / General Ledger Accounting");
+    EXPECT_EQ(
+        One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_LANGUAGE_ID='E' AND DD_TREENODE_ID=" +
+            nodeOf("FI-GL")),
+        "FI-GL / General Ledger Accounting");
     const QString noComp =
         One("SELECT DD_TREENODE_ID FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='ZZ_NOCOMP'");
     EXPECT_EQ(One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + noComp),
               nodeOf("ZZ|$$"));
-    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC N JOIN DD_TREENODE T ON T.DD_TREE_ID=N.DD_TREE_ID AND "
-                  "T.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE T.DD_TREE_ID=2 AND T.TEMP_EXTRACT_INFO1='ZZ_NOTEXT' ORDER BY "
-                  "N.DD_LANGUAGE_ID"),
-              "ZZ_NOTEXT,ZZ_NOTEXT / Package text only in English");
+    EXPECT_EQ(
+        One("SELECT SHORT_DESC FROM DD_TREENODE_DESC N JOIN DD_TREENODE T ON T.DD_TREE_ID=N.DD_TREE_ID AND "
+            "T.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE T.DD_TREE_ID=2 AND T.TEMP_EXTRACT_INFO1='ZZ_NOTEXT' ORDER BY "
+            "N.DD_LANGUAGE_ID"),
+        "ZZ_NOTEXT,ZZ_NOTEXT / Package text only in English");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE TEMP_EXTRACT_INFO1='ZZ_EMPTY'"), "0");
     EXPECT_GT(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREE_ID=2").toInt(), 0);
     EXPECT_GT(One("SELECT COUNT(*) FROM DD_TREENODE WHERE DD_TREE_ID=2 AND DD_TREENODECLASS_ID=4").toInt(), 0);
