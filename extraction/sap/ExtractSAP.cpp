@@ -581,6 +581,32 @@ void TExtractorStepSAP_DD03T::RepairParamArrayRow(TEntityObjKW& AEntObj, const Q
     AAction = TADErrorAction::eaSkip;
 }
 
+void TExtractorStepSAP_DD03T::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    TExtractorStepSAP::AfterMoveLoop(AEntObj);
+    // A repository without foreign keys accepts texts of fields that do not exist; they go as the insert
+    // repair above would have left them out, with the same warning.
+    QList<QPair<QString, QString>> orphans;
+    {
+        auto q =
+            OpenRepoQuery(QStringLiteral("SELECT DISTINCT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD_DESC D WHERE NOT "
+                                         "EXISTS (SELECT 1 FROM DD_FIELD F WHERE F.DD_TABLENAME = D.DD_TABLENAME AND "
+                                         "F.DD_FIELDNAME = D.DD_FIELDNAME)"),
+                          0);
+        for (; !q->Eof(); q->Next())
+            orphans.append({q->Fields()[0].AsString(), q->Fields()[1].AsString()});
+    }
+    for (const auto& [table, field] : orphans) {
+        LogWarning(QStringLiteral("field description cannot be added / missing table: ") + TalvexQuoted(table) +
+                   QStringLiteral(" field: ") + TalvexQuoted(field));
+        auto q = CreateRepoQuery();
+        q->SetSQLText(QStringLiteral("DELETE FROM DD_FIELD_DESC WHERE DD_TABLENAME = :T AND DD_FIELDNAME = :F"));
+        q->ParamByName(QStringLiteral("T")).Value = table;
+        q->ParamByName(QStringLiteral("F")).Value = field;
+        q->ExecSQL();
+    }
+}
+
 // ---- Indexes ----------------------------------------------------------------------------------------
 
 const TEntityObjClassKW* TExtractorStepSAP_DD12L::RepoEntityObjClass() const

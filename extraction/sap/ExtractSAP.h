@@ -180,6 +180,7 @@ private:
 class TExtractorStepSAP_DD03T : public TExtractorStepSAP
 {
 public:
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
     QString CaptionSuffix() const override { return QStringLiteral("Field Description"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_field_desc; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;

@@ -454,6 +454,9 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
         One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME IN ('.INCLUDE','-ZZDUMMY')"),
         "0");
     EXPECT_EQ(One("SELECT DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='VBAK' AND DD_INDEXNAME='Z01'"), "A");
+    // A text of a field that does not exist is dropped with a warning.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_FIELDNAME='ZZGONE'"), "0");
+    EXPECT_EQ(warnings.filter("field description cannot be added / missing table: 'KNA1' field: 'ZZGONE'").size(), 1);
 
     // View fields: "*" takes the view field name when the base table has that field.
     EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME='MTART'"),
