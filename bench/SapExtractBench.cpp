@@ -7,7 +7,7 @@
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
 // With --repo the repository is written there and kept. Prints each step's time, the total, rows written
 // per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
-#include "ExtractBaseStepRegistry.h"
+#include "ExtractStepRegistry.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
@@ -72,6 +72,23 @@ private:
     QString FCaption;
     TExtractorDDArea FArea;
 };
+
+// Each stand-in is a class of its own: the step list takes one step per class.
+template <int N> class TNoOpStepN : public TNoOpStep
+{
+public:
+    using TNoOpStep::TNoOpStep;
+};
+
+template <int N> void RegisterStandIn(const char* AName, const char* ACaption, TExtractorDDArea AArea)
+{
+    if (IsExtractorStepClassRegistered(QLatin1String(AName)))
+        return;
+    const QString caption = QLatin1String(ACaption);
+    RegisterExtractorStepClass(QLatin1String(AName),
+                               [caption, AArea] { return std::make_unique<TNoOpStepN<N>>(caption, AArea); });
+    std::printf("note: %s is not linked into this build; it runs as a no-op\n", AName);
+}
 
 void Exec(sqlite3* db, const char* sql)
 {
@@ -243,19 +260,13 @@ int main(int argc, char** argv)
     auto dm = std::make_unique<TdmFrmTalvex>(&appl);
     dm->DataModuleCreate();
     RegisterExtractSAPClasses();
-    for (const auto& [name, caption, area] : std::vector<std::tuple<const char*, const char*, TExtractorDDArea>>{
-             {"TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName", "Check of DD_DOMAIN (not linked)",
-              TExtractorDDArea::ext_dd_CheckAfter_dd_table_fill},
-             {"TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields", "Copy DataElement Descriptions (not linked)",
-              TExtractorDDArea::ext_dd_CheckAfter_dd_field_desc_fill},
-             {"TExtractorStep_ReorgAfterExtract", "Reorganisation of Repository after Extract",
-              TExtractorDDArea::ext_dd_reorg}})
-        if (!IsExtractorStepClassRegistered(QLatin1String(name))) {
-            const QString c = QLatin1String(caption);
-            const TExtractorDDArea a = area;
-            RegisterExtractorStepClass(QLatin1String(name), [c, a] { return std::make_unique<TNoOpStep>(c, a); });
-            std::printf("note: %s is not linked into this build; it runs as a no-op\n", name);
-        }
+    RegisterStandIn<1>("TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName", "Check of DD_DOMAIN (not linked)",
+                       TExtractorDDArea::ext_dd_CheckAfter_dd_table_fill);
+    RegisterStandIn<2>("TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields",
+                       "Copy DataElement Descriptions (not linked)",
+                       TExtractorDDArea::ext_dd_CheckAfter_dd_field_desc_fill);
+    RegisterStandIn<3>("TExtractorStep_ReorgAfterExtract", "Reorganisation of Repository after Extract",
+                       TExtractorDDArea::ext_dd_reorg);
 
     TTalvexRepoSetting s;
     s.Name = QStringLiteral("SAP Bench");

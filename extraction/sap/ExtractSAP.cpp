@@ -2,7 +2,7 @@
 #include "ExtractSAP.h"
 
 #include "ExtractBaseGenericSteps.h"
-#include "ExtractBaseStepRegistry.h"
+#include "ExtractStepRegistry.h"
 #include "TalvexObj.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
@@ -61,13 +61,24 @@ void RegisterExtractSAPClasses()
     RegisterExtractorClass(QStringLiteral("TExtractorSAP"), [] { return std::make_unique<TExtractorSAP>(); });
 }
 
+void TExtractorStep_NotRegistered::DoExtract()
+{
+    SchemabankError(QStringLiteral("Extractor Step Class not registered: ") + FClassName);
+}
+
 // ---- TExtractorSAP ----------------------------------------------------------------------------------
 
 void TExtractorSAP::BuildExtractorSteps()
 {
-    // Steps of other parts of the extraction layer are added by class name (see ExtractBaseStepRegistry.h).
+    // Steps of other parts of the extraction layer are added by class name (see ExtractStepRegistry.h); one
+    // nobody registered stays in the list and fails when it runs.
     auto byName = [this](const char* AClass, const char* ACaption, A AArea, bool ASelected) {
-        auto step = CreateExtractorStepByClassName(QLatin1String(AClass), QLatin1String(ACaption), AArea);
+        const QString name = QLatin1String(AClass);
+        if (IsExtractorStepClassRegistered(name)) {
+            AddExtractorStepByClassName(*this, name, ASelected);
+            return;
+        }
+        auto step = std::make_unique<TExtractorStep_NotRegistered>(name, QLatin1String(ACaption), AArea);
         step->SetSelected(ASelected);
         ExtractorSteps().AddStep(std::move(step));
     };

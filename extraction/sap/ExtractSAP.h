@@ -13,6 +13,27 @@ class TADxQueryKW;
 // Makes the SAP extractor known to the class registry (the program and the tests call it at start).
 void RegisterExtractSAPClasses();
 
+// Stands for a step class of another part of the extraction layer that is not registered: the step list
+// keeps its caption and restart area, and the step fails with the registry's error when it runs.
+class TExtractorStep_NotRegistered : public TExtractorStepBase
+{
+public:
+    TExtractorStep_NotRegistered(QString AClassName, QString ACaption, TExtractorDDArea AArea)
+        : FClassName(std::move(AClassName)), FCaption(std::move(ACaption)), FArea(AArea)
+    {
+    }
+    // Raises "Extractor Step Class not registered: " + the class name.
+    void DoExtract() override;
+    QString DescriptionText() const override { return FCaption; }
+    TExtractorDDArea ExtractorRestartArea() const override { return FArea; }
+    QString ClassName() const { return FClassName; }
+
+private:
+    QString FClassName;
+    QString FCaption;
+    TExtractorDDArea FArea;
+};
+
 class TExtractorSAP : public TExtractorSAPBase
 {
 public:

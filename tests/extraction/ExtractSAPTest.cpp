@@ -1,7 +1,7 @@
 // The SAP R/3 extractor: its step list, the helpers of its steps, the extract-file rewriting, and whole runs
 // from the sample SAP source (a copy of bin/Samples/SAPSample.db) into a new SQLite repository.
 #include "sap/ExtractSAP.h"
-#include "ExtractBaseStepRegistry.h"
+#include "ExtractStepRegistry.h"
 #include "ExtractTestDataModule.h"
 
 #include "ScriptedDialogs.h"
@@ -38,22 +38,29 @@ private:
     A FArea;
 };
 
+// Each stand-in is a class of its own: the step list takes one step per class.
+template <int N> class TNoOpStepN : public TNoOpStep
+{
+public:
+    using TNoOpStep::TNoOpStep;
+};
+
+template <int N> void RegisterStandIn(const char* AName, const QString& ACaption, A AArea)
+{
+    if (!IsExtractorStepClassRegistered(QLatin1String(AName)))
+        RegisterExtractorStepClass(QLatin1String(AName),
+                                   [ACaption, AArea] { return std::make_unique<TNoOpStepN<N>>(ACaption, AArea); });
+}
+
 void RegisterStandIns()
 {
-    const std::pair<const char*, A> names[] = {
-        {"TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName", A::ext_dd_CheckAfter_dd_table_fill},
-        {"TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields", A::ext_dd_CheckAfter_dd_field_desc_fill},
-        {"TExtractorStep_ReorgAfterExtract", A::ext_dd_reorg},
-        {"TExtractorStep_GenerateRelatsExtended", A::ext_dd_none}};
-    for (const auto& [name, area] : names)
-        if (!IsExtractorStepClassRegistered(QLatin1String(name))) {
-            const QString caption = name == QLatin1String("TExtractorStep_ReorgAfterExtract")
-                                        ? QStringLiteral("Reorganisation of Repository after Extract")
-                                        : QLatin1String(name);
-            const A a = area;
-            RegisterExtractorStepClass(QLatin1String(name),
-                                       [caption, a] { return std::make_unique<TNoOpStep>(caption, a); });
-        }
+    RegisterStandIn<1>("TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName", "Check",
+                       A::ext_dd_CheckAfter_dd_table_fill);
+    RegisterStandIn<2>("TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields", "Copy",
+                       A::ext_dd_CheckAfter_dd_field_desc_fill);
+    RegisterStandIn<3>("TExtractorStep_ReorgAfterExtract", "Reorganisation of Repository after Extract",
+                       A::ext_dd_reorg);
+    RegisterStandIn<4>("TExtractorStep_GenerateRelatsExtended", "Generate", A::ext_dd_none);
 }
 
 class SAPExtraction : public ::testing::Test
@@ -404,7 +411,8 @@ TEST_F(SAPExtraction, StepListAndGrantList)
 
 TEST_F(SAPExtraction, AnUnregisteredStepClassFailsWhenItRuns)
 {
-    auto step = CreateExtractorStepByClassName("TExtractorStep_NoSuchStep", "No such step", A::ext_dd_reorg);
+    auto step =
+        std::make_unique<TExtractorStep_NotRegistered>("TExtractorStep_NoSuchStep", "No such step", A::ext_dd_reorg);
     EXPECT_EQ(step->DescriptionText(), "No such step");
     EXPECT_EQ(step->ExtractorRestartArea(), A::ext_dd_reorg);
     try {
