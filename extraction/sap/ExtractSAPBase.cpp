@@ -1,0 +1,911 @@
+// The SAP step base: mapping lines, the source (query or extract file), the bulk move with its column
+// binding, the index drop and re-creation around the load, and the extract files of the file way.
+#include "ExtractSAPBase.h"
+
+#include "AnsiCodePage.h"
+#include "TalvexObj.h"
+#include "dac/DacStatement.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwError.h"
+#include "kwMetObjAttribute.h"
+#include "kwMetObjEntity.h"
+#include "kwStrUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+using TEnt = TEntityObjSQLHelperKW;
+
+namespace {
+
+constexpr int MaxLineBytes = 10000;
+constexpr int StatusEvery = 200;
+
+QString ErrorMessage(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+TSAPRFCCallFunc& RFCCallFunc()
+{
+    static TSAPRFCCallFunc f;
+    return f;
+}
+
+TSAPRFCConnectFunc& RFCConnectFunc()
+{
+    static TSAPRFCConnectFunc f;
+    return f;
+}
+
+QString RTrimBlanks(const QString& AText)
+{
+    qsizetype n = AText.size();
+    while (n > 0 && AText.at(n - 1) == u' ')
+        --n;
+    return n == AText.size() ? AText : AText.left(n);
+}
+
+bool IsTextAttr(const TAttributeLinkObjKW& ALink)
+{
+    const TDomainKW_Type t = ALink.DomType();
+    return t == TDomainKW_Type::DomainKW_Type_String || t == TDomainKW_Type::DomainKW_Type_Memo;
+}
+
+// The source statement read forward in chunks: rows already read are dropped, so a dictionary table of
+// millions of rows never sits in memory.
+class TSAPCursorRows : public TSAPSourceRows
+{
+public:
+    TSAPCursorRows(DacConnection& AConnection, const QString& ASQL) : FStmt(&AConnection)
+    {
+        FStmt.SetParamCheck(false);
+        FStmt.SetSQL(ASQL);
+        FColumns = FStmt.OpenCursor();
+        FMore = true;
+        Fill();
+    }
+    ~TSAPCursorRows() override
+    {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+    }
+    bool Eof() const override { return FPos >= FRows.size(); }
+    void Next() override
+    {
+        if (++FPos >= FRows.size())
+            Fill();
+    }
+    int ColumnIndex(const QString& AName) const override
+    {
+        for (int i = 0; i < FColumns.size(); ++i)
+            if (FColumns.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0)
+                return i;
+        SchemabankError(QStringLiteral("Field '%1' not found").arg(AName));
+    }
+    QVariant Value(int AIndex) const override { return FRows.at(FPos).value(AIndex); }
+
+private:
+    void Fill()
+    {
+        FRows.clear();
+        FPos = 0;
+        while (FMore && FRows.isEmpty())
+            FMore = FStmt.FetchRows(ChunkRows, FRows);
+    }
+    static constexpr int ChunkRows = 2000;
+    DacStatement FStmt;
+    QList<DacColumn> FColumns;
+    QList<QVariantList> FRows;
+    qsizetype FPos = 0;
+    bool FMore = false;
+};
+
+bool IsValidUTF8(const QByteArray& ABytes, bool& AHasMultiByte)
+{
+    AHasMultiByte = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(ABytes.constData());
+    const qsizetype n = ABytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int more = 0;
+        unsigned int cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond the Unicode range are not UTF-8.
+        if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        AHasMultiByte = true;
+        i += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetSAPRFCCallFunc(TSAPRFCCallFunc AFunc)
+{
+    RFCCallFunc() = std::move(AFunc);
+}
+
+void SetSAPRFCConnectFunc(TSAPRFCConnectFunc AFunc)
+{
+    RFCConnectFunc() = std::move(AFunc);
+}
+
+// ---- Mapping lines ----------------------------------------------------------------------------------
+
+TSAPMappingLine TSAPMappingLine::Parse(const QString& ALine)
+{
+    TSAPMappingLine m;
+    const qsizetype bar = ALine.indexOf(u'|');
+    const qsizetype eq = ALine.indexOf(u'=');
+    if (bar >= 0 && (eq < 0 || bar < eq)) {
+        m.RepoAttr = ALine.left(bar);
+        const qsizetype eq2 = ALine.indexOf(u'=', bar + 1);
+        if (eq2 >= 0 && eq2 - bar - 1 <= 255)
+            m.SourceExpr = ALine.mid(bar + 1, eq2 - bar - 1);
+    } else if (eq >= 0)
+        m.RepoAttr = ALine.left(eq);
+    const qsizetype from = bar >= 0 && (eq < 0 || bar < eq) ? ALine.indexOf(u'=', bar + 1) : eq;
+    if (from >= 0) {
+        const qsizetype semi = ALine.indexOf(u';', from + 1);
+        if (semi >= 0 && semi - from - 1 <= 255) {
+            m.SourceColumn = ALine.mid(from + 1, semi - from - 1);
+            m.DriverType = ALine.mid(semi + 1);
+        }
+    }
+    return m;
+}
+
+// ---- Extract files ----------------------------------------------------------------------------------
+
+TSAPFlatFileRows::TSAPFlatFileRows(const QString& AFileName, QStringList AColumns, const QString& AFilterNotNullColumn)
+    : FFile(AFileName), FColumns(std::move(AColumns))
+{
+    if (!AFilterNotNullColumn.isEmpty())
+        FFilterColumn = int(FColumns.indexOf(AFilterNotNullColumn, 0));
+    if (!FFile.open(QIODevice::ReadOnly))
+        SchemabankError(QStringLiteral("Cannot open file '") + AFileName + QStringLiteral("': ") + FFile.errorString());
+    FEof = false;
+    Next();
+}
+
+bool TSAPFlatFileRows::ReadLine()
+{
+    while (!FFile.atEnd()) {
+        QByteArray line = FFile.readLine(MaxLineBytes + 3);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QString text = StringFromAnsi(line);
+        FValues = text.split(u'\t');
+        return true;
+    }
+    return false;
+}
+
+void TSAPFlatFileRows::Next()
+{
+    while (!FEof) {
+        if (!ReadLine()) {
+            FEof = true;
+            FValues.clear();
+            FFile.close();
+            return;
+        }
+        if (FFilterColumn < 0 || !Value(FFilterColumn).isNull())
+            return;
+    }
+}
+
+int TSAPFlatFileRows::ColumnIndex(const QString& AName) const
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+            return i;
+    SchemabankError(QStringLiteral("Field '%1' not found").arg(AName));
+}
+
+QVariant TSAPFlatFileRows::Value(int AIndex) const
+{
+    // The text driver reads an empty column as null.
+    if (AIndex < 0 || AIndex >= FValues.size() || FValues.at(AIndex).isEmpty())
+        return {};
+    return FValues.at(AIndex);
+}
+
+// ---- TExtractorStepSAPBase --------------------------------------------------------------------------
+
+TExtractorStepSAPBase::TExtractorStepSAPBase() = default;
+TExtractorStepSAPBase::~TExtractorStepSAPBase() = default;
+
+TExtractorSAPBase* TExtractorStepSAPBase::SAPExtractor() const
+{
+    return dynamic_cast<TExtractorSAPBase*>(Extractor());
+}
+
+bool TExtractorStepSAPBase::SourceSAPViaRFC()
+{
+    return TalvexRepoSetting && TalvexRepoSetting->SourceSAPViaRFC;
+}
+
+void TExtractorStepSAPBase::ParamArraySizes(int& AMin, int& AMax) const
+{
+    AMin = TalvexRepoSetting->RepoServerADParamArraySizeMin();
+    AMax = TalvexRepoSetting->RepoServerADParamArraySizeMax();
+}
+
+QString TExtractorStepSAPBase::AliasPrefix(const QString& AAlias)
+{
+    return AAlias.isEmpty() ? QString() : AAlias + u'.';
+}
+
+QString TExtractorStepSAPBase::SourceSelectList(const QString& AAlias) const
+{
+    QStringList items;
+    for (const QString& line : FMapping) {
+        const TSAPMappingLine m = TSAPMappingLine::Parse(line);
+        items << (m.SourceExpr.isEmpty()
+                      ? AliasPrefix(AAlias) + m.SourceColumn
+                      : AliasPrefix(AAlias) + m.SourceExpr + QStringLiteral(" AS ") + m.SourceColumn);
+    }
+    return items.join(u',');
+}
+
+QString TExtractorStepSAPBase::AS4LocalActiveCondition(const QString& AAlias)
+{
+    return AliasPrefix(AAlias) + QStringLiteral("AS4LOCAL = 'A'");
+}
+
+QString TExtractorStepSAPBase::SourceLanguageIds() const
+{
+    QStringList ids;
+    for (const auto& l : ExtractLanguages())
+        ids << TalvexQuoted(l->LanguageIDSource);
+    return ids.join(u',');
+}
+
+QString TExtractorStepSAPBase::SourceLanguageCondition(const QString& AAlias, const QString& ALangColumn) const
+{
+    return AliasPrefix(AAlias) + ALangColumn + QStringLiteral(" IN (") + SourceLanguageIds() + u')';
+}
+
+QString TExtractorStepSAPBase::RepoEntityName() const
+{
+    if (const TEntityObjClassKW* cls = RepoEntityObjClass())
+        return cls->Create()->Entity()->Name();
+    return {};
+}
+
+std::unique_ptr<TEntityObjKW> TExtractorStepSAPBase::CreateRepoEntityObj() const
+{
+    if (const TEntityObjClassKW* cls = RepoEntityObjClass())
+        return cls->Create();
+    return nullptr;
+}
+
+TSAPSourceRows& TExtractorStepSAPBase::SourceDataSet() const
+{
+    if (!FSource)
+        SchemabankError(
+            QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: SourceDataSet has to open!"));
+    return *FSource;
+}
+
+QString TExtractorStepSAPBase::UniqueStepShortName() const
+{
+    const QString name = StepClassName();
+    const qsizetype p = name.indexOf(u'_');
+    if (p < 0)
+        SchemabankError(QStringLiteral("Internal Error: TExtractorStepSAPBase.UniqueStepShortName not found"));
+    return name.mid(p + 1).toUpper();
+}
+
+QString TExtractorStepSAPBase::StepClassName() const
+{
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    return name;
+}
+
+QString TExtractorStepSAPBase::RFCExtractPath() const
+{
+    QString path = TalvexRepoSetting ? TalvexRepoSetting->SourceSAPRFCExtractPath : QString();
+    path.replace(u'\\', u'/');
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString TExtractorStepSAPBase::RFCExtractTableName() const
+{
+    return UniqueStepShortName() + QStringLiteral(".txt");
+}
+
+QString TExtractorStepSAPBase::RFCExtractFileName() const
+{
+    return RFCExtractPath() + u'/' + RFCExtractTableName();
+}
+
+QString TExtractorStepSAPBase::RFCDataFileName() const
+{
+    return RFCExtractPath() + u'/' + UniqueStepShortName() + QStringLiteral(".dat");
+}
+
+QString TExtractorStepSAPBase::SchemaIniFileName() const
+{
+    return RFCExtractPath() + QStringLiteral("/schema.ini");
+}
+
+TDD_RelatCardinalityType TExtractorStepSAPBase::SAPCardinalityToRelatCardinality(const QString& ALeft,
+                                                                                 const QString& ARight)
+{
+    const QString l = ALeft.toUpper();
+    const QString r = ARight.toUpper();
+    if (l == QLatin1String("1")) {
+        if (r == QLatin1String("1"))
+            return TDD_RelatCardinalityType::dd_relat_cardin_type_E1;
+        if (r == QLatin1String("C"))
+            return TDD_RelatCardinalityType::dd_relat_cardin_type_1M;
+        if (r == QLatin1String("N"))
+            return TDD_RelatCardinalityType::dd_relat_cardin_type_Z1;
+    }
+    return TDD_RelatCardinalityType::dd_relat_cardin_type_ZM;
+}
+
+bool TExtractorStepSAPBase::IsRegularSAPName(const QString& AName)
+{
+    const QString name = RTrimBlanks(AName);
+    if (name.isEmpty())
+        return false;
+    return !QStringLiteral("$%&*-.").contains(name.at(0));
+}
+
+QString TExtractorStepSAPBase::PackTypeLenDec(const QString& AType, const QString& ALength, const QString& ADecimals)
+{
+    return QString(AType).remove(u';') + u';' + ALength + u';' + ADecimals;
+}
+
+void TExtractorStepSAPBase::UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals)
+{
+    const QStringList parts = AText.split(u';');
+    AType = parts.value(0);
+    bool ok = false;
+    ALength = parts.value(1).trimmed().toInt(&ok);
+    if (!ok)
+        ALength = 10;
+    ADecimals = parts.value(2).trimmed().toInt(&ok);
+    if (!ok)
+        ADecimals = 0;
+}
+
+void TExtractorStepSAPBase::LimitDescTextsToColumnLength(TEntityObjKW& AEntObj)
+{
+    const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
+    const bool isTreeNodeDesc = dynamic_cast<TDD_TreeNode_Desc*>(&AEntObj) != nullptr;
+    const QString name = AEntObj.Entity()->Name();
+    if (!isTreeNodeDesc && !name.endsWith(QLatin1String("_DESC")))
+        return;
+    for (const char* attr : {"SHORT_DESC", "LONG_DESC"}) {
+        if (isTreeNodeDesc && qstrcmp(attr, "LONG_DESC") == 0)
+            continue;
+        TAttributeLinkObjKW* link = AEntObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(attr));
+        if (!link || link->IsNull())
+            continue;
+        link->SetAsStringLimitedToDomLen(link->AsString(), utf8, 0);
+    }
+}
+
+void TExtractorStepSAPBase::ApplyLanguageRule(TEntityObjKW& AEntObj) const
+{
+    TAttributeLinkObjKW* lang = AEntObj.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_LANGUAGE_ID"));
+    lang->SetAsString(
+        ExtractLanguages().TransformSourceToRepoLanguageID(lang->IsNull() ? QString() : lang->AsString()));
+    LimitDescTextsToColumnLength(AEntObj);
+}
+
+QString TExtractorStepSAPBase::SourceText(int& APos, const QString& AColumn) const
+{
+    if (APos < 0)
+        APos = SourceDataSet().ColumnIndex(AColumn);
+    return SourceDataSet().Text(APos);
+}
+
+void TExtractorStepSAPBase::DoSAPExtract(const QString& AFromWhereOrderBy)
+{
+    if (SourceSAPViaRFC())
+        PrepareRFCFlatFile();
+    else
+        SetSourceSQL(QStringLiteral("SELECT ") + SourceSelectList({}) + u' ' + AFromWhereOrderBy);
+    ExtractFromSource();
+}
+
+// ---- The file way -----------------------------------------------------------------------------------
+
+void TExtractorStepSAPBase::WriteSchemaIni()
+{
+    const QString file = SchemaIniFileName();
+    if (QFile::exists(file) && !QFile::remove(file))
+        SchemabankError(QStringLiteral("cannot delete ") + file);
+    QStringList lines{u'[' + RFCExtractTableName() + u']', QStringLiteral("Format=TabDelimited"),
+                      QStringLiteral("TextDelimiter=none"), QStringLiteral("ColNameHeader=False"),
+                      QStringLiteral("CharacterSet=ANSI")};
+    for (int i = 0; i < FMapping.size(); ++i) {
+        const QString& line = FMapping.at(i);
+        const qsizetype eq = line.indexOf(u'=');
+        lines << QStringLiteral("Col%1=").arg(i + 1) + QString(line.mid(eq + 1)).replace(u';', u' ');
+    }
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        SchemabankError(f.errorString());
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!f.commit())
+        SchemabankError(f.errorString());
+}
+
+bool TExtractorStepSAPBase::FileNeedsUTF8Conversion(const QString& AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool multi = false;
+    return IsValidUTF8(f.readAll(), multi) && multi;
+}
+
+void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8)
+{
+    const QString temp = AFileName + QStringLiteral("_$$$");
+    if (QFile::exists(temp) && !QFile::remove(temp))
+        SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
+    if (!QFile::rename(AFileName, temp))
+        SchemabankError(QStringLiteral("Can not rename File ") + AFileName);
+    {
+        QFile in(temp);
+        if (!in.open(QIODevice::ReadOnly))
+            SchemabankError(QStringLiteral("Cannot open file '") + temp + QStringLiteral("': ") + in.errorString());
+        QSaveFile out(AFileName);
+        if (!out.open(QIODevice::WriteOnly))
+            SchemabankError(out.errorString());
+        bool converted = false;
+        QByteArray line;
+        auto finish = [&] {
+            if (line.isEmpty())
+                return;
+            QByteArray bytes = line;
+            line.clear();
+            if (AConvertUTF8) {
+                bool multi = false;
+                if (IsValidUTF8(bytes, multi) && multi) {
+                    if (!converted) {
+                        converted = true;
+                        LogInfo(QStringLiteral("UTF8 -> ANSI conversion applied to input file"));
+                    }
+                    bytes = AnsiFromString(QString::fromUtf8(bytes));
+                }
+            }
+            qsizetype i = 0;
+            while (i < bytes.size() && bytes.at(i) == ' ')
+                ++i;
+            if (i == bytes.size())
+                return;
+            out.write(bytes);
+            out.write("\r\n");
+        };
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        char buf[8192];
+        for (;;) {
+            const qint64 n = in.read(buf, sizeof buf);
+            if (n <= 0)
+                break;
+            for (qint64 k = 0; k < n; ++k) {
+                const char c = buf[k];
+                if (c == '\r' || c == '\n') {
+                    finish();
+                    continue;
+                }
+                line.append(c);
+                if (line.size() > MaxLineBytes)
+                    SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please check "
+                                                   "your ") +
+                                    exe +
+                                    QStringLiteral(" RFC installation (GUI_DOWNLAOD / Parameter WRITE_LF='X') / "
+                                                   "current file: ") +
+                                    AFileName);
+            }
+        }
+        finish();
+        if (!out.commit())
+            SchemabankError(out.errorString());
+    }
+    if (!QFile::remove(temp))
+        SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
+}
+
+void TExtractorStepSAPBase::PrepareRFCFlatFile()
+{
+    const QString txt = RFCExtractFileName();
+    const TSAPRFCExtract_SubMode mode = TalvexRepoSetting->SourceSAPRFCExtractSubMode;
+    if (mode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles) {
+        const QString dat = RFCDataFileName();
+        if (!QFile::exists(dat))
+            SchemabankError(QStringLiteral("Cannot find file '") + dat +
+                            QStringLiteral("'\r\nplease check for a valid set of RFC SAP Data Files?"));
+        if (IsTestRun()) {
+            QFile f(txt);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                SchemabankError(f.errorString());
+        } else {
+            LogInfo(QStringLiteral("SAP export file is found on: ") + dat);
+            QFile::remove(txt);
+            if (!QFile::copy(dat, txt))
+                SchemabankError(QStringLiteral("Cannot copy '") + dat + QStringLiteral("' to '") + txt + u'\'');
+        }
+    } else {
+        if (QFile::exists(txt))
+            QFile::remove(txt);
+        const QString funcName = TalvexRepoSetting->SourceSAPRFCFuncName;
+        QStringList langs;
+        for (const auto& l : ExtractLanguages())
+            langs << l->LanguageIDSource + u';';
+        const QList<QPair<QString, QString>> params{
+            {QStringLiteral("P_EXP_AREA"), UniqueStepShortName()},
+            {QStringLiteral("P_EXP_FILE_NAME"), RFCExtractPath() + u'\\' + RFCExtractTableName()},
+            {QStringLiteral("P_LANGUAGE_LIST"), langs.join(QString())},
+            {QStringLiteral("P_TRIAL_MODE"), IsTestRun() ? QStringLiteral("Y") : QStringLiteral("N")}};
+        const QString title =
+            QStringLiteral("RFC Function Call Area: ") + UniqueStepShortName() + QStringLiteral(" / Output: ") + txt;
+        TLogTreeMessageKW* prev = AddChildProcessLogToCurrent(title);
+        if (CurrentLogTreeMessage())
+            CurrentLogTreeMessage()->UpdateListStatusText(title);
+        try {
+            if (!RFCCallFunc())
+                SchemabankError(QStringLiteral("no SAP RFC connectivity installed"));
+            RFCCallFunc()(funcName, params);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("RFC Function Execution failed"),
+                     QStringLiteral("Cannot execute the SAP RFC Function: '") + funcName +
+                         QStringLiteral("'\r\nError: ") + ErrorMessage(e));
+            FinalizeCurrentChildProcessLog(prev);
+            throw;
+        }
+        FinalizeCurrentChildProcessLog(prev);
+        if (!QFile::exists(txt))
+            SchemabankError(QStringLiteral("Cannot find file '") + txt +
+                            QStringLiteral("'\r\ndid the RFC work properly?"));
+    }
+    if (!IsTestRun())
+        NormalizeRFCFlatFile(txt, FileNeedsUTF8Conversion(txt));
+    FFileSourceOpen = false;
+    try {
+        WriteSchemaIni();
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Cannot write the RFC Schema File properly!\r\nError: ") + ErrorMessage(e));
+    }
+}
+
+// ---- Moving the rows --------------------------------------------------------------------------------
+
+QString TExtractorStepSAPBase::ModeText() const
+{
+    if (!SourceSAPViaRFC())
+        return QStringLiteral("Direct");
+    return QStringLiteral("RFC / ") + SAPRFCExtract_SubModeToStr(TalvexRepoSetting->SourceSAPRFCExtractSubMode);
+}
+
+QString TExtractorStepSAPBase::SourceTextForMessages() const
+{
+    if (SourceSAPViaRFC())
+        return QStringLiteral("Open: ") + RFCExtractTableName();
+    return HasSourceQuery() ? SourceQuery().SQLText().trimmed() : QString();
+}
+
+void TExtractorStepSAPBase::OpenSourceDataSet()
+{
+    try {
+        if (SourceSAPViaRFC()) {
+            QStringList columns;
+            for (const QString& line : FMapping)
+                columns << TSAPMappingLine::Parse(line).SourceColumn;
+            FSource = std::make_unique<TSAPFlatFileRows>(RFCExtractFileName(), columns, FlatFileNotNullFilterColumn());
+        } else {
+            if (!HasSourceQuery() || !SourceQuery().Connection())
+                SchemabankError(QStringLiteral("no source connection"));
+            FSource = std::make_unique<TSAPCursorRows>(SourceQuery().Connection()->Dac(), SourceQuery().SQLText());
+        }
+    } catch (const std::exception& e) {
+        FSource.reset();
+        SchemabankError(QStringLiteral("Cannot open source to extract!\r\n") + SourceTextForMessages() +
+                        QStringLiteral(" failed\r\nMgs: ") + ErrorMessage(e));
+    }
+}
+
+void TExtractorStepSAPBase::CloseSourceDataSet()
+{
+    FSource.reset();
+    if (HasSourceQuery())
+        SourceQuery().Close();
+}
+
+void TExtractorStepSAPBase::ExtractFromSource()
+{
+    const bool viaRFC = SourceSAPViaRFC();
+    const bool exportToFiles = viaRFC && TalvexRepoSetting->SourceSAPRFCExtractSubMode ==
+                                             TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+    auto removeFiles = [&] {
+        if (viaRFC) {
+            QFile::remove(RFCExtractFileName());
+            QFile::remove(SchemaIniFileName());
+        }
+    };
+    if (!exportToFiles) {
+        OpenSourceDataSet();
+        try {
+            if (!IsTestRun())
+                MoveSourceRowsToRepo();
+        } catch (...) {
+            CloseSourceDataSet();
+            removeFiles();
+            throw;
+        }
+        CloseSourceDataSet();
+        removeFiles();
+    } else if (!IsTestRun()) {
+        const QString dat = RFCDataFileName();
+        QFile::remove(dat);
+        if (!QFile::rename(RFCExtractFileName(), dat))
+            SchemabankError(QStringLiteral("Cannot rename '") + RFCExtractFileName() + QStringLiteral("' to '") + dat +
+                            u'\'');
+        LogInfo(QStringLiteral("SAP export file is written to: ") + dat);
+    }
+}
+
+void TExtractorStepSAPBase::BeforeMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (!DropIndexesDuringLoad() || !AEntObj)
+        return;
+    LogInfo(QStringLiteral("Drop Indexes"));
+    try {
+        TEnt::SQLDropAllButPKIndexes(*AEntObj, &RepoConnection());
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Failed to drop the indexes"), ErrorMessage(e));
+    }
+}
+
+void TExtractorStepSAPBase::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (DropIndexesDuringLoad() && AEntObj)
+        RecreateIndexes(*AEntObj);
+}
+
+void TExtractorStepSAPBase::RecreateIndexes(TEntityObjKW& AEntObj)
+{
+    LogInfo(QStringLiteral("Recreate Indexes"));
+    try {
+        TEnt::SQLCreateAllButPKIndexes(AEntObj, &RepoConnection());
+        return;
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Failed to create the indexes"), ErrorMessage(e));
+    }
+    QThread::sleep(10);
+    try {
+        TEnt::SQLDropAllButPKIndexes(AEntObj, &RepoConnection());
+    } catch (const std::exception&) {
+        // The second creation below tells whether the table is usable.
+    }
+    try {
+        TEnt::SQLCreateAllButPKIndexes(AEntObj, &RepoConnection());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Failed to create the indexes"), ErrorMessage(e));
+        throw;
+    }
+}
+
+void TExtractorStepSAPBase::MoveSourceRowsToRepo()
+{
+    struct TBinding
+    {
+        TAttributeLinkObjKW* Link;
+        int Column;
+        bool Text;
+    };
+    std::unique_ptr<TEntityObjKW> obj;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> stmts;
+    std::vector<TBinding> bindings;
+    QString table;
+    auto cleanup = [&] {
+        stmts.reset();
+        bindings.clear();
+        obj.reset();
+        AfterMoveCleanup();
+    };
+    try {
+        TSAPSourceRows& src = SourceDataSet();
+        obj = CreateRepoEntityObj();
+        if (obj) {
+            table = obj->Entity()->Name();
+            int min = 0, max = 0;
+            ParamArraySizes(min, max);
+            stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
+            stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                                     int ARetry, TADErrorAction& AAction) {
+                ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+            };
+            obj->SetAllAttrInActive();
+            obj->SetAllRequiredAttrActive();
+            for (const QString& line : FMapping) {
+                const TSAPMappingLine m = TSAPMappingLine::Parse(line);
+                if (m.RepoAttr == QLatin1String("?"))
+                    continue;
+                TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr);
+                if (!link)
+                    SchemabankError(QStringLiteral(
+                        "TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
+                link->SetActive(true);
+                bindings.push_back({link, src.ColumnIndex(m.SourceColumn), IsTextAttr(*link)});
+            }
+        }
+        BeforeMoveLoop(obj.get());
+        qint64 count = 0;
+        while (!src.Eof() && !IsTerminated()) {
+            ++count;
+            if (count % StatusEvery == 0 && CurrentLogTreeMessage())
+                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("current record No: ") +
+                                                              QString::number(count));
+            if (obj) {
+                obj->ClearAllAttrValues();
+                for (const TBinding& b : bindings) {
+                    const QVariant v = src.Value(b.Column);
+                    if (v.isNull())
+                        b.Link->Clear();
+                    else if (b.Text)
+                        b.Link->SetAsStringLimitedToDomLen(RTrimBlanks(v.toString()), false, 0);
+                    else
+                        b.Link->SetAsVariant(v);
+                }
+            }
+            bool skip = false;
+            MapSourceRow(obj.get(), skip, stmts.get());
+            if (!skip) {
+                if (obj)
+                    stmts->DBWriteDirect(*obj, TEntityObjDBWriteMode::objdbInsert);
+                AfterRowWritten(obj.get());
+            }
+            src.Next();
+        }
+        if (stmts)
+            stmts->ParamArrayApplyPendingExecutes();
+        LogInfo(table.isEmpty()
+                    ? QString::number(count) + QStringLiteral(" records extracted")
+                    : table + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" records extracted"));
+        AfterMoveLoop(obj.get());
+        if (obj)
+            LogRepoRecordCount(*obj);
+        if (CurrentLogTreeMessage())
+            CurrentLogTreeMessage()->UpdateListStatusText({});
+    } catch (const std::exception& e) {
+        if (stmts)
+            stmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step failed"));
+        cleanup();
+        SchemabankError(QStringLiteral("Extract failed!\r\nMode: ") + ModeText() + QStringLiteral("\r\nSource: ") +
+                        SourceTextForMessages() + QStringLiteral("\r\nTarget: ") + table + QStringLiteral("\r\nMgs: ") +
+                        ErrorMessage(e));
+    }
+    cleanup();
+}
+
+// ---- TExtractorSAPBase ------------------------------------------------------------------------------
+
+bool TExtractorSAPBase::NeedsSourceDBConnection() const
+{
+    return !TExtractorStepSAPBase::SourceSAPViaRFC();
+}
+
+bool TExtractorSAPBase::DoSourceConnectionCheck(QString& AErrorString, bool AForceTest)
+{
+    if (!TExtractorBase::DoSourceConnectionCheck(AErrorString, AForceTest))
+        return false;
+    if (!TExtractorStepSAPBase::SourceSAPViaRFC())
+        return true;
+    if (!TalvexRepoSetting->SourceSAPRFCExtractPathCheck(AErrorString))
+        return false;
+    const TSAPRFCExtract_SubMode mode = TalvexRepoSetting->SourceSAPRFCExtractSubMode;
+    if (mode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles && !AForceTest)
+        return true;
+    try {
+        ConnectSAPRFC();
+        DisconnectSAPRFC();
+        return true;
+    } catch (const std::exception& e) {
+        DisconnectSAPRFC();
+        AErrorString = ErrorMessage(e);
+        return false;
+    }
+}
+
+void TExtractorSAPBase::BeforeRun()
+{
+    TExtractorBase::BeforeRun();
+    if (TExtractorStepSAPBase::SourceSAPViaRFC() && ExtractorSteps().RequestSourceConnectionCheck() &&
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode != TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles)
+        ConnectSAPRFC();
+}
+
+void TExtractorSAPBase::AfterRun()
+{
+    if (TExtractorStepSAPBase::SourceSAPViaRFC())
+        DisconnectSAPRFC();
+    TExtractorBase::AfterRun();
+}
+
+void TExtractorSAPBase::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
+{
+    TExtractorBase::BeforeStep(AStep, AContinue);
+    // The reorganisation step is known by its caption: its class may live elsewhere.
+    if (TExtractorStepSAPBase::SourceSAPViaRFC() && AStep &&
+        AStep->DescriptionText() == QLatin1String("Reorganisation of Repository after Extract")) {
+        DisconnectSAPRFC();
+        if (IsExportSourceToFilesRun())
+            AContinue = false;
+    }
+}
+
+bool TExtractorSAPBase::IsExportSourceToFilesRun() const
+{
+    return TExtractorStepSAPBase::SourceSAPViaRFC() &&
+           TalvexRepoSetting->SourceSAPRFCExtractSubMode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+}
+
+void TExtractorSAPBase::ConnectSAPRFC()
+{
+    const QString name = TalvexRepoSetting ? TalvexRepoSetting->SourceSAPRFCFuncName : QString();
+    try {
+        if (!RFCConnectFunc())
+            SchemabankError(QStringLiteral("no SAP RFC connectivity installed"));
+        RFCConnectFunc()(true);
+        FSAPRFCConnected = true;
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: ") + name +
+                        QStringLiteral("\r\nError: ") + ErrorMessage(e));
+    }
+}
+
+void TExtractorSAPBase::DisconnectSAPRFC()
+{
+    if (!FSAPRFCConnected)
+        return;
+    FSAPRFCConnected = false;
+    if (RFCConnectFunc())
+        RFCConnectFunc()(false);
+}

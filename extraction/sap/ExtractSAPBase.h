@@ -1,0 +1,173 @@
+#pragma once
+// The base of every SAP and SAP BW step and extractor. A SAP step describes its source columns once as
+// mapping lines ("DD_DOMAINNAME=DOMNAME;TEXT Width 30"); the base builds the SELECT list for the SQL way,
+// the column description ("schema.ini") for extract files, binds the columns to the step's repository row
+// and moves the rows in bulk. The file way reads the tab-delimited extract files the SAP function module
+// writes (or load files kept from an earlier export); calling the function module itself needs the SAP
+// connection, which is reached through an installable hook.
+#include "ExtractBase.h"
+#include "TalvexObj.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TAttributeLinkObjKW;
+class TExtractorSAPBase;
+
+// The open source of a SAP step: the source query or an extract file, read forward only.
+class TSAPSourceRows
+{
+public:
+    virtual ~TSAPSourceRows() = default;
+    virtual bool Eof() const = 0;
+    virtual void Next() = 0;
+    // The column's position; a missing column raises the field-not-found error naming it.
+    virtual int ColumnIndex(const QString& AName) const = 0;
+    virtual QVariant Value(int AIndex) const = 0;
+    QString Text(int AIndex) const { return Value(AIndex).toString(); }
+};
+
+// Reads an extract file as the text driver would under the step's "schema.ini": tab-separated columns in
+// the order of the mapping lines, no header, no text delimiter, ANSI text; rows whose filter column is
+// empty are passed over ("DEVCLASS <> null").
+class TSAPFlatFileRows : public TSAPSourceRows
+{
+public:
+    TSAPFlatFileRows(const QString& AFileName, QStringList AColumns, const QString& AFilterNotNullColumn);
+    bool Eof() const override { return FEof; }
+    void Next() override;
+    int ColumnIndex(const QString& AName) const override;
+    QVariant Value(int AIndex) const override;
+
+private:
+    bool ReadLine();
+    QFile FFile;
+    QStringList FColumns;
+    int FFilterColumn = -1;
+    QStringList FValues;
+    bool FEof = true;
+};
+
+// The SAP function module that writes one extract file: installed by the SAP connectivity (the call needs
+// the RFC connection). AParams are the importing parameters by name.
+using TSAPRFCCallFunc =
+    std::function<void(const QString& AFunctionName, const QList<QPair<QString, QString>>& AParams)>;
+void SetSAPRFCCallFunc(TSAPRFCCallFunc AFunc);
+// Opening and closing the RFC connection for a run; without an installed hook connecting fails.
+using TSAPRFCConnectFunc = std::function<void(bool AConnect)>;
+void SetSAPRFCConnectFunc(TSAPRFCConnectFunc AFunc);
+
+// Splits a mapping line into its parts (see the header comment); missing parts are empty.
+struct TSAPMappingLine
+{
+    QString RepoAttr;
+    QString SourceExpr;
+    QString SourceColumn;
+    QString DriverType;
+    static TSAPMappingLine Parse(const QString& ALine);
+};
+
+class TExtractorStepSAPBase : public TExtractorStepConnectToSourceBase
+{
+public:
+    TExtractorStepSAPBase();
+    ~TExtractorStepSAPBase() override;
+
+    TExtractorSAPBase* SAPExtractor() const;
+
+    // The table-class condition of the dictionary SELECTs.
+    virtual QString TableClassSQLCondition(const QString& AAlias) const = 0;
+    virtual void WriteSchemaIni();
+    virtual void ParamArraySizes(int& AMin, int& AMax) const;
+    virtual void BeforeMoveLoop(TEntityObjKW* AEntObj);
+    virtual void MapSourceRow(TEntityObjKW* /*AEntObj*/, bool& /*ASkip*/, TDBArrayStmtsForEntObjKW* /*AArrayStmts*/) {}
+    virtual void AfterRowWritten(TEntityObjKW* /*AEntObj*/) {}
+    virtual void AfterMoveLoop(TEntityObjKW* AEntObj);
+    virtual void AfterMoveCleanup() {}
+    virtual bool DropIndexesDuringLoad() const { return true; }
+    // The class of the repository rows the step writes; nullptr: the step writes nothing itself.
+    virtual const TEntityObjClassKW* RepoEntityObjClass() const = 0;
+    // The class name, from which the extract area and file names come.
+    QString StepClassName() const;
+    // The filter of the extract file ("DEVCLASS <> null"): the column that must not be empty, or empty.
+    virtual QString FlatFileNotNullFilterColumn() const { return {}; }
+
+    QString SourceSelectList(const QString& AAlias) const;
+    static QString AS4LocalActiveCondition(const QString& AAlias);
+    QString SourceLanguageCondition(const QString& AAlias,
+                                    const QString& ALangColumn = QStringLiteral("DDLANGUAGE")) const;
+    // The run's SAP language ids, quoted and joined by ",".
+    QString SourceLanguageIds() const;
+    static QString AliasPrefix(const QString& AAlias);
+    QString RepoEntityName() const;
+    std::unique_ptr<TEntityObjKW> CreateRepoEntityObj() const;
+    TSAPSourceRows& SourceDataSet() const;
+    void PrepareRFCFlatFile();
+    void ExtractFromSource();
+    QString UniqueStepShortName() const;
+    QString RFCExtractPath() const;
+    QString RFCExtractFileName() const;
+    QString RFCExtractTableName() const;
+    QString RFCDataFileName() const;
+    QString SchemaIniFileName() const;
+    // Whether the repository setting reads SAP through extract files.
+    static bool SourceSAPViaRFC();
+
+    static bool SAPFlagIsX(const QString& AValue) { return AValue == QLatin1String("X"); }
+    static TDD_RelatCardinalityType SAPCardinalityToRelatCardinality(const QString& ALeft, const QString& ARight);
+    static bool IsRegularSAPName(const QString& AName);
+    static QString PackTypeLenDec(const QString& AType, const QString& ALength, const QString& ADecimals);
+    static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
+    // Rewrites an extract file: lines ended by CR LF, blank lines dropped, UTF-8 lines converted to ANSI
+    // when AConvertUTF8 (see the Part); raises when a line grows beyond 10000 bytes.
+    void NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8);
+    // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
+    static bool FileNeedsUTF8Conversion(const QString& AFileName);
+
+    // Cuts the descriptions of a description row to their columns (in bytes for a UTF-8 repository).
+    static void LimitDescTextsToColumnLength(TEntityObjKW& AEntObj);
+    // The language rule: DD_LANGUAGE_ID from the SAP key to the repository id, then the text lengths.
+    void ApplyLanguageRule(TEntityObjKW& AEntObj) const;
+    // The current source row's text of a column looked up once (cached by the caller in APos).
+    QString SourceText(int& APos, const QString& AColumn) const;
+
+    // The step's mapping lines; filled by DoExtract.
+    QStringList FMapping;
+
+protected:
+    // The SQL text after "SELECT " + the select list; DoExtract of the SAP steps builds the statement.
+    void DoSAPExtract(const QString& AFromWhereOrderBy);
+
+private:
+    void MoveSourceRowsToRepo();
+    void RecreateIndexes(TEntityObjKW& AEntObj);
+    QString ModeText() const;
+    QString SourceTextForMessages() const;
+    void OpenSourceDataSet();
+    void CloseSourceDataSet();
+
+    std::unique_ptr<TSAPSourceRows> FSource;
+    bool FFileSourceOpen = false;
+};
+
+// The base of the SAP extractors: owns the RFC connection for the run.
+class TExtractorSAPBase : public TExtractorBase
+{
+public:
+    bool NeedsSourceDBConnection() const override;
+    bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest) override;
+    void BeforeRun() override;
+    void AfterRun() override;
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
+    bool IsExportSourceToFilesRun() const override;
+
+    void ConnectSAPRFC();
+    void DisconnectSAPRFC();
+    bool SAPRFCConnected() const { return FSAPRFCConnected; }
+
+private:
+    bool FSAPRFCConnected = false;
+};

@@ -1,0 +1,626 @@
+// The SAP R/3 extractor: its step list, the helpers of its steps, the extract-file rewriting, and whole runs
+// from the sample SAP source (a copy of bin/Samples/SAPSample.db) into a new SQLite repository.
+#include "sap/ExtractSAP.h"
+#include "ExtractStepRegistry.h"
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractionFixture.h"
+
+#include "ScriptedDialogs.h"
+#include "TalvexObj.h"
+#include "TestSupport.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwLogTreeMsg.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using talvex::test::ScriptedMessageBoxes;
+using A = TExtractorDDArea;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+// The run ends before the reorganisation, as a run that only exports into files does: what the loading steps
+// wrote stays as they wrote it (the reorganisation prunes empty tree branches, among other things).
+class TExtractorSAPWithoutReorganisation : public TExtractorSAP
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSAP::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+            AContinue = false;
+    }
+};
+
+class SAPExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        int no = 0;
+        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
+        no = ++pdm.Repos;
+        dm = pdm.Dm.get();
+        RegisterExtractSAPClasses();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("SAP Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SAPSRC";
+        s.SourceSAPViaRFC = false;
+        s.SourceSAPRFCExtractPath = dir.path();
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.SaveAsNewRepoSetting(s);
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                ->OpenRepoDB(dm->dbRepo(), true);
+        }
+        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        dm->DBRepoClose();
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    std::unique_ptr<TExtractorSAP> NewExtractor() const
+    {
+        auto e = std::make_unique<TExtractorSAP>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        return e;
+    }
+    bool Run(TExtractorSAP& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        return e.RunExtract();
+    }
+    void ExecSource(const QString& sql) const
+    {
+        TADxConnectionKW con("SrcEdit");
+        con.SetConnectionName("SAPSRCEDIT");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        con.Open();
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(sql);
+        q.ExecSQL();
+    }
+    QStringList Rows(const QString& sql) const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            QStringList cols;
+            for (int i = 0; i < q.Fields().Count(); ++i)
+                cols << q.Fields()[i].AsString();
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
+                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
+        }
+        return out;
+    }
+    // Every DD_ table's rows in a fixed order (the settings hold times and are left out).
+    QStringList Dump() const
+    {
+        QStringList out;
+        for (const char* t : {"DD_LANGUAGE",
+                              "DD_DOMAIN",
+                              "DD_DOMAIN_DESC",
+                              "DD_DOMAINVALUE",
+                              "DD_DOMAINVALUE_DESC",
+                              "DD_DATAELEMENT",
+                              "DD_DATAELEMENT_DESC",
+                              "DD_TABLE",
+                              "DD_TABLE_DESC",
+                              "DD_FIELD",
+                              "DD_FIELD_DESC",
+                              "DD_INDEX",
+                              "DD_INDEXITEM",
+                              "DD_RELATIONSHIP",
+                              "DD_RELATIONSHIPITEM",
+                              "DD_VIEW",
+                              "DD_VIEW_DESC",
+                              "DD_VIEWFIELD",
+                              "DD_TREE",
+                              "DD_TREE_DESC",
+                              "DD_TREENODE",
+                              "DD_TREENODE_DESC",
+                              "DD_TREESTRUCT",
+                              "DD_TREENODE_TABLE",
+                              "DD_TREENODE_VIEW",
+                              "DD_TREENODECLASS",
+                              "DD_TREENODECLASS_DESC"}) {
+            const QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            QStringList sorted = rows;
+            sorted.sort();
+            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
+            out << sorted;
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+} // namespace
+
+// ---- Helpers ----------------------------------------------------------------------------------------
+
+TEST(SAPStepHelpers, MappingLinesSplitIntoTheirParts)
+{
+    struct Case
+    {
+        const char* line;
+        const char* attr;
+        const char* expr;
+        const char* column;
+        const char* type;
+    } cases[] = {
+        {"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DOMAINNAME", "", "DOMNAME", "TEXT Width 30"},
+        {"SHORT_DESC|CTEXT=DDTEXT;TEXT Width 60", "SHORT_DESC", "CTEXT", "DDTEXT", "TEXT Width 60"},
+        {"?=KEYFLAG;TEXT Width 1", "?", "", "KEYFLAG", "TEXT Width 1"},
+        {"POSIT=POSITION", "POSIT", "", "", ""},
+        {"nothing", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const TSAPMappingLine m = TSAPMappingLine::Parse(QLatin1String(c.line));
+        EXPECT_EQ(m.RepoAttr, QLatin1String(c.attr)) << c.line;
+        EXPECT_EQ(m.SourceExpr, QLatin1String(c.expr)) << c.line;
+        EXPECT_EQ(m.SourceColumn, QLatin1String(c.column)) << c.line;
+        EXPECT_EQ(m.DriverType, QLatin1String(c.type)) << c.line;
+    }
+    // A terminator beyond 255 characters counts as missing.
+    EXPECT_EQ(TSAPMappingLine::Parse("A=" + QString(300, u'X') + ";TEXT").SourceColumn, QString());
+}
+
+TEST(SAPStepHelpers, NamesCardinalitiesTypesAndTableClasses)
+{
+    using S = TExtractorStepSAPBase;
+    EXPECT_TRUE(S::IsRegularSAPName("MATNR"));
+    for (const char* bad : {"", "   ", "$KUNNR", "%X", "&Y", "*", "-ZZ", ".INCLUDE"})
+        EXPECT_FALSE(S::IsRegularSAPName(QLatin1String(bad))) << bad;
+    using C = TDD_RelatCardinalityType;
+    EXPECT_EQ(S::SAPCardinalityToRelatCardinality("1", "1"), C::dd_relat_cardin_type_E1);
+    EXPECT_EQ(S::SAPCardinalityToRelatCardinality("1", "c"), C::dd_relat_cardin_type_1M);
+    EXPECT_EQ(S::SAPCardinalityToRelatCardinality("1", "N"), C::dd_relat_cardin_type_Z1);
+    EXPECT_EQ(S::SAPCardinalityToRelatCardinality("1", "CN"), C::dd_relat_cardin_type_ZM);
+    EXPECT_EQ(S::SAPCardinalityToRelatCardinality("C", "1"), C::dd_relat_cardin_type_ZM);
+    EXPECT_EQ(S::PackTypeLenDec("CH;AR", "12", "0"), "CHAR;12;0");
+    QString type;
+    int len = 0, dec = 0;
+    S::UnpackTypeLenDec("NUMC;x", type, len, dec);
+    EXPECT_EQ(type, "NUMC");
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(dec, 0);
+    S::UnpackTypeLenDec("DEC;15;2", type, len, dec);
+    EXPECT_EQ(len, 15);
+    EXPECT_EQ(dec, 2);
+    using T = TDD_TableType;
+    EXPECT_EQ(TExtractorStepSAP::TableClassToTableType("POOL"), T::dd_tabletype_SAPPool);
+    EXPECT_EQ(TExtractorStepSAP::TableClassToTableType("CLUSTER"), T::dd_tabletype_SAPCluster);
+    EXPECT_EQ(TExtractorStepSAP::TableClassToTableType("transp"), T::dd_tabletype_Transp);
+    EXPECT_EQ(TExtractorStepSAP::TableClassToTableType("POOL "), T::dd_tabletype_Transp);
+}
+
+TEST(SAPStepHelpers, DataElementTextRule)
+{
+    struct Case
+    {
+        const char *ddtext, *s, *m, *l, *shortDesc, *longDesc;
+    } cases[] = {
+        {"Dd", "S", "Medium", "Exactly twenty chars", "Exactly twenty chars",
+         "Screen-Texts: S | Medium | Exactly twenty chars\r\nDD Text: Dd"},
+        {"Dd", "S", "Medium", "Exactly twenty-one ch", "Medium",
+         "Screen-Texts: S | Medium | Exactly twenty-one ch\r\nDD Text: Dd"},
+        {" Dd ", " S ", " ", " ", "S", "Screen-Texts: S | \r\nDD Text: Dd"},
+        {"Dd", "", "", "", "Dd", "Screen-Texts: \r\nDD Text: Dd"},
+        {" ", " ", " ", " ", "ZZ_NOTEXT", "Screen-Texts: \r\nDD Text: "},
+    };
+    for (const Case& c : cases) {
+        QString shortDesc, longDesc;
+        TExtractorStepSAP_DD04T::BuildTexts("ZZ_NOTEXT", c.ddtext, c.s, c.m, c.l, shortDesc, longDesc);
+        EXPECT_EQ(shortDesc, QLatin1String(c.shortDesc)) << c.l;
+        EXPECT_EQ(longDesc, QLatin1String(c.longDesc)) << c.l;
+    }
+}
+
+TEST(SAPStepHelpers, DocumentationLines)
+{
+    using D = TExtractorStepSAP_DOKTL;
+    EXPECT_EQ(D::CleanDocLine("&DEFINITION&"), "\r\n");
+    EXPECT_EQ(D::CleanDocLine("&"), "\r\n");
+    EXPECT_EQ(D::CleanDocLine(""), "\r\n");
+    EXPECT_EQ(D::CleanDocLine("   "), "   ");
+    EXPECT_EQ(D::CleanDocLine("the <ZK>word</> only"), "the word only");
+    EXPECT_EQ(D::CleanDocLine("an open <tag"), "an open <tag");
+}
+
+// ---- Extract files ----------------------------------------------------------------------------------
+
+class SAPExtractFiles : public SAPExtraction
+{
+protected:
+    QByteArray Normalize(const QByteArray& bytes)
+    {
+        const QString file = dir.filePath("DD01L.txt");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        auto e = NewExtractor();
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(
+            file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
+        QFile r(file);
+        EXPECT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QFile::exists(file + "_$$$"));
+        return r.readAll();
+    }
+};
+
+TEST_F(SAPExtractFiles, LinesEndingsBlankLinesAndUTF8)
+{
+    EXPECT_EQ(Normalize("A\tB\r\nC\n\n   \nD\rE"), QByteArray("A\tB\r\nC\r\nD\r\nE\r\n"));
+    // Pure ASCII stays; UTF-8 text becomes the ANSI code page; one invalid sequence keeps the whole file.
+    EXPECT_EQ(Normalize("plain\n"), QByteArray("plain\r\n"));
+    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
+                        "e\n"),
+              QByteArray("Gr\xf6\xdf"
+                         "e\r\n"));
+    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
+                        "e\nbad \xff\n"),
+              QByteArray("Gr\xc3\xb6\xc3\x9f"
+                         "e\r\nbad \xff\r\n"));
+}
+
+TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
+{
+    const QString file = dir.filePath("DD01L.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(10001, 'x'));
+    f.close();
+    auto e = NewExtractor();
+    try {
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(file, false);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("do not contain any LineFeeds")) << e.what();
+    }
+}
+
+TEST_F(SAPExtractFiles, LoadFromFilesReadsTheKeptExtract)
+{
+    TalvexRepoSetting->SourceSAPViaRFC = true;
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    auto e = NewExtractor();
+    ASSERT_EQ(e->ExtractorSteps().ExtractorStepsCount(), 45) << "the file way adds DOKTL";
+    EXPECT_NE(e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DOKTL>(), nullptr);
+    // Only the domain step and the steps before it run.
+    bool past = false;
+    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(!past);
+        if (dynamic_cast<TExtractorStepSAP_DD01L*>(s))
+            past = true;
+    }
+    QFile dat(dir.filePath("DD01L.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("MANDT\tCLNT\t000003\t000000\t\nMATNR\tCHAR\t000018\t000000\tMARA\n\nZZ_GR\xc3\x96\xc3\x9f"
+              "E\tCHAR\t000004\t000000\t\n");
+    dat.close();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME || ':' || COALESCE(DD_LOOKUP_ENTITYNAME, '') FROM DD_DOMAIN "
+                  "ORDER BY DD_DOMAINNAME"),
+              QString::fromUtf8("MANDT:,MATNR:MARA,ZZ_GR\xc3\x96\xc3\x9f"
+                                "E:"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("DD01L.dat"))) << "the load file stays";
+    EXPECT_FALSE(QFile::exists(dir.filePath("DD01L.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("schema.ini")));
+    TalvexRepoSetting->SourceSAPViaRFC = false;
+}
+
+// ---- The extractor ----------------------------------------------------------------------------------
+
+TEST_F(SAPExtraction, StepListAndGrantList)
+{
+    auto e = NewExtractor();
+    const TExtractorStepList& steps = e->ExtractorSteps();
+    ASSERT_EQ(steps.ExtractorStepsCount(), 44) << "the SQL way has no DOKTL step";
+    EXPECT_EQ(steps.GetStepByClass<TExtractorStepSAP_DOKTL>(), nullptr);
+    EXPECT_EQ(steps.ExtractorSteps(6)->DescriptionText(), "DD01L / Domain");
+    EXPECT_EQ(steps.ExtractorSteps(15)->DescriptionText(), "DD03L / Field");
+    EXPECT_EQ(steps.ExtractorSteps(35)->DescriptionText(), "TREE2_PROG / SAP Application Tree (Programs)");
+    EXPECT_EQ(steps.ExtractorSteps(42)->DescriptionText(), "Reorganisation of Repository after Extract");
+    EXPECT_FALSE(steps.ExtractorSteps(43)->Selected()) << "the extended relationships are not selected";
+    EXPECT_EQ(steps.GetStepByClass<TExtractorStepSAP_Tree2_TDEVC>()->UniqueStepShortName(), "TREE2_TDEVC");
+    for (int i = 1; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_LE(static_cast<int>(steps.ExtractorSteps(i - 1)->ExtractorRestartArea()),
+                  static_cast<int>(steps.ExtractorSteps(i)->ExtractorRestartArea()))
+            << i;
+    auto grants = e->SourceGrantTableNameList();
+    ASSERT_EQ(grants->size(), 28);
+    EXPECT_EQ(grants->front(), "DD01L");
+    EXPECT_EQ(grants->back(), "D010TAB");
+    EXPECT_FALSE(grants->contains("DOKTL"));
+    // The factory of the ERP type makes this class.
+    EXPECT_NE(dynamic_cast<TExtractorSAP*>(ExtractorClassForERPType(TERPType::ERPTypeSAP)().get()), nullptr);
+}
+
+TEST_F(SAPExtraction, AnUnregisteredStepClassFailsWhenItRuns)
+{
+    auto step =
+        std::make_unique<TExtractorStep_NotRegistered>("TExtractorStep_NoSuchStep", "No such step", A::ext_dd_reorg);
+    EXPECT_EQ(step->DescriptionText(), "No such step");
+    EXPECT_EQ(step->ExtractorRestartArea(), A::ext_dd_reorg);
+    try {
+        step->DoExtract();
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("TExtractorStep_NoSuchStep"));
+    }
+}
+
+TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
+{
+    std::unique_ptr<TExtractorSAP> e = std::make_unique<TExtractorSAPWithoutReorganisation>();
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    const QStringList warnings = Entries(*e, R::ltrWarning);
+
+    // Domains, their fixed values: the null key and the collision retried as <A>; the ten-character one skipped.
+    EXPECT_EQ(One("SELECT DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME='ZZ_NULLVAL' ORDER BY POSIT"),
+              "<null>,01");
+    EXPECT_EQ(One("SELECT DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME='ZZ_DUPVAL' ORDER BY POSIT"),
+              "A,<A>,LONGCODE10");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME IN ('ZZ_NODOM','ZZ_INACTIVE')"), "0");
+
+    // Generic data element of a field without one; generic domain of a data element without one.
+    const QString generic =
+        One("SELECT DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME='MARA' AND DD_FIELDNAME='ZZBUILTIN'");
+    EXPECT_TRUE(generic.startsWith("<GENERIC_DATAELEMENT_NUMC_16")) << generic.toStdString();
+    EXPECT_EQ(One("SELECT DD_ORIGIN FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='" + generic + "'"), "GE");
+    EXPECT_TRUE(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ_GENDOM'")
+                    .startsWith("<GENERIC_DOMAIN_CHAR_12"));
+
+    // The DD04T text rule.
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_LANGUAGE_ID='E' AND DD_DATAELEMENTNAME IN "
+                  "('ZZ_LTXT20','ZZ_LTXT21','ZZ_ONLYS','ZZ_NOTEXT') ORDER BY DD_DATAELEMENTNAME"),
+              "Exactly twenty chars,Medium label,ZZ_NOTEXT,Short only");
+
+    // Tables and fields.
+    EXPECT_EQ(
+        One("SELECT DD_TABLENAME || ':' || DD_TABLETYPE FROM DD_TABLE WHERE DD_TABLENAME IN ('A004','KONV','MARA') "
+            "ORDER BY 1"),
+        "A004:P,KONV:C,MARA:T");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('KAPOL','SYST','ZZOLD')"), "0");
+    EXPECT_EQ(
+        One("SELECT KEY_FLAG || MANDATORY || POSIT FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME='MANDT'"),
+        "YY1");
+    EXPECT_EQ(
+        One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='KNA1' AND DD_FIELDNAME IN ('.INCLUDE','-ZZDUMMY')"),
+        "0");
+    EXPECT_EQ(One("SELECT DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='VBAK' AND DD_INDEXNAME='Z01'"), "A");
+    // A text of a field that does not exist is dropped with a warning.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_FIELDNAME='ZZGONE'"), "0");
+    EXPECT_EQ(warnings.filter("field description cannot be added / missing table: 'KNA1' field: 'ZZGONE'").size(), 1);
+
+    // View fields: "*" takes the view field name when the base table has that field.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME='MTART'"),
+              "MTART");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWNAME='MARAV' AND DD_VIEWFIELDNAME IN "
+                  "('ZZNOFIELD','.APPEND')"),
+              "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW WHERE DD_VIEWNAME IN ('V_TVKO','ZZOLDV')"), "0");
+
+    // Foreign keys: cardinalities, the system-field member, constants and generic members.
+    EXPECT_EQ(
+        One("SELECT DD_PARENT_TABLENAME || ':' || DD_CARDINALITY FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='T001' "
+            "ORDER BY DD_PARENT_TABLENAME"),
+        "T002:1M,T005:ZM,TCURC:Z1");
+    EXPECT_EQ(
+        One("SELECT I.POSIT || ':' || I.DD_PARENT_FIELDNAME || ':' || COALESCE(I.DD_CHILD_FIELDNAME,'') || ':' || "
+            "COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+            "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='TVKOT' ORDER BY I.POSIT"),
+        "1:MANDT:MANDT:SYST->MANDT,2:VKORG:VKORG:");
+    EXPECT_EQ(
+        One("SELECT COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'') FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+            "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='A004' ORDER BY I.POSIT")
+            .contains("'A'"),
+        true);
+    // Out of sync: deleted with one warning each; no item is left behind.
+    EXPECT_EQ(
+        One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE (DD_CHILD_TABLENAME='VBAP' AND DD_PARENT_TABLENAME='TVPT') "
+            "OR DD_PARENT_TABLENAME='ZZBADKEY'"),
+        "0");
+    EXPECT_EQ(warnings.filter("items out of sync").filter("Child_Table: VBAP Field: PSTYV").size(), 1)
+        << warnings.join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I WHERE NOT EXISTS (SELECT 1 FROM DD_RELATIONSHIP R WHERE "
+                  "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID)"),
+              "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+                  "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='VBPA' AND "
+                  "R.DD_PARENT_TABLENAME='VBAP'"),
+              "2");
+
+    // Tree 1: root > FI > FI-GL > FI-GL-GL; the odd position ids; the extra node and its texts.
+    auto nodeOf = [&](const QString& pos) {
+        return One("SELECT DD_TREENODE_ID FROM DD_TREENODE WHERE DD_TREE_ID=1 AND DD_TREENODECLASS_ID=1 AND "
+                   "TEMP_EXTRACT_INFO2='" +
+                   pos + "'");
+    };
+    auto parentOf = [&](const QString& pos) {
+        return One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + nodeOf(pos));
+    };
+    EXPECT_EQ(parentOf("FI"), "1");
+    EXPECT_EQ(parentOf("FI-GL"), nodeOf("FI"));
+    EXPECT_EQ(parentOf("FI-GL-GL"), nodeOf("FI-GL"));
+    EXPECT_EQ(parentOf("FI-XX-YY"), nodeOf("FI"));
+    EXPECT_EQ(parentOf("CA-XYZ-ABC"), "1");
+    EXPECT_EQ(parentOf("ABCDEFGHIJ"), nodeOf("ZZ|$$"));
+    EXPECT_EQ(parentOf("ABCDEFGHI"), "1");
+    EXPECT_EQ(parentOf("-LEAD"), "");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_TREENODE_ID=" + nodeOf("ZZ|$$") +
+                  " ORDER BY DD_LANGUAGE_ID"),
+              "ZZ|$$ / Generic,ZZ|$$ / Generic");
+    EXPECT_EQ(
+        One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_LANGUAGE_ID='E' AND DD_TREENODE_ID=" +
+            nodeOf("FI-GL")),
+        "FI-GL / General Ledger Accounting");
+    const QString noComp =
+        One("SELECT DD_TREENODE_ID FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='ZZ_NOCOMP'");
+    EXPECT_EQ(One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + noComp),
+              nodeOf("ZZ|$$"));
+    EXPECT_EQ(
+        One("SELECT SHORT_DESC FROM DD_TREENODE_DESC N JOIN DD_TREENODE T ON T.DD_TREE_ID=N.DD_TREE_ID AND "
+            "T.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE T.DD_TREE_ID=2 AND T.TEMP_EXTRACT_INFO1='ZZ_NOTEXT' ORDER BY "
+            "N.DD_LANGUAGE_ID"),
+        "ZZ_NOTEXT,ZZ_NOTEXT / Package text only in English");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE TEMP_EXTRACT_INFO1='ZZ_EMPTY'"), "0");
+    EXPECT_GT(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREE_ID=2").toInt(), 0);
+    EXPECT_GT(One("SELECT COUNT(*) FROM DD_TREENODE WHERE DD_TREE_ID=2 AND DD_TREENODECLASS_ID=4").toInt(), 0);
+}
+
+TEST_F(SAPExtraction, ASecondExtractionGivesTheSameRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList first = Dump();
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList second = Dump();
+    EXPECT_GT(first.size(), 1000);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(SAPExtraction, AMissingSourceTableOrColumnStopsTheStepNamingIt)
+{
+    struct Case
+    {
+        const char* sql;
+        const char* name;
+        const char* step;
+    } cases[] = {{"ALTER TABLE DD01L DROP COLUMN ENTITYTAB", "ENTITYTAB", "DD01L / Domain"},
+                 {"DROP TABLE DD07T", "DD07T", "DD07T / Domain Values Description"}};
+    for (const Case& c : cases) {
+        dm->dbSource().Close();
+        QFile::remove(dir.filePath("src.sqlite"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ExecSource(QLatin1String(c.sql));
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e));
+        const QStringList errors = Entries(*e, R::ltrError);
+        EXPECT_FALSE(errors.filter(QLatin1String(c.name)).isEmpty()) << errors.join('\n').toStdString();
+        // The run stopped in that step: nothing after it was loaded.
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), "0");
+    }
+}
+
+TEST_F(SAPExtraction, FieldRepairCreatesTheMissingDataElementAndRetries)
+{
+    auto e = NewExtractor();
+    auto* step = e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD03L>();
+    TDD_Field fld;
+    fld.SetDD_TABLENAME("MARA");
+    fld.SetDD_FIELDNAME("ZZOLDDE");
+    fld.SetDD_DATAELEMENTNAME("ZZ_NO_DE");
+    fld.SetTEMP_EXTRACT_INFO1("CHAR;40;0");
+    TADErrorAction action = TADErrorAction::eaFail;
+    bool suppress = false;
+    step->RepairParamArrayRow(fld, "no data element", 0, action, suppress);
+    EXPECT_EQ(action, TADErrorAction::eaRetry);
+    EXPECT_EQ(fld.DD_DATAELEMENTNAME(), "<GENERIC_DATAELEMENT_CHAR_40>");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='<GENERIC_DATAELEMENT_CHAR_40>'"), "1");
+    step->RepairParamArrayRow(fld, "still failing", 1, action, suppress);
+    EXPECT_EQ(action, TADErrorAction::eaSkip);
+}
+
+TEST_F(SAPExtraction, TestRunOpensEveryStatementAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
+}
+
+TEST_F(SAPExtractFiles, LongDataElementTextsFromTheDocumentationFile)
+{
+    TalvexRepoSetting->SourceSAPViaRFC = true;
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    auto e = NewExtractor();
+    // The preparation steps and the documentation step only.
+    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(i < 6 || dynamic_cast<TExtractorStepSAP_DOKTL*>(s));
+    }
+    for (const char* sql : {"INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                            "('MATNR','E','Material')",
+                            "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                            "('KUNNR','E','Customer')"}) {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QLatin1String(sql));
+        q.ExecSQL();
+    }
+    QFile dat(dir.filePath("DOKTL.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("KUNNR\tE\t0001\t000001\tU1\t&DEFINITION&\n"
+              "KUNNR\tE\t0001\t000002\tAS\tKey of the <ZK>customer</>\n"
+              "MATNR\tE\t0001\t000001\tAS\tKey of the material\n"
+              "MATNR\tD\t0001\t000001\tAS\tSchluessel des Materials\n");
+    dat.close();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME || '=' || LONG_DESC FROM DD_DATAELEMENT_DESC ORDER BY 1"),
+              "KUNNR=Key of the customer,MATNR=Key of the material")
+        << "the symbol line adds only a break that is trimmed; no German row exists, so none is written";
+    TalvexRepoSetting->SourceSAPViaRFC = false;
+}
