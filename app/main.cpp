@@ -15,6 +15,7 @@
 #include "kwLook.h"
 #include "main/fMain.h"
 #include "main/fSplash.h"
+#include "repository/fRepositorySelect.h"
 #include "settings/TalvexProgSettings.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         actions = std::make_unique<TdmFrmTalvexActions>();
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
+        actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);
