@@ -17,6 +17,7 @@
 #include "main/fSplash.h"
 #include "repository/fRepositorySelect.h"
 #include "settings/TalvexProgSettings.h"
+#include "windows/fRepositoryImpExp.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -98,6 +99,12 @@ int main(int argc, char** argv)
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport) {
+            TfrmRepositoryImpExp window(QApplication::activeWindow());
+            window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import
+                                : TRepositoryImpExpMode::RepoImpExpMode_Export);
+            S_ShowModal(window);
+        };
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);
