@@ -55,6 +55,8 @@ int PrintDialog(QDialog& dialog)
 {
     if (auto* help = dynamic_cast<TfrmApplStartParamKW*>(&dialog))
         Print(stdout, help->Text());
+    else
+        Print(stdout, QStringLiteral("Window: ") + dialog.windowTitle() + u'\n');
     return QDialog::Rejected;
 }
 
