@@ -12,7 +12,6 @@
 #include "settings/TalvexRepoSettings.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -24,6 +23,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TRepositorySelectHooksKW TfrmRepositorySelect::Hooks;
 
@@ -63,20 +63,21 @@ TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
         a->setStatusTip(AHint);
         return a;
     };
-    actOpen = newAction("actOpen", QStringLiteral("Open"), QStringLiteral("Opens the selected repository"),
-                        "document-open");
+    actOpen =
+        newAction("actOpen", QStringLiteral("Open"), QStringLiteral("Opens the selected repository"), "document-open");
     actNew = newAction("actNew", QStringLiteral("New"), QStringLiteral("Create a new repository"), "document-new");
     actNew->setShortcut(QKeySequence(Qt::Key_Insert));
     actEdit = newAction("actEdit", QStringLiteral("Edit"), QStringLiteral("Edit the selected repository settings"),
                         "document-properties");
     actCopy = newAction("actCopy", QStringLiteral("Copy"), QStringLiteral("Copy the selected repository"), "edit-copy");
-    actDelete =
-        newAction("actDelete", QStringLiteral("Delete"), QStringLiteral("Delete the selected repository"), "edit-delete");
+    actDelete = newAction("actDelete", QStringLiteral("Delete"), QStringLiteral("Delete the selected repository"),
+                          "edit-delete");
     actDelete->setShortcut(QKeySequence(Qt::Key_Delete));
-    actImport = newAction("actImport", QStringLiteral("Import"), QStringLiteral("Import Repository"), "document-revert");
+    actImport =
+        newAction("actImport", QStringLiteral("Import"), QStringLiteral("Import Repository"), "document-revert");
     actExport = newAction("actExport", QStringLiteral("Export"), QStringLiteral("Export Repository"), "document-save");
-    actMaintenance = newAction("actMaintenance", QStringLiteral("Maintenance"), QStringLiteral("Repository Maintenance"),
-                               "view-refresh");
+    actMaintenance = newAction("actMaintenance", QStringLiteral("Maintenance"),
+                               QStringLiteral("Repository Maintenance"), "view-refresh");
     actIniFile = newAction("actIniFile", QStringLiteral("Repository Inifile"), QStringLiteral("Repository Inifile"),
                            "folder-open");
     for (QAction* a : {actNew, actDelete})
@@ -84,7 +85,8 @@ TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
 
     // A failing action leaves the window open with its error shown.
     auto bind = [this](QAction* a, void (TfrmRepositorySelect::*AHandler)()) {
-        connect(a, &QAction::triggered, this, [this, AHandler] { S_ShowErrors([this, AHandler] { (this->*AHandler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, AHandler] { S_ShowErrors([this, AHandler] { (this->*AHandler)(); }); });
     };
     bind(actOpen, &TfrmRepositorySelect::actOpenExecute);
     bind(actNew, &TfrmRepositorySelect::actNewExecute);

@@ -110,8 +110,8 @@ TfrmRepositoryImpExp::TfrmRepositoryImpExp(QWidget* AParent) : QDialog(AParent)
 
     mnuPopLogTree = new QMenu(this);
     mnuPopLogTree->setObjectName(QStringLiteral("mnuPopLogTree"));
-    QAction* exportLog = mnuPopLogTree->addAction(S_ThemeIcon(QStringLiteral("document-save")),
-                                                  QStringLiteral("Export Log ..."));
+    QAction* exportLog =
+        mnuPopLogTree->addAction(S_ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Export Log ..."));
     exportLog->setObjectName(QStringLiteral("mnuExportLogTree"));
     connect(exportLog, &QAction::triggered, this, [this] { S_ShowErrors([this] { mnuExportLogTreeClick(); }); });
     LogTree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -136,9 +136,8 @@ TfrmRepositoryImpExp::TfrmRepositoryImpExp(QWidget* AParent) : QDialog(AParent)
             return;
         text = m->LogTitle() + u' ' + S_DateTimeToQDateTime(m->StartDate()).toString(QStringLiteral("hh:mm:ss"));
         if (m->DurationInMilliSec() >= 1000)
-            text += QStringLiteral(" [") + QTime(0, 0).addMSecs(int(m->DurationInMilliSec())).toString(
-                                               QStringLiteral("hh:mm:ss")) +
-                    u']';
+            text += QStringLiteral(" [") +
+                    QTime(0, 0).addMSecs(int(m->DurationInMilliSec())).toString(QStringLiteral("hh:mm:ss")) + u']';
         if (!m->LogMessage().isEmpty())
             text += QStringLiteral(" !Msg!");
     };
@@ -180,8 +179,8 @@ void TfrmRepositoryImpExp::Init(TRepositoryImpExpMode AMode)
     const QString mode = ModeText();
     const bool exporting = AMode == TRepositoryImpExpMode::RepoImpExpMode_Export;
     setWindowTitle(QStringLiteral("Repository ") + mode);
-    gbImpExpFileName->SetCaption(mode + (exporting ? QStringLiteral(" Repository to File")
-                                                   : QStringLiteral(" Repository from File")));
+    gbImpExpFileName->SetCaption(
+        mode + (exporting ? QStringLiteral(" Repository to File") : QStringLiteral(" Repository from File")));
     gbProcessStatus->SetCaption(mode + QStringLiteral(" Status"));
     LogTree->SetLogList(nullptr);
     if (exporting)
@@ -339,10 +338,10 @@ void TfrmRepositoryImpExp::mnuExportLogTreeClick()
     r.NameFilters = S_FileDialogNameFilters(QStringLiteral("xml|*.xml"));
     const QString last = TalvexProgSetting ? TalvexProgSetting->LastRepoImpExpLogPath : QString();
     r.Directory = last.isEmpty() ? QDir::homePath() : last;
-    r.FileName = WithFolder(r.Directory, QStringLiteral("Talvex_RepoImpExp_Log_") + FileSafeRepoName() + u'_' +
-                                             ServerCode() + u'_' +
-                                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                             QStringLiteral(".xml"));
+    r.FileName =
+        WithFolder(r.Directory, QStringLiteral("Talvex_RepoImpExp_Log_") + FileSafeRepoName() + u'_' + ServerCode() +
+                                    u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                    QStringLiteral(".xml"));
     const std::optional<QString> chosen = S_RunFileDialog(r);
     if (!chosen)
         return;

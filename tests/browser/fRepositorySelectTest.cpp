@@ -1,10 +1,10 @@
 // The repository manager: the list of definitions and its selection, the enabling of the actions, open with
 // its checks (old schema version, another ERP type), new, copy, delete, another definition file, the
 // windows reached through hooks, and the question when it closes without an open repository.
+#include "repository/fRepositorySelect.h"
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwDialogUtils.h"
-#include "repository/fRepositorySelect.h"
 #include "settings/Registry.h"
 
 #include <QAction>
@@ -171,12 +171,15 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
         QString Reason;
         QStringList Windows;
     } cases[] = {
-        {"old version", "", "Repository database version is not correct.",
+        {"old version",
+         "",
+         "Repository database version is not correct.",
          {"manager Update connected", "manager Maintenance,Drop,Create connected"}},
         {"other ERP type",
          "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', '" +
              ERPTypeAsUniqueID(TERPType::ERPTypeJDED) + "')",
-         "ERP-Type of the Repository Database is", {"manager Maintenance,Drop,Create connected"}},
+         "ERP-Type of the Repository Database is",
+         {"manager Maintenance,Drop,Create connected"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -187,9 +190,9 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
             mgr.ReadRepoSettings();
             mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(section))->OpenRepoDB(dm->dbRepo(), false);
             auto rm = dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr);
-            Exec(c.SQL.isEmpty() ? "UPDATE " + rm->VersionTableName() + " SET " + rm->VersionColumnName() +
-                                       " = '04.09.00'"
-                                 : c.SQL);
+            Exec(c.SQL.isEmpty()
+                     ? "UPDATE " + rm->VersionTableName() + " SET " + rm->VersionColumnName() + " = '04.09.00'"
+                     : c.SQL);
             dm->DBRepoClose();
         }
         TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
@@ -213,9 +216,9 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
 
 TEST_F(RepositorySelect, CopyMakesCopyOfInTheFirstFreeSectionAndDeleteSelectsTheNextDefinition)
 {
-    NewRepository("Alpha");              // REPO_0
+    NewRepository("Alpha");                       // REPO_0
     const QString sales = NewRepository("Sales"); // REPO_1
-    NewRepository("Zeta");               // REPO_2
+    NewRepository("Zeta");                        // REPO_2
     TalvexProgSetting->LastRepoSettingIniFileSectionName = sales;
     auto d = NewWindow();
 

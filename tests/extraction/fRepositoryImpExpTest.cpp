@@ -1,13 +1,13 @@
 // The repository import and export window: the proposed archive name, export then import through the
 // window with the confirmation that names the repository and its rows, a wrong archive stopped by the test
 // run without a box, and Stop and Close while a run goes on.
+#include "windows/fRepositoryImpExp.h"
 #include "ExtractionFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwLogTree.h"
 #include "kwSqlobj.h"
 #include "kwStdCtrFrames.h"
 #include "repository/RepositoryImpExp.h"
-#include "windows/fRepositoryImpExp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,10 +67,10 @@ TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepo
         EXPECT_EQ(w.butStart->text(), "Start Export");
         // The proposed archive: the last folder, the file-safe repository name, the server code, the time.
         archive = w.edtFieldName->text();
-        const QString prefix = QDir(dir.filePath("out")).filePath(QString("Talvex_RepoImpExp_ExtractRepo%1_%2_")
-                                                                      .arg(repoNo)
-                                                                      .arg(S_SQLServerTypeShortId(
-                                                                          TSQLServerTypeKW::SQLServerSQLite)));
+        const QString prefix = QDir(dir.filePath("out"))
+                                   .filePath(QString("Talvex_RepoImpExp_ExtractRepo%1_%2_")
+                                                 .arg(repoNo)
+                                                 .arg(S_SQLServerTypeShortId(TSQLServerTypeKW::SQLServerSQLite)));
         EXPECT_TRUE(archive.startsWith(prefix)) << archive.toStdString();
         EXPECT_TRUE(QRegularExpression("_\\d{14}\\.zip$").match(archive).hasMatch()) << archive.toStdString();
 
@@ -109,8 +109,8 @@ TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepo
     ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
     const QString question = boxes.Shown()[0].Text;
     EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
-    EXPECT_TRUE(question.startsWith(QString("The import replaces the whole content of the repository Extract Repo %1.")
-                                        .arg(repoNo)))
+    EXPECT_TRUE(question.startsWith(
+        QString("The import replaces the whole content of the repository Extract Repo %1.").arg(repoNo)))
         << question.toStdString();
     EXPECT_TRUE(question.contains(QString("It now holds %1 rows (0 tables with 0 fields)").arg(rows)))
         << question.toStdString();
@@ -150,8 +150,7 @@ TEST_F(RepositoryImpExpWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     QTimer user;
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, &w, [&] {
-        if (!w.Extractor()->IsRunning() || w.Extractor()->IsTestRun() ||
-            w.lblStep->text() != "DD_DOMAIN: Export")
+        if (!w.Extractor()->IsRunning() || w.Extractor()->IsTestRun() || w.lblStep->text() != "DD_DOMAIN: Export")
             return;
         user.stop();
         captionWhileRunning = w.butStart->text();
@@ -162,10 +161,12 @@ TEST_F(RepositoryImpExpWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
     w.butStart->click();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, "Repository Export for SAP finished with errors or warnings, please check the log!");
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "Repository Export for SAP finished with errors or warnings, please check the log!");
     EXPECT_EQ(captionWhileRunning, "Stop Export");
     EXPECT_EQ(w.result(), -1);
-    EXPECT_TRUE(AllText(w.Extractor()->LogTreeMessageList()).contains("Repository Export for SAP flagged as terminated"))
+    EXPECT_TRUE(
+        AllText(w.Extractor()->LogTreeMessageList()).contains("Repository Export for SAP flagged as terminated"))
         << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
     EXPECT_EQ(w.butStart->text(), "Start Export");
     // After the run the window closes.
