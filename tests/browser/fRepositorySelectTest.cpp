@@ -172,9 +172,14 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
         QStringList Windows;
     } cases[] = {
         {"old version",
-         "",
+         "VERSION=04.09.00",
          "Repository database version is not correct.",
          {"manager Update connected", "manager Maintenance,Drop,Create connected"}},
+        // A repository of a newer program is refused rather than run with older scripts.
+        {"newer version",
+         "VERSION=05.01.00",
+         "Repository database version is not correct.",
+         {"manager Maintenance,Drop,Create connected"}},
         {"other ERP type",
          "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', '" +
              ERPTypeAsUniqueID(TERPType::ERPTypeJDED) + "')",
@@ -190,9 +195,10 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
             mgr.ReadRepoSettings();
             mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(section))->OpenRepoDB(dm->dbRepo(), false);
             auto rm = dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr);
-            Exec(c.SQL.isEmpty()
-                     ? "UPDATE " + rm->VersionTableName() + " SET " + rm->VersionColumnName() + " = '04.09.00'"
-                     : c.SQL);
+            // "VERSION=" sets the schema version the repository claims.
+            Exec(c.SQL.startsWith("VERSION=") ? "UPDATE " + rm->VersionTableName() + " SET " + rm->VersionColumnName() +
+                                                    " = '" + c.SQL.mid(8) + "'"
+                                              : c.SQL);
             dm->DBRepoClose();
         }
         TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
