@@ -21,8 +21,11 @@
 #include "main/fMain.h"
 #include "main/fSplash.h"
 #include "overview/BrowseWindowsRegister.h"
+#include "repository/fRepositorySelect.h"
+#include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
+#include "windows/fRepositoryImpExp.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -60,6 +63,8 @@ int PrintDialog(QDialog& dialog)
 {
     if (auto* help = dynamic_cast<TfrmApplStartParamKW*>(&dialog))
         Print(stdout, help->Text());
+    else
+        Print(stdout, QStringLiteral("Window: ") + dialog.windowTitle() + u'\n');
     return QDialog::Rejected;
 }
 
@@ -104,6 +109,8 @@ int main(int argc, char** argv)
         RegisterBrowseWindows(*actions);
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
+        // The extractors the program offers, found by the repository's ERP type.
+        RegisterExtractSAPClasses();
         // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).
         SetGridSettingsStoreKW(std::make_unique<TLocalGridSettingsStoreKW>(TTalvexProgSetting::OemVersionRegistryKey()));
         // Model export: the wizard reads the settings of the repository open when it starts.
@@ -129,6 +136,13 @@ int main(int argc, char** argv)
                                         return std::make_unique<TfrmCompareSubmodels>();
                                     },
                                     TFormKindKW::fkModeless, false});
+        actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport) {
+            TfrmRepositoryImpExp window(QApplication::activeWindow());
+            window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import
+                                : TRepositoryImpExpMode::RepoImpExpMode_Export);
+            S_ShowModal(window);
+        };
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);

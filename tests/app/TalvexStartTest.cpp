@@ -74,6 +74,7 @@ struct RepositoryCase
     QString Param;
     QString Status1;
     QString Warning; // on the error stream, empty: none
+    bool Manager = false; // the repository manager was shown
 };
 void PrintTo(const RepositoryCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -91,7 +92,8 @@ TEST_P(ProgramRepositoryTest, OpensTheNamedRepositoryOrWarns)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/talvex"), {c.Param});
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/talvex"),
+            c.Param.isEmpty() ? QStringList() : QStringList{c.Param});
     ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -102,6 +104,7 @@ TEST_P(ProgramRepositoryTest, OpensTheNamedRepositoryOrWarns)
         EXPECT_FALSE(err.contains(QStringLiteral("could not be"))) << err.toStdString();
     else
         EXPECT_TRUE(err.contains(c.Warning)) << err.toStdString();
+    EXPECT_EQ(out.contains(QStringLiteral("Window: Repository Manager\n")), c.Manager) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RepositoryCase{"Demo", QStringLiteral("/Repository=demo"), QStringLiteral("Repository: Demo"), {}},
                       RepositoryCase{"Unknown", QStringLiteral("/Repository=Nowhere"),
                                      QStringLiteral("Repository: ?? not connected!"),
-                                     QStringLiteral("Repository Nowhere could not be found.")}),
+                                     QStringLiteral("Repository Nowhere could not be found."), true},
+                      RepositoryCase{"None", QString(), QStringLiteral("Repository: ?? not connected!"), {}, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

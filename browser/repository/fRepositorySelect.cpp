@@ -1,0 +1,595 @@
+#include "fRepositorySelect.h"
+
+#include "actions/dmTalvexActions.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDialogUtils.h"
+#include "kwError.h"
+#include "kwLook.h"
+#include "kwStdCtrFolder.h"
+#include "kwStdCtrFrames.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TRepositorySelectHooksKW TfrmRepositorySelect::Hooks;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr int SettingRole = Qt::UserRole;
+constexpr int SectionRole = Qt::UserRole + 1;
+
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmRepositorySelect"));
+    setWindowTitle(QStringLiteral("Repository Manager"));
+    auto* root = new QVBoxLayout(this);
+
+    lblTitle = new QLabel(QStringLiteral("Repository Manager"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = lblTitle->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    lblTitle->setFont(big);
+    root->addWidget(lblTitle);
+
+    auto newAction = [this](const char* AName, const QString& ACaption, const QString& AHint, const char* AIcon) {
+        auto* a = new QAction(S_ThemeIcon(QString::fromLatin1(AIcon)), ACaption, this);
+        a->setObjectName(QString::fromLatin1(AName));
+        a->setToolTip(AHint);
+        a->setStatusTip(AHint);
+        return a;
+    };
+    actOpen =
+        newAction("actOpen", QStringLiteral("Open"), QStringLiteral("Opens the selected repository"), "document-open");
+    actNew = newAction("actNew", QStringLiteral("New"), QStringLiteral("Create a new repository"), "document-new");
+    actNew->setShortcut(QKeySequence(Qt::Key_Insert));
+    actEdit = newAction("actEdit", QStringLiteral("Edit"), QStringLiteral("Edit the selected repository settings"),
+                        "document-properties");
+    actCopy = newAction("actCopy", QStringLiteral("Copy"), QStringLiteral("Copy the selected repository"), "edit-copy");
+    actDelete = newAction("actDelete", QStringLiteral("Delete"), QStringLiteral("Delete the selected repository"),
+                          "edit-delete");
+    actDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    actImport =
+        newAction("actImport", QStringLiteral("Import"), QStringLiteral("Import Repository"), "document-revert");
+    actExport = newAction("actExport", QStringLiteral("Export"), QStringLiteral("Export Repository"), "document-save");
+    actMaintenance = newAction("actMaintenance", QStringLiteral("Maintenance"),
+                               QStringLiteral("Repository Maintenance"), "view-refresh");
+    actIniFile = newAction("actIniFile", QStringLiteral("Repository Inifile"), QStringLiteral("Repository Inifile"),
+                           "folder-open");
+    for (QAction* a : {actNew, actDelete})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    // A failing action leaves the window open with its error shown.
+    auto bind = [this](QAction* a, void (TfrmRepositorySelect::*AHandler)()) {
+        connect(a, &QAction::triggered, this,
+                [this, AHandler] { S_ShowErrors([this, AHandler] { (this->*AHandler)(); }); });
+    };
+    bind(actOpen, &TfrmRepositorySelect::actOpenExecute);
+    bind(actNew, &TfrmRepositorySelect::actNewExecute);
+    bind(actEdit, &TfrmRepositorySelect::actEditExecute);
+    bind(actCopy, &TfrmRepositorySelect::actCopyExecute);
+    bind(actDelete, &TfrmRepositorySelect::actDeleteExecute);
+    bind(actImport, &TfrmRepositorySelect::actImportExecute);
+    bind(actExport, &TfrmRepositorySelect::actExportExecute);
+    bind(actMaintenance, &TfrmRepositorySelect::actMaintenanceExecute);
+    bind(actIniFile, &TfrmRepositorySelect::actIniFileExecute);
+
+    tbRepository = new QToolBar(this);
+    tbRepository->setObjectName(QStringLiteral("tbRepository"));
+    tbRepository->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbRepository->addActions({actEdit, actNew, actCopy, actDelete});
+    tbRepository->addSeparator();
+    tbRepository->addActions({actImport, actExport});
+    tbRepository->addSeparator();
+    tbRepository->addAction(actMaintenance);
+    tbRepository->addSeparator();
+    tbRepository->addAction(actIniFile);
+    root->addWidget(tbRepository);
+
+    gbRepositories = new TGroupBoxKW(this);
+    gbRepositories->setObjectName(QStringLiteral("gbRepositories"));
+    gbRepositories->SetCaption(QStringLiteral("Repositories"));
+    auto* list = new QVBoxLayout(gbRepositories);
+    lvRepository = new QTreeWidget(gbRepositories);
+    lvRepository->setObjectName(QStringLiteral("lvRepository"));
+    lvRepository->setColumnCount(2);
+    lvRepository->setHeaderLabels({QStringLiteral("Repository"), QStringLiteral("Description")});
+    lvRepository->setHeaderHidden(true);
+    lvRepository->setRootIsDecorated(false);
+    lvRepository->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvRepository->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvRepository->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvRepository->setAllColumnsShowFocus(true);
+    lvRepository->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvRepository->header()->setStretchLastSection(true);
+    lvRepository->setMinimumWidth(lvRepository->fontMetrics().averageCharWidth() * 70);
+    lvRepository->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvRepository->addActions({actNew, actDelete});
+    list->addWidget(lvRepository);
+    root->addWidget(gbRepositories, 3);
+    connect(lvRepository, &QTreeWidget::itemSelectionChanged, this, [this] { lvRepositorySelectItem(); });
+    connect(lvRepository, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (actOpen->isEnabled())
+            actOpen->trigger();
+    });
+    connect(lvRepository, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        QMenu menu(this);
+        menu.addAction(actOpen);
+        menu.addSeparator();
+        menu.addActions({actEdit, actNew, actDelete});
+        menu.addSeparator();
+        menu.addActions({actImport, actExport});
+        menu.addSeparator();
+        menu.addAction(actMaintenance);
+        menu.addSeparator();
+        menu.addAction(actIniFile);
+        menu.exec(lvRepository->viewport()->mapToGlobal(APos));
+    });
+
+    gbRepositoryDetails = new TGroupBoxKW(this);
+    gbRepositoryDetails->setObjectName(QStringLiteral("gbRepositoryDetails"));
+    gbRepositoryDetails->SetCaption(QStringLiteral("Repository Details"));
+    auto* details = new QVBoxLayout(gbRepositoryDetails);
+    mmoRepositoryDetails = new QPlainTextEdit(gbRepositoryDetails);
+    mmoRepositoryDetails->setObjectName(QStringLiteral("mmoRepositoryDetails"));
+    mmoRepositoryDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+    S_SetReadOnlyLook(*mmoRepositoryDetails);
+    details->addWidget(mmoRepositoryDetails);
+    root->addWidget(gbRepositoryDetails, 2);
+
+    pnlButtons = new QDialogButtonBox(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    btnOpen = pnlButtons->addButton(QStringLiteral("Open"), QDialogButtonBox::AcceptRole);
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnOpen->setIcon(actOpen->icon());
+    btnOpen->setDefault(true);
+    btnCancel = pnlButtons->addButton(QDialogButtonBox::Cancel);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setText(QStringLiteral("Cancel"));
+    root->addWidget(pnlButtons);
+    // Open runs the action (which ends the window only on success); Cancel asks the close handler.
+    connect(btnOpen, &QPushButton::clicked, actOpen, &QAction::trigger);
+    connect(actOpen, &QAction::enabledChanged, btnOpen, &QWidget::setEnabled);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    FTalvexRepoSettingMgr = std::make_unique<TTalvexRepoSettingMgr>();
+}
+
+TfrmRepositorySelect::~TfrmRepositorySelect() = default;
+
+std::unique_ptr<QDialog> TfrmRepositorySelect::Create(QWidget* AParent)
+{
+    auto dlg = std::make_unique<TfrmRepositorySelect>(AParent);
+    if (!dlg->FormCreate())
+        return nullptr;
+    return dlg;
+}
+
+bool TfrmRepositorySelect::FormCreate()
+{
+    QString reason;
+    while (!FTalvexRepoSettingMgr->CheckRepoIniFileName(reason)) {
+        S_EBox(QStringLiteral("Can not open Repository Manager.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason +
+               CrLf + CrLf + QStringLiteral("Please select a valid Repository Inifile."));
+        if (!SelectRepoIniFile()) {
+            setResult(ResultAbort);
+            return false;
+        }
+    }
+    // A damaged definition file still shows the window, so another file can be chosen.
+    S_ShowErrors([this] { FillRepositoryList(); });
+    return true;
+}
+
+bool TfrmRepositorySelect::SelectRepoIniFile()
+{
+    TFileDialogRequestKW r;
+    r.Kind = TFileDialogKindKW::fdkOpen;
+    r.Title = QStringLiteral("Open Repository Inifile");
+    r.DefaultExt = QStringLiteral("ini");
+    r.NameFilters = S_FileDialogNameFilters(QStringLiteral("Repository Inifile (*.ini)|*.ini|All Files (*.*)|*.*"));
+    const QString current = TalvexProgSetting ? TalvexProgSetting->RepoIniFileName : QString();
+    if (!current.isEmpty()) {
+        r.Directory = QFileInfo(current).absolutePath();
+        r.FileName = current;
+    }
+    const std::optional<QString> chosen = S_RunFileDialog(r);
+    if (!chosen)
+        return false;
+    if (TalvexProgSetting) {
+        TalvexProgSetting->RepoIniFileName = *chosen;
+        TalvexProgSetting->WriteToReg_Options_Pref_RepoIniFileName();
+    }
+    FTalvexRepoSettingMgr = std::make_unique<TTalvexRepoSettingMgr>();
+    return true;
+}
+
+void TfrmRepositorySelect::FillRepositoryList()
+{
+    // The items point into the manager's list, which the reading replaces.
+    {
+        const QSignalBlocker block(lvRepository);
+        lvRepository->clear();
+        FMarkedItem = nullptr;
+    }
+    mmoRepositoryDetails->clear();
+    try {
+        FTalvexRepoSettingMgr->ReadRepoSettings();
+    } catch (...) {
+        UpdateActions();
+        throw;
+    }
+    const QString last = TalvexProgSetting ? TalvexProgSetting->LastRepoSettingIniFileSectionName : QString();
+    QIcon icon = S_ThemeIcon(QStringLiteral("server-database"));
+    if (icon.isNull())
+        icon = S_ThemeIcon(QStringLiteral("meta-table"));
+    QTreeWidgetItem* selected = nullptr;
+    {
+        const QSignalBlocker block(lvRepository);
+        lvRepository->setSortingEnabled(false);
+        for (int i = 0; i < FTalvexRepoSettingMgr->ReposCount(); ++i) {
+            TTalvexRepoSetting* s = FTalvexRepoSettingMgr->RepoSettings(i);
+            auto* item = new QTreeWidgetItem(lvRepository);
+            item->setText(0, s->Name);
+            item->setText(1, QString(s->Description).replace(CrLf, QStringLiteral(";")));
+            item->setIcon(0, icon);
+            item->setData(0, SettingRole, QVariant::fromValue(static_cast<void*>(s)));
+            item->setData(0, SectionRole, s->IniFileSectionName);
+            if (!s->Description.isEmpty()) {
+                item->setToolTip(0, s->Description);
+                item->setToolTip(1, s->Description);
+            }
+            if (!last.isEmpty() && s->IniFileSectionName == last)
+                selected = item;
+        }
+        lvRepository->sortItems(0, Qt::AscendingOrder);
+    }
+    if (!selected && lvRepository->topLevelItemCount() > 0)
+        selected = lvRepository->topLevelItem(lvRepository->topLevelItemCount() - 1);
+    if (selected) {
+        lvRepository->setCurrentItem(selected);
+        selected->setSelected(true);
+        // About three rows of context above the selection.
+        QTreeWidgetItem* top = selected;
+        for (int i = 0; i < 3 && lvRepository->itemAbove(top); ++i)
+            top = lvRepository->itemAbove(top);
+        lvRepository->scrollToItem(top, QAbstractItemView::PositionAtTop);
+        lvRepository->scrollToItem(selected, QAbstractItemView::EnsureVisible);
+    }
+    lvRepositorySelectItem();
+}
+
+void TfrmRepositorySelect::UpdateActions()
+{
+    const bool selected = SelectedRepoSetting() != nullptr;
+    actOpen->setEnabled(selected);
+    actEdit->setEnabled(selected && bool(Hooks.ShowRepositoryWizard));
+    actDelete->setEnabled(selected);
+    actImport->setEnabled(selected && bool(Hooks.ShowRepositoryImpExp));
+    actExport->setEnabled(selected && bool(Hooks.ShowRepositoryImpExp));
+    actMaintenance->setEnabled(selected && bool(Hooks.ShowRepositoryDBManager));
+    actNew->setEnabled(bool(Hooks.ShowRepositoryWizard));
+    actCopy->setEnabled(true);
+    const QString file = FTalvexRepoSettingMgr ? FTalvexRepoSettingMgr->IniFileName() : QString();
+    actIniFile->setToolTip(QStringLiteral("Repository Inifile"));
+    actIniFile->setStatusTip(QStringLiteral("Repository Inifile (") + file + QStringLiteral(")"));
+}
+
+void TfrmRepositorySelect::lvRepositorySelectItem()
+{
+    QTreeWidgetItem* item = lvRepository->currentItem();
+    if (item && !item->isSelected())
+        item = nullptr;
+    // The marker moves with the selection.
+    if (FMarkedItem && FMarkedItem != item) {
+        for (int c = 0; c < 2; ++c) {
+            QFont f = FMarkedItem->font(c);
+            f.setBold(false);
+            FMarkedItem->setFont(c, f);
+        }
+        FMarkedItem = nullptr;
+    }
+    if (item) {
+        for (int c = 0; c < 2; ++c) {
+            QFont f = item->font(c);
+            f.setBold(true);
+            item->setFont(c, f);
+        }
+        FMarkedItem = item;
+    }
+    const TTalvexRepoSetting* s = SelectedRepoSetting();
+    mmoRepositoryDetails->setPlainText(s ? QString(s->DefinitionAsText()).replace(CrLf, QStringLiteral("\n"))
+                                         : QString());
+    UpdateActions();
+}
+
+TTalvexRepoSetting* TfrmRepositorySelect::SelectedRepoSetting() const
+{
+    const QList<QTreeWidgetItem*> items = lvRepository->selectedItems();
+    if (items.isEmpty())
+        return nullptr;
+    return static_cast<TTalvexRepoSetting*>(items.first()->data(0, SettingRole).value<void*>());
+}
+
+TTalvexRepoSetting& TfrmRepositorySelect::SelectedOrRaise() const
+{
+    TTalvexRepoSetting* s = SelectedRepoSetting();
+    if (!s)
+        SchemabankError(QStringLiteral("Please select a repository."));
+    return *s;
+}
+
+void TfrmRepositorySelect::CloseRepositoryDB()
+{
+    if (dmFrmTalvexActions)
+        dmFrmTalvexActions->CloseRepositoryDB();
+    else if (dmFrmTalvex)
+        dmFrmTalvex->DBRepoClose();
+}
+
+bool TfrmRepositorySelect::OpenSelectedRepository()
+{
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    QString error;
+    bool ok = false;
+    if (!dmFrmTalvex)
+        error = QStringLiteral("the main data module does not exist");
+    else
+        ok = dmFrmTalvex->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, error);
+    if (dmFrmTalvexActions)
+        dmFrmTalvexActions->UpdateFMainMenuItems();
+    if (!ok)
+        S_EBox(QStringLiteral("Connection to repository ") + s.Name + QStringLiteral(" failed!") + CrLf + CrLf +
+               QStringLiteral("Reason: ") + error + CrLf + CrLf +
+               QStringLiteral("Please check the repository settings and try again."));
+    return ok;
+}
+
+bool TfrmRepositorySelect::CheckRepositoryVersion()
+{
+    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(nullptr);
+    const QString current = mgr->GetDBVersionCurrent();
+    // A repository of a newer program would be damaged by this one's scripts.
+    if (TDBRepositoryMgrKW::VersionNumberOf(current) > TDBRepositoryMgrKW::VersionNumberOf(mgr->DBVersionNeeded()))
+        return false;
+    if (!mgr->IsDBUpdateNeeded())
+        return true;
+    mgr.reset();
+    ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaUpdate});
+    return !dmFrmTalvex->CreateAndInitRepMgr(nullptr)->IsDBUpdateNeeded();
+}
+
+bool TfrmRepositorySelect::OpenAndCheckSelectedRepository()
+{
+    if (!OpenSelectedRepository())
+        return false;
+    TTalvexRepoSetting& repo = *TalvexRepoSetting;
+    TADxConnectionKW& db = dmFrmTalvex->dbRepo();
+    QString error;
+    bool ok = false;
+    try {
+        ok = repo.RepoDBMinEntityForUpdateCheck(error, db);
+        if (ok && !CheckRepositoryVersion()) {
+            ok = false;
+            error = QStringLiteral("Repository database version is not correct.");
+        }
+        ok = ok && repo.RepoDBFullEntityCheck(error, db, dmFrmTalvex->SkemaTalvex());
+        ok = ok && repo.RepoDBERPTypeCheck(error, db);
+    } catch (const std::exception& e) {
+        ok = false;
+        error = MessageOf(e);
+    }
+    if (!ok) {
+        S_EBox(QStringLiteral("Repository test failed") + CrLf + QStringLiteral("Reason: ") + error);
+        if (Hooks.ShowRepositoryDBManager &&
+            S_DBoxYesNo(QStringLiteral("Should the repository maintenance be started?")) == mrYes)
+            S_ShowErrors([this] {
+                ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
+                                   TDBRepositoryMgrActionKW::dbrmaCreate});
+            });
+        CloseRepositoryDB();
+        return false;
+    }
+    QString info;
+    try {
+        repo.RepoDBSyncLanguages(info, db);
+    } catch (...) {
+        CloseRepositoryDB();
+        throw;
+    }
+    if (!info.isEmpty())
+        S_IBox(info);
+    return true;
+}
+
+void TfrmRepositorySelect::ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions)
+{
+    if (!Hooks.ShowRepositoryDBManager || !dmFrmTalvex)
+        return;
+    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(nullptr);
+    Hooks.ShowRepositoryDBManager(*mgr, AActions);
+}
+
+void TfrmRepositorySelect::actOpenExecute()
+{
+    if (!actOpen->isEnabled())
+        return;
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    const QString section = s.IniFileSectionName;
+    if (!OpenAndCheckSelectedRepository())
+        return;
+    if (TalvexProgSetting) {
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
+        TalvexProgSetting->WriteToReg_Options_Pref_LastRepoSettingIniFileSectionName();
+        TalvexProgSetting->WriteToReg_Options_Pref_RepoIniFileName();
+    }
+    if (dmFrmTalvexActions)
+        dmFrmTalvexActions->UpdateFMainMenuItems();
+    done(QDialog::Accepted);
+}
+
+void TfrmRepositorySelect::actNewExecute()
+{
+    if (!Hooks.ShowRepositoryWizard)
+        return;
+    auto setting = std::make_unique<TTalvexRepoSetting>();
+    if (!Hooks.ShowRepositoryWizard(*setting, false))
+        return;
+    FTalvexRepoSettingMgr->SaveAsNewRepoSetting(*setting);
+    if (TalvexProgSetting)
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = setting->IniFileSectionName;
+    struct CloseAtEnd
+    {
+        TfrmRepositorySelect* W;
+        ~CloseAtEnd() { W->CloseRepositoryDB(); }
+    } closeAtEnd{this};
+    FillRepositoryList();
+    if (!OpenSelectedRepository())
+        return;
+    QString error;
+    if (!TalvexRepoSetting->RepoDBMinEntityForUpdateCheck(error, dmFrmTalvex->dbRepo()) &&
+        Hooks.ShowRepositoryDBManager &&
+        S_DBoxYesNo(QStringLiteral("Do you want to create now the necessary repository structure?")) == mrYes)
+        ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaCreate});
+}
+
+void TfrmRepositorySelect::actEditExecute()
+{
+    const QString section = SelectedOrRaise().IniFileSectionName;
+    if (!Hooks.ShowRepositoryWizard)
+        return;
+    std::unique_ptr<TTalvexRepoSetting> fresh = FTalvexRepoSettingMgr->CreateRepoSettingByIniFileSectionName(section);
+    if (!Hooks.ShowRepositoryWizard(*fresh, true))
+        return;
+    fresh->WriteToIni_All();
+    if (TalvexProgSetting)
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
+    FillRepositoryList();
+}
+
+void TfrmRepositorySelect::actCopyExecute()
+{
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    const QString name = s.Name;
+    const QString section = s.IniFileSectionName;
+    if (S_DBoxYesNo(QStringLiteral("Do you really want to copy the Repository ") + name + QStringLiteral("?")) != mrYes)
+        return;
+    QString copySection;
+    FTalvexRepoSettingMgr->CopyRepoSettingByIniFileSectionName(section, QStringLiteral("Copy of ") + name, copySection);
+    if (TalvexProgSetting)
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = copySection;
+    FillRepositoryList();
+    CloseRepositoryDB();
+}
+
+void TfrmRepositorySelect::actDeleteExecute()
+{
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    const QString name = s.Name;
+    const QString section = s.IniFileSectionName;
+    if (S_WDBoxYesNo(QStringLiteral("Do you really want to delete the Repository ") + name + QStringLiteral("?")) !=
+        mrYes)
+        return;
+    const int at = FTalvexRepoSettingMgr->FindRepoSettingIndexByIniFileSectionName(section);
+    FTalvexRepoSettingMgr->DeleteRepoSettingByIniFileSectionName(section);
+    FTalvexRepoSettingMgr->ReadRepoSettings();
+    const int count = FTalvexRepoSettingMgr->ReposCount();
+    QString next;
+    if (count > 0)
+        next = FTalvexRepoSettingMgr->RepoSettings(std::clamp(at, 0, count - 1))->IniFileSectionName;
+    if (TalvexProgSetting)
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = next;
+    FillRepositoryList();
+    CloseRepositoryDB();
+}
+
+void TfrmRepositorySelect::actImportExecute()
+{
+    SelectedOrRaise();
+    if (!Hooks.ShowRepositoryImpExp || !OpenSelectedRepository())
+        return;
+    struct CloseAtEnd
+    {
+        TfrmRepositorySelect* W;
+        ~CloseAtEnd() { W->CloseRepositoryDB(); }
+    } closeAtEnd{this};
+    Hooks.ShowRepositoryImpExp(true);
+}
+
+void TfrmRepositorySelect::actExportExecute()
+{
+    SelectedOrRaise();
+    if (!Hooks.ShowRepositoryImpExp || !OpenAndCheckSelectedRepository())
+        return;
+    struct CloseAtEnd
+    {
+        TfrmRepositorySelect* W;
+        ~CloseAtEnd() { W->CloseRepositoryDB(); }
+    } closeAtEnd{this};
+    Hooks.ShowRepositoryImpExp(false);
+}
+
+void TfrmRepositorySelect::actMaintenanceExecute()
+{
+    SelectedOrRaise();
+    if (!Hooks.ShowRepositoryDBManager || !OpenSelectedRepository())
+        return;
+    struct CloseAtEnd
+    {
+        TfrmRepositorySelect* W;
+        ~CloseAtEnd() { W->CloseRepositoryDB(); }
+    } closeAtEnd{this};
+    ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
+                       TDBRepositoryMgrActionKW::dbrmaCreate});
+}
+
+void TfrmRepositorySelect::actIniFileExecute()
+{
+    for (;;) {
+        if (!SelectRepoIniFile())
+            return;
+        QString reason;
+        if (FTalvexRepoSettingMgr->CheckRepoIniFileName(reason))
+            break;
+        S_EBox(QStringLiteral("Can not open Repository Inifile.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason +
+               CrLf + CrLf + QStringLiteral("Please select a valid Repository Inifile."));
+    }
+    FillRepositoryList();
+}
+
+void TfrmRepositorySelect::done(int r)
+{
+    if (TalvexProgSetting)
+        S_ShowErrors([] { TalvexProgSetting->WriteToReg_Options_Pref_GUI(); });
+    const bool open = dmFrmTalvex && dmFrmTalvex->dbRepo().Connected();
+    if (r == QDialog::Accepted || r == ResultAbort || open) {
+        QDialog::done(r);
+        return;
+    }
+    if (S_WBoxOkCancel(QStringLiteral("There is no active repository! The application will be closed.")) == mrOk)
+        QDialog::done(ResultAbort);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The repository manager: the modal window in which the user picks the repository to work with and
+// manages the definitions of the current repository definition file (open, new, edit, copy, delete,
+// maintenance, import and export, another definition file).
+//
+// A modal result of OK means a repository is open and passed its checks; Abort (at start) means the
+// program ends. Every other action that opens the repository closes it again before it ends.
+//
+// The repository wizard, the repository database manager window and the repository import and export
+// window belong to layers this one cannot see; they are reached through hooks that their layer or the
+// program installs. An action whose window has no hook is disabled.
+#include "database/kwDBRepositoryMgr.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialogButtonBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TGroupBoxKW;
+class TTalvexRepoSetting;
+class TTalvexRepoSettingMgr;
+
+struct TRepositorySelectHooksKW
+{
+    // Shows the repository wizard for a new definition (AEditMode false) or for an existing one; true when
+    // the user finished it with OK (ASetting then holds the entered values).
+    std::function<bool(TTalvexRepoSetting& ASetting, bool AEditMode)> ShowRepositoryWizard;
+    // Shows the repository database manager window for the manager with the allowed actions.
+    std::function<void(TDBRepositoryMgrKW& AManager, const QList<TDBRepositoryMgrActionKW>& AActions)>
+        ShowRepositoryDBManager;
+    // Shows the repository import and export window ("Repository Import / Export") modally for the open
+    // repository, in import mode or in export mode.
+    std::function<void(bool AImport)> ShowRepositoryImpExp;
+};
+
+class TfrmRepositorySelect : public QDialog
+{
+public:
+    // The modal result that asks the program to end.
+    static constexpr int ResultAbort = 3;
+
+    explicit TfrmRepositorySelect(QWidget* AParent = nullptr);
+    ~TfrmRepositorySelect() override;
+
+    // The window prepared for showing, or nullptr when no usable definition file was found and the user
+    // gave up choosing one (the modal result Abort).
+    static std::unique_ptr<QDialog> Create(QWidget* AParent = nullptr);
+
+    static TRepositorySelectHooksKW Hooks;
+
+    // The definition of the selected item, nullptr when none.
+    TTalvexRepoSetting* SelectedRepoSetting() const;
+    TTalvexRepoSettingMgr& RepoSettingMgr() const { return *FTalvexRepoSettingMgr; }
+
+    // The close handler: without an open repository the user confirms that the program ends.
+    void done(int r) override;
+
+    QLabel* lblTitle;
+    QToolBar* tbRepository;
+    TGroupBoxKW* gbRepositories;
+    QTreeWidget* lvRepository;
+    TGroupBoxKW* gbRepositoryDetails;
+    QPlainTextEdit* mmoRepositoryDetails;
+    QDialogButtonBox* pnlButtons;
+    QPushButton* btnOpen;
+    QPushButton* btnCancel;
+
+    QAction* actOpen;
+    QAction* actNew;
+    QAction* actEdit;
+    QAction* actCopy;
+    QAction* actDelete;
+    QAction* actImport;
+    QAction* actExport;
+    QAction* actMaintenance;
+    QAction* actIniFile;
+
+    // The handlers (each raises its errors; the triggered actions show them).
+    void actOpenExecute();
+    void actNewExecute();
+    void actEditExecute();
+    void actCopyExecute();
+    void actDeleteExecute();
+    void actImportExecute();
+    void actExportExecute();
+    void actMaintenanceExecute();
+    void actIniFileExecute();
+
+private:
+    // False when the user gave up choosing a usable definition file.
+    bool FormCreate();
+    bool SelectRepoIniFile();
+    void FillRepositoryList();
+    void UpdateActions();
+    void lvRepositorySelectItem();
+    bool OpenSelectedRepository();
+    bool OpenAndCheckSelectedRepository();
+    bool CheckRepositoryVersion();
+    void ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions);
+    void CloseRepositoryDB();
+    TTalvexRepoSetting& SelectedOrRaise() const;
+
+    std::unique_ptr<TTalvexRepoSettingMgr> FTalvexRepoSettingMgr;
+    QTreeWidgetItem* FMarkedItem = nullptr;
+};

@@ -1,0 +1,418 @@
+// The repository manager: the list of definitions and its selection, the enabling of the actions, open with
+// its checks (old schema version, another ERP type), new, copy, delete, another definition file, the
+// windows reached through hooks, and the question when it closes without an open repository.
+#include "repository/fRepositorySelect.h"
+#include "BrowserFixture.h"
+#include "ScriptedDialogs.h"
+#include "kwDialogUtils.h"
+#include "settings/Registry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace talvex::test;
+
+namespace {
+
+QString RegPref(const char* AKey)
+{
+    TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+    return reg.ReadString("Pref", AKey, "<none>");
+}
+
+QStringList Captions(const TfrmRepositorySelect& d)
+{
+    QStringList out;
+    for (int i = 0; i < d.lvRepository->topLevelItemCount(); ++i)
+        out << d.lvRepository->topLevelItem(i)->text(0);
+    return out;
+}
+
+QString SelectedCaption(const TfrmRepositorySelect& d)
+{
+    const auto items = d.lvRepository->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text(0);
+}
+
+} // namespace
+
+class RepositorySelect : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        // Every window the manager reaches is installed, so only the selection decides the actions.
+        TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [this](TTalvexRepoSetting& s, bool AEdit) {
+            Shown << (AEdit ? "wizard edit " + s.Name : QString("wizard new"));
+            return Wizard ? Wizard(s, AEdit) : false;
+        };
+        TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [this](TDBRepositoryMgrKW& m,
+                                                                     const QList<TDBRepositoryMgrActionKW>& a) {
+            QStringList names;
+            for (TDBRepositoryMgrActionKW x : a)
+                names << DBRepositoryMgrActionText(x).section(' ', 0, 0);
+            Shown << "manager " + names.join(',') + (dm->dbRepo().Connected() ? " connected" : " closed");
+            if (DBManager)
+                DBManager(m);
+        };
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [this](bool AImport) {
+            Shown << QString(AImport ? "import" : "export") + (dm->dbRepo().Connected() ? " connected" : " closed");
+        };
+    }
+    void TearDown() override
+    {
+        TfrmRepositorySelect::Hooks = {};
+        BrowserFixture::TearDown();
+    }
+    std::unique_ptr<TfrmRepositorySelect> NewWindow()
+    {
+        std::unique_ptr<QDialog> d = TfrmRepositorySelect::Create();
+        EXPECT_TRUE(d);
+        return std::unique_ptr<TfrmRepositorySelect>(static_cast<TfrmRepositorySelect*>(d.release()));
+    }
+    void Select(TfrmRepositorySelect& d, const QString& ACaption)
+    {
+        const auto found = d.lvRepository->findItems(ACaption, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1);
+        d.lvRepository->setCurrentItem(found.first());
+    }
+
+    QStringList Shown;
+    std::function<bool(TTalvexRepoSetting&, bool)> Wizard;
+    std::function<void(TDBRepositoryMgrKW&)> DBManager;
+};
+
+TEST_F(RepositorySelect, AnEmptyDefinitionFileLeavesOnlyNewCopyAndTheFileEnabled)
+{
+    auto d = NewWindow();
+    EXPECT_EQ(d->objectName(), "frmRepositorySelect");
+    EXPECT_EQ(d->windowTitle(), "Repository Manager");
+    EXPECT_EQ(d->lvRepository->topLevelItemCount(), 0);
+    for (QAction* a : {d->actOpen, d->actEdit, d->actDelete, d->actImport, d->actExport, d->actMaintenance})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(d->btnOpen->isEnabled());
+    for (QAction* a : {d->actNew, d->actCopy, d->actIniFile})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(d->actIniFile->statusTip(), "Repository Inifile (" + Ini() + ")");
+
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    d->actCopy->trigger();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Please select a repository.");
+}
+
+TEST_F(RepositorySelect, ListsSortedAndSelectsTheLastOpenedOrElseTheLastItem)
+{
+    const QString zeta = NewRepository("Zeta");
+    const QString alpha = NewRepository("Alpha");
+    NewRepository("Mid");
+    {
+        TTalvexRepoSettingMgr mgr;
+        mgr.ReadRepoSettings();
+        auto s = mgr.CreateRepoSettingByIniFileSectionName(alpha);
+        s->Description = "First line\r\nsecond line";
+        s->WriteToIni_All();
+    }
+    struct Case
+    {
+        QString Last, Selected;
+    } cases[] = {{"", "Zeta"}, {alpha, "Alpha"}, {"REPO_99", "Zeta"}};
+    for (const Case& c : cases) {
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = c.Last;
+        auto d = NewWindow();
+        EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Mid", "Zeta"}));
+        EXPECT_EQ(SelectedCaption(*d), c.Selected) << c.Last.toStdString();
+        EXPECT_TRUE(d->lvRepository->selectedItems().first()->font(0).bold());
+        EXPECT_EQ(d->SelectedRepoSetting()->Name, c.Selected);
+        EXPECT_TRUE(d->mmoRepositoryDetails->isReadOnly());
+        EXPECT_TRUE(d->mmoRepositoryDetails->toPlainText().contains(c.Selected));
+        for (QAction* a : {d->actOpen, d->actEdit, d->actDelete, d->actImport, d->actExport, d->actMaintenance})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    auto d = NewWindow();
+    const QTreeWidgetItem* a = d->lvRepository->topLevelItem(0);
+    EXPECT_EQ(a->text(1), "First line;second line");
+    EXPECT_EQ(a->toolTip(0), "First line\r\nsecond line");
+    // The marker moves with the selection.
+    Select(*d, "Mid");
+    EXPECT_FALSE(d->lvRepository->topLevelItem(2)->font(0).bold());
+    EXPECT_TRUE(d->lvRepository->topLevelItem(1)->font(0).bold());
+    EXPECT_TRUE(d->mmoRepositoryDetails->toPlainText().contains("Mid"));
+    (void)zeta;
+}
+
+TEST_F(RepositorySelect, OpenChecksTheRepositoryRecordsItAndEndsWithOk)
+{
+    const QString section = NewRepository("Sales");
+    auto d = NewWindow();
+    // A new repository has no languages yet: the note is shown, the open succeeds.
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    d->btnOpen->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtInformation);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("The Repository does not contain any Languages!"));
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dm->dbRepo().Connected());
+    EXPECT_EQ(RegPref("LastRepoSettingIniFileSectionName"), section);
+    EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: Sales");
+}
+
+TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTheRepository)
+{
+    struct Case
+    {
+        const char* Name;
+        QString SQL;
+        QString Reason;
+        QStringList Windows;
+    } cases[] = {
+        {"old version",
+         "VERSION=04.09.00",
+         "Repository database version is not correct.",
+         {"manager Update connected", "manager Maintenance,Drop,Create connected"}},
+        // A repository of a newer program is refused rather than run with older scripts.
+        {"newer version",
+         "VERSION=05.01.00",
+         "Repository database version is not correct.",
+         {"manager Maintenance,Drop,Create connected"}},
+        {"other ERP type",
+         "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', '" +
+             ERPTypeAsUniqueID(TERPType::ERPTypeJDED) + "')",
+         "ERP-Type of the Repository Database is",
+         {"manager Maintenance,Drop,Create connected"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Shown.clear();
+        const QString section = NewRepository(QString("Repo ") + c.Name);
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(section))->OpenRepoDB(dm->dbRepo(), false);
+            auto rm = dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr);
+            // "VERSION=" sets the schema version the repository claims.
+            Exec(c.SQL.startsWith("VERSION=") ? "UPDATE " + rm->VersionTableName() + " SET " + rm->VersionColumnName() +
+                                                    " = '" + c.SQL.mid(8) + "'"
+                                              : c.SQL);
+            dm->DBRepoClose();
+        }
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
+        auto d = NewWindow();
+        ASSERT_EQ(SelectedCaption(*d), QString("Repo ") + c.Name);
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter, mrYes});
+        // The manager window is closed without running anything.
+        Shown.clear();
+        d->actOpen->trigger();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+        EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Repository test failed\r\nReason: " + c.Reason))
+            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(boxes.Shown()[1].Text, "Should the repository maintenance be started?");
+        // The manager windows run on the connection the check opened, which is closed afterwards.
+        EXPECT_EQ(Shown, c.Windows);
+        EXPECT_FALSE(dm->dbRepo().Connected());
+        EXPECT_EQ(d->result(), 0);
+    }
+}
+
+TEST_F(RepositorySelect, CopyMakesCopyOfInTheFirstFreeSectionAndDeleteSelectsTheNextDefinition)
+{
+    NewRepository("Alpha");                       // REPO_0
+    const QString sales = NewRepository("Sales"); // REPO_1
+    NewRepository("Zeta");                        // REPO_2
+    TalvexProgSetting->LastRepoSettingIniFileSectionName = sales;
+    auto d = NewWindow();
+
+    // Deleting Sales keeps its database and moves the selection to the definition now at its place.
+    ScriptedMessageBoxes boxes({mrYes, mrNo, mrYes});
+    d->actDelete->trigger();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Do you really want to delete the Repository Sales?");
+    EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Zeta"}));
+    EXPECT_EQ(SelectedCaption(*d), "Zeta");
+    EXPECT_TRUE(QFile::exists(dir.filePath("Sales.sqlite")));
+
+    // No: nothing is copied.
+    d->actCopy->trigger();
+    EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Zeta"}));
+    Select(*d, "Alpha");
+    d->actCopy->trigger();
+    EXPECT_EQ(boxes.Shown().back().Text, "Do you really want to copy the Repository Alpha?");
+    EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Copy of Alpha", "Zeta"}));
+    EXPECT_EQ(SelectedCaption(*d), "Copy of Alpha");
+    EXPECT_EQ(d->SelectedRepoSetting()->IniFileSectionName, sales);
+    // The definition file holds the change at once.
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    EXPECT_EQ(mgr.FindRepoSettingIniFileSectByRepoName("Copy of Alpha"), sales);
+}
+
+TEST_F(RepositorySelect, NewThroughTheWizardCreatesTheStructureThenOpens)
+{
+    Wizard = [this](TTalvexRepoSetting& s, bool) {
+        // The wizard's connection test makes the embedded database file.
+        QString err;
+        s.Name = "Finance";
+        s.Description = "Finance dictionary";
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        s.RepoSQLiteDBFileName = dir.filePath("Finance.sqlite");
+        EXPECT_TRUE(s.RepoDBConnectCheckSQLite(err, true)) << err.toStdString();
+        return true;
+    };
+    DBManager = [](TDBRepositoryMgrKW& m) { m.ExecuteCreateSQL(); };
+    auto d = NewWindow();
+    ScriptedMessageBoxes boxes({mrYes});
+    d->actNew->trigger();
+    EXPECT_EQ(Shown, (QStringList{"wizard new", "manager Create connected"}));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Do you want to create now the necessary repository structure?");
+    EXPECT_EQ(SelectedCaption(*d), "Finance");
+    EXPECT_FALSE(dm->dbRepo().Connected());
+
+    boxes.Answer(ScriptedMessageBoxes::Enter); // no languages yet
+    d->actOpen->trigger();
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dm->dbRepo().Connected());
+
+    // A wizard left with Cancel adds nothing.
+    dm->DBRepoClose();
+    Wizard = nullptr;
+    auto d2 = NewWindow();
+    d2->actNew->trigger();
+    EXPECT_EQ(Captions(*d2), QStringList{"Finance"});
+}
+
+TEST_F(RepositorySelect, EditWritesTheWizardsValues)
+{
+    NewRepository("Sales");
+    Wizard = [](TTalvexRepoSetting& s, bool AEdit) {
+        EXPECT_TRUE(AEdit);
+        s.Description = "Edited";
+        return true;
+    };
+    auto d = NewWindow();
+    d->actEdit->trigger();
+    EXPECT_EQ(Shown, QStringList{"wizard edit Sales"});
+    EXPECT_EQ(d->lvRepository->topLevelItem(0)->text(1), "Edited");
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    EXPECT_EQ(mgr.RepoSettings(0)->Description, "Edited");
+}
+
+TEST_F(RepositorySelect, ImportExportAndMaintenanceRunOnTheOpenRepositoryAndCloseIt)
+{
+    NewRepository("Sales");
+    auto d = NewWindow();
+    struct Case
+    {
+        QAction* Action;
+        QStringList Windows;
+        int Boxes;
+    } cases[] = {
+        {d->actImport, {"import connected"}, 0},
+        // Export checks the repository first (the language note of a new repository).
+        {d->actExport, {"export connected"}, 1},
+        {d->actMaintenance, {"manager Maintenance,Drop,Create connected"}, 0},
+    };
+    for (const Case& c : cases) {
+        Shown.clear();
+        ScriptedMessageBoxes boxes;
+        for (int i = 0; i < c.Boxes; ++i)
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+        c.Action->trigger();
+        EXPECT_EQ(Shown, c.Windows) << c.Action->objectName().toStdString();
+        EXPECT_FALSE(dm->dbRepo().Connected());
+        EXPECT_EQ(d->result(), 0);
+    }
+}
+
+TEST_F(RepositorySelect, ClosingWithoutAnOpenRepositoryAsksToEndTheProgram)
+{
+    NewRepository("Sales");
+    auto d = NewWindow();
+    ScriptedMessageBoxes boxes({mrCancel, mrOk});
+    d->setResult(-1);
+    d->btnCancel->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_EQ(boxes.Shown()[0].Text, "There is no active repository! The application will be closed.");
+    EXPECT_EQ(d->result(), -1); // Cancel in the question keeps the window
+    d->reject();
+    EXPECT_EQ(d->result(), TfrmRepositorySelect::ResultAbort);
+
+    // With a repository open the window simply closes.
+    actions->OpenRepository("Sales");
+    auto d2 = NewWindow();
+    d2->reject();
+    EXPECT_EQ(d2->result(), int(QDialog::Rejected));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST_F(RepositorySelect, AnotherDefinitionFileIsChosenUntilOneCanBeUsed)
+{
+    NewRepository("Sales");
+    auto d = NewWindow();
+    const QString other = dir.filePath("more/Other.ini");
+    ScriptedFileDialogs files({QString("/proc/no-such-folder/Talvex.ini"), other});
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    d->actIniFile->trigger();
+    ASSERT_EQ(files.Shown().size(), 2u);
+    EXPECT_EQ(files.Shown()[0].Title, "Open Repository Inifile");
+    EXPECT_EQ(files.Shown()[0].DefaultExt, "ini");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Can not open Repository Inifile.\r\n\r\nReason: "));
+    EXPECT_TRUE(boxes.Shown()[0].Text.endsWith("\r\n\r\nPlease select a valid Repository Inifile."));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(d->lvRepository->topLevelItemCount(), 0);
+    EXPECT_EQ(RegPref("RepoIniFileName"), other);
+    EXPECT_EQ(d->actIniFile->statusTip(), "Repository Inifile (" + other + ")");
+}
+
+TEST_F(RepositorySelect, AnUnusableDefinitionFileAtStartEndsWithAbortWhenNoOtherIsChosen)
+{
+    TalvexProgSetting->RepoIniFileName = "/proc/no-such-folder/Talvex.ini";
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    ScriptedFileDialogs files({std::nullopt});
+    EXPECT_FALSE(TfrmRepositorySelect::Create());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Can not open Repository Manager.\r\n\r\nReason: "));
+}
+
+TEST_F(RepositorySelect, Screenshot)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Description;
+    } repos[] = {
+        {"Demo", "Demo repository (SAP R/3 sample dictionary)"},
+        {"SAP ECC Production", "Production dictionary, extracted weekly\r\nLanguages E, D"},
+        {"SAP BW Sales", "Sales warehouse objects"},
+        {"JD Edwards Finance", "Finance modules of the E1 installation"},
+        {"Test Copy", ""},
+    };
+    for (const auto& r : repos) {
+        const QString section = NewRepository(r.Name);
+        TTalvexRepoSettingMgr mgr;
+        mgr.ReadRepoSettings();
+        auto s = mgr.CreateRepoSettingByIniFileSectionName(section);
+        s->Description = r.Description;
+        s->WriteToIni_All();
+        if (section == "REPO_1")
+            TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
+    }
+    auto d = NewWindow();
+    d->adjustSize();
+    d->resize(d->sizeHint().expandedTo(QSize(720, 560)));
+    d->show();
+    EXPECT_EQ(SelectedCaption(*d), "SAP ECC Production");
+    Screenshot(*d, "repository-manager");
+}

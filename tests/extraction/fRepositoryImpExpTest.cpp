@@ -1,0 +1,175 @@
+// The repository import and export window: the proposed archive name, export then import through the
+// window with the confirmation that names the repository and its rows, a wrong archive stopped by the test
+// run without a box, and Stop and Close while a run goes on.
+#include "windows/fRepositoryImpExp.h"
+#include "ExtractionFixture.h"
+#include "ScriptedDialogs.h"
+#include "kwLogTree.h"
+#include "kwSqlobj.h"
+#include "kwStdCtrFrames.h"
+#include "repository/RepositoryImpExp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace talvex::test;
+
+class RepositoryImpExpWindow : public RepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        qputenv("TEMP", QFile::encodeName(dir.path()));
+        QDir(dir.path()).mkpath("out");
+        savedPath = TalvexProgSetting->RepoImpExpPath;
+        TalvexProgSetting->RepoImpExpPath = dir.filePath("out");
+        ExecSQL(dm->dbRepo(),
+                "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('WINTEST', 'kept by the archive')");
+    }
+    void TearDown() override
+    {
+        TalvexProgSetting->RepoImpExpPath = savedPath;
+        TalvexProgSetting->WriteToReg_Options_Pref_RepoImpExpPath();
+        qunsetenv("TEMP");
+        RepositoryTest::TearDown();
+    }
+    static QString AllText(const TLogTreeMessageListKW& ALog)
+    {
+        QStringList out;
+        for (int i = 0; i < ALog.LogTreeMessagesCount(); ++i)
+            out << ALog.LogTreeMessages(i)->LogTitle() + u' ' + ALog.LogTreeMessages(i)->LogMessage().join(u' ');
+        return out.join(u'\n');
+    }
+    static void Screenshot(QWidget& AWindow, const QString& AName)
+    {
+        const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            AWindow.grab().toImage().save(out + "/" + AName + ".png");
+    }
+    QString savedPath;
+};
+
+TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepositoryAndItsRows)
+{
+    QString archive;
+    {
+        TfrmRepositoryImpExp w;
+        w.Init(TRepositoryImpExpMode::RepoImpExpMode_Export);
+        EXPECT_EQ(w.windowTitle(), "Repository Export");
+        EXPECT_EQ(w.gbImpExpFileName->Caption(), "Export Repository to File");
+        EXPECT_EQ(w.gbProcessStatus->Caption(), "Export Status");
+        EXPECT_EQ(w.butStart->text(), "Start Export");
+        // The proposed archive: the last folder, the file-safe repository name, the server code, the time.
+        archive = w.edtFieldName->text();
+        const QString prefix = QDir(dir.filePath("out"))
+                                   .filePath(QString("Talvex_RepoImpExp_ExtractRepo%1_%2_")
+                                                 .arg(repoNo)
+                                                 .arg(S_SQLServerTypeShortId(TSQLServerTypeKW::SQLServerSQLite)));
+        EXPECT_TRUE(archive.startsWith(prefix)) << archive.toStdString();
+        EXPECT_TRUE(QRegularExpression("_\\d{14}\\.zip$").match(archive).hasMatch()) << archive.toStdString();
+
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w.butStart->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+        EXPECT_EQ(boxes.Shown()[0].Text, "Repository Export for SAP finished successfully");
+        EXPECT_TRUE(QFileInfo::exists(archive));
+        EXPECT_EQ(w.butStart->text(), "Start Export");
+        // Node texts carry the start time.
+        ASSERT_GT(w.LogTree->topLevelItemCount(), 0);
+        EXPECT_TRUE(QRegularExpression(" \\d\\d:\\d\\d:\\d\\d").match(w.LogTree->topLevelItem(0)->text(0)).hasMatch())
+            << w.LogTree->topLevelItem(0)->text(0).toStdString();
+        w.resize(w.sizeHint().expandedTo(QSize(760, 520)));
+        w.show();
+        Screenshot(w, "repository-import-export");
+    }
+    ExecSQL(dm->dbRepo(), "DELETE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'");
+    ExecSQL(dm->dbRepo(),
+            "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('WINLATER', 'replaced by the import')");
+    const QString rows = Rows("SELECT COUNT(*) FROM DD_SETTING");
+
+    TfrmRepositoryImpExp w;
+    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
+    EXPECT_EQ(w.gbImpExpFileName->Caption(), "Import Repository from File");
+    EXPECT_EQ(w.edtFieldName->text(), "");
+    ScriptedFileDialogs files({archive});
+    w.btnFileNameSelect->click();
+    ASSERT_EQ(files.Shown().size(), 1u);
+    EXPECT_EQ(files.Shown()[0].Title, "Import Repository from ...");
+    EXPECT_EQ(w.edtFieldName->text(), archive);
+
+    // No: the test run checked the archive, nothing is replaced.
+    ScriptedMessageBoxes boxes({mrNo, mrYes, ScriptedMessageBoxes::Enter});
+    w.butStart->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    const QString question = boxes.Shown()[0].Text;
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_TRUE(question.startsWith(
+        QString("The import replaces the whole content of the repository Extract Repo %1.").arg(repoNo)))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QString("It now holds %1 rows (0 tables with 0 fields)").arg(rows)))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Do you really want to start the Import?"));
+    EXPECT_EQ(Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE LIKE 'WIN%'"), "WINLATER");
+
+    w.butStart->click();
+    ASSERT_EQ(boxes.Shown().size(), 3u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    EXPECT_EQ(boxes.Shown()[2].Text, "Repository Import for SAP finished successfully");
+    EXPECT_EQ(Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE LIKE 'WIN%'"), "WINTEST");
+}
+
+TEST_F(RepositoryImpExpWindow, AWrongArchiveStopsAfterTheTestRunWithoutABoxAndChangesNothing)
+{
+    const QString wrong = dir.filePath("out/archive.txt");
+    QFile f(wrong);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an archive");
+    f.close();
+    TfrmRepositoryImpExp w;
+    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
+    w.edtFieldName->setText(wrong);
+    ScriptedMessageBoxes boxes; // any box fails the test
+    w.butStart->click();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(w.Extractor()->LogTreeMessageList().HighestLogResult(), TLogTreeMessageResultKW::ltrError);
+    EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'"), "kept by the archive");
+}
+
+TEST_F(RepositoryImpExpWindow, CloseIsRefusedDuringARunAndStopEndsIt)
+{
+    TfrmRepositoryImpExp w;
+    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Export);
+    w.setResult(-1);
+    QString captionWhileRunning;
+    // Acts inside the real run's first step, at a message processing of a log callback.
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, &w, [&] {
+        if (!w.Extractor()->IsRunning() || w.Extractor()->IsTestRun() || w.lblStep->text() != "DD_DOMAIN: Export")
+            return;
+        user.stop();
+        captionWhileRunning = w.butStart->text();
+        w.btnCancel->click();
+        w.butStart->click();
+    });
+    user.start();
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w.butStart->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "Repository Export for SAP finished with errors or warnings, please check the log!");
+    EXPECT_EQ(captionWhileRunning, "Stop Export");
+    EXPECT_EQ(w.result(), -1);
+    EXPECT_TRUE(
+        AllText(w.Extractor()->LogTreeMessageList()).contains("Repository Export for SAP flagged as terminated"))
+        << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    EXPECT_EQ(w.butStart->text(), "Start Export");
+    // After the run the window closes.
+    w.btnCancel->click();
+    EXPECT_EQ(w.result(), int(QDialog::Rejected));
+}
