@@ -190,24 +190,11 @@ protected:
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("Extract Repo %1").arg(no);
         s.ERPType = TERPType::ERPTypeSAP;
-        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SRC";
         s.SourceSAPViaRFC = false;
-        {
-            TTalvexRepoSettingMgr mgr;
-            mgr.ReadRepoSettings();
-            mgr.SaveAsNewRepoSetting(s);
-            mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
-        }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
-        QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
 
         // The source: a SQLite file reached through its connection definition.
         ADxConnectionPool().SetCurrentUDLPath(dir.path());

@@ -55,25 +55,12 @@ protected:
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("SAP Repo %1").arg(no);
         s.ERPType = TERPType::ERPTypeSAP;
-        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SAPSRC";
         s.SourceSAPViaRFC = false;
         s.SourceSAPRFCExtractPath = dir.path();
-        {
-            TTalvexRepoSettingMgr mgr;
-            mgr.ReadRepoSettings();
-            mgr.SaveAsNewRepoSetting(s);
-            mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
-        }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
-        QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
         DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
     }

@@ -68,6 +68,32 @@ inline void ExecSQL(TADxConnectionKW& con, const QString& sql)
     q.ExecSQL();
 }
 
+// Adds the definition ASetting (name, ERP type and source filled by the caller) for a new SQLite repository
+// file AFile to the definition file and creates its tables; the repository is left closed.
+inline void CreateSQLiteRepository(TdmFrmTalvex& ADm, TTalvexRepoSetting& ASetting, const QString& AFile)
+{
+    ASetting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    ASetting.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+    ASetting.RepoSQLiteDBFileName = AFile;
+    {
+        TTalvexRepoSettingMgr mgr;
+        mgr.ReadRepoSettings();
+        mgr.SaveAsNewRepoSetting(ASetting);
+        mgr.ReadRepoSettings();
+        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
+            ->OpenRepoDB(ADm.dbRepo(), true);
+    }
+    ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+    ADm.DBRepoClose();
+}
+
+// Opens the repository of a definition as the current one; a failure fails the test with the reason.
+inline void OpenRepository(TdmFrmTalvex& ADm, const QString& ASection)
+{
+    QString err;
+    ASSERT_TRUE(ADm.DBRepoOpenByIniFileSectionName(ASection, err)) << err.toStdString();
+}
+
 // A test with a new, empty SQLite repository of its own, open as the current repository.
 class RepositoryTest : public ::testing::Test
 {
@@ -79,8 +105,7 @@ protected:
         dm = pdm.Dm.get();
         repoNo = ++pdm.Repos;
         section = NewRepository(QStringLiteral("Extract Repo %1").arg(repoNo), dir.filePath("repo.sqlite"));
-        QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(section, err)) << err.toStdString();
+        OpenRepository(*dm, section);
     }
     void TearDown() override
     {
@@ -94,22 +119,10 @@ protected:
         TTalvexRepoSetting s;
         s.Name = AName;
         s.ERPType = TERPType::ERPTypeSAP;
-        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = AFile;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SRC";
         s.SourceSAPViaRFC = false;
-        {
-            TTalvexRepoSettingMgr mgr;
-            mgr.ReadRepoSettings();
-            mgr.SaveAsNewRepoSetting(s);
-            mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
-        }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
+        CreateSQLiteRepository(*dm, s, AFile);
         return s.IniFileSectionName;
     }
     // The first column of every row, joined by ",".

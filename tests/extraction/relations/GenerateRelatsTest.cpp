@@ -1,6 +1,7 @@
 // Relationship generation on small repositories built in each test: the extended heuristics per ERP type,
 // the rule-based generation from rules given in memory and from the workbook's SAP rule sheet, repeated
 // runs, and bad rules and rule rows.
+#include "../ExtractionFixture.h"
 #include "ExtractBase.h"
 #include "ExtractStepRegistry.h"
 #include "relations/ExtractGenRelats.h"
@@ -21,41 +22,9 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
-// The data module of the process: the framework's tests may have made it already; otherwise one is made
-// here the same way and goes at the end.
-struct TRelatsDataModule
-{
-    TApplicationSkemaKW App;
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmFrmTalvex> Dm;
-    TRelatsDataModule()
-    {
-        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
-        reg.WriteString("Pref", "RepoIniFileName", Dir.filePath("Talvex.ini"));
-        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
-        QFile ini(Dir.filePath("Talvex.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            throw std::runtime_error("no definition file");
-        ini.close();
-        Dm = std::make_unique<TdmFrmTalvex>(&App);
-        Dm->DataModuleCreate();
-    }
-};
-std::unique_ptr<TRelatsDataModule> gRelatsDataModule;
-
-class RelatsDataModuleEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { gRelatsDataModule.reset(); }
-};
-const ::testing::Environment* const gRelatsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RelatsDataModuleEnvironment);
-
 TdmFrmTalvex* DataModule()
 {
-    if (!dmFrmTalvex)
-        gRelatsDataModule = std::make_unique<TRelatsDataModule>();
-    return dmFrmTalvex;
+    return talvex::test::ProcessDataModule().Dm.get();
 }
 
 // Rules the tests hand to the rule-based generation, one text per rule: "child|parent|names".
@@ -145,21 +114,8 @@ protected:
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("Relats Repo %1").arg(++no);
         s.ERPType = AType;
-        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
-        {
-            TTalvexRepoSettingMgr mgr;
-            mgr.ReadRepoSettings();
-            mgr.SaveAsNewRepoSetting(s);
-            mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
-        }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
-        QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')");
         TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(dm->dbRepo(), false);
     }
