@@ -67,6 +67,21 @@ void SetTalvexDataTypeMapper(TTalvexDataTypeMapperFunc AMapper)
     DataTypeMapper() = std::move(AMapper);
 }
 
+const QStringList& TalvexRepositoryTableNames()
+{
+    static const QStringList names{
+        "DD_LANGUAGE",          "DD_SETTING",            "DD_DOMAIN",         "DD_DOMAIN_DESC",
+        "DD_DOMAINVALUE",       "DD_DOMAINVALUE_DESC",   "DD_TABLE",          "DD_TABLE_DESC",
+        "DD_DATAELEMENT",       "DD_DATAELEMENT_DESC",   "DD_FIELD",          "DD_FIELD_DESC",
+        "DD_INDEX",             "DD_INDEX_DESC",         "DD_INDEXITEM",      "DD_RELATIONSHIP",
+        "DD_RELATIONSHIP_DESC", "DD_RELATIONSHIPITEM",   "DD_VIEW",           "DD_VIEW_DESC",
+        "DD_VIEWFIELD",         "DD_VIEWFIELD_DESC",     "DD_TREE",           "DD_TREE_DESC",
+        "DD_TREENODECLASS",     "DD_TREENODECLASS_DESC", "DD_TREENODE",       "DD_TREENODE_DESC",
+        "DD_TREESTRUCT",        "DD_TREENODE_TABLE",     "DD_TREENODE_VIEW",  "DD_SUBJECTAREA",
+        "DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_VIEW"};
+    return names;
+}
+
 QString TalvexQuoted(const QString& AText)
 {
     QString out = AText;

@@ -61,6 +61,10 @@ using TERP_TempGenerateRelatsRuleBased_SpecialRuleSet = QSet<TERP_TempGenerateRe
 using TTalvexDataTypeMapperFunc = std::function<QString(const QString& AERPType, int& ALen, int& ADec)>;
 void SetTalvexDataTypeMapper(TTalvexDataTypeMapperFunc AMapper);
 
+// The 34 tables of a repository, every table after its parents (the order of export, import and the
+// statistics).
+const QStringList& TalvexRepositoryTableNames();
+
 // Text in single quotes with inner quotes doubled, as the hand-written repository SQL writes it.
 QString TalvexQuoted(const QString& AText);
 
