@@ -42,8 +42,9 @@ struct TRepositoryWizardExtractorInfoKW
 
 struct TRepositoryWizardHooksKW
 {
-    // The extractor's offer for an ERP type; raises when the type has no registered extractor class.
-    std::function<TRepositoryWizardExtractorInfoKW(TERPType AERPType)> ExtractorInfo;
+    // The extractor's offer for an ERP type; none when the type has no registered extractor class (the
+    // wizard then offers Oracle, MS SQL and DB2 and no grant script).
+    std::function<std::optional<TRepositoryWizardExtractorInfoKW>(TERPType AERPType)> ExtractorInfo;
     // Shows the grant script in the SQL script window (grant mode); unset: a plain read-only text window.
     std::function<void(const QStringList& ALines)> ShowGrantSQL;
 };
