@@ -181,7 +181,6 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
 
     lblHeader = Named(Heading(QStringLiteral("Repository Wizard")), "lblHeader");
     lblHeaderText = Named(new QLabel, "lblHeaderText");
-    lblHeaderText->setWordWrap(true);
     root->addWidget(lblHeader);
     root->addWidget(lblHeaderText);
 
@@ -410,6 +409,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
         pcWizard->addWidget(pcSource);
     }
 
+    // Back and Next move through the pages on the left; Ok and Cancel end the wizard on the right.
+    auto* buttons = new QHBoxLayout;
     auto* box = Named(new QDialogButtonBox, "pnlButtons");
     btnBack = Button("btnBack", QStringLiteral("< Back"));
     btnNext = Button("btnNext", QStringLiteral("Next >"));
@@ -417,11 +418,13 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
     btnNext->setAutoDefault(true);
     btnCancel = Button("btnCancel", QStringLiteral("Cancel"));
     btnOk = Button("btnOk", QStringLiteral("Ok"));
-    box->addButton(btnBack, QDialogButtonBox::ActionRole);
-    box->addButton(btnNext, QDialogButtonBox::ActionRole);
     box->addButton(btnOk, QDialogButtonBox::AcceptRole);
     box->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    root->addWidget(box);
+    buttons->addWidget(btnBack);
+    buttons->addWidget(btnNext);
+    buttons->addStretch(1);
+    buttons->addWidget(box);
+    root->addLayout(buttons);
 
     const auto guarded = [this](void (TfrmRepositoryWizard::*AHandler)()) {
         return [this, AHandler] { S_ShowErrors([this, AHandler] { (this->*AHandler)(); }); };
@@ -588,7 +591,7 @@ void TfrmRepositoryWizard::GoToPage(int APage)
                                (erp == TERPType::ERPTypeUnknown ? QStringLiteral("Database for ERP")
                                                                 : QStringLiteral("Database for ") +
                                                                       ERPTypeAsDispStringLong(erp)) +
-                               CrLf + QString::fromLatin1(headings[4][1]));
+                               u'\n' + QString::fromLatin1(headings[4][1]));
     } else if (p == 5) {
         const bool rfc = ChosenViaRFC();
         const TERPType erp = ChosenERPType();
@@ -597,13 +600,16 @@ void TfrmRepositoryWizard::GoToPage(int APage)
                 : (erp == TERPType::ERPTypeUnknown ? QStringLiteral("Database for ERP")
                                                    : ERPTypeAsDispStringLong(erp) + QStringLiteral(" Database Connection"));
         lblHeaderText->setText(
-            QStringLiteral("Step 5:   ") + title + CrLf +
+            QStringLiteral("Step 5:   ") + title + u'\n' +
             (rfc ? QStringLiteral("Please define and test the RFC Connection of the source system.")
                  : QStringLiteral("Please define and test the database connection of the source system.")));
     } else {
-        lblHeaderText->setText(QString::fromLatin1(headings[p][0]) + CrLf + QString::fromLatin1(headings[p][1]));
+        lblHeaderText->setText(QString::fromLatin1(headings[p][0]) + u'\n' + QString::fromLatin1(headings[p][1]));
     }
     UpdateButtons();
+    // The heading of the new page may need a wider window; grow it now, not only on the next layout pass.
+    if (layout())
+        layout()->activate();
 }
 
 void TfrmRepositoryWizard::UpdateButtons()
