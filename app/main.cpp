@@ -23,6 +23,7 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "repository/fRepositorySelect.h"
 #include "repository/fRepositoryWizard.h"
+#include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
         TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& ASetting, bool AEditMode) {
             return AEditMode ? ShowRepositoryWizardModifyAll(ASetting) : ShowRepositoryWizardNew(ASetting);
         };
+        TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = ShowDBRepositoryMgrForm;
         TfrmRepositoryWizard::Hooks.ExtractorInfo =
             [](TERPType AERPType) -> std::optional<TRepositoryWizardExtractorInfoKW> {
             if (ExtractorClassNameForERPType(AERPType).isEmpty())
