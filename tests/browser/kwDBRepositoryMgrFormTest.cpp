@@ -114,6 +114,18 @@ TEST_F(DBRepositoryMgrForm, OperationsShowOnlyTheOfferedActions)
     EXPECT_TRUE(w.pnlDropDB->isHidden());
     EXPECT_TRUE(w.pnlRecreateIndexes->isHidden());
     EXPECT_EQ(w.windowTitle(), mgr->ProjectName + " Repository Manager");
+
+    TfrmDBRepositoryMgrKW three;
+    three.SetDBRepositoryMgr(mgr.get());
+    three.SetActions({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
+                      TDBRepositoryMgrActionKW::dbrmaCreate});
+    three.PreparePages();
+    EXPECT_FALSE(three.pnlMaintainDB->isHidden());
+    EXPECT_FALSE(three.pnlDropDB->isHidden());
+    EXPECT_TRUE(three.pnlRecreateIndexes->isHidden());
+    three.resize(three.sizeHint().expandedTo(QSize(640, 360)));
+    three.show();
+    Screenshot(three, "repository-db-manager-operations");
 }
 
 TEST_F(DBRepositoryMgrForm, RunScriptChecksTheFileFirstAndRemembersItsName)
