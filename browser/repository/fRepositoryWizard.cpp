@@ -87,7 +87,8 @@ void SelectRadioByText(TRadioGroupKW* AGroup, const QString& AText)
 // The item with that text, else no item.
 void SelectComboByText(QComboBox* ACombo, const QString& AText)
 {
-    ACombo->setCurrentIndex(AText.isEmpty() ? -1 : ACombo->findText(AText, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    ACombo->setCurrentIndex(AText.isEmpty() ? -1
+                                            : ACombo->findText(AText, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
 QString SelectedText(const QComboBox* ACombo)
@@ -136,8 +137,7 @@ QPushButton* Button(const QString& AName, const QString& ACaption, const char* A
     return b;
 }
 
-template <class T>
-T* Named(T* AWidget, const char* AName)
+template <class T> T* Named(T* AWidget, const char* AName)
 {
     AWidget->setObjectName(QString::fromLatin1(AName));
     return AWidget;
@@ -228,8 +228,9 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             cbRepoDBConnectionDefName = Named(new QComboBox, "cbRepoDBConnectionDefName");
             btnRepoDBNewConnectionDef = Button("btnRepoDBNewConnectionDef", QStringLiteral("New"), "document-new");
             btnRepoDBEditConnectionDef = Button("btnRepoDBEditConnectionDef", QStringLiteral("Edit"), "document-edit");
-            f->addRow(QStringLiteral("Connection Name:"),
-                      ComboWithButtons(cbRepoDBConnectionDefName, btnRepoDBNewConnectionDef, btnRepoDBEditConnectionDef));
+            f->addRow(
+                QStringLiteral("Connection Name:"),
+                ComboWithButtons(cbRepoDBConnectionDefName, btnRepoDBNewConnectionDef, btnRepoDBEditConnectionDef));
             edRepoDBUserName = Named(new QLineEdit, "edRepoDBUserName");
             edRepoDBPassword = Named(new QLineEdit, "edRepoDBPassword");
             edRepoDBPassword->setEchoMode(QLineEdit::Password);
@@ -254,8 +255,10 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             btnRepoDBSQLiteDBFileName = fileEdit->findChild<QToolButton*>();
             f->addRow(QStringLiteral("DataBase File Name:"), fileEdit);
             edRepoDBSQLiteCacheSize = Named(new QLineEdit, "edRepoDBSQLiteCacheSize");
-            f->addRow(QStringLiteral("Cache Size DB Engine:"), WithUnit(edRepoDBSQLiteCacheSize, QStringLiteral("[MB]")));
-            butRepoDBSQLiteCreateDB = Button("butRepoDBSQLiteCreateDB", QStringLiteral("Create Database"), "document-new");
+            f->addRow(QStringLiteral("Cache Size DB Engine:"),
+                      WithUnit(edRepoDBSQLiteCacheSize, QStringLiteral("[MB]")));
+            butRepoDBSQLiteCreateDB =
+                Button("butRepoDBSQLiteCreateDB", QStringLiteral("Create Database"), "document-new");
             btnRepoDBSQLiteConnectTest =
                 Button("btnRepoDBSQLiteConnectTest", QStringLiteral("Test Connection"), "network-connect");
             auto* buttons = new QHBoxLayout;
@@ -315,8 +318,9 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             cbSourceConnectionDefName = Named(new QComboBox, "cbSourceConnectionDefName");
             btnNewConnectionDefSource = Button("btnNewConnectionDefSource", QStringLiteral("New"), "document-new");
             btnEditConnectionDefSource = Button("btnEditConnectionDefSource", QStringLiteral("Edit"), "document-edit");
-            f->addRow(QStringLiteral("Connection Name:"),
-                      ComboWithButtons(cbSourceConnectionDefName, btnNewConnectionDefSource, btnEditConnectionDefSource));
+            f->addRow(
+                QStringLiteral("Connection Name:"),
+                ComboWithButtons(cbSourceConnectionDefName, btnNewConnectionDefSource, btnEditConnectionDefSource));
             edSourceUserName = Named(new QLineEdit, "edSourceUserName");
             edSourcePassword = Named(new QLineEdit, "edSourcePassword");
             edSourcePassword->setEchoMode(QLineEdit::Password);
@@ -433,7 +437,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
     connect(btnBack, &QPushButton::clicked, this, guarded(&TfrmRepositoryWizard::btnBackClick));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnRepoDBConnectTest, &QPushButton::clicked, this, guarded(&TfrmRepositoryWizard::btnRepoDBConnectTestClick));
+    connect(btnRepoDBConnectTest, &QPushButton::clicked, this,
+            guarded(&TfrmRepositoryWizard::btnRepoDBConnectTestClick));
     connect(btnRepoDBSQLiteConnectTest, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::btnRepoDBConnectTestClick));
     connect(butRepoDBSQLiteCreateDB, &QPushButton::clicked, this,
@@ -451,8 +456,7 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
     connect(btnTestSourceRFCConnection, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::btnTestSourceRFCConnectionClick));
     connect(btnGrantSQL, &QPushButton::clicked, this, guarded(&TfrmRepositoryWizard::btnGrantSQLClick));
-    connect(edRepoDBSQLiteDBFileName, &QLineEdit::textChanged, this,
-            [this] { edRepoDBSQLiteDBFileNameChange(); });
+    connect(edRepoDBSQLiteDBFileName, &QLineEdit::textChanged, this, [this] { edRepoDBSQLiteDBFileNameChange(); });
 
     FormCreate();
 }
@@ -500,8 +504,8 @@ void TfrmRepositoryWizard::FormCreate()
     cbSAPRFCGUIVersion->setCurrentIndex(0);
     cbRepoDBCharEncoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-16")});
     cbRepoDBCharEncoding->setCurrentIndex(0);
-    cbSAPRFCLanguage->addItems({QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("I"), QStringLiteral("F"),
-                                QStringLiteral("S")});
+    cbSAPRFCLanguage->addItems(
+        {QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("I"), QStringLiteral("F"), QStringLiteral("S")});
     UpdateButtons();
 }
 
@@ -517,8 +521,8 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     } else {
         lblHeader->setText(QStringLiteral("Modify Repository"));
         lblWelcome->setText(
-            QStringLiteral("This wizard will guide you through the modification of the selected Repository for ") + exe +
-            QStringLiteral("."));
+            QStringLiteral("This wizard will guide you through the modification of the selected Repository for ") +
+            exe + QStringLiteral("."));
     }
     lblHeaderText->setText(QStringLiteral("Repository Wizard"));
 
@@ -588,17 +592,17 @@ void TfrmRepositoryWizard::GoToPage(int APage)
     } else if (p == 4) {
         const TERPType erp = ChosenERPType();
         lblHeaderText->setText(QStringLiteral("Step 4:   ") +
-                               (erp == TERPType::ERPTypeUnknown ? QStringLiteral("Database for ERP")
-                                                                : QStringLiteral("Database for ") +
-                                                                      ERPTypeAsDispStringLong(erp)) +
+                               (erp == TERPType::ERPTypeUnknown
+                                    ? QStringLiteral("Database for ERP")
+                                    : QStringLiteral("Database for ") + ERPTypeAsDispStringLong(erp)) +
                                u'\n' + QString::fromLatin1(headings[4][1]));
     } else if (p == 5) {
         const bool rfc = ChosenViaRFC();
         const TERPType erp = ChosenERPType();
-        const QString title =
-            rfc ? QStringLiteral("SAP RFC Connection")
-                : (erp == TERPType::ERPTypeUnknown ? QStringLiteral("Database for ERP")
-                                                   : ERPTypeAsDispStringLong(erp) + QStringLiteral(" Database Connection"));
+        const QString title = rfc ? QStringLiteral("SAP RFC Connection")
+                                  : (erp == TERPType::ERPTypeUnknown
+                                         ? QStringLiteral("Database for ERP")
+                                         : ERPTypeAsDispStringLong(erp) + QStringLiteral(" Database Connection"));
         lblHeaderText->setText(
             QStringLiteral("Step 5:   ") + title + u'\n' +
             (rfc ? QStringLiteral("Please define and test the RFC Connection of the source system.")
@@ -661,8 +665,9 @@ void TfrmRepositoryWizard::PreparePage2()
 void TfrmRepositoryWizard::PreparePage4()
 {
     const TERPType erp = ChosenERPType();
-    const TSQLServerTypeKW previous =
-        FSourceServerTypes.isEmpty() && FWizardRepoSetting ? FWizardRepoSetting->SourceServerType : ChosenSourceServerType();
+    const TSQLServerTypeKW previous = FSourceServerTypes.isEmpty() && FWizardRepoSetting
+                                          ? FWizardRepoSetting->SourceServerType
+                                          : ChosenSourceServerType();
     std::optional<TRepositoryWizardExtractorInfoKW> info;
     if (erp != TERPType::ERPTypeUnknown)
         info = ExtractorInfoOf(erp);
@@ -910,14 +915,13 @@ void TfrmRepositoryWizard::btnTestSourceRFCConnectionClick()
         S_WBox(QStringLiteral("Connection failed!") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
 }
 
-QStringList TfrmRepositoryWizard::GrantSQLLines(const QStringList& ATables, const QString& AOwner,
-                                                const QString& AUser)
+QStringList TfrmRepositoryWizard::GrantSQLLines(const QStringList& ATables, const QString& AOwner, const QString& AUser)
 {
     QStringList lines;
     for (const QString& t : ATables)
-        lines << (t.startsWith(u'-') ? t
-                                     : QStringLiteral("GRANT SELECT ON ") + AOwner + u'.' + t + QStringLiteral(" TO ") +
-                                           AUser + u';');
+        lines << (t.startsWith(u'-')
+                      ? t
+                      : QStringLiteral("GRANT SELECT ON ") + AOwner + u'.' + t + QStringLiteral(" TO ") + AUser + u';');
     return lines;
 }
 

@@ -115,16 +115,19 @@ TfrmDBRepositoryMgrKW::TfrmDBRepositoryMgrKW(QWidget* AParent) : QDialog(AParent
                 S_ShowErrors([this, AAction] { mnuShowSQLScriptsClick(AAction); });
         });
     };
-    const auto runs = [this](A AAction) { return [this, AAction] { S_ShowErrors([this, AAction] { RunAction(AAction); }); }; };
+    const auto runs = [this](A AAction) {
+        return [this, AAction] { S_ShowErrors([this, AAction] { RunAction(AAction); }); };
+    };
 
     tsOperations = new QWidget;
     tsOperations->setObjectName(QStringLiteral("tsOperations"));
     {
         auto* v = new QVBoxLayout(tsOperations);
         v->addWidget(Header(QStringLiteral("Operations")));
-        pnlMaintainDB = ActionPanel("pnlMaintainDB", btnMaintainDB, "btnMaintainDB", QStringLiteral("Repository &Maintenance"),
-                                    QStringLiteral("This process performs all necessary steps to keep your repository up to date!"),
-                                    "view-refresh");
+        pnlMaintainDB =
+            ActionPanel("pnlMaintainDB", btnMaintainDB, "btnMaintainDB", QStringLiteral("Repository &Maintenance"),
+                        QStringLiteral("This process performs all necessary steps to keep your repository up to date!"),
+                        "view-refresh");
         pnlCreateDB = ActionPanel("pnlCreateDB", btnCreateDB, "btnCreateDB", QStringLiteral("&Create Repository"),
                                   QStringLiteral("This process creates a new repository."), "document-new");
         pnlDropDB = ActionPanel("pnlDropDB", btnDropDB, "btnDropDB", QStringLiteral("&Drop Repository"),
@@ -159,8 +162,10 @@ TfrmDBRepositoryMgrKW::TfrmDBRepositoryMgrKW(QWidget* AParent) : QDialog(AParent
         lblDescrUpdateDBVersNeeded->setObjectName(QStringLiteral("lblDescrUpdateDBVersNeeded"));
         v->addWidget(lblDescrUpdateDBVersCurrent);
         v->addWidget(lblDescrUpdateDBVersNeeded);
-        v->addWidget(new QLabel(QStringLiteral("Please update the database repository by pressing the 'Start' button below.")));
-        btnUpdateDB = new QPushButton(S_ThemeIcon(QStringLiteral("system-software-update")), QStringLiteral("&Start Update"));
+        v->addWidget(
+            new QLabel(QStringLiteral("Please update the database repository by pressing the 'Start' button below.")));
+        btnUpdateDB =
+            new QPushButton(S_ThemeIcon(QStringLiteral("system-software-update")), QStringLiteral("&Start Update"));
         btnUpdateDB->setObjectName(QStringLiteral("btnUpdateDB"));
         btnUpdateDB->setAutoDefault(false);
         auto* row = new QHBoxLayout;

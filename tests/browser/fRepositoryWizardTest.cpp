@@ -1,12 +1,12 @@
 // The repository wizard: its page checks, the preparation of the source pages by ERP type, the SQLite file
 // name, the grant script, Ok that refuses a nameless definition, and New (a definition filled in the wizard)
 // → Create Database → Open through the repository manager.
-#include "repository/fRepositorySelect.h"
 #include "repository/fRepositoryWizard.h"
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwDialogUtils.h"
 #include "kwStdCtrFrames.h"
+#include "repository/fRepositorySelect.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,8 +25,7 @@ protected:
     {
         BrowserFixture::SetUp();
         // The SAP extractor offers three source types and a grant list; other ERP types have no extractor.
-        TfrmRepositoryWizard::Hooks.ExtractorInfo =
-            [](TERPType t) -> std::optional<TRepositoryWizardExtractorInfoKW> {
+        TfrmRepositoryWizard::Hooks.ExtractorInfo = [](TERPType t) -> std::optional<TRepositoryWizardExtractorInfoKW> {
             if (t != TERPType::ERPTypeSAP)
                 return std::nullopt;
             TRepositoryWizardExtractorInfoKW info;
@@ -176,9 +175,9 @@ TEST_F(RepositoryWizard, RFCFunctionNameGetsTheDefaultOnlyWhenUnset)
         NextTo(*w, 5);
         EXPECT_EQ(w->pcSource->currentIndex(), 1);
         EXPECT_EQ(w->edSAPRFCFuncName->text(),
-                  QString(given) == "Z_OWN_FUNCTION" ? QString(given)
-                                                     : TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(
-                                                           TERPType::ERPTypeSAP));
+                  QString(given) == "Z_OWN_FUNCTION"
+                      ? QString(given)
+                      : TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP));
     }
 }
 
@@ -286,7 +285,8 @@ TEST_F(RepositoryWizard, NewFilledInTheWizardCreatesTheDatabaseThenOpens)
     TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& s, bool AEdit) {
         return AEdit ? ShowRepositoryWizardModifyAll(s) : ShowRepositoryWizardNew(s);
     };
-    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&, const QList<TDBRepositoryMgrActionKW>&) {
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                             const QList<TDBRepositoryMgrActionKW>&) {
         ADD_FAILURE() << "the wizard already created the structure";
     };
     ScriptedMessageBoxes boxes;
@@ -300,7 +300,8 @@ TEST_F(RepositoryWizard, NewFilledInTheWizardCreatesTheDatabaseThenOpens)
         w->edRepoName->setText("Finance");
         w->mmoRepoDescription->setPlainText("Finance dictionary");
         w->btnNext->click();
-        w->rgRepoDBType->SetItemIndex(w->rgRepoDBType->Items().indexOf(S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite)));
+        w->rgRepoDBType->SetItemIndex(
+            w->rgRepoDBType->Items().indexOf(S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite)));
         w->edRepoDBSQLiteDBFileName->setText(file);
         w->edRepoDBSQLiteCacheSize->setText("64");
         boxes.Answer(ScriptedMessageBoxes::Enter);
@@ -316,8 +317,8 @@ TEST_F(RepositoryWizard, NewFilledInTheWizardCreatesTheDatabaseThenOpens)
     auto* d = static_cast<TfrmRepositorySelect*>(created.get());
     d->actNew->trigger();
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].Text, "Database and " + TTalvexProgSetting::OemVersionExecuteName() +
-                                         " Repository successfully created");
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "Database and " + TTalvexProgSetting::OemVersionExecuteName() + " Repository successfully created");
     EXPECT_EQ(boxes.Shown()[1].Text, "Connection successful");
     ASSERT_EQ(d->lvRepository->selectedItems().size(), 1);
     EXPECT_EQ(d->lvRepository->selectedItems().first()->text(0), "Finance");
