@@ -22,6 +22,8 @@
 #include "main/fSplash.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "repository/fRepositorySelect.h"
+#include "repository/fRepositoryWizard.h"
+#include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
@@ -137,6 +139,29 @@ int main(int argc, char** argv)
                                     },
                                     TFormKindKW::fkModeless, false});
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
+        TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& ASetting, bool AEditMode) {
+            return AEditMode ? ShowRepositoryWizardModifyAll(ASetting) : ShowRepositoryWizardNew(ASetting);
+        };
+        TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = ShowDBRepositoryMgrForm;
+        TfrmRepositoryWizard::Hooks.ExtractorInfo =
+            [](TERPType AERPType) -> std::optional<TRepositoryWizardExtractorInfoKW> {
+            if (ExtractorClassNameForERPType(AERPType).isEmpty())
+                return std::nullopt;
+            std::unique_ptr<TExtractorBase> extractor;
+            try {
+                extractor = ExtractorClassForERPType(AERPType)();
+            } catch (const std::exception&) {
+                return std::nullopt; // a class named but not registered in this build
+            }
+            if (!extractor)
+                return std::nullopt;
+            TRepositoryWizardExtractorInfoKW info;
+            for (TSQLServerTypeKW t : extractor->SourceSQLServerTypeSet())
+                info.SourceServerTypes << t;
+            if (std::unique_ptr<QStringList> tables = extractor->SourceGrantTableNameList())
+                info.SourceGrantTables = *tables;
+            return info;
+        };
         TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport) {
             TfrmRepositoryImpExp window(QApplication::activeWindow());
             window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import

@@ -1,0 +1,371 @@
+// The repository wizard: its page checks, the preparation of the source pages by ERP type, the SQLite file
+// name, the grant script, Ok that refuses a nameless definition, and New (a definition filled in the wizard)
+// → Create Database → Open through the repository manager.
+#include "repository/fRepositoryWizard.h"
+#include "BrowserFixture.h"
+#include "ScriptedDialogs.h"
+#include "kwDialogUtils.h"
+#include "kwStdCtrFrames.h"
+#include "repository/fRepositorySelect.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+using namespace talvex::test;
+
+class RepositoryWizard : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        // The SAP extractor offers three source types and a grant list; other ERP types have no extractor.
+        TfrmRepositoryWizard::Hooks.ExtractorInfo = [](TERPType t) -> std::optional<TRepositoryWizardExtractorInfoKW> {
+            if (t != TERPType::ERPTypeSAP)
+                return std::nullopt;
+            TRepositoryWizardExtractorInfoKW info;
+            info.SourceServerTypes = {TSQLServerTypeKW::SQLServerDB2, TSQLServerTypeKW::SQLServerOracle,
+                                      TSQLServerTypeKW::SQLServerMSSQL};
+            info.SourceGrantTables = QStringList{"-- dictionary", "DD02L", "DD03L"};
+            return info;
+        };
+    }
+    void TearDown() override
+    {
+        TfrmRepositoryWizard::Hooks = {};
+        TfrmRepositorySelect::Hooks = {};
+        BrowserFixture::TearDown();
+    }
+    std::unique_ptr<TfrmRepositoryWizard> NewWizard(TTalvexRepoSetting& s,
+                                                    TRepositoryWizardMode m = TRepositoryWizardMode::repoWiz_New)
+    {
+        auto w = std::make_unique<TfrmRepositoryWizard>();
+        w->Init(s, m);
+        return w;
+    }
+    // Presses Next until APage, answering every box with Enter.
+    static void NextTo(TfrmRepositoryWizard& w, int APage)
+    {
+        while (w.PageIndex() < APage && w.btnNext->isEnabled()) {
+            const int before = w.PageIndex();
+            w.btnNext->click();
+            ASSERT_NE(w.PageIndex(), before) << "Next refused on page " << before;
+        }
+    }
+    static void ChooseRadio(TRadioGroupKW* g, const QString& AText)
+    {
+        const int i = g->Items().indexOf(AText);
+        ASSERT_GE(i, 0) << AText.toStdString();
+        g->SetItemIndex(i);
+    }
+};
+
+TEST_F(RepositoryWizard, PageChecksRefuseNextWithTheirMessageAndKeepThePage)
+{
+    const struct
+    {
+        const char* DBType;
+        const char* Cache;
+        const char* Timeout;
+        const char* Message; // empty: Next passes
+    } cases[] = {
+        {"SQLite", "19", "", "Cache Size has to be larger than 20 MB"},
+        {"SQLite", "20", "", ""},
+        {"SQLite", "", "", ""},
+        {"SQLite", "lots", "", "Cache Size is not valid!\r\nDetails: 'lots' is not a valid integer value"},
+        {"MS SQL", "", "abc", "Connection Timeout is not valid!\r\nDetails: 'abc' is not a valid integer value"},
+        {"MS SQL", "", "30", ""},
+        {"Oracle", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.DBType) + " " + c.Cache + " " + c.Timeout);
+        TTalvexRepoSetting s;
+        auto w = NewWizard(s);
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnNext->click();
+        ASSERT_EQ(w->PageIndex(), 1);
+        // Page 1: the name is required.
+        w->btnNext->click();
+        EXPECT_EQ(w->PageIndex(), 1);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Please define a name for the Repository.");
+        w->edRepoName->setText("Finance");
+        w->btnNext->click();
+        ASSERT_EQ(w->PageIndex(), 2);
+
+        ChooseRadio(w->rgRepoDBType, S_SQLServerTypeName(S_SQLServerTypeFromName(c.DBType)));
+        const bool sqlite = QString(c.DBType) == "SQLite";
+        EXPECT_EQ(w->pcRepoDB->currentIndex(), sqlite ? 1 : 0);
+        EXPECT_EQ(!w->pnlRepoDBCmdTimeout->isHidden(), QString(c.DBType) == "MS SQL");
+        w->edRepoDBSQLiteCacheSize->setText(c.Cache);
+        w->edRepoDBCmdTimeout->setText(c.Timeout);
+        if (*c.Message)
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+        w->btnNext->click();
+        if (*c.Message) {
+            EXPECT_EQ(w->PageIndex(), 2);
+            ASSERT_EQ(boxes.Shown().size(), 2u);
+            EXPECT_EQ(boxes.Shown()[1].Text, c.Message);
+        } else {
+            EXPECT_EQ(w->PageIndex(), 3);
+            EXPECT_EQ(boxes.Shown().size(), 1u);
+        }
+    }
+}
+
+TEST_F(RepositoryWizard, SourcePagesFollowTheERPTypeAndItsExtractor)
+{
+    TTalvexRepoSetting s;
+    s.Name = "ERP";
+    s.SourceServerType = TSQLServerTypeKW::SQLServerMSSQL;
+    auto w = NewWizard(s);
+    NextTo(*w, 3);
+
+    // SAP: its extractor's types in ordinal order, the setting's type chosen, connection type offered.
+    ChooseRadio(w->rgERPType, ERPTypeAsDispStringLong(TERPType::ERPTypeSAP));
+    w->btnNext->click();
+    EXPECT_EQ(w->rgSourceDBType->Items(), (QStringList{S_SQLServerTypeName(TSQLServerTypeKW::SQLServerOracle),
+                                                       S_SQLServerTypeName(TSQLServerTypeKW::SQLServerMSSQL),
+                                                       S_SQLServerTypeName(TSQLServerTypeKW::SQLServerDB2)}));
+    EXPECT_EQ(w->rgSourceDBType->ItemIndex(), 1);
+    EXPECT_FALSE(w->pnlSourceConnectionType->isHidden());
+    EXPECT_FALSE(w->btnGrantSQL->isHidden());
+    EXPECT_TRUE(w->lblHeaderText->text().contains("Database for " + ERPTypeAsDispStringLong(TERPType::ERPTypeSAP)));
+    ChooseRadio(w->rgSourceConnectionType, "SAP RFC Connect");
+
+    // JD Edwards (no extractor here): the default types, direct connection, no grant, the XML folder.
+    w->btnBack->click();
+    ChooseRadio(w->rgERPType, ERPTypeAsDispStringLong(TERPType::ERPTypeJDED));
+    w->btnNext->click();
+    EXPECT_TRUE(w->pnlSourceConnectionType->isHidden());
+    EXPECT_EQ(w->rgSourceConnectionType->ItemIndex(), 0);
+    EXPECT_TRUE(w->btnGrantSQL->isHidden());
+    EXPECT_EQ(w->rgSourceDBType->Items().size(), 3);
+    w->btnNext->click();
+    ASSERT_EQ(w->PageIndex(), 5);
+    EXPECT_EQ(w->pcSource->currentIndex(), 0);
+    EXPECT_FALSE(w->gbJDEXMLPath->isHidden());
+    EXPECT_TRUE(w->gbSiebelRepository->isHidden());
+    EXPECT_FALSE(w->btnNext->isEnabled());
+
+    // Page 5: the source time-out must be a number.
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w->edSourceCmdTimeout->setText("x");
+    w->accept();
+    EXPECT_EQ(w->result(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection Timeout is not valid!"));
+}
+
+TEST_F(RepositoryWizard, RFCFunctionNameGetsTheDefaultOnlyWhenUnset)
+{
+    for (const char* given : {"?", "", "Z_OWN_FUNCTION"}) {
+        SCOPED_TRACE(given);
+        TTalvexRepoSetting s;
+        s.Name = "SAP";
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.SourceSAPViaRFC = true;
+        s.SourceSAPRFCFuncName = given;
+        auto w = NewWizard(s);
+        NextTo(*w, 5);
+        EXPECT_EQ(w->pcSource->currentIndex(), 1);
+        EXPECT_EQ(w->edSAPRFCFuncName->text(),
+                  QString(given) == "Z_OWN_FUNCTION"
+                      ? QString(given)
+                      : TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP));
+    }
+}
+
+TEST_F(RepositoryWizard, ModifySourceStartsOnTheSourceDatabasePage)
+{
+    TTalvexRepoSetting s;
+    s.Name = "Sales";
+    s.ERPType = TERPType::ERPTypeSAP;
+    auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifySource);
+    EXPECT_EQ(w->PageIndex(), 4);
+    EXPECT_FALSE(w->btnBack->isEnabled());
+    EXPECT_EQ(w->lblHeader->text(), "Modify Repository");
+    w->btnNext->click();
+    EXPECT_TRUE(w->btnBack->isEnabled());
+    w->btnBack->click();
+    EXPECT_EQ(w->PageIndex(), 4);
+    EXPECT_FALSE(w->btnBack->isEnabled());
+}
+
+TEST_F(RepositoryWizard, SQLiteFileNameAlwaysEndsInSdb)
+{
+    const struct
+    {
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {
+        {"/data/Finance.db", "/data/Finance.sdb"},
+        {"/data/Finance", "/data/Finance.sdb"},
+        {"/data/FINANCE.SDB", "/data/FINANCE.SDB"},
+        {"/data.v2/Finance", "/data.v2/Finance.sdb"},
+        {"", ""},
+    };
+    TTalvexRepoSetting s;
+    auto w = NewWizard(s);
+    for (const auto& c : cases) {
+        w->edRepoDBSQLiteDBFileName->setText(c.Typed);
+        EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), c.Shown) << c.Typed;
+    }
+}
+
+TEST_F(RepositoryWizard, GrantSQLGrantsEachTableAndKeepsComments)
+{
+    EXPECT_EQ(TfrmRepositoryWizard::GrantSQLLines({"DD02L", "-- texts"}, "SAPR3", "READER"),
+              (QStringList{"GRANT SELECT ON SAPR3.DD02L TO READER;", "-- texts"}));
+
+    TTalvexRepoSetting s;
+    s.Name = "SAP";
+    s.ERPType = TERPType::ERPTypeSAP;
+    s.SourceSAPViaRFC = false;
+    auto w = NewWizard(s);
+    NextTo(*w, 5);
+    QStringList shown;
+    TfrmRepositoryWizard::Hooks.ShowGrantSQL = [&shown](const QStringList& l) { shown = l; };
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+    w->btnGrantSQL->click();
+    w->edSourceUserName->setText("READER");
+    w->btnGrantSQL->click();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "You have to specify a database User name");
+    EXPECT_EQ(boxes.Shown()[1].Text, "You have to specify a Table Owner");
+    EXPECT_TRUE(shown.isEmpty());
+    w->edSourceTableOwner->setText("SAPR3");
+    w->btnGrantSQL->click();
+    EXPECT_EQ(shown, (QStringList{"-- dictionary", "GRANT SELECT ON SAPR3.DD02L TO READER;",
+                                  "GRANT SELECT ON SAPR3.DD03L TO READER;"}));
+}
+
+TEST_F(RepositoryWizard, OkRefusesANamelessDefinitionAndOtherwiseCopiesEveryControl)
+{
+    TTalvexRepoSetting s;
+    auto w = NewWizard(s);
+    EXPECT_EQ(w->lblHeader->text(), "New Repository");
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w->btnOk->click();
+    EXPECT_EQ(w->result(), 0);
+    EXPECT_EQ(w->PageIndex(), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Please define a name for the Repository.");
+
+    // Everything else still holds the defaults, which come back unchanged.
+    w->edRepoName->setText("  Plain  ");
+    w->btnOk->click();
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    TTalvexRepoSetting defaults;
+    EXPECT_EQ(s.Name, "Plain");
+    EXPECT_EQ(s.RepoServerType, defaults.RepoServerType);
+    EXPECT_EQ(s.RepoCmdTimeout, -1);
+    EXPECT_EQ(s.RepoSQLiteCacheSize, defaults.RepoSQLiteCacheSize);
+    EXPECT_EQ(s.ERPType, TERPType::ERPTypeSAP);
+    EXPECT_EQ(s.SourceSAPViaRFC, defaults.SourceSAPViaRFC);
+    EXPECT_EQ(s.SourceServerSAPPCByteOrder, defaults.SourceServerSAPPCByteOrder);
+
+    // Cancel leaves the setting alone.
+    TTalvexRepoSetting other;
+    other.Name = "Kept";
+    auto w2 = NewWizard(other, TRepositoryWizardMode::repoWiz_ModifyAll);
+    w2->edRepoName->setText("Changed");
+    w2->btnCancel->click();
+    EXPECT_EQ(other.Name, "Kept");
+}
+
+TEST_F(RepositoryWizard, NewFilledInTheWizardCreatesTheDatabaseThenOpens)
+{
+    const QString file = dir.filePath("Finance.sdb");
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& s, bool AEdit) {
+        return AEdit ? ShowRepositoryWizardModifyAll(s) : ShowRepositoryWizardNew(s);
+    };
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                             const QList<TDBRepositoryMgrActionKW>&) {
+        ADD_FAILURE() << "the wizard already created the structure";
+    };
+    ScriptedMessageBoxes boxes;
+    ScriptedModal modal([&](QDialog& d) {
+        auto* w = dynamic_cast<TfrmRepositoryWizard*>(&d);
+        if (!w) {
+            ADD_FAILURE() << "unexpected window " << d.objectName().toStdString();
+            return int(QDialog::Rejected);
+        }
+        w->btnNext->click();
+        w->edRepoName->setText("Finance");
+        w->mmoRepoDescription->setPlainText("Finance dictionary");
+        w->btnNext->click();
+        w->rgRepoDBType->SetItemIndex(
+            w->rgRepoDBType->Items().indexOf(S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite)));
+        w->edRepoDBSQLiteDBFileName->setText(file);
+        w->edRepoDBSQLiteCacheSize->setText("64");
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w->butRepoDBSQLiteCreateDB->click();
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w->btnRepoDBSQLiteConnectTest->click();
+        w->btnNext->click();
+        w->btnOk->click();
+        return w->result();
+    });
+    std::unique_ptr<QDialog> created = TfrmRepositorySelect::Create();
+    ASSERT_TRUE(created);
+    auto* d = static_cast<TfrmRepositorySelect*>(created.get());
+    d->actNew->trigger();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "Database and " + TTalvexProgSetting::OemVersionExecuteName() + " Repository successfully created");
+    EXPECT_EQ(boxes.Shown()[1].Text, "Connection successful");
+    ASSERT_EQ(d->lvRepository->selectedItems().size(), 1);
+    EXPECT_EQ(d->lvRepository->selectedItems().first()->text(0), "Finance");
+    EXPECT_EQ(d->SelectedRepoSetting()->RepoSQLiteDBFileName, file);
+    EXPECT_EQ(d->SelectedRepoSetting()->RepoSQLiteCacheSize, 64);
+
+    // Creating it again fails: the file exists.
+    {
+        TTalvexRepoSetting s;
+        TfrmRepositoryWizard w;
+        w.Init(s, TRepositoryWizardMode::repoWiz_New);
+        w.rgRepoDBType->SetItemIndex(4);
+        w.edRepoDBSQLiteDBFileName->setText(file);
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w.butRepoDBSQLiteCreateDB->click();
+        ASSERT_EQ(boxes.Shown().size(), 3u);
+        EXPECT_TRUE(boxes.Shown()[2].Text.startsWith("Database creation failed!\r\nReason: "));
+    }
+
+    for (int i = 0; i < 3; ++i)
+        boxes.Answer(ScriptedMessageBoxes::Enter); // the language note, if any
+    d->actOpen->trigger();
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dm->dbRepo().Connected());
+}
+
+TEST_F(RepositoryWizard, Screenshot)
+{
+    TTalvexRepoSetting s;
+    s.Name = "SAP ECC Production";
+    s.Description = "Production dictionary, extracted weekly";
+    s.ERPType = TERPType::ERPTypeSAP;
+    s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.RepoSQLiteDBFileName = "/srv/talvex/SAP_ECC_Production.sdb";
+    s.SourceSAPViaRFC = true;
+    s.SourceSAPRFCApplServer = "sapecc01.example.com";
+    s.SourceSAPRFCClientNo = "800";
+    s.SourceSAPRFCSystemNo = "00";
+    s.SourceSAPRFCUserName = "DDREADER";
+    s.SourceSAPRFCLanguage = "E";
+    s.SourceSAPRFCExtractPath = "/srv/talvex/extract";
+    auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifyAll);
+    w->adjustSize();
+    w->show();
+    NextTo(*w, 2);
+    Screenshot(*w, "repository-wizard-database");
+    NextTo(*w, 5);
+    Screenshot(*w, "repository-wizard-rfc");
+    EXPECT_EQ(w->pcSource->currentIndex(), 1);
+}
