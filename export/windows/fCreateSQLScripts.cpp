@@ -132,7 +132,9 @@ void TfrmCreateSQLScripts::btnCreateSQLClick()
         b.StmtModeSet.Include(M::ERPSourceSQLStmtMode_UpperCase);
     if (cbAddSemicolon->isChecked())
         b.StmtModeSet.Include(M::ERPSourceSQLStmtMode_AddSemiCol);
-    b.DD_TableType = FDD_TableType;
+    // Physical SAP BW tables have real columns like transparent ones; as their own type they would give a
+    // SELECT without a single column.
+    b.DD_TableType = IsPhysicalDBTableType(FDD_TableType) ? TDD_TableType::dd_tabletype_Transp : FDD_TableType;
     b.ViewPrefix = edViewPrefix->text();
     b.ERPClient = edClient->text();
     b.SAPTableOwner = edTableOwner->text();

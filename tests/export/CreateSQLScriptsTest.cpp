@@ -110,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{false, false, true, false, true, "", "1'0",
                    {"SELECT", "  MANDT,", "  KUNNR,", "  NAME1", "FROM KNA1", "WHERE MANDT='1''0';"}}));
 
+TEST_F(CreateSQLScripts, PoolAndPhysicalBWTablesReadTheirColumns)
+{
+    Sql("INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,PHYSICAL_TABLENAME) VALUES ('TCURT','P','ATAB')");
+    Sql("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DOMAINNAME) VALUES "
+        "('TCURT','MANDT',1,'Y','Y','MANDT'),('TCURT','BUKRS',2,'Y','Y','BUKRS'),('TCURT','NAME1',3,'N','N','NAME')");
+    TfrmCreateSQLScripts w;
+    ASSERT_TRUE(w.Init(QStringLiteral("TCURT"), QStringLiteral("ATAB"), TDD_TableType::dd_tabletype_SAPPool));
+    w.cbReadableFieldNames->setChecked(false);
+    w.edClient->setText(QStringLiteral("100"));
+    w.btnCreateSQL->click();
+    EXPECT_EQ(w.memoShow->toPlainText().split(u'\n'),
+              (QStringList{"SELECT", "  SUBSTR(VARKEY,1,3) AS MANDT,", "  SUBSTR(VARKEY,4,4) AS BUKRS", "FROM SAPR3.ATAB",
+                           "WHERE TABNAME='TCURT'", "AND SUBSTR(VARKEY,1,3)='100';"}));
+
+    TfrmCreateSQLScripts bw;
+    ASSERT_TRUE(bw.Init(QStringLiteral("T001"), QStringLiteral("T001"), TDD_TableType::dd_tabletype_SAPBW_ODS));
+    bw.cbReadableFieldNames->setChecked(false);
+    bw.btnCreateSQL->click();
+    EXPECT_EQ(bw.memoShow->toPlainText().split(u'\n'), (QStringList{"SELECT", "  MANDT,", "  BUKRS", "FROM SAPR3.T001;"}));
+}
+
 TEST_F(CreateSQLScripts, AnUnknownTableIsNotShown)
 {
     TfrmCreateSQLScripts w;
