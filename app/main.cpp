@@ -8,6 +8,7 @@
 // ends instead of waiting for a user.
 #include "ERPModelExport.h"
 #include "actions/dmTalvexActions.h"
+#include "details/BrowseHooks.h"
 #include "dmTalvex.h"
 #include "fCompareModels.h"
 #include "fERDiagrammer.h"
@@ -27,6 +28,7 @@
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
+#include "windows/fCreateSQLScripts.h"
 #include "windows/fRepositoryImpExp.h"
 
 #include <QApplication>
@@ -138,6 +140,21 @@ int main(int argc, char** argv)
                                         return std::make_unique<TfrmCompareSubmodels>();
                                     },
                                     TFormKindKW::fkModeless, false});
+        // The SQL script window of one table; the table-window hook stays shared with other windows.
+        actions->RegisterFormClass(QStringLiteral("TfrmCreateSQLScripts"),
+                                   {[] { return std::make_unique<TfrmCreateSQLScripts>(); }, TFormKindKW::fkMDIChild, false});
+        actions->Hooks.InitTableWindow = [next = actions->Hooks.InitTableWindow](
+                                             QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
+                                             const QString& ATableTypeCode, QString& AError) {
+            if (auto* w = dynamic_cast<TfrmCreateSQLScripts*>(AWindow))
+                return w->Init(ATableName, ASQLTableName, TDD_TableType_Enum::StringToType(ATableTypeCode));
+            return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
+        };
+        BrowseHooks().CreateSQLScriptsForTableShow = [a = actions.get()](const QString& ATableName,
+                                                                          const QString& APhysicalName,
+                                                                          const QString& ATableTypeCode) {
+            a->CreateSQLScriptsForTableShow(ATableName, APhysicalName, ATableTypeCode);
+        };
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
         TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& ASetting, bool AEditMode) {
             return AEditMode ? ShowRepositoryWizardModifyAll(ASetting) : ShowRepositoryWizardNew(ASetting);

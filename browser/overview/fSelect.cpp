@@ -5,6 +5,7 @@
 #include "db/DataSetTableModel.h"
 #include "fSelectTableQBE.h"
 #include "fSelectViewQBE.h"
+#include "grids/kwDBGrids.h"
 #include "kwDialogUtils.h"
 #include "kwLook.h"
 #include "kwQryCtr.h"
@@ -33,7 +34,7 @@ using Op = TSQLCompOperator;
 struct TfrmSelect::TPageUi
 {
     TSelectPageKW Page;
-    QTableView* Grid = nullptr;
+    TDBGridKW* Grid = nullptr;
     db::DataSetTableModel* Model = nullptr;
     QLabel* Count = nullptr;
     QLabel* Limit = nullptr;
@@ -216,19 +217,17 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
     });
     v->addWidget(filter);
 
-    ui->Grid = new QTableView(page);
+    // The framework's grid: meta-aware titles, sorting by title click, best fit and record count.
+    ui->Grid = new TDBGridKW(page);
     ui->Grid->setObjectName(APage == TSelectPageKW::Tables  ? QStringLiteral("grdV_DD_Table")
                             : APage == TSelectPageKW::Views ? QStringLiteral("grdV_DD_View")
                             : APage == TSelectPageKW::DataElements ? QStringLiteral("grdV_DD_DataElement")
                                                                    : QStringLiteral("grdV_DD_Domain"));
-    ui->Model = new db::DataSetTableModel(ui->Grid);
-    ui->Model->SetDataSource(&FLists->ListSource(APage));
-    ui->Grid->setModel(ui->Model);
+    ui->Grid->SetDataSource(&FLists->ListSource(APage));
+    ui->Grid->SetReadOnly(true);
+    ui->Model = &ui->Grid->Model();
     ui->Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ui->Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->Grid->verticalHeader()->setDefaultSectionSize(ui->Grid->fontMetrics().height() + 6);
-    ui->Grid->horizontalHeader()->setStretchLastSection(true);
     ui->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, APage] { CurrentRowChanged(APage); });
@@ -390,8 +389,8 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
                 f->SetDisplayLabel(columns[i].second);
                 f->SetIndex(i);
             }
-        ui.Model->SetDataSource(nullptr);
-        ui.Model->SetDataSource(&FLists->ListSource(APage));
+        ui.Grid->SetDataSource(nullptr);
+        ui.Grid->SetDataSource(&FLists->ListSource(APage));
         ui.Grid->resizeColumnsToContents();
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
@@ -419,7 +418,7 @@ void TfrmSelect::ChangeRecordLimit(TSelectPageKW APage)
 
 QLabel* TfrmSelect::CountLabel(TSelectPageKW APage) const { return FPages[int(APage)]->Count; }
 QLabel* TfrmSelect::LimitLabel(TSelectPageKW APage) const { return FPages[int(APage)]->Limit; }
-QTableView* TfrmSelect::Grid(TSelectPageKW APage) const { return FPages[int(APage)]->Grid; }
+TDBGridKW* TfrmSelect::Grid(TSelectPageKW APage) const { return FPages[int(APage)]->Grid; }
 QToolButton* TfrmSelect::ClearButton(TSelectPageKW APage) const { return FPages[int(APage)]->Clear; }
 TQBEDBFieldKW* TfrmSelect::NameFilter(TSelectPageKW APage) const { return FPages[int(APage)]->NameFilter; }
 

@@ -5,6 +5,7 @@
 // closed until the user starts a search. Always created anew; several may be open at once.
 #include "../actions/dmTalvexActions.h"
 #include "fSelectLists.h"
+#include "grids/kwDBGrids.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableView;
+
 class QToolButton;
 class QTreeWidget;
 class QLineEdit;
@@ -67,7 +68,7 @@ public:
     // The record-count and limit labels of a page.
     QLabel* CountLabel(TSelectPageKW APage) const;
     QLabel* LimitLabel(TSelectPageKW APage) const;
-    QTableView* Grid(TSelectPageKW APage) const;
+    TDBGridKW* Grid(TSelectPageKW APage) const;
     QToolButton* ClearButton(TSelectPageKW APage) const;
     TQBEDBFieldKW* NameFilter(TSelectPageKW APage) const;
 

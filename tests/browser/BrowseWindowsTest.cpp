@@ -175,6 +175,11 @@ TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
     frm.Search(TSelectPageKW::Tables);
     EXPECT_TRUE(frm.CanShowTableInfo());
     EXPECT_EQ(frm.Grid(TSelectPageKW::Tables)->model()->rowCount(), 2);
+    // The framework grid shows only the designed columns, titled by the meta model.
+    ASSERT_EQ(frm.Grid(TSelectPageKW::Tables)->Columns().Count(), 5);
+    EXPECT_EQ(frm.Grid(TSelectPageKW::Tables)->Columns().Items(0).FieldName(), QStringLiteral("DD_TABLENAME"));
+    EXPECT_EQ(frm.Grid(TSelectPageKW::Tables)->ColumnTitle(frm.Grid(TSelectPageKW::Tables)->Columns().Items(0)),
+              QStringLiteral("Table"));
     EXPECT_EQ(frm.CountLabel(TSelectPageKW::Tables)->text(), QStringLiteral("No of Records: 2"));
     EXPECT_FALSE(frm.ClearButton(TSelectPageKW::Tables)->isHidden());
 
