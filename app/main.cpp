@@ -160,6 +160,11 @@ int main(int argc, char** argv)
             return AEditMode ? ShowRepositoryWizardModifyAll(ASetting) : ShowRepositoryWizardNew(ASetting);
         };
         TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = ShowDBRepositoryMgrForm;
+        // The wizard's grant script shows in the program's SQL script window.
+        TfrmRepositoryWizard::Hooks.ShowGrantSQL = [](const QStringList& ALines) {
+            TfrmCreateSQLScripts window;
+            window.InitGrants(ALines, true);
+        };
         TfrmRepositoryWizard::Hooks.ExtractorInfo =
             [](TERPType AERPType) -> std::optional<TRepositoryWizardExtractorInfoKW> {
             if (ExtractorClassNameForERPType(AERPType).isEmpty())
