@@ -306,7 +306,8 @@ TEST_F(ExtractWizardWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     QTimer user;
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, w.get(), [&] {
-        if (!w->Extractor()->IsRunning() || w->lblStep->text().isEmpty())
+        const TExtractorStepList& steps = w->Extractor()->ExtractorSteps();
+        if (!w->Extractor()->IsRunning() || w->lblStep->text() != steps.ExtractorSteps(steps.ExtractorStepsCount() / 2)->DescriptionText())
             return;
         user.stop();
         stopEnabled = w->btnStopExtract->isEnabled();
@@ -324,7 +325,7 @@ TEST_F(ExtractWizardWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     EXPECT_FALSE(closeEnabled);
     EXPECT_FALSE(testEnabled);
     EXPECT_EQ(w->result(), -1);
-    // Stopped between steps the run ends itself; inside a step the notification ends the step.
+    // Inside a step its next notification ends it; a step that has none left ends and the run stops after it.
     const QString text = AllText(w->Extractor()->LogTreeMessageList());
     EXPECT_TRUE(text.contains("terminated by the user") || text.contains("extraction process flagged as terminated"))
         << AllText(w->Extractor()->LogTreeMessageList()).toStdString();
