@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -131,7 +132,7 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     memConfiguration->setLineWrapMode(QPlainTextEdit::NoWrap);
     config->addWidget(memConfiguration, 1);
     auto* configButtons = new QHBoxLayout();
-    btnTestConnection = new QPushButton(S_ThemeIcon(QStringLiteral("network-transmit-receive")),
+    btnTestConnection = new QPushButton(S_ThemeIcon(QStringLiteral("go-jump")),
                                         QStringLiteral("Test Connection"), gbConfig);
     btnTestConnection->setObjectName(QStringLiteral("btnTestConnection"));
     btnChangeConfiguration =
@@ -177,7 +178,7 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     clbLanguages->setObjectName(QStringLiteral("clbLanguages"));
     langs->addWidget(clbLanguages, 1);
     auto* langButtons = new QHBoxLayout();
-    btnLangSetAsDefault = new QPushButton(S_ThemeIcon(QStringLiteral("emblem-default")),
+    btnLangSetAsDefault = new QPushButton(S_ThemeIcon(QStringLiteral("go-first")),
                                           QStringLiteral("Set as Default Language"), gbLanguages);
     btnLangSetAsDefault->setObjectName(QStringLiteral("btnLangSetAsDefault"));
     langButtons->addStretch(1);
@@ -220,7 +221,7 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
             QStringLiteral("You are now ready to first test and then start the extraction."), body);
     auto* runButtons = new QHBoxLayout();
     btnTestExtract =
-        new QPushButton(S_ThemeIcon(QStringLiteral("system-run")), QStringLiteral("Test Extract"), pcPages);
+        new QPushButton(S_ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Test Extract"), pcPages);
     btnTestExtract->setObjectName(QStringLiteral("btnTestExtract"));
     btnStartExtract =
         new QPushButton(S_ThemeIcon(QStringLiteral("media-playback-start")), QStringLiteral("Start Extract"), pcPages);
@@ -249,8 +250,10 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     lblStatus = new QLabel(gbExtractStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status->addWidget(lblStep);
-    status->addWidget(lblStatus);
+    auto* labels = new QFormLayout();
+    labels->addRow(QStringLiteral("Step:"), lblStep);
+    labels->addRow(QStringLiteral("Status:"), lblStatus);
+    status->addLayout(labels);
     FLogTree = new TLogTreeKW(gbExtractStatus);
     FLogTree->setObjectName(QStringLiteral("FLogTree"));
     FLogTree->setFrameShape(QFrame::NoFrame);
@@ -294,11 +297,14 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     buttons->setObjectName(QStringLiteral("pnlButtons"));
     btnBack = buttons->addButton(QStringLiteral("< Back"), QDialogButtonBox::ActionRole);
     btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setIcon(S_ThemeIcon(QStringLiteral("go-previous")));
     btnNext = buttons->addButton(QStringLiteral("Next >"), QDialogButtonBox::ActionRole);
     btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setIcon(S_ThemeIcon(QStringLiteral("go-next")));
     btnNext->setDefault(true);
     btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setIcon(S_ThemeIcon(QStringLiteral("window-close")));
     root->addWidget(buttons);
     connect(btnBack, &QPushButton::clicked, this, [this] { S_ShowErrors([this] { btnBackClick(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { S_ShowErrors([this] { btnNextClick(); }); });

@@ -172,6 +172,9 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     EXPECT_FALSE(steps.ExtractorSteps(1)->Selected());
     w->clbSteps->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(steps.ExtractorSteps(1)->Selected());
+    w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
+    w->show();
+    Screenshot(*w, "extraction-wizard-steps");
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
@@ -194,6 +197,7 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     EXPECT_TRUE(w->clbLanguages->item(e)->text().contains(" (Source = "));
     EXPECT_EQ(w->clbLanguages->currentRow(), e);
     EXPECT_TRUE(w->Extractor()->ExtractLanguages().GetLanguage(e)->DefaultForExtract);
+    Screenshot(*w, "extraction-wizard-languages");
 
     // Not read over RFC: the options page is skipped both ways.
     w->btnNext->click();
