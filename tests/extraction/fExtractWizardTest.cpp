@@ -348,3 +348,50 @@ TEST_F(ExtractWizardWindow, AnERPTypeWithoutExtractorGivesNoWizardButTheReason)
     EXPECT_FALSE(w);
     EXPECT_TRUE(err.startsWith("Extractor Class not registred for ERPType")) << err.toStdString();
 }
+
+TEST_F(ExtractWizardWindow, OverRFCTheOptionsPageChoosesTheModeAndLoadFilesChangeTheQuestion)
+{
+    TalvexRepoSetting->SourceSAPViaRFC = true;
+    struct Restore
+    {
+        ~Restore()
+        {
+            TalvexRepoSetting->SourceSAPViaRFC = false;
+            TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer;
+        }
+    } restore;
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    EXPECT_TRUE(w->rbSAPOptions[0]->isChecked());
+    EXPECT_EQ(w->rbSAPOptions[1]->text(), "Export SAP Data to Load Files");
+    for (int i = 0; i < 3; ++i)
+        w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    w->clbLanguages->setCurrentRow(LanguageRow(*w, "E"));
+    w->btnLangSetAsDefault->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSAPOptions);
+    w->rbSAPOptions[1]->setChecked(true);
+    EXPECT_EQ(TalvexRepoSetting->SourceSAPRFCExtractSubMode, TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
+    EXPECT_TRUE(w->Extractor()->IsExportSourceToFilesRun());
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    w->btnBack->click();
+    EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSAPOptions);
+    w->btnNext->click();
+    {
+        ScriptedMessageBoxes boxes({mrNo});
+        w->btnDoExtractClick(false);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Do you really want to start extracting the source to load files?");
+    }
+    // Closing from the last page stores the mode in the definition file.
+    w->btnCancel->click();
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    const int idx = mgr.FindRepoSettingIndexByIniFileSectionName(TalvexRepoSetting->IniFileSectionName);
+    ASSERT_GE(idx, 0);
+    EXPECT_EQ(mgr.RepoSettings(idx)->SourceSAPRFCExtractSubMode, TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
+}
