@@ -12,6 +12,7 @@
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -175,6 +176,26 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
     w->show();
     Screenshot(*w, "extraction-wizard-steps");
+    // Unselect All leaves nothing to run: the step check keeps the page; Select All and the restart selection
+    // show the extractor's choice.
+    w->findChild<QAction*>("mnuStepUnSelectAll")->trigger();
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+        ASSERT_EQ(w->clbSteps->item(i)->checkState(), Qt::Unchecked);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnNext->click();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    }
+    w->clbSteps->setCurrentRow(steps.ExtractorStepsCount() / 2);
+    w->findChild<QAction*>("mnuSelectStartStep")->trigger();
+    EXPECT_EQ(w->clbSteps->currentRow(), steps.ExtractorStepsCount() / 2);
+    EXPECT_EQ(w->clbSteps->item(steps.ExtractorStepsCount() / 2)->checkState(), Qt::Checked);
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_EQ(w->clbSteps->item(i)->checkState() == Qt::Checked, steps.ExtractorSteps(i)->Selected()) << i;
+    w->findChild<QAction*>("mnuStepSelectAll")->trigger();
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+        ASSERT_TRUE(steps.ExtractorSteps(i)->Selected());
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
@@ -292,6 +313,25 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
     w->show();
     Screenshot(*w, "extraction-wizard");
+
+    // "Export Log ..." writes the log where the user chose and remembers the folder.
+    {
+        const QString savedLast = TalvexProgSetting->LastRepoExtractLogPath;
+        const QString chosen = dir.filePath("mine.xml");
+        talvex::test::ScriptedFileDialogs files({chosen});
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->findChild<QAction*>("mnuExportLogTree")->trigger();
+        ASSERT_EQ(files.Shown().size(), 1u);
+        EXPECT_EQ(files.Shown()[0].Title, "Save Extract Log as XML");
+        EXPECT_EQ(files.Shown()[0].DefaultExt, "xml");
+        EXPECT_TRUE(QFileInfo(files.Shown()[0].FileName).fileName().startsWith(prefix));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "XML '" + chosen + "' written");
+        EXPECT_TRUE(QFileInfo::exists(chosen));
+        EXPECT_EQ(TalvexProgSetting->LastRepoExtractLogPath, dir.path());
+        TalvexProgSetting->LastRepoExtractLogPath = savedLast;
+        TalvexProgSetting->WriteToReg_Options_Pref_LastRepoExtractLogPath();
+    }
 
     // Close on the last page saves the choices.
     w->btnCancel->click();
