@@ -435,3 +435,37 @@ TEST_F(ExtractWizardWindow, OverRFCTheOptionsPageChoosesTheModeAndLoadFilesChang
     ASSERT_GE(idx, 0);
     EXPECT_EQ(mgr.RepoSettings(idx)->SourceSAPRFCExtractSubMode, TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
 }
+
+TEST_F(ExtractWizardWindow, StopDuringARealRunEndsItAtTheRunningStepAndTheRunFails)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ToLastPage(*w);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+    }
+    ASSERT_TRUE(w->btnStartExtract->isEnabled());
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, w.get(), [&] {
+        if (!w->Extractor()->IsRunning() || w->lblStep->text() != "DD03L / Field")
+            return;
+        user.stop();
+        w->btnStopExtract->click();
+    });
+    user.start();
+    ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+    w->btnStartExtract->click();
+    ASSERT_GE(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].Text, "Extraction failed.\r\ndata transfer failed, please check the log!");
+    // The step ends at its next notification, or (when it has none left) the run ends after it.
+    const QString text = AllText(w->Extractor()->LogTreeMessageList());
+    EXPECT_TRUE(text.contains("terminated by the user") || text.contains("extraction process flagged as terminated"))
+        << text.toStdString();
+    // Nothing after the stopped step ran.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEX"), "0");
+    // The log of the failed run is kept as well.
+    EXPECT_EQ(Logs().size(), logsBefore.size() + 1);
+}
