@@ -132,8 +132,8 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     memConfiguration->setLineWrapMode(QPlainTextEdit::NoWrap);
     config->addWidget(memConfiguration, 1);
     auto* configButtons = new QHBoxLayout();
-    btnTestConnection = new QPushButton(S_ThemeIcon(QStringLiteral("go-jump")),
-                                        QStringLiteral("Test Connection"), gbConfig);
+    btnTestConnection =
+        new QPushButton(S_ThemeIcon(QStringLiteral("go-jump")), QStringLiteral("Test Connection"), gbConfig);
     btnTestConnection->setObjectName(QStringLiteral("btnTestConnection"));
     btnChangeConfiguration =
         new QPushButton(S_ThemeIcon(QStringLiteral("document-properties")), QStringLiteral("Change"), gbConfig);
@@ -198,8 +198,8 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
             [this](int ARow) { btnLangSetAsDefault->setEnabled(ARow >= 0); });
 
     // 4: SAP options.
-    NewPage(pcPages, QStringLiteral("SAP Extraction Options"), QStringLiteral("Please select the extraction options below."),
-            body);
+    NewPage(pcPages, QStringLiteral("SAP Extraction Options"),
+            QStringLiteral("Please select the extraction options below."), body);
     rgSAPOptions = new TGroupBoxKW(pcPages);
     rgSAPOptions->setObjectName(QStringLiteral("rgSAPOptions"));
     rgSAPOptions->SetCaption(QStringLiteral("Options"));
@@ -220,8 +220,7 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     NewPage(pcPages, QStringLiteral("Test and Start the Extraction"),
             QStringLiteral("You are now ready to first test and then start the extraction."), body);
     auto* runButtons = new QHBoxLayout();
-    btnTestExtract =
-        new QPushButton(S_ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Test Extract"), pcPages);
+    btnTestExtract = new QPushButton(S_ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Test Extract"), pcPages);
     btnTestExtract->setObjectName(QStringLiteral("btnTestExtract"));
     btnStartExtract =
         new QPushButton(S_ThemeIcon(QStringLiteral("media-playback-start")), QStringLiteral("Start Extract"), pcPages);
@@ -521,8 +520,9 @@ void TfrmExtractWizard::clbStepsClickCheck(QListWidgetItem* AItem)
         return;
     const int index = clbSteps->row(AItem);
     if (index < 0 || index >= FExtractor->ExtractorSteps().ExtractorStepsCount())
-        throw ESchemabankError(QStringLiteral("Internal Error in TfrmExtractWizard.CheckStepItem: AItemIndex is invalid ") +
-                               QString::number(index));
+        throw ESchemabankError(
+            QStringLiteral("Internal Error in TfrmExtractWizard.CheckStepItem: AItemIndex is invalid ") +
+            QString::number(index));
     FExtractor->ExtractorSteps().ExtractorSteps(index)->SetSelected(AItem->checkState() == Qt::Checked);
     ExtractSettingsChanged();
 }
@@ -660,7 +660,8 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
         const QString question =
             FExtractor->IsExportSourceToFilesRun()
                 ? QStringLiteral("Do you really want to start extracting the source to load files?")
-                : QStringLiteral("Existing data of the repository will be overwritten.\r\nDo you really want to start the Extract?");
+                : QStringLiteral("Existing data of the repository will be overwritten.\r\nDo you really want to start "
+                                 "the Extract?");
         if (S_WDBoxYesNo(question) != mrYes)
             return;
     }

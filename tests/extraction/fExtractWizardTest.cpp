@@ -214,7 +214,8 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     w->clbLanguages->setCurrentRow(e);
     w->btnLangSetAsDefault->click();
     EXPECT_EQ(w->clbLanguages->item(e)->checkState(), Qt::Checked);
-    EXPECT_TRUE(w->clbLanguages->item(e)->text().endsWith(" - Default Language")) << w->clbLanguages->item(e)->text().toStdString();
+    EXPECT_TRUE(w->clbLanguages->item(e)->text().endsWith(" - Default Language"))
+        << w->clbLanguages->item(e)->text().toStdString();
     EXPECT_TRUE(w->clbLanguages->item(e)->text().contains(" (Source = "));
     EXPECT_EQ(w->clbLanguages->currentRow(), e);
     EXPECT_TRUE(w->Extractor()->ExtractLanguages().GetLanguage(e)->DefaultForExtract);
@@ -248,7 +249,8 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
         ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
         w->btnTestExtract->click();
         ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(x.LogTreeMessageList()).toStdString();
-        EXPECT_EQ(boxes.Shown()[0].Text, "Successfully passed the extraction test\r\nready for full extraction process!");
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
     }
     EXPECT_TRUE(w->gbExtractStatus->isVisibleTo(w.get()));
     EXPECT_TRUE(w->btnStartExtract->isEnabled());
@@ -285,7 +287,8 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
         ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
         w->btnStartExtract->click();
         ASSERT_GE(boxes.Shown().size(), 2u) << AllText(x.LogTreeMessageList()).toStdString();
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!") << AllText(x.LogTreeMessageList()).toStdString();
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!")
+            << AllText(x.LogTreeMessageList()).toStdString();
     }
     EXPECT_NE(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME = 'MARA'"), "1");
@@ -351,7 +354,8 @@ TEST_F(ExtractWizardWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, w.get(), [&] {
         const TExtractorStepList& steps = w->Extractor()->ExtractorSteps();
-        if (!w->Extractor()->IsRunning() || w->lblStep->text() != steps.ExtractorSteps(steps.ExtractorStepsCount() / 2)->DescriptionText())
+        if (!w->Extractor()->IsRunning() ||
+            w->lblStep->text() != steps.ExtractorSteps(steps.ExtractorStepsCount() / 2)->DescriptionText())
             return;
         user.stop();
         stopEnabled = w->btnStopExtract->isEnabled();
@@ -413,7 +417,8 @@ TEST_F(ExtractWizardWindow, OverRFCTheOptionsPageChoosesTheModeAndLoadFilesChang
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSAPOptions);
     w->rbSAPOptions[1]->setChecked(true);
-    EXPECT_EQ(TalvexRepoSetting->SourceSAPRFCExtractSubMode, TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
+    EXPECT_EQ(TalvexRepoSetting->SourceSAPRFCExtractSubMode,
+              TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
     EXPECT_TRUE(w->Extractor()->IsExportSourceToFilesRun());
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
@@ -433,7 +438,8 @@ TEST_F(ExtractWizardWindow, OverRFCTheOptionsPageChoosesTheModeAndLoadFilesChang
     mgr.ReadRepoSettings();
     const int idx = mgr.FindRepoSettingIndexByIniFileSectionName(TalvexRepoSetting->IniFileSectionName);
     ASSERT_GE(idx, 0);
-    EXPECT_EQ(mgr.RepoSettings(idx)->SourceSAPRFCExtractSubMode, TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
+    EXPECT_EQ(mgr.RepoSettings(idx)->SourceSAPRFCExtractSubMode,
+              TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles);
 }
 
 TEST_F(ExtractWizardWindow, StopDuringARealRunEndsItAtTheRunningStepAndTheRunFails)
