@@ -29,6 +29,7 @@
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
 #include "windows/fCreateSQLScripts.h"
+#include "windows/fExtractWizard.h"
 #include "windows/fRepositoryImpExp.h"
 
 #include <QApplication>
@@ -115,6 +116,14 @@ int main(int argc, char** argv)
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
+        // ERP Extract: the extraction wizard on the current repository, with the reason when it cannot start.
+        actions->Hooks.CreateExtractWizard = [](QString& AError) -> std::unique_ptr<QDialog> {
+            return TfrmExtractWizard::Create(frmMain, AError);
+        };
+        // "Change" on the wizard's source page edits the source part of the repository definition.
+        TfrmExtractWizard::ShowRepositoryWizardModifySource = [](TTalvexRepoSetting& ASetting) {
+            return ShowRepositoryWizardModifySource(ASetting);
+        };
         // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).
         SetGridSettingsStoreKW(std::make_unique<TLocalGridSettingsStoreKW>(TTalvexProgSetting::OemVersionRegistryKey()));
         // Model export: the wizard reads the settings of the repository open when it starts.
