@@ -22,6 +22,8 @@ protected:
     void TearDown() override
     {
         ADxConnectionPool().SetCurrentUDLPath({});
+        // Other tests of the process expect the registry without it.
+        UnregisterExtractorClass(QStringLiteral("TExtractorSAP"));
         RepositoryTest::TearDown();
     }
     // Opens a new repository named "Demo" whose source connection SRC reaches ASource.
