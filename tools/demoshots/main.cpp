@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     }
     actions->UpdateFMainMenuItems();
 
-    // The model overview on the customer and sales tables.
+    // The model overview with every table.
     actions->actView_ModelOverview->trigger();
     Settle();
     TfrmSelect* overview = nullptr;
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("K%"));
+                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
     overview->Search(TSelectPageKW::Tables);
     // Each window fills the work area (placed rather than maximised: two maximised children resize each
     // other without end).
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
         if (ex.Meta()) {
             TERDiagramModelInfoKW info;
             TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex.Meta(), info, nullptr);
-            diagrammer->resize(1180, 760);
+            diagrammer->resize(1260, 780);
             Shoot(*diagrammer, QStringLiteral("demo-er-diagrammer"));
             diagrammer->close();
             delete diagrammer;
