@@ -6,6 +6,7 @@
 // Without a display the program runs on the offscreen platform: boxes are printed instead of shown, the
 // start runs to the end, and the program reports its version, its caption and the status bar's texts and
 // ends instead of waiting for a user.
+#include "DemoRepository.h"
 #include "ERPModelExport.h"
 #include "actions/dmTalvexActions.h"
 #include "details/BrowseHooks.h"
@@ -123,6 +124,19 @@ int main(int argc, char** argv)
         // "Change" on the wizard's source page edits the source part of the repository definition.
         TfrmExtractWizard::ShowRepositoryWizardModifySource = [](TTalvexRepoSetting& ASetting) {
             return ShowRepositoryWizardModifySource(ASetting);
+        };
+        // The Demo repository ships empty; its first opening extracts the sample source beside the program.
+        actions->Hooks.RepositoryOpened = [] {
+            if (!DemoRepositoryNeedsFilling())
+                return;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QString error;
+            const bool filled = FillDemoRepositoryIfEmpty(error);
+            QApplication::restoreOverrideCursor();
+            if (!filled)
+                S_WBoxRes(QStringLiteral("The Demo repository could not be filled from the sample source.\r\n\r\n"
+                                         "Reason: %S"),
+                          {error});
         };
         // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).
         SetGridSettingsStoreKW(std::make_unique<TLocalGridSettingsStoreKW>(TTalvexProgSetting::OemVersionRegistryKey()));

@@ -191,6 +191,10 @@ void TdmFrmTalvex::EnsureDefaultRepoDefinitionFile()
     const QString demo = ShippedFile(QStringLiteral("Demo"));
     if (!demo.isEmpty())
         CopyTree(demo, QFileInfo(target).absolutePath() + QStringLiteral("/Demo"));
+    // The Demo repository's source connection: connection definitions are found beside the definition file.
+    const QString demoSource = ShippedFile(QStringLiteral("SAPSAMPLE.udl"));
+    if (!demoSource.isEmpty())
+        QFile::copy(demoSource, QFileInfo(target).absolutePath() + QStringLiteral("/SAPSAMPLE.udl"));
 }
 
 bool TdmFrmTalvex::DBRepoOpenByIniFileSectionName(const QString& AName, QString& AErrorString)

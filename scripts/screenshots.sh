@@ -13,7 +13,8 @@ BUILD_DIR="${TALVEX_SCREENSHOT_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF >/dev/null
 fi
-cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data -j "$(nproc)"
+cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
+  talvex_settings_workbook -j "$(nproc)"
 
 # A home of its own: no settings of the user are read or written, and the folder dialog shows a tidy home.
 SANDBOX="$(mktemp -d)"
@@ -27,3 +28,7 @@ mkdir -p "$OUT"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" HOME="$SANDBOX/home" XDG_CONFIG_HOME="$SANDBOX/config" XDG_RUNTIME_DIR="$SANDBOX/runtime" LANG=en_GB.UTF-8 \
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$BUILD_DIR/tools/talvex_screenshots" "$OUT" "$BUILD_DIR/bin/Meta/talvex.mta"
+# The main windows on the Demo repository beside the program (filled from the sample source if still empty).
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" HOME="$SANDBOX/home" XDG_CONFIG_HOME="$SANDBOX/config" XDG_RUNTIME_DIR="$SANDBOX/runtime" LANG=en_GB.UTF-8 \
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$BUILD_DIR/bin/talvex_demoshots" "$OUT" "$BUILD_DIR/bin/Talvex.ini"

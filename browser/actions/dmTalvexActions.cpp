@@ -436,6 +436,8 @@ void TdmFrmTalvexActions::OpenRepository(const QString& ARepoName)
         return;
     }
     if (reason.isEmpty() && dmFrmTalvex && dmFrmTalvex->DBRepoOpenByIniFileSectionName(section, reason)) {
+        if (Hooks.RepositoryOpened)
+            Hooks.RepositoryOpened();
         UpdateFMainMenuItems();
         return;
     }

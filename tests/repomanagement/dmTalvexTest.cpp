@@ -267,8 +267,12 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
               "ERP: SAP ERP (R/3 and ECC)\r\nDescription: The embedded SQLite repository that ships with the "
               "program.;It opens on a fresh machine with nothing configured.\r\nRepository - DB Type: " +
                   S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite) +
-                  "\r\nRepository - DB File: Demo/TalvexDemo.sqlite\r\nSource SAP-RFC - Server: SV???, System No: "
-                  "00\r\nSource SAP-RFC - Client No: 800, User: ?");
+                  "\r\nRepository - DB File: Demo/TalvexDemo.sqlite\r\nSource - DB Type: " +
+                  S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite) + "\r\nSource - DB Connect: SAPSAMPLE, User: ");
+    // Its source is the sample SAP source beside the program, through the connection definition laid out
+    // beside the definition file.
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAPSAMPLE.udl")));
+    EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     dm.DBRepoClose();
 }
 

@@ -1,6 +1,11 @@
-// Builds the Demo repository that ships beside the program: talvex_demorepo <SQLScripts folder> <target file>.
+// Builds the Demo repository that ships beside the program:
+//     talvex_demorepo <SQLScripts folder> <target file> [<connection definition file> <sample source>]
+// With the last two it also writes the connection definition (UDL) of the Demo repository's source, an
+// SQLite connection to the sample SAP source beside the program, which the program's first opening of
+// the empty Demo repository extracts.
 // The repository is created from the program's own SQL scripts through the repository database manager,
 // so it is exactly what the program would create; the target is replaced only when it is complete.
+#include "dac/DacConnectionDef.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "kwADx.h"
 #include "settings/TalvexRepoSettings.h"
@@ -16,8 +21,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: talvex_demorepo <SQLScripts folder> <target file>\n");
+    if (args.size() != 3 && args.size() != 5) {
+        std::fprintf(stderr, "usage: talvex_demorepo <SQLScripts folder> <target file> [<UDL file> <sample source>]\n");
         return 2;
     }
     const QString target = QFileInfo(args.at(2)).absoluteFilePath();
@@ -51,6 +56,11 @@ int main(int argc, char** argv)
                 q.ExecSQL();
             }
             con.Close();
+        }
+        if (args.size() == 5) {
+            QDir().mkpath(QFileInfo(args.at(3)).absolutePath());
+            DacWriteUdlFile(args.at(3), QStringLiteral("Provider=SQLite;Data Source=") +
+                                            QFileInfo(args.at(4)).absoluteFilePath());
         }
         QFile::remove(target);
         if (!QFile::rename(building, target))

@@ -1,0 +1,89 @@
+// The shipped Demo repository is filled from the sample SAP source the first time it is opened empty, and
+// only then: a filled one, another repository, or a source that does not fit are left as they are.
+#include "DemoRepository.h"
+#include "ExtractionFixture.h"
+#include "sap/ExtractSAP.h"
+
+#include "ScriptedDialogs.h"
+#include "dac/DacConnectionDef.h"
+
+using namespace talvex::test;
+
+namespace {
+
+class DemoRepository : public RepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        RegisterExtractSAPClasses();
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        // Other tests of the process expect the registry without it.
+        UnregisterExtractorClass(QStringLiteral("TExtractorSAP"));
+        RepositoryTest::TearDown();
+    }
+    // Opens a new repository named "Demo" whose source connection SRC reaches ASource.
+    void OpenDemo(const QString& AFile, const QString& ASource)
+    {
+        DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=" + ASource);
+        dm->DBRepoClose();
+        const QString demo = NewRepository(QString::fromLatin1(DemoRepositoryName), dir.filePath(AFile));
+        // Reading the definitions points the connection definitions at the definition file's folder.
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        QString err;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(demo, err)) << err.toStdString();
+    }
+    QString Count(const char* ATable) const { return Rows(QStringLiteral("SELECT COUNT(*) FROM ") + ATable); }
+};
+
+TEST_F(DemoRepository, TheEmptyDemoIsFilledOnceAndOtherRepositoriesNever)
+{
+    ScriptedMessageBoxes boxes;
+    QString err;
+    EXPECT_FALSE(DemoRepositoryNeedsFilling()) << "a repository of another name";
+    EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(Count("DD_TABLE"), "0");
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+    QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenDemo("demo.sqlite", dir.filePath("src.sqlite"));
+    EXPECT_TRUE(DemoRepositoryNeedsFilling());
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_TRUE(Rows("SELECT DD_TABLENAME FROM DD_TABLE").split(u',').contains("KNA1"));
+    EXPECT_NE(Count("DD_RELATIONSHIP"), "0");
+    const QString fields = Count("DD_FIELD"), settings = Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING");
+    // A second opening reuses what was extracted.
+    EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(Count("DD_FIELD"), fields);
+    EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING"), settings);
+}
+
+TEST_F(DemoRepository, ASourceThatDoesNotFitFailsTheTestRunAndLeavesTheRepositoryEmpty)
+{
+    ScriptedMessageBoxes boxes;
+    {
+        // An SQLite file without the dictionary tables.
+        TADxConnectionKW con("NoSap");
+        con.SetConnectionName("NOSAP");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("empty.sqlite"));
+        con.Open();
+        ExecSQL(con, "CREATE TABLE X (A INTEGER)");
+        con.Close();
+    }
+    OpenDemo("demo2.sqlite", dir.filePath("empty.sqlite"));
+    QString err;
+    EXPECT_FALSE(FillDemoRepositoryIfEmpty(err));
+    EXPECT_TRUE(err.startsWith("The test run of the Demo extraction failed:")) << err.toStdString();
+    EXPECT_FALSE(err.contains("not found")) << "the source opened; its tables are missing: " << err.toStdString();
+    EXPECT_EQ(Count("DD_TABLE"), "0");
+    EXPECT_EQ(Count("DD_LANGUAGE"), "0");
+    EXPECT_TRUE(DemoRepositoryNeedsFilling());
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Renders the main windows of the program on the Demo repository into PNG files: the main window with the
+// model overview, the table details of a customer table, and an ER diagram of customers and their sales
+// orders. Run by scripts/screenshots.sh (under a virtual X server); not part of the tests.
+//
+//     talvex_demoshots <output folder> <definition file>
+//
+// The definition file is the one that ships beside the program; its Demo repository is filled from the
+// sample source first if it is still empty, as the program's first start does.
+#include "DemoRepository.h"
+#include "ERPModelExport.h"
+#include "TalvexObj.h"
+#include "actions/dmTalvexActions.h"
+#include "dmTalvex.h"
+#include "fERDiagrammer.h"
+#include "kwAppl.h"
+#include "kwDialogUtils.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwLook.h"
+#include "main/fMain.h"
+#include "overview/BrowseWindowsRegister.h"
+#include "overview/fSelect.h"
+#include "overview/fSelectLists.h"
+#include "sap/ExtractSAP.h"
+#include "settings/Registry.h"
+#include "settings/TalvexProgSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString gOutDir;
+int gFailures = 0;
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+void Shoot(QWidget& AWindow, const QString& AName)
+{
+    if (!AWindow.isVisible())
+        AWindow.show();
+    AWindow.raise();
+    Settle();
+    const QString path = QDir(gOutDir).filePath(AName + QStringLiteral(".png"));
+    const QImage image = AWindow.grab().toImage();
+    if (!image.save(path, "PNG", 9)) {
+        ++gFailures;
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return;
+    }
+    std::printf("%s %dx%d\n", qPrintable(path), image.width(), image.height());
+}
+
+// Nothing may wait for a user: boxes and dialogs are printed and answered as Escape would.
+class TPrintedMessageBoxes : public TMessageBoxServiceKW
+{
+public:
+    int Show(const TMessageBoxRequestKW& Request) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(Request.Caption), qPrintable(Request.Text));
+        return Request.EscapeButton;
+    }
+};
+
+void Fail(const QString& AText)
+{
+    ++gFailures;
+    std::fprintf(stderr, "talvex_demoshots: %s\n", qPrintable(AText));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    S_InstallApplicationIcon();
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: talvex_demoshots <output folder> <definition file>\n");
+        return 2;
+    }
+    gOutDir = args.at(1);
+    S_SetMessageBoxService(std::make_unique<TPrintedMessageBoxes>());
+    S_SetModalRunner([](QDialog& ADialog) {
+        std::fprintf(stderr, "window: %s\n", qPrintable(ADialog.windowTitle()));
+        return int(QDialog::Rejected);
+    });
+    {
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+        reg.WriteString("Pref", "RepoIniFileName", QFileInfo(args.at(2)).absoluteFilePath());
+        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
+        reg.WriteBool("Pref", "GUI_QuestionBeforeClose", false);
+    }
+    TApplicationSkemaKW skema;
+    auto actions = std::make_unique<TdmFrmTalvexActions>();
+    RegisterBrowseWindows(*actions);
+    RegisterExtractSAPClasses();
+    auto data = std::make_unique<TdmFrmTalvex>(&skema);
+    data->DataModuleCreate();
+    auto mainWindow = std::make_unique<TfrmMain>(*actions);
+    mainWindow->resize(1180, 720);
+    mainWindow->show();
+    actions->OpenRepository(QString::fromLatin1(DemoRepositoryName));
+    QString error;
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+        return 1;
+    }
+    actions->UpdateFMainMenuItems();
+
+    // The model overview with every table.
+    actions->actView_ModelOverview->trigger();
+    Settle();
+    TfrmSelect* overview = nullptr;
+    for (QWidget* w : mainWindow->findChildren<QWidget*>())
+        if (!overview)
+            overview = dynamic_cast<TfrmSelect*>(w);
+    if (!overview) {
+        Fail(QStringLiteral("no model overview"));
+        return 1;
+    }
+    TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+    overview->Search(TSelectPageKW::Tables);
+    // Each window fills the work area (placed rather than maximised: two maximised children resize each
+    // other without end).
+    auto fill = [&] {
+        if (QMdiSubWindow* sub = mainWindow->MDIArea()->activeSubWindow())
+            sub->setGeometry(mainWindow->MDIArea()->viewport()->rect());
+    };
+    fill();
+    Shoot(*mainWindow, QStringLiteral("demo-main-model-overview"));
+
+    // The details of the customer master.
+    if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("KNA1")) : nullptr) {
+        Q_UNUSED(details);
+        fill();
+        Shoot(*mainWindow, QStringLiteral("demo-table-details"));
+    } else {
+        Fail(QStringLiteral("no table details"));
+    }
+
+    // An ER diagram of customers and sales orders with their parents: a subject area that lives only while
+    // the model is built, so the Demo repository stays as extracted.
+    {
+        TDD_SubjectArea area;
+        area.SetDD_SUBJECTAREA_ID(area.GetNewSubject_Area_Id());
+        area.SetDD_SUBJECTAREANAME(QStringLiteral("Customers and orders"));
+        TEntityObjSQLHelperKW::DBWrite(area, TEntityObjDBWriteMode::objdbInsert);
+        area.AddTableItem(QStringLiteral("KNA1"));
+        area.AddTableItem(QStringLiteral("VBAK"));
+        ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+        ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+        TERPModelExport ex;
+        ex.LimitParentPKLevel = 1;
+        ex.LimitParentNonPKLevel = 1;
+        ex.TargetFileName = QDir(QDir::tempPath()).filePath(QStringLiteral("talvex-demoshots.mta"));
+        try {
+            ex.BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, TERPModelExportTargetType::erp_modexp_targettype_MTACompare);
+        } catch (const std::exception& e) {
+            Fail(QString::fromUtf8(e.what()));
+        }
+        area.DeleteItems();
+        TEntityObjSQLHelperKW::DBDelete(area);
+        QFile::remove(ex.TargetFileName);
+        if (ex.Meta()) {
+            TERDiagramModelInfoKW info;
+            TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex.Meta(), info, nullptr);
+            diagrammer->resize(1260, 780);
+            Shoot(*diagrammer, QStringLiteral("demo-er-diagrammer"));
+            diagrammer->close();
+            delete diagrammer;
+        } else {
+            Fail(QStringLiteral("no model"));
+        }
+    }
+    mainWindow->close();
+    Settle();
+    mainWindow.reset();
+    data.reset();
+    actions.reset();
+    return gFailures == 0 ? 0 : 1;
+}
