@@ -291,7 +291,8 @@ public:
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveLoop(TEntityObjKW* AEntObj) override;
     void AfterMoveCleanup() override;
-    // One documentation line as it goes into the long text (see the Part's rule).
+    // One documentation line as it goes into the long text: a line that is only a "&...&" symbol is dropped,
+    // markup in angle brackets is removed.
     static QString CleanDocLine(const QString& ALine);
 
 private:

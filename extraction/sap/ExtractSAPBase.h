@@ -122,7 +122,7 @@ public:
     static QString PackTypeLenDec(const QString& AType, const QString& ALength, const QString& ADecimals);
     static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
     // Rewrites an extract file: lines ended by CR LF, blank lines dropped, UTF-8 lines converted to ANSI
-    // when AConvertUTF8 (see the Part); raises when a line grows beyond 10000 bytes.
+    // when AConvertUTF8 (the extract files are read as ANSI); raises when a line grows beyond 10000 bytes.
     void NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8);
     // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
     static bool FileNeedsUTF8Conversion(const QString& AFileName);
