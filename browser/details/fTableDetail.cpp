@@ -576,8 +576,11 @@ void TfrmTableDetail::FillRelations()
     for (int i = 0; i < FV_DD_Table->Relationships.size(); ++i) {
         const TDetailRelationshipKW& r = FV_DD_Table->Relationships[i];
         const TDetailRelatItemKW* last = r.LastRelationshipItemNotGenericOrConstant();
-        QStringList cols = last ? QStringList{last->ChildField, QString::number(last->ChildPosit), last->ChildFieldShortDesc, r.ParentTable}
-                                : QStringList{QStringLiteral("???"), {}, {}, r.ParentTable};
+        QStringList cols;
+        if (last)
+            cols << last->ChildField << QString::number(last->ChildPosit) << last->ChildFieldShortDesc << r.ParentTable;
+        else
+            cols << QStringLiteral("???") << QString() << QString() << r.ParentTable;
         auto* item = new QTreeWidgetItem(lvRelation, cols);
         item->setData(0, ObjRole, i);
         item->setIcon(0, S_ThemeIcon(r.RelatType.trimmed() == QLatin1String("I")
