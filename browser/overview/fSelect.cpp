@@ -10,6 +10,11 @@
 #include "kwLook.h"
 #include "kwQryCtr.h"
 #include "settings/TalvexProgSettings.h"
+#include "dmTalvex.h"
+#include "export/kwExportDataSet.h"
+#include "kwADx.h"
+#include "kwError.h"
+#include "kwMetObjEntity.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -651,8 +656,30 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
     add(QStringLiteral("mnuPopSelectAll"), QStringLiteral("Select All"), {}, true,
         [this, APage] { FPages[int(APage)]->Grid->selectAll(); });
     mnuPopUpSelect->addSeparator();
-    add(QStringLiteral("mnuPopFindTableInTree"), QStringLiteral("Find Table in..."), {}, tableInfo, [this] { ERPHierarchyShow(); });
-    add(QStringLiteral("mnuPopFindViewInTree"), QStringLiteral("Find View in..."), {}, viewInfo, [this] { ERPHierarchyShow(); });
+    // One entry per application tree that holds the current table (view); the sub-menus are kept across
+    // openings because clearing the popup does not free them.
+    auto treeMenu = [this](QMenu*& AMenu, const QString& AName, const QString& ACaption, bool AVisible) {
+        if (!AMenu) {
+            AMenu = new QMenu(ACaption, mnuPopUpSelect);
+            AMenu->setObjectName(AName + QStringLiteral("Menu"));
+            AMenu->menuAction()->setObjectName(AName);
+        }
+        AMenu->clear();
+        mnuPopUpSelect->addMenu(AMenu);
+        AMenu->menuAction()->setVisible(AVisible);
+    };
+    treeMenu(mnuPopFindTableInTree, QStringLiteral("mnuPopFindTableInTree"), QStringLiteral("Find Table in..."), tableInfo);
+    treeMenu(mnuPopFindViewInTree, QStringLiteral("mnuPopFindViewInTree"), QStringLiteral("Find View in..."), viewInfo);
+    if (dmFrmTalvexActions) {
+        if (tableInfo)
+            dmFrmTalvexActions->ExpandTreeFindPopUpMenu(*mnuPopFindTableInTree,
+                                                        CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                                                        [this](const QString& c) { FindInTree(c, true); });
+        if (viewInfo)
+            dmFrmTalvexActions->ExpandTreeFindPopUpMenuForView(
+                *mnuPopFindViewInTree, CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWTYPE")),
+                CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWNAME")), [this](const QString& c) { FindInTree(c, false); });
+    }
     add(QStringLiteral("mnuPopDomainSearch"), QStringLiteral("Find Tables using Domain"), {},
         ActivePage() == TSelectPageKW::Domains, [this] {
             const QString name = CurrentValue(TSelectPageKW::Domains, QStringLiteral("DD_DOMAINNAME")).trimmed();
@@ -680,6 +707,7 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
                                                       CurrentValue(TSelectPageKW::Tables, QStringLiteral("PHYSICAL_TABLENAME")),
                                                       CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
     });
+    add(QStringLiteral("mnuPopExportDBGridData"), GridExportCaption(APage), {}, true, [this, APage] { ExportDBGridData(APage); });
     mnuPopUpSelect->addSeparator();
     add(QStringLiteral("mnuPopCreateSQLScripts"), QStringLiteral("Create SQL Scripts"), {}, tableInfo, [this] {
         if (TestTableClassForSQLShow() && BrowseHooks().CreateSQLScriptsForTableShow)
@@ -687,6 +715,81 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
                                                        CurrentValue(TSelectPageKW::Tables, QStringLiteral("PHYSICAL_TABLENAME")),
                                                        CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
     });
+    TdmFrmTalvexActions::CleanMenuSeparators(*mnuPopUpSelect);
+}
+
+int TfrmSelect::TreeIdOfCaption(const QString& ACaption)
+{
+    // The caption is bound as a parameter: a tree description cannot change the statement.
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQL({QStringLiteral("SELECT DD_TREE_ID FROM V_DD_TREE WHERE SHORT_DESC = :P_CAPTION"),
+                  QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE ORDER BY DD_TREE_ID")});
+        q.ParamByName(QStringLiteral("P_CAPTION")).Value = ACaption;
+        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
+            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        q.Open();
+        if (!q.Eof())
+            return q.FieldByName(QStringLiteral("DD_TREE_ID")).AsInteger();
+    }
+    SchemabankError(QStringLiteral("Internal Error: Tree ") + ACaption + QStringLiteral(" cannot be found"));
+}
+
+void TfrmSelect::FindInTree(const QString& ACaption, bool ATable)
+{
+    const int treeId = TreeIdOfCaption(ACaption);
+    if (ATable) {
+        if (CanShowTableInfo() && BrowseHooks().ERPHierarchyShowByTableName)
+            BrowseHooks().ERPHierarchyShowByTableName(treeId, CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")));
+    } else if (CanShowViewInfo() && BrowseHooks().ERPHierarchyShowByViewName)
+        BrowseHooks().ERPHierarchyShowByViewName(treeId, CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWTYPE")),
+                                                 CurrentValue(TSelectPageKW::Views, QStringLiteral("DD_VIEWNAME")));
+}
+
+QString TfrmSelect::GridExportCaption(TSelectPageKW APage)
+{
+    TQueryKW& q = FLists->Query(APage);
+    const QString label = q.MetaEntity() ? q.MetaEntity()->Lbl().mid(5, 255) : QString();
+    const int selected = static_cast<int>(FPages[int(APage)]->Grid->selectionModel()->selectedRows().size());
+    return QStringLiteral("Export ") + label + QStringLiteral("-List to File or Clipboard") +
+           (selected == 0 ? QStringLiteral(" (all items)")
+                          : QStringLiteral(" (") + QString::number(selected) + QStringLiteral(" item") +
+                                (selected >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(")"));
+}
+
+bool TfrmSelect::ExportDBGridData(TSelectPageKW APage)
+{
+    TPageUi& ui = *FPages[int(APage)];
+    TQueryKW& q = FLists->Query(APage);
+    if (!q.Active())
+        return false;
+    db::DisableControlsGuard controls(q);
+    std::vector<db::Bookmark> rows;
+    {
+        const int keep = ui.Model->RowOfCursor();
+        for (const QModelIndex& row : ui.Grid->selectionModel()->selectedRows())
+            if (ui.Model->MoveCursorToRow(row.row()))
+                rows.push_back(q.GetBookmark());
+        if (keep >= 0)
+            ui.Model->MoveCursorToRow(keep);
+    }
+    TExportDataSetKW exp;
+    exp.SetDataset(&q);
+    if (!rows.empty())
+        exp.SetSelectedRows(&rows);
+    exp.CanExportToClipboard = true;
+    exp.AddAllFields();
+    if (TalvexProgSetting)
+        TalvexProgSetting->ExpDBGridToExportDataSet(exp);
+    exp.SetShowProgress(true);
+    exp.ProgressTitle = TTalvexProgSetting::OemVersionExecuteName() + QStringLiteral(" Export");
+    exp.ExportNoVisibleFields = false;
+    if (!exp.GetExportOptionsFromUser(true, true))
+        return false;
+    if (TalvexProgSetting)
+        TalvexProgSetting->ExportDataSetToExpDBGrid(exp);
+    return exp.ExportDataset();
 }
 
 bool TfrmSelect::CanRunBrowserCommand(TBrowserCommandKW ACommand) const

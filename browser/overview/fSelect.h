@@ -62,6 +62,15 @@ public:
     // Builds the grid popup for the grid of APage as it would open (for tests and the menu itself).
     void PrepareSelectPopup(TSelectPageKW APage);
     QMenu* mnuPopUpSelect;
+    QMenu* mnuPopFindTableInTree = nullptr;
+    QMenu* mnuPopFindViewInTree = nullptr;
+    // "Find Table in..." / "Find View in...": opens the application hierarchy on the tree of that caption
+    // at the current table (view); raises when no tree has that caption.
+    void FindInTree(const QString& ACaption, bool ATable);
+    // "Export <DBGrid> List": the caption for the grid of APage, and the export of its list (only the
+    // selected rows when there are any) through the options dialog; false when cancelled or not open.
+    QString GridExportCaption(TSelectPageKW APage);
+    bool ExportDBGridData(TSelectPageKW APage);
 
     void Search(TSelectPageKW APage);
     void ChangeRecordLimit(TSelectPageKW APage);
@@ -93,6 +102,7 @@ private:
     QString CurrentValue(TSelectPageKW APage, const QString& AField);
     bool HasRows(TSelectPageKW APage);
     void FillDomainValues();
+    int TreeIdOfCaption(const QString& ACaption);
 
     std::unique_ptr<TSelectListsKW> FLists;
     TDataSourceKW dsQBESubjectArea_Table_Include, dsQBESubjectArea_View_Include;

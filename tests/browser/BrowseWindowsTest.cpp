@@ -9,6 +9,12 @@
 #include "details/fViewDetail.h"
 #include "kwQryCtr.h"
 #include "kwSchBankFieldOps.h"
+#include "kwDialogUtils.h"
+#include "export/kwExportDataSetOptionForm.h"
+#include "settings/TalvexProgSettings.h"
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
 
 #include <QAction>
 #include <QDir>
@@ -241,3 +247,107 @@ TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)
 }
 
 } // namespace
+
+namespace {
+
+QStringList MenuCaptions(const QMenu* AMenu)
+{
+    QStringList texts;
+    for (QAction* a : AMenu->actions())
+        texts << a->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(BrowseWindowsTest, FindTableInOffersTheTreesHoldingTheTableAndOpensTheChosenOne)
+{
+    for (const char* sql :
+         {"INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (4, 1)",
+          "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (6, 1)",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (4, 'E', 'Logistics')",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (6, 'E', 'Materials')",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (6, 5, 'MARA')",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (4, 7, 'MARA')"})
+        Sql(QString::fromUtf8(sql));
+    TalvexProgSetting->CurrentRepoLanguage_ID = QStringLiteral("E");
+    QList<QPair<int, QString>> shown;
+    BrowseHooks().ERPHierarchyShowByTableName = [&](int id, const QString& t) { shown << qMakePair(id, t); };
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    TSelectListsKW::SetCriterion(frm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), TSQLCompOperator::SQLCompOp_Like,
+                                 QStringLiteral("MARA"));
+    frm.Search(TSelectPageKW::Tables);
+    ASSERT_TRUE(frm.CanShowTableInfo());
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    ASSERT_NE(frm.mnuPopFindTableInTree, nullptr);
+    EXPECT_TRUE(frm.mnuPopFindTableInTree->menuAction()->isVisible());
+    EXPECT_TRUE(frm.mnuPopFindTableInTree->menuAction()->isEnabled());
+    EXPECT_EQ(frm.mnuPopFindTableInTree->menuAction()->text(), QStringLiteral("Find Table in..."));
+    ASSERT_EQ(MenuCaptions(frm.mnuPopFindTableInTree), (QStringList{"Logistics", "Materials"}));
+    frm.mnuPopFindTableInTree->actions()[1]->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], qMakePair(6, QStringLiteral("MARA")));
+    // Opening again rebuilds the sub-menu rather than adding to it.
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    EXPECT_EQ(MenuCaptions(frm.mnuPopFindTableInTree).size(), 2);
+    // A tree renamed since the menu was built cannot be found again.
+    EXPECT_THROW(frm.FindInTree(QStringLiteral("Gone"), true), std::exception);
+    try {
+        frm.FindInTree(QStringLiteral("Gone"), true);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Internal Error: Tree Gone cannot be found"));
+    }
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountInItsCaption)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    TSelectListsKW::SetCriterion(frm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), TSQLCompOperator::SQLCompOp_Like,
+                                 QStringLiteral("MAR%"));
+    frm.Search(TSelectPageKW::Tables);
+    TDBGridKW* grid = frm.Grid(TSelectPageKW::Tables);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->clearSelection();
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    QAction* item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("-List to File or Clipboard (all items)"))) << item->text().toStdString();
+    EXPECT_TRUE(item->text().startsWith(QStringLiteral("Export "))) << item->text().toStdString();
+
+    grid->selectRow(1);
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral(" (1 item)"))) << item->text().toStdString();
+
+    // The export's result window is modal: answer it at once.
+    const TModalRunnerKW previousRunner = S_SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
+    const QString file = dir.filePath(QStringLiteral("tables.csv"));
+    for (bool ok : {false, true}) {
+        QTimer::singleShot(0, [ok, file] {
+            auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->SetFileName(file);
+            d->SetExportToClipBoard(false);
+            (ok ? d->btnOK : d->btnCancel)->click();
+        });
+        EXPECT_EQ(frm.ExportDBGridData(TSelectPageKW::Tables), ok);
+        EXPECT_EQ(QFile::exists(file), ok);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("MARC")));
+    EXPECT_FALSE(text.contains(QStringLiteral("MARA"))) << "only the selected row is exported";
+    S_SetModalRunner(previousRunner);
+    // The chosen options are kept for the next grid export.
+    EXPECT_TRUE(TalvexProgSetting->ExpDBGridFileOptions.contains(file)) << TalvexProgSetting->ExpDBGridFileOptions.toStdString();
+
+    grid->selectAll();
+    frm.PrepareSelectPopup(TSelectPageKW::Tables);
+    item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral(" (2 items)"))) << item->text().toStdString();
+}
