@@ -256,6 +256,8 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent)
     const auto isPanel = [this, AWatched] {
         return std::any_of(FPanels.cbegin(), FPanels.cend(), [AWatched](const QLabel* p) { return p == AWatched; });
     };
+    if (AEvent->type() == QEvent::WindowStateChange && qobject_cast<QMdiSubWindow*>(AWatched))
+        UpdateMDIScrollBars();
     if (AEvent->type() == QEvent::MouseButtonRelease && (AWatched == statusBar() || isPanel())) {
         FActions.actHelp_About->trigger();
         return true;
@@ -281,13 +283,29 @@ QMdiSubWindow* TfrmMain::AddMDIChild(QWidget* AWindow)
     QMdiSubWindow* sub = FMDIArea->addSubWindow(AWindow);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     AWindow->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(this);
     connect(sub, &QObject::destroyed, this, [this] {
         if (!FDestroying)
-            QTimer::singleShot(0, this, [this] { FActions.UpdateFMainMenuItems(this); });
+            QTimer::singleShot(0, this, [this] {
+                UpdateMDIScrollBars();
+                FActions.UpdateFMainMenuItems(this);
+            });
     });
     sub->show();
     FActions.UpdateFMainMenuItems(this);
     return sub;
+}
+
+void TfrmMain::UpdateMDIScrollBars()
+{
+    // A maximised child fills the work area, so scroll bars have nothing to scroll. Left "as needed", they
+    // appear and vanish as the maximised children lay themselves out in the viewport they narrow, and two
+    // maximised windows with minimum sizes resize each other without end.
+    const QList<QMdiSubWindow*> subs = FMDIArea->subWindowList();
+    const bool maximised = std::any_of(subs.cbegin(), subs.cend(), [](const QMdiSubWindow* w) { return w->isMaximized(); });
+    const Qt::ScrollBarPolicy policy = maximised ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    FMDIArea->setHorizontalScrollBarPolicy(policy);
+    FMDIArea->setVerticalScrollBarPolicy(policy);
 }
 
 QString TfrmMain::StatusPanelText(int AIndex) const { return FPanels.value(AIndex) ? FPanels[AIndex]->text() : QString(); }

@@ -62,6 +62,7 @@ private:
     void CreateStatusBar();
     void ShowLogoAndCaptions();
     void FillWindowList();
+    void UpdateMDIScrollBars();
 
     TdmFrmTalvexActions& FActions;
     QMdiArea* FMDIArea;

@@ -495,3 +495,27 @@ TEST_F(MainWindow, AComparisonFileIsChosenAndShownReadOnly)
     EXPECT_EQ(files.Shown()[0].NameFilters,
               S_FileDialogNameFilters(TTalvexProgSetting::OemVersionExecuteName() + " Comparison File (*.mta)|*.mta"));
 }
+
+TEST_F(MainWindow, AMaximisedChildTurnsTheWorkAreasScrollBarsOffUntilItIsRestoredOrClosed)
+{
+    // Scroll bars "as needed" beside maximised children made two of them resize each other without end.
+    mainWindow->resize(1000, 700);
+    mainWindow->show();
+    QMdiArea* area = mainWindow->MDIArea();
+    auto* big = new FakeBrowserWindow;
+    big->setMinimumSize(1100, 900);
+    QMdiSubWindow* a = mainWindow->AddMDIChild(big);
+    QMdiSubWindow* b = mainWindow->AddMDIChild(new FakeBrowserWindow);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    a->showMaximized();
+    b->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    b->close();
+    QTest::qWait(20);
+    a->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}

@@ -135,11 +135,10 @@ int main(int argc, char** argv)
     TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
                                  TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
     overview->Search(TSelectPageKW::Tables);
-    // Each window fills the work area (placed rather than maximised: two maximised children resize each
-    // other without end).
+    // Each window fills the work area, as a user would show it.
     auto fill = [&] {
         if (QMdiSubWindow* sub = mainWindow->MDIArea()->activeSubWindow())
-            sub->setGeometry(mainWindow->MDIArea()->viewport()->rect());
+            sub->showMaximized();
     };
     fill();
     Shoot(*mainWindow, QStringLiteral("demo-main-model-overview"));
