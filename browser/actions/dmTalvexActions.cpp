@@ -551,7 +551,14 @@ void TdmFrmTalvexActions::TableRelationShowSyncIfExist(const QString& ATableName
     if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmTableRelationships"))) {
         if (Hooks.InitTableRelationships)
             Hooks.InitTableRelationships(w, ATableName);
-        BringFormToFront(w);
+        // Raised, not activated: the window the user works in (the overview grid, a details window)
+        // keeps the focus, and activating it again does not start a tug of war.
+        QWidget* frame = w;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            frame = sub;
+        if (frame->isMinimized())
+            frame->showNormal();
+        frame->raise();
     }
 }
 

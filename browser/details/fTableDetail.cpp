@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -865,6 +866,21 @@ bool TfrmTableDetail::RunBrowserCommand(TBrowserCommandKW ACommand)
     else
         mnuPopTreeView_ERPSourceDataViewClick();
     return true;
+}
+
+void TfrmTableDetail::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // An open relationships window follows the details window that becomes active.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || FActivationWatched)
+        return;
+    FActivationWatched = true;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates AOld, Qt::WindowStates ANew) {
+        if (!(AOld & Qt::WindowActive) && (ANew & Qt::WindowActive) && FV_DD_Table &&
+            BrowseHooks().TableRelationShowSyncIfExist)
+            BrowseHooks().TableRelationShowSyncIfExist(V_DD_TableName);
+    });
 }
 
 void TfrmTableDetail::closeEvent(QCloseEvent* e)

@@ -85,6 +85,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QWidget* BuildInfoPage();
@@ -112,4 +113,5 @@ private:
     QHash<QString, QLineEdit*> FBoxes;
     QHash<QString, QPlainTextEdit*> FMemos;
     bool FDestroying = false;
+    bool FActivationWatched = false;
 };

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -183,9 +184,8 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
     QToolButton*& filter = AParentList ? btnParentRelats : btnChildRelats;
     filter = new QToolButton(panel);
     filter->setObjectName(QStringLiteral("btn") + side + QStringLiteral("Relats"));
-    filter->setIcon(S_ThemeIcon(QStringLiteral("view-filter")));
+    filter->setIcon(S_ThemeIcon(QStringLiteral("open-menu")));
     filter->setToolTip(QStringLiteral("Choose the kind of relationships"));
-    filter->setAutoRaise(true);
     connect(filter, &QToolButton::clicked, this, [this, AParentList] { PopupFilterMenu(AParentList); });
     bar->addWidget(filter);
     bar->addStretch();
@@ -208,6 +208,7 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->viewport()->installEventFilter(this);
+    grid->horizontalHeader()->setStretchLastSection(true);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& p) {
         if (const QModelIndex idx = grid->indexAt(p); idx.isValid() && !grid->selectionModel()->isRowSelected(idx.row(), {}))
             grid->selectRow(idx.row());
@@ -309,7 +310,9 @@ void TfrmTableRelationships::AfterOpen(bool AParentList)
     TDBGridKW* grid = Grid(AParentList);
     if (q.Active()) {
         grid->resizeColumnsToContents();
-        if (rows > 0 && !grid->selectionModel()->hasSelection())
+        // A new list starts on its first row.
+        grid->clearSelection();
+        if (rows > 0)
             grid->selectRow(0);
     }
 }

@@ -9,11 +9,14 @@
 #include "grids/kwDBGrids.h"
 #include "kwADx.h"
 #include "kwDialogUtils.h"
+#include "overview/BrowseWindowsRegister.h"
 #include "relationships/fTableRelationships.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -200,7 +203,10 @@ TEST_F(TableRelationshipsTest, ActionModuleKeepsOneWindowAndRetargetsIt)
     EXPECT_EQ(first->Filter(true), TRelatFilterKW::rfAll);
     EXPECT_EQ(Column(first->grdChildTables, 0), (QStringList{"MAKT", "MARC"}));
 
-    first->InitByTableName(QStringLiteral("MARC"));
+    // MARA with a parent and children for the picture.
+    Sql(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+                       "DD_RELATTYPE) VALUES (8, 'T134', 'MARA', 'N')"));
+    first->InitByTableName(QStringLiteral("MARA"));
     first->resize(first->sizeHint().expandedTo(QSize(560, 560)));
     first->grdParentTables->selectRow(0);
     const QImage image = first->grab().toImage();
@@ -208,6 +214,25 @@ TEST_F(TableRelationshipsTest, ActionModuleKeepsOneWindowAndRetargetsIt)
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("table-relationships.png"))));
     }
+}
+
+TEST_F(TableRelationshipsTest, FollowsTheActiveDetailsWindowWithoutTakingItsPlace)
+{
+    RegisterBrowseWindows(*actions);
+    mainWindow->show();
+    actions->TableRelationShow(QStringLiteral("MARC"));
+    auto* relations = dynamic_cast<TfrmTableRelationships*>(
+        actions->GetFirstFormOfClass(QStringLiteral("TfrmTableRelationships")));
+    ASSERT_NE(relations, nullptr);
+    actions->TableDetailsShow(QStringLiteral("MAKT"));
+    QWidget* details = actions->FindFormOfClassWithKey(QStringLiteral("TfrmTableDetail"), QStringLiteral("MAKT"));
+    ASSERT_NE(details, nullptr);
+    QMdiArea* area = mainWindow->MDIArea();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(relations->parentWidget()));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(details->parentWidget()));
+    EXPECT_EQ(relations->TableName(), QStringLiteral("MAKT"));
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget(), details) << "the details window keeps the focus";
 }
 
 TEST_F(TableRelationshipsTest, DetailsDeleteOnlyRuleBasedOrExtendedRelationshipsAfterAsking)
