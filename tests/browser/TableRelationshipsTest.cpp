@@ -287,6 +287,38 @@ TEST_F(TableRelationshipsTest, DetailsDeleteOnlyRuleBasedOrExtendedRelationships
               QStringLiteral("MATNR>MARA WERKS>-"));
 }
 
+TEST_F(TableRelationshipsTest, DetailsHandSelectedRelationshipsToTheSubjectArea)
+{
+    TfrmTableDetail frm;
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    frm.pgcDetail->setCurrentIndex(2);
+    frm.PreparePopupTreeView(frm.lvRelation);
+    EXPECT_FALSE(frm.mnuPopAddRelatsToSubjectArea->isVisible()) << "no subject-areas window is open";
+    QWidget areas;
+    areas.setObjectName(QStringLiteral("frmSubjectAreas"));
+    areas.show();
+    QStringList added;
+    actions->Hooks.SubjectAreaDesc = [](QWidget*) { return QStringLiteral("Materials"); };
+    actions->Hooks.AddAllTablesFromEntityObjList = [&](QWidget*, const TV_DD_TableList& list) {
+        for (int i = 0; i < list.Count(); ++i)
+            added << static_cast<TV_DD_Table*>(list.GetEntityObj(i))->DD_TABLENAME();
+    };
+    // Rows: T134 (no child field), MARA (MATNR), T001W (WERKS), MARA (PSTAT); the first is selected.
+    frm.PreparePopupTreeView(frm.lvRelation);
+    EXPECT_EQ(frm.mnuPopAddRelatsToSubjectArea->text(), QStringLiteral("Add selected relationship to Subject Area 'Materials'"));
+    frm.lvRelation->topLevelItem(2)->setSelected(true);
+    frm.PreparePopupTreeView(frm.lvRelation);
+    EXPECT_TRUE(frm.mnuPopSelectAllRelats->isVisible());
+    EXPECT_EQ(frm.mnuPopAddRelatsToSubjectArea->text(),
+              QStringLiteral("Add the selected 2 relationships to Subject Area 'Materials'"));
+    frm.mnuPopAddRelatsToSubjectArea->trigger();
+    // Each row adds this table after the parent of a selected row.
+    EXPECT_EQ(added, (QStringList{"T134", "MARC", "MARC", "T001W", "MARC", "MARC"}));
+    actions->Hooks.SubjectAreaDesc = nullptr;
+    actions->Hooks.AddAllTablesFromEntityObjList = nullptr;
+}
+
 TEST_F(TableRelationshipsTest, DetailsFindTableInListsTheTreesHoldingTheTable)
 {
     for (const char* sql :
