@@ -426,6 +426,8 @@ bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
     auto* e = static_cast<QMouseEvent*>(AEvent);
     switch (type) {
     case QEvent::MouseButtonPress: {
+        if (FReplayingPress)
+            break;
         FDragGrid = nullptr;
         if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !CanDragToSubjectArea(grid))
             break;
@@ -434,7 +436,6 @@ bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
         if (idx.isValid() && grid->selectionModel()->isRowSelected(idx.row(), {})) {
             FDragGrid = grid;
             FDragStart = e->position().toPoint();
-            FDragRow = idx.row();
             grid->setFocus(Qt::MouseFocusReason);
             return true;
         }
@@ -450,10 +451,14 @@ bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
         break;
     case QEvent::MouseButtonRelease:
         if (FDragGrid == grid) {
-            // No drag: the press was a plain click on that row.
+            // No drag: the view gets the held-back press now, so the click (and a double click after it)
+            // works as on any grid.
             FDragGrid = nullptr;
-            grid->selectRow(FDragRow);
-            return true;
+            QMouseEvent press(QEvent::MouseButtonPress, FDragStart, grid->viewport()->mapToGlobal(FDragStart),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            FReplayingPress = true;
+            QCoreApplication::sendEvent(grid->viewport(), &press);
+            FReplayingPress = false;
         }
         break;
     default: break;

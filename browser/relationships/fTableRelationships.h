@@ -86,7 +86,7 @@ private:
     // A press on a selected row waits for a move (drag) or a release (plain click).
     TDBGridKW* FDragGrid = nullptr;
     QPoint FDragStart;
-    int FDragRow = -1;
+    bool FReplayingPress = false;
 };
 
 // Registers the window class and installs the action module's hook that shows a table in it.

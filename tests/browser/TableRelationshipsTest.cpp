@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace browsertest;
@@ -176,6 +177,24 @@ TEST_F(TableRelationshipsTest, JumpsToDetailsAndHandsSelectedTablesToTheSubjectA
     frm.mnuPopAddSelectedTablesToSubjectArea->trigger();
     EXPECT_EQ(added, (QStringList{"MARA", "T001W", "T134"}));
     EXPECT_EQ(frm.GetSelectedChildTablesFromDBGrid()->Count(), 0);
+
+    // A press on a selected row keeps the selection for a drag; released in place it is a plain click,
+    // and a double click still opens the details.
+    frm.resize(500, 500);
+    frm.show();
+    frm.grdParentTables->selectAll();
+    QWidget* viewport = frm.grdParentTables->viewport();
+    const QPoint row1 = frm.grdParentTables->visualRect(frm.grdParentTables->model()->index(1, 1)).center();
+    auto selected = [&] { return frm.grdParentTables->selectionModel()->selectedRows().size(); };
+    ASSERT_EQ(selected(), 3);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, row1);
+    EXPECT_EQ(selected(), 3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, row1);
+    EXPECT_EQ(selected(), 1);
+    opened.clear();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1);
+    EXPECT_EQ(opened, QStringList{"T001W."});
+    frm.grdParentTables->selectAll();
 
     // Nothing selected: the caption names the current row, but nothing is added.
     frm.grdParentTables->clearSelection();
