@@ -125,6 +125,22 @@ TEST_F(TableRelationshipsTest, LanguageIsBoundOnlyWhenTheRepositoryHoldsSeveral)
     const QString sql = TfrmTableRelationships::ListSQL(false, TRelatFilterKW::rfNonIdentOptional, true);
     EXPECT_TRUE(sql.contains(QStringLiteral("DD_LANGUAGE_ID = :P_DD_LANGUAGE_ID")));
     EXPECT_FALSE(sql.contains(u'\'')) << "every value is a bound parameter: " << sql.toStdString();
+    // The descriptions are looked up by key for the related tables, never scanned whole.
+    for (bool parent : {true, false}) {
+        TADxQueryKW plan;
+        plan.SetConnection(&dm->dbRepo());
+        plan.SetSQLText(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                        TfrmTableRelationships::ListSQL(parent, TRelatFilterKW::rfNonIdentMandatory, true)
+                            .replace(QStringLiteral("%if(OrderFList){ORDER BY %OrderFList}"),
+                                     QStringLiteral("ORDER BY DD_TABLENAME")));
+        for (const char* param : {"P_DD_TABLENAME", "P_DD_RELATTYPE", "P_MANDATORY", "P_DD_LANGUAGE_ID"})
+            plan.ParamByName(QString::fromLatin1(param)).Value = QStringLiteral("X");
+        plan.Open();
+        QStringList steps;
+        for (; !plan.Eof(); plan.Next())
+            steps << plan.FieldByName(QStringLiteral("detail")).AsString();
+        EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("SEARCH DD_TABLE_DESC USING INDEX"))) << steps.join(u'|').toStdString();
+    }
 
     AddGerman();
     TfrmTableRelationships frm(Source(), {true, QStringLiteral("D")});
