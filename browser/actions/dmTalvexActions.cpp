@@ -551,7 +551,14 @@ void TdmFrmTalvexActions::TableRelationShowSyncIfExist(const QString& ATableName
     if (QWidget* w = GetFirstFormOfClass(QStringLiteral("TfrmTableRelationships"))) {
         if (Hooks.InitTableRelationships)
             Hooks.InitTableRelationships(w, ATableName);
-        BringFormToFront(w);
+        // Raised, not activated: the window the user works in (the overview grid, a details window)
+        // keeps the focus, and activating it again does not start a tug of war.
+        QWidget* frame = w;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            frame = sub;
+        if (frame->isMinimized())
+            frame->showNormal();
+        frame->raise();
     }
 }
 
@@ -872,6 +879,24 @@ int TdmFrmTalvexActions::ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QS
 {
     return FillTreeFindMenu(APopUpMenuItem, QStringLiteral("FROM DD_TREENODE_TABLE WHERE DD_TABLENAME = :P_TABLENAME)"),
                             {{QStringLiteral("P_TABLENAME"), ATableName}}, AOnClick);
+}
+
+int TdmFrmTalvexActions::TreeIdOfCaption(const QString& ACaption)
+{
+    // The caption is bound as a parameter: a tree description cannot change the statement.
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQL({QStringLiteral("SELECT DD_TREE_ID FROM V_DD_TREE WHERE SHORT_DESC = :P_CAPTION"),
+                  QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE ORDER BY DD_TREE_ID")});
+        q.ParamByName(QStringLiteral("P_CAPTION")).Value = ACaption;
+        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
+            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        q.Open();
+        if (!q.Eof())
+            return q.FieldByName(QStringLiteral("DD_TREE_ID")).AsInteger();
+    }
+    SchemabankError(QStringLiteral("Internal Error: Tree ") + ACaption + QStringLiteral(" cannot be found"));
 }
 
 int TdmFrmTalvexActions::ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode,

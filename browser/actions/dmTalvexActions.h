@@ -27,6 +27,7 @@ class QDialog;
 class QMenu;
 class QWidget;
 class TdmFrmTalvex;
+class TV_DD_TableList;
 
 // The object commands of the main menu that the active browser window runs.
 enum class TBrowserCommandKW {
@@ -101,6 +102,10 @@ struct TBrowserHooksKW
     // Windows that take an initialisation after their creation.
     std::function<void(QWidget* AWindow, const QString& ATableName)> InitTableRelationships;
     std::function<void(QWidget* AWindow, int ASubjectAreaID)> InitSubjectAreas;
+    // The open subject-areas window (found with GetFirstFormOfClass("TfrmSubjectAreas")) as other windows
+    // use it: the name of its selected subject area, and adding tables to that subject area.
+    std::function<QString(QWidget* AWindow)> SubjectAreaDesc;
+    std::function<void(QWidget* AWindow, const TV_DD_TableList& ATables)> AddAllTablesFromEntityObjList;
 };
 
 class TdmFrmTalvexActions : public QObject
@@ -209,6 +214,9 @@ public:
     // found. Answers the number of trees.
     using TTreeClickKW = std::function<void(const QString& ATreeCaption)>;
     int ExpandTreeFindPopUpMenu(QMenu& APopUpMenuItem, const QString& ATableName, const TTreeClickKW& AOnClick);
+    // The id of the tree with that caption in the current repository language; raises "Internal Error:
+    // Tree <caption> cannot be found" when there is none (renamed or removed since the menu was built).
+    static int TreeIdOfCaption(const QString& ACaption);
     int ExpandTreeFindPopUpMenuForView(QMenu& APopUpMenuItem, const QString& AViewTypeCode, const QString& AViewName,
                                        const TTreeClickKW& AOnClick);
 

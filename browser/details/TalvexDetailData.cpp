@@ -1,6 +1,9 @@
 #include "TalvexDetailData.h"
 
+#include "TalvexObj.h"
+#include "dmTalvex.h"
 #include "kwADx.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
@@ -336,4 +339,40 @@ QStringList TakeDetailStatements()
 int NextSortKey(int ALastKey, int AColumn)
 {
     return ALastKey == AColumn + 1 ? -(AColumn + 1) : AColumn + 1;
+}
+
+bool DeleteRelationshipWithItems(int ARelationshipID)
+{
+    TDD_Relationship relat;
+    relat.SetDD_RELATIONSHIP_ID(ARelationshipID);
+    TEntityObjSQLHelperKW::DBRead(relat);
+    if (!relat.Found())
+        return false;
+    TADxConnectionKW& con = dmFrmTalvex->dbRepo();
+    // The items and descriptions go in the same transaction as the relationship, also where the database
+    // has no cascading delete for them.
+    con.BeginTrans();
+    try {
+        for (const char* table : {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC"}) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                         QStringLiteral(" WHERE DD_RELATIONSHIP_ID = :P_ID"));
+            q.ParamByName(QStringLiteral("P_ID")).Value = ARelationshipID;
+            q.ExecSQL();
+        }
+        TEntityObjSQLHelperKW::DBDelete(relat);
+        TDD_Table parent;
+        parent.SetDD_TABLENAME(relat.DD_PARENT_TABLENAME());
+        parent.RecalcNoOfTables();
+        TDD_Table child;
+        child.SetDD_TABLENAME(relat.DD_CHILD_TABLENAME());
+        child.RecalcNoOfTables();
+        child.DeleteNotExistingDD_ParentRefs();
+        con.CommitTrans();
+    } catch (...) {
+        con.RollbackTrans();
+        throw;
+    }
+    return true;
 }

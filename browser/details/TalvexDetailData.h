@@ -123,6 +123,11 @@ public:
     QString BaseTableShortDesc(const QString& ATableName) const;
 };
 
+// Deletes a relationship with its items and descriptions in one transaction, then recounts the parent and
+// child tables of its parent and child table and clears the child table's parent references that no longer
+// have an item. False (nothing changed) when the repository holds no relationship of that id.
+bool DeleteRelationshipWithItems(int ARelationshipID);
+
 // The statements the readers above ran since the last call (for query-plan checks); the list is emptied.
 QStringList TakeDetailStatements();
 

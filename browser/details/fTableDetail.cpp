@@ -5,6 +5,7 @@
 #include "kwDialogUtils.h"
 #include "kwLook.h"
 #include "settings/TalvexProgSettings.h"
+#include "TalvexViewObj.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,9 +16,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -76,6 +79,8 @@ TfrmTableDetail::TfrmTableDetail(QWidget* AParent) : QWidget(AParent)
 
     mnuPopTreeView = new QMenu(this);
     mnuPopTreeView->setObjectName(QStringLiteral("mnuPopTreeView"));
+    mnuPopFindTableInTree = nullptr;
+    mnuPopAddRelatsToSubjectArea = mnuPopSelectAllRelats = mnuPopDeleteRelationship = nullptr;
 
     pgcDetail->addTab(BuildInfoPage(), QStringLiteral("Table-Info"));
     pgcDetail->addTab(BuildFieldsPage(), QStringLiteral("Fields"));
@@ -693,20 +698,139 @@ void TfrmTableDetail::SortList(QTreeWidget* AList, int AColumn, int& AHint, bool
 
 void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
 {
+    PreparePopupTreeView(AList);
+    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
+}
+
+QWidget* TfrmTableDetail::SubjectAreasWindow() const
+{
+    return dmFrmTalvexActions ? dmFrmTalvexActions->GetFirstFormOfClass(QStringLiteral("TfrmSubjectAreas")) : nullptr;
+}
+
+void TfrmTableDetail::PreparePopupTreeView(QTreeWidget* AList)
+{
+    Q_UNUSED(AList);
     mnuPopTreeView->clear();
-    auto* find = mnuPopTreeView->addAction(QStringLiteral("Find Table in..."));
-    find->setEnabled(bool(BrowseHooks().ERPHierarchyShowByTableName));
-    connect(find, &QAction::triggered, this, [this] {
-        if (BrowseHooks().ERPHierarchyShowByTableName)
-            BrowseHooks().ERPHierarchyShowByTableName(-1, V_DD_TableName);
-    });
+    // One entry per application tree holding this table; the sub-menu is kept across openings because
+    // clearing the popup does not free it.
+    if (!mnuPopFindTableInTree) {
+        mnuPopFindTableInTree = new QMenu(QStringLiteral("Find Table in..."), mnuPopTreeView);
+        mnuPopFindTableInTree->setObjectName(QStringLiteral("mnuPopFindTableInTreeMenu"));
+        mnuPopFindTableInTree->menuAction()->setObjectName(QStringLiteral("mnuPopFindTableInTree"));
+    }
+    mnuPopTreeView->addMenu(mnuPopFindTableInTree);
+    mnuPopFindTableInTree->clear();
+    mnuPopFindTableInTree->menuAction()->setEnabled(false);
+    if (dmFrmTalvexActions)
+        dmFrmTalvexActions->ExpandTreeFindPopUpMenu(*mnuPopFindTableInTree, V_DD_TableName, [this](const QString& c) {
+            const int tree = TdmFrmTalvexActions::TreeIdOfCaption(c);
+            if (BrowseHooks().ERPHierarchyShowByTableName)
+                BrowseHooks().ERPHierarchyShowByTableName(tree, V_DD_TableName);
+        });
     mnuPopTreeView->addSeparator();
+
+    const bool onRelations = pgcDetail->currentIndex() == 2;
+    const int selectedRelats = onRelations ? static_cast<int>(lvRelation->selectedItems().size()) : 0;
+    QWidget* areas = SubjectAreasWindow();
+    mnuPopAddRelatsToSubjectArea = mnuPopTreeView->addAction(QStringLiteral("Add selected relationships to subject area xxx"));
+    mnuPopAddRelatsToSubjectArea->setObjectName(QStringLiteral("mnuPopAddRelatsToSubjectArea"));
+    mnuPopAddRelatsToSubjectArea->setVisible(false);
+    if (areas && selectedRelats > 0) {
+        const QString area = u'\'' +
+                             (dmFrmTalvexActions->Hooks.SubjectAreaDesc ? dmFrmTalvexActions->Hooks.SubjectAreaDesc(areas)
+                                                                        : QString()) +
+                             u'\'';
+        mnuPopAddRelatsToSubjectArea->setText(
+            selectedRelats == 1 ? S_BoxFormat(QStringLiteral("Add selected relationship to Subject Area %s"), {area})
+                                : S_BoxFormat(QStringLiteral("Add the selected %s relationships to Subject Area %s"),
+                                              {QString::number(selectedRelats), area}));
+        mnuPopAddRelatsToSubjectArea->setVisible(true);
+    }
+    connect(mnuPopAddRelatsToSubjectArea, &QAction::triggered, this, [this] {
+        QWidget* w = SubjectAreasWindow();
+        const std::unique_ptr<TV_DD_TableList> tables = GetSelectedRelationsFromLVConvertToTableList();
+        if (w && tables->Count() > 0 && dmFrmTalvexActions->Hooks.AddAllTablesFromEntityObjList)
+            dmFrmTalvexActions->Hooks.AddAllTablesFromEntityObjList(w, *tables);
+    });
+    mnuPopSelectAllRelats = mnuPopTreeView->addAction(QStringLiteral("Select All Relationships"));
+    mnuPopSelectAllRelats->setObjectName(QStringLiteral("mnuPopSelectAllRelats"));
+    mnuPopSelectAllRelats->setVisible(mnuPopAddRelatsToSubjectArea->isVisible());
+    connect(mnuPopSelectAllRelats, &QAction::triggered, lvRelation, &QTreeWidget::selectAll);
+    mnuPopTreeView->addSeparator();
+
     auto* rel = mnuPopTreeView->addAction(QStringLiteral("Show Table Relationships Form"));
+    rel->setObjectName(QStringLiteral("mnuPopShowTableRelationForm"));
     connect(rel, &QAction::triggered, this, [this] { mnuPopTreeView_ShowTableRelationFormClick(); });
     auto* drill = mnuPopTreeView->addAction(QStringLiteral("Drill into Table Data"));
+    drill->setObjectName(QStringLiteral("mnuPopERPSourceDataView"));
     drill->setToolTip(QStringLiteral("Drill into data of selected Table"));
     connect(drill, &QAction::triggered, this, [this] { mnuPopTreeView_ERPSourceDataViewClick(); });
-    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
+    mnuPopTreeView->addSeparator();
+
+    mnuPopDeleteRelationship = mnuPopTreeView->addAction(QStringLiteral("Delete Rule Based or Extended Relationship"));
+    mnuPopDeleteRelationship->setObjectName(QStringLiteral("mnuPopDeleteRelationship"));
+    mnuPopDeleteRelationship->setIcon(S_ThemeIcon(QStringLiteral("edit-delete")));
+    const TDetailRelationshipKW* r = onRelations ? SelectedRelation() : nullptr;
+    bool deletable = false;
+    if (r) {
+        const TDD_ObjectOriginType origin = TDD_ObjectOriginType_Enum::StringToType(r->Origin);
+        deletable = origin == TDD_ObjectOriginType::dd_ObjectOrginType_ExtendedRelat ||
+                    origin == TDD_ObjectOriginType::dd_ObjectOrginType_RuleBasedRelat;
+    }
+    mnuPopDeleteRelationship->setVisible(r != nullptr);
+    mnuPopDeleteRelationship->setEnabled(deletable);
+    connect(mnuPopDeleteRelationship, &QAction::triggered, this,
+            [this] { S_ShowErrors([this] { mnuPopTreeView_DeleteRelationshipClick(); }); });
+    TdmFrmTalvexActions::CleanMenuSeparators(*mnuPopTreeView);
+}
+
+std::unique_ptr<TV_DD_TableList> TfrmTableDetail::GetSelectedRelationsFromLVConvertToTableList() const
+{
+    auto list = std::make_unique<TV_DD_TableList>();
+    if (!FV_DD_Table)
+        return list;
+    auto add = [&list](const QString& AName) { static_cast<TV_DD_Table*>(list->AppendEntityObj())->SetDD_TABLENAME(AName); };
+    for (int row = 0; row < lvRelation->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = lvRelation->topLevelItem(row);
+        const int i = item->data(0, ObjRole).toInt();
+        if (item->isSelected() && i >= 0 && i < FV_DD_Table->Relationships.size())
+            add(FV_DD_Table->Relationships[i].ParentTable);
+        add(FV_DD_Table->Name);
+    }
+    return list;
+}
+
+void TfrmTableDetail::mnuPopTreeView_DeleteRelationshipClick()
+{
+    const TDetailRelationshipKW* r = SelectedRelation();
+    if (!r || !FV_DD_Table)
+        return;
+    if (S_DBoxOkCancel(QStringLiteral("Do you really want to Delete the selected Extended Relationship?")) != mrOk)
+        return;
+    TWaitCursor wait;
+    const int index = static_cast<int>(r - FV_DD_Table->Relationships.data());
+    DeleteRelationshipWithItems(r->Id);
+    // The row goes; the rows keep their index into the table's list, which stays as read.
+    QTreeWidgetItem* item = nullptr;
+    int row = -1;
+    for (int k = 0; k < lvRelation->topLevelItemCount(); ++k)
+        if (lvRelation->topLevelItem(k)->data(0, ObjRole).toInt() == index) {
+            row = k;
+            item = lvRelation->topLevelItem(k);
+        }
+    if (!item)
+        return;
+    {
+        const QSignalBlocker block(lvRelation);
+        delete item;
+        lvRelation->clearSelection();
+        if (lvRelation->topLevelItemCount() > 0) {
+            QTreeWidgetItem* next = lvRelation->topLevelItem(row > 0 ? row - 1 : 0);
+            lvRelation->setCurrentItem(next);
+            next->setSelected(true);
+        }
+    }
+    RelationSelected();
 }
 
 void TfrmTableDetail::mnuPopTreeView_ShowTableRelationFormClick()
@@ -742,6 +866,21 @@ bool TfrmTableDetail::RunBrowserCommand(TBrowserCommandKW ACommand)
     else
         mnuPopTreeView_ERPSourceDataViewClick();
     return true;
+}
+
+void TfrmTableDetail::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // An open relationships window follows the details window that becomes active.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || FActivationWatched)
+        return;
+    FActivationWatched = true;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates AOld, Qt::WindowStates ANew) {
+        if (!(AOld & Qt::WindowActive) && (ANew & Qt::WindowActive) && FV_DD_Table &&
+            BrowseHooks().TableRelationShowSyncIfExist)
+            BrowseHooks().TableRelationShowSyncIfExist(V_DD_TableName);
+    });
 }
 
 void TfrmTableDetail::closeEvent(QCloseEvent* e)

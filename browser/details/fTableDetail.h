@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class QAction;
 class QButtonGroup;
+class TV_DD_TableList;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -49,6 +51,14 @@ public:
     // Commands the action module calls while this window is active.
     void mnuPopTreeView_ShowTableRelationFormClick();
     void mnuPopTreeView_ERPSourceDataViewClick();
+    // Asks, then deletes the selected rule-based or extended relationship and removes its row.
+    void mnuPopTreeView_DeleteRelationshipClick();
+
+    // Prepares mnuPopTreeView for the list it opens on.
+    void PreparePopupTreeView(QTreeWidget* AList);
+    // For the subject-areas window: per row of the relationships list, the parent table when the row is
+    // selected, then this table.
+    std::unique_ptr<TV_DD_TableList> GetSelectedRelationsFromLVConvertToTableList() const;
 
     // The widgets, by their component names.
     QTabWidget* pgcDetail;
@@ -58,6 +68,8 @@ public:
     QPushButton *btnShowParentTable, *btnShowDomain, *btnShowEntityTable, *btnShowView, *btnRelShowParentTable,
         *btnShowFieldInfo;
     QMenu* mnuPopTreeView;
+    QMenu* mnuPopFindTableInTree;
+    QAction *mnuPopAddRelatsToSubjectArea, *mnuPopSelectAllRelats, *mnuPopDeleteRelationship;
 
     bool FFieldLVFilled = false, FRelatLVFilled = false, FIndexLVFilled = false, FViewLVFilled = false;
     int FFieldLVSortHint = 0, FRelatLVSortHint = 0, FIndexLVSortHint = 0;
@@ -73,6 +85,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QWidget* BuildInfoPage();
@@ -91,6 +104,7 @@ private:
     void SelectDescPage(int APage, bool APressButton);
     void SortList(QTreeWidget* AList, int AColumn, int& AHint, bool APositNumeric);
     void PopupTreeView(QTreeWidget* AList, const QPoint& APos);
+    QWidget* SubjectAreasWindow() const;
     void ShowParentOfRelation();
 
     std::unique_ptr<TTableDetailKW> FV_DD_Table;
@@ -99,4 +113,5 @@ private:
     QHash<QString, QLineEdit*> FBoxes;
     QHash<QString, QPlainTextEdit*> FMemos;
     bool FDestroying = false;
+    bool FActivationWatched = false;
 };

@@ -4,6 +4,7 @@
 #include "../details/BrowseHooks.h"
 #include "../details/fTableDetail.h"
 #include "../details/fViewDetail.h"
+#include "../relationships/fTableRelationships.h"
 #include "dmTalvex.h"
 #include "fSelect.h"
 #include "kwDialogUtils.h"
@@ -18,6 +19,7 @@ void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
                                {[] { return std::make_unique<TfrmTableDetail>(); }, TFormKindKW::fkMDIChild, false});
     AActions.RegisterFormClass(QStringLiteral("TfrmViewDetail"),
                                {[] { return std::make_unique<TfrmViewDetail>(); }, TFormKindKW::fkMDIChild, false});
+    RegisterTableRelationshipsWindow(AActions);
 
     TdmFrmTalvexActions* actions = &AActions;
     AActions.Hooks.NewTableDetail = [actions](const QString& ATableName) -> QWidget* {

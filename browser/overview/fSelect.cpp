@@ -720,20 +720,7 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
 
 int TfrmSelect::TreeIdOfCaption(const QString& ACaption)
 {
-    // The caption is bound as a parameter: a tree description cannot change the statement.
-    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
-        TADxQueryKW q;
-        q.SetConnection(&dmFrmTalvex->dbRepo());
-        q.SetSQL({QStringLiteral("SELECT DD_TREE_ID FROM V_DD_TREE WHERE SHORT_DESC = :P_CAPTION"),
-                  QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE ORDER BY DD_TREE_ID")});
-        q.ParamByName(QStringLiteral("P_CAPTION")).Value = ACaption;
-        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
-            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
-        q.Open();
-        if (!q.Eof())
-            return q.FieldByName(QStringLiteral("DD_TREE_ID")).AsInteger();
-    }
-    SchemabankError(QStringLiteral("Internal Error: Tree ") + ACaption + QStringLiteral(" cannot be found"));
+    return TdmFrmTalvexActions::TreeIdOfCaption(ACaption);
 }
 
 void TfrmSelect::FindInTree(const QString& ACaption, bool ATable)

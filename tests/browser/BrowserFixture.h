@@ -9,6 +9,7 @@
 #include "main/fMain.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "TalvexPoolObj.h"
 
 #include <QFile>
 #include <QImage>
@@ -50,6 +51,10 @@ protected:
     {
         mainWindow.reset();
         actions.reset();
+        // The repository's object pool outlives the data module, so entity objects work in every test of
+        // the process: the next test's data module takes it over again.
+        if (TObjectPool_Talvex* pool = ObjectPool_Talvex())
+            pool->RegisterOwner(nullptr);
         dm.reset();
     }
     QString Ini() const { return dir.filePath("Talvex.ini"); }
