@@ -155,6 +155,7 @@ void TERPModelExport::BuildAndExportModel(const QList<int>& ADD_SubjectAreaIDs, 
             FMeta->ExpandAttributesForGenericRelationshipMembers();
         else if (ATarget == TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI7) {
             FMeta->SortEntityIndexes();
+            FMeta->ModelCreationFinished();
             FMeta->ExpandIndexesForGenericRelationshipMembersConstraints();
         }
         FinishModel();

@@ -441,14 +441,16 @@ TFieldType TDomainGenERP::GetDBFieldClass() const
     case F::ftBytes:
     case F::ftVarBytes:
     case F::ftAutoInc:
-    case F::ftMemo:
     case F::ftGraphic:
         return FieldType();
+    case F::ftMemo:
+    case F::ftOraClob:
+    case F::ftWideMemo:
+        return F::ftMemo;
     case F::ftBlob:
     case F::ftFmtMemo:
     case F::ftTypedBinary:
     case F::ftOraBlob:
-    case F::ftOraClob:
         return F::ftBlob;
     default:
         return F::ftString;
