@@ -305,4 +305,71 @@ TEST_F(ViewObjects, AViewWithACalculatedColumnExportsItWithItsDomainAndExpressio
     EXPECT_EQ(ex.Meta()->EntitiesCount(), 3);
 }
 
+// The message of what AAction raises; empty when it raises nothing.
+template <class F>
+QString RaisedText(F AAction)
+{
+    try {
+        AAction();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST_F(ViewObjects, AnIndexOverAMissingColumnEndsTheTableWithBothIndexPrefixes)
+{
+    Sql(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) VALUES ('KNA1','IE_BAD','I')"));
+    Sql(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,POSIT,DD_FIELDNAME,DESCENDING) VALUES "
+                       "('KNA1','IE_BAD',1,'NOPE','N')"));
+    TERPModelExport ex;
+    ex.ResetExport();
+    const auto kna1 = Table(QStringLiteral("KNA1"));
+    const QString text = RaisedText([&] { kna1->RunModelsmith(ex); });
+    EXPECT_TRUE(text.contains(QLatin1String("TV_DD_Index.ToMetaAndHook / KNA1,IE_BAD / Error: "
+                                            "TV_DD_Index.ToMetaAndHook / KNA1,IE_BAD,NOPE / Error: cannot locate parent field")))
+        << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QLatin1String("TV_DD_Table.RunModelsmith / KNA1 / Error: Export Error raised in Table KNA1")))
+        << text.toStdString();
+    EXPECT_TRUE(ex.HasErrorsInLog());
+    EXPECT_TRUE(Titles(ex.LogTreeMessageList()).contains(QLatin1String("Error raised in TV_DD_Table.ToMetaAndHook")));
+}
+
+TEST_F(ViewObjects, AFieldOfAnotherViewFailsTheViewsExport)
+{
+    Sql(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE,DD_VIEWNAME) VALUES ('DB','V_BAD')"));
+    Sql(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE,DD_VIEWNAME,DD_VIEWFIELDNAME,DD_VIEWFIELDTYPE,POSIT) VALUES "
+                       "('DB','V_BAD','X','VW',1)"));
+    TERPModelExport ex;
+    ex.ResetExport();
+    TV_DD_View view;
+    view.SetDD_VIEWTYPE(TDD_ViewType_Enum::StringToType(QStringLiteral("DB")));
+    view.SetDD_VIEWNAME(QStringLiteral("V_BAD"));
+    view.SetDD_LANGUAGE_ID(QStringLiteral("E"));
+    TEntityObjSQLHelperKW::DBReadWhereFlds(view);
+    const QString text = RaisedText([&] { view.RunModelsmith(ex); });
+    EXPECT_TRUE(text.contains(QLatin1String("TDD_ViewField.ToMetaAndHook / V_BAD,X / Error: not supported DD_FieldType (view to view!)")))
+        << text.toStdString();
+    EXPECT_TRUE(Titles(ex.LogTreeMessageList()).contains(QLatin1String("Error raised in TV_DD_View.ToMetaAndHook")));
+}
+
+TEST_F(ViewObjects, AViewWhoseBaseTablesReachTheLimitIsSkipped)
+{
+    AddOrdersView();
+    TERPModelExport ex;
+    ex.ResetExport();
+    ex.LimitNoOfEntities = 1;
+    TV_DD_View view;
+    view.SetDD_VIEWTYPE(TDD_ViewType_Enum::StringToType(QStringLiteral("DB")));
+    view.SetDD_VIEWNAME(QStringLiteral("V_ORDERS"));
+    view.SetDD_LANGUAGE_ID(QStringLiteral("E"));
+    TEntityObjSQLHelperKW::DBReadWhereFlds(view);
+    view.RunModelsmith(ex);
+    EXPECT_FALSE(ex.HasErrorsInLog());
+    EXPECT_EQ(EntityNames(*ex.Meta()), QStringList({"KNA1"}));
+    const QStringList titles = Titles(ex.LogTreeMessageList());
+    EXPECT_TRUE(titles.contains(QLatin1String("Limit of Entities to export reached"))) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QLatin1String("Limit of Entities reached while scanning the view parent Entities -> View skipped")));
+}
+
 } // namespace
