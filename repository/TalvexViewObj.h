@@ -20,6 +20,7 @@ class TModelsmithERP;
 class TEntityGenERP;
 class TDomainGenERP;
 class TAttributeLinkKW;
+class TADxQueryKW;
 
 class TV_DD_DataElement : public TV_DD_DataElementBase
 {
@@ -100,6 +101,10 @@ class TV_DD_Relationship : public TV_DD_RelationshipBase
 public:
     // Scanning the items from the last, the first that joins a real child field; nil when none does.
     TV_DD_RelationshipItem* LastRelationshipItemNotGenericOrConstant() const;
+    // Adds this relationship with its members when both its tables are in the model (and the exporter
+    // includes attributes). AItemsQuery reads the members; it is prepared on first use and kept, so
+    // one statement serves every relationship of a table.
+    void ToMetaAndHook(TERPModelExportBase& AModelExport, std::unique_ptr<TADxQueryKW>& AItemsQuery);
 
     TV_DD_RelationshipItemList RelationshipItemList;
 };

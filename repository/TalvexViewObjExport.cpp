@@ -38,11 +38,6 @@ QString Str(const TADxQueryKW& AQry, const char* AName)
     return AQry.FieldByName(QString::fromLatin1(AName)).AsString();
 }
 
-int Int(const TADxQueryKW& AQry, const char* AName)
-{
-    return AQry.FieldByName(QString::fromLatin1(AName)).AsInteger();
-}
-
 } // namespace
 
 bool TV_DD_Table::ReadByName(const QString& ATableName, const QString& ALanguage_ID)
@@ -282,43 +277,57 @@ void TV_DD_Table::ChildRelatTablesToMetaAndHook(TERPModelExportBase& AModelExpor
 }
 void TV_DD_Table::RunMetaAddRelationships(TERPModelExportBase& AModelExport)
 {
-    if (!AModelExport.IncludeAttributes)
-        return;
-    TModelsmithERP& meta = *AModelExport.Meta();
     try {
-        TADxQueryVarKW rels = OpenQuery(*this,
-                                        {QStringLiteral("SELECT * FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME = :P0 "
-                                                        "ORDER BY DD_RELATIONSHIP_ID")},
+        // Every relationship in which this table is the child, non-identifying ones included, with what
+        // the model's relationship carries besides its key.
+        TV_DD_RelationshipList relats;
+        TADxQueryVarKW rows = OpenQuery(*this,
+                                        {QStringLiteral("SELECT DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+                                                        "DD_RELATTYPE, DD_CARDINALITY, DD_ORIGIN FROM DD_RELATIONSHIP "
+                                                        "WHERE DD_CHILD_TABLENAME = :P0 ORDER BY DD_RELATIONSHIP_ID")},
                                         {DD_TABLENAME()});
-        for (; !rels->Eof(); rels->Next()) {
-            TEntityGenERP* parent = meta.EntityByName(Str(*rels, "DD_PARENT_TABLENAME"));
-            TEntityGenERP* child = meta.EntityByName(Str(*rels, "DD_CHILD_TABLENAME"));
-            if (!parent || !child)
-                continue;
-            const int id = Int(*rels, "DD_RELATIONSHIP_ID");
-            auto* rel = static_cast<TRelatGenERP*>(meta.AddRelat(parent, child));
-            rel->SetName(QStringLiteral("R") + QString::number(id));
-            rel->SetDD_RelatType(TDD_RelatType_Enum::StringToType(Str(*rels, "DD_RELATTYPE")));
-            rel->SetDD_Cardinality(TDD_RelatCardinalityType_Enum::StringToType(Str(*rels, "DD_CARDINALITY")));
-            rel->DD_Origin = TDD_ObjectOriginType_Enum::StringToType(Str(*rels, "DD_ORIGIN"));
-            TADxQueryVarKW items = OpenQuery(*this,
-                                             {QStringLiteral("SELECT * FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID = :P0 "
-                                                             "ORDER BY POSIT")},
-                                             {id});
-            for (; !items->Eof(); items->Next()) {
-                auto* member = static_cast<TRelatMemberGenERP*>(meta.AddRelatMember(rel));
-                const QString childField = Str(*items, "DD_CHILD_FIELDNAME");
-                if (!childField.isEmpty())
-                    member->SetAttrLink_Child(child->AttrLinkByName(childField));
-                else
-                    member->SetDD_Child_FieldValue_Fixed(Str(*items, "DD_CHILD_FIELDVALUE_FIXED"));
-                member->SetAttrLink_Parent(parent->AttrLinkByName(Str(*items, "DD_PARENT_FIELDNAME")));
-            }
-        }
+        relats.ReadFromDataSet(*rows, nullptr);
+        TADxQueryVarKW items;
+        for (TV_DD_Relationship* rel : relats)
+            rel->ToMetaAndHook(AModelExport, items);
     } catch (const std::exception& e) {
         SchemabankError(QStringLiteral("TV_DD_Table.RunMetaAddInternalRelationships / ") + DD_TABLENAME() +
                         QStringLiteral(" / Error: ") + ErrText(e));
     }
+}
+
+void TV_DD_Relationship::ToMetaAndHook(TERPModelExportBase& AModelExport, TADxQueryVarKW& AItemsQuery)
+{
+    TModelsmithERP& meta = *AModelExport.Meta();
+    TEntityGenERP* parent = meta.EntityByName(DD_PARENT_TABLENAME());
+    TEntityGenERP* child = meta.EntityByName(DD_CHILD_TABLENAME());
+    if (!parent || !child || !AModelExport.IncludeAttributes)
+        return;
+    if (!AItemsQuery) {
+        AItemsQuery = TEnt::SQLCreateQuery(*this);
+        AItemsQuery->SetSQL({QStringLiteral("SELECT * FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID = :ID "
+                                            "ORDER BY POSIT")});
+        AItemsQuery->Prepare();
+    }
+    TADxQueryKW& items = *AItemsQuery;
+    items.Close();
+    items.ParamByName(QStringLiteral("ID")).Value = DD_RELATIONSHIP_ID();
+    items.Open();
+    auto* rel = static_cast<TRelatGenERP*>(meta.AddRelat(parent, child));
+    rel->SetName(QStringLiteral("R") + QString::number(DD_RELATIONSHIP_ID()));
+    rel->SetDD_RelatType(DD_RELATTYPE());
+    rel->SetDD_Cardinality(DD_CARDINALITY());
+    rel->DD_Origin = DD_ORIGIN();
+    for (; !items.Eof(); items.Next()) {
+        auto* member = static_cast<TRelatMemberGenERP*>(meta.AddRelatMember(rel));
+        const QString childField = Str(items, "DD_CHILD_FIELDNAME");
+        if (!childField.isEmpty())
+            member->SetAttrLink_Child(child->AttrLinkByName(childField));
+        else
+            member->SetDD_Child_FieldValue_Fixed(Str(items, "DD_CHILD_FIELDVALUE_FIXED"));
+        member->SetAttrLink_Parent(parent->AttrLinkByName(Str(items, "DD_PARENT_FIELDNAME")));
+    }
+    items.Close();
 }
 
 void TV_DD_View::RunModelsmith(TERPModelExportBase& AModelExport)
