@@ -153,6 +153,11 @@ void TERPModelExport::BuildAndExportModel(const QList<int>& ADD_SubjectAreaIDs, 
         if (ATarget == TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI4 ||
             ATarget == TERPModelExportTargetType::erp_modexp_targettype_ErwinERX)
             FMeta->ExpandAttributesForGenericRelationshipMembers();
+        else if (ATarget == TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI7) {
+            FMeta->SortEntityIndexes();
+            FMeta->ModelCreationFinished();
+            FMeta->ExpandIndexesForGenericRelationshipMembersConstraints();
+        }
         FinishModel();
         AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrInfo, QStringLiteral("Meta Model created"), true, {});
         auto it = Skema2Registry().find(ATarget);

@@ -1,7 +1,7 @@
 // Writing the CSV model exchange file and the comparison file.
 #include "skema2CSV.h"
 
-#include "SapPoolReader.h"
+#include "ERPPoolModel.h"
 
 #include "AnsiCodePage.h"
 #include "kwError.h"
@@ -77,13 +77,7 @@ QStringList TSkema2CSV::BuildLines(const TModelsmithERP& AMeta, TSQLServerTypeKW
         QString poolTable, poolDesc;
         if (IsPool(ent)) {
             poolTable = ent->Physical_TableName;
-            QList<TSapPoolFieldDDIC> fields;
-            for (int i = 0; i < ent->AttributeLinksCount(); ++i) {
-                const TAttributeLinkGenERP* l = ent->GetAttributeLinks(i);
-                if (!l->IsPKey())
-                    fields << TSapPoolFieldDDIC{l->Domain()->DD_DataType_ERP, l->Domain()->Len(), l->Domain()->Dec()};
-            }
-            poolDesc = PoolTable_VarDataFieldDescs(ASAPPCByteOrder, PoolServerType(ASourceServerType), fields);
+            poolDesc = PoolTable_VarDataFieldDescs(*ent, ASAPPCByteOrder, PoolServerType(ASourceServerType));
         }
         out << QStringList{QString::number(e), CleanName(ent->Name()), CleanName(ent->Logical_UniqueName),
                            ent->IsView() ? QStringLiteral("1") : QStringLiteral("0"),

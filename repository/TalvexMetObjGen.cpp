@@ -6,6 +6,12 @@
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjRelat.h"
+#include "kwSchBankFields.h"
+
+#include "db/DataSet.h"
+
+#include <algorithm>
+#include <tuple>
 
 // ---- subject areas ---------------------------------------------------------------------------------
 
@@ -412,4 +418,168 @@ TAttributeLinkGenERP* TEntityGenERP::AddAttrLinkForGenericMember(TRelatMemberGen
     link->SetEdit(false);
     AMember->SetAttrLink_Child(link);
     return link;
+}
+
+// ---- dataset fields ---------------------------------------------------------------------------------
+
+TFieldType TDomainGenERP::GetDBFieldClass() const
+{
+    using F = TFieldType;
+    switch (FieldType()) {
+    case F::ftSmallint:
+    case F::ftInteger:
+    case F::ftLargeint:
+        return F::ftInteger;
+    case F::ftWord:
+    case F::ftBoolean:
+    case F::ftFloat:
+    case F::ftCurrency:
+    case F::ftBCD:
+    case F::ftDate:
+    case F::ftTime:
+    case F::ftDateTime:
+    case F::ftBytes:
+    case F::ftVarBytes:
+    case F::ftAutoInc:
+    case F::ftGraphic:
+        return FieldType();
+    case F::ftMemo:
+    case F::ftOraClob:
+    case F::ftWideMemo:
+        return F::ftMemo;
+    case F::ftBlob:
+    case F::ftFmtMemo:
+    case F::ftTypedBinary:
+    case F::ftOraBlob:
+        return F::ftBlob;
+    default:
+        return F::ftString;
+    }
+}
+
+void TAttributeLinkGenERP::InitDataSetForPoolField(db::DataSet& oDataSet) const
+{
+    const TDomainGenERP* dom = Domain();
+    if (!dom)
+        SchemabankError(QStringLiteral("InitDataSetForPoolField: the column ") + Name() + QStringLiteral(" has no domain"));
+    if (IsPKey()) {
+        const db::FieldDef& def = oDataSet.FieldDefs().Add(Name(), dom->FieldType(), dom->FieldTypeSize());
+        std::unique_ptr<TSkemaFieldKW> fld = S_CreateSkemaField(def);
+        if (!fld)
+            SchemabankError(QStringLiteral("InitDataSetForPoolField: no field class for the column ") + Name());
+        oDataSet.AddField(std::move(fld));
+        return;
+    }
+    TFieldType cls = dom->GetDBFieldClass();
+    int size = dom->FieldTypeSize();
+    // Decoded bytes are shown as their hex text, two characters per byte.
+    if (cls == TFieldType::ftBytes || cls == TFieldType::ftVarBytes) {
+        cls = TFieldType::ftString;
+        size *= 2;
+    }
+    std::unique_ptr<TSkemaFieldKW> fld = S_CreateSkemaField(Name(), cls, size, db::FieldKind::Calculated);
+    if (cls == TFieldType::ftFloat) {
+        const int len = dom->Len();
+        const int dec = dom->Dec();
+        if (dec >= len)
+            fld->SetDisplayFormat(QStringLiteral("#.") + QString(std::max(dec - 1, 0), u'0') + QStringLiteral("E+00"));
+        else if (dec > 0)
+            fld->SetDisplayFormat(QStringLiteral("#.") + QString(dec, u'0'));
+    }
+    oDataSet.AddField(std::move(fld));
+}
+
+void TEntityGenERP::InitDataSetForPoolFields(db::DataSet& oDataSet, TFieldType ADataLnType, int ADataLnSize,
+                                             TFieldType AVarDataType, int AVarDataSize) const
+{
+    oDataSet.Close();
+    oDataSet.FieldDefs().Clear();
+    while (oDataSet.Fields().Count() > 0)
+        oDataSet.RemoveField(oDataSet.Fields()[0]);
+    for (int i = 0; i < AttributeLinksCount(); ++i)
+        if (GetAttributeLinks(i)->IsPKey())
+            GetAttributeLinks(i)->InitDataSetForPoolField(oDataSet);
+    for (const auto& [name, type, size] : {std::tuple{QStringLiteral("DATALN"), ADataLnType, ADataLnSize},
+                                           std::tuple{QStringLiteral("VARDATA"), AVarDataType, AVarDataSize}}) {
+        const db::FieldDef& def = oDataSet.FieldDefs().Add(name, type, size);
+        std::unique_ptr<TSkemaFieldKW> fld = S_CreateSkemaField(def);
+        if (!fld)
+            SchemabankError(QStringLiteral("InitDataSetForPoolFields: no field class for ") + name);
+        fld->SetVisible(false);
+        oDataSet.AddField(std::move(fld));
+    }
+    for (int i = 0; i < AttributeLinksCount(); ++i)
+        if (!GetAttributeLinks(i)->IsPKey())
+            GetAttributeLinks(i)->InitDataSetForPoolField(oDataSet);
+}
+
+// ---- foreign-key target indexes ---------------------------------------------------------------------
+
+TIndexGenERP* TEntityGenERP::FindOrCreateUniqueIndexForConstraint(const QString& APKFieldList)
+{
+    for (int i = 0; i < IndexesCount(); ++i) {
+        TIndexGenERP* index = GetIndexes(i);
+        if ((index->Typ() == TIndexKW_Type::IndexKW_Type_PK || index->Typ() == TIndexKW_Type::IndexKW_Type_AK) &&
+            index->GetAttributeListAsDelimString(u';', false) == APKFieldList)
+            return index;
+    }
+    const QStringList names = APKFieldList.split(u';');
+    std::vector<TAttributeLinkGenERP*> links;
+    for (const QString& name : names) {
+        TAttributeLinkGenERP* link = AttrLinkByName(name);
+        if (!link)
+            SchemabankError(QStringLiteral("TEntityGenERP.FindOrCreateUniqueIndexForConstraint / APKFieldList / Error: "
+                                           "cannot locate parent field"));
+        links.push_back(link);
+    }
+    const int before = IndexesCount();
+    auto* index = static_cast<TIndexGenERP*>(Meta()->AddIndex(this));
+    index->SetTyp(TIndexKW_Type::IndexKW_Type_AK);
+    index->SetUnique(true);
+    index->SetName(QStringLiteral("AK_CONSTR_") + QString::number(before));
+    index->Skema_Export_ArtificialAKForConstraints = true;
+    for (TAttributeLinkGenERP* link : links) {
+        auto* member = static_cast<TIndexMemberGenERP*>(Meta()->AddIndexMember(index));
+        member->SetAttributeLink(link);
+        member->SetDirection(TIndexMemberDirection::TIndexMemberDescend);
+    }
+    return index;
+}
+
+void TModelsmithERP::ExpandIndexesForGenericRelationshipMembersConstraints()
+{
+    const QString marker = QStringLiteral("$RConstraint$");
+    for (int r = 0; r < RelatsCount(); ++r) {
+        TRelatGenERP* rel = GetRelats(r);
+        bool generic = false;
+        for (int m = 0; m < rel->RelatMembersCount() && !generic; ++m)
+            generic = rel->GetRelatMembers(m)->IsGeneric();
+        TIndexGenERP* pk = rel->Entity_Parent()->IndexPK();
+        if (!generic && pk) {
+            rel->Skema_Export_IndexConstraint = pk;
+            rel->Skema_Export_IndexConstraintTempString = marker;
+        } else {
+            // Also a parent without a primary key: its foreign keys refer to an alternate key instead.
+            rel->Skema_Export_IndexConstraint = nullptr;
+            rel->Skema_Export_IndexConstraintTempString = rel->GetParentAttributeListAsDelimString(u';', true, false);
+        }
+    }
+    for (int e = 0; e < EntitiesCount(); ++e) {
+        TEntityGenERP* ent = GetEntities(e);
+        for (int i = 0; i < ent->RelatToChildCount(); ++i) {
+            TRelatGenERP* rel = ent->GetRelatToChild(i);
+            // A relationship whose members are all generic joins no parent column: no key to refer to.
+            if (rel->Skema_Export_IndexConstraint || rel->Skema_Export_IndexConstraintTempString.isEmpty())
+                continue;
+            const QString columns = rel->Skema_Export_IndexConstraintTempString;
+            rel->Skema_Export_IndexConstraint = ent->FindOrCreateUniqueIndexForConstraint(columns);
+            for (int j = i + 1; j < ent->RelatToChildCount(); ++j) {
+                TRelatGenERP* other = ent->GetRelatToChild(j);
+                if (!other->Skema_Export_IndexConstraint && other->Skema_Export_IndexConstraintTempString == columns) {
+                    other->Skema_Export_IndexConstraint = rel->Skema_Export_IndexConstraint;
+                    other->Skema_Export_IndexConstraintTempString = marker + columns;
+                }
+            }
+        }
+    }
 }

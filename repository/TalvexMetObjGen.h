@@ -11,11 +11,17 @@
 
 #include "TALVEX_domobj_intf.h"
 
+#include "db/FieldType.h"
+
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace db {
+class DataSet;
+}
 
 class TModelsmithERP;
 class TEntityGenERP;
@@ -75,6 +81,10 @@ public:
     QString DD_DataType_SourceDB_NoQualifiers() const;
     QString DD_DataType_SourceDB_OnlyQualifiers() const;
     void FillDescription(QStringList& ADescription) const;
+    // The data type whose meta-aware field class serves this domain's columns in a dataset: the
+    // integer types share the integer field, the binary kinds the blob field, and what has no class of
+    // its own is read as a string.
+    TFieldType GetDBFieldClass() const;
 };
 
 class TAttributeGenERP : public TAttributeGenKW
@@ -118,6 +128,9 @@ public:
     bool IsPoolVarDataField() const { return !IsPKey(); }
     QString SQLFuncStmtForPoolPK() const;
     void FillDescription(QStringList& ADescription) const;
+    // This column's field in a dataset over a pool or cluster table: a stored field for a key column,
+    // a calculated one (decoded from VARDATA) for any other.
+    void InitDataSetForPoolField(db::DataSet& oDataSet) const;
 };
 
 class TRelatMemberGenERP : public TRelatMemberGenKW
@@ -236,6 +249,13 @@ public:
     void FillDescription(QStringList& ADescription) const;
     int PoolTable_OffsetPKField(const TAttributeLinkGenERP* oAttrL) const;
     int PoolTable_OffsetVarDataField(const TAttributeLinkGenERP* oAttrL) const;
+    // The key columns as stored fields, then "DATALN" and "VARDATA" (both invisible), then the other
+    // columns as calculated fields, in attribute order; the dataset is closed and its fields replaced.
+    void InitDataSetForPoolFields(db::DataSet& oDataSet, TFieldType ADataLnType, int ADataLnSize,
+                                  TFieldType AVarDataType, int AVarDataSize) const;
+    // The first primary or alternate key whose column names joined by ";" are APKFieldList; without
+    // one, a new alternate key over those columns that exists only to be a foreign key's target.
+    TIndexGenERP* FindOrCreateUniqueIndexForConstraint(const QString& APKFieldList);
     // Adds the real column that stands for a generic or constant relationship member.
     TAttributeLinkGenERP* AddAttrLinkForGenericMember(TRelatMemberGenERP* AMember, TDomainGenERP* ADomain);
 };
@@ -274,4 +294,7 @@ public:
 
     TSubjectAreaGenERP* AddSubjectArea(int ADD_SubjectArea_ID, const QString& ADD_SubjectAreaName);
     void ExpandAttributesForGenericRelationshipMembers();
+    // Gives every relationship the parent's unique index its foreign key refers to; a relationship
+    // with generic members refers to an alternate key over its joined parent columns, made when missing.
+    void ExpandIndexesForGenericRelationshipMembersConstraints();
 };

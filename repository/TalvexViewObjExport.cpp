@@ -9,6 +9,8 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 
+#include <QStringList>
+
 using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
@@ -34,55 +36,6 @@ TADxQueryVarKW OpenQuery(const TEntityObjKW& AObj, const QStringList& ASQL, cons
 QString Str(const TADxQueryKW& AQry, const char* AName)
 {
     return AQry.FieldByName(QString::fromLatin1(AName)).AsString();
-}
-
-int Int(const TADxQueryKW& AQry, const char* AName)
-{
-    return AQry.FieldByName(QString::fromLatin1(AName)).AsInteger();
-}
-
-bool Yes(const TADxQueryKW& AQry, const char* AName)
-{
-    return TDD_Yes_No_Enum::StringToType(Str(AQry, AName)) == TDD_Yes_No::dd_boolean_Yes;
-}
-
-TDomainGenERP* DomainToMeta(const TEntityObjKW& AObj, TModelsmithERP& AMeta, const TADxQueryKW& AQry,
-                            const QString& ALanguage)
-{
-    const QString name = Str(AQry, "FI_DD_DOMAINNAME").isEmpty() ? Str(AQry, "DE_DD_DOMAINNAME")
-                                                                   : Str(AQry, "FI_DD_DOMAINNAME");
-    if (TDomainGenERP* found = AMeta.DomainByName(name))
-        return found;
-    try {
-        auto* dom = static_cast<TDomainGenERP*>(AMeta.AddDomain(name));
-        dom->DD_DataType = TDD_DataType_Enum::StringToType(Str(AQry, "DO_DD_DATATYPE"));
-        dom->DD_DataType_ERP = Str(AQry, "DO_DD_DATATYPE_ERP");
-        dom->SetLen(quint16(Int(AQry, "DO_DATA_LENGTH")));
-        dom->SetDec(quint8(Int(AQry, "DO_DATA_DECIMALS")));
-        dom->EvalDD_DataType_SourceDB();
-        const QString logical = Str(AQry, "DO_LOGICAL_UNIQUENAME");
-        dom->Logical_UniqueName = logical;
-        dom->SetLbl(logical);
-        dom->SetLblShort(logical);
-        TADxQueryVarKW values = OpenQuery(AObj,
-                                          {QStringLiteral("SELECT * FROM V_DD_DOMAINVALUE WHERE DD_DOMAINNAME = :P0 "
-                                                          "AND DD_LANGUAGE_ID = :P1 ORDER BY POSIT")},
-                                          {name, ALanguage});
-        bool first = true;
-        for (; !values->Eof(); values->Next()) {
-            if (first)
-                dom->ValueListCreateAndInit(name, {});
-            TDomainValueListItemSpecialTypeSetKW special;
-            if (first)
-                special.Include(TDomainValueListItemSpecialTypeKW::domValueListItemSpecialType_Default);
-            const QString key = Str(*values, "DD_DOMAINVALUE_KEY");
-            dom->ValueListAddItem(key, key, Str(*values, "SHORT_DESC"), {}, {}, special);
-            first = false;
-        }
-        return dom;
-    } catch (const std::exception& e) {
-        SchemabankError(QStringLiteral("TV_DD_Domain.ToMetaAndHook / ") + name + QStringLiteral(" / Error: ") + ErrText(e));
-    }
 }
 
 } // namespace
@@ -119,6 +72,7 @@ void TV_DD_Table::RunModelsmith(TERPModelExportBase& AModelExport)
     }
 }
 
+
 void TV_DD_Table::ToMetaAndHook(TERPModelExportBase& AModelExport, bool AExportAddedForNonIdentifyingRelat)
 {
     if (AModelExport.LimitEntitiesReached()) {
@@ -131,6 +85,7 @@ void TV_DD_Table::ToMetaAndHook(TERPModelExportBase& AModelExport, bool AExportA
         AModelExport.AddChildProcessLogToCurrent(QStringLiteral("Table: ") + DD_TABLENAME() + QStringLiteral(" / ") +
                                                  LOGICAL_UNIQUENAME());
     try {
+        DBReadAllRelatedObjects(false, &AModelExport);
         auto* ent = static_cast<TEntityGenERP*>(meta.AddEntity(DD_TABLENAME()));
         ent->Logical_UniqueName = LOGICAL_UNIQUENAME();
         ent->SetLbl(LOGICAL_UNIQUENAME());
@@ -140,85 +95,13 @@ void TV_DD_Table::ToMetaAndHook(TERPModelExportBase& AModelExport, bool AExportA
         ent->Long_Desc = LONG_DESC();
         ent->ExportAddedForLevel = AModelExport.CurrentExportLevel;
         ent->ExportAddedForNonIdentifyingRelat = AExportAddedForNonIdentifyingRelat;
-        if (AModelExport.IncludeAttributes) {
-            TADxQueryVarKW f = OpenQuery(*this,
-                                         {QStringLiteral("SELECT * FROM V_DD_FIELD_EXT WHERE FI_DD_TABLENAME = :P0 "
-                                                         "AND FI_DD_LANGUAGE_ID = :P1 ORDER BY FI_POSIT")},
-                                         {DD_TABLENAME(), DD_LANGUAGE_ID()});
-            for (; !f->Eof(); f->Next()) {
-                TDomainGenERP* dom = DomainToMeta(*this, meta, *f, DD_LANGUAGE_ID());
-                const QString fieldName = Str(*f, "FI_DD_FIELDNAME");
-                try {
-                    auto* attr = static_cast<TAttributeGenERP*>(meta.AddAttribute(ent));
-                    attr->SetPKey(Yes(*f, "FI_KEY_FLAG"));
-                    attr->SetDomain(dom);
-                    attr->SetName(fieldName);
-                    attr->SetRequired(Yes(*f, "FI_MANDATORY"));
-                    auto* link = static_cast<TAttributeLinkGenERP*>(meta.AddAttributeLink(ent));
-                    link->SetAttributePhys(attr);
-                    const QString logical = Str(*f, "FI_LOGICAL_UNIQUENAME");
-                    link->Logical_UniqueName = logical;
-                    link->SetLbl(logical);
-                    link->SetLblShort(logical);
-                    link->Long_Desc = Str(*f, "FI_LONG_DESC").isEmpty() ? Str(*f, "DE_LONG_DESC") : Str(*f, "FI_LONG_DESC");
-                    const bool plain = !dom->IsMemoBlobType();
-                    link->SetShowBrow(plain);
-                    link->SetShowAssi(plain);
-                    link->SetEdit(true);
-                    link->DataElement_Name = Str(*f, "FI_DD_DATAELEMENTNAME");
-                    link->DataElement_Logical_UniqueName = Str(*f, "DE_LOGICAL_UNIQUENAME");
-                } catch (const std::exception& e) {
-                    SchemabankError(QStringLiteral("TField_Header.ToMetaAndHook / ") + DD_TABLENAME() + u',' + fieldName +
-                                    QStringLiteral(" / Error: ") + ErrText(e));
-                }
-            }
+        for (TV_DD_Field* field : V_FieldList) {
+            if (!field->V_DD_Domain.FindInMetaAndHook(meta))
+                field->V_DD_Domain.ToMetaAndHook(AModelExport);
+            field->ToMetaAndHook(meta, *ent);
         }
         FEntityMeta = ent;
-        if (AModelExport.IncludeIndices) {
-            TADxQueryVarKW ix = OpenQuery(
-                *this,
-                {QStringLiteral("SELECT I.DD_INDEXNAME, I.DD_INDEXTYPE, T.DD_FIELDNAME, T.DESCENDING FROM DD_INDEX I "
-                                "JOIN DD_INDEXITEM T ON T.DD_TABLENAME = I.DD_TABLENAME AND T.DD_INDEXNAME = I.DD_INDEXNAME "
-                                "WHERE I.DD_TABLENAME = :P0 ORDER BY I.DD_INDEXNAME, T.POSIT")},
-                {DD_TABLENAME()});
-            TIndexGenERP* index = nullptr;
-            for (; !ix->Eof(); ix->Next()) {
-                const QString indexName = Str(*ix, "DD_INDEXNAME");
-                try {
-                    if (!index || index->Name() != indexName) {
-                        index = static_cast<TIndexGenERP*>(meta.AddIndex(ent));
-                        index->SetName(indexName);
-                        switch (TDD_IndexType_Enum::StringToType(Str(*ix, "DD_INDEXTYPE"))) {
-                        case TDD_IndexType::dd_indextype_PK:
-                            index->SetTyp(TIndexKW_Type::IndexKW_Type_PK);
-                            index->SetUnique(true);
-                            break;
-                        case TDD_IndexType::dd_indextype_AK:
-                            index->SetTyp(TIndexKW_Type::IndexKW_Type_AK);
-                            index->SetUnique(true);
-                            break;
-                        default:
-                            index->SetTyp(TIndexKW_Type::IndexKW_Type_IE);
-                            index->SetUnique(false);
-                            break;
-                        }
-                    }
-                    const QString field = Str(*ix, "DD_FIELDNAME");
-                    TAttributeLinkGenERP* link = ent->AttrLinkByName(field);
-                    if (!link)
-                        SchemabankError(QStringLiteral("TV_DD_Index.ToMetaAndHook / ") + DD_TABLENAME() + u',' + indexName +
-                                        u',' + field + QStringLiteral(" / Error: cannot locate parent field"));
-                    auto* member = static_cast<TIndexMemberGenERP*>(meta.AddIndexMember(index));
-                    member->SetAttributeLink(link);
-                    member->SetDirection(Yes(*ix, "DESCENDING") ? TIndexMemberDirection::TIndexMemberDescend
-                                                                : TIndexMemberDirection::TIndexMemberAscend);
-                } catch (const std::exception& e) {
-                    SchemabankError(QStringLiteral("TV_DD_Table.IndexesToMetaAndHook / ") + DD_TABLENAME() +
-                                    QStringLiteral(" / Error: TV_DD_Index.ToMetaAndHook / ") + DD_TABLENAME() + u',' +
-                                    indexName + QStringLiteral(" / Error: ") + ErrText(e));
-                }
-            }
-        }
+        IndexesToMetaAndHook(AModelExport);
     } catch (const std::exception& e) {
         AModelExport.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError,
                                                 QStringLiteral("Error raised in TV_DD_Table.ToMetaAndHook"), true, ErrText(e));
@@ -229,26 +112,152 @@ void TV_DD_Table::ToMetaAndHook(TERPModelExportBase& AModelExport, bool AExportA
     AModelExport.FinalizeCurrentChildProcessLog(before);
 }
 
+void TV_DD_Table::IndexesToMetaAndHook(TERPModelExportBase& AModelExport)
+{
+    try {
+        for (TV_DD_Index* index : V_IndexList)
+            index->ToMetaAndHook(*AModelExport.Meta(), *FEntityMeta, &AModelExport);
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("TV_DD_Table.IndexesToMetaAndHook / ") + DD_TABLENAME() +
+                        QStringLiteral(" / Error: ") + ErrText(e));
+    }
+}
+
+bool TV_DD_Domain::FindInMetaAndHook(TModelsmithERP& AMeta)
+{
+    FDomainGenERP = AMeta.DomainByName(DD_DOMAINNAME());
+    return FDomainGenERP != nullptr;
+}
+
+void TV_DD_Domain::ToMetaAndHook(TERPModelExportBase& AModelExport)
+{
+    TModelsmithERP& meta = *AModelExport.Meta();
+    const QString name = DD_DOMAINNAME();
+    try {
+        auto* dom = static_cast<TDomainGenERP*>(meta.AddDomain(name));
+        dom->DD_DataType = DD_DATATYPE();
+        dom->DD_DataType_ERP = DD_DATATYPE_ERP();
+        dom->SetLen(quint16(DATA_LENGTH()));
+        dom->SetDec(quint8(DATA_DECIMALS()));
+        dom->EvalDD_DataType_SourceDB();
+        dom->Logical_UniqueName = LOGICAL_UNIQUENAME();
+        dom->SetLbl(LOGICAL_UNIQUENAME());
+        dom->SetLblShort(LOGICAL_UNIQUENAME());
+        FDomainGenERP = dom;
+        const QString language = TalvexListLanguage().isEmpty() ? DD_LANGUAGE_ID() : TalvexListLanguage();
+        TADxQueryVarKW values = OpenQuery(*this,
+                                          {QStringLiteral("SELECT * FROM V_DD_DOMAINVALUE WHERE DD_DOMAINNAME = :P0 "
+                                                          "AND DD_LANGUAGE_ID = :P1 ORDER BY POSIT")},
+                                          {name, language});
+        bool first = true;
+        for (; !values->Eof(); values->Next()) {
+            if (first)
+                dom->ValueListCreateAndInit(name, {});
+            TDomainValueListItemSpecialTypeSetKW special;
+            if (first)
+                special.Include(TDomainValueListItemSpecialTypeKW::domValueListItemSpecialType_Default);
+            const QString key = Str(*values, "DD_DOMAINVALUE_KEY");
+            dom->ValueListAddItem(key, key, Str(*values, "SHORT_DESC"), {}, {}, special);
+            first = false;
+        }
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("TV_DD_Domain.ToMetaAndHook / ") + name + QStringLiteral(" / Error: ") + ErrText(e));
+    }
+}
+
+void TV_DD_Field::ToMetaAndHook(TModelsmithERP& AMeta, TEntityGenERP& AEntity)
+{
+    try {
+        TDomainGenERP* dom = V_DD_Domain.FDomainGenERP;
+        auto* attr = static_cast<TAttributeGenERP*>(AMeta.AddAttribute(&AEntity));
+        attr->SetPKey(IsPKey());
+        attr->SetDomain(dom);
+        attr->SetName(DD_FIELDNAME());
+        attr->SetRequired(MANDATORY() == TDD_Yes_No::dd_boolean_Yes);
+        auto* link = static_cast<TAttributeLinkGenERP*>(AMeta.AddAttributeLink(&AEntity));
+        link->SetAttributePhys(attr);
+        link->Logical_UniqueName = LOGICAL_UNIQUENAME();
+        link->SetLbl(LOGICAL_UNIQUENAME());
+        link->SetLblShort(LOGICAL_UNIQUENAME());
+        link->Long_Desc = LONG_DESC().isEmpty() ? V_DD_DataElement.LONG_DESC() : LONG_DESC();
+        const bool plain = !(dom && dom->IsMemoBlobType());
+        link->SetShowBrow(plain);
+        link->SetShowAssi(plain);
+        link->SetEdit(true);
+        link->DataElement_Name = V_DD_DataElement.DD_DATAELEMENTNAME();
+        link->DataElement_Logical_UniqueName = V_DD_DataElement.LOGICAL_UNIQUENAME();
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("TField_Header.ToMetaAndHook / ") + DD_TABLENAME() + u',' + DD_FIELDNAME() +
+                        QStringLiteral(" / Error: ") + ErrText(e));
+    }
+}
+
+void TV_DD_Index::ToMetaAndHook(TModelsmithERP& oMeta, TEntityGenERP& AEntityMeta, TERPModelExportBase* /*AModelExport*/)
+{
+    const QString indexKey = DD_TABLENAME() + u',' + DD_INDEXNAME();
+    try {
+        auto* index = static_cast<TIndexGenERP*>(oMeta.AddIndex(&AEntityMeta));
+        switch (DD_INDEXTYPE()) {
+        case TDD_IndexType::dd_indextype_PK:
+            index->SetTyp(TIndexKW_Type::IndexKW_Type_PK);
+            index->SetUnique(true);
+            break;
+        case TDD_IndexType::dd_indextype_AK:
+            index->SetTyp(TIndexKW_Type::IndexKW_Type_AK);
+            index->SetUnique(true);
+            break;
+        default:
+            index->SetTyp(TIndexKW_Type::IndexKW_Type_IE);
+            index->SetUnique(false);
+            break;
+        }
+        index->SetName(DD_INDEXNAME());
+        for (TV_DD_IndexItem* item : V_DD_IndexItemList) {
+            TAttributeLinkGenERP* link = AEntityMeta.AttrLinkByName(item->DD_FIELDNAME());
+            if (!link)
+                SchemabankError(QStringLiteral("TV_DD_Index.ToMetaAndHook / ") + indexKey + u',' + item->DD_FIELDNAME() +
+                                QStringLiteral(" / Error: cannot locate parent field"));
+            auto* member = static_cast<TIndexMemberGenERP*>(oMeta.AddIndexMember(index));
+            member->SetAttributeLink(link);
+            member->SetDirection(item->DESCENDING() == TDD_Yes_No::dd_boolean_Yes
+                                     ? TIndexMemberDirection::TIndexMemberDescend
+                                     : TIndexMemberDirection::TIndexMemberAscend);
+        }
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("TV_DD_Index.ToMetaAndHook / ") + indexKey + QStringLiteral(" / Error: ") +
+                        ErrText(e));
+    }
+}
+
 void TV_DD_Table::RelatTablesToMeta(TERPModelExportBase& AModelExport, bool AIncludeNotIdentifyingRelat, bool AParents)
 {
     try {
-        QStringList sql{AParents ? QStringLiteral("SELECT DD_PARENT_TABLENAME AS T FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME = :P0")
-                                 : QStringLiteral("SELECT DD_CHILD_TABLENAME AS T FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME = :P0")};
-        if (!AIncludeNotIdentifyingRelat)
-            sql << QStringLiteral("AND DD_RELATTYPE = 'I'");
-        sql << QStringLiteral("ORDER BY DD_RELATIONSHIP_ID");
-        TADxQueryVarKW qry = OpenQuery(*this, sql, {DD_TABLENAME()});
-        QStringList names;
-        for (; !qry->Eof(); qry->Next())
-            names << Str(*qry, "T");
-        for (const QString& name : names) {
+        TV_DD_RelationshipList relats;
+        if (AParents)
+            relats.ReadParentRelationships(*this, AIncludeNotIdentifyingRelat);
+        else
+            relats.ReadChildRelationships(*this, AIncludeNotIdentifyingRelat);
+        // One prepared read of the related table's row serves every relationship of the call.
+        TADxQueryVarKW prepared;
+        const QString language = TalvexListLanguage().isEmpty() ? DD_LANGUAGE_ID() : TalvexListLanguage();
+        for (TV_DD_Relationship* rel : relats) {
             if (AModelExport.LimitEntitiesReached())
                 break;
-            if (AModelExport.Meta()->EntityByName(name))
-                continue;
-            TV_DD_Table other;
-            if (other.ReadByName(name, DD_LANGUAGE_ID()))
-                other.ToMetaAndHook(AModelExport, true);
+            const QString name = AParents ? rel->DD_PARENT_TABLENAME() : rel->DD_CHILD_TABLENAME();
+            try {
+                if (AModelExport.Meta()->EntityByName(name))
+                    continue;
+                TV_DD_Table other;
+                other.SetDD_TABLENAME(name);
+                if (!language.isEmpty())
+                    other.SetDD_LANGUAGE_ID(language);
+                TEnt::DBReadWhereFldsPrepared(other, nullptr, prepared);
+                if (other.Found())
+                    other.ToMetaAndHook(AModelExport, true);
+            } catch (const std::exception& e) {
+                SchemabankError(QStringLiteral("TV_DD_Relationship.MissingRelatedTableToMetaAndHook / ") + name +
+                                QStringLiteral(" / Error: ") + ErrText(e));
+            }
         }
     } catch (const std::exception& e) {
         SchemabankError((AParents ? QStringLiteral("TV_DD_Table.ParentRelatTablesToMetaAndHook / ")
@@ -266,58 +275,77 @@ void TV_DD_Table::ChildRelatTablesToMetaAndHook(TERPModelExportBase& AModelExpor
 {
     RelatTablesToMeta(AModelExport, AIncludeNotIdentifyingRelat, false);
 }
-
 void TV_DD_Table::RunMetaAddRelationships(TERPModelExportBase& AModelExport)
 {
-    if (!AModelExport.IncludeAttributes)
-        return;
-    TModelsmithERP& meta = *AModelExport.Meta();
     try {
-        TADxQueryVarKW rels = OpenQuery(*this,
-                                        {QStringLiteral("SELECT * FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME = :P0 "
-                                                        "ORDER BY DD_RELATIONSHIP_ID")},
+        // Every relationship in which this table is the child, non-identifying ones included, with what
+        // the model's relationship carries besides its key.
+        TV_DD_RelationshipList relats;
+        TADxQueryVarKW rows = OpenQuery(*this,
+                                        {QStringLiteral("SELECT DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+                                                        "DD_RELATTYPE, DD_CARDINALITY, DD_ORIGIN FROM DD_RELATIONSHIP "
+                                                        "WHERE DD_CHILD_TABLENAME = :P0 ORDER BY DD_RELATIONSHIP_ID")},
                                         {DD_TABLENAME()});
-        for (; !rels->Eof(); rels->Next()) {
-            TEntityGenERP* parent = meta.EntityByName(Str(*rels, "DD_PARENT_TABLENAME"));
-            TEntityGenERP* child = meta.EntityByName(Str(*rels, "DD_CHILD_TABLENAME"));
-            if (!parent || !child)
-                continue;
-            const int id = Int(*rels, "DD_RELATIONSHIP_ID");
-            auto* rel = static_cast<TRelatGenERP*>(meta.AddRelat(parent, child));
-            rel->SetName(QStringLiteral("R") + QString::number(id));
-            rel->SetDD_RelatType(TDD_RelatType_Enum::StringToType(Str(*rels, "DD_RELATTYPE")));
-            rel->SetDD_Cardinality(TDD_RelatCardinalityType_Enum::StringToType(Str(*rels, "DD_CARDINALITY")));
-            rel->DD_Origin = TDD_ObjectOriginType_Enum::StringToType(Str(*rels, "DD_ORIGIN"));
-            TADxQueryVarKW items = OpenQuery(*this,
-                                             {QStringLiteral("SELECT * FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID = :P0 "
-                                                             "ORDER BY POSIT")},
-                                             {id});
-            for (; !items->Eof(); items->Next()) {
-                auto* member = static_cast<TRelatMemberGenERP*>(meta.AddRelatMember(rel));
-                const QString childField = Str(*items, "DD_CHILD_FIELDNAME");
-                if (!childField.isEmpty())
-                    member->SetAttrLink_Child(child->AttrLinkByName(childField));
-                else
-                    member->SetDD_Child_FieldValue_Fixed(Str(*items, "DD_CHILD_FIELDVALUE_FIXED"));
-                member->SetAttrLink_Parent(parent->AttrLinkByName(Str(*items, "DD_PARENT_FIELDNAME")));
-            }
-        }
+        relats.ReadFromDataSet(*rows, nullptr);
+        TADxQueryVarKW items;
+        for (TV_DD_Relationship* rel : relats)
+            rel->ToMetaAndHook(AModelExport, items);
     } catch (const std::exception& e) {
         SchemabankError(QStringLiteral("TV_DD_Table.RunMetaAddInternalRelationships / ") + DD_TABLENAME() +
                         QStringLiteral(" / Error: ") + ErrText(e));
     }
 }
 
+void TV_DD_Relationship::ToMetaAndHook(TERPModelExportBase& AModelExport, TADxQueryVarKW& AItemsQuery)
+{
+    TModelsmithERP& meta = *AModelExport.Meta();
+    TEntityGenERP* parent = meta.EntityByName(DD_PARENT_TABLENAME());
+    TEntityGenERP* child = meta.EntityByName(DD_CHILD_TABLENAME());
+    if (!parent || !child || !AModelExport.IncludeAttributes)
+        return;
+    if (!AItemsQuery) {
+        AItemsQuery = TEnt::SQLCreateQuery(*this);
+        AItemsQuery->SetSQL({QStringLiteral("SELECT * FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID = :ID "
+                                            "ORDER BY POSIT")});
+        AItemsQuery->Prepare();
+    }
+    TADxQueryKW& items = *AItemsQuery;
+    items.Close();
+    items.ParamByName(QStringLiteral("ID")).Value = DD_RELATIONSHIP_ID();
+    items.Open();
+    auto* rel = static_cast<TRelatGenERP*>(meta.AddRelat(parent, child));
+    rel->SetName(QStringLiteral("R") + QString::number(DD_RELATIONSHIP_ID()));
+    rel->SetDD_RelatType(DD_RELATTYPE());
+    rel->SetDD_Cardinality(DD_CARDINALITY());
+    rel->DD_Origin = DD_ORIGIN();
+    for (; !items.Eof(); items.Next()) {
+        auto* member = static_cast<TRelatMemberGenERP*>(meta.AddRelatMember(rel));
+        const QString childField = Str(items, "DD_CHILD_FIELDNAME");
+        if (!childField.isEmpty())
+            member->SetAttrLink_Child(child->AttrLinkByName(childField));
+        else
+            member->SetDD_Child_FieldValue_Fixed(Str(items, "DD_CHILD_FIELDVALUE_FIXED"));
+        member->SetAttrLink_Parent(parent->AttrLinkByName(Str(items, "DD_PARENT_FIELDNAME")));
+    }
+    items.Close();
+}
+
 void TV_DD_View::RunModelsmith(TERPModelExportBase& AModelExport)
 {
     try {
-        FEntityMeta = AModelExport.Meta()->EntityByName(DD_VIEWNAME());
-        if (!FEntityMeta)
+        if (!FindInMetaAndHook(AModelExport))
             ToMetaAndHook(AModelExport);
     } catch (const std::exception& e) {
         SchemabankError(QStringLiteral("TV_DD_View.RunModelsmith / ") + DD_VIEWNAME() + QStringLiteral(" / Error: ") +
                         ErrText(e));
     }
+}
+
+
+bool TV_DD_View::FindInMetaAndHook(TERPModelExportBase& AModelExport)
+{
+    FEntityMeta = AModelExport.Meta()->EntityByName(DD_VIEWNAME());
+    return FEntityMeta != nullptr;
 }
 
 void TV_DD_View::ToMetaAndHook(TERPModelExportBase& AModelExport)
@@ -331,23 +359,17 @@ void TV_DD_View::ToMetaAndHook(TERPModelExportBase& AModelExport)
     TLogTreeMessageKW* before = AModelExport.AddChildProcessLogToCurrent(QStringLiteral("View: ") + DD_VIEWNAME() +
                                                                          QStringLiteral(" / ") + LOGICAL_UNIQUENAME());
     try {
-        const QString type = TDD_ViewType_Enum::TypeToString(DD_VIEWTYPE());
-        TADxQueryVarKW tabs = OpenQuery(*this,
-                                        {QStringLiteral("SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD WHERE "
-                                                        "DD_VIEWTYPE = :P0 AND DD_VIEWNAME = :P1 AND DD_TABLENAME IS NOT NULL")},
-                                        {type, DD_VIEWNAME()});
-        QStringList names;
-        for (; !tabs->Eof(); tabs->Next())
-            names << Str(*tabs, "DD_TABLENAME");
-        for (const QString& name : names) {
-            TV_DD_Table table;
-            if (!meta.EntityByName(name) && table.ReadByName(name, DD_LANGUAGE_ID())) {
-                try {
-                    table.ToMetaAndHook(AModelExport, true);
-                } catch (const std::exception& e) {
-                    SchemabankError(QStringLiteral("TV_DD_View.AllViewTablesToMeta / ") + DD_VIEWNAME() +
-                                    QStringLiteral(" / Error: ") + ErrText(e));
-                }
+        DBReadAllRelatedObjects(&AModelExport);
+        // The base tables first: the view's columns link their columns.
+        for (TV_DD_Table* table : V_DD_TableList) {
+            // A table the repository has no row of cannot be exported.
+            if (!table->Found() || table->FindInMetaAndHook(AModelExport))
+                continue;
+            try {
+                table->ToMetaAndHook(AModelExport, true);
+            } catch (const std::exception& e) {
+                SchemabankError(QStringLiteral("TV_DD_View.AllViewTablesToMeta / ") + DD_VIEWNAME() +
+                                QStringLiteral(" / Error: ") + ErrText(e));
             }
         }
         if (AModelExport.LimitEntitiesReached()) {
@@ -365,62 +387,10 @@ void TV_DD_View::ToMetaAndHook(TERPModelExportBase& AModelExport)
         ent->DD_ViewType = DD_VIEWTYPE();
         ent->Long_Desc = LONG_DESC();
         ent->ExportAddedForLevel = AModelExport.CurrentExportLevel;
-        if (AModelExport.IncludeAttributes) {
-            TADxQueryVarKW f = OpenQuery(*this,
-                                         {QStringLiteral("SELECT * FROM V_DD_VIEWFIELD_EXT WHERE FI_DD_VIEWTYPE = :P0 "
-                                                         "AND FI_DD_VIEWNAME = :P1 AND FI_DD_LANGUAGE_ID = :P2 ORDER BY FI_POSIT")},
-                                         {type, DD_VIEWNAME(), DD_LANGUAGE_ID()});
-            for (; !f->Eof(); f->Next()) {
-                const QString fieldName = Str(*f, "FI_DD_VIEWFIELDNAME");
-                const TDD_ViewFieldType ft = TDD_ViewFieldType_Enum::StringToType(Str(*f, "FI_DD_VIEWFIELDTYPE"));
-                const QString logical = Str(*f, "FI_LOGICAL_UNIQUENAME");
-                try {
-                    if (ft == TDD_ViewFieldType::dd_vft_toTable) {
-                        const QString tn = Str(*f, "FI_DD_TABLENAME");
-                        const QString fn = Str(*f, "FI_DD_FIELDNAME");
-                        if (tn.isEmpty() || fn.isEmpty())
-                            continue;
-                        TEntityGenERP* table = meta.EntityByName(tn);
-                        if (!table)
-                            SchemabankError(QStringLiteral("cannot locate parent table"));
-                        TAttributeLinkGenERP* over = table->AttrLinkByName(fn);
-                        if (!over)
-                            SchemabankError(QStringLiteral("cannot locate parent field"));
-                        auto* link = static_cast<TAttributeLinkGenERP*>(meta.AddViewColumn(ent, over, fieldName));
-                        link->Logical_UniqueName = logical;
-                        link->SetLbl(logical);
-                        link->SetLblShort(logical);
-                        link->Long_Desc = Str(*f, "FI_LONG_DESC");
-                        link->SetShowBrow(!over->Domain()->IsMemoBlobType());
-                        link->SetShowAssi(!over->Domain()->IsMemoBlobType());
-                        link->SetEdit(false);
-                    } else if (ft == TDD_ViewFieldType::dd_vft_Calc) {
-                        TDomainGenERP* dom = DomainToMeta(*this, meta, *f, DD_LANGUAGE_ID());
-                        auto* attr = static_cast<TAttributeGenERP*>(meta.AddAttribute(ent));
-                        attr->SetDomain(dom);
-                        attr->SetName(fieldName);
-                        for (const QString& line : Str(*f, "FI_TECH_DESC").split(u'\n'))
-                            if (line.trimmed().startsWith(QLatin1String("CALC_EXPR=")))
-                                attr->CalcFieldExpression = line.trimmed().mid(10);
-                        auto* link = static_cast<TAttributeLinkGenERP*>(meta.AddAttributeLink(ent));
-                        link->SetAttributePhys(attr);
-                        link->Logical_UniqueName = logical;
-                        link->SetLbl(logical);
-                        link->SetLblShort(logical);
-                        link->Long_Desc = Str(*f, "FI_LONG_DESC").isEmpty() ? Str(*f, "DE_LONG_DESC") : Str(*f, "FI_LONG_DESC");
-                        link->SetShowBrow(!dom->IsMemoBlobType());
-                        link->SetShowAssi(!dom->IsMemoBlobType());
-                        link->SetEdit(true);
-                        link->DataElement_Name = Str(*f, "FI_DD_DATAELEMENTNAME");
-                        link->DataElement_Logical_UniqueName = Str(*f, "DE_LOGICAL_UNIQUENAME");
-                    } else {
-                        SchemabankError(QStringLiteral("not supported DD_FieldType (view to view!)"));
-                    }
-                } catch (const std::exception& e) {
-                    SchemabankError(QStringLiteral("TDD_ViewField.ToMetaAndHook / ") + DD_VIEWNAME() + u',' + fieldName +
-                                    QStringLiteral(" / Error: ") + ErrText(e));
-                }
-            }
+        for (TV_DD_ViewField* field : V_DD_ViewFieldList) {
+            if (!field->V_DD_Domain.DD_DOMAINNAME().isEmpty() && !field->V_DD_Domain.FindInMetaAndHook(meta))
+                field->V_DD_Domain.ToMetaAndHook(AModelExport);
+            field->ToMetaAndHook(meta, *ent);
         }
         FEntityMeta = ent;
     } catch (const std::exception& e) {
@@ -431,4 +401,63 @@ void TV_DD_View::ToMetaAndHook(TERPModelExportBase& AModelExport)
                         ErrText(e));
     }
     AModelExport.FinalizeCurrentChildProcessLog(before);
+}
+
+void TV_DD_ViewField::ToMetaAndHook(TModelsmithERP& AMeta, TEntityGenERP& AEntity)
+{
+    const QString fieldName = DD_VIEWFIELDNAME();
+    const QString logical = LOGICAL_UNIQUENAME();
+    try {
+        switch (DD_VIEWFIELDTYPE()) {
+        case TDD_ViewFieldType::dd_vft_toTable: {
+            const QString tn = DD_TABLENAME();
+            const QString fn = DD_FIELDNAME();
+            if (tn.isEmpty() || fn.isEmpty())
+                return;
+            TEntityGenERP* table = AMeta.EntityByName(tn);
+            if (!table)
+                SchemabankError(QStringLiteral("cannot locate parent table"));
+            TAttributeLinkGenERP* over = table->AttrLinkByName(fn);
+            if (!over)
+                SchemabankError(QStringLiteral("cannot locate parent field"));
+            auto* link = static_cast<TAttributeLinkGenERP*>(AMeta.AddViewColumn(&AEntity, over, fieldName));
+            link->Logical_UniqueName = logical;
+            link->SetLbl(logical);
+            link->SetLblShort(logical);
+            link->Long_Desc = LONG_DESC();
+            const bool plain = !(over->Domain() && over->Domain()->IsMemoBlobType());
+            link->SetShowBrow(plain);
+            link->SetShowAssi(plain);
+            link->SetEdit(false);
+            break;
+        }
+        case TDD_ViewFieldType::dd_vft_Calc: {
+            TDomainGenERP* dom = V_DD_Domain.FDomainGenERP;
+            auto* attr = static_cast<TAttributeGenERP*>(AMeta.AddAttribute(&AEntity));
+            attr->SetDomain(dom);
+            attr->SetName(fieldName);
+            for (const QString& line : TECH_DESC().split(u'\n'))
+                if (line.trimmed().startsWith(QLatin1String("CALC_EXPR=")))
+                    attr->CalcFieldExpression = line.trimmed().mid(10);
+            auto* link = static_cast<TAttributeLinkGenERP*>(AMeta.AddAttributeLink(&AEntity));
+            link->SetAttributePhys(attr);
+            link->Logical_UniqueName = logical;
+            link->SetLbl(logical);
+            link->SetLblShort(logical);
+            link->Long_Desc = LONG_DESC().isEmpty() ? V_DD_DataElement.LONG_DESC() : LONG_DESC();
+            const bool plain = !(dom && dom->IsMemoBlobType());
+            link->SetShowBrow(plain);
+            link->SetShowAssi(plain);
+            link->SetEdit(true);
+            link->DataElement_Name = V_DD_DataElement.DD_DATAELEMENTNAME();
+            link->DataElement_Logical_UniqueName = V_DD_DataElement.LOGICAL_UNIQUENAME();
+            break;
+        }
+        default:
+            SchemabankError(QStringLiteral("not supported DD_FieldType (view to view!)"));
+        }
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("TDD_ViewField.ToMetaAndHook / ") + DD_VIEWNAME() + u',' + fieldName +
+                        QStringLiteral(" / Error: ") + ErrText(e));
+    }
 }

@@ -213,3 +213,23 @@ TEST_F(ModelExport, ASubjectAreaTakesTheModelsEntitiesNotInAnother)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelExport, TheKeyConstraintTargetGetsEveryForeignKeysParentIndex)
+{
+    // No bridge of this target is built in: the run ends with an error, the prepared model stays.
+    TERPModelExport ex;
+    ex.LimitParentPKLevel = 1;
+    ex.LimitParentNonPKLevel = 1;
+    ex.BuildAndExportModel({1}, TERPModelExportTargetType::erp_modexp_targettype_ErwinAPI7);
+    ASSERT_TRUE(ex.Meta());
+    ASSERT_EQ(ex.Meta()->RelatsCount(), 3);
+    for (int i = 0; i < ex.Meta()->RelatsCount(); ++i) {
+        const TRelatGenERP* rel = ex.Meta()->GetRelats(i);
+        EXPECT_EQ(rel->Skema_Export_IndexConstraint, rel->Entity_Parent()->IndexPK()) << rel->Name().toStdString();
+        EXPECT_TRUE(rel->Skema_Export_IndexConstraint);
+    }
+}
+
+} // namespace
