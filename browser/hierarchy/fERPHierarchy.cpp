@@ -185,7 +185,7 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
 TfrmERPHierarchy::~TfrmERPHierarchy()
 {
     FDestroying = true;
-    delete FERPHierarchSearch.data();
+    delete FERPHierarchSearch;
 }
 
 void TfrmERPHierarchy::FormCreate()
@@ -484,14 +484,18 @@ TfrmERPHierachySearch* TfrmERPHierarchy::OpenSearch(bool ABranch)
         if (const auto* n = dynamic_cast<const TV_DD_TreeNode*>(SelectedObj()))
             filter = n->DD_TREENODE_ID();
     if (FERPHierarchSearch) {
-        // One search window per hierarchy: the open one takes the new scope.
-        delete FERPHierarchSearch.data();
+        // A running search keeps its window; otherwise the one search window is made anew for the new scope.
+        if (FERPHierarchSearch->IsSearching()) {
+            FERPHierarchSearch->ShowStayOnTop();
+            return FERPHierarchSearch;
+        }
+        delete FERPHierarchSearch;
     }
     domAssist_Tree_ID->setEnabled(false);
     try {
         auto* search = new TfrmERPHierachySearch(this);
         FERPHierarchSearch = search;
-        connect(search, &QObject::destroyed, this, [this] { SearchWindowDestroyed(); });
+        connect(search, &QObject::destroyed, this, [this, search] { SearchWindowDestroyed(search); });
         search->SetLanguageCondition(FMoreThanOneLanguage);
         search->Init(this, DDTree, ChosenTreeID(), FLanguageID, filter);
         if (domAssist_Tree_ID->isVisible() || FTreeList.size() > 1)
@@ -500,17 +504,18 @@ TfrmERPHierachySearch* TfrmERPHierarchy::OpenSearch(bool ABranch)
         return search;
     } catch (...) {
         domAssist_Tree_ID->setEnabled(true);
-        delete FERPHierarchSearch.data();
+        delete FERPHierarchSearch;
         throw;
     }
 }
 
-void TfrmERPHierarchy::SearchWindowDestroyed()
+void TfrmERPHierarchy::SearchWindowDestroyed(const QObject* AWindow)
 {
-    if (FDestroying)
+    // Another search window may have replaced this one meanwhile.
+    if (FERPHierarchSearch != AWindow)
         return;
-    // QPointer has let go already; another search window may have replaced this one meanwhile.
-    if (!FERPHierarchSearch)
+    FERPHierarchSearch = nullptr;
+    if (!FDestroying)
         domAssist_Tree_ID->setEnabled(true);
 }
 
@@ -585,7 +590,7 @@ void TfrmERPHierarchy::closeEvent(QCloseEvent* AEvent)
         }
     }
     FDestroying = true;
-    delete FERPHierarchSearch.data();
+    delete FERPHierarchSearch;
     FDestroying = false;
     QWidget::closeEvent(AEvent);
 }

@@ -10,7 +10,6 @@
 #include "fERPHierarchySearch.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -94,12 +93,13 @@ private:
     void GetText(TDBTreeNodeKW* ANode, QString& AText) const;
     void SelectPath(int ATreeID, TEntityObjKW& AExample);
     void ExportBranch(bool AXml);
-    void SearchWindowDestroyed();
+    void SearchWindowDestroyed(const QObject* AWindow);
     // The tree node or row of the selected tree node, or null.
     TEntityObjKW* SelectedObj() const;
 
     QList<TERPHierarchyTreeKW> FTreeList;
-    QPointer<TfrmERPHierachySearch> FERPHierarchSearch;
+    // The open search window (it frees itself on close and is forgotten then).
+    TfrmERPHierachySearch* FERPHierarchSearch = nullptr;
     QString FLanguageID;
     bool FMoreThanOneLanguage = false;
     bool FDestroying = false;

@@ -7,6 +7,7 @@
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "main/fMain.h"
+#include "TalvexPoolObj.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
@@ -50,6 +51,10 @@ protected:
     {
         mainWindow.reset();
         actions.reset();
+        // The repository's object pool outlives this data module, so the next test's data module takes it
+        // over instead of finding it freed.
+        if (TObjectPool_Talvex* pool = ObjectPool_Talvex(); pool && dm && pool->OwnerSchemabank() == &dm->SkemaTalvex())
+            pool->RegisterOwner(nullptr);
         dm.reset();
     }
     QString Ini() const { return dir.filePath("Talvex.ini"); }
