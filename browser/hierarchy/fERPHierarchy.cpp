@@ -48,18 +48,16 @@ QString Quoted(const QString& AText)
     return u'\'' + AText + u'\'';
 }
 
-// Icons of the tree: the node classes' icon ids from 0, tables at 10, views from 11 on.
+// Icons of the tree: the node classes' icon ids from 0 (class 4, transactions, a run mark), tables at 10,
+// views from 11 on.
 QList<QIcon> HierarchyImages()
 {
     QList<QIcon> images;
-    const char* nodeIcons[] = {"folder",          "folder",          "folder-open",     "application-x-executable",
-                               "system-run",      "folder-documents", "folder-remote",  "folder-templates",
-                               "folder-download", "folder-publicshare"};
-    for (const char* name : nodeIcons)
-        images << S_ThemeIcon(QString::fromLatin1(name));
-    images << S_ThemeIcon(QStringLiteral("x-office-spreadsheet"));
+    for (int i = 0; i < 10; ++i)
+        images << S_ThemeIcon(i == 4 ? QStringLiteral("media-playback-start") : QStringLiteral("folder-open"));
+    images << S_ThemeIcon(QStringLiteral("meta-table"));
     for (int i = 0; i <= TDD_ViewType_Enum::HighOrd; ++i)
-        images << S_ThemeIcon(QStringLiteral("view-list-details"));
+        images << S_ThemeIcon(QStringLiteral("meta-view"));
     return images;
 }
 
@@ -82,7 +80,7 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
 {
     setObjectName(QStringLiteral("frmERPHierarchy"));
     setWindowTitle(QStringLiteral("ERP Hierarchy"));
-    setWindowIcon(S_ThemeIcon(QStringLiteral("view-list-tree")));
+    setWindowIcon(S_ThemeIcon(QStringLiteral("view-list")));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -90,7 +88,7 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
     top->setContentsMargins(6, 6, 6, 6);
     imgERPHierarchy = new QLabel(Panel1);
     imgERPHierarchy->setObjectName(QStringLiteral("imgERPHierarchy"));
-    imgERPHierarchy->setPixmap(S_ThemeIcon(QStringLiteral("view-list-tree")).pixmap(24, 24));
+    imgERPHierarchy->setPixmap(S_ThemeIcon(QStringLiteral("view-list")).pixmap(24, 24));
     LabelKW1 = new QLabel(QStringLiteral("Tree:"), Panel1);
     LabelKW1->setObjectName(QStringLiteral("LabelKW1"));
     QFont bold = LabelKW1->font();

@@ -86,7 +86,7 @@ TfrmERPHierachySearch::TfrmERPHierachySearch(QWidget* AParent) : QWidget(AParent
     lvResult->setUniformRowHeights(true);
     lvResult->header()->setSectionsClickable(true);
     lvResult->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    lvResult->header()->setStretchLastSection(true);
+    lvResult->header()->setStretchLastSection(false);
     lvResult->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvResult->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
     connect(lvResult, &QTreeWidget::itemDoubleClicked, this,
@@ -125,7 +125,7 @@ TfrmERPHierachySearch::TfrmERPHierachySearch(QWidget* AParent) : QWidget(AParent
     btnSearch->setDefault(true);
     btnStop = new QPushButton(S_ThemeIcon(QStringLiteral("process-stop")), QStringLiteral("Stop"), pnlSearch);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnClear = new QPushButton(S_ThemeIcon(QStringLiteral("edit-clear")), QStringLiteral("Clear"), pnlSearch);
+    btnClear = new QPushButton(S_ThemeIcon(QStringLiteral("document-revert")), QStringLiteral("Clear"), pnlSearch);
     btnClear->setObjectName(QStringLiteral("btnClear"));
     btnClear->setToolTip(QStringLiteral("clear search criteria"));
     Animate = new QProgressBar(pnlSearch);
