@@ -2,7 +2,10 @@
 
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
 #include "kwDialogUtils.h"
+#include "kwError.h"
 #include "kwLook.h"
 #include "settings/TalvexProgSettings.h"
 
@@ -691,22 +694,51 @@ void TfrmTableDetail::SortList(QTreeWidget* AList, int AColumn, int& AHint, bool
     SortDetailList(*AList, AHint, APositNumeric ? 1 : -1);
 }
 
+namespace {
+
+// The tree with that description in the current language; the caption is bound, never pasted.
+int TreeIdOfCaption(const QString& ACaption)
+{
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected()) {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQL({QStringLiteral("SELECT DD_TREE_ID FROM V_DD_TREE WHERE SHORT_DESC = :P_CAPTION"),
+                  QStringLiteral("  AND DD_LANGUAGE_ID = :P_LANGUAGE ORDER BY DD_TREE_ID")});
+        q.ParamByName(QStringLiteral("P_CAPTION")).Value = ACaption;
+        q.ParamByName(QStringLiteral("P_LANGUAGE")).Value =
+            TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        q.Open();
+        if (!q.Eof())
+            return q.FieldByName(QStringLiteral("DD_TREE_ID")).AsInteger();
+    }
+    SchemabankError(QStringLiteral("Internal Error: Tree ") + ACaption + QStringLiteral(" cannot be found"));
+}
+
+} // namespace
+
 void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
 {
+    PreparePopupTreeView();
+    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
+}
+
+void TfrmTableDetail::PreparePopupTreeView()
+{
     mnuPopTreeView->clear();
-    auto* find = mnuPopTreeView->addAction(QStringLiteral("Find Table in..."));
-    find->setEnabled(bool(BrowseHooks().ERPHierarchyShowByTableName));
-    connect(find, &QAction::triggered, this, [this] {
-        if (BrowseHooks().ERPHierarchyShowByTableName)
-            BrowseHooks().ERPHierarchyShowByTableName(-1, V_DD_TableName);
-    });
+    // One entry per application tree that holds the table; each opens the hierarchy on that tree.
+    QMenu* find = mnuPopTreeView->addMenu(QStringLiteral("Find Table in..."));
+    find->menuAction()->setObjectName(QStringLiteral("mnuPopFindTableInTree"));
+    find->setEnabled(false);
+    if (dmFrmTalvexActions && BrowseHooks().ERPHierarchyShowByTableName)
+        dmFrmTalvexActions->ExpandTreeFindPopUpMenu(*find, V_DD_TableName, [this](const QString& ACaption) {
+            BrowseHooks().ERPHierarchyShowByTableName(TreeIdOfCaption(ACaption), V_DD_TableName);
+        });
     mnuPopTreeView->addSeparator();
     auto* rel = mnuPopTreeView->addAction(QStringLiteral("Show Table Relationships Form"));
     connect(rel, &QAction::triggered, this, [this] { mnuPopTreeView_ShowTableRelationFormClick(); });
     auto* drill = mnuPopTreeView->addAction(QStringLiteral("Drill into Table Data"));
     drill->setToolTip(QStringLiteral("Drill into data of selected Table"));
     connect(drill, &QAction::triggered, this, [this] { mnuPopTreeView_ERPSourceDataViewClick(); });
-    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
 }
 
 void TfrmTableDetail::mnuPopTreeView_ShowTableRelationFormClick()

@@ -47,6 +47,8 @@ public:
     const TDetailViewRefKW* SelectedView() const;
 
     // Commands the action module calls while this window is active.
+    // Builds the popup of the lists (as it opens), with the trees that hold the table.
+    void PreparePopupTreeView();
     void mnuPopTreeView_ShowTableRelationFormClick();
     void mnuPopTreeView_ERPSourceDataViewClick();
 

@@ -4,6 +4,7 @@
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "details/BrowseHooks.h"
+#include "details/fTableDetail.h"
 #include "hierarchy/HierarchyWindowsRegister.h"
 #include "hierarchy/fERPHierarchy.h"
 #include "hierarchy/fERPHierarchySearch.h"
@@ -440,6 +441,30 @@ TEST_F(HierarchyDb, ActionModuleOpensOneWindowAndReTargetsIt)
     EXPECT_TRUE(first->IsViewSelected());
     mainWindow->show();
     Screenshot(*mainWindow, QStringLiteral("erp-hierarchy-mdi"));
+}
+
+TEST_F(HierarchyDb, FindTableInOfTableDetailsOpensTheHierarchyOnTheChosenTree)
+{
+    AddSecondTree();
+    Sql(QStringLiteral("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (2, 5, 'MARC')"));
+    RegisterHierarchyWindows(*actions);
+    TfrmTableDetail details;
+    details.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    details.PreparePopupTreeView();
+    QMenu* find = nullptr;
+    for (QAction* a : details.mnuPopTreeView->actions())
+        if (a->objectName() == QStringLiteral("mnuPopFindTableInTree"))
+            find = a->menu();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isEnabled());
+    ASSERT_EQ(find->actions().size(), 2);
+    EXPECT_EQ(find->actions()[0]->text(), QStringLiteral("SAP Application Hierarchy"));
+    EXPECT_EQ(find->actions()[1]->text(), QStringLiteral("Component Hierarchy"));
+    find->actions()[0]->trigger();
+    auto* w = dynamic_cast<TfrmERPHierarchy*>(actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ChosenTreeID(), 1);
+    EXPECT_EQ(Current(*w), QStringLiteral("MARC / Plant Data for Material"));
 }
 
 TEST_F(HierarchyDb, WindowsLookRight)
