@@ -38,6 +38,8 @@ public:
     explicit TfrmERPHierarchy(QWidget* AParent = nullptr);
     ~TfrmERPHierarchy() override;
 
+    // Room for a few levels of the tree with their full names.
+    QSize sizeHint() const override { return {480, 560}; }
     bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
     bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
 

@@ -171,7 +171,8 @@ TfrmERPHierachySearch::TfrmERPHierachySearch(QWidget* AParent) : QWidget(AParent
     splitterMiddle->addWidget(pnlResult);
     splitterMiddle->addWidget(pnlSearch);
     splitterMiddle->setStretchFactor(0, 3);
-    splitterMiddle->setStretchFactor(1, 2);
+    splitterMiddle->setStretchFactor(1, 1);
+    splitterMiddle->setSizes({560, 300});
     auto* v = new QVBoxLayout(this);
     v->addWidget(splitterMiddle);
     SetIdle();

@@ -57,6 +57,8 @@ public:
               int AFilterToNodeID);
     // Shows the window modeless above the program.
     void ShowStayOnTop();
+    // Room for hits with their paths beside the criteria.
+    QSize sizeHint() const override { return {860, 400}; }
     bool IsSearching() const { return FIsSearching; }
     // With several repository languages the criteria carry the language; with one no condition is sent.
     void SetLanguageCondition(bool AValue) { FLanguageCondition = AValue; }

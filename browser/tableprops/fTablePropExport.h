@@ -48,6 +48,7 @@ public:
     ~TfrmTablePropExport() override;
 
     QString BrowserObjectKey() const override { return FDD_TableName; }
+    QSize sizeHint() const override { return {760, 460}; }
 
     // Prepares the window for a table; raises when its model cannot be built.
     void Init(const QString& ADD_TableName, const QString& ADD_SQL_TableName, const QString& ADD_TableType);

@@ -13,6 +13,7 @@
 #include "tree/kwDBTree.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -470,7 +471,6 @@ TEST_F(HierarchyDb, FindTableInOfTableDetailsOpensTheHierarchyOnTheChosenTree)
 TEST_F(HierarchyDb, WindowsLookRight)
 {
     TfrmERPHierarchy w;
-    w.resize(520, 480);
     TDBTreeNodeKW* mm = OpenMM(w);
     Root(*w.Tree(), QStringLiteral("Financial Accounting"))->setExpanded(true);
     w.Tree()->setCurrentItem(Child(mm, QStringLiteral("MARC")));
@@ -479,7 +479,8 @@ TEST_F(HierarchyDb, WindowsLookRight)
     TfrmERPHierachySearch* s = w.OpenSearch(false);
     Criterion(*s, Page::Table, "DD_TABLENAME", QStringLiteral("MAR%"));
     s->Search();
-    s->resize(820, 360);
+    s->resize(s->sizeHint()); // the offscreen screen is narrower than a desktop
+    QCoreApplication::processEvents(); // the layout after the buttons of the finished search changed
     Screenshot(*s, QStringLiteral("erp-hierarchy-search"));
     EXPECT_EQ(s->ResultCount(), 3);
 }

@@ -139,7 +139,6 @@ TEST_F(TablePropExport, WindowLooksRight)
     w.Init(QStringLiteral("T024"), QStringLiteral("T024"), QStringLiteral("T"));
     Check(w, {0, 1, 2, 4, 5, 6, 8, 10});
     w.btnCreateList->click();
-    w.resize(760, 460);
     w.show();
     Screenshot(w, QStringLiteral("table-property-export"));
     EXPECT_EQ(w.memoShow->toPlainText().count(u'\n'), 3);
