@@ -441,7 +441,7 @@ TEST_F(HierarchyDb, ActionModuleOpensOneWindowAndReTargetsIt)
     EXPECT_EQ(actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy")), first);
     EXPECT_TRUE(first->IsViewSelected());
     mainWindow->show();
-    Screenshot(*mainWindow, QStringLiteral("erp-hierarchy-mdi"));
+    Screenshot(*mainWindow, QStringLiteral("browser-erp-hierarchy-mdi"));
 }
 
 TEST_F(HierarchyDb, FindTableInOfTableDetailsOpensTheHierarchyOnTheChosenTree)
@@ -475,13 +475,13 @@ TEST_F(HierarchyDb, WindowsLookRight)
     Root(*w.Tree(), QStringLiteral("Financial Accounting"))->setExpanded(true);
     w.Tree()->setCurrentItem(Child(mm, QStringLiteral("MARC")));
     w.show();
-    Screenshot(w, QStringLiteral("erp-hierarchy"));
+    Screenshot(w, QStringLiteral("browser-erp-hierarchy"));
     TfrmERPHierachySearch* s = w.OpenSearch(false);
     Criterion(*s, Page::Table, "DD_TABLENAME", QStringLiteral("MAR%"));
     s->Search();
     s->resize(s->sizeHint()); // the offscreen screen is narrower than a desktop
     QCoreApplication::processEvents(); // the layout after the buttons of the finished search changed
-    Screenshot(*s, QStringLiteral("erp-hierarchy-search"));
+    Screenshot(*s, QStringLiteral("browser-erp-hierarchy-search"));
     EXPECT_EQ(s->ResultCount(), 3);
 }
 

@@ -140,7 +140,7 @@ TEST_F(TablePropExport, WindowLooksRight)
     Check(w, {0, 1, 2, 4, 5, 6, 8, 10});
     w.btnCreateList->click();
     w.show();
-    Screenshot(w, QStringLiteral("table-property-export"));
+    Screenshot(w, QStringLiteral("browser-table-property-export"));
     EXPECT_EQ(w.memoShow->toPlainText().count(u'\n'), 3);
 }
 
