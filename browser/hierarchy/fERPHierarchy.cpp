@@ -161,6 +161,22 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
     mnuShowTableRelationships =
         add("mnuShowTableRelationships", QStringLiteral("Show Table Relationships"), [this] { ShowTableRelationships(); });
     mnuShowViewInfo = add("mnuShowViewInfo", QStringLiteral("Show View Info"), [this] { ShowViewInfo(); });
+    separator("mnuSeparator1");
+    mnuAddTableOrViewToSubjectArea = add("mnuAddTableOrViewToSubjectArea", QStringLiteral("Add <table_view> to Subject Area <Subject Area>"),
+                                         [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
+    mnuAddAllTablesAndViewsToSubjectArea =
+        add("mnuAddAllTablesAndViewsToSubjectArea",
+            QStringLiteral("Add all Tables and Views of <node> to Subject Area <Subject Area>"),
+            [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
+    mnuAddAllTablesToSubjectArea = add("mnuAddAllTablesToSubjectArea",
+                                       QStringLiteral("Add all Tables of <node> to Subject Area <Subject Area>"),
+                                       [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyTables); });
+    mnuAddAllViewsToSubjectArea = add("mnuAddAllViewsToSubjectArea",
+                                      QStringLiteral("Add all Views of <node> to Subject Area <Subject Area>"),
+                                      [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyViews); });
+    mnuAddAllMultiSelectedNodesToSubjectArea =
+        add("mnuAddAllMultiSelectedNodesToSubjectArea", QStringLiteral("Add <No> selected Elements to Subject Area <Subject Area>"),
+            [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
     separator("mnupopSpep3");
     mnuExportTreeBranchToFile = add("mnuExportTreeBranchToFile", QStringLiteral("Export Branch to File ..."),
                                     [this] { ExportTreeBranchToFile(); });
@@ -178,6 +194,12 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
 
     FormCreate();
     connect(domAssist_Tree_ID, &QComboBox::currentIndexChanged, this, [this] { S_ShowErrors([this] { BuildRootLevel(); }); });
+}
+
+TERPHierarchySubjectAreaHooksKW& TfrmERPHierarchy::SubjectAreaHooks()
+{
+    static TERPHierarchySubjectAreaHooksKW hooks;
+    return hooks;
 }
 
 TfrmERPHierarchy::~TfrmERPHierarchy()
@@ -415,8 +437,51 @@ void TfrmERPHierarchy::PreparePopup()
     } else if (dynamic_cast<const TV_DD_TreeNode_View*>(obj)) {
         mnuShowViewInfo->setVisible(true);
     }
+    PrepareSubjectAreaItems(obj);
     // The tree's own items (after the last separator of ours) stay as the tree set them.
     TdmFrmTalvexActions::CleanMenuSeparators(*mnuPopERPHierarchy);
+}
+
+void TfrmERPHierarchy::PrepareSubjectAreaItems(const TEntityObjKW* AObj)
+{
+    if (!AObj || !SubjectAreaHooks().SubjectAreaDesc)
+        return;
+    const std::optional<QString> area = SubjectAreaHooks().SubjectAreaDesc();
+    if (!area)
+        return;
+    const QString desc = area->isEmpty() ? QStringLiteral("?") : *area;
+    const int selected = int(DDTree->selectedItems().size());
+    if (selected >= 2) {
+        mnuAddAllMultiSelectedNodesToSubjectArea->setText(
+            QStringLiteral("Add the %1 selected Elements to Subject Area '%2'").arg(QString::number(selected), desc));
+        mnuAddAllMultiSelectedNodesToSubjectArea->setVisible(true);
+        return;
+    }
+    const QString nodeText = DDTree->currentItem() ? DDTree->currentItem()->text(0) : QString();
+    if (const auto* n = dynamic_cast<const TV_DD_TreeNode*>(AObj)) {
+        mnuAddAllTablesAndViewsToSubjectArea->setText(
+            QStringLiteral("Add all Tables and Views of '%1' to Subject Area '%2'").arg(nodeText, desc));
+        mnuAddAllTablesToSubjectArea->setText(QStringLiteral("Add all Tables of '%1' to Subject Area '%2'").arg(nodeText, desc));
+        mnuAddAllViewsToSubjectArea->setText(QStringLiteral("Add all Views of '%1' to Subject Area '%2'").arg(nodeText, desc));
+        const bool children = IsYes(n->HAS_CHILDNODES_Obj());
+        const bool tables = children || IsYes(n->HAS_TREENODE_TABLES_Obj());
+        const bool views = children || IsYes(n->HAS_TREENODE_VIEWS_Obj());
+        mnuAddAllTablesToSubjectArea->setVisible(tables);
+        mnuAddAllViewsToSubjectArea->setVisible(views);
+        mnuAddAllTablesAndViewsToSubjectArea->setVisible(tables && views);
+    } else if (dynamic_cast<const TV_DD_TreeNode_Table*>(AObj)) {
+        mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add Table to Subject Area '%1'").arg(desc));
+        mnuAddTableOrViewToSubjectArea->setVisible(true);
+    } else if (dynamic_cast<const TV_DD_TreeNode_View*>(AObj)) {
+        mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add View to Subject Area '%1'").arg(desc));
+        mnuAddTableOrViewToSubjectArea->setVisible(true);
+    }
+}
+
+void TfrmERPHierarchy::AddToSubjectArea(THierarchyAddModeKW AMode)
+{
+    if (DDTree->SelectedDBNode() && SubjectAreaHooks().AddFromDDTree)
+        SubjectAreaHooks().AddFromDDTree(*DDTree, AMode);
 }
 
 void TfrmERPHierarchy::ExportTreeBranchToFile()

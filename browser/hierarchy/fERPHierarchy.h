@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -22,6 +23,18 @@ class QMenu;
 class TDBTreeKW;
 class TDBTreeNodeKW;
 class TEntityObjKW;
+
+// What the "Add" items hand to the subject-area window: everything below the selection, or only tables or views.
+enum class THierarchyAddModeKW { addAll, addOnlyTables, addOnlyViews };
+
+// How the hierarchy reaches an open Subject Areas window; installed by whoever builds that window.
+struct TERPHierarchySubjectAreaHooksKW
+{
+    // The open window's subject area ("?" when none is selected); nothing while no such window is open.
+    std::function<std::optional<QString>()> SubjectAreaDesc;
+    // Adds the tree's selected nodes (tables, views, or everything below hierarchy nodes).
+    std::function<void(TDBTreeKW& ADDTree, THierarchyAddModeKW AMode)> AddFromDDTree;
+};
 
 // One row of DD_TREE with its description in the current language.
 struct TERPHierarchyTreeKW
@@ -42,6 +55,8 @@ public:
     QSize sizeHint() const override { return {480, 560}; }
     bool CanRunBrowserCommand(TBrowserCommandKW ACommand) const override;
     bool RunBrowserCommand(TBrowserCommandKW ACommand) override;
+
+    static TERPHierarchySubjectAreaHooksKW& SubjectAreaHooks();
 
     // ATreeID -1: the first tree. A table or view in no node of the tree leaves the root level showing.
     void SelectTableName(int ATreeID, const QString& ATable_Name);
@@ -82,6 +97,11 @@ public:
     QAction* mnuShowTableInfo;
     QAction* mnuShowTableRelationships;
     QAction* mnuShowViewInfo;
+    QAction* mnuAddTableOrViewToSubjectArea;
+    QAction* mnuAddAllTablesAndViewsToSubjectArea;
+    QAction* mnuAddAllTablesToSubjectArea;
+    QAction* mnuAddAllViewsToSubjectArea;
+    QAction* mnuAddAllMultiSelectedNodesToSubjectArea;
     QAction* mnuExportTreeBranchToFile;
     QAction* mnuExportTreeBranchToPFXML;
 
@@ -96,6 +116,8 @@ private:
     void SelectPath(int ATreeID, TEntityObjKW& AExample);
     void ExportBranch(bool AXml);
     void SearchWindowDestroyed(const QObject* AWindow);
+    void AddToSubjectArea(THierarchyAddModeKW AMode);
+    void PrepareSubjectAreaItems(const TEntityObjKW* AObj);
     // The tree node or row of the selected tree node, or null.
     TEntityObjKW* SelectedObj() const;
 

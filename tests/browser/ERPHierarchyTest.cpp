@@ -269,6 +269,46 @@ TEST_F(HierarchyDb, PopupShowsTheItemsOfTheSelectedKind)
     EXPECT_EQ(shown, QStringList{QStringLiteral("MARA|")});
 }
 
+TEST_F(HierarchyDb, SubjectAreaItemsShowOnlyWhileASubjectAreaWindowIsOpen)
+{
+    TfrmERPHierarchy w;
+    TDBTreeNodeKW* mm = OpenMM(w);
+    w.Tree()->setCurrentItem(mm);
+    w.PreparePopup();
+    EXPECT_FALSE(w.mnuAddAllTablesToSubjectArea->isVisible()) << "no subject-area window";
+
+    std::optional<QString> open = QStringLiteral("Materials");
+    QList<THierarchyAddModeKW> added;
+    TERPHierarchySubjectAreaHooksKW& hooks = TfrmERPHierarchy::SubjectAreaHooks();
+    hooks.SubjectAreaDesc = [&] { return open; };
+    hooks.AddFromDDTree = [&](TDBTreeKW&, THierarchyAddModeKW m) { added << m; };
+    w.PreparePopup();
+    EXPECT_TRUE(w.mnuAddAllTablesAndViewsToSubjectArea->isVisible());
+    EXPECT_EQ(w.mnuAddAllTablesToSubjectArea->text(),
+              QStringLiteral("Add all Tables of '") + MMText + QStringLiteral("' to Subject Area 'Materials'"));
+    w.mnuAddAllViewsToSubjectArea->trigger();
+    // Plant Maintenance has tables only: no views item, no combined item.
+    w.Tree()->setCurrentItem(Child(Root(*w.Tree(), QStringLiteral("Logistics")), QStringLiteral("Plant Maintenance")));
+    w.PreparePopup();
+    EXPECT_TRUE(w.mnuAddAllTablesToSubjectArea->isVisible());
+    EXPECT_FALSE(w.mnuAddAllViewsToSubjectArea->isVisible());
+    EXPECT_FALSE(w.mnuAddAllTablesAndViewsToSubjectArea->isVisible());
+    // A table, with no subject area chosen in the window.
+    open = QString();
+    w.Tree()->setCurrentItem(Child(mm, QStringLiteral("MARA")));
+    w.PreparePopup();
+    EXPECT_EQ(w.mnuAddTableOrViewToSubjectArea->text(), QStringLiteral("Add Table to Subject Area '?'"));
+    w.mnuAddTableOrViewToSubjectArea->trigger();
+    // Two selected nodes: only the multi-selection item.
+    Child(mm, QStringLiteral("MARC"))->setSelected(true);
+    Child(mm, QStringLiteral("MARA"))->setSelected(true);
+    w.PreparePopup();
+    EXPECT_FALSE(w.mnuAddTableOrViewToSubjectArea->isVisible());
+    EXPECT_EQ(w.mnuAddAllMultiSelectedNodesToSubjectArea->text(), QStringLiteral("Add the 2 selected Elements to Subject Area '?'"));
+    hooks = {};
+    EXPECT_EQ(added, (QList<THierarchyAddModeKW>{THierarchyAddModeKW::addOnlyViews, THierarchyAddModeKW::addAll}));
+}
+
 TEST_F(HierarchyDb, BranchExportWritesTheTextAndTheXmlFile)
 {
     TfrmERPHierarchy w;
