@@ -118,7 +118,8 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
     DDTree->Images = HierarchyImages();
     if (dmFrmTalvex)
         DDTree->SetMetaSource(&dmFrmTalvex->msTalvex());
-    DDTree->OnExpandNode = [this](TDBTreeNodeKW* n) { ExpandNode(n); };
+    // Expanding runs inside the view's signal: a database error is shown there, never thrown through Qt.
+    DDTree->OnExpandNode = [this](TDBTreeNodeKW* n) { S_ShowErrors([&] { ExpandNode(n); }); };
     DDTree->OnGetText = [this](TDBTreeNodeKW* n, QString& t) { GetText(n, t); };
     DDTree->OnGetImageIndex = [](TDBTreeNodeKW* n) { return ImageIndexForEntity(n->EntityObj()); };
     DDTree->OnChangedEntityType = [this](TEntityObjKW*) {

@@ -177,6 +177,18 @@ TEST_F(HierarchyDb, ChildrenAreReadWhenANodeIsExpandedNodesFirstThenTablesThenVi
     EXPECT_EQ(mm->childCount(), 5);
 }
 
+TEST_F(HierarchyDb, ADatabaseErrorWhileExpandingIsShownNotThrownThroughTheView)
+{
+    TfrmERPHierarchy w;
+    TDBTreeNodeKW* logistics = Root(*w.Tree(), QStringLiteral("Logistics"));
+    logistics->setExpanded(true);
+    Sql(QStringLiteral("DROP VIEW V_DD_TREENODE_TABLE"));
+    ScriptedMessageBoxes boxes{mrOk};
+    Child(logistics, QStringLiteral("Materials Management"))->setExpanded(true);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+}
+
 TEST_F(HierarchyDb, SelectingFromOutsideOpensThePathToTheFirstMatchingRow)
 {
     TfrmERPHierarchy w;
