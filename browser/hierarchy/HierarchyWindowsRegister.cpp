@@ -11,8 +11,9 @@ void RegisterHierarchyWindows(TdmFrmTalvexActions& AActions)
 {
     AActions.RegisterFormClass(QStringLiteral("TfrmERPHierarchy"),
                                {[] { return std::make_unique<TfrmERPHierarchy>(); }, TFormKindKW::fkMDIChild, false});
-    AActions.RegisterFormClass(QStringLiteral("TfrmTablePropExport"),
-                               {[] { return std::make_unique<TfrmTablePropExport>(); }, TFormKindKW::fkMDIChild, false});
+    AActions.RegisterFormClass(
+        QStringLiteral("TfrmTablePropExport"),
+        {[] { return std::make_unique<TfrmTablePropExport>(); }, TFormKindKW::fkMDIChild, false});
 
     AActions.Hooks.SelectInERPHierarchy = [](QWidget* AWindow, int ATreeID, const QString& AViewTypeCode,
                                              const QString& AName) {

@@ -7,18 +7,18 @@
 #include "fERPHierarchySearch.h"
 #include "kwADx.h"
 #include "kwDBObjSQLHelperRoutines.h"
-#include "tree/kwDBTree.h"
 #include "kwDialogUtils.h"
 #include "kwLook.h"
 #include "kwStdCtrFolder.h"
 #include "overview/fSelectLists.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "tree/kwDBTree.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -153,37 +153,40 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
         a->setObjectName(QString::fromLatin1(AName));
         mnuPopERPHierarchy->insertAction(first, a);
     };
-    mnuSearchHierarchy = add("mnuSearchHierarchy", QStringLiteral("Search in Hierarchy"), [this] { OpenSearch(false); });
+    mnuSearchHierarchy =
+        add("mnuSearchHierarchy", QStringLiteral("Search in Hierarchy"), [this] { OpenSearch(false); });
     mnuSearchHierarchy->setIcon(S_ThemeIcon(QStringLiteral("edit-find")));
     mnuSearchHierarchyBranch =
         add("mnuSearchHierarchyBranch", QStringLiteral("Search in Hierarchy Branch"), [this] { OpenSearch(true); });
     separator("mnuSeparator0");
     mnuShowTableInfo = add("mnuShowTableInfo", QStringLiteral("Show Table Info"), [this] { ShowTableInfo(); });
-    mnuShowTableRelationships =
-        add("mnuShowTableRelationships", QStringLiteral("Show Table Relationships"), [this] { ShowTableRelationships(); });
+    mnuShowTableRelationships = add("mnuShowTableRelationships", QStringLiteral("Show Table Relationships"),
+                                    [this] { ShowTableRelationships(); });
     mnuShowViewInfo = add("mnuShowViewInfo", QStringLiteral("Show View Info"), [this] { ShowViewInfo(); });
     separator("mnuSeparator1");
-    mnuAddTableOrViewToSubjectArea = add("mnuAddTableOrViewToSubjectArea", QStringLiteral("Add <table_view> to Subject Area <Subject Area>"),
-                                         [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
+    mnuAddTableOrViewToSubjectArea =
+        add("mnuAddTableOrViewToSubjectArea", QStringLiteral("Add <table_view> to Subject Area <Subject Area>"),
+            [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
     mnuAddAllTablesAndViewsToSubjectArea =
         add("mnuAddAllTablesAndViewsToSubjectArea",
             QStringLiteral("Add all Tables and Views of <node> to Subject Area <Subject Area>"),
             [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
-    mnuAddAllTablesToSubjectArea = add("mnuAddAllTablesToSubjectArea",
-                                       QStringLiteral("Add all Tables of <node> to Subject Area <Subject Area>"),
-                                       [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyTables); });
-    mnuAddAllViewsToSubjectArea = add("mnuAddAllViewsToSubjectArea",
-                                      QStringLiteral("Add all Views of <node> to Subject Area <Subject Area>"),
-                                      [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyViews); });
+    mnuAddAllTablesToSubjectArea =
+        add("mnuAddAllTablesToSubjectArea", QStringLiteral("Add all Tables of <node> to Subject Area <Subject Area>"),
+            [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyTables); });
+    mnuAddAllViewsToSubjectArea =
+        add("mnuAddAllViewsToSubjectArea", QStringLiteral("Add all Views of <node> to Subject Area <Subject Area>"),
+            [this] { AddToSubjectArea(THierarchyAddModeKW::addOnlyViews); });
     mnuAddAllMultiSelectedNodesToSubjectArea =
-        add("mnuAddAllMultiSelectedNodesToSubjectArea", QStringLiteral("Add <No> selected Elements to Subject Area <Subject Area>"),
+        add("mnuAddAllMultiSelectedNodesToSubjectArea",
+            QStringLiteral("Add <No> selected Elements to Subject Area <Subject Area>"),
             [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
     separator("mnupopSpep3");
     mnuExportTreeBranchToFile = add("mnuExportTreeBranchToFile", QStringLiteral("Export Branch to File ..."),
                                     [this] { ExportTreeBranchToFile(); });
-    mnuExportTreeBranchToPFXML = add("mnuExportTreeBranchToPFXML",
-                                     QStringLiteral("Export Branch to Zerix PF specific XML ..."),
-                                     [this] { ExportTreeBranchToPFXML(); });
+    mnuExportTreeBranchToPFXML =
+        add("mnuExportTreeBranchToPFXML", QStringLiteral("Export Branch to Zerix PF specific XML ..."),
+            [this] { ExportTreeBranchToPFXML(); });
     separator("mnuSeparatorTree");
     connect(mnuPopERPHierarchy, &QMenu::aboutToShow, this, [this] { PreparePopup(); });
 
@@ -194,7 +197,8 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
     v->addWidget(DDTree, 1);
 
     FormCreate();
-    connect(domAssist_Tree_ID, &QComboBox::currentIndexChanged, this, [this] { S_ShowErrors([this] { BuildRootLevel(); }); });
+    connect(domAssist_Tree_ID, &QComboBox::currentIndexChanged, this,
+            [this] { S_ShowErrors([this] { BuildRootLevel(); }); });
 }
 
 TERPHierarchySubjectAreaHooksKW& TfrmERPHierarchy::SubjectAreaHooks()
@@ -382,19 +386,29 @@ bool TfrmERPHierarchy::CanRunBrowserCommand(TBrowserCommandKW ACommand) const
 {
     switch (ACommand) {
     case TBrowserCommandKW::bcTableDetails:
-    case TBrowserCommandKW::bcTableRelationships: return IsTableSelected();
-    case TBrowserCommandKW::bcViewDetails: return IsViewSelected();
-    default: return false;
+    case TBrowserCommandKW::bcTableRelationships:
+        return IsTableSelected();
+    case TBrowserCommandKW::bcViewDetails:
+        return IsViewSelected();
+    default:
+        return false;
     }
 }
 
 bool TfrmERPHierarchy::RunBrowserCommand(TBrowserCommandKW ACommand)
 {
     switch (ACommand) {
-    case TBrowserCommandKW::bcTableDetails: ShowTableInfo(); return true;
-    case TBrowserCommandKW::bcTableRelationships: ShowTableRelationships(); return true;
-    case TBrowserCommandKW::bcViewDetails: ShowViewInfo(); return true;
-    default: return false;
+    case TBrowserCommandKW::bcTableDetails:
+        ShowTableInfo();
+        return true;
+    case TBrowserCommandKW::bcTableRelationships:
+        ShowTableRelationships();
+        return true;
+    case TBrowserCommandKW::bcViewDetails:
+        ShowViewInfo();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -427,7 +441,8 @@ void TfrmERPHierarchy::PreparePopup()
         mnuExportTreeBranchToFile->setText(QStringLiteral("Export Branch ") + desc + QStringLiteral(" to File ..."));
         mnuExportTreeBranchToFile->setVisible(true);
         if (TalvexRepoSetting && TalvexRepoSetting->ERPType == TERPType::ERPTypeSAP) {
-            mnuExportTreeBranchToPFXML->setText(QStringLiteral("Export Branch ") + desc + QStringLiteral(" to PF XML ..."));
+            mnuExportTreeBranchToPFXML->setText(QStringLiteral("Export Branch ") + desc +
+                                                QStringLiteral(" to PF XML ..."));
             mnuExportTreeBranchToPFXML->setVisible(true);
         }
         mnuSearchHierarchyBranch->setText(QStringLiteral("Search in Branch ") + desc);
@@ -462,8 +477,10 @@ void TfrmERPHierarchy::PrepareSubjectAreaItems(const TEntityObjKW* AObj)
     if (const auto* n = dynamic_cast<const TV_DD_TreeNode*>(AObj)) {
         mnuAddAllTablesAndViewsToSubjectArea->setText(
             QStringLiteral("Add all Tables and Views of '%1' to Subject Area '%2'").arg(nodeText, desc));
-        mnuAddAllTablesToSubjectArea->setText(QStringLiteral("Add all Tables of '%1' to Subject Area '%2'").arg(nodeText, desc));
-        mnuAddAllViewsToSubjectArea->setText(QStringLiteral("Add all Views of '%1' to Subject Area '%2'").arg(nodeText, desc));
+        mnuAddAllTablesToSubjectArea->setText(
+            QStringLiteral("Add all Tables of '%1' to Subject Area '%2'").arg(nodeText, desc));
+        mnuAddAllViewsToSubjectArea->setText(
+            QStringLiteral("Add all Views of '%1' to Subject Area '%2'").arg(nodeText, desc));
         const bool children = IsYes(n->HAS_CHILDNODES_Obj());
         const bool tables = children || IsYes(n->HAS_TREENODE_TABLES_Obj());
         const bool views = children || IsYes(n->HAS_TREENODE_VIEWS_Obj());
@@ -502,7 +519,8 @@ void TfrmERPHierarchy::ExportBranch(bool AXml)
         return;
     QString last;
     if (TalvexProgSetting)
-        last = AXml ? TalvexProgSetting->LastTreeNodeExporterPFXMLName : TalvexProgSetting->LastTreeNodeExporterFlatFileName;
+        last = AXml ? TalvexProgSetting->LastTreeNodeExporterPFXMLName
+                    : TalvexProgSetting->LastTreeNodeExporterFlatFileName;
     TFileDialogRequestKW req;
     req.Kind = TFileDialogKindKW::fdkSave;
     req.DefaultExt = AXml ? QStringLiteral("xml") : QStringLiteral("txt");

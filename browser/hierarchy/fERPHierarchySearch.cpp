@@ -4,11 +4,11 @@
 #include "dmTalvex.h"
 #include "fERPHierarchy.h"
 #include "kwDBObjSQLHelperRoutines.h"
-#include "tree/kwDBTree.h"
 #include "kwDialogUtils.h"
 #include "kwLook.h"
 #include "kwQryCtr.h"
 #include "overview/fSelectLists.h"
+#include "tree/kwDBTree.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,9 +34,12 @@ namespace {
 const char* EntityOf(TERPHierarchySearchPageKW APage)
 {
     switch (APage) {
-    case TERPHierarchySearchPageKW::Table: return "V_DD_TREENODE_TABLE";
-    case TERPHierarchySearchPageKW::View: return "V_DD_TREENODE_VIEW";
-    case TERPHierarchySearchPageKW::Node: break;
+    case TERPHierarchySearchPageKW::Table:
+        return "V_DD_TREENODE_TABLE";
+    case TERPHierarchySearchPageKW::View:
+        return "V_DD_TREENODE_VIEW";
+    case TERPHierarchySearchPageKW::Node:
+        break;
     }
     return "V_DD_TREENODE";
 }
@@ -57,10 +60,9 @@ TfrmERPHierachySearch::TfrmERPHierachySearch(QWidget* AParent) : QWidget(AParent
     setWindowTitle(QStringLiteral("Search in ERP Hierarchy"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const std::pair<TQBEDataSetKW*, TDataSourceKW*> sets[] = {
-        {&qbeSearchTreeNodeTable, &ds_qbeSearchTreeNodeTable},
-        {&qbeSearchTreeNodeView, &ds_qbeSearchTreeNodeView},
-        {&qbeSearchTreeNodeItem, &ds_qbeSearchTreeNodeItem}};
+    const std::pair<TQBEDataSetKW*, TDataSourceKW*> sets[] = {{&qbeSearchTreeNodeTable, &ds_qbeSearchTreeNodeTable},
+                                                              {&qbeSearchTreeNodeView, &ds_qbeSearchTreeNodeView},
+                                                              {&qbeSearchTreeNodeItem, &ds_qbeSearchTreeNodeItem}};
     for (int i = 0; i < 3; ++i) {
         TQBEDataSetKW& qbe = *sets[i].first;
         const QString entity = QString::fromLatin1(EntityOf(TERPHierarchySearchPageKW(i)));
@@ -190,25 +192,25 @@ QWidget* TfrmERPHierachySearch::CriteriaPage(TERPHierarchySearchPageKW APage,
                                              const QList<std::pair<QString, TSQLCompOperator>>& AFields,
                                              QLabel*& ABranchLabel)
 {
-    static const QHash<QString, QString> captions{{QStringLiteral("DD_TABLENAME"), QStringLiteral("Table Name")},
-                                                  {QStringLiteral("SHORT_DESC"), QStringLiteral("Short Description")},
-                                                  {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("View Type")},
-                                                  {QStringLiteral("DD_VIEWNAME"), QStringLiteral("View Name")},
-                                                  {QStringLiteral("DD_TREENODECLASS_ID"),
-                                                   QStringLiteral("Treenode Class ID")}};
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("DD_TABLENAME"), QStringLiteral("Table Name")},
+        {QStringLiteral("SHORT_DESC"), QStringLiteral("Short Description")},
+        {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("View Type")},
+        {QStringLiteral("DD_VIEWNAME"), QStringLiteral("View Name")},
+        {QStringLiteral("DD_TREENODECLASS_ID"), QStringLiteral("Treenode Class ID")}};
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     ABranchLabel = new QLabel(page);
     ABranchLabel->setObjectName(APage == TERPHierarchySearchPageKW::Table  ? QStringLiteral("lblInNodeBranchTable")
                                 : APage == TERPHierarchySearchPageKW::View ? QStringLiteral("lblInNodeBranchView")
-                                                                            : QStringLiteral("lblInNodeBranchNode"));
+                                                                           : QStringLiteral("lblInNodeBranchNode"));
     QFont bold = ABranchLabel->font();
     bold.setBold(true);
     ABranchLabel->setFont(bold);
     form->addRow(ABranchLabel);
     TDataSourceKW& source = APage == TERPHierarchySearchPageKW::Table  ? ds_qbeSearchTreeNodeTable
                             : APage == TERPHierarchySearchPageKW::View ? ds_qbeSearchTreeNodeView
-                                                                        : ds_qbeSearchTreeNodeItem;
+                                                                       : ds_qbeSearchTreeNodeItem;
     for (const auto& [name, op] : AFields) {
         auto* field = new TQBEDBFieldKW(page);
         field->setObjectName(QStringLiteral("qbe") + name);
@@ -224,9 +226,12 @@ QWidget* TfrmERPHierachySearch::CriteriaPage(TERPHierarchySearchPageKW APage,
 TQBEDataSetKW& TfrmERPHierachySearch::Criteria(TERPHierarchySearchPageKW APage)
 {
     switch (APage) {
-    case TERPHierarchySearchPageKW::Table: return qbeSearchTreeNodeTable;
-    case TERPHierarchySearchPageKW::View: return qbeSearchTreeNodeView;
-    case TERPHierarchySearchPageKW::Node: break;
+    case TERPHierarchySearchPageKW::Table:
+        return qbeSearchTreeNodeTable;
+    case TERPHierarchySearchPageKW::View:
+        return qbeSearchTreeNodeView;
+    case TERPHierarchySearchPageKW::Node:
+        break;
     }
     return qbeSearchTreeNodeItem;
 }
@@ -363,9 +368,15 @@ void TfrmERPHierachySearch::Search()
     for (query.First(); query.Active() && !query.Eof() && FIsSearching; query.Next()) {
         std::unique_ptr<TEntityObjKW> hit;
         switch (page) {
-        case TERPHierarchySearchPageKW::Table: hit = std::make_unique<TV_DD_TreeNode_Table>(); break;
-        case TERPHierarchySearchPageKW::View: hit = std::make_unique<TV_DD_TreeNode_View>(); break;
-        case TERPHierarchySearchPageKW::Node: hit = std::make_unique<TV_DD_TreeNode>(); break;
+        case TERPHierarchySearchPageKW::Table:
+            hit = std::make_unique<TV_DD_TreeNode_Table>();
+            break;
+        case TERPHierarchySearchPageKW::View:
+            hit = std::make_unique<TV_DD_TreeNode_View>();
+            break;
+        case TERPHierarchySearchPageKW::Node:
+            hit = std::make_unique<TV_DD_TreeNode>();
+            break;
         }
         hit->ReadFromDataSet(query);
         AddHit(*hit);

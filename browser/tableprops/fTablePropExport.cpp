@@ -26,12 +26,19 @@ TfrmTablePropExport::TLoadModelKW& TfrmTablePropExport::LoadModel()
 
 const QStringList& TfrmTablePropExport::PropertyNames()
 {
-    static const QStringList names{
-        QStringLiteral("Pos"),          QStringLiteral("Field Name"),   QStringLiteral("Field Lbl"),
-        QStringLiteral("Field Desc"),   QStringLiteral("PKey"),         QStringLiteral("Req"),
-        QStringLiteral("Len"),          QStringLiteral("Dec"),          QStringLiteral("Datatype ERP"),
-        QStringLiteral("Datatype DB"),  QStringLiteral("Domain Name"),  QStringLiteral("Domain Lbl"),
-        QStringLiteral("Domain phys Type")};
+    static const QStringList names{QStringLiteral("Pos"),
+                                   QStringLiteral("Field Name"),
+                                   QStringLiteral("Field Lbl"),
+                                   QStringLiteral("Field Desc"),
+                                   QStringLiteral("PKey"),
+                                   QStringLiteral("Req"),
+                                   QStringLiteral("Len"),
+                                   QStringLiteral("Dec"),
+                                   QStringLiteral("Datatype ERP"),
+                                   QStringLiteral("Datatype DB"),
+                                   QStringLiteral("Domain Name"),
+                                   QStringLiteral("Domain Lbl"),
+                                   QStringLiteral("Domain phys Type")};
     return names;
 }
 
@@ -152,19 +159,31 @@ QString PropertyValue(const TEntityGenERP& AEntity, int AField, TTablePropKW APr
     const TAttributeLinkGenERP* link = AEntity.GetAttributeLinks(AField);
     const TDomainGenERP* dom = link->Domain();
     switch (AProp) {
-    case TTablePropKW::Pos: return QString::number(AField);
-    case TTablePropKW::FieldName: return link->Name();
-    case TTablePropKW::FieldLbl: return link->Lbl();
-    case TTablePropKW::FieldDesc: return link->Long_Desc;
-    case TTablePropKW::PKey: return link->PKey() ? QStringLiteral("X") : QString();
-    case TTablePropKW::Req: return link->Required() ? QStringLiteral("X") : QString();
-    case TTablePropKW::Len: return dom ? QString::number(dom->Len()) : QString();
-    case TTablePropKW::Dec: return dom ? QString::number(dom->Dec()) : QString();
-    case TTablePropKW::DatatypeERP: return dom ? dom->DD_DataType_ERP : QString();
+    case TTablePropKW::Pos:
+        return QString::number(AField);
+    case TTablePropKW::FieldName:
+        return link->Name();
+    case TTablePropKW::FieldLbl:
+        return link->Lbl();
+    case TTablePropKW::FieldDesc:
+        return link->Long_Desc;
+    case TTablePropKW::PKey:
+        return link->PKey() ? QStringLiteral("X") : QString();
+    case TTablePropKW::Req:
+        return link->Required() ? QStringLiteral("X") : QString();
+    case TTablePropKW::Len:
+        return dom ? QString::number(dom->Len()) : QString();
+    case TTablePropKW::Dec:
+        return dom ? QString::number(dom->Dec()) : QString();
+    case TTablePropKW::DatatypeERP:
+        return dom ? dom->DD_DataType_ERP : QString();
     case TTablePropKW::DatatypeDB:
-    case TTablePropKW::DomainPhysType: return dom ? dom->DD_DataType_SourceDB : QString();
-    case TTablePropKW::DomainName: return dom ? dom->Name() : QString();
-    case TTablePropKW::DomainLbl: return dom ? dom->Lbl() : QString();
+    case TTablePropKW::DomainPhysType:
+        return dom ? dom->DD_DataType_SourceDB : QString();
+    case TTablePropKW::DomainName:
+        return dom ? dom->Name() : QString();
+    case TTablePropKW::DomainLbl:
+        return dom ? dom->Lbl() : QString();
     }
     return {};
 }

@@ -59,7 +59,8 @@ protected:
                  "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, 1, 10), "
                  "(1, 1, 20), (1, 10, 11), (1, 20, 21), (1, 20, 22), (1, 21, 23)",
                  "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 11, 'BKPF'), "
-                 "(1, 11, 'SKA1'), (1, 21, 'MARC'), (1, 21, 'MARA'), (1, 21, 'MAKT'), (1, 22, 'MARC'), (1, 22, 'T001W')",
+                 "(1, 11, 'SKA1'), (1, 21, 'MARC'), (1, 21, 'MARA'), (1, 21, 'MAKT'), (1, 22, 'MARC'), (1, 22, "
+                 "'T001W')",
                  "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES "
                  "(1, 21, 'DB', 'V_MARC_PLANT')",
              })
@@ -141,7 +142,7 @@ TEST_F(HierarchyDb, OneTreeShowsItsNameAndTheRootLevelBelowTheRootNode)
     EXPECT_EQ(w.lblSingleTree->text(), QStringLiteral("SAP Application Hierarchy"));
     EXPECT_EQ(w.ChosenTreeID(), 1);
     EXPECT_EQ(RootTexts(*w.Tree()), (QStringList{QStringLiteral("Financial Accounting (Application Component)"),
-                                                  QStringLiteral("Logistics (Application Component)")}));
+                                                 QStringLiteral("Logistics (Application Component)")}));
     EXPECT_EQ(w.Tree()->topLevelItem(0)->childCount(), 0);
     EXPECT_TRUE(static_cast<TDBTreeNodeKW*>(w.Tree()->topLevelItem(0))->HasChildren());
 }
@@ -152,16 +153,17 @@ TEST_F(HierarchyDb, ChildrenAreReadWhenANodeIsExpandedNodesFirstThenTablesThenVi
     TDBTreeNodeKW* logistics = Root(*w.Tree(), QStringLiteral("Logistics"));
     ASSERT_NE(logistics, nullptr);
     // Rows added after the window opened still show: nothing below the root level was read yet.
-    Sql(QStringLiteral("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 21, 'T134')"));
+    Sql(QStringLiteral(
+        "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 21, 'T134')"));
     EXPECT_EQ(logistics->childCount(), 0);
     TDBTreeNodeKW* mm = OpenMM(w);
     EXPECT_EQ(Texts(logistics), (QStringList{MMText, QStringLiteral("Plant Maintenance (Application Component)")}));
-    EXPECT_EQ(Texts(mm), (QStringList{QStringLiteral("MM01 (Transaction)"), QStringLiteral("MAKT / Material Descriptions"),
-                                      QStringLiteral("MARA / General Material Data"),
-                                      QStringLiteral("MARC / Plant Data for Material"),
-                                      QStringLiteral("T134 / Material Types"),
-                                      QStringLiteral("V_MARC_PLANT / Materials per plant [") +
-                                          TDD_ViewType_Enum::TypeToDescText(TDD_ViewType::dd_viewtype_DBView) + u']'}));
+    EXPECT_EQ(Texts(mm),
+              (QStringList{QStringLiteral("MM01 (Transaction)"), QStringLiteral("MAKT / Material Descriptions"),
+                           QStringLiteral("MARA / General Material Data"),
+                           QStringLiteral("MARC / Plant Data for Material"), QStringLiteral("T134 / Material Types"),
+                           QStringLiteral("V_MARC_PLANT / Materials per plant [") +
+                               TDD_ViewType_Enum::TypeToDescText(TDD_ViewType::dd_viewtype_DBView) + u']'}));
     // A node without children, tables or views offers no expand button; tables and views never do.
     EXPECT_FALSE(Child(mm, QStringLiteral("MM01"))->HasChildren());
     EXPECT_FALSE(Child(mm, QStringLiteral("MARA"))->HasChildren());
@@ -203,7 +205,8 @@ TEST_F(HierarchyDb, SelectingFromOutsideOpensThePathToTheFirstMatchingRow)
     // MARC is under two nodes: the path goes to one of them and selects MARC there.
     w.SelectTableName(1, QStringLiteral("MARC"));
     EXPECT_EQ(Current(w), QStringLiteral("MARC / Plant Data for Material"));
-    EXPECT_EQ(w.Tree()->currentItem()->parent()->parent()->text(0), QStringLiteral("Logistics (Application Component)"));
+    EXPECT_EQ(w.Tree()->currentItem()->parent()->parent()->text(0),
+              QStringLiteral("Logistics (Application Component)"));
 
     w.SelectViewName(-1, QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT"));
     EXPECT_TRUE(Current(w).startsWith(QStringLiteral("V_MARC_PLANT / Materials per plant")));
@@ -316,7 +319,8 @@ TEST_F(HierarchyDb, SubjectAreaItemsShowOnlyWhileASubjectAreaWindowIsOpen)
     Child(mm, QStringLiteral("MARA"))->setSelected(true);
     w.PreparePopup();
     EXPECT_FALSE(w.mnuAddTableOrViewToSubjectArea->isVisible());
-    EXPECT_EQ(w.mnuAddAllMultiSelectedNodesToSubjectArea->text(), QStringLiteral("Add the 2 selected Elements to Subject Area '?'"));
+    EXPECT_EQ(w.mnuAddAllMultiSelectedNodesToSubjectArea->text(),
+              QStringLiteral("Add the 2 selected Elements to Subject Area '?'"));
     hooks = {};
     EXPECT_EQ(added, (QList<THierarchyAddModeKW>{THierarchyAddModeKW::addOnlyViews, THierarchyAddModeKW::addAll}));
 }
@@ -477,7 +481,8 @@ TEST_F(HierarchyDb, SortingTogglesTheColumnOrderAndResetsTheOther)
     EXPECT_TRUE(column(1).first().startsWith(QStringLiteral(" | Financial Accounting")));
     // The items still open their own records.
     s->OpenResult(0);
-    EXPECT_EQ(w.Tree()->currentItem()->parent()->text(0), QStringLiteral("General Ledger Accounting (Application Component)"));
+    EXPECT_EQ(w.Tree()->currentItem()->parent()->text(0),
+              QStringLiteral("General Ledger Accounting (Application Component)"));
 }
 
 TEST_F(HierarchyDb, ActionModuleOpensOneWindowAndReTargetsIt)
@@ -499,7 +504,8 @@ TEST_F(HierarchyDb, ActionModuleOpensOneWindowAndReTargetsIt)
 TEST_F(HierarchyDb, FindTableInOfTableDetailsOpensTheHierarchyOnTheChosenTree)
 {
     AddSecondTree();
-    Sql(QStringLiteral("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (2, 5, 'MARC')"));
+    Sql(QStringLiteral(
+        "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (2, 5, 'MARC')"));
     RegisterHierarchyWindows(*actions);
     TfrmTableDetail details;
     details.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
@@ -531,7 +537,7 @@ TEST_F(HierarchyDb, WindowsLookRight)
     TfrmERPHierachySearch* s = w.OpenSearch(false);
     Criterion(*s, Page::Table, "DD_TABLENAME", QStringLiteral("MAR%"));
     s->Search();
-    s->resize(s->sizeHint()); // the offscreen screen is narrower than a desktop
+    s->resize(s->sizeHint());          // the offscreen screen is narrower than a desktop
     QCoreApplication::processEvents(); // the layout after the buttons of the finished search changed
     Screenshot(*s, QStringLiteral("browser-erp-hierarchy-search"));
     EXPECT_EQ(s->ResultCount(), 3);

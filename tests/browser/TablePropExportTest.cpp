@@ -28,10 +28,10 @@ TEST(TablePropExportValue, LineBreaksBecomeOneBarAndTheDelimiterASemicolon)
         char delimiter;
         const char* out;
     };
-    for (const Case& c : {Case{"first\r\nsecond", '\t', "first|second"}, Case{"first\r\n\r\nsecond", '\t', "first|second"},
-                          Case{"a\rb\nc", ',', "a|b|c"}, Case{"Plant, Branch", ',', "Plant; Branch"},
-                          Case{"Plant, Branch", '\t', "Plant, Branch"}, Case{"tab\there", '\t', "tab;here"},
-                          Case{"", ',', ""}})
+    for (const Case& c :
+         {Case{"first\r\nsecond", '\t', "first|second"}, Case{"first\r\n\r\nsecond", '\t', "first|second"},
+          Case{"a\rb\nc", ',', "a|b|c"}, Case{"Plant, Branch", ',', "Plant; Branch"},
+          Case{"Plant, Branch", '\t', "Plant, Branch"}, Case{"tab\there", '\t', "tab;here"}, Case{"", ',', ""}})
         EXPECT_EQ(TfrmTablePropExport::CleanValue(QString::fromUtf8(c.in), QLatin1Char(c.delimiter)),
                   QString::fromUtf8(c.out))
             << c.in;
@@ -48,14 +48,16 @@ protected:
                  "INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE, PHYSICAL_TABLENAME) VALUES ('T024', 'T', 'T024')",
                  "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T024', 'E', "
                  "'Purchasing Groups')",
-                 "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DD_DATATYPE_ERP, DATA_LENGTH, DATA_DECIMALS) VALUES "
+                 "INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DD_DATATYPE_ERP, DATA_LENGTH, DATA_DECIMALS) "
+                 "VALUES "
                  "('EKGRP', 'S', 'CHAR', 3, 0), ('TEXT18', 'S', 'CHAR', 18, 0), ('WRBTR', 'N', 'CURR', 13, 2)",
                  "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) VALUES "
                  "('T024', 'EKGRP', 1, 'Y', 'Y', 'EKGRP'), ('T024', 'EKNAM', 2, 'N', 'Y', 'TEXT18'), "
                  "('T024', 'LIMIT', 3, 'N', 'N', 'WRBTR')",
                  "INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC, "
                  "LOGICAL_UNIQUENAME, LONG_DESC) VALUES "
-                 "('T024', 'EKGRP', 'E', 'Purchasing Group', 'PurchasingGroup', 'Key of a buyer or a group of buyers'), "
+                 "('T024', 'EKGRP', 'E', 'Purchasing Group', 'PurchasingGroup', 'Key of a buyer or a group of "
+                 "buyers'), "
                  "('T024', 'EKNAM', 'E', 'Description', 'Description, purchasing group', "
                  "'Name of the group\r\n\r\nas printed'), "
                  "('T024', 'LIMIT', 'E', 'Value limit', 'ValueLimit', 'Upper limit\nper order')",
@@ -109,11 +111,11 @@ TEST_F(TablePropExport, CommaListShowsEveryPropertyCleanedAndTheSameDatabaseType
     EXPECT_EQ(lines[0], TfrmTablePropExport::PropertyNames().join(u','));
     const QStringList eknam = lines[2].split(u',');
     ASSERT_EQ(eknam.size(), 13) << lines[2].toStdString();
-    EXPECT_EQ(eknam.mid(0, 9), (QStringList{QStringLiteral("1"), QStringLiteral("EKNAM"),
-                                             QStringLiteral("Description; purchasing group"),
-                                             QStringLiteral("Name of the group|as printed"), QString(),
-                                             QStringLiteral("X"), QStringLiteral("18"), QStringLiteral("0"),
-                                             QStringLiteral("CHAR")}));
+    EXPECT_EQ(
+        eknam.mid(0, 9),
+        (QStringList{QStringLiteral("1"), QStringLiteral("EKNAM"), QStringLiteral("Description; purchasing group"),
+                     QStringLiteral("Name of the group|as printed"), QString(), QStringLiteral("X"),
+                     QStringLiteral("18"), QStringLiteral("0"), QStringLiteral("CHAR")}));
     EXPECT_EQ(eknam[10], QStringLiteral("TEXT18"));
     const QStringList limit = lines[3].split(u',');
     ASSERT_EQ(limit.size(), 13);
