@@ -1,5 +1,6 @@
 #include "fERPHierarchy.h"
 
+#include "TalvexObj.h"
 #include "TalvexTreeExport.h"
 #include "TalvexViewObj.h"
 #include "details/BrowseHooks.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,6 +139,10 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
             ShowViewInfo();
     });
 
+    DDTree->setDragDropMode(QAbstractItemView::DragOnly);
+    DDTree->setDragEnabled(false);
+    DDTree->viewport()->installEventFilter(this);
+
     // The window's items go in front of the tree's own "Expand Sub Tree".
     mnuPopERPHierarchy = DDTree->PopupMenu();
     QAction* first = mnuPopERPHierarchy->actions().value(0);
@@ -181,6 +187,31 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
         add("mnuAddAllMultiSelectedNodesToSubjectArea",
             QStringLiteral("Add <No> selected Elements to Subject Area <Subject Area>"),
             [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
+    separator("mnupopSep2a");
+    // The star and snowflake models around an SAP BW fact table, logical and physical, three levels each.
+    auto cube = [&](const char* AName, const QStringList& ALevels, int AFirstMode) {
+        auto* menu = new QMenu(mnuPopERPHierarchy);
+        menu->menuAction()->setObjectName(QString::fromLatin1(AName));
+        for (int i = 0; i < 3; ++i) {
+            QAction* a = menu->addAction(ALevels[i]);
+            a->setObjectName(QString::fromLatin1(AName) + QStringLiteral("_L") + QString::number(i + 1));
+            connect(a, &QAction::triggered, this,
+                    [this, mode = AFirstMode + i] { S_ShowErrors([&] { AddFactTables(mode); }); });
+        }
+        mnuPopERPHierarchy->insertMenu(first, menu);
+        return menu;
+    };
+    mnuPopAddObjectSAPBWLogiFactToSubjectArea =
+        cube("mnuPopAddObjectSAPBWLogiFactToSubjectArea",
+             {QStringLiteral("Star Schema Logical Model"), QStringLiteral("Snowflake Logical Model"),
+              QStringLiteral("Extended Logical Snowflake")},
+             int(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_LogiFact_add_l1));
+    mnuPopAddObjectSAPBWLogiFactToSubjectArea->actions()[0]->setToolTip(QStringLiteral("Edit Subject Areas"));
+    mnuPopAddObjectSAPBWPhysFactToSubjectArea =
+        cube("mnuPopAddObjectSAPBWPhysFactToSubjectArea",
+             {QStringLiteral("Star Schema Physical Model"), QStringLiteral("Snowflake Physical Model"),
+              QStringLiteral("Extended Physical Snowflake")},
+             int(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_PhysFact_add_l1));
     separator("mnupopSpep3");
     mnuExportTreeBranchToFile = add("mnuExportTreeBranchToFile", QStringLiteral("Export Branch to File ..."),
                                     [this] { ExportTreeBranchToFile(); });
@@ -433,8 +464,12 @@ void TfrmERPHierarchy::ShowTableRelationships()
 void TfrmERPHierarchy::PreparePopup()
 {
     for (QAction* a : mnuPopERPHierarchy->actions())
-        if (!a->isSeparator() && a != mnuSearchHierarchy && a->parent() == mnuPopERPHierarchy)
+        if (!a->isSeparator() && a != mnuSearchHierarchy &&
+            (a->parent() == mnuPopERPHierarchy || a->parent() == mnuPopAddObjectSAPBWLogiFactToSubjectArea ||
+             a->parent() == mnuPopAddObjectSAPBWPhysFactToSubjectArea))
             a->setVisible(false);
+    mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->setVisible(false);
+    mnuPopAddObjectSAPBWPhysFactToSubjectArea->menuAction()->setVisible(false);
     const TEntityObjKW* obj = SelectedObj();
     if (const auto* n = dynamic_cast<const TV_DD_TreeNode*>(obj)) {
         const QString desc = Quoted(n->SHORT_DESC());
@@ -487,13 +522,44 @@ void TfrmERPHierarchy::PrepareSubjectAreaItems(const TEntityObjKW* AObj)
         mnuAddAllTablesToSubjectArea->setVisible(tables);
         mnuAddAllViewsToSubjectArea->setVisible(views);
         mnuAddAllTablesAndViewsToSubjectArea->setVisible(tables && views);
-    } else if (dynamic_cast<const TV_DD_TreeNode_Table*>(AObj)) {
+    } else if (const auto* t = dynamic_cast<const TV_DD_TreeNode_Table*>(AObj)) {
         mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add Table to Subject Area '%1'").arg(desc));
         mnuAddTableOrViewToSubjectArea->setVisible(true);
+        TDD_Table table;
+        table.SetDD_TABLENAME(t->DD_TABLENAME());
+        TEnt::DBReadWhereFlds(table);
+        const TDD_TableType type = table.Found() ? table.DD_TABLETYPE() : TDD_TableType::dd_tabletype_Transp;
+        const QString name = Quoted(t->DD_TABLENAME());
+        if (type == TDD_TableType::dd_tabletype_SAPBW_LogicalFact ||
+            type == TDD_TableType::dd_tabletype_SAPBW_LogicalFactMP) {
+            mnuPopAddObjectSAPBWLogiFactToSubjectArea->setTitle(
+                QStringLiteral("Add SAP-BW Logical Cube %1 to Subject Area %2").arg(name, Quoted(desc)));
+            mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->setVisible(true);
+            for (QAction* a : mnuPopAddObjectSAPBWLogiFactToSubjectArea->actions())
+                a->setVisible(true);
+        } else if (type == TDD_TableType::dd_tabletype_SAPBW_Fact || type == TDD_TableType::dd_tabletype_SAPBW_FactMP) {
+            mnuPopAddObjectSAPBWPhysFactToSubjectArea->setTitle(
+                QStringLiteral("Add SAP-BW Physical Cube %1 to Subject Area %2").arg(name, Quoted(desc)));
+            mnuPopAddObjectSAPBWPhysFactToSubjectArea->menuAction()->setVisible(true);
+            for (QAction* a : mnuPopAddObjectSAPBWPhysFactToSubjectArea->actions())
+                a->setVisible(true);
+        }
     } else if (dynamic_cast<const TV_DD_TreeNode_View*>(AObj)) {
         mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add View to Subject Area '%1'").arg(desc));
         mnuAddTableOrViewToSubjectArea->setVisible(true);
     }
+}
+
+void TfrmERPHierarchy::AddFactTables(int AMode)
+{
+    const auto* t = dynamic_cast<const TV_DD_TreeNode_Table*>(SelectedObj());
+    if (!t || !SubjectAreaHooks().AddAllTablesFromEntityObjList)
+        return;
+    TDD_Table table;
+    table.SetDD_TABLENAME(t->DD_TABLENAME());
+    TEnt::DBReadWhereFlds(table);
+    const std::unique_ptr<TDD_TableList> list = table.CreateFactAddTableList(TDD_SAPBWTable_FactAddMode(AMode));
+    SubjectAreaHooks().AddAllTablesFromEntityObjList(*list);
 }
 
 void TfrmERPHierarchy::AddToSubjectArea(THierarchyAddModeKW AMode)
@@ -655,6 +721,16 @@ void TfrmERPHierarchy::SelectPath(int ATreeID, TEntityObjKW& AExample)
         path.Add(n->CloneEntityObj(), QString());
     path.Add(std::move(row), QString());
     DDTree->ExpandNodeList(&path, nullptr);
+}
+
+bool TfrmERPHierarchy::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == DDTree->viewport() && AEvent->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        const auto& desc = SubjectAreaHooks().SubjectAreaDesc;
+        DDTree->setDragEnabled(desc && desc().has_value() && DDTree->topLevelItemCount() > 0);
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TfrmERPHierarchy::closeEvent(QCloseEvent* AEvent)

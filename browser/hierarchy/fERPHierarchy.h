@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class TDBTreeKW;
+class TDD_TableList;
 class TDBTreeNodeKW;
 class TEntityObjKW;
 
@@ -34,6 +35,8 @@ struct TERPHierarchySubjectAreaHooksKW
     std::function<std::optional<QString>()> SubjectAreaDesc;
     // Adds the tree's selected nodes (tables, views, or everything below hierarchy nodes).
     std::function<void(TDBTreeKW& ADDTree, THierarchyAddModeKW AMode)> AddFromDDTree;
+    // Adds the tables of a list (the star or snowflake around an SAP BW fact table).
+    std::function<void(const TDD_TableList& AList)> AddAllTablesFromEntityObjList;
 };
 
 // One row of DD_TREE with its description in the current language.
@@ -102,11 +105,15 @@ public:
     QAction* mnuAddAllTablesToSubjectArea;
     QAction* mnuAddAllViewsToSubjectArea;
     QAction* mnuAddAllMultiSelectedNodesToSubjectArea;
+    QMenu* mnuPopAddObjectSAPBWLogiFactToSubjectArea;
+    QMenu* mnuPopAddObjectSAPBWPhysFactToSubjectArea;
     QAction* mnuExportTreeBranchToFile;
     QAction* mnuExportTreeBranchToPFXML;
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
+    // A press on the tree allows dragging its nodes exactly while a Subject Areas window is open to take them.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void FormCreate();
@@ -118,6 +125,7 @@ private:
     void SearchWindowDestroyed(const QObject* AWindow);
     void AddToSubjectArea(THierarchyAddModeKW AMode);
     void PrepareSubjectAreaItems(const TEntityObjKW* AObj);
+    void AddFactTables(int AMode);
     // The tree node or row of the selected tree node, or null.
     TEntityObjKW* SelectedObj() const;
 

@@ -3,6 +3,7 @@
 // branch export as text and XML, and the search with its branch filter, Stop, sorting and opening a hit.
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
+#include "TalvexObj.h"
 #include "details/BrowseHooks.h"
 #include "details/fTableDetail.h"
 #include "hierarchy/HierarchyWindowsRegister.h"
@@ -314,6 +315,20 @@ TEST_F(HierarchyDb, SubjectAreaItemsShowOnlyWhileASubjectAreaWindowIsOpen)
     w.PreparePopup();
     EXPECT_EQ(w.mnuAddTableOrViewToSubjectArea->text(), QStringLiteral("Add Table to Subject Area '?'"));
     w.mnuAddTableOrViewToSubjectArea->trigger();
+    EXPECT_FALSE(w.mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->isVisible()) << "a plain table";
+    // An SAP BW logical fact table offers its star and snowflake models.
+    Sql(QStringLiteral("UPDATE DD_TABLE SET DD_TABLETYPE = '") +
+        TDD_TableType_Enum::TypeToString(TDD_TableType::dd_tabletype_SAPBW_LogicalFact) +
+        QStringLiteral("' WHERE DD_TABLENAME = 'MARA'"));
+    int cubes = 0;
+    hooks.AddAllTablesFromEntityObjList = [&](const TDD_TableList&) { ++cubes; };
+    w.PreparePopup();
+    EXPECT_TRUE(w.mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->isVisible());
+    EXPECT_FALSE(w.mnuPopAddObjectSAPBWPhysFactToSubjectArea->menuAction()->isVisible());
+    EXPECT_EQ(w.mnuPopAddObjectSAPBWLogiFactToSubjectArea->title(),
+              QStringLiteral("Add SAP-BW Logical Cube 'MARA' to Subject Area '?'"));
+    w.mnuPopAddObjectSAPBWLogiFactToSubjectArea->actions()[1]->trigger();
+    EXPECT_EQ(cubes, 1);
     // Two selected nodes: only the multi-selection item.
     Child(mm, QStringLiteral("MARC"))->setSelected(true);
     Child(mm, QStringLiteral("MARA"))->setSelected(true);
@@ -321,6 +336,16 @@ TEST_F(HierarchyDb, SubjectAreaItemsShowOnlyWhileASubjectAreaWindowIsOpen)
     EXPECT_FALSE(w.mnuAddTableOrViewToSubjectArea->isVisible());
     EXPECT_EQ(w.mnuAddAllMultiSelectedNodesToSubjectArea->text(),
               QStringLiteral("Add the 2 selected Elements to Subject Area '?'"));
+    // Nodes can be dragged to the subject area only while its window is open.
+    auto press = [&] {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Tree()->viewport(), &e);
+        return w.Tree()->dragEnabled();
+    };
+    EXPECT_TRUE(press());
+    open.reset();
+    EXPECT_FALSE(press());
     hooks = {};
     EXPECT_EQ(added, (QList<THierarchyAddModeKW>{THierarchyAddModeKW::addOnlyViews, THierarchyAddModeKW::addAll}));
 }
