@@ -148,6 +148,20 @@ TEST_F(HierarchyDb, OneTreeShowsItsNameAndTheRootLevelBelowTheRootNode)
     EXPECT_TRUE(static_cast<TDBTreeNodeKW*>(w.Tree()->topLevelItem(0))->HasChildren());
 }
 
+TEST_F(HierarchyDb, WithOneTreeTheStoredDefaultIsNeitherUsedNorWritten)
+{
+    TalvexProgSetting->ERPHierarchyDefaultTreeID = 7;
+    TalvexProgSetting->WriteToReg_Options_ERPHierarchy();
+    {
+        TfrmERPHierarchy w;
+        EXPECT_EQ(w.ChosenTreeID(), 1);
+        w.close();
+    }
+    TalvexProgSetting->ERPHierarchyDefaultTreeID = 0;
+    TalvexProgSetting->ReadFromReg_Options_ERPHierarchy();
+    EXPECT_EQ(TalvexProgSetting->ERPHierarchyDefaultTreeID, 7);
+}
+
 TEST_F(HierarchyDb, ChildrenAreReadWhenANodeIsExpandedNodesFirstThenTablesThenViews)
 {
     TfrmERPHierarchy w;
