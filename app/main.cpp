@@ -10,6 +10,8 @@
 #include "ERPModelExport.h"
 #include "actions/dmTalvexActions.h"
 #include "details/BrowseHooks.h"
+#include "hierarchy/HierarchyWindowsRegister.h"
+#include "tableprops/fTablePropExport.h"
 #include "dmTalvex.h"
 #include "fCompareModels.h"
 #include "fERDiagrammer.h"
@@ -113,6 +115,13 @@ int main(int argc, char** argv)
         } hide;
         actions = std::make_unique<TdmFrmTalvexActions>();
         RegisterBrowseWindows(*actions);
+        // The application hierarchy and the table property list; the list's table model is the model exporter's.
+        RegisterHierarchyWindows(*actions);
+        TfrmTablePropExport::LoadModel() = [](const QString& ATableName) -> std::unique_ptr<TERPModelExportBase> {
+            auto exporter = std::make_unique<TERPModelExport>();
+            exporter->LoadMetaModel(ATableName);
+            return exporter;
+        };
         // Windows of the higher layers the browser starts.
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // The extractors the program offers, found by the repository's ERP type.

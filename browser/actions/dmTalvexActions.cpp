@@ -668,7 +668,9 @@ void TdmFrmTalvexActions::TablePropExportForTableShow(const QString& ATableName,
     const QString cls = QStringLiteral("TfrmTablePropExport");
     CloseFirstFormOfClass(cls);
     QString err;
-    NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err);
+    // A table whose model cannot be built gets no window, and the user learns why.
+    if (!NewTableWindow(cls, ATableName, ASQLTableName, ATableTypeCode, err) && !err.isEmpty())
+        S_EBox(err);
 }
 
 void TdmFrmTalvexActions::SearchOnFormSelect(int AKind, const QString& AName)

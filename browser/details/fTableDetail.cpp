@@ -2,7 +2,10 @@
 
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
 #include "kwDialogUtils.h"
+#include "kwError.h"
 #include "kwLook.h"
 #include "settings/TalvexProgSettings.h"
 #include "TalvexViewObj.h"

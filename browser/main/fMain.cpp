@@ -92,7 +92,9 @@ TfrmMain::~TfrmMain()
     disconnect(qApp, nullptr, this, nullptr);
     if (frmMain == this)
         frmMain = nullptr;
-    for (QMdiSubWindow* sub : FMDIArea->subWindowList())
+    // Also the windows closed but not yet freed (a window whose preparation failed): freed later by the
+    // area, they would tell this half-destroyed window about it.
+    for (QMdiSubWindow* sub : FMDIArea->findChildren<QMdiSubWindow*>())
         delete sub;
 }
 

@@ -7,9 +7,9 @@
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "main/fMain.h"
+#include "TalvexPoolObj.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
-#include "TalvexPoolObj.h"
 
 #include <QFile>
 #include <QImage>
@@ -51,9 +51,9 @@ protected:
     {
         mainWindow.reset();
         actions.reset();
-        // The repository's object pool outlives the data module, so entity objects work in every test of
-        // the process: the next test's data module takes it over again.
-        if (TObjectPool_Talvex* pool = ObjectPool_Talvex())
+        // The repository's object pool outlives this data module, so the next test's data module takes it
+        // over instead of finding it freed.
+        if (TObjectPool_Talvex* pool = ObjectPool_Talvex(); pool && dm && pool->OwnerSchemabank() == &dm->SkemaTalvex())
             pool->RegisterOwner(nullptr);
         dm.reset();
     }
