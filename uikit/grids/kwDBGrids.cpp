@@ -516,13 +516,14 @@ void TDBGridKW::SyncMeta()
 void TDBGridKW::DataActiveChanged()
 {
     RemoveGridEditor();
-    SyncMeta();
-    FUserLayouted = false;
     db::DataSet* ds = DataSet();
+    // The titles come from the entity the grid showed: a closed dataset's fields carry no meta.
     if (!ds || !ds->Active()) {
         RefreshClosedTitles();
         FMultiCellSelector->Hide();
     }
+    SyncMeta();
+    FUserLayouted = false;
     if (ds && ds->Active() && FGridSaverObj) {
         try {
             FGridSaverObj->LoadGridSettings();
