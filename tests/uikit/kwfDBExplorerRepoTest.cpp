@@ -162,7 +162,7 @@ TEST_F(DBExplorerRepoTest, TheStandardGridFormListsARepositoryTableWithItsColumn
     const int zero = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < grid->Columns().Count(); ++i)
         EXPECT_LE(grid->Columns().Items(i).Width, zero * 30 + 40) << columns[i].toStdString();
-    Render(frm, "standard_grid_repository.png");
+    Render(frm, "standard-grid-repository.png");
 }
 
 } // namespace
