@@ -703,6 +703,14 @@ void TCustomDBFieldKW::changeEvent(QEvent* e)
 
 bool TCustomDBFieldKW::eventFilter(QObject* AWatched, QEvent* e)
 {
+    if (AWatched == FAssistGridPanel) {
+        // A platform that activates the floating list anyway gives the keyboard back to the control.
+        if (e->type() == QEvent::WindowActivate && Editor()) {
+            window()->activateWindow();
+            Editor()->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return false;
+    }
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -983,6 +991,7 @@ void TCustomDBFieldKW::ShowAssistGrid(TEntityKW* AEntity)
         if (!FAssistGridPanel) {
             FAssistGridPanel = new TAssistGridPanelKW(this);
             FAssistGridPanel->setAttribute(Qt::WA_ShowWithoutActivating);
+            FAssistGridPanel->installEventFilter(this);
             FAssistGridPanel->hide();
         }
         TAssistGridKW* grid = FAssistGridPanel->Grid();
@@ -1022,6 +1031,7 @@ void TCustomDBFieldKW::ShowAssistGrid(TEntityKW* AEntity)
     FAssistGridPanel->setGeometry(r);
     FAssistGridPanel->show();
     FAssistGridPanel->raise();
+
 }
 
 void TCustomDBFieldKW::CloseAssistGrid()

@@ -91,6 +91,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (orientation == Qt::Horizontal && FGrid.ModelBehind())
+            return {};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             const int idx = FGrid.CollectionIndexOfLogical(section);
             if (idx >= 0)
@@ -116,6 +118,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = db::DataSetTableModel::flags(index);
+        if (FGrid.ModelBehind())
+            return f & ~Qt::ItemIsEditable;
         // The view's own editor only edits columns without meta; the others go through the field controls.
         db::Field* field = FieldOfColumn(index.column());
         if (!FGrid.FEditing || FGrid.FReadOnly || LinkOf(field))
@@ -695,8 +699,18 @@ QString TDBGridKW::ColumnTitle(const TColumnKW& AColumn) const
     return caption;
 }
 
+// While the dataset's controls are disabled the model has not caught up with it: the fields it holds
+// may be gone (a close and open inside the bracket), so nothing of it is read then.
+bool TDBGridKW::ModelBehind() const
+{
+    const db::DataSet* ds = DataSet();
+    return ds && ds->ControlsDisabled();
+}
+
 int TDBGridKW::CollectionIndexOfLogical(int ALogical) const
 {
+    if (ModelBehind())
+        return -1;
     db::Field* f = FModel->FieldOfColumn(ALogical);
     if (!f)
         return ShowsClosedColumns() && ALogical >= 0 && ALogical < FColumns.Count() ? ALogical : -1;
@@ -708,6 +722,8 @@ int TDBGridKW::LogicalOfColumn(const TColumnKW& AColumn) const
 {
     if (ShowsClosedColumns())
         return FColumns.IndexOf(&AColumn);
+    if (ModelBehind())
+        return -1;
     for (int i = 0; i < FModel->columnCount(); ++i)
         if (db::Field* f = FModel->FieldOfColumn(i);
             f && f->FieldName().compare(AColumn.FieldName(), Qt::CaseInsensitive) == 0)
@@ -790,6 +806,8 @@ void TDBGridKW::GridLayoutChanged()
 // Pushes the collection's order and widths to the view; model columns without a grid column are hidden.
 void TDBGridKW::ApplyColumnsToView()
 {
+    if (ModelBehind())
+        return; // the model's reset when the controls come back applies the columns
     const QScopedValueRollback guard(FApplying, true);
     const int n = FModel->columnCount();
     std::vector<bool> shown(std::size_t(std::max(n, 0)), false);

@@ -286,6 +286,7 @@ private:
     // Persistent columns keep the meta model's titles while the dataset is closed.
     void RefreshClosedTitles();
     bool ShowsClosedColumns() const;
+    bool ModelBehind() const;
     void SelectRowRange(int AFirst, int ALast);
     void CollapseSelectionToCurrent();
     void UpdateMultiCellSelector();
