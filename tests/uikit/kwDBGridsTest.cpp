@@ -435,6 +435,17 @@ TEST_P(GridTest, MouseSelectionRules)
     QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(2));
     EXPECT_EQ(grid->SelectedRows(), (QList<int>{0, 1, 2})) << "Shift adds the records between";
     EXPECT_EQ(q.RecNo(), 3);
+    {
+        // Selected rows other than the current one are grey; the current one keeps the highlight.
+        const QImage image = grid->viewport()->grab().toImage();
+        auto colourAt = [&](int ARow) {
+            const QRect r = grid->visualRect(grid->Model().index(ARow, col));
+            return image.pixelColor(r.right() - 3, r.center().y());
+        };
+        EXPECT_EQ(colourAt(0), ToQColor(clMedGray));
+        EXPECT_EQ(colourAt(1), ToQColor(clMedGray));
+        EXPECT_NE(colourAt(2), ToQColor(clMedGray));
+    }
 
     // A press on a selected row keeps the selection until the release, which collapses it.
     int fired = 0;

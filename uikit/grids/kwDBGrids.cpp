@@ -263,6 +263,15 @@ public:
             painter->restore();
             return;
         }
+        // In multi-select mode the selected rows other than the current one are grey, so that the
+        // current row stands out.
+        if (FGrid.MultiSelect() && (option.state & QStyle::State_Selected) &&
+            index.row() != FGrid.currentIndex().row()) {
+            QStyleOptionViewItem opt = option;
+            opt.palette.setColor(QPalette::Highlight, ToQColor(clMedGray));
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
         QStyledItemDelegate::paint(painter, option, index);
     }
 
