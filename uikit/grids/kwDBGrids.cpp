@@ -1049,6 +1049,7 @@ void TDBGridKW::SelectRowsFromCurrent(bool AToEnd)
 void TDBGridKW::EndRowDrag(bool ACancelled)
 {
     FMultiSelectDelayedClearWithMouseUp = false;
+    FMousePressHandled = false;
     if (ACancelled)
         CollapseSelectionToCurrent();
 }
@@ -1538,9 +1539,9 @@ void TDBGridKW::mousePressEvent(QMouseEvent* e)
         FMultiSelectDelayedClearWithMouseUp = delayed;
     }
     if (handled) {
-        // The base view would start its own drag from here; the press is the grid's.
-        if (dragEnabled() && FMultiSelectDelayedClearWithMouseUp)
-            FPressPos = e->position().toPoint();
+        // The press is the grid's: the base view sees neither the moves nor the release that follow.
+        FMousePressHandled = true;
+        FPressPos = e->position().toPoint();
         return;
     }
     QTableView::mousePressEvent(e);
@@ -1553,18 +1554,18 @@ void TDBGridKW::mouseMoveEvent(QMouseEvent* e)
         startDrag(model()->supportedDragActions());
         return;
     }
-    if (FMultiSelectDelayedClearWithMouseUp)
+    if (FMousePressHandled)
         return; // the pressed selection stays as it is until the release
     QTableView::mouseMoveEvent(e);
 }
 
 void TDBGridKW::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (std::exchange(FMultiSelectDelayedClearWithMouseUp, false)) {
+    const bool handled = std::exchange(FMousePressHandled, false);
+    if (std::exchange(FMultiSelectDelayedClearWithMouseUp, false))
         CollapseSelectionToCurrent();
-        return;
-    }
-    QTableView::mouseReleaseEvent(e);
+    if (!handled)
+        QTableView::mouseReleaseEvent(e);
 }
 
 void TDBGridKW::startDrag(Qt::DropActions ASupportedActions)

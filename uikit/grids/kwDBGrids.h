@@ -320,6 +320,7 @@ private:
     bool FSyncingCursor = false;
     bool FRemovingEditor = false;
     bool FMultiSelectDelayedClearWithMouseUp = false;
+    bool FMousePressHandled = false;
     QPoint FPressPos;
 };
 
