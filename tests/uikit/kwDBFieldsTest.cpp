@@ -10,6 +10,7 @@
 #include "kwSchBankRelatLink.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 
 using namespace talvex::test;
@@ -536,7 +537,13 @@ TEST_P(FieldAssistTest, AltDownOpensTheListEnterTakesItsRowEscapeClosesOnlyTheLi
     db::DataSet* assist = Member().RelatLink()->AssistDataSet();
     ASSERT_EQ(grid->AssistDataSet(), assist);
     EXPECT_EQ(grid->Model().rowCount(), 4);
-    EXPECT_FALSE(fld->AssistGridPanel()->isWindow() && fld->AssistGridPanel()->geometry().isEmpty());
+    EXPECT_EQ(fld->AssistGridPanel()->geometry().top(), fld->mapToGlobal(QPoint(0, 0)).y() + fld->height())
+        << "the list opens below the control";
+    const QImage image = fld->AssistGridPanel()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("field-assist-list.png"))));
+    }
 
     // Esc closes only the list: the record stays as it was, in its insert state.
     Key(Qt::Key_Escape);
