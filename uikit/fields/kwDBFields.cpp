@@ -14,13 +14,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 
 // --- Label --------------------------------------------------------------------------------------------
@@ -937,9 +937,8 @@ void TCustomDBFieldKW::SetAssistSearchText(const QString& AText)
 {
     db::Field* f = Field();
     auto* line = qobject_cast<QLineEdit*>(Editor());
-    const int selStart = line && line->hasSelectedText() && line->selectedText().size() < AText.size()
-                             ? line->selectionStart()
-                             : -1;
+    const int selStart =
+        line && line->hasSelectedText() && line->selectedText().size() < AText.size() ? line->selectionStart() : -1;
     auto* member = f ? dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(*f)) : nullptr;
     // The key as typed narrows the list; a text the field already holds changes nothing.
     if (member && f->CanModify() && member->AsString() != AText && FDataLink.Edit())
@@ -1031,7 +1030,6 @@ void TCustomDBFieldKW::ShowAssistGrid(TEntityKW* AEntity)
     FAssistGridPanel->setGeometry(r);
     FAssistGridPanel->show();
     FAssistGridPanel->raise();
-
 }
 
 void TCustomDBFieldKW::CloseAssistGrid()
