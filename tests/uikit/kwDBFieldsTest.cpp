@@ -3,6 +3,7 @@
 #include "kwDBFields.h"
 #include "UikitFixture.h"
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
 #include "kwDBGridsAssist.h"
 #include "kwFAsQry.h"
 #include "kwQryCtr.h"
@@ -616,6 +617,45 @@ TEST_P(FieldAssistTest, TheParentEntityChoosesTheQueryDialogOrTheUsersAssist)
     fld->SetReadOnly(true);
     fld->DropDown();
     EXPECT_EQ(asked, nullptr);
+}
+
+
+TEST_P(FieldAssistTest, TheAssistKeyInAGridCellOpensTheListOfTheCellsEditor)
+{
+    child.Post();
+    TDBGridKW grid(&dialog);
+    grid.setGeometry(10, 40, 380, 150);
+    grid.SetDataSource(&ds);
+    grid.show();
+    int col = -1;
+    for (int i = 0; i < grid.Columns().Count(); ++i)
+        if (grid.Columns().Items(i).FieldName() == QLatin1String("C_PID"))
+            col = i;
+    ASSERT_GE(col, 0);
+    grid.SetCol(col);
+    Focus(&grid);
+    ASSERT_EQ(ApplicationSkema().KeyAssist, 113) << "F2";
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InEditorMode());
+    auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid.GridEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->AssistGridVisible()) << "the editor opened with its list";
+    db::DataSet* assist = editor->AssistGridPanel()->Grid()->AssistDataSet();
+    assist->First();
+    QTest::keyClick(editor->Editor(), Qt::Key_Down);
+    QTest::keyClick(editor->Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->AssistGridVisible());
+    EXPECT_TRUE(grid.InEditorMode()) << "Enter in the list stays in the cell";
+    EXPECT_EQ(Pid().AsInteger(), 2);
+
+    // Removing the cell's editor closes a list still open.
+    QTest::keyClick(editor->Editor(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->AssistGridVisible());
+    EXPECT_TRUE(grid.RemoveGridEditor());
+    EXPECT_FALSE(Member().AssistGridOpen());
+    grid.SetDataSource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FieldAssistTest, ::testing::Values(Driver::SQLite));
