@@ -95,7 +95,7 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     ASSERT_TRUE(frm.EmbeddedForm());
     EXPECT_TRUE(frm.EmbeddedForm()->qryDaten.Active());
     EXPECT_EQ(frm.EmbeddedForm()->qryDaten.ResultRecordCount(), 11);
-    frm.EmbeddedForm()->grdData->resizeColumnsToContents();
+    frm.EmbeddedForm()->grdData->SetOptimalColumWidth(); // the corner button: columns fit what they show
     Render(frm, "db_explorer_repository.png");
 
     frm.pgcDetails->setCurrentWidget(frm.tsSQLEditor);
