@@ -3,7 +3,16 @@
 #include "kwDBFields.h"
 #include "UikitFixture.h"
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
+#include "kwDBGridsAssist.h"
+#include "kwFAsQry.h"
 #include "kwQryCtr.h"
+#include "kwSchBankFieldOps.h"
+#include "kwSchBankRelatLink.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
 
 using namespace talvex::test;
 
@@ -368,3 +377,285 @@ TEST_P(FieldControlTest, TheDomainValueControlNeedsAKnownDomainWithALookupColumn
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FieldControlTest, ::testing::Values(Driver::SQLite));
+
+// --- Date stepping keys and the assist of a foreign key ----------------------------------------------
+
+namespace {
+
+TEST(AssistPanelRect, OpensBelowOrAboveAndStaysInsideTheWorkArea)
+{
+    const QRect area(0, 0, 1000, 700);
+    const struct
+    {
+        const char* Name;
+        QRect Area;
+        QPoint Origin;
+        QSize Control;
+        QSize Panel;
+        QRect Expected;
+    } cases[] = {
+        {"below", area, {100, 100}, {200, 30}, {300, 200}, {100, 130, 300, 200}},
+        {"above near the bottom", area, {100, 600}, {200, 30}, {300, 200}, {100, 400, 300, 200}},
+        {"no room above either", QRect(0, 0, 1000, 300), {100, 150}, {200, 30}, {300, 200}, {100, 179, 300, 200}},
+        {"moved left at the right edge", area, {900, 100}, {80, 30}, {300, 200}, {700, 130, 300, 200}},
+        {"narrowed when wider than the area", area, {50, 100}, {80, 30}, {1200, 200}, {0, 130, 1000, 200}},
+        {"second screen", QRect(1000, 0, 800, 600), {1700, 100}, {80, 30}, {300, 200}, {1500, 130, 300, 200}},
+        {"21 pixels wide", area, {100, 100}, {21, 30}, {300, 200}, {100, 130, 300, 200}},
+        {"20 pixels wide gets no list", area, {100, 100}, {20, 30}, {300, 200}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S_AssistPanelRect(c.Area, c.Origin, c.Control, c.Panel), c.Expected) << c.Name;
+}
+
+class FieldDateKeysTest : public FieldControlTest
+{
+};
+
+} // namespace
+
+TEST_P(FieldDateKeysTest, NumericPadPlusAndMinusStepTheDate)
+{
+    EditorStyles styles;
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char* Column;
+        QDateTime Before; // invalid: null
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        QDateTime After; // invalid: unchanged
+    } cases[] = {
+        {"P_DATE", {}, Qt::Key_Plus, Qt::KeypadModifier, today.startOfDay()},
+        {"P_DATE", {}, Qt::Key_Minus, Qt::KeypadModifier, today.startOfDay()},
+        {"P_DATE", QDate(2024, 2, 28).startOfDay(), Qt::Key_Plus, Qt::KeypadModifier, QDate(2024, 2, 29).startOfDay()},
+        {"P_DATE", QDate(2024, 3, 1).startOfDay(), Qt::Key_Minus, Qt::KeypadModifier, QDate(2024, 2, 29).startOfDay()},
+        {"P_STAMP", QDateTime(QDate(2024, 3, 5), QTime(14, 30)), Qt::Key_Plus, Qt::KeypadModifier,
+         QDateTime(QDate(2024, 3, 6), QTime(14, 30))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Column) + " " + c.Before.toString(Qt::ISODate).toStdString());
+        fld->SetDataField(QString::fromLatin1(c.Column));
+        db::Field& f = q.FieldByName(QString::fromLatin1(c.Column));
+        q.Edit();
+        c.Before.isValid() ? f.SetAsDateTime(c.Before) : f.Clear();
+        q.Post();
+        Focus(fld->Editor());
+        QTest::keyClick(fld->Editor(), c.Key, c.Mods);
+        EXPECT_EQ(q.State(), db::DataSetState::Edit);
+        EXPECT_EQ(f.AsDateTime(), c.After);
+        EXPECT_FALSE(fld->Text().contains(QLatin1Char('+'))) << "the key is no character";
+        q.Cancel();
+    }
+    // A read-only column and a text column are left alone.
+    fld->SetDataField(QStringLiteral("P_DATE"));
+    fld->SetReadOnly(true);
+    const QDateTime before = q.FieldByName(QStringLiteral("P_DATE")).AsDateTime();
+    Focus(fld->Editor());
+    QTest::keyClick(fld->Editor(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("P_DATE")).AsDateTime(), before);
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+    fld->SetReadOnly(false);
+    fld->SetDataField(QStringLiteral("P_NAME"));
+    Focus(fld->Editor());
+    static_cast<QLineEdit*>(fld->Editor())->end(false);
+    QTest::keyClick(fld->Editor(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(fld->Text(), "Anna+") << "plus is typed into a text";
+    q.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FieldDateKeysTest, ::testing::Values(Driver::SQLite));
+
+namespace {
+
+class FieldAssistTest : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        Link("PARENT", "P_ID").MetaRuntimeOverwrite_ResolveAttributeLink(&Link("PARENT", "P_NAME"));
+        Link("PARENT", "P_NAME").MetaRuntimeOverwrite_ShowAssi(true);
+        child.SetName(QStringLiteral("CHILD_ROWS"));
+        Bind(child, "CHILD");
+        child.Open();
+        child.Append();
+        child.FieldByName(QStringLiteral("C_NO")).SetAsInteger(9);
+        ds.SetDataSet(&child);
+        dialog.resize(400, 200);
+        ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, [this] { ++defaultButton; });
+        fld = new TDBFieldKW(&dialog);
+        fld->setGeometry(10, 10, 200, 24);
+        fld->SetDataSource(&ds);
+        fld->SetDataField(QStringLiteral("C_PID"));
+        dialog.show();
+        Focus(fld->Editor());
+    }
+    void TearDown() override
+    {
+        EntityTestModel::Get().Entity("PARENT")->SetAssistType(TAssistStyleKW::AssistStyleKW_StdGrid);
+        EntityTestModel::Get().Bank->OnUserAssist = nullptr;
+        delete fld;
+        Link("PARENT", "P_ID").MetaRuntimeOverwrite_ResolveAttributeLink(nullptr);
+        Link("PARENT", "P_NAME").MetaRuntimeOverwrite_ShowAssi(false);
+        UikitTest::TearDown();
+    }
+
+    static TAttributeLinkKW& Link(const char* AEntity, const char* AName)
+    {
+        return *EntityTestModel::Get().Link(AEntity, AName);
+    }
+    db::Field& Pid() { return child.FieldByName(QStringLiteral("C_PID")); }
+    TRelatLinkMemberKW& Member()
+    {
+        return *dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(Pid()));
+    }
+    void Key(int AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QTest::keyClick(fld->Editor(), Qt::Key(AKey), AMods);
+        QApplication::processEvents();
+    }
+
+    TInMemDataSetKW child;
+    TDataSourceKW ds;
+    QDialog dialog;
+    QPushButton* ok = nullptr;
+    TDBFieldKW* fld = nullptr;
+    int defaultButton = 0;
+};
+
+} // namespace
+
+TEST_P(FieldAssistTest, AltDownOpensTheListEnterTakesItsRowEscapeClosesOnlyTheList)
+{
+    ASSERT_STREQ(fld->SubComponent()->EditorClassName(), "TDBAssistKW");
+    ASSERT_NE(fld->AssistButton(), nullptr);
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(fld->AssistGridVisible());
+    EXPECT_TRUE(Member().AssistGridOpen());
+    TAssistGridKW* grid = fld->AssistGridPanel()->Grid();
+    db::DataSet* assist = Member().RelatLink()->AssistDataSet();
+    ASSERT_EQ(grid->AssistDataSet(), assist);
+    EXPECT_EQ(grid->Model().rowCount(), 4);
+    EXPECT_EQ(fld->AssistGridPanel()->geometry().top(), fld->mapToGlobal(QPoint(0, 0)).y() + fld->height())
+        << "the list opens below the control";
+    const QImage image = fld->AssistGridPanel()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("field-assist-list.png"))));
+    }
+
+    // Esc closes only the list: the record stays as it was, in its insert state.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(fld->AssistGridVisible());
+    EXPECT_FALSE(Member().AssistGridOpen());
+    EXPECT_EQ(child.State(), db::DataSetState::Insert);
+    EXPECT_TRUE(Pid().IsNull());
+
+    // Down moves in the list, Enter takes the row and never reaches the default button.
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(fld->AssistGridVisible());
+    assist = fld->AssistGridPanel()->Grid()->AssistDataSet();
+    assist->First();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    const int chosen = assist->FieldByName(QStringLiteral("P_ID")).AsInteger();
+    EXPECT_EQ(chosen, 3);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(fld->AssistGridVisible());
+    EXPECT_FALSE(Member().AssistGridOpen());
+    EXPECT_EQ(Pid().AsInteger(), chosen);
+    EXPECT_EQ(defaultButton, 0);
+
+    // Leaving the control closes an open list.
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(fld->AssistGridVisible());
+    EXPECT_EQ(QApplication::focusWidget(), fld->Editor()) << "the control keeps the keyboard";
+    ok->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(fld->AssistGridVisible());
+    EXPECT_FALSE(Member().AssistGridOpen());
+}
+
+TEST_P(FieldAssistTest, TheParentEntityChoosesTheQueryDialogOrTheUsersAssist)
+{
+    TEntityKW* parent = EntityTestModel::Get().Entity("PARENT");
+    parent->SetAssistType(TAssistStyleKW::AssistStyleKW_StdForm);
+    QStringList shown;
+    {
+        ScriptedModal modal([&](QDialog& d) {
+            shown << d.metaObject()->className() + QStringLiteral(":") + d.windowTitle();
+            EXPECT_NE(dynamic_cast<TfrmAssistQueryDlg*>(&d), nullptr);
+            return int(QDialog::Rejected);
+        });
+        Key(Qt::Key_Down, Qt::AltModifier);
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral(":Assist PARENT")));
+    EXPECT_FALSE(fld->AssistGridVisible());
+
+    parent->SetAssistType(TAssistStyleKW::AssistStyleKW_User);
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        fld->DropDown();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("No User Assist defined."));
+    }
+    TEntityKW* asked = nullptr;
+    db::Field* field = nullptr;
+    EntityTestModel::Get().Bank->OnUserAssist = [&](db::Field* AField, TEntityKW* AEntity) {
+        field = AField;
+        asked = AEntity;
+    };
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(asked, parent);
+    EXPECT_EQ(field, &Pid());
+
+    // A read-only control offers no assist at all.
+    asked = nullptr;
+    fld->SetReadOnly(true);
+    fld->DropDown();
+    EXPECT_EQ(asked, nullptr);
+}
+
+
+TEST_P(FieldAssistTest, TheAssistKeyInAGridCellOpensTheListOfTheCellsEditor)
+{
+    child.Post();
+    TDBGridKW grid(&dialog);
+    grid.setGeometry(10, 40, 380, 150);
+    grid.SetDataSource(&ds);
+    grid.show();
+    int col = -1;
+    for (int i = 0; i < grid.Columns().Count(); ++i)
+        if (grid.Columns().Items(i).FieldName() == QLatin1String("C_PID"))
+            col = i;
+    ASSERT_GE(col, 0);
+    grid.SetCol(col);
+    Focus(&grid);
+    ASSERT_EQ(ApplicationSkema().KeyAssist, 113) << "F2";
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InEditorMode());
+    auto* editor = dynamic_cast<TCustomDBFieldKW*>(grid.GridEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->AssistGridVisible()) << "the editor opened with its list";
+    db::DataSet* assist = editor->AssistGridPanel()->Grid()->AssistDataSet();
+    assist->First();
+    QTest::keyClick(editor->Editor(), Qt::Key_Down);
+    QTest::keyClick(editor->Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->AssistGridVisible());
+    EXPECT_TRUE(grid.InEditorMode()) << "Enter in the list stays in the cell";
+    EXPECT_EQ(Pid().AsInteger(), 2);
+
+    // Removing the cell's editor closes a list still open.
+    QTest::keyClick(editor->Editor(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->AssistGridVisible());
+    EXPECT_TRUE(grid.RemoveGridEditor());
+    EXPECT_FALSE(Member().AssistGridOpen());
+    grid.SetDataSource(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FieldAssistTest, ::testing::Values(Driver::SQLite));

@@ -355,6 +355,133 @@ TEST_P(GridTest, ADatasetWithoutMetaIsEditedByTheViewsOwnEditor)
     grid->SetDataSource(nullptr);
 }
 
+TEST_P(GridTest, PersistentColumnsKeepTitlesAndWidthsWhileTheDatasetIsClosed)
+{
+    // Default columns leave with the dataset.
+    q.Close();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Model().columnCount(), 0);
+    q.Open();
+    QApplication::processEvents();
+
+    grid->horizontalHeader()->resizeSection(LogicalOf("P_NAME"), 141); // the user sizes a column
+    ASSERT_EQ(grid->Columns().State(), TDBGridColumnsState::csCustomized);
+    const int n = grid->Columns().Count();
+    const int name = ColumnOf("P_NAME");
+    q.Close();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->Model().columnCount(), n);
+    EXPECT_EQ(grid->Model().rowCount(), 0);
+    EXPECT_EQ(grid->Model().headerData(name, Qt::Horizontal).toString(), Label("P_NAME"));
+    EXPECT_EQ(grid->Model().headerData(ColumnOf("P_AMOUNT"), Qt::Horizontal).toString(), Label("P_AMOUNT"));
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(name), 141);
+    EXPECT_FALSE(grid->horizontalHeader()->isSectionHidden(name));
+
+    q.Open();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Model().rowCount(), 4);
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(LogicalOf("P_NAME")), 141);
+    EXPECT_EQ(grid->Model().data(grid->Model().index(0, LogicalOf("P_NAME"))).toString(), "Anna");
+}
+
+TEST_P(GridTest, ShiftEndAndShiftHomeSelectFromTheCurrentRecord)
+{
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        bool Multi;
+        QList<int> Rows; // selected after the key, the current record being the second
+    } cases[] = {
+        {Qt::Key_End, Qt::ShiftModifier, true, {1, 2, 3}},
+        {Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, true, {1, 2, 3}},
+        {Qt::Key_Home, Qt::ShiftModifier, true, {0, 1}},
+        {Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, true, {0, 1}},
+        {Qt::Key_End, Qt::ShiftModifier, false, {}},
+    };
+    for (const auto& c : cases) {
+        grid->SetMultiSelect(c.Multi);
+        grid->clearSelection();
+        q.SetRecNo(2);
+        QApplication::processEvents();
+        Focus(grid);
+        QTest::keyClick(grid, c.Key, c.Mods);
+        QApplication::processEvents();
+        if (c.Multi) {
+            EXPECT_EQ(grid->SelectedRows(), c.Rows) << int(c.Key) << " " << int(c.Mods);
+            EXPECT_EQ(q.RecNo(), 2) << "the current record stays";
+        } else {
+            EXPECT_LE(grid->SelectedRows().size(), 1) << "single selection marks no range";
+        }
+    }
+    q.Edit();
+    grid->SetMultiSelect(true);
+    grid->clearSelection();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_LE(grid->SelectedRows().size(), 1) << "only a browsing dataset selects a range";
+    q.Cancel();
+}
+
+TEST_P(GridTest, MouseSelectionRules)
+{
+    grid->SetMultiSelect(true);
+    grid->SetEditing(false);
+    Focus(grid);
+    const int col = LogicalOf("P_NAME");
+    auto at = [&](int ARow) { return grid->visualRect(grid->Model().index(ARow, col)).center(); };
+    QWidget* vp = grid->viewport();
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(2));
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{0, 1, 2})) << "Shift adds the records between";
+    EXPECT_EQ(q.RecNo(), 3);
+    {
+        // Selected rows other than the current one are grey; the current one keeps the highlight.
+        const QImage image = grid->viewport()->grab().toImage();
+        auto colourAt = [&](int ARow) {
+            const QRect r = grid->visualRect(grid->Model().index(ARow, col));
+            return image.pixelColor(r.right() - 3, r.center().y());
+        };
+        EXPECT_EQ(colourAt(0), ToQColor(clMedGray));
+        EXPECT_EQ(colourAt(1), ToQColor(clMedGray));
+        EXPECT_NE(colourAt(2), ToQColor(clMedGray));
+    }
+
+    // A press on a selected row keeps the selection until the release, which collapses it.
+    int fired = 0;
+    grid->OnMouseDown = [&](QMouseEvent&) {
+        ++fired;
+        EXPECT_FALSE(grid->MultiSelectDelayedClearWithMouseUp()) << "hidden during the event";
+    };
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(1));
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(grid->MultiSelectDelayedClearWithMouseUp());
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(q.RecNo(), 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(1));
+    EXPECT_FALSE(grid->MultiSelectDelayedClearWithMouseUp());
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{1}));
+
+    // A press on a row outside the selection starts a new one at once.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(3));
+    ASSERT_EQ(grid->SelectedRows(), (QList<int>{1, 2, 3}));
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(0));
+    EXPECT_EQ(grid->SelectedRows(), (QList<int>{0}));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(0));
+
+    // A dropped drag keeps the selection, a cancelled one collapses it.
+    for (bool cancelled : {false, true}) {
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(2));
+        QTest::mousePress(vp, Qt::LeftButton, {}, at(1));
+        ASSERT_TRUE(grid->MultiSelectDelayedClearWithMouseUp());
+        grid->EndRowDrag(cancelled);
+        EXPECT_FALSE(grid->MultiSelectDelayedClearWithMouseUp());
+        EXPECT_EQ(grid->SelectedRows(), cancelled ? QList<int>({1}) : QList<int>({0, 1, 2}));
+        grid->clearSelection();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at(0));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GridTest, ::testing::Values(Driver::SQLite));
 
 // --- The sort dialog ------------------------------------------------------------------------------------

@@ -164,6 +164,33 @@ TEST_P(StandardFormTest, EditsArePostedOrCancelledThroughTheNavigator)
     EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Anne");
 }
 
+TEST_P(StandardFormTest, TheGridEditsItsCellsOnlyInEditMode)
+{
+    TDBGridKW* grid = frm->grdData;
+    int name = -1;
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        if (grid->Columns().Items(i).FieldName() == QLatin1String("P_NAME"))
+            name = i;
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(grid->ColumnTitle(grid->Columns().Items(name)), QStringLiteral("Name"));
+    grid->SetCol(name);
+    Focus(grid);
+    QTest::keyClick(grid, 'Z');
+    EXPECT_FALSE(grid->InEditorMode()) << "no cell editor while the form only shows";
+
+    frm->SetFormCanEdit(true);
+    ASSERT_TRUE(frm->FormCanEdit());
+    grid->SetCol(name);
+    Focus(grid);
+    QTest::keyClick(grid, 'Z');
+    ASSERT_TRUE(grid->InEditorMode());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("oe"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->InEditorMode());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Zoe");
+}
+
 TEST_P(StandardFormTest, TheFormSwitchesToQueryByExampleAndBack)
 {
     frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);

@@ -8,6 +8,7 @@
 #include "kwADx.h"
 #include "kwSchBank.h"
 #include "kwfDBExplorer.h"
+#include "kwfFormStandardGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     ASSERT_TRUE(frm.EmbeddedForm());
     EXPECT_TRUE(frm.EmbeddedForm()->qryDaten.Active());
     EXPECT_EQ(frm.EmbeddedForm()->qryDaten.ResultRecordCount(), 11);
-    frm.EmbeddedForm()->grdData->resizeColumnsToContents();
+    frm.EmbeddedForm()->grdData->SetOptimalColumWidth(); // the corner button: columns fit what they show
     Render(frm, "db_explorer_repository.png");
 
     frm.pgcDetails->setCurrentWidget(frm.tsSQLEditor);
@@ -120,6 +121,48 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     q->SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"));
     q->Open();
     EXPECT_EQ(q->FieldValue(0).toInt(), 11);
+}
+
+TEST_F(DBExplorerRepoTest, TheStandardGridFormListsARepositoryTableWithItsColumns)
+{
+    talvex::test::ScriptedMessageBoxes unexpected;
+    TMetaKW* meta = RepoBank()->Meta();
+    // The generated meta model marks every column for lists but long texts and binary data; a view's
+    // columns follow the table columns they show.
+    for (const char* name : {"DD_TABLE", "DD_TABLE_DESC", "V_DD_TABLE"}) {
+        TEntityKW* e = meta->GetEntityByName(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        for (const TAttributeLinkKW* link : e->AttributeLinksEnum())
+            EXPECT_EQ(link->ShowBrow(), !link->Domain()->IsMemoBlobType()) << name << "." << link->Name().toStdString();
+    }
+
+    TEntityKW* entity = meta->GetEntityByName(QStringLiteral("DD_TABLE"));
+    TfrmStandardGridKW frm;
+    frm.StandardInit(RepoBank(), nullptr, false, true);
+    frm.InitForm(entity, &Con, QStringLiteral("DD_TABLENAME"), 5000);
+    frm.InitFilter({entity->GetAttributeLinkByName(QStringLiteral("DD_TABLENAME"))}, 80);
+    frm.resize(1180, 420);
+    frm.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(frm.qryDaten.MetaEntityView(), TMetaEntityViewKW::MetaEntityViewNorm) << "the marks, not a fallback";
+    TDBGridKW* grid = frm.grdData;
+    QStringList columns, titles;
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        columns << grid->Columns().Items(i).FieldName();
+        titles << grid->ColumnTitle(grid->Columns().Items(i));
+    }
+    EXPECT_EQ(columns, QStringList({"DD_TABLENAME", "DD_TABLETYPE", "PHYSICAL_TABLENAME", "NUMBER_OF_PARENT_TABLES",
+                                    "NUMBER_OF_CHILD_TABLES", "TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2",
+                                    "TECH_DESC"}));
+    EXPECT_EQ(titles.first(), QStringLiteral("Table"));
+    EXPECT_EQ(grid->Model().rowCount(), 11);
+    EXPECT_EQ(grid->Model().data(grid->Model().index(0, 0)).toString(), QStringLiteral("A004"));
+    // Long texts start at a readable width instead of one character per possible character.
+    const int zero = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        EXPECT_LE(grid->Columns().Items(i).Width, zero * 30 + 40) << columns[i].toStdString();
+    Render(frm, "standard-grid-repository.png");
 }
 
 } // namespace

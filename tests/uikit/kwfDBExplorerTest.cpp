@@ -5,6 +5,7 @@
 // With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
 #include "UikitFixture.h"
 #include "kwDBExplSQL.h"
+#include "kwDBGridsAssist.h"
 #include "kwfDBExplorer.h"
 
 #include <QDir>
@@ -294,6 +295,52 @@ TEST_P(DBExplorerTest, ShowsTheDataOfTheChosenObject)
     EXPECT_FALSE(frm->EmbeddedForm()->tbtnStandardEditMode->isEnabled());
     frm->tvEntities->setCurrentItem(nullptr);
     EXPECT_FALSE(frm->pnlGridForm->isVisible());
+}
+
+TEST_P(DBExplorerTest, MulticellEditGivesTheEmbeddedGridItsFillHandle)
+{
+    auto frm = Open(true, false);
+    frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    TfrmStandardGridKW& form = *frm->EmbeddedForm();
+    form.SetFormCanEdit(true);
+    ASSERT_TRUE(form.FormCanEdit());
+    TDBGridKW* grid = form.grdData;
+    const int name = [&] {
+        for (int l = 0; l < grid->Model().columnCount(); ++l)
+            if (grid->Model().FieldOfColumn(l)->FieldName() == QLatin1String("P_NAME"))
+                return l;
+        return -1;
+    }();
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(grid->Model().headerData(name, Qt::Horizontal).toString(), QStringLiteral("Name"))
+        << "titles come from the meta model";
+    EXPECT_FALSE(grid->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
+
+    frm->mnuMultiCellEdit->setChecked(true);
+    EXPECT_TRUE(grid->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
+    grid->setCurrentIndex(grid->Model().index(0, name));
+    Focus(grid);
+    TMultiCellSelectorKW* selector = grid->MultiCellSelector();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->MarkerRect()->isVisible()) << "the handle sits on the current cell";
+    EXPECT_TRUE(grid->visualRect(grid->currentIndex()).contains(selector->MarkerRect()->geometry().center()));
+
+    // Dragging the handle two rows down copies the first row's name into them.
+    selector->StartDrag();
+    selector->DragBy(2);
+    selector->EndDrag();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID <= 3 ORDER BY P_ID")), "Anna,Anna,Anna");
+
+    frm->mnuMultiCellEdit->setChecked(false);
+    EXPECT_FALSE(grid->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
+    EXPECT_FALSE(selector->MarkerRect()->isVisible());
+
+    // A form made while the item is ticked starts with the handle on.
+    frm->mnuMultiCellEdit->setChecked(true);
+    frm->tvEntities->setCurrentItem(Node(*frm, "TAG"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    EXPECT_TRUE(frm->EmbeddedForm()->grdData->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
 }
 
 TEST_P(DBExplorerTest, ExportWithoutDataSaysSo)

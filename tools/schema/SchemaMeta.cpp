@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace SchemaSource {
 
 namespace {
@@ -67,7 +69,21 @@ private:
         }
         // Enumerations show as lookups, boolean lists as check boxes.
         d->SetCheckedStyleForCurrentSettings();
+        // A list column of a long text starts as wide as the names and short texts it mostly holds;
+        // the user widens it when needed.
+        if (d->IsStringType() && source.Length > MaxListDisplayWidth)
+            d->SetDisplayWidth(MaxListDisplayWidth);
+        // A column of a value list shows the values' descriptions, not their short keys.
+        if (source.HasValueList()) {
+            qsizetype widest = 0;
+            for (const ValueItem& item : source.Items)
+                widest = std::max(widest, item.Description.size());
+            if (widest > source.Length)
+                d->SetDisplayWidth(static_cast<quint8>(std::min<qsizetype>(widest, MaxListDisplayWidth)));
+        }
     }
+
+    static constexpr int MaxListDisplayWidth = 30;
 
     void AddEntity(const Entity& source)
     {
@@ -93,11 +109,15 @@ private:
                 M->AddViewColumn(e, Link(Ent(c.SourceEntity), c.SourceColumn), c.Name);
                 continue;
             }
-            TAttributeLinkGenKW* link = M->AddColumn(e, c.Name, M->GetDomainByName(c.Domain));
+            TDomainKW* domain = M->GetDomainByName(c.Domain);
+            TAttributeLinkGenKW* link = M->AddColumn(e, c.Name, domain);
             auto* attr = static_cast<TAttributeGenKW*>(link->AttributePhys());
             attr->SetLbl(S.FindColumnDef(c.Name)->Label);
             attr->SetPKey(i < keyCount);
             attr->SetRequired(i < keyCount);
+            // Lists (a grid over the entity's rows) show every column but long texts and binary data;
+            // view columns follow the table column they show.
+            attr->SetShowBrow(!domain || !domain->IsMemoBlobType());
         }
     }
 

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,16 @@ protected:
         TfrmStandardGridKW::DoBeforeEditModeChange(AEdit && !Locked, AAllow);
     }
 };
+
+// Switches the fill handle of the embedded form's grid, its dataset's controls disabled meanwhile.
+void SetMultiCellEdit(TDBGridKW& AGrid, bool AOn)
+{
+    std::optional<db::DisableControlsGuard> off;
+    if (db::DataSet* ds = AGrid.DataSet())
+        off.emplace(*ds);
+    const TOptDBGridKWSet opt{TOptDBGridKW::ogMultiCellEdit};
+    AGrid.SetOptionsKW(AOn ? AGrid.OptionsKW() | opt : AGrid.OptionsKW() - opt);
+}
 
 // Restores the arrow cursor however the work ends.
 struct WaitCursor
@@ -333,8 +344,12 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
             FEmbeddedForm->SetReopenAndLocate(on);
     });
     connect(mnuMultiCellEdit, &QAction::toggled, this, [this](bool on) {
-        if (on && !Writable())
+        if (on && !Writable()) {
             mnuMultiCellEdit->setChecked(false);
+            return;
+        }
+        if (FEmbeddedForm)
+            SetMultiCellEdit(*FEmbeddedForm->grdData, on);
     });
     connect(btnSQLOpen, &QAction::triggered, this, [this] { btnSQLOpenClick(); });
     connect(btnSQLSave, &QAction::triggered, this, [this] { btnSQLSaveClick(); });
@@ -687,11 +702,6 @@ void TfrmDBExplorerKW::ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo)
     frm->Locked = !Writable();
     frm->InitEmbedded(pnlGridForm);
     frm->StandardInit(FSchemabank, RepArea(), FExpertMode, FReadOnlyForm);
-    // An entity with no column marked for lists would show an empty grid: a tool that browses any
-    // table shows all its columns then.
-    const auto& links = entity->AttributeLinksEnum();
-    if (std::none_of(links.begin(), links.end(), [](TAttributeLinkKW* l) { return l->ShowBrow(); }))
-        frm->qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewAll);
     if (OnPrepareEmbeddedForm)
         OnPrepareEmbeddedForm(*frm);
     frm->InitForm(entity, FConnection, QString(), FMaxRecords);
@@ -699,6 +709,7 @@ void TfrmDBExplorerKW::ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo)
     frm->SetFormCanEdit(FFormEditMode && Writable());
     frm->SetFormViewMode(FFormViewMode);
     frm->SetReopenAndLocate(mnuLocateAfterReopen->isChecked());
+    SetMultiCellEdit(*frm->grdData, mnuMultiCellEdit->isChecked());
     frm->grdData->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frm->grdData, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (FEmbeddedForm)

@@ -1,5 +1,8 @@
 #include "kwDBFields.h"
 #include "kwDBGrids.h"
+#include "kwDBGridsAssist.h"
+#include "kwFAsQry.h"
+#include "kwSchBankRelatLink.h"
 
 #include "kwAppl.h"
 #include "kwDBCtrNav.h"
@@ -10,10 +13,14 @@
 #include "kwStdCtrEditButton.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 
 // --- Label --------------------------------------------------------------------------------------------
@@ -159,6 +166,7 @@ TCustomDBFieldKW::TCustomDBFieldKW(QWidget* AParent) : TCustomEditorBaseKW(APare
 
 TCustomDBFieldKW::~TCustomDBFieldKW()
 {
+    CloseAssistGrid();
     FAlive = false;
     FMetaLink.OnActiveChange = nullptr;
     FMetaLink.OnAttributeChange = nullptr;
@@ -695,6 +703,14 @@ void TCustomDBFieldKW::changeEvent(QEvent* e)
 
 bool TCustomDBFieldKW::eventFilter(QObject* AWatched, QEvent* e)
 {
+    if (AWatched == FAssistGridPanel) {
+        // A platform that activates the floating list anyway gives the keyboard back to the control.
+        if (e->type() == QEvent::WindowActivate && Editor()) {
+            window()->activateWindow();
+            Editor()->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return false;
+    }
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -710,10 +726,15 @@ bool TCustomDBFieldKW::eventFilter(QObject* AWatched, QEvent* e)
     case QEvent::FocusIn:
         EditorFocusIn();
         break;
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason)
             EditorFocusOut();
+        // A click into the floating list moves the window focus only; it hands the focus back.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            CloseAssistGrid();
         break;
+    }
     default:
         break;
     }
@@ -722,17 +743,82 @@ bool TCustomDBFieldKW::eventFilter(QObject* AWatched, QEvent* e)
 
 void TCustomDBFieldKW::EditorKeyDown(QKeyEvent& e, bool& AHandled)
 {
-    if (OnKeyDown)
-        OnKeyDown(e);
-    const TShortCut assist = ApplicationSkema().KeyAssist;
-    if (assist != 0 && S_ShortCutOf(e) == assist && FAssistBtn && !IsReadOnly() &&
-        FFieldStyle == TFieldStyleKW::fsAssistKW) {
-        DoAssist();
+    HandleDateKeys(e, AHandled);
+    if (AHandled)
+        return;
+    if (AssistKeyDown(e)) {
         AHandled = true;
         return;
     }
+    if (OnKeyDown)
+        OnKeyDown(e);
     if (FGrid && !AHandled)
         GridKeyDown(e, AHandled);
+}
+
+void TCustomDBFieldKW::HandleDateKeys(QKeyEvent& e, bool& AHandled)
+{
+    if (!(e.modifiers() & Qt::KeypadModifier) || (e.key() != Qt::Key_Plus && e.key() != Qt::Key_Minus))
+        return;
+    db::Field* f = Field();
+    if (!f || (f->DataType() != TFieldType::ftDate && f->DataType() != TFieldType::ftDateTime) || !f->CanModify() ||
+        IsReadOnly())
+        return;
+    // The key steps the date and never reaches the editor as a character.
+    AHandled = true;
+    S_ShowErrors([&] {
+        if (!FDataLink.Edit())
+            return;
+        QDateTime value;
+        if (Text().trimmed().isEmpty() || f->IsNull())
+            value = QDate::currentDate().startOfDay();
+        else
+            value = f->AsDateTime().addDays(e.key() == Qt::Key_Plus ? 1 : -1);
+        f->SetAsDateTime(value);
+    });
+    if (Editor() && !Editor()->hasFocus())
+        Editor()->setFocus();
+}
+
+bool TCustomDBFieldKW::AssistGridVisible() const
+{
+    return FAssistGridPanel && FAssistGridPanel->isVisible();
+}
+
+bool TCustomDBFieldKW::AssistKeyDown(QKeyEvent& e)
+{
+    const bool visible = AssistGridVisible();
+    const int key = e.key();
+    const Qt::KeyboardModifiers mods = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (visible && key == Qt::Key_Escape) {
+        CloseAssistGrid();
+        return true;
+    }
+    if (visible && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // The chosen row is taken; the key never reaches the form's default button.
+        S_ShowErrors([this] { TransferAssistRecord(); });
+        CloseAssistGrid();
+        return true;
+    }
+    const TShortCut assist = ApplicationSkema().KeyAssist;
+    if ((key == Qt::Key_Down && mods == Qt::AltModifier) || (assist != 0 && S_ShortCutOf(e) == assist)) {
+        if (FUserBtn) {
+            DoUserButton();
+            return true;
+        }
+        if (FAssistBtn) {
+            if (visible)
+                CloseAssistGrid();
+            else
+                DoAssist();
+            return true;
+        }
+    }
+    if (visible) {
+        int k = key;
+        return FAssistGridPanel->Grid()->ProcessKeyDown(k, e.modifiers());
+    }
+    return false;
 }
 
 // The keys that leave a grid cell: the grid closes this editor and, for moves, takes the key itself.
@@ -807,12 +893,175 @@ void TCustomDBFieldKW::EditorFocusOut()
 
 void TCustomDBFieldKW::DoAssist()
 {
-    if (auto* assist = dynamic_cast<TCustomDBAssistKW*>(FEditor.get())) {
-        if (FDataLink.Edit())
-            assist->SearchAssistRecord();
-    } else if (auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get())) {
+    if (!FAlive || IsReadOnly())
+        return;
+    if (auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get())) {
         combo->showPopup();
+        return;
     }
+    AssistDispatch();
+}
+
+void TCustomDBFieldKW::AssistDispatch()
+{
+    db::Field* f = Field();
+    if (IsReadOnly() || !f)
+        return;
+    auto* member = dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(*f));
+    if (!member || !member->RelatLink())
+        return;
+    S_ShowErrors([&] {
+        TRelatLinkKW* link = member->RelatLink();
+        TEntityKW* parent = link->ParentEntity();
+        if (!parent || !link->AssistDataSet())
+            return;
+        switch (parent->AssistType()) {
+        case TAssistStyleKW::AssistStyleKW_StdGrid:
+            ShowAssistGrid(parent);
+            break;
+        case TAssistStyleKW::AssistStyleKW_StdForm:
+            if (parent->AssistDSType() == TDataSetTypeKW::DataSetTypeKW_Query)
+                ShowAssistQueryDialog(parent);
+            break;
+        case TAssistStyleKW::AssistStyleKW_User:
+            ShowUserAssist(parent);
+            break;
+        default:
+            break;
+        }
+    });
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TCustomDBFieldKW::SetAssistSearchText(const QString& AText)
+{
+    db::Field* f = Field();
+    auto* line = qobject_cast<QLineEdit*>(Editor());
+    const int selStart =
+        line && line->hasSelectedText() && line->selectedText().size() < AText.size() ? line->selectionStart() : -1;
+    auto* member = f ? dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(*f)) : nullptr;
+    // The key as typed narrows the list; a text the field already holds changes nothing.
+    if (member && f->CanModify() && member->AsString() != AText && FDataLink.Edit())
+        member->SetAsString(AText);
+    if (line && selStart >= 0)
+        line->setSelection(selStart, line->text().size() - selStart);
+}
+
+QRect S_AssistPanelRect(const QRect& AWorkArea, const QPoint& AOrigin, const QSize& AControl, const QSize& APanel)
+{
+    if (AControl.width() <= 20)
+        return {};
+    int width = APanel.width();
+    const int height = APanel.height();
+    int top = AOrigin.y() + AControl.height();
+    if (top + height > AWorkArea.bottom() + 1) {
+        top = AOrigin.y() - height;
+        // No room above either: below the control after all, overlapping its lower edge.
+        if (top < AWorkArea.top())
+            top = AOrigin.y() + AControl.height() - 1;
+    }
+    int left = AOrigin.x();
+    if (left + width > AWorkArea.right() + 1) {
+        if (width > AWorkArea.width()) {
+            width = AWorkArea.width();
+            left = AWorkArea.left();
+        } else {
+            left = AWorkArea.right() + 1 - width;
+        }
+    }
+    left = std::max(left, AWorkArea.left());
+    return {left, top, width, height};
+}
+
+void TCustomDBFieldKW::ShowAssistGrid(TEntityKW* AEntity)
+{
+    Q_UNUSED(AEntity);
+    db::Field* f = Field();
+    auto* member = f ? dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(*f)) : nullptr;
+    if (!member)
+        return;
+    SetAssistSearchText(Text());
+    db::DataSet* assist = member->RelatLink()->AssistDataSet();
+    const bool located = member->SyncAssistDataSetAndLocateRecord(assist, 500);
+    if (!located && FAssistGridPanel && FAssistGridPanel->Grid()->AssistDataSet() &&
+        FAssistGridPanel->Grid()->AssistDataSet()->Active())
+        FAssistGridPanel->Grid()->AssistDataSet()->First();
+    if (!AssistGridVisible()) {
+        if (!FAssistGridPanel) {
+            FAssistGridPanel = new TAssistGridPanelKW(this);
+            FAssistGridPanel->setAttribute(Qt::WA_ShowWithoutActivating);
+            FAssistGridPanel->installEventFilter(this);
+            FAssistGridPanel->hide();
+        }
+        TAssistGridKW* grid = FAssistGridPanel->Grid();
+        grid->SetColor(FColor);
+        grid->SetColorReadOnly(FColor);
+        grid->SetDBField(this);
+        grid->setToolTipDuration(0);
+        grid->OnTransferAssistRecord = [this] {
+            S_ShowErrors([this] { TransferAssistRecord(); });
+            CloseAssistGrid();
+        };
+        if (grid->AssistDataSet() != assist)
+            grid->SetAssistDataSet(assist);
+        grid->CreateDBPopup();
+        if (TAttributeLinkKW* search = member->SearchAttrLink())
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                if (grid->Columns().Items(i).FieldName().compare(search->Name(), Qt::CaseInsensitive) == 0)
+                    grid->SetCol(i);
+    }
+    member->SetAssistGridOpen(true);
+    if (AssistGridVisible())
+        return;
+    TAssistGridKW* grid = FAssistGridPanel->Grid();
+    int width = 1;
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        width += grid->Columns().Items(i).Width + 1;
+    width = std::max(width, 100) + 28;
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    // Thirteen rows, the titles and the status line.
+    const int height = (rowHeight + 1) * 13 - 3 + grid->horizontalHeader()->sizeHint().height() +
+                       FAssistGridPanel->lblNoOfRecords()->parentWidget()->sizeHint().height() + 2;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect r = S_AssistPanelRect(area, mapToGlobal(QPoint(0, 0)), size(), QSize(width, height));
+    if (r.isEmpty())
+        return;
+    FAssistGridPanel->setGeometry(r);
+    FAssistGridPanel->show();
+    FAssistGridPanel->raise();
+}
+
+void TCustomDBFieldKW::CloseAssistGrid()
+{
+    if (!FAssistGridPanel)
+        return;
+    if (db::Field* f = FAlive ? Field() : nullptr)
+        if (auto* member = dynamic_cast<TRelatLinkMemberKW*>(TFieldSkemaHelperKW::RelatLinkMember(*f)))
+            member->SetAssistGridOpen(false);
+    // Later: this may run inside the list's own mouse handling.
+    TAssistGridPanelKW* panel = FAssistGridPanel;
+    FAssistGridPanel = nullptr;
+    panel->hide();
+    panel->Grid()->OnTransferAssistRecord = nullptr;
+    panel->deleteLater();
+}
+
+void TCustomDBFieldKW::ShowAssistQueryDialog(TEntityKW* AEntity)
+{
+    SetAssistSearchText(Text());
+    TfrmAssistQueryDlg::Execute(AEntity, Field());
+}
+
+void TCustomDBFieldKW::ShowUserAssist(TEntityKW* AEntity)
+{
+    db::Field* f = Field();
+    if (!FMetaLink.Schemabank() || !f || !TFieldSkemaHelperKW::HasMeta(*f))
+        return;
+    SetAssistSearchText(Text());
+    TFieldSkemaHelperImplKW* helper = TFieldSkemaHelperImplKW::GetSkemaHelperImpl(f);
+    if (!helper || !helper->SkemaUserAssist(AEntity))
+        S_EBox(QStringLiteral("No User Assist defined."));
 }
 
 void TCustomDBFieldKW::DoUserButton()
@@ -846,6 +1095,7 @@ void TCustomDBFieldKW::ShowGridEditor(QAbstractItemView* AGrid, QChar& AKey)
 
 bool TCustomDBFieldKW::HideGridEditor()
 {
+    CloseAssistGrid();
     try {
         FDataLink.UpdateRecord();
     } catch (const std::exception& e) {
@@ -859,7 +1109,12 @@ bool TCustomDBFieldKW::HideGridEditor()
 
 void TCustomDBFieldKW::DropDown()
 {
-    DoAssist();
+    if (!FAlive || IsReadOnly())
+        return;
+    if (FUserBtn)
+        DoUserButton();
+    else
+        DoAssist();
 }
 
 void TCustomDBFieldKW::TransferAssistRecord()

@@ -18,8 +18,14 @@
 #include <QLabel>
 #include <QToolButton>
 
+class TAssistGridPanelKW;
 class TDBAttributeComboKW;
 class TCustomDBFieldKW;
+
+// Where the assist list of a control opens: below it, or above when it would leave the work area at the
+// bottom; moved left (or narrowed) to stay inside the work area. AOrigin is the control's top-left on the
+// screen. An empty rectangle for a control 20 pixels wide or narrower, which gets no list.
+QRect S_AssistPanelRect(const QRect& AWorkArea, const QPoint& AOrigin, const QSize& AControl, const QSize& APanel);
 
 enum class TOptLabelKW {
     ogGrayedText,
@@ -125,6 +131,10 @@ public:
     void SetText(const QString& AValue);
 
     bool IsFieldInGrid() const { return FGrid != nullptr; }
+    // The drop-down list of a foreign key's parent rows, while it is open.
+    bool AssistGridVisible() const;
+    TAssistGridPanelKW* AssistGridPanel() const { return FAssistGridPanel; }
+    void CloseAssistGrid();
     QToolButton* AssistButton() const { return FAssistBtn; }
     QToolButton* UserButton() const { return FUserBtn; }
 
@@ -154,6 +164,16 @@ protected:
     virtual void SetEditorBounds(int ALeft, int ATop, int AWidth, int AHeight);
     virtual void DoAssist();
     virtual void DoUserButton();
+    // Numeric-pad plus and minus on a date column: today when empty, else a day later or earlier.
+    void HandleDateKeys(QKeyEvent& e, bool& AHandled);
+    // Keys of the assist list and its short cuts; true when the key was used.
+    bool AssistKeyDown(QKeyEvent& e);
+    // Opens what the foreign key's parent entity asks for: the list, the query dialog or the user's own.
+    void AssistDispatch();
+    virtual void ShowAssistGrid(TEntityKW* AEntity);
+    virtual void ShowAssistQueryDialog(TEntityKW* AEntity);
+    virtual void ShowUserAssist(TEntityKW* AEntity);
+    void SetAssistSearchText(const QString& AText);
     void SetFieldStyle(TFieldStyleKW AValue);
     void SetEditorReadOnly(bool AValue);
     void PostTextToField(const QString& AText);
@@ -183,6 +203,7 @@ private:
     QToolButton* FAssistBtn = nullptr;
     QToolButton* FUserBtn = nullptr;
     QPointer<QAbstractItemView> FGrid;
+    TAssistGridPanelKW* FAssistGridPanel = nullptr; // a child of the control while the list is open
     bool FInGridEscape = false;
     QPointer<TLabelKW> FDBLabel;
     QPointer<TLabelKW> FDBUnit;

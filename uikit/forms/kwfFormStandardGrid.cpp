@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AParent)
 {
     setObjectName(QStringLiteral("frmStandardGrid"));
@@ -45,24 +47,14 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
 
     splitterDetails = new QSplitter(Qt::Horizontal, this);
     splitterDetails->setObjectName(QStringLiteral("splitterDetails"));
-    grdData = new QTableView(splitterDetails);
+    // The meta-driven grid: titles, widths and read-only colours from the meta model, sorting by title,
+    // in-cell editing through the field controls and, when asked for, the multi-cell fill handle.
+    grdData = new TDBGridKW(splitterDetails);
     grdData->setObjectName(QStringLiteral("grdData"));
-    grdDataModel = new db::DataSetTableModel(grdData);
-    grdDataModel->SetDataSource(&dsDaten);
-    grdData->setModel(grdDataModel);
-    grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grdData->verticalHeader()->setDefaultSectionSize(grdData->fontMetrics().height() + 6);
-    grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(grdData->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
-        if (cur.isValid() && cur.row() != grdDataModel->RowOfCursor())
-            grdDataModel->MoveCursorToRow(cur.row());
-    });
-    connect(grdDataModel, &QAbstractItemModel::modelReset, this, [this] {
-        grdData->resizeColumnsToContents();
-        SyncGridToCursor();
-    });
+    grdData->SetOptionsKW(grdData->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});
+    grdData->SetDataSource(&dsDaten);
+    grdData->SetEditing(false);
+    grdDataModel = &grdData->Model();
     pnlDetail = new QWidget(splitterDetails);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
     auto* detailLay = new QVBoxLayout(pnlDetail);
@@ -166,6 +158,11 @@ void TfrmStandardGridKW::InitForm(TEntityKW* AEntity, TADxConnectionKW* AConnect
     qryDaten.Close();
     qbeDaten.Close();
     qryDaten.SetMetaEntityName(AEntity->Name());
+    // An entity with no column marked for lists would show an empty grid: all its columns show then.
+    const auto& links = AEntity->AttributeLinksEnum();
+    if (qryDaten.MetaEntityView() == TMetaEntityViewKW::MetaEntityViewNorm &&
+        std::none_of(links.begin(), links.end(), [](const TAttributeLinkKW* l) { return l->ShowBrow(); }))
+        qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewAll);
     if (AConnection) {
         qryDaten.SetConnectionName(AConnection->ConnectionName());
         qryDaten.SetConnection(AConnection);
@@ -190,7 +187,6 @@ void TfrmStandardGridKW::InitForm(TEntityKW* AEntity, TADxConnectionKW* AConnect
     }
     setWindowTitle(AEntity->Lbl().isEmpty() ? AEntity->Name() : AEntity->Lbl());
     UpdateFormStatusView();
-    grdData->resizeColumnsToContents();
     RefreshStatusTexts();
 }
 
@@ -216,9 +212,7 @@ void TfrmStandardGridKW::DoBeforeEditModeChange(bool AEdit, bool& AAllow)
     if (AAllow)
         AAllow = ReopenAndLocate() ? SetQueryEditModeAndLocate(qryDaten, AEdit, true)
                                    : SetQueryEditMode(qryDaten, AEdit, true);
-    grdData->setEditTriggers(AEdit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                         QAbstractItemView::AnyKeyPressed
-                                   : QAbstractItemView::NoEditTriggers);
+    grdData->SetEditing(AEdit && AAllow);
     dbnavDaten->ForceEditingChanged();
 }
 

@@ -9,6 +9,7 @@
 //     frm.InitForm(entity, &connection, "P_ID", 1000);
 //     frm.InitFilter(filterLinks, 80);
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
 #include "kwDatasetFieldList.h"
 #include "kwQryCtr.h"
 #include "kwfFormStandardEdit.h"
@@ -47,8 +48,8 @@ public:
     QWidget* pnlQbe;
     TQBEControllerKW* QbeControllerGrid;
     TQBEControllerKW* QbeControllerFilter;
-    QTableView* grdData;
-    db::DataSetTableModel* grdDataModel;
+    TDBGridKW* grdData;
+    db::DataSetTableModel* grdDataModel; // the grid's own model
     QSplitter* splitterDetails;
     QWidget* pnlDetail;
     QTabWidget* pcDetails;

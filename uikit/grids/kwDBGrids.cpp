@@ -4,6 +4,7 @@
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwDBFields.h"
+#include "kwDBGridsAssist.h"
 #include "kwDBTablesDataSource.h"
 #include "kwDatasetHelper.h"
 #include "kwDialogUtils.h"
@@ -19,10 +20,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDataStream>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -72,8 +75,24 @@ class TDBGridKW::GridModel : public db::DataSetTableModel
 public:
     explicit GridModel(TDBGridKW& AGrid) : db::DataSetTableModel(&AGrid), FGrid(AGrid) {}
 
+    // While the dataset is closed, persistent columns stay on screen as empty columns with their titles.
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        const int n = db::DataSetTableModel::columnCount(parent);
+        return n == 0 && !parent.isValid() && FGrid.ShowsClosedColumns() ? FGrid.FColumns.Count() : n;
+    }
+
+    // The column set changed outside a reset of the base model (columns made persistent while closed).
+    void ResetColumns()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        if (orientation == Qt::Horizontal && FGrid.ModelBehind())
+            return {};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             const int idx = FGrid.CollectionIndexOfLogical(section);
             if (idx >= 0)
@@ -99,6 +118,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = db::DataSetTableModel::flags(index);
+        if (FGrid.ModelBehind())
+            return f & ~Qt::ItemIsEditable;
         // The view's own editor only edits columns without meta; the others go through the field controls.
         db::Field* field = FieldOfColumn(index.column());
         if (!FGrid.FEditing || FGrid.FReadOnly || LinkOf(field))
@@ -240,6 +261,15 @@ public:
                 opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(opt.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
             painter->restore();
+            return;
+        }
+        // In multi-select mode the selected rows other than the current one are grey, so that the
+        // current row stands out.
+        if (FGrid.MultiSelect() && (option.state & QStyle::State_Selected) &&
+            index.row() != FGrid.currentIndex().row()) {
+            QStyleOptionViewItem opt = option;
+            opt.palette.setColor(QPalette::Highlight, ToQColor(clMedGray));
+            QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
@@ -417,6 +447,11 @@ TDBGridKW::TDBGridKW(QWidget* AParent) : QTableView(AParent)
                 [this, corner](const QPoint& p) { ToolPopup()->popup(corner->mapToGlobal(p)); });
     }
 
+    FMultiCellSelector = new TMultiCellSelectorKW(this, FModel, [this](int ALogical) {
+        const int idx = CollectionIndexOfLogical(ALogical);
+        return idx >= 0 && !ColumnReadOnly(FColumns.Items(idx));
+    });
+
     FDataLinkKW.OnActiveChanged = [this] { DataActiveChanged(); };
     FDataLinkKW.OnEditingChanged = [this] { DataEditingChanged(); };
     FDataLinkKW.OnDataSetChanged = [this] { DataSetChanged(); };
@@ -494,9 +529,14 @@ void TDBGridKW::SyncMeta()
 void TDBGridKW::DataActiveChanged()
 {
     RemoveGridEditor();
+    db::DataSet* ds = DataSet();
+    // The titles come from the entity the grid showed: a closed dataset's fields carry no meta.
+    if (!ds || !ds->Active()) {
+        RefreshClosedTitles();
+        FMultiCellSelector->Hide();
+    }
     SyncMeta();
     FUserLayouted = false;
-    db::DataSet* ds = DataSet();
     if (ds && ds->Active() && FGridSaverObj) {
         try {
             FGridSaverObj->LoadGridSettings();
@@ -529,6 +569,21 @@ void TDBGridKW::DataSetChanged()
 {
     SyncMeta();
     viewport()->update();
+    UpdateMultiCellSelector();
+}
+
+// The fill handle sits on the current cell while multi-cell editing is on and the dataset can change.
+void TDBGridKW::UpdateMultiCellSelector()
+{
+    if (!FMultiCellSelector || FMultiCellSelector->MouseIsDown())
+        return;
+    db::DataSet* ds = DataSet();
+    const QModelIndex cur = currentIndex();
+    if (FOptionsKW.Contains(TOptDBGridKW::ogMultiCellEdit) && ds && ds->Active() && ds->CanModify() && !FReadOnly &&
+        cur.isValid() && !FEditorMode && (hasFocus() || !isActiveWindow()))
+        FMultiCellSelector->PaintCell(cur.column(), cur.row());
+    else
+        FMultiCellSelector->Hide();
 }
 
 // --- Options and colours
@@ -541,6 +596,7 @@ void TDBGridKW::SetOptionsKW(TOptDBGridKWSet AValue)
     else if (AValue.Contains(O::ogUnitLblInTitleLine2) && !FOptionsKW.Contains(O::ogUnitLblInTitleLine2))
         AValue.Exclude(O::ogUnitLblInTitleLine1);
     FOptionsKW = AValue;
+    UpdateMultiCellSelector();
     FHeader->updateGeometry();
     updateGeometries();
     SetColumnAttributes();
@@ -570,6 +626,7 @@ void TDBGridKW::SetReadOnly(bool AValue)
 {
     FReadOnly = AValue;
     RecolorColumns();
+    UpdateMultiCellSelector();
 }
 
 TColor TDBGridKW::EffectiveColorReadOnly() const
@@ -651,21 +708,55 @@ QString TDBGridKW::ColumnTitle(const TColumnKW& AColumn) const
     return caption;
 }
 
+// While the dataset's controls are disabled the model has not caught up with it: the fields it holds
+// may be gone (a close and open inside the bracket), so nothing of it is read then.
+bool TDBGridKW::ModelBehind() const
+{
+    const db::DataSet* ds = DataSet();
+    return ds && ds->ControlsDisabled();
+}
+
 int TDBGridKW::CollectionIndexOfLogical(int ALogical) const
 {
+    if (ModelBehind())
+        return -1;
     db::Field* f = FModel->FieldOfColumn(ALogical);
     if (!f)
-        return -1;
+        return ShowsClosedColumns() && ALogical >= 0 && ALogical < FColumns.Count() ? ALogical : -1;
     TColumnKW* c = FColumns.FindColumn(f->FieldName());
     return c ? FColumns.IndexOf(c) : -1;
 }
 
 int TDBGridKW::LogicalOfColumn(const TColumnKW& AColumn) const
 {
+    if (ShowsClosedColumns())
+        return FColumns.IndexOf(&AColumn);
+    if (ModelBehind())
+        return -1;
     for (int i = 0; i < FModel->columnCount(); ++i)
-        if (FModel->FieldOfColumn(i)->FieldName().compare(AColumn.FieldName(), Qt::CaseInsensitive) == 0)
+        if (db::Field* f = FModel->FieldOfColumn(i);
+            f && f->FieldName().compare(AColumn.FieldName(), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+bool TDBGridKW::ShowsClosedColumns() const
+{
+    const db::DataSet* ds = DataSet();
+    return (!ds || !ds->Active()) && FColumns.State() == TDBGridColumnsState::csCustomized && FColumns.Count() > 0;
+}
+
+void TDBGridKW::RefreshClosedTitles()
+{
+    const db::DataSet* ds = DataSet();
+    TEntityKW* entity = MetaEntity();
+    if ((ds && ds->Active()) || FColumns.State() != TDBGridColumnsState::csCustomized || !entity)
+        return;
+    for (int i = 0; i < FColumns.Count(); ++i) {
+        TColumnKW& c = FColumns.Items(i);
+        if (TAttributeLinkKW* link = entity->GetAttributeLinkByName(c.FieldName()))
+            c.TitleCaption = !link->LblShort().isEmpty() ? link->LblShort() : link->Lbl();
+    }
 }
 
 int TDBGridKW::Col() const
@@ -724,6 +815,8 @@ void TDBGridKW::GridLayoutChanged()
 // Pushes the collection's order and widths to the view; model columns without a grid column are hidden.
 void TDBGridKW::ApplyColumnsToView()
 {
+    if (ModelBehind())
+        return; // the model's reset when the controls come back applies the columns
     const QScopedValueRollback guard(FApplying, true);
     const int n = FModel->columnCount();
     std::vector<bool> shown(std::size_t(std::max(n, 0)), false);
@@ -746,6 +839,7 @@ void TDBGridKW::ApplyColumnsToView()
         if (!shown[std::size_t(l)])
             FHeader->setSectionHidden(l, true);
     FHeader->viewport()->update();
+    UpdateMultiCellSelector();
 }
 
 // The width pass: default columns take their width from the meta model.
@@ -797,6 +891,10 @@ void TDBGridKW::ConvertToPersistent()
         return;
     FColumns.FState = TDBGridColumnsState::csCustomized;
     RecolorColumns();
+    if (ShowsClosedColumns()) {
+        RefreshClosedTitles();
+        FModel->ResetColumns();
+    }
 }
 
 void TDBGridKW::UserResized(int ALogical, int, int ANew)
@@ -809,6 +907,7 @@ void TDBGridKW::UserResized(int ALogical, int, int ANew)
     FColumns.Items(idx).Width = ANew;
     FUserLayouted = true;
     ConvertToPersistent();
+    UpdateMultiCellSelector();
 }
 
 void TDBGridKW::UserMoved(int ALogical, int, int)
@@ -830,6 +929,7 @@ void TDBGridKW::UserMoved(int ALogical, int, int)
     Q_UNUSED(ALogical);
     FUserLayouted = true;
     ConvertToPersistent();
+    UpdateMultiCellSelector();
 }
 
 // Sizes every column to its title and to the texts of the rows on screen (only those are read).
@@ -885,6 +985,73 @@ void TDBGridKW::GoToLastRow()
     const int col = currentIndex().isValid() ? currentIndex().column() : FHeader->logicalIndex(0);
     setCurrentIndex(FModel->index(last, col));
     scrollTo(currentIndex());
+}
+
+void TDBGridKW::SetMultiSelect(bool AValue)
+{
+    setSelectionMode(AValue ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setSelectionBehavior(AValue ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+QList<int> TDBGridKW::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row()))
+            rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool TDBGridKW::IsRowSelected(int ARow) const
+{
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        if (selectionModel()->isSelected(FModel->index(ARow, c)))
+            return true;
+    return false;
+}
+
+void TDBGridKW::SelectRowRange(int AFirst, int ALast)
+{
+    if (FModel->columnCount() == 0 || AFirst < 0 || ALast < 0)
+        return;
+    if (AFirst > ALast)
+        std::swap(AFirst, ALast);
+    ALast = std::min(ALast, FModel->rowCount() - 1);
+    if (AFirst > ALast)
+        return;
+    const QItemSelection range(FModel->index(AFirst, 0), FModel->index(ALast, FModel->columnCount() - 1));
+    selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TDBGridKW::CollapseSelectionToCurrent()
+{
+    const QModelIndex cur = currentIndex();
+    selectionModel()->clearSelection();
+    if (cur.isValid())
+        SelectRowRange(cur.row(), cur.row());
+}
+
+void TDBGridKW::SelectRowsFromCurrent(bool AToEnd)
+{
+    db::DataSet* ds = DataSet();
+    if (!MultiSelect() || !ds || !ds->Active() || ds->State() != db::DataSetState::Browse)
+        return;
+    const int row = FModel->RowOfCursor();
+    if (row < 0)
+        return;
+    if (AToEnd)
+        while (FModel->canFetchMore({}))
+            FModel->fetchMore({});
+    SelectRowRange(row, AToEnd ? FModel->rowCount() - 1 : 0);
+}
+
+void TDBGridKW::EndRowDrag(bool ACancelled)
+{
+    FMultiSelectDelayedClearWithMouseUp = false;
+    FMousePressHandled = false;
+    if (ACancelled)
+        CollapseSelectionToCurrent();
 }
 
 void TDBGridKW::SelectAllRows()
@@ -1054,6 +1221,7 @@ void TDBGridKW::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (current.isValid())
         FLastCol = CollectionIndexOfLogical(current.column());
     UpdateEditTriggers();
+    UpdateMultiCellSelector();
     if (FSyncingCursor || !current.isValid() || current.row() == FModel->RowOfCursor())
         return;
     const QScopedValueRollback guard(FSyncingCursor, true);
@@ -1187,6 +1355,7 @@ void TDBGridKW::ShowFieldEditor(QChar& AKey)
     FEditor->setFont(font());
     FEditorRow = currentIndex().row();
     FEditorCol = currentIndex().column();
+    FMultiCellSelector->Hide();
     FEditor->ShowGridEditor(this, AKey);
     if (std::exchange(FAssistRequest, false))
         FEditor->DropDown();
@@ -1214,6 +1383,7 @@ bool TDBGridKW::RemoveGridEditor()
     if (FEditor)
         FEditor.release()->deleteLater();
     viewport()->update();
+    UpdateMultiCellSelector();
     return true;
 }
 
@@ -1275,6 +1445,12 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
         }
         if (key == Qt::Key_Delete)
             return;
+        if ((key == Qt::Key_End || key == Qt::Key_Home) &&
+            (mods == Qt::ShiftModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier)) && MultiSelect() && ds &&
+            ds->Active() && ds->State() == db::DataSetState::Browse) {
+            SelectRowsFromCurrent(key == Qt::Key_End);
+            return;
+        }
         if (key == Qt::Key_End && mods == Qt::ControlModifier && ds && ds->Active()) {
             // The last record: the rows not offered yet are offered at once, without a repaint between.
             GoToLastRow();
@@ -1320,7 +1496,8 @@ void TDBGridKW::mousePressEvent(QMouseEvent* e)
         setFocus(Qt::MouseFocusReason);
     db::DataSet* ds = DataSet();
     const QModelIndex idx = indexAt(e->position().toPoint());
-    if (FEditing && ds && ds->Active() && e->button() == Qt::LeftButton) {
+    const bool left = e->button() == Qt::LeftButton;
+    if (FEditing && ds && ds->Active() && left) {
         if (FEditorMode) {
             if (!RemoveGridEditor())
                 return;
@@ -1331,7 +1508,78 @@ void TDBGridKW::mousePressEvent(QMouseEvent* e)
             return;
         }
     }
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    bool handled = false;
+    if (left && idx.isValid() && MultiSelect() && ds && ds->Active() && ds->State() == db::DataSetState::Browse) {
+        if (mods == Qt::ShiftModifier) {
+            // Adds the records between the old and the new current one to the selection (rows on screen only).
+            const int from = currentIndex().isValid() ? currentIndex().row() : idx.row();
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+            const int top = std::max(rowAt(0), 0);
+            int bottom = rowAt(viewport()->height() - 1);
+            if (bottom < 0)
+                bottom = FModel->rowCount() - 1;
+            SelectRowRange(std::clamp(std::min(from, idx.row()), top, bottom),
+                           std::clamp(std::max(from, idx.row()), top, bottom));
+            handled = true;
+        } else if (mods == Qt::NoModifier && SelectedRows().size() > 1) {
+            // A press on a selected row keeps the selection until the release, so that it can be dragged;
+            // a press on another row starts a new selection at once.
+            if (!IsRowSelected(idx.row()))
+                selectionModel()->clearSelection();
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+            SelectRowRange(idx.row(), idx.row());
+            FMultiSelectDelayedClearWithMouseUp = true;
+            handled = true;
+        }
+    }
+    if (OnMouseDown) {
+        const bool delayed = std::exchange(FMultiSelectDelayedClearWithMouseUp, false);
+        OnMouseDown(*e);
+        FMultiSelectDelayedClearWithMouseUp = delayed;
+    }
+    if (handled) {
+        // The press is the grid's: the base view sees neither the moves nor the release that follow.
+        FMousePressHandled = true;
+        FPressPos = e->position().toPoint();
+        return;
+    }
     QTableView::mousePressEvent(e);
+}
+
+void TDBGridKW::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FMultiSelectDelayedClearWithMouseUp && (e->buttons() & Qt::LeftButton) && dragEnabled() &&
+        (e->position().toPoint() - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(model()->supportedDragActions());
+        return;
+    }
+    if (FMousePressHandled)
+        return; // the pressed selection stays as it is until the release
+    QTableView::mouseMoveEvent(e);
+}
+
+void TDBGridKW::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool handled = std::exchange(FMousePressHandled, false);
+    if (std::exchange(FMultiSelectDelayedClearWithMouseUp, false))
+        CollapseSelectionToCurrent();
+    if (!handled)
+        QTableView::mouseReleaseEvent(e);
+}
+
+void TDBGridKW::startDrag(Qt::DropActions ASupportedActions)
+{
+    const QModelIndexList indexes = selectionModel()->selectedIndexes();
+    std::unique_ptr<QMimeData> data(indexes.isEmpty() ? nullptr : model()->mimeData(indexes));
+    if (!data) {
+        EndRowDrag(true);
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    const Qt::DropAction done = drag->exec(ASupportedActions, defaultDropAction());
+    EndRowDrag(done == Qt::IgnoreAction);
 }
 
 void TDBGridKW::focusOutEvent(QFocusEvent* e)
@@ -1341,7 +1589,22 @@ void TDBGridKW::focusOutEvent(QFocusEvent* e)
         QTableView::focusOutEvent(e);
         return;
     }
+    // A popup (the grid's own menu) leaves the handle where it is; any other loss of focus hides it.
+    if (e->reason() != Qt::PopupFocusReason && !FMultiCellSelector->MouseIsDown())
+        FMultiCellSelector->Hide();
     QTableView::focusOutEvent(e);
+}
+
+void TDBGridKW::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    UpdateMultiCellSelector();
+}
+
+void TDBGridKW::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    UpdateMultiCellSelector();
 }
 
 void TDBGridKW::scrollContentsBy(int dx, int dy)
@@ -1349,6 +1612,7 @@ void TDBGridKW::scrollContentsBy(int dx, int dy)
     if (FEditorMode && RemoveGridEditor())
         setFocus();
     QTableView::scrollContentsBy(dx, dy);
+    UpdateMultiCellSelector();
 }
 
 // --- Layout stream --------------------------------------------------------------------------------------

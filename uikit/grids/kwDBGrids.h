@@ -37,6 +37,7 @@ class TCustomDBFieldKW;
 class TDBGridKW;
 class TDataSourceKW;
 class TCompSaverGridBaseKW;
+class TMultiCellSelectorKW;
 
 enum class TOptDBGridKW {
     ogAllowQuerySort,
@@ -191,6 +192,19 @@ public:
     // Ctrl+End: offers every row and makes the last one current.
     void GoToLastRow();
 
+    // --- Row selection (dgMultiSelect: extended selection of whole rows)
+    bool MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+    void SetMultiSelect(bool AValue);
+    // The model rows marked selected, ascending.
+    QList<int> SelectedRows() const;
+    bool IsRowSelected(int ARow) const;
+    // Marks every record from the current one to the last (AToEnd) or back to the first.
+    void SelectRowsFromCurrent(bool AToEnd);
+    bool MultiSelectDelayedClearWithMouseUp() const { return FMultiSelectDelayedClearWithMouseUp; }
+    // The end of a drag of the selected rows: a drop keeps the selection, a cancelled drag collapses it.
+    void EndRowDrag(bool ACancelled);
+    TMultiCellSelectorKW* MultiCellSelector() const { return FMultiCellSelector; }
+
     // --- Sorting and menus
     void TitleClick(int ACollectionIndex);
     void CustomSort();
@@ -224,6 +238,8 @@ public:
     TDrawUnitLabelEvent OnDrawUnitLabel;
     std::function<void(int ACollectionIndex)> OnTitleClick;
     std::function<void(QKeyEvent&)> OnKeyDown;
+    // Fired for a press in the cells (never for one on a title).
+    std::function<void(QMouseEvent&)> OnMouseDown;
 
     QSize sizeHint() const override;
 
@@ -233,7 +249,12 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void startDrag(Qt::DropActions ASupportedActions) override;
+    void resizeEvent(QResizeEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -262,12 +283,20 @@ private:
     bool IsSortedColumn(const TColumnKW& AColumn, bool* ADescending = nullptr) const;
     void UserResized(int ALogical, int AOld, int ANew);
     void UserMoved(int ALogical, int AOldVisual, int ANewVisual);
+    // Persistent columns keep the meta model's titles while the dataset is closed.
+    void RefreshClosedTitles();
+    bool ShowsClosedColumns() const;
+    bool ModelBehind() const;
+    void SelectRowRange(int AFirst, int ALast);
+    void CollapseSelectionToCurrent();
+    void UpdateMultiCellSelector();
 
     GridModel* FModel;
     Header* FHeader;
     TGridDataLinkKW FDataLinkKW;
     TEntityMetaLinkXKW FMetaLink;
     TDBGridColumnsKW FColumns{*this};
+    TMultiCellSelectorKW* FMultiCellSelector = nullptr; // owned by the grid as its QObject child
     std::unique_ptr<TCustomDBFieldKW> FEditor;
     std::unique_ptr<QMenu> FToolPopup;
     QPointer<QMenu> FUserPopup;
@@ -290,6 +319,9 @@ private:
     bool FApplying = false; // the grid itself sizes or moves header sections
     bool FSyncingCursor = false;
     bool FRemovingEditor = false;
+    bool FMultiSelectDelayedClearWithMouseUp = false;
+    bool FMousePressHandled = false;
+    QPoint FPressPos;
 };
 
 // Writes a grid's column layout into a stream and reads it back (format in the header comment).

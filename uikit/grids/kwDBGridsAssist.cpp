@@ -193,6 +193,8 @@ TAssistGridPanelKW::TAssistGridPanelKW(QWidget* AParent) : QFrame(AParent, Qt::T
     FbtnChangeLimit->setObjectName(QStringLiteral("btnChangeLimit"));
     FbtnChangeLimit->setText(QStringLiteral("Change Limit"));
     FbtnChangeLimit->setAutoRaise(true);
+    // The field control keeps the keyboard while its list is open.
+    FbtnChangeLimit->setFocusPolicy(Qt::NoFocus);
     status->addWidget(FlblNoOfRecords);
     status->addSpacing(8);
     status->addWidget(FlblLimitExceeded);
