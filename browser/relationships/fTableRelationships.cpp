@@ -426,18 +426,15 @@ bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
     auto* e = static_cast<QMouseEvent*>(AEvent);
     switch (type) {
     case QEvent::MouseButtonPress: {
-        if (FReplayingPress)
-            break;
         FDragGrid = nullptr;
         if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !CanDragToSubjectArea(grid))
             break;
+        // A press on a selected row may start a drag of the selection; the grid itself keeps a selection of
+        // several rows until the release, so the press goes on to it.
         const QModelIndex idx = grid->indexAt(e->position().toPoint());
-        // A press on a selected row keeps the selection until it is clear whether the user drags.
         if (idx.isValid() && grid->selectionModel()->isRowSelected(idx.row(), {})) {
             FDragGrid = grid;
             FDragStart = e->position().toPoint();
-            grid->setFocus(Qt::MouseFocusReason);
-            return true;
         }
         break;
     }
@@ -450,16 +447,7 @@ bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
         }
         break;
     case QEvent::MouseButtonRelease:
-        if (FDragGrid == grid) {
-            // No drag: the view gets the held-back press now, so the click (and a double click after it)
-            // works as on any grid.
-            FDragGrid = nullptr;
-            QMouseEvent press(QEvent::MouseButtonPress, FDragStart, grid->viewport()->mapToGlobal(FDragStart),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            FReplayingPress = true;
-            QCoreApplication::sendEvent(grid->viewport(), &press);
-            FReplayingPress = false;
-        }
+        FDragGrid = nullptr;
         break;
     default: break;
     }

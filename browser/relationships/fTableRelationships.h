@@ -86,7 +86,6 @@ private:
     // A press on a selected row waits for a move (drag) or a release (plain click).
     TDBGridKW* FDragGrid = nullptr;
     QPoint FDragStart;
-    bool FReplayingPress = false;
 };
 
 // Registers the window class and installs the action module's hook that shows a table in it.

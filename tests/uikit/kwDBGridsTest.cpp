@@ -461,6 +461,11 @@ TEST_P(GridTest, MouseSelectionRules)
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at(1));
     EXPECT_FALSE(grid->MultiSelectDelayedClearWithMouseUp());
     EXPECT_EQ(grid->SelectedRows(), (QList<int>{1}));
+    // That release was a plain click for the view: a double click after it opens the row.
+    int doubleClicks = 0;
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid, [&] { ++doubleClicks; });
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, at(1));
+    EXPECT_EQ(doubleClicks, 1);
 
     // A press on a row outside the selection starts a new one at once.
     QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(3));

@@ -1562,8 +1562,16 @@ void TDBGridKW::mouseMoveEvent(QMouseEvent* e)
 void TDBGridKW::mouseReleaseEvent(QMouseEvent* e)
 {
     const bool handled = std::exchange(FMousePressHandled, false);
-    if (std::exchange(FMultiSelectDelayedClearWithMouseUp, false))
+    if (std::exchange(FMultiSelectDelayedClearWithMouseUp, false)) {
         CollapseSelectionToCurrent();
+        // No drag came of the held press: the view gets it now as a plain click on the one row left, so
+        // that the double click a user follows it with opens the row like on any other grid.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(FPressPos), mapToGlobal(QPointF(FPressPos)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QTableView::mousePressEvent(&press);
+        QTableView::mouseReleaseEvent(e);
+        return;
+    }
     if (!handled)
         QTableView::mouseReleaseEvent(e);
 }
