@@ -4,6 +4,7 @@
 #include "../details/BrowseHooks.h"
 #include "../details/fTableDetail.h"
 #include "../details/fViewDetail.h"
+#include "../subjectareas/fSubjectAreas.h"
 #include "dmTalvex.h"
 #include "fSelect.h"
 #include "kwDialogUtils.h"
@@ -18,6 +19,14 @@ void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
                                {[] { return std::make_unique<TfrmTableDetail>(); }, TFormKindKW::fkMDIChild, false});
     AActions.RegisterFormClass(QStringLiteral("TfrmViewDetail"),
                                {[] { return std::make_unique<TfrmViewDetail>(); }, TFormKindKW::fkMDIChild, false});
+
+    // At most one subject-area window; it sits beside the window that opened it.
+    AActions.RegisterFormClass(QStringLiteral("TfrmSubjectAreas"),
+                               {[] { return std::make_unique<TfrmSubjectAreas>(); }, TFormKindKW::fkMDIChild, true});
+    AActions.Hooks.InitSubjectAreas = [](QWidget* AWindow, int ASubjectAreaID) {
+        if (auto* w = dynamic_cast<TfrmSubjectAreas*>(AWindow))
+            S_ShowErrors([&] { w->Init(ASubjectAreaID, true); });
+    };
 
     TdmFrmTalvexActions* actions = &AActions;
     AActions.Hooks.NewTableDetail = [actions](const QString& ATableName) -> QWidget* {

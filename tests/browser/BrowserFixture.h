@@ -3,6 +3,7 @@
 // temporary folder, the main data module, the action module and the main window (not shown unless a test
 // shows it). NewRepository creates an embedded repository from the program's scripts.
 #include "actions/dmTalvexActions.h"
+#include "TalvexPoolObj.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -50,6 +51,10 @@ protected:
     {
         mainWindow.reset();
         actions.reset();
+        // The repository's object pool is made once per process: take it back from this test's meta base
+        // so that the next test's data module attaches it again instead of finding it freed.
+        if (TObjectPool_Talvex* pool = ObjectPool_Talvex(); pool && dm)
+            pool->RegisterOwner(nullptr);
         dm.reset();
     }
     QString Ini() const { return dir.filePath("Talvex.ini"); }
