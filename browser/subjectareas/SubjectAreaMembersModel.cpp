@@ -3,7 +3,9 @@
 #include "TalvexObj.h"
 #include "kwLook.h"
 
+#include <QHeaderView>
 #include <QMimeData>
+#include <QTreeView>
 
 #include <set>
 
@@ -139,4 +141,12 @@ QMimeData* TSubjectAreaMembersModelKW::mimeData(const QModelIndexList& AIndexes)
             tables << item->ItemName();
     }
     return NewSubjectAreaMembersMimeData(tables, views);
+}
+
+void FitNameColumn(QTreeView& AView)
+{
+    // Sizing to contents reads every row: a long list keeps its width and scrolls instead.
+    constexpr int MaxRowsToMeasure = 2000;
+    if (AView.model() && AView.model()->rowCount() <= MaxRowsToMeasure)
+        AView.resizeColumnToContents(0);
 }

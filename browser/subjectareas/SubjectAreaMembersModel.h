@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class QMimeData;
+class QTreeView;
 class TDD_SubjectArea;
 
 // A view member as (view type code, view name).
@@ -23,6 +24,9 @@ QMimeData* NewSubjectAreaMembersMimeData(const QStringList& ATableNames, const Q
 // The tables and views of member mime data; false when it carries none.
 bool ReadSubjectAreaMembersMimeData(const QMimeData* AData, QStringList& ATableNames,
                                     QList<TSubjectAreaViewRefKW>& AViews);
+
+// Widens the name column of a member list to its texts (short lists only), so full names show.
+void FitNameColumn(QTreeView& AView);
 
 class TSubjectAreaMembersModelKW : public QAbstractTableModel
 {

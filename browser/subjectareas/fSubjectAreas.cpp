@@ -120,18 +120,18 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
         a->setToolTip(AHint.isEmpty() ? ACaption : AHint);
         return a;
     };
-    actEdit = newAction(QStringLiteral("actEdit"), QStringLiteral("Edit"), QStringLiteral("document-edit"), {});
+    actEdit = newAction(QStringLiteral("actEdit"), QStringLiteral("Edit"), QStringLiteral("document-properties"), {});
     actNew = newAction(QStringLiteral("actNew"), QStringLiteral("New"), QStringLiteral("document-new"), {});
     actDelete = newAction(QStringLiteral("actDelete"), QStringLiteral("Delete"), QStringLiteral("edit-delete"), {});
-    actExpand = newAction(QStringLiteral("actExpand"), QStringLiteral("Expand"), QStringLiteral("zoom-in"),
+    actExpand = newAction(QStringLiteral("actExpand"), QStringLiteral("Expand"), QStringLiteral("meta-relationship-to-child"),
                           QStringLiteral("Expand the selected Subject Area"));
     actExport = newAction(QStringLiteral("actExport"), QStringLiteral("Export"), QStringLiteral("document-save"), {});
     actImport = newAction(QStringLiteral("actImport"), QStringLiteral("Import"), QStringLiteral("document-open"), {});
-    actDeleteMember = newAction(QStringLiteral("actDeleteMember"), QStringLiteral("Delete"), QStringLiteral("list-remove"), {});
+    actDeleteMember = newAction(QStringLiteral("actDeleteMember"), QStringLiteral("Delete"), QStringLiteral("edit-delete"), {});
     actDeleteMember->setShortcut(QKeySequence::Delete);
     actDeleteMember->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     actDeleteAllMembers =
-        newAction(QStringLiteral("actDeleteAllMembers"), QStringLiteral("Delete All"), QStringLiteral("edit-clear"), {});
+        newAction(QStringLiteral("actDeleteAllMembers"), QStringLiteral("Delete All"), QStringLiteral("window-close"), {});
     actDeleteAllMembers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actDeleteAllMembers->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     actMemberDetails =
@@ -272,6 +272,7 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
                 area->ReadItems();
             Members->SetSubjectArea(area);
             Members->ResetSortHint();
+            FitNameColumn(*lvSubjectAreaMembers);
             if (!FEditable)
                 edtSubjectAreasHeader->setText(QStringLiteral("Members of Subject Area ") + SubjectAreaDesc());
         });
@@ -358,6 +359,7 @@ void TfrmSubjectAreas::LoadSubjectAreas(int ASubjectAreaID)
         Members->SetSubjectArea(SelectedSubjectArea());
         Members->ResetSortHint();
     }
+    FitNameColumn(*lvSubjectAreaMembers);
     SelectionChanged();
 }
 
@@ -406,7 +408,7 @@ void TfrmSubjectAreas::UpdateActionStates()
     actNew->setEnabled(idle);
     actImport->setEnabled(idle);
     actExport->setEnabled(idle);
-    cbbSubjectAreas->setEnabled(idle);
+    cbbSubjectAreas->setEnabled(idle && FEditable);
 }
 
 void TfrmSubjectAreas::BeginUpdate()
@@ -421,6 +423,7 @@ void TfrmSubjectAreas::EndUpdate()
     FListUpdating = false;
     Members->SetUpdating(false);
     Members->Refresh();
+    FitNameColumn(*lvSubjectAreaMembers);
     UpdateCount();
     UpdateActionStates();
 }

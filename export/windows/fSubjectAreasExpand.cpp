@@ -49,7 +49,7 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
 {
     setObjectName(QStringLiteral("frmSubjectAreaExpand"));
     setWindowTitle(QStringLiteral("Expand Subject Area"));
-    setWindowIcon(S_ThemeIcon(QStringLiteral("zoom-in")));
+    setWindowIcon(S_ThemeIcon(QStringLiteral("meta-relationship-to-child")));
     auto* lay = new QVBoxLayout(this);
     lblHeader = new QLabel(this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -71,6 +71,7 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     p1lay->addWidget(title1);
     auto* parents = new QGroupBox(QStringLiteral("Follow Parent Relationships"), p1);
     auto* pform = new QFormLayout(parents);
+    pform->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitParentPKLevel = NewLevel(parents, QStringLiteral("edtLimitParentPKLevel"), 99);
     edtLimitParentNonPKLevel = NewLevel(parents, QStringLiteral("edtLimitParentNonPKLevel"), 99);
     pform->addRow(QStringLiteral("Identifying Relationships up to level:"), edtLimitParentPKLevel);
@@ -78,6 +79,7 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     p1lay->addWidget(parents);
     auto* children = new QGroupBox(QStringLiteral("Follow Child Relationships"), p1);
     auto* cform = new QFormLayout(children);
+    cform->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitChildLevel = NewLevel(children, QStringLiteral("edtLimitChildLevel"), 99);
     cbLimitChildType = new QComboBox(children);
     cbLimitChildType->setObjectName(QStringLiteral("cbLimitChildType"));
@@ -87,6 +89,7 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     p1lay->addWidget(children);
     auto* advanced = new QGroupBox(QStringLiteral("Advanced Settings"), p1);
     auto* aform = new QFormLayout(advanced);
+    aform->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     edtLimitNoOfEntities = NewLevel(advanced, QStringLiteral("edtLimitNoOfEntities"), 999999);
     cbLimitIncludeOrgTabViewsToResult = new QCheckBox(advanced);
     cbLimitIncludeOrgTabViewsToResult->setObjectName(QStringLiteral("cbLimitIncludeOrgTabViewsToResult"));
@@ -165,8 +168,7 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
 
     mnuPopLVSubjectAreaMembers = new QMenu(this);
     mnuPopLVSubjectAreaMembers->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers"));
-    mnuAddSelectedItems = mnuPopLVSubjectAreaMembers->addAction(S_ThemeIcon(QStringLiteral("list-add")),
-                                                                QStringLiteral("Add selected tables&&views to subject area xxx"));
+    mnuAddSelectedItems = mnuPopLVSubjectAreaMembers->addAction(QStringLiteral("Add selected tables&&views to subject area xxx"));
     mnuAddSelectedItems->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers_AddSelectedItemsToSubjectArea"));
     mnuSelectAll = mnuPopLVSubjectAreaMembers->addAction(QStringLiteral("Select All"));
     mnuSelectAll->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers_SelectedAll"));
@@ -375,6 +377,7 @@ void TfrmSubjectAreaExpand::RunExpand()
     }
     ResultModel->SetSubjectArea(FDD_SubjectAreaRes.get());
     ResultModel->ResetSortHint();
+    FitNameColumn(*lvSubjectAreaMembers);
 }
 
 QList<int> TfrmSubjectAreaExpand::SelectedResultRows() const
