@@ -1,5 +1,8 @@
 #include "fTableDetail.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/fSubjectAreas.h"
+
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
 #include "kwDialogUtils.h"
@@ -8,6 +11,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -76,6 +80,8 @@ TfrmTableDetail::TfrmTableDetail(QWidget* AParent) : QWidget(AParent)
 
     mnuPopTreeView = new QMenu(this);
     mnuPopTreeView->setObjectName(QStringLiteral("mnuPopTreeView"));
+    mnuPopViewList = new QMenu(this);
+    mnuPopViewList->setObjectName(QStringLiteral("mnuPopViewList"));
 
     pgcDetail->addTab(BuildInfoPage(), QStringLiteral("Table-Info"));
     pgcDetail->addTab(BuildFieldsPage(), QStringLiteral("Fields"));
@@ -157,6 +163,15 @@ QWidget* TfrmTableDetail::BuildInfoPage()
     };
     connect(btnShowView, &QPushButton::clicked, this, openView);
     connect(lvViewList, &QTreeWidget::itemDoubleClicked, this, openView);
+    connect(lvViewList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PrepareViewListPopup();
+        if (!mnuPopViewList->isEmpty() && mnuPopViewList->actions().first()->isVisible())
+            mnuPopViewList->popup(lvViewList->viewport()->mapToGlobal(p));
+    });
+    InstallSubjectAreaDragSource(lvViewList, [this]() -> QMimeData* {
+        const QList<QPair<QString, QString>> views = GetSelectedViewsFromLV();
+        return views.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData({}, views);
+    });
     return page;
 }
 
@@ -289,6 +304,10 @@ QWidget* TfrmTableDetail::BuildRelationsPage()
                                 QStringLiteral("Parent Table")},
                                true);
     split->addWidget(lvRelation);
+    InstallSubjectAreaDragSource(lvRelation, [this]() -> QMimeData* {
+        const QStringList tables = GetSelectedRelationsFromLVConvertToTableList();
+        return tables.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData(tables, {});
+    });
     auto* right = new QWidget(split);
     right->setMinimumWidth(420);
     auto* rv = new QVBoxLayout(right);
@@ -691,7 +710,66 @@ void TfrmTableDetail::SortList(QTreeWidget* AList, int AColumn, int& AHint, bool
     SortDetailList(*AList, AHint, APositNumeric ? 1 : -1);
 }
 
+QList<QPair<QString, QString>> TfrmTableDetail::GetSelectedViewsFromLV() const
+{
+    QList<QPair<QString, QString>> views;
+    for (int r = 0; FV_DD_Table && r < lvViewList->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = lvViewList->topLevelItem(r);
+        const int i = item->data(0, ObjRole).toInt();
+        if (item->isSelected() && i >= 0 && i < FV_DD_Table->Views.size())
+            views << qMakePair(FV_DD_Table->Views[i].ViewType, FV_DD_Table->Views[i].ViewName);
+    }
+    return views;
+}
+
+QStringList TfrmTableDetail::GetSelectedRelationsFromLVConvertToTableList() const
+{
+    QStringList tables;
+    for (int r = 0; FV_DD_Table && r < lvRelation->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = lvRelation->topLevelItem(r);
+        const int i = item->data(0, ObjRole).toInt();
+        if (item->isSelected() && i >= 0 && i < FV_DD_Table->Relationships.size())
+            tables << FV_DD_Table->Relationships[i].ParentTable;
+        tables << V_DD_TableName;
+    }
+    return tables;
+}
+
+void TfrmTableDetail::PrepareViewListPopup()
+{
+    mnuPopViewList->clear();
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    const QList<QPair<QString, QString>> views = GetSelectedViewsFromLV();
+    auto* add = mnuPopViewList->addAction(QStringLiteral("Add selected views to subject area xxx"));
+    add->setObjectName(QStringLiteral("mnuPopAddSelectedViewsToSubjectArea"));
+    auto* all = mnuPopViewList->addAction(QStringLiteral("Select All"));
+    all->setObjectName(QStringLiteral("mnuPopSelectAllViews"));
+    const bool visible = area && !views.isEmpty() && lvViewList->topLevelItemCount() > 0;
+    add->setVisible(visible);
+    all->setVisible(visible);
+    if (visible) {
+        const QString areaText = u'\'' + area->SubjectAreaChooserText() + u'\'';
+        add->setText(views.size() == 1
+                         ? QStringLiteral("Add View %1 to Subject Area %2").arg(u'\'' + views.first().second + u'\'', areaText)
+                         : QStringLiteral("Add the selected %1 Views to Subject Area %2").arg(views.size()).arg(areaText));
+    }
+    connect(add, &QAction::triggered, this, [this] {
+        S_ShowErrors([this] {
+            const QList<QPair<QString, QString>> chosen = GetSelectedViewsFromLV();
+            if (TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen(); target && !chosen.isEmpty())
+                target->AddAllViewsFromEntityObjList(chosen);
+        });
+    });
+    connect(all, &QAction::triggered, lvViewList, &QTreeWidget::selectAll);
+}
+
 void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
+{
+    PreparePopupTreeView();
+    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
+}
+
+void TfrmTableDetail::PreparePopupTreeView()
 {
     mnuPopTreeView->clear();
     auto* find = mnuPopTreeView->addAction(QStringLiteral("Find Table in..."));
@@ -701,12 +779,38 @@ void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
             BrowseHooks().ERPHierarchyShowByTableName(-1, V_DD_TableName);
     });
     mnuPopTreeView->addSeparator();
+    // Adding the parents of the chosen relationships (and this table) to the open subject area.
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    const int selected = int(lvRelation->selectedItems().size());
+    const bool relationsPage = pgcDetail->currentWidget() && pgcDetail->currentWidget()->objectName() == QLatin1String("tsRelation");
+    const bool addVisible = area && relationsPage && selected > 0;
+    auto* add = mnuPopTreeView->addAction(QStringLiteral("Add selected relationships to subject area xxx"));
+    add->setObjectName(QStringLiteral("mnuPopAddSelectedRelationsToSubjectArea"));
+    auto* all = mnuPopTreeView->addAction(QStringLiteral("Select All Relationships"));
+    all->setObjectName(QStringLiteral("mnuPopSelectAllRelations"));
+    add->setVisible(addVisible);
+    all->setVisible(addVisible);
+    if (addVisible) {
+        const QString areaText = u'\'' + area->SubjectAreaChooserText() + u'\'';
+        add->setText(selected == 1 ? QStringLiteral("Add selected relationship to Subject Area %1").arg(areaText)
+                                   : QStringLiteral("Add the selected %1 relationships to Subject Area %2")
+                                         .arg(selected)
+                                         .arg(areaText));
+    }
+    connect(add, &QAction::triggered, this, [this] {
+        S_ShowErrors([this] {
+            const QStringList tables = GetSelectedRelationsFromLVConvertToTableList();
+            if (TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen(); target && !tables.isEmpty())
+                target->AddAllTablesFromEntityObjList(tables);
+        });
+    });
+    connect(all, &QAction::triggered, lvRelation, &QTreeWidget::selectAll);
+    mnuPopTreeView->addSeparator();
     auto* rel = mnuPopTreeView->addAction(QStringLiteral("Show Table Relationships Form"));
     connect(rel, &QAction::triggered, this, [this] { mnuPopTreeView_ShowTableRelationFormClick(); });
     auto* drill = mnuPopTreeView->addAction(QStringLiteral("Drill into Table Data"));
     drill->setToolTip(QStringLiteral("Drill into data of selected Table"));
     connect(drill, &QAction::triggered, this, [this] { mnuPopTreeView_ERPSourceDataViewClick(); });
-    mnuPopTreeView->popup(AList->viewport()->mapToGlobal(APos));
 }
 
 void TfrmTableDetail::mnuPopTreeView_ShowTableRelationFormClick()

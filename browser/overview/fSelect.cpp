@@ -691,7 +691,7 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
     const bool listGrid = tablesGrid || APage == TSelectPageKW::Views;
     const bool addOne = area && listGrid && (tablesGrid ? tableInfo : viewInfo);
     const int selected = listGrid ? int(FPages[int(APage)]->Grid->selectionModel()->selectedRows().size()) : 0;
-    const QString areaText = area ? u'\'' + area->cbbSubjectAreas->currentText() + u'\'' : QString();
+    const QString areaText = area ? u'\'' + area->SubjectAreaChooserText() + u'\'' : QString();
     const QString kind = tablesGrid ? QStringLiteral("Table") : QStringLiteral("View");
     const QString current =
         listGrid ? CurrentValue(APage, tablesGrid ? QStringLiteral("DD_TABLENAME") : QStringLiteral("DD_VIEWNAME")) : QString();

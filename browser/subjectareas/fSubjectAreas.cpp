@@ -322,6 +322,11 @@ QString TfrmSubjectAreas::SubjectAreaDesc() const
     return area ? area->DD_SUBJECTAREANAME() : QString();
 }
 
+QString TfrmSubjectAreas::SubjectAreaChooserText() const
+{
+    return cbbSubjectAreas->currentText();
+}
+
 TDD_SubjectArea* TfrmSubjectAreas::SelectedSubjectArea() const
 {
     const int i = cbbSubjectAreas->currentIndex();

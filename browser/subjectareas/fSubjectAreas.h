@@ -37,6 +37,8 @@ public:
     bool Editable() const { return FEditable; }
     // The name of the selected subject area, empty without one.
     QString SubjectAreaDesc() const;
+    // The text of the subject-area chooser, as other windows quote it in their menu items.
+    QString SubjectAreaChooserText() const;
     TDD_SubjectArea* SelectedSubjectArea() const;
     bool ListUpdating() const { return FListUpdating; }
 

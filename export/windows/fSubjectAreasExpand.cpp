@@ -398,7 +398,7 @@ void TfrmSubjectAreaExpand::mnuPopLVSubjectAreaMembersPopup()
     mnuSelectAll->setVisible(selected > 0);
     if (!visible)
         return;
-    const QString area = u'\'' + target->cbbSubjectAreas->currentText() + u'\'';
+    const QString area = u'\'' + target->SubjectAreaChooserText() + u'\'';
     // "&&" shows a single ampersand in a menu.
     mnuAddSelectedItems->setText(selected == 1 ? QStringLiteral("Add selected table/view to Subject Area %1").arg(area)
                                                : QStringLiteral("Add the selected %1 tables&&views to Subject Area %2")

@@ -4,6 +4,8 @@
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwProcessLog.h"
+#include "details/fTableDetail.h"
+#include "details/fViewDetail.h"
 #include "overview/fSelect.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fEditSubjectAreas.h"
@@ -21,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTreeView>
 
 using namespace browsertest;
@@ -317,6 +321,56 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     frm.reset();
     overview.PrepareSelectPopup(TSelectPageKW::Tables);
     EXPECT_FALSE(overview.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopAddObjectToSubjectArea"))->isVisible());
+}
+
+TEST_F(SubjectAreasWindow, TableAndViewDetailsHandTheirSelectedRowsOver)
+{
+    TfrmTableDetail table;
+    table.setAttribute(Qt::WA_DeleteOnClose, false);
+    table.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    table.pgcDetail->setCurrentIndex(0);
+    ASSERT_EQ(table.lvViewList->topLevelItemCount(), 1);
+    table.lvViewList->clearSelection();
+    table.PrepareViewListPopup();
+    EXPECT_FALSE(table.mnuPopViewList->actions().first()->isVisible()) << "nothing selected";
+    table.lvViewList->topLevelItem(0)->setSelected(true);
+    table.PrepareViewListPopup();
+    QAction* addViews = table.mnuPopViewList->actions().first();
+    EXPECT_TRUE(addViews->isVisible());
+    EXPECT_EQ(addViews->text(), QStringLiteral("Add View 'V_MARC_PLANT' to Subject Area 'Materials'"));
+    addViews->trigger();
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:V_MARC_PLANT"));
+
+    // Relations: the parent of each chosen relationship, and this table once per row.
+    table.pgcDetail->setCurrentIndex(2);
+    ASSERT_EQ(table.lvRelation->topLevelItemCount(), 3);
+    table.lvRelation->clearSelection();
+    table.lvRelation->topLevelItem(2)->setSelected(true); // T001W
+    EXPECT_EQ(table.GetSelectedRelationsFromLVConvertToTableList(), (QStringList{"MARC", "MARC", "T001W", "MARC"}));
+    table.PreparePopupTreeView();
+    auto* addRelations = table.mnuPopTreeView->findChild<QAction*>(QStringLiteral("mnuPopAddSelectedRelationsToSubjectArea"));
+    ASSERT_NE(addRelations, nullptr);
+    EXPECT_TRUE(addRelations->isVisible());
+    EXPECT_EQ(addRelations->text(), QStringLiteral("Add selected relationship to Subject Area 'Materials'"));
+    addRelations->trigger();
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T001W 1:V_MARC_PLANT"));
+    table.pgcDetail->setCurrentIndex(1);
+    table.PreparePopupTreeView();
+    EXPECT_FALSE(table.mnuPopTreeView->findChild<QAction*>(QStringLiteral("mnuPopAddSelectedRelationsToSubjectArea"))
+                     ->isVisible())
+        << "only on the Relations page";
+
+    TfrmViewDetail view;
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.InitWithV_View(TViewDetailKW::Read(QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT"), {}));
+    view.pgcDetail->setCurrentIndex(0);
+    view.lvTableList->selectAll();
+    view.PrepareTableListPopup();
+    QAction* addTables = view.mnuPopTableList->actions().first();
+    EXPECT_EQ(addTables->text(), QStringLiteral("Add the selected 2 Tables to Subject Area 'Materials'"));
+    Exec(QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE DD_TABLENAME = 'T001W'"));
+    addTables->trigger();
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T001W 1:V_MARC_PLANT"));
 }
 
 TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
