@@ -6,6 +6,7 @@
 #include "kwProcessLog.h"
 #include "details/fTableDetail.h"
 #include "details/fViewDetail.h"
+#include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fEditSubjectAreas.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolBar>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -371,6 +373,38 @@ TEST_F(SubjectAreasWindow, TableAndViewDetailsHandTheirSelectedRowsOver)
     Exec(QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE DD_TABLENAME = 'T001W'"));
     addTables->trigger();
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T001W 1:V_MARC_PLANT"));
+}
+
+TEST_F(SubjectAreasWindow, ActionOpensOneEditWindowAndTheModalListShowsOneArea)
+{
+    RegisterBrowseWindows(*actions);
+    actions->ShowFormSubjectAreas();
+    actions->ShowFormSubjectAreas(); // fronts the open one
+    QList<TfrmSubjectAreas*> open; // the window class has no meta object of its own: find it by its type
+    for (QWidget* w : mainWindow->findChildren<QWidget*>())
+        if (auto* a = dynamic_cast<TfrmSubjectAreas*>(w))
+            open << a;
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open[0]->Editable());
+    EXPECT_EQ(open[0]->SubjectAreaDesc(), QStringLiteral("Materials"));
+    EXPECT_EQ(TfrmSubjectAreas::FirstOpen(), open[0]) << "the newest edit window takes the members";
+
+    Exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA VALUES (2, 'Plants')"));
+    QString shown;
+    bool readOnly = false;
+    int width = 0;
+    ScriptedModal inspect{[&](QDialog& ADialog) {
+        shown = ADialog.windowTitle();
+        width = ADialog.width();
+        for (QWidget* child : ADialog.findChildren<QWidget*>())
+            if (auto* w = dynamic_cast<TfrmSubjectAreas*>(child))
+                readOnly = !w->Editable() && !w->cbbSubjectAreas->isEnabled();
+        return int(QDialog::Accepted);
+    }};
+    ShowSubjectAreaMembersModal(nullptr, 2);
+    EXPECT_EQ(shown, QStringLiteral("Members of Subject Area Plants"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_GE(width, 450);
 }
 
 TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
