@@ -2,6 +2,9 @@
 
 #include "../details/BrowseHooks.h"
 #include "TalvexObj.h"
+#include "TalvexViewObj.h"
+#include "kwADx.h"
+#include "tree/kwDBTree.h"
 #include "fEditSubjectAreas.h"
 #include "fImpExpSubAreaMembers.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -194,9 +197,20 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
     lvSubjectAreaMembers->setContextMenuPolicy(Qt::CustomContextMenu);
     view->Accepts = [this](const QMimeData* AData) {
         return FEditable && !FListUpdating && SelectedSubjectArea() && AData &&
-               AData->hasFormat(SubjectAreaMembersMimeType());
+               (AData->hasFormat(SubjectAreaMembersMimeType()) ||
+                (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()));
     };
-    view->Dropped = [this](const QMimeData* AData) { S_ShowErrors([&] { AddFromMimeData(AData); }); };
+    view->Dropped = [this](const QMimeData* AData) {
+        S_ShowErrors([&] {
+            // A node dragged from a repository tree adds the tree's selection, as its add command would.
+            if (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat())) {
+                if (TDBTreeDragObjectBaseKW* drag = TDBTreeDragObjectBaseKW::Current())
+                    AddFromDDTree(drag->DBTree(), TAddFromTreeNodeMode::addAll);
+                return;
+            }
+            AddFromMimeData(AData);
+        });
+    };
     lay->addWidget(lvSubjectAreaMembers, 1);
 
     auto* memberButtons = new QHBoxLayout;
@@ -604,6 +618,95 @@ void TfrmSubjectAreas::AddAllItemsFrom(const TDD_SubjectArea& ADD_SubjectArea, c
             members.append({QString(), item->ItemName()});
     }
     AddMembers(members);
+}
+
+void TfrmSubjectAreas::AddTreeNodeMembers(TDD_SubjectArea& AArea, const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AMode)
+{
+    if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled)
+        return;
+    const QString node = QString::number(ANode.DD_TREENODE_ID());
+    auto addFrom = [&](bool AViews) {
+        TADxQueryVarKW qry = TEnt::SQLCreateQuery(AArea);
+        qry->SetSQLText(AViews ? QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_TREENODE_VIEW WHERE DD_TREE_ID = :P_TREE "
+                                                "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_VIEWTYPE, DD_VIEWNAME")
+                               : QStringLiteral("SELECT DD_TABLENAME FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = :P_TREE "
+                                                "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_TABLENAME"));
+        qry->ParamByName(QStringLiteral("P_TREE")).Value = ANode.DD_TREE_ID();
+        qry->ParamByName(QStringLiteral("P_NODE")).Value = ANode.DD_TREENODE_ID();
+        qry->Open();
+        FPC->SetMainAreaText((AViews ? QStringLiteral("Adding Views from Node %1/%2") : QStringLiteral("Adding Tables from Node %1/%2"))
+                                 .arg(node, ANode.SHORT_DESC()));
+        for (; !qry->Eof() && FPC->Status() != TProcessLogStatusKW::prstUserCanceled; qry->Next()) {
+            const QString name = qry->Fields()[AViews ? 1 : 0].AsString();
+            FPC->SetSubAreaText(name);
+            if (AViews)
+                AArea.AddViewItem(TDD_ViewType_Enum::StringToType(qry->Fields()[0].AsString()), name);
+            else
+                AArea.AddTableItem(name);
+        }
+    };
+    if (AMode != TAddFromTreeNodeMode::addOnlyViews && ANode.HAS_TREENODE_TABLES() == TDD_Yes_No::dd_boolean_Yes)
+        addFrom(false);
+    if (AMode != TAddFromTreeNodeMode::addOnlyTables && ANode.HAS_TREENODE_VIEWS() == TDD_Yes_No::dd_boolean_Yes)
+        addFrom(true);
+    if (ANode.HAS_CHILDNODES() == TDD_Yes_No::dd_boolean_Yes) {
+        const std::unique_ptr<TV_DD_TreeNodeList> children = ANode.Create_V_DD_ChildNodeList();
+        for (const TV_DD_TreeNode* child : *children)
+            AddTreeNodeMembers(AArea, *child, AMode);
+    }
+}
+
+void TfrmSubjectAreas::AddFromTreeNode(const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AAddFromTreeNodeMode)
+{
+    TDD_SubjectArea* area = SelectedSubjectArea();
+    if (!area)
+        NoSubjectArea();
+    if (FListUpdating)
+        return;
+    TUpdateGuard guard(*this);
+    StartProgress(QStringLiteral("Add Subject Area Members"),
+                  QStringLiteral("Add Members to Subject Area %1").arg(area->DD_SUBJECTAREANAME()));
+    struct HideAtEnd
+    {
+        TProcessLogKW& PC;
+        ~HideAtEnd() { PC.HideProcessForm(); }
+    } hide{*FPC};
+    AddTreeNodeMembers(*area, ANode, AAddFromTreeNodeMode);
+    area->ReadItems();
+}
+
+void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AAddFromTreeNodeMode)
+{
+    TDD_SubjectArea* area = SelectedSubjectArea();
+    if (!area)
+        NoSubjectArea();
+    if (!ADDTree || FListUpdating)
+        return;
+    TUpdateGuard guard(*this);
+    StartProgress(QStringLiteral("Add Subject Area Members"),
+                  QStringLiteral("Add Members to Subject Area %1").arg(area->DD_SUBJECTAREANAME()));
+    struct HideAtEnd
+    {
+        TProcessLogKW& PC;
+        ~HideAtEnd() { PC.HideProcessForm(); }
+    } hide{*FPC};
+    for (QTreeWidgetItem* item : ADDTree->selectedItems()) {
+        if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled)
+            break;
+        if (item->type() != TDBTreeNodeKW::NodeType)
+            continue;
+        const TEntityObjKW* obj = static_cast<TDBTreeNodeKW*>(item)->EntityObj();
+        if (const auto* node = dynamic_cast<const TV_DD_TreeNode*>(obj)) {
+            AddTreeNodeMembers(*area, *node, AAddFromTreeNodeMode);
+        } else if (const auto* table = dynamic_cast<const TV_DD_TreeNode_Table*>(obj)) {
+            FPC->SetSubAreaText(table->DD_TABLENAME());
+            area->AddTableItem(table->DD_TABLENAME());
+        } else if (const auto* view = dynamic_cast<const TV_DD_TreeNode_View*>(obj)) {
+            FPC->SetSubAreaText(view->DD_VIEWNAME());
+            area->AddViewItem(view->DD_VIEWTYPE(), view->DD_VIEWNAME());
+        }
+    }
+    area->ReadItems();
 }
 
 bool TfrmSubjectAreas::AddFromMimeData(const QMimeData* AData)

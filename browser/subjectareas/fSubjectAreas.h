@@ -19,9 +19,14 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QTreeView;
+class TDBTreeKW;
 class TDD_SubjectArea;
 class TDD_SubjectAreaList;
+class TV_DD_TreeNode;
 class TProcessLogKW;
+
+// What a hierarchy node hands over: its tables and views, only its tables, or only its views.
+enum class TAddFromTreeNodeMode { addAll, addOnlyTables, addOnlyViews };
 
 class TfrmSubjectAreas : public QWidget, public TBrowserWindowKW
 {
@@ -48,6 +53,11 @@ public:
     // The items of ADD_SubjectArea (tables first, then views); with ASelectedRows only the items at those
     // rows of the caller's list.
     void AddAllItemsFrom(const TDD_SubjectArea& ADD_SubjectArea, const QList<int>* ASelectedRows);
+    // The selected nodes of a repository tree that carry an object: a hierarchy node adds its tables and
+    // views (by AMode) and those of all nodes below it, a table or view node its table or view.
+    void AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AAddFromTreeNodeMode = TAddFromTreeNodeMode::addAll);
+    // One hierarchy node and the nodes below it, as AddFromDDTree adds them.
+    void AddFromTreeNode(const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AAddFromTreeNodeMode);
     // A drop of member lines (from any window that drags members); false when the data carries none.
     bool AddFromMimeData(const class QMimeData* AData);
 
@@ -100,6 +110,8 @@ private:
     void EndUpdate();
     // Adds each member with its name as sub text; stops early when the user stopped the progress window.
     void AddMembers(const QList<std::pair<QString, QString>>& AMembers);
+    // Adds the members below ANode, while the user has not stopped the progress window.
+    void AddTreeNodeMembers(TDD_SubjectArea& AArea, const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AMode);
 
     std::unique_ptr<TDD_SubjectAreaList> FSubjectAreas;
     std::unique_ptr<TProcessLogKW> FPC;

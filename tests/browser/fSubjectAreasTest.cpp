@@ -8,7 +8,10 @@
 #include "details/fViewDetail.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
+#include "TalvexViewObj.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
+#include "tree/kwDBTree.h"
 #include "subjectareas/fEditSubjectAreas.h"
 #include "subjectareas/fImpExpSubAreaMembers.h"
 #include "subjectareas/fSubjectAreas.h"
@@ -405,6 +408,44 @@ TEST_F(SubjectAreasWindow, ActionOpensOneEditWindowAndTheModalListShowsOneArea)
     EXPECT_EQ(shown, QStringLiteral("Members of Subject Area Plants"));
     EXPECT_TRUE(readOnly);
     EXPECT_GE(width, 450);
+}
+
+TEST_F(SubjectAreasWindow, HierarchyNodesAddTheirMembersAndThoseBelowByMode)
+{
+    // Node 1 "Logistics" holds MAKT and has node 2 "Materials management" below, which holds T134 and a view.
+    for (const char* sql :
+         {"INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, HAS_CHILDNODES, HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) "
+          "VALUES (1, 1, 'Y', 'Y', 'N'), (1, 2, 'N', 'Y', 'Y')",
+          "INSERT INTO DD_TREENODE_DESC (DD_TREE_ID, DD_TREENODE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+          "(1, 1, 'E', 'Logistics'), (1, 2, 'E', 'Materials management')",
+          "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, 1, 2)",
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 1, 'MAKT'), (1, 2, 'T134')",
+          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES (1, 2, 'B1', 'MATERIAL')"})
+        Exec(QString::fromUtf8(sql));
+    TV_DD_TreeNodeList roots;
+    auto root = std::make_unique<TV_DD_TreeNode>();
+    root->SetDD_TREE_ID(1);
+    root->SetDD_TREENODE_ID(1);
+    root->SetDD_LANGUAGE_ID(QStringLiteral("E"));
+    TEntityObjSQLHelperKW::DBReadWhereFlds(*root);
+    ASSERT_EQ(root->SHORT_DESC(), QStringLiteral("Logistics"));
+
+    frm->AddFromTreeNode(*root, TAddFromTreeNodeMode::addOnlyViews);
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:MATERIAL"));
+    frm->AddFromTreeNode(*root, TAddFromTreeNodeMode::addOnlyTables);
+    EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:MATERIAL 1:T134"));
+
+    // The selected node of a repository tree adds the same way.
+    Exec(QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE DD_TABLENAME IN ('MAKT', 'T134')"));
+    Exec(QStringLiteral("DELETE FROM DD_SUBJECTAREA_VIEW"));
+    roots.AddEntityObj(std::move(root));
+    TDBTreeKW tree;
+    tree.BuildRoot(roots);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    tree.topLevelItem(0)->setSelected(true);
+    frm->AddFromDDTree(&tree);
+    EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:MATERIAL 1:T134"));
+    EXPECT_EQ(frm->lblElementsCount->text(), QStringLiteral("Total 5 Elements"));
 }
 
 TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
