@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -608,8 +609,9 @@ void TfrmSubjectAreas::AddAllViewsFromEntityObjList(const QList<TSubjectAreaView
 void TfrmSubjectAreas::AddAllItemsFrom(const TDD_SubjectArea& ADD_SubjectArea, const QList<int>* ASelectedRows)
 {
     QList<std::pair<QString, QString>> members;
+    const QSet<int> rows = ASelectedRows ? QSet<int>(ASelectedRows->cbegin(), ASelectedRows->cend()) : QSet<int>();
     for (int i = 0; i < ADD_SubjectArea.ItemCount(); ++i) {
-        if (ASelectedRows && !ASelectedRows->contains(i))
+        if (ASelectedRows && !rows.contains(i))
             continue;
         const TDD_SubjectAreaItem* item = ADD_SubjectArea.GetItem(i);
         if (const auto* v = dynamic_cast<const TDD_SubjectArea_View*>(item))
