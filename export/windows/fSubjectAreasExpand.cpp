@@ -361,7 +361,18 @@ void TfrmSubjectAreaExpand::RunExpand()
     ex.IncludeIndices = false;
     ex.IncludeAttributes = false;
     ex.TargetFileName = FWorkDir.isValid() ? FWorkDir.filePath(QStringLiteral("SubjectAreaExpand.csv")) : QString();
-    ex.BuildAndExportModel({DD_SubjectAreaID()}, TERPModelExportTargetType::erp_modexp_targettype_CSV);
+    try {
+        ex.BuildAndExportModel({DD_SubjectAreaID()}, TERPModelExportTargetType::erp_modexp_targettype_CSV);
+    } catch (const std::exception& e) {
+        // The exporter's own first log entry lies before its error handling: a stop (or a failure) seen
+        // there leaves it by an exception. The run still ends as a stopped or failed one, with the model so far.
+        if (ex.IsTerminated())
+            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning, QStringLiteral("Export Terminated by the User"),
+                                          true, {});
+        else
+            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError, QStringLiteral("Export raised an Error"), true,
+                                          QString::fromUtf8(e.what()));
+    }
     SetCounters(false);
     lblStatus->setText(ex.IsTerminated() ? QStringLiteral("Terminated by the user") : QStringLiteral("Finished"));
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace exporttest;
@@ -105,6 +106,28 @@ TEST_F(SubjectAreaExpand, LowerIdentifyingLevelIsRefusedWithoutARun)
     EXPECT_EQ(w->CurrentPage(), TfrmSubjectAreaExpand::PageLevels);
     EXPECT_EQ(w->Exporter(), nullptr);
     EXPECT_FALSE(w->btnBack->isEnabled());
+}
+
+TEST_F(SubjectAreaExpand, StopKeepsTheStatusPageWithThePartialResult)
+{
+    auto w = Open(1);
+    w->edtLimitParentPKLevel->setValue(2);
+    w->edtLimitParentNonPKLevel->setValue(2);
+    // The run lets pending events through at its first log entry: Stop is pressed then.
+    QTimer::singleShot(0, w.get(), [&w] {
+        EXPECT_TRUE(w->Running());
+        EXPECT_TRUE(w->btnStopExport->isEnabled());
+        EXPECT_FALSE(w->btnCancel->isEnabled());
+        w->btnStopExport->click();
+    });
+    w->btnExportClick();
+    EXPECT_TRUE(w->Exporter()->IsTerminated());
+    EXPECT_EQ(w->CurrentPage(), TfrmSubjectAreaExpand::PageStatus);
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("Terminated by the user"));
+    EXPECT_TRUE(Titles(w->Exporter()->LogTreeMessageList()).contains(QStringLiteral("Export Terminated by the User")))
+        << Titles(w->Exporter()->LogTreeMessageList()).join(u'|').toStdString();
+    EXPECT_FALSE(w->Running());
+    EXPECT_TRUE(w->btnExport->isEnabled()) << "Next runs it again";
 }
 
 TEST_F(SubjectAreaExpand, UnknownAreaRaises)
