@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTreeView>
 
 using namespace browsertest;
@@ -321,6 +322,15 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     many->trigger();
     EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:T001W 1:T134"));
     EXPECT_EQ(frm->lblElementsCount->text(), QStringLiteral("Total 5 Elements"));
+
+    // A press on a selected row keeps the selection for a drag; released without moving it acts as a click.
+    grid->selectAll();
+    grid->show();
+    const QPoint onRow = grid->visualRect(grid->model()->index(1, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 5);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 
     // Without a subject-area window the items stay hidden.
     frm.reset();
