@@ -53,17 +53,25 @@ QList<QPointer<TfrmSubjectAreas>>& OpenWindows()
 }
 
 // The member list: accepts member lines dropped from other windows.
+// The table grids of the relationships window drag their selected table names as plain lines.
+bool IsTableNameGrid(const QObject* ASource)
+{
+    return ASource && (ASource->objectName() == QLatin1String("grdParentTables") ||
+                       ASource->objectName() == QLatin1String("grdChildTables"));
+}
+
+// The member list: accepts member lines dropped from other windows.
 class TMembersView : public QTreeView
 {
 public:
-    std::function<bool(const QMimeData*)> Accepts;
-    std::function<void(const QMimeData*)> Dropped;
+    std::function<bool(const QMimeData*, const QObject*)> Accepts;
+    std::function<void(const QMimeData*, const QObject*)> Dropped;
     using QTreeView::QTreeView;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override
     {
-        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData())) {
+        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData(), AEvent->source())) {
             window()->raise();
             AEvent->acceptProposedAction();
         } else {
@@ -72,7 +80,7 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* AEvent) override
     {
-        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData()))
+        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData(), AEvent->source()))
             AEvent->acceptProposedAction();
         else
             AEvent->ignore();
@@ -82,7 +90,7 @@ protected:
         if (AEvent->source() == this || !Dropped)
             return;
         AEvent->acceptProposedAction();
-        Dropped(AEvent->mimeData());
+        Dropped(AEvent->mimeData(), AEvent->source());
     }
 };
 
@@ -196,21 +204,14 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
     lvSubjectAreaMembers->header()->resizeSection(0, 220);
     lvSubjectAreaMembers->header()->resizeSection(1, 320);
     lvSubjectAreaMembers->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->Accepts = [this](const QMimeData* AData) {
+    view->Accepts = [this](const QMimeData* AData, const QObject* ASource) {
         return FEditable && !FListUpdating && SelectedSubjectArea() && AData &&
                (AData->hasFormat(SubjectAreaMembersMimeType()) ||
-                (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()));
+                (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()) ||
+                (IsTableNameGrid(ASource) && AData->hasText()));
     };
-    view->Dropped = [this](const QMimeData* AData) {
-        S_ShowErrors([&] {
-            // A node dragged from a repository tree adds the tree's selection, as its add command would.
-            if (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat())) {
-                if (TDBTreeDragObjectBaseKW* drag = TDBTreeDragObjectBaseKW::Current())
-                    AddFromDDTree(drag->DBTree(), TAddFromTreeNodeMode::addAll);
-                return;
-            }
-            AddFromMimeData(AData);
-        });
+    view->Dropped = [this](const QMimeData* AData, const QObject* ASource) {
+        S_ShowErrors([&] { AddFromDrop(AData, ASource); });
     };
     lay->addWidget(lvSubjectAreaMembers, 1);
 
@@ -709,6 +710,28 @@ void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AA
         }
     }
     area->ReadItems();
+}
+
+bool TfrmSubjectAreas::AddFromDrop(const QMimeData* AData, const QObject* ASource)
+{
+    if (!AData)
+        return false;
+    // A node dragged from a repository tree adds the tree's selection, as its add command would.
+    if (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat())) {
+        TDBTreeDragObjectBaseKW* drag = TDBTreeDragObjectBaseKW::Current();
+        if (!drag)
+            return false;
+        AddFromDDTree(drag->DBTree(), TAddFromTreeNodeMode::addAll);
+        return true;
+    }
+    if (!AData->hasFormat(SubjectAreaMembersMimeType()) && IsTableNameGrid(ASource)) {
+        const QStringList names = AData->text().split(u'\n', Qt::SkipEmptyParts);
+        if (names.isEmpty())
+            return false;
+        AddAllTablesFromEntityObjList(names);
+        return true;
+    }
+    return AddFromMimeData(AData);
 }
 
 bool TfrmSubjectAreas::AddFromMimeData(const QMimeData* AData)

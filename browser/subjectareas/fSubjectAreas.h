@@ -60,6 +60,9 @@ public:
     void AddFromTreeNode(const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AAddFromTreeNodeMode);
     // A drop of member lines (from any window that drags members); false when the data carries none.
     bool AddFromMimeData(const class QMimeData* AData);
+    // Any drop the member list accepts, by what it carries and where it comes from (the relationships
+    // window's table grids drag plain name lines); false when nothing could be taken from it.
+    bool AddFromDrop(const class QMimeData* AData, const QObject* ASource);
 
     // Commands (the actions of the tool bars and the popup).
     void actEditExecute();

@@ -468,8 +468,15 @@ TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
     EXPECT_TRUE(frm->AddFromMimeData(data.get()));
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:MATERIAL 1:T134"));
     QMimeData plain;
-    plain.setText(QStringLiteral("MAKT"));
+    plain.setText(QStringLiteral("MAKT\nT001W\n"));
     EXPECT_FALSE(frm->AddFromMimeData(&plain));
+    QWidget otherList;
+    otherList.setObjectName(QStringLiteral("lvSomething"));
+    EXPECT_FALSE(frm->AddFromDrop(&plain, &otherList)) << "plain names only from the relationships grids";
+    QWidget parentGrid;
+    parentGrid.setObjectName(QStringLiteral("grdParentTables"));
+    EXPECT_TRUE(frm->AddFromDrop(&plain, &parentGrid));
+    EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:MATERIAL 1:T001W 1:T134"));
 }
 
 TEST_F(SubjectAreasWindow, ReadOnlyListShowsOneAreaWithOk)
