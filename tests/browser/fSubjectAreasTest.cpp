@@ -246,6 +246,9 @@ TEST_F(SubjectAreasWindow, NameDialogRefusesEmptyDuplicateAndLongNames)
         EXPECT_EQ(edit.result(), QDialog::Rejected);
     }
     edit.edtSubjectAreaName->setText(QStringLiteral("Sales orders"));
+    edit.adjustSize();
+    edit.show();
+    Screenshot(edit, QStringLiteral("subject-area-name"));
     edit.btnOKClick();
     frm->LoadSubjectAreas(2);
     EXPECT_EQ(frm->SubjectAreaDesc(), QStringLiteral("Sales orders"));
@@ -286,6 +289,9 @@ TEST_F(SubjectAreasWindow, ExchangeFileDialogChecksTheNameInItsOrder)
     TfrmImpExpSubAreaMembers exp;
     exp.Init(TImportExportMode::tie_Export);
     EXPECT_EQ(exp.edtFileName->text(), QDir(dir.path()).absolutePath() + QStringLiteral("/Talvex_SubjectAreas.txt"));
+    exp.adjustSize();
+    exp.show();
+    Screenshot(exp, QStringLiteral("subject-area-exchange-file"));
     exp.edtFileName->setText(existing);
     boxes.Answer(mrNo);
     exp.btnStartClick();
