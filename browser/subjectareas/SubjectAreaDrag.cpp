@@ -61,7 +61,8 @@ public:
                                                                         QItemSelectionModel::Rows);
             }
             return true;
-        default: return QObject::eventFilter(AWatched, AEvent);
+        default:
+            return QObject::eventFilter(AWatched, AEvent);
         }
     }
 

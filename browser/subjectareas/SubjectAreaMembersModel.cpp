@@ -103,7 +103,8 @@ QVariant TSubjectAreaMembersModelKW::data(const QModelIndex& AIndex, int ARole) 
         if (AIndex.column() == 0 && item)
             return S_ThemeIcon(view ? QStringLiteral("meta-view") : QStringLiteral("meta-table"));
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 

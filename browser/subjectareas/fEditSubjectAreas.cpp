@@ -55,12 +55,12 @@ void TfrmEditSubjectAreas::Init(int ASubjectAreaID, TEditSubjectAreaMode AEditMo
         FDD_SubjectArea->SetDD_SUBJECTAREA_ID(ASubjectAreaID);
         TEnt::DBReadWhereFlds(*FDD_SubjectArea);
     }
-    const QString caption =
-        AEditMode == TEditSubjectAreaMode::tedt_Edit ? QStringLiteral("Edit Subject Area") : QStringLiteral("Create New Subject Area");
+    const QString caption = AEditMode == TEditSubjectAreaMode::tedt_Edit ? QStringLiteral("Edit Subject Area")
+                                                                         : QStringLiteral("Create New Subject Area");
     setWindowTitle(caption);
     lblTitle->setText(caption);
     edtSubjectAreaName->setText(AEditMode == TEditSubjectAreaMode::tedt_Edit ? FDD_SubjectArea->DD_SUBJECTAREANAME()
-                                                                              : QString());
+                                                                             : QString());
 }
 
 int TfrmEditSubjectAreas::GetSubjectAreaID() const
@@ -75,8 +75,9 @@ QString TfrmEditSubjectAreas::CheckName(const QString& ANewName, int AOwnID)
         return QStringLiteral("Please define a name for the subject area!");
     TDD_SubjectArea probe;
     TADxQueryVarKW qry = TEnt::SQLCreateQuery(probe);
-    qry->SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_SUBJECTAREA WHERE UPPER(DD_SUBJECTAREANAME) = UPPER(:P_NAME) "
-                                   "AND DD_SUBJECTAREA_ID <> :P_ID"));
+    qry->SetSQLText(
+        QStringLiteral("SELECT COUNT(*) FROM DD_SUBJECTAREA WHERE UPPER(DD_SUBJECTAREANAME) = UPPER(:P_NAME) "
+                       "AND DD_SUBJECTAREA_ID <> :P_ID"));
     qry->ParamByName(QStringLiteral("P_NAME")).Value = name;
     qry->ParamByName(QStringLiteral("P_ID")).Value = AOwnID;
     qry->Open();

@@ -3,16 +3,16 @@
 #include "../details/BrowseHooks.h"
 #include "TalvexObj.h"
 #include "TalvexViewObj.h"
-#include "kwADx.h"
-#include "tree/kwDBTree.h"
 #include "fEditSubjectAreas.h"
 #include "fImpExpSubAreaMembers.h"
+#include "kwADx.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
 #include "kwLook.h"
 #include "kwProcessLog.h"
 #include "kwStrUtils.h"
+#include "tree/kwDBTree.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,19 +135,21 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
     actEdit = newAction(QStringLiteral("actEdit"), QStringLiteral("Edit"), QStringLiteral("document-properties"), {});
     actNew = newAction(QStringLiteral("actNew"), QStringLiteral("New"), QStringLiteral("document-new"), {});
     actDelete = newAction(QStringLiteral("actDelete"), QStringLiteral("Delete"), QStringLiteral("edit-delete"), {});
-    actExpand = newAction(QStringLiteral("actExpand"), QStringLiteral("Expand"), QStringLiteral("meta-relationship-to-child"),
-                          QStringLiteral("Expand the selected Subject Area"));
+    actExpand =
+        newAction(QStringLiteral("actExpand"), QStringLiteral("Expand"), QStringLiteral("meta-relationship-to-child"),
+                  QStringLiteral("Expand the selected Subject Area"));
     actExport = newAction(QStringLiteral("actExport"), QStringLiteral("Export"), QStringLiteral("document-save"), {});
     actImport = newAction(QStringLiteral("actImport"), QStringLiteral("Import"), QStringLiteral("document-open"), {});
-    actDeleteMember = newAction(QStringLiteral("actDeleteMember"), QStringLiteral("Delete"), QStringLiteral("edit-delete"), {});
+    actDeleteMember =
+        newAction(QStringLiteral("actDeleteMember"), QStringLiteral("Delete"), QStringLiteral("edit-delete"), {});
     actDeleteMember->setShortcut(QKeySequence::Delete);
     actDeleteMember->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    actDeleteAllMembers =
-        newAction(QStringLiteral("actDeleteAllMembers"), QStringLiteral("Delete All"), QStringLiteral("window-close"), {});
+    actDeleteAllMembers = newAction(QStringLiteral("actDeleteAllMembers"), QStringLiteral("Delete All"),
+                                    QStringLiteral("window-close"), {});
     actDeleteAllMembers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actDeleteAllMembers->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    actMemberDetails =
-        newAction(QStringLiteral("actMemberDetails"), QStringLiteral("Show Details"), QStringLiteral("dialog-information"), {});
+    actMemberDetails = newAction(QStringLiteral("actMemberDetails"), QStringLiteral("Show Details"),
+                                 QStringLiteral("dialog-information"), {});
     addAction(actDeleteMember);
     addAction(actDeleteAllMembers);
 
@@ -551,8 +553,9 @@ void TfrmSubjectAreas::actMemberDetailsExecute()
     const TDD_SubjectArea* area = SelectedSubjectArea();
     const QModelIndex current = lvSubjectAreaMembers->currentIndex();
     const TDD_SubjectAreaItem* item =
-        area && current.isValid() && lvSubjectAreaMembers->selectionModel()->hasSelection() ? area->GetItem(current.row())
-                                                                                           : nullptr;
+        area && current.isValid() && lvSubjectAreaMembers->selectionModel()->hasSelection()
+            ? area->GetItem(current.row())
+            : nullptr;
     if (!item)
         SchemabankError(QStringLiteral("No Subject Area Member Selected"));
     if (const auto* v = dynamic_cast<const TDD_SubjectArea_View*>(item)) {
@@ -623,22 +626,25 @@ void TfrmSubjectAreas::AddAllItemsFrom(const TDD_SubjectArea& ADD_SubjectArea, c
     AddMembers(members);
 }
 
-void TfrmSubjectAreas::AddTreeNodeMembers(TDD_SubjectArea& AArea, const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AMode)
+void TfrmSubjectAreas::AddTreeNodeMembers(TDD_SubjectArea& AArea, const TV_DD_TreeNode& ANode,
+                                          TAddFromTreeNodeMode AMode)
 {
     if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled)
         return;
     const QString node = QString::number(ANode.DD_TREENODE_ID());
     auto addFrom = [&](bool AViews) {
         TADxQueryVarKW qry = TEnt::SQLCreateQuery(AArea);
-        qry->SetSQLText(AViews ? QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_TREENODE_VIEW WHERE DD_TREE_ID = :P_TREE "
-                                                "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_VIEWTYPE, DD_VIEWNAME")
-                               : QStringLiteral("SELECT DD_TABLENAME FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = :P_TREE "
-                                                "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_TABLENAME"));
+        qry->SetSQLText(
+            AViews ? QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_TREENODE_VIEW WHERE DD_TREE_ID = :P_TREE "
+                                    "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_VIEWTYPE, DD_VIEWNAME")
+                   : QStringLiteral("SELECT DD_TABLENAME FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = :P_TREE "
+                                    "AND DD_TREENODE_ID = :P_NODE ORDER BY DD_TABLENAME"));
         qry->ParamByName(QStringLiteral("P_TREE")).Value = ANode.DD_TREE_ID();
         qry->ParamByName(QStringLiteral("P_NODE")).Value = ANode.DD_TREENODE_ID();
         qry->Open();
-        FPC->SetMainAreaText((AViews ? QStringLiteral("Adding Views from Node %1/%2") : QStringLiteral("Adding Tables from Node %1/%2"))
-                                 .arg(node, ANode.SHORT_DESC()));
+        FPC->SetMainAreaText(
+            (AViews ? QStringLiteral("Adding Views from Node %1/%2") : QStringLiteral("Adding Tables from Node %1/%2"))
+                .arg(node, ANode.SHORT_DESC()));
         for (; !qry->Eof() && FPC->Status() != TProcessLogStatusKW::prstUserCanceled; qry->Next()) {
             const QString name = qry->Fields()[AViews ? 1 : 0].AsString();
             FPC->SetSubAreaText(name);
@@ -789,7 +795,8 @@ void TfrmSubjectAreas::ExportToFile(const QString& AFileName)
     for (const QString& l : lines)
         bytes += l.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        FPC->AddHistoryErrorText(QStringLiteral("cannot write ") + AFileName + QStringLiteral(": ") + file.errorString());
+        FPC->AddHistoryErrorText(QStringLiteral("cannot write ") + AFileName + QStringLiteral(": ") +
+                                 file.errorString());
         FPC->ErrorAbortProcess();
         return;
     }

@@ -83,7 +83,8 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     edtLimitChildLevel = NewLevel(children, QStringLiteral("edtLimitChildLevel"), 99);
     cbLimitChildType = new QComboBox(children);
     cbLimitChildType->setObjectName(QStringLiteral("cbLimitChildType"));
-    cbLimitChildType->addItems({QStringLiteral("identifying child relationships"), QStringLiteral("all child relationships")});
+    cbLimitChildType->addItems(
+        {QStringLiteral("identifying child relationships"), QStringLiteral("all child relationships")});
     cform->addRow(QStringLiteral("Down to level:"), edtLimitChildLevel);
     cform->addRow(QStringLiteral("Type:"), cbLimitChildType);
     p1lay->addWidget(children);
@@ -94,7 +95,8 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     cbLimitIncludeOrgTabViewsToResult = new QCheckBox(advanced);
     cbLimitIncludeOrgTabViewsToResult->setObjectName(QStringLiteral("cbLimitIncludeOrgTabViewsToResult"));
     aform->addRow(QStringLiteral("Limit to No of entities (0=no limit):"), edtLimitNoOfEntities);
-    aform->addRow(QStringLiteral("Include original Subject Area tables/views in result:"), cbLimitIncludeOrgTabViewsToResult);
+    aform->addRow(QStringLiteral("Include original Subject Area tables/views in result:"),
+                  cbLimitIncludeOrgTabViewsToResult);
     p1lay->addWidget(advanced);
     p1lay->addStretch(1);
     pcPages->addWidget(p1);
@@ -168,7 +170,8 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
 
     mnuPopLVSubjectAreaMembers = new QMenu(this);
     mnuPopLVSubjectAreaMembers->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers"));
-    mnuAddSelectedItems = mnuPopLVSubjectAreaMembers->addAction(QStringLiteral("Add selected tables&&views to subject area xxx"));
+    mnuAddSelectedItems =
+        mnuPopLVSubjectAreaMembers->addAction(QStringLiteral("Add selected tables&&views to subject area xxx"));
     mnuAddSelectedItems->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers_AddSelectedItemsToSubjectArea"));
     mnuSelectAll = mnuPopLVSubjectAreaMembers->addAction(QStringLiteral("Select All"));
     mnuSelectAll->setObjectName(QStringLiteral("mnuPopLVSubjectAreaMembers_SelectedAll"));
@@ -183,9 +186,10 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     connect(lvSubjectAreaMembers->header(), &QHeaderView::sectionClicked, this,
             [this](int AColumn) { ResultModel->SortByColumnClick(AColumn); });
 
-    lblHint = new QLabel(QStringLiteral("Select all or required rows then Right Mouse Click or \r\ndrag and drop to add to "
-                                        "the selected Subject Area"),
-                         this);
+    lblHint =
+        new QLabel(QStringLiteral("Select all or required rows then Right Mouse Click or \r\ndrag and drop to add to "
+                                  "the selected Subject Area"),
+                   this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblElementsCount = new QLabel(this);
     lblElementsCount->setObjectName(QStringLiteral("lblElementsCount"));
@@ -302,8 +306,9 @@ void TfrmSubjectAreaExpand::btnExportClick()
         return;
     if (page == PageLevels) {
         if (edtLimitParentPKLevel->value() < edtLimitParentNonPKLevel->value()) {
-            S_WBox(QStringLiteral("Level Limit for Indentifying Parent Relationships\r\nhas to be greater/equal the Limit "
-                                  "\r\nfor the Non Identifying Parent Relationships"));
+            S_WBox(
+                QStringLiteral("Level Limit for Indentifying Parent Relationships\r\nhas to be greater/equal the Limit "
+                               "\r\nfor the Non Identifying Parent Relationships"));
             return;
         }
         if (TalvexProgSetting) {
@@ -367,11 +372,11 @@ void TfrmSubjectAreaExpand::RunExpand()
         // The exporter's own first log entry lies before its error handling: a stop (or a failure) seen
         // there leaves it by an exception. The run still ends as a stopped or failed one, with the model so far.
         if (ex.IsTerminated())
-            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning, QStringLiteral("Export Terminated by the User"),
-                                          true, {});
+            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning,
+                                          QStringLiteral("Export Terminated by the User"), true, {});
         else
-            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError, QStringLiteral("Export raised an Error"), true,
-                                          QString::fromUtf8(e.what()));
+            ex.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError, QStringLiteral("Export raised an Error"),
+                                          true, QString::fromUtf8(e.what()));
     }
     SetCounters(false);
     lblStatus->setText(ex.IsTerminated() ? QStringLiteral("Terminated by the user") : QStringLiteral("Finished"));
@@ -411,10 +416,9 @@ void TfrmSubjectAreaExpand::mnuPopLVSubjectAreaMembersPopup()
         return;
     const QString area = u'\'' + target->SubjectAreaChooserText() + u'\'';
     // "&&" shows a single ampersand in a menu.
-    mnuAddSelectedItems->setText(selected == 1 ? QStringLiteral("Add selected table/view to Subject Area %1").arg(area)
-                                               : QStringLiteral("Add the selected %1 tables&&views to Subject Area %2")
-                                                     .arg(selected)
-                                                     .arg(area));
+    mnuAddSelectedItems->setText(
+        selected == 1 ? QStringLiteral("Add selected table/view to Subject Area %1").arg(area)
+                      : QStringLiteral("Add the selected %1 tables&&views to Subject Area %2").arg(selected).arg(area));
 }
 
 void TfrmSubjectAreaExpand::mnuPopLVSubjectAreaMembers_AddSelectedItemsToSubjectAreaClick()

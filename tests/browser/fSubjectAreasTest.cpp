@@ -1,26 +1,24 @@
 // The subject-area window on the fixture repository, offscreen: the exchange file both ways (also the
 // older "T:" form), the name dialog's checks, deleting members and areas, and members handed over by the
 // model overview (popup and dropped member lines).
+#include "subjectareas/fSubjectAreas.h"
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwProcessLog.h"
+#include "TalvexViewObj.h"
 #include "details/fTableDetail.h"
 #include "details/fViewDetail.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwProcessLog.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
-#include "TalvexViewObj.h"
-#include "kwDBObjSQLHelperRoutines.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
-#include "tree/kwDBTree.h"
 #include "subjectareas/fEditSubjectAreas.h"
 #include "subjectareas/fImpExpSubAreaMembers.h"
-#include "subjectareas/fSubjectAreas.h"
+#include "tree/kwDBTree.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
-#include <QToolBar>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -28,10 +26,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace browsertest;
 using namespace talvex::test;
@@ -59,9 +59,10 @@ protected:
     {
         TADxQueryKW q;
         q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(QStringLiteral("SELECT GROUP_CONCAT(M, ' ') FROM (SELECT DD_SUBJECTAREA_ID||':'||DD_TABLENAME AS M "
-                                    "FROM DD_SUBJECTAREA_TABLE UNION ALL SELECT DD_SUBJECTAREA_ID||':'||DD_VIEWNAME "
-                                    "FROM DD_SUBJECTAREA_VIEW ORDER BY 1)"));
+        q.SetSQLText(
+            QStringLiteral("SELECT GROUP_CONCAT(M, ' ') FROM (SELECT DD_SUBJECTAREA_ID||':'||DD_TABLENAME AS M "
+                           "FROM DD_SUBJECTAREA_TABLE UNION ALL SELECT DD_SUBJECTAREA_ID||':'||DD_VIEWNAME "
+                           "FROM DD_SUBJECTAREA_VIEW ORDER BY 1)"));
         q.Open();
         return q.Fields()[0].AsString();
     }
@@ -109,7 +110,8 @@ TEST_F(SubjectAreasWindow, ListsTheMembersOfTheFirstAreaWithViewTypesAndCount)
     EXPECT_EQ(frm->lblElementsCount->text(), QStringLiteral("Total 4 Elements"));
     // Column clicks: ascending, descending, ascending again (tables and views sort apart).
     frm->Members->SortByColumnClick(1);
-    EXPECT_EQ(ListTexts(1).mid(0, 3), (QStringList{"General Material Data", "Plant Data for Material", "Plants/Branches"}));
+    EXPECT_EQ(ListTexts(1).mid(0, 3),
+              (QStringList{"General Material Data", "Plant Data for Material", "Plants/Branches"}));
     frm->Members->SortByColumnClick(1);
     EXPECT_EQ(frm->Members->SortHint(), -2);
     EXPECT_EQ(ListTexts(0).mid(0, 3), (QStringList{"T001W", "MARC", "MARA"}));
@@ -126,10 +128,11 @@ TEST_F(SubjectAreasWindow, ExportedFileImportsBackAndReplacesTheAreaOfTheSameNam
     const QString file = dir.filePath(QStringLiteral("areas.txt"));
     frm->ExportToFile(file);
     EXPECT_FALSE(frm->ListUpdating());
-    EXPECT_EQ(FileLines(file),
-              (QStringList{"S;Materials", "S;V1.0;3", "T;UK;MARA;General Material Data", "T;UK;MARC;Plant Data for Material",
-                           "V;DB;V_MARC_PLANT;Materials per plant", "S;Plants", "S;V1.0;3", "T;UK;MARC;Plant Data for Material",
-                           "T;UK;T001W;Plants/Branches", "V;B1;MATERIAL;Material"}));
+    EXPECT_EQ(
+        FileLines(file),
+        (QStringList{"S;Materials", "S;V1.0;3", "T;UK;MARA;General Material Data", "T;UK;MARC;Plant Data for Material",
+                     "V;DB;V_MARC_PLANT;Materials per plant", "S;Plants", "S;V1.0;3",
+                     "T;UK;MARC;Plant Data for Material", "T;UK;T001W;Plants/Branches", "V;B1;MATERIAL;Material"}));
 
     // Only the selected area, when asked.
     frm->cbExportOnlySelected->setChecked(true);
@@ -154,7 +157,8 @@ TEST_F(SubjectAreasWindow, OlderFormImportsTheExistingTablesIntoANewTimeNamedAre
     frm->ImportFromFile(file);
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 2:MARA 2:T001W 2:V_MARC_PLANT"));
     EXPECT_TRUE(frm->SubjectAreaDesc().startsWith(QLatin1String("NewImport_"))) << frm->SubjectAreaDesc().toStdString();
-    EXPECT_TRUE(frm->ProcessLog().HistoryTextAsString().contains(QStringLiteral("Table NOPE: Not Found in Data Base!")));
+    EXPECT_TRUE(
+        frm->ProcessLog().HistoryTextAsString().contains(QStringLiteral("Table NOPE: Not Found in Data Base!")));
 }
 
 TEST_F(SubjectAreasWindow, CountBeyondTheFileKeepsEarlierAreasAndDropsTheRest)
@@ -173,7 +177,8 @@ TEST_F(SubjectAreasWindow, DeletingSelectedRowsSelectsTheHighestDeletedPosition)
     frm->AddAllTablesFromEntityObjList({"MAKT", "T001W", "T134"});
     frm->AddAllViewsFromEntityObjList({{"DB", "V_MARC_PLANT"}, {"B1", "MATERIAL"}});
     Exec(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('ZZ1')"));
-    Exec(QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('ZZ1', 'E', 'Custom')"));
+    Exec(QStringLiteral(
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('ZZ1', 'E', 'Custom')"));
     frm->AddAllTablesFromEntityObjList({"ZZ1"});
     ASSERT_EQ(frm->Members->rowCount(), 8);
     frm->SelectMemberRows({2, 4}); // rows 3 and 5
@@ -220,7 +225,8 @@ TEST_F(SubjectAreasWindow, NameDialogRefusesEmptyDuplicateAndLongNames)
     };
     const Case cases[] = {
         {"  ", -1, "Please define a name for the subject area!"},
-        {"materials", -1, "There is already a subject area named \"materials\".\r\nPlease define a another name for the subject area."},
+        {"materials", -1,
+         "There is already a subject area named \"materials\".\r\nPlease define a another name for the subject area."},
         {"MATERIALS", 1, ""}, // its own name
         {thirty, -1, ""},
         {thirty + u'N', -1, "The name for the subject area may not be longer than 30 characters"},
@@ -341,7 +347,8 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     // Without a subject-area window the items stay hidden.
     frm.reset();
     overview.PrepareSelectPopup(TSelectPageKW::Tables);
-    EXPECT_FALSE(overview.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopAddObjectToSubjectArea"))->isVisible());
+    EXPECT_FALSE(
+        overview.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopAddObjectToSubjectArea"))->isVisible());
 }
 
 TEST_F(SubjectAreasWindow, TableAndViewDetailsHandTheirSelectedRowsOver)
@@ -369,7 +376,8 @@ TEST_F(SubjectAreasWindow, TableAndViewDetailsHandTheirSelectedRowsOver)
     table.lvRelation->topLevelItem(2)->setSelected(true); // T001W
     EXPECT_EQ(table.GetSelectedRelationsFromLVConvertToTableList(), (QStringList{"MARC", "MARC", "T001W", "MARC"}));
     table.PreparePopupTreeView();
-    auto* addRelations = table.mnuPopTreeView->findChild<QAction*>(QStringLiteral("mnuPopAddSelectedRelationsToSubjectArea"));
+    auto* addRelations =
+        table.mnuPopTreeView->findChild<QAction*>(QStringLiteral("mnuPopAddSelectedRelationsToSubjectArea"));
     ASSERT_NE(addRelations, nullptr);
     EXPECT_TRUE(addRelations->isVisible());
     EXPECT_EQ(addRelations->text(), QStringLiteral("Add selected relationship to Subject Area 'Materials'"));
@@ -399,7 +407,7 @@ TEST_F(SubjectAreasWindow, ActionOpensOneEditWindowAndTheModalListShowsOneArea)
     RegisterBrowseWindows(*actions);
     actions->ShowFormSubjectAreas();
     actions->ShowFormSubjectAreas(); // fronts the open one
-    QList<TfrmSubjectAreas*> open; // the window class has no meta object of its own: find it by its type
+    QList<TfrmSubjectAreas*> open;   // the window class has no meta object of its own: find it by its type
     for (QWidget* w : mainWindow->findChildren<QWidget*>())
         if (auto* a = dynamic_cast<TfrmSubjectAreas*>(w))
             open << a;
@@ -430,13 +438,16 @@ TEST_F(SubjectAreasWindow, HierarchyNodesAddTheirMembersAndThoseBelowByMode)
 {
     // Node 1 "Logistics" holds MAKT and has node 2 "Materials management" below, which holds T134 and a view.
     for (const char* sql :
-         {"INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, HAS_CHILDNODES, HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) "
+         {"INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, HAS_CHILDNODES, HAS_TREENODE_TABLES, "
+          "HAS_TREENODE_VIEWS) "
           "VALUES (1, 1, 'Y', 'Y', 'N'), (1, 2, 'N', 'Y', 'Y')",
           "INSERT INTO DD_TREENODE_DESC (DD_TREE_ID, DD_TREENODE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
           "(1, 1, 'E', 'Logistics'), (1, 2, 'E', 'Materials management')",
           "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, 1, 2)",
-          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 1, 'MAKT'), (1, 2, 'T134')",
-          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES (1, 2, 'B1', 'MATERIAL')"})
+          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 1, 'MAKT'), (1, 2, "
+          "'T134')",
+          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES (1, 2, 'B1', "
+          "'MATERIAL')"})
         Exec(QString::fromUtf8(sql));
     TV_DD_TreeNodeList roots;
     auto root = std::make_unique<TV_DD_TreeNode>();

@@ -78,19 +78,20 @@ TEST_P(ExpandLimits, KeepOnlyTheTablesTheLimitsReach)
     EXPECT_FALSE(w->btnExport->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Expand, ExpandLimits,
-    testing::Values(
-        // All limits 0: nothing new; with the include option the area's own members.
-        ExpandCase{1, 0, 0, 0, 0, 0, false, {}}, ExpandCase{1, 0, 0, 0, 0, 0, true, {"VBAK", "VBAP"}},
-        // Parent level 1: only identifying parents unless the non-identifying level reaches it.
-        ExpandCase{1, 1, 0, 0, 0, 0, false, {}}, ExpandCase{1, 1, 1, 0, 0, 0, false, {"KNA1", "T001"}},
-        ExpandCase{1, 2, 1, 0, 0, 0, true, {"KNA1", "T001", "VBAK", "VBAP"}},
-        // Child level 1: the non-identifying child only with "all child relationships".
-        ExpandCase{2, 0, 0, 1, 0, 0, false, {}}, ExpandCase{2, 0, 0, 1, 1, 0, false, {"VBAK"}},
-        ExpandCase{2, 0, 0, 2, 1, 0, false, {"VBAK", "VBAP"}},
-        // An entity limit of 1: the first member by name and no further level.
-        ExpandCase{1, 1, 1, 0, 0, 1, true, {"VBAK"}}));
+INSTANTIATE_TEST_SUITE_P(Expand, ExpandLimits,
+                         testing::Values(
+                             // All limits 0: nothing new; with the include option the area's own members.
+                             ExpandCase{1, 0, 0, 0, 0, 0, false, {}},
+                             ExpandCase{1, 0, 0, 0, 0, 0, true, {"VBAK", "VBAP"}},
+                             // Parent level 1: only identifying parents unless the non-identifying level reaches it.
+                             ExpandCase{1, 1, 0, 0, 0, 0, false, {}},
+                             ExpandCase{1, 1, 1, 0, 0, 0, false, {"KNA1", "T001"}},
+                             ExpandCase{1, 2, 1, 0, 0, 0, true, {"KNA1", "T001", "VBAK", "VBAP"}},
+                             // Child level 1: the non-identifying child only with "all child relationships".
+                             ExpandCase{2, 0, 0, 1, 0, 0, false, {}}, ExpandCase{2, 0, 0, 1, 1, 0, false, {"VBAK"}},
+                             ExpandCase{2, 0, 0, 2, 1, 0, false, {"VBAK", "VBAP"}},
+                             // An entity limit of 1: the first member by name and no further level.
+                             ExpandCase{1, 1, 1, 0, 0, 1, true, {"VBAK"}}));
 
 TEST_F(SubjectAreaExpand, LowerIdentifyingLevelIsRefusedWithoutARun)
 {
@@ -137,7 +138,8 @@ TEST_F(SubjectAreaExpand, UnknownAreaRaises)
         w.Init(99);
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("internal error TfrmSubjectAreaExpand / subject area not found"));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("internal error TfrmSubjectAreaExpand / subject area not found"));
     }
 }
 
@@ -163,15 +165,18 @@ TEST_F(SubjectAreaExpand, SelectedResultRowsGoToTheOpenSubjectAreaWindow)
     EXPECT_TRUE(w->mnuAddSelectedItems->isVisible());
     EXPECT_EQ(w->mnuAddSelectedItems->text(), QStringLiteral("Add selected table/view to Subject Area 'Customers'"));
     w->mnuPopLVSubjectAreaMembers_AddSelectedItemsToSubjectAreaClick();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(DD_TABLENAME) FROM (SELECT DD_TABLENAME FROM DD_SUBJECTAREA_TABLE "
-                                    "WHERE DD_SUBJECTAREA_ID = 2 ORDER BY 1)")),
-              QStringLiteral("KNA1,T001"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT GROUP_CONCAT(DD_TABLENAME) FROM (SELECT DD_TABLENAME FROM DD_SUBJECTAREA_TABLE "
+                              "WHERE DD_SUBJECTAREA_ID = 2 ORDER BY 1)")),
+        QStringLiteral("KNA1,T001"));
 
     w->mnuPopLVSubjectAreaMembers_SelectedAllClick();
     w->mnuPopLVSubjectAreaMembersPopup();
-    EXPECT_EQ(w->mnuAddSelectedItems->text(), QStringLiteral("Add the selected 2 tables&&views to Subject Area 'Customers'"));
+    EXPECT_EQ(w->mnuAddSelectedItems->text(),
+              QStringLiteral("Add the selected 2 tables&&views to Subject Area 'Customers'"));
     // The rows drag as member lines the subject-area window takes.
-    std::unique_ptr<QMimeData> data(w->ResultModel->mimeData(w->lvSubjectAreaMembers->selectionModel()->selectedIndexes()));
+    std::unique_ptr<QMimeData> data(
+        w->ResultModel->mimeData(w->lvSubjectAreaMembers->selectionModel()->selectedIndexes()));
     QStringList tables;
     QList<TSubjectAreaViewRefKW> views;
     ASSERT_TRUE(ReadSubjectAreaMembersMimeData(data.get(), tables, views));
