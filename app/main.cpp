@@ -34,6 +34,8 @@
 #include "windows/fCreateSQLScripts.h"
 #include "windows/fExtractWizard.h"
 #include "windows/fRepositoryImpExp.h"
+#include "windows/fSubjectAreasExpand.h"
+#include "subjectareas/fSubjectAreas.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -186,6 +188,19 @@ int main(int argc, char** argv)
                                                                           const QString& APhysicalName,
                                                                           const QString& ATableTypeCode) {
             a->CreateSQLScriptsForTableShow(ATableName, APhysicalName, ATableTypeCode);
+        };
+        // Subject areas: the expansion window (one per subject area) and the export wizard's read-only member list.
+        actions->RegisterFormClass(QStringLiteral("TfrmSubjectAreaExpand"),
+                                   {[] { return std::make_unique<TfrmSubjectAreaExpand>(); }, TFormKindKW::fkMDIChild, false});
+        actions->Hooks.InitSubjectAreaExpand = [](QWidget* AWindow, int ASubjectAreaID) {
+            ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+            ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+            auto* w = dynamic_cast<TfrmSubjectAreaExpand*>(AWindow);
+            if (w && !S_ShowErrors([&] { w->Init(ASubjectAreaID); }))
+                w->close();
+        };
+        TfrmExportDMWizard::ShowSubjectAreaHook() = [](QWidget* AOwner, int ASubjectAreaID) {
+            ShowSubjectAreaMembersModal(AOwner, ASubjectAreaID);
         };
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
         TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& ASetting, bool AEditMode) {

@@ -198,6 +198,8 @@ public:
     void SortItems(int AAttrIndex, bool ADesc);
     void DeleteItem(int AIndex);
     void DeleteItems();
+    // Deletes the area's row together with all its member rows, in one transaction.
+    void DBDeleteWithMembers();
     int GetNewSubject_Area_Id();
     // The exchange text of the area, appended to AStringList.
     void AppendToStringList(QStringList& AStringList, TProcessLogKW* APC);

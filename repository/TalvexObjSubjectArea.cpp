@@ -138,7 +138,6 @@ void TDD_SubjectArea::ClearItems()
 void TDD_SubjectArea::ReadItems()
 {
     ClearItems();
-    const QString id = QString::number(DD_SUBJECTAREA_ID());
     const QString lang = TalvexListLanguage();
     for (bool views : {false, true}) {
         const QString x = views ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
@@ -153,12 +152,15 @@ void TDD_SubjectArea::ReadItems()
             << QStringLiteral(" WHERE A.DD_") + x + QStringLiteral("NAME = B.DD_") + x + QStringLiteral("NAME");
         if (views)
             sql << QStringLiteral(" AND A.DD_VIEWTYPE = B.DD_VIEWTYPE");
-        sql << QStringLiteral("   AND DD_SUBJECTAREA_ID = ") + id + u')';
+        sql << QStringLiteral("   AND DD_SUBJECTAREA_ID = :P_ID)");
         if (!lang.isEmpty())
-            sql << QStringLiteral("AND A.DD_LANGUAGE_ID = ") + TalvexQuoted(lang);
+            sql << QStringLiteral("AND A.DD_LANGUAGE_ID = :P_LANGUAGE");
         sql << QStringLiteral("ORDER BY A.DD_") + x + QStringLiteral("NAME");
         TADxQueryVarKW qry = TEnt::SQLCreateQuery(*this);
         qry->SetSQL(sql);
+        qry->ParamByName(QStringLiteral("P_ID")).Value = DD_SUBJECTAREA_ID();
+        if (!lang.isEmpty())
+            qry->ParamByName(QStringLiteral("P_LANGUAGE")).Value = lang;
         qry->Open();
         for (; !qry->Eof(); qry->Next()) {
             std::unique_ptr<TDD_SubjectAreaItem> item;
@@ -246,6 +248,32 @@ void TDD_SubjectArea::DeleteItems()
 {
     TEntList::DBDelete(*FSubjectArea_Tables);
     TEntList::DBDelete(*FSubjectArea_Views);
+    ClearItems();
+}
+
+void TDD_SubjectArea::DBDeleteWithMembers()
+{
+    // Member rows go explicitly, so no repository kind depends on a cascading delete rule; one transaction
+    // keeps an area and its members together when a delete fails half way.
+    const bool ownTransaction = !TEnt::SQLInTransaction(*this);
+    try {
+        if (ownTransaction)
+            TEnt::SQLStartTransaction(*this, EntityObjDefaultIsolationLevel());
+        TADxQueryVarKW qry = TEnt::SQLCreateQuery(*this);
+        for (const char* member : {"DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_VIEW"}) {
+            qry->SetSQLText(QStringLiteral("DELETE FROM ") + QLatin1String(member) +
+                            QStringLiteral(" WHERE DD_SUBJECTAREA_ID = :P_ID"));
+            qry->ParamByName(QStringLiteral("P_ID")).Value = DD_SUBJECTAREA_ID();
+            qry->ExecSQL();
+        }
+        TEnt::DBDelete(*this);
+        if (ownTransaction)
+            TEnt::SQLCommit(*this);
+    } catch (...) {
+        if (ownTransaction && TEnt::SQLInTransaction(*this))
+            TEnt::SQLRollback(*this);
+        throw;
+    }
     ClearItems();
 }
 
@@ -369,8 +397,8 @@ void TDD_SubjectArea::ReadAndRemoveFromStringList(QStringList& AStringList, TPro
             for (const char* member : {"DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_VIEW"}) {
                 qry->SetSQLText(QStringLiteral("DELETE FROM ") + QLatin1String(member) +
                                 QStringLiteral(" WHERE DD_SUBJECTAREA_ID IN (SELECT DD_SUBJECTAREA_ID FROM "
-                                               "DD_SUBJECTAREA WHERE DD_SUBJECTAREANAME = ") +
-                                TalvexQuoted(name) + u')');
+                                               "DD_SUBJECTAREA WHERE DD_SUBJECTAREANAME = :P_NAME)"));
+                qry->ParamByName(QStringLiteral("P_NAME")).Value = name;
                 qry->ExecSQL();
             }
             TEnt::DBDeleteWhereFlds(same);

@@ -1,5 +1,8 @@
 #include "fTableDetail.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/fSubjectAreas.h"
+
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
 #include "dmTalvex.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -84,6 +88,8 @@ TfrmTableDetail::TfrmTableDetail(QWidget* AParent) : QWidget(AParent)
     mnuPopTreeView->setObjectName(QStringLiteral("mnuPopTreeView"));
     mnuPopFindTableInTree = nullptr;
     mnuPopAddRelatsToSubjectArea = mnuPopSelectAllRelats = mnuPopDeleteRelationship = nullptr;
+    mnuPopViewList = new QMenu(this);
+    mnuPopViewList->setObjectName(QStringLiteral("mnuPopViewList"));
 
     pgcDetail->addTab(BuildInfoPage(), QStringLiteral("Table-Info"));
     pgcDetail->addTab(BuildFieldsPage(), QStringLiteral("Fields"));
@@ -165,6 +171,15 @@ QWidget* TfrmTableDetail::BuildInfoPage()
     };
     connect(btnShowView, &QPushButton::clicked, this, openView);
     connect(lvViewList, &QTreeWidget::itemDoubleClicked, this, openView);
+    connect(lvViewList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PrepareViewListPopup();
+        if (!mnuPopViewList->isEmpty() && mnuPopViewList->actions().first()->isVisible())
+            mnuPopViewList->popup(lvViewList->viewport()->mapToGlobal(p));
+    });
+    InstallSubjectAreaDragSource(lvViewList, [this]() -> QMimeData* {
+        const QList<QPair<QString, QString>> views = GetSelectedViewsFromLV();
+        return views.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData({}, views);
+    });
     return page;
 }
 
@@ -297,6 +312,13 @@ QWidget* TfrmTableDetail::BuildRelationsPage()
                                 QStringLiteral("Parent Table")},
                                true);
     split->addWidget(lvRelation);
+    InstallSubjectAreaDragSource(lvRelation, [this]() -> QMimeData* {
+        const std::unique_ptr<TV_DD_TableList> list = GetSelectedRelationsFromLVConvertToTableList();
+        QStringList tables;
+        for (int i = 0; i < list->Count(); ++i)
+            tables << static_cast<TV_DD_Table*>(list->GetEntityObj(i))->DD_TABLENAME();
+        return tables.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData(tables, {});
+    });
     auto* right = new QWidget(split);
     right->setMinimumWidth(420);
     auto* rv = new QVBoxLayout(right);
@@ -699,6 +721,46 @@ void TfrmTableDetail::SortList(QTreeWidget* AList, int AColumn, int& AHint, bool
     SortDetailList(*AList, AHint, APositNumeric ? 1 : -1);
 }
 
+QList<QPair<QString, QString>> TfrmTableDetail::GetSelectedViewsFromLV() const
+{
+    QList<QPair<QString, QString>> views;
+    for (int r = 0; FV_DD_Table && r < lvViewList->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = lvViewList->topLevelItem(r);
+        const int i = item->data(0, ObjRole).toInt();
+        if (item->isSelected() && i >= 0 && i < FV_DD_Table->Views.size())
+            views << qMakePair(FV_DD_Table->Views[i].ViewType, FV_DD_Table->Views[i].ViewName);
+    }
+    return views;
+}
+
+void TfrmTableDetail::PrepareViewListPopup()
+{
+    mnuPopViewList->clear();
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    const QList<QPair<QString, QString>> views = GetSelectedViewsFromLV();
+    auto* add = mnuPopViewList->addAction(QStringLiteral("Add selected views to subject area xxx"));
+    add->setObjectName(QStringLiteral("mnuPopAddSelectedViewsToSubjectArea"));
+    auto* all = mnuPopViewList->addAction(QStringLiteral("Select All"));
+    all->setObjectName(QStringLiteral("mnuPopSelectAllViews"));
+    const bool visible = area && !views.isEmpty() && lvViewList->topLevelItemCount() > 0;
+    add->setVisible(visible);
+    all->setVisible(visible);
+    if (visible) {
+        const QString areaText = u'\'' + area->SubjectAreaChooserText() + u'\'';
+        add->setText(views.size() == 1
+                         ? QStringLiteral("Add View %1 to Subject Area %2").arg(u'\'' + views.first().second + u'\'', areaText)
+                         : QStringLiteral("Add the selected %1 Views to Subject Area %2").arg(views.size()).arg(areaText));
+    }
+    connect(add, &QAction::triggered, this, [this] {
+        S_ShowErrors([this] {
+            const QList<QPair<QString, QString>> chosen = GetSelectedViewsFromLV();
+            if (TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen(); target && !chosen.isEmpty())
+                target->AddAllViewsFromEntityObjList(chosen);
+        });
+    });
+    connect(all, &QAction::triggered, lvViewList, &QTreeWidget::selectAll);
+}
+
 void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
 {
     PreparePopupTreeView(AList);
@@ -707,6 +769,8 @@ void TfrmTableDetail::PopupTreeView(QTreeWidget* AList, const QPoint& APos)
 
 QWidget* TfrmTableDetail::SubjectAreasWindow() const
 {
+    if (TfrmSubjectAreas* w = TfrmSubjectAreas::FirstOpen())
+        return w;
     return dmFrmTalvexActions ? dmFrmTalvexActions->GetFirstFormOfClass(QStringLiteral("TfrmSubjectAreas")) : nullptr;
 }
 

@@ -48,6 +48,14 @@ public:
     const TDetailIndexKW* SelectedIndex() const;
     const TDetailViewRefKW* SelectedView() const;
 
+    // What the subject-area window takes from this window: the views of the selected rows of the views
+    // list, and for each row of the relationships list the parent table when the row is selected, followed
+    // by this table.
+    QList<QPair<QString, QString>> GetSelectedViewsFromLV() const;
+    // The popups of the views list and of the lists of the other pages, prepared as they would open.
+    void PrepareViewListPopup();
+    QMenu* mnuPopViewList;
+
     // Commands the action module calls while this window is active.
     void mnuPopTreeView_ShowTableRelationFormClick();
     void mnuPopTreeView_ERPSourceDataViewClick();

@@ -1,5 +1,12 @@
 #include "fViewDetail.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/fSubjectAreas.h"
+
+#include "kwDialogUtils.h"
+#include <QMenu>
+#include <QMimeData>
+
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
 #include "kwLook.h"
@@ -112,6 +119,19 @@ QWidget* TfrmViewDetail::BuildInfoPage()
     };
     connect(btnShowTable, &QPushButton::clicked, this, open);
     connect(lvTableList, &QTreeWidget::itemDoubleClicked, this, open);
+    mnuPopTableList = new QMenu(this);
+    mnuPopTableList->setObjectName(QStringLiteral("mnuPopTableList"));
+    connect(lvTableList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PrepareTableListPopup();
+        if (mnuPopTableList->actions().first()->isVisible())
+            mnuPopTableList->popup(lvTableList->viewport()->mapToGlobal(p));
+    });
+    InstallSubjectAreaDragSource(lvTableList, [this]() -> QMimeData* {
+        QStringList tables;
+        for (const TDetailTableRefKW& t : GetSelectedTablesFromLV())
+            tables << t.Name;
+        return tables.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData(tables, {});
+    });
     return page;
 }
 
@@ -308,6 +328,36 @@ QList<TDetailTableRefKW> TfrmViewDetail::GetSelectedTablesFromLV() const
         if (lvTableList->topLevelItem(r)->isSelected())
             list << TDetailTableRefKW{lvTableList->topLevelItem(r)->text(0), lvTableList->topLevelItem(r)->text(1)};
     return list;
+}
+
+void TfrmViewDetail::PrepareTableListPopup()
+{
+    mnuPopTableList->clear();
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    const QList<TDetailTableRefKW> tables = GetSelectedTablesFromLV();
+    auto* add = mnuPopTableList->addAction(QStringLiteral("Add all tables to subject area xxx"));
+    add->setObjectName(QStringLiteral("mnuPopAddSelectedTablesToSubjectArea"));
+    auto* all = mnuPopTableList->addAction(QStringLiteral("Select All"));
+    all->setObjectName(QStringLiteral("mnuPopSelectAllTables"));
+    const bool visible = area && !tables.isEmpty() && lvTableList->topLevelItemCount() > 0;
+    add->setVisible(visible);
+    all->setVisible(visible);
+    if (visible) {
+        const QString areaText = u'\'' + area->SubjectAreaChooserText() + u'\'';
+        add->setText(tables.size() == 1
+                         ? QStringLiteral("Add Table %1 to Subject Area %2").arg(u'\'' + tables.first().Name + u'\'', areaText)
+                         : QStringLiteral("Add the selected %1 Tables to Subject Area %2").arg(tables.size()).arg(areaText));
+    }
+    connect(add, &QAction::triggered, this, [this] {
+        S_ShowErrors([this] {
+            QStringList names;
+            for (const TDetailTableRefKW& t : GetSelectedTablesFromLV())
+                names << t.Name;
+            if (TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen(); target && !names.isEmpty())
+                target->AddAllTablesFromEntityObjList(names);
+        });
+    });
+    connect(all, &QAction::triggered, lvTableList, &QTreeWidget::selectAll);
 }
 
 void TfrmViewDetail::closeEvent(QCloseEvent* e)

@@ -34,6 +34,9 @@ public:
     const TDetailViewFieldKW* SelectedField() const;
     // The base tables of the selected rows of the table list.
     QList<TDetailTableRefKW> GetSelectedTablesFromLV() const;
+    // The popup of the table list (adding to the open subject area), prepared as it would open.
+    void PrepareTableListPopup();
+    class QMenu* mnuPopTableList;
 
     QTabWidget* pgcDetail;
     QTreeWidget *lvTableList, *lvViewFields;

@@ -4,7 +4,11 @@
 #include "../details/BrowseHooks.h"
 #include "../details/fTableDetail.h"
 #include "../details/fViewDetail.h"
+#include "../hierarchy/fERPHierarchy.h"
+#include "TalvexObj.h"
+#include "TalvexViewObj.h"
 #include "../relationships/fTableRelationships.h"
+#include "../subjectareas/fSubjectAreas.h"
 #include "dmTalvex.h"
 #include "fSelect.h"
 #include "kwDialogUtils.h"
@@ -20,6 +24,47 @@ void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
     AActions.RegisterFormClass(QStringLiteral("TfrmViewDetail"),
                                {[] { return std::make_unique<TfrmViewDetail>(); }, TFormKindKW::fkMDIChild, false});
     RegisterTableRelationshipsWindow(AActions);
+
+    // At most one subject-area window; it sits beside the window that opened it.
+    AActions.RegisterFormClass(QStringLiteral("TfrmSubjectAreas"),
+                               {[] { return std::make_unique<TfrmSubjectAreas>(); }, TFormKindKW::fkMDIChild, true});
+    AActions.Hooks.InitSubjectAreas = [](QWidget* AWindow, int ASubjectAreaID) {
+        if (auto* w = dynamic_cast<TfrmSubjectAreas*>(AWindow))
+            S_ShowErrors([&] { w->Init(ASubjectAreaID, true); });
+    };
+    // The windows that hand tables to the open subject-area window reach it through these.
+    AActions.Hooks.SubjectAreaDesc = [](QWidget* AWindow) {
+        const auto* w = dynamic_cast<TfrmSubjectAreas*>(AWindow);
+        return w ? w->SubjectAreaChooserText() : QString();
+    };
+    AActions.Hooks.AddAllTablesFromEntityObjList = [](QWidget* AWindow, const TV_DD_TableList& ATables) {
+        if (auto* w = dynamic_cast<TfrmSubjectAreas*>(AWindow)) {
+            QStringList names;
+            for (int i = 0; i < ATables.Count(); ++i)
+                names << static_cast<TV_DD_Table*>(ATables.GetEntityObj(i))->DD_TABLENAME();
+            S_ShowErrors([&] { w->AddAllTablesFromEntityObjList(names); });
+        }
+    };
+    TERPHierarchySubjectAreaHooksKW& tree = TfrmERPHierarchy::SubjectAreaHooks();
+    tree.SubjectAreaDesc = []() -> std::optional<QString> {
+        const TfrmSubjectAreas* w = TfrmSubjectAreas::FirstOpen();
+        if (!w)
+            return std::nullopt;
+        return w->SubjectAreaDesc().isEmpty() ? QStringLiteral("?") : w->SubjectAreaDesc();
+    };
+    tree.AddFromDDTree = [](TDBTreeKW& ATree, THierarchyAddModeKW AMode) {
+        static_assert(int(THierarchyAddModeKW::addOnlyViews) == int(TAddFromTreeNodeMode::addOnlyViews));
+        if (TfrmSubjectAreas* w = TfrmSubjectAreas::FirstOpen())
+            S_ShowErrors([&] { w->AddFromDDTree(&ATree, TAddFromTreeNodeMode(int(AMode))); });
+    };
+    tree.AddAllTablesFromEntityObjList = [](const TDD_TableList& ATables) {
+        if (TfrmSubjectAreas* w = TfrmSubjectAreas::FirstOpen()) {
+            QStringList names;
+            for (int i = 0; i < ATables.Count(); ++i)
+                names << static_cast<TDD_Table*>(ATables.GetEntityObj(i))->DD_TABLENAME();
+            S_ShowErrors([&] { w->AddAllTablesFromEntityObjList(names); });
+        }
+    };
 
     TdmFrmTalvexActions* actions = &AActions;
     AActions.Hooks.NewTableDetail = [actions](const QString& ATableName) -> QWidget* {

@@ -1,5 +1,8 @@
 #include "fSelect.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/fSubjectAreas.h"
+
 #include "../details/BrowseHooks.h"
 #include "TalvexDomainObj.h"
 #include "db/DataSetTableModel.h"
@@ -247,6 +250,16 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
         else if (APage == TSelectPageKW::Views)
             mnuPopViewInfoClick();
     });
+    if (APage == TSelectPageKW::Tables)
+        InstallSubjectAreaDragSource(ui->Grid, [this] {
+            const QStringList tables = GetSelectedTablesFromDBGrid();
+            return tables.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData(tables, {});
+        });
+    else if (APage == TSelectPageKW::Views)
+        InstallSubjectAreaDragSource(ui->Grid, [this] {
+            const QList<QPair<QString, QString>> views = GetSelectedViewsFromDBGrid();
+            return views.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData({}, views);
+        });
     connect(ui->Grid, &QWidget::customContextMenuRequested, this, [this, APage](const QPoint& p) {
         PrepareSelectPopup(APage);
         mnuPopUpSelect->popup(FPages[int(APage)]->Grid->viewport()->mapToGlobal(p));
@@ -633,6 +646,26 @@ QList<QPair<QString, QString>> TfrmSelect::GetSelectedViewsFromDBGrid()
     return views;
 }
 
+void TfrmSelect::AddToSubjectArea(TSelectPageKW APage, bool ASelectedRows)
+{
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    if (!area || (APage != TSelectPageKW::Tables && APage != TSelectPageKW::Views) || !HasRows(APage))
+        return;
+    if (APage == TSelectPageKW::Tables) {
+        const QStringList tables = ASelectedRows ? GetSelectedTablesFromDBGrid()
+                                                 : QStringList{CurrentValue(APage, QStringLiteral("DD_TABLENAME"))};
+        if (!tables.isEmpty())
+            area->AddAllTablesFromEntityObjList(tables);
+        return;
+    }
+    const QList<QPair<QString, QString>> views =
+        ASelectedRows ? GetSelectedViewsFromDBGrid()
+                      : QList<QPair<QString, QString>>{qMakePair(CurrentValue(APage, QStringLiteral("DD_VIEWTYPE")),
+                                                                 CurrentValue(APage, QStringLiteral("DD_VIEWNAME")))};
+    if (!views.isEmpty())
+        area->AddAllViewsFromEntityObjList(views);
+}
+
 void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
 {
     mnuPopUpSelect->clear();
@@ -652,6 +685,22 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
         QStringLiteral("Show all related Tables of the selected Table"), tableInfo, [this] { mnuPopTableRelationsClick(); });
     add(QStringLiteral("mnuPopViewInfo"), QStringLiteral("View Details"),
         QStringLiteral("Show detailed Information about the selected View"), viewInfo, [this] { mnuPopViewInfoClick(); });
+    // Adding to the open subject-area window: the current row, or the selected rows of the grid.
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    const bool tablesGrid = APage == TSelectPageKW::Tables;
+    const bool listGrid = tablesGrid || APage == TSelectPageKW::Views;
+    const bool addOne = area && listGrid && (tablesGrid ? tableInfo : viewInfo);
+    const int selected = listGrid ? int(FPages[int(APage)]->Grid->selectionModel()->selectedRows().size()) : 0;
+    const QString areaText = area ? u'\'' + area->SubjectAreaChooserText() + u'\'' : QString();
+    const QString kind = tablesGrid ? QStringLiteral("Table") : QStringLiteral("View");
+    const QString current =
+        listGrid ? CurrentValue(APage, tablesGrid ? QStringLiteral("DD_TABLENAME") : QStringLiteral("DD_VIEWNAME")) : QString();
+    add(QStringLiteral("mnuPopAddObjectToSubjectArea"),
+        QStringLiteral("Add %1 %2 to Subject Area %3").arg(kind, u'\'' + current + u'\'', areaText), {}, addOne,
+        [this, APage] { S_ShowErrors([&] { AddToSubjectArea(APage, false); }); });
+    add(QStringLiteral("mnuPopAddObjectsToSubjectArea"),
+        QStringLiteral("Add the selected %1 %2s to Subject Area %3").arg(selected).arg(kind, areaText), {},
+        addOne && selected > 1, [this, APage] { S_ShowErrors([&] { AddToSubjectArea(APage, true); }); });
     mnuPopUpSelect->addSeparator();
     add(QStringLiteral("mnuPopSelectAll"), QStringLiteral("Select All"), {}, true,
         [this, APage] { FPages[int(APage)]->Grid->selectAll(); });

@@ -61,6 +61,9 @@ public:
     void ExportSourceData(bool AFullSelection);
     // Builds the grid popup for the grid of APage as it would open (for tests and the menu itself).
     void PrepareSelectPopup(TSelectPageKW APage);
+    // Hands the current row (or the selected rows) of the tables or views grid to the open subject-area
+    // window; nothing happens without one.
+    void AddToSubjectArea(TSelectPageKW APage, bool ASelectedRows);
     QMenu* mnuPopUpSelect;
     QMenu* mnuPopFindTableInTree = nullptr;
     QMenu* mnuPopFindViewInTree = nullptr;

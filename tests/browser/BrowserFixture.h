@@ -3,6 +3,7 @@
 // temporary folder, the main data module, the action module and the main window (not shown unless a test
 // shows it). NewRepository creates an embedded repository from the program's scripts.
 #include "actions/dmTalvexActions.h"
+#include "TalvexPoolObj.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"

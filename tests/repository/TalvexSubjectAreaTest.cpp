@@ -128,6 +128,34 @@ TEST_F(SubjectAreas, ReplacedAreaTakesNoOldMemberAlong)
     EXPECT_FALSE(PC.HasErrors());
 }
 
+TEST_F(SubjectAreas, DeletedAreaTakesItsMembersAlongWithoutRelyingOnACascadeRule)
+{
+    Sql(QStringLiteral("DROP TRIGGER TRG_DEL_DD_SUBJECTAREA")); // as on a server repository without the rule
+    Sql(QStringLiteral(
+        "INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID,DD_SUBJECTAREANAME) VALUES (1,'Keep'),(2,'Sales')"));
+    Sql(QStringLiteral("INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID,DD_TABLENAME) VALUES (1,'MARA'),(2,'VBAK')"));
+    Sql(QStringLiteral("INSERT INTO DD_SUBJECTAREA_VIEW (DD_SUBJECTAREA_ID,DD_VIEWTYPE,DD_VIEWNAME) VALUES "
+                       "(2,'DB','V_CUST')"));
+    TDD_SubjectArea area;
+    area.SetDD_SUBJECTAREA_ID(2);
+    area.DBDeleteWithMembers();
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(DD_SUBJECTAREANAME) FROM DD_SUBJECTAREA")),
+              QStringLiteral("Keep"));
+}
+
+TEST_F(SubjectAreas, NameWithAQuoteIsReplacedAsAValue)
+{
+    for (int run = 0; run < 2; ++run) {
+        QStringList lines{"S;O'Brien's area", "S;V1.0;1", run == 0 ? "T;UK;KNA1" : "T;UK;VBAK"};
+        TDD_SubjectArea area;
+        area.ReadAndRemoveFromStringList(lines, &PC);
+    }
+    EXPECT_FALSE(PC.HasErrors()) << PC.HistoryTextAsString().toStdString();
+    EXPECT_EQ(Members(), QStringLiteral("1:VBAK"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DD_SUBJECTAREA")), QStringLiteral("1"));
+}
+
 TEST_F(SubjectAreas, FailedReplaceKeepsTheOldArea)
 {
     Sql(QStringLiteral("INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID,DD_SUBJECTAREANAME) VALUES (1,'Sales')"));

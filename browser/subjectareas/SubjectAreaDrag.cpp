@@ -1,0 +1,82 @@
+#include "SubjectAreaDrag.h"
+
+#include "fSubjectAreas.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDrag>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+class TDragFilter : public QObject
+{
+public:
+    TDragFilter(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData)
+        : QObject(AView), FView(AView), FMakeData(std::move(AMakeData))
+    {
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(AEvent);
+            FPressed = false;
+            if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !TfrmSubjectAreas::FirstOpen())
+                return false;
+            const QModelIndex at = FView->indexAt(e->position().toPoint());
+            if (!at.isValid() || !FView->selectionModel()->isRowSelected(at.row(), at.parent()))
+                return false;
+            // Pressing on a selected row must not reduce the selection to that row before the drag.
+            FPressed = true;
+            FPressRow = at;
+            FPressPos = e->position().toPoint();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(AEvent);
+            if (!FPressed || !(e->buttons() & Qt::LeftButton))
+                return false;
+            if ((e->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            FPressed = false;
+            if (QMimeData* data = FMakeData ? FMakeData() : nullptr) {
+                auto* drag = new QDrag(FView);
+                drag->setMimeData(data);
+                drag->exec(Qt::CopyAction);
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!FPressed)
+                return false;
+            FPressed = false;
+            // No drag came of it: the press acts as the plain click it was.
+            if (FPressRow.isValid()) {
+                FView->selectionModel()->setCurrentIndex(FPressRow, QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+            }
+            return true;
+        default:
+            return QObject::eventFilter(AWatched, AEvent);
+        }
+    }
+
+private:
+    QAbstractItemView* FView;
+    std::function<QMimeData*()> FMakeData;
+    bool FPressed = false;
+    QPersistentModelIndex FPressRow;
+    QPoint FPressPos;
+};
+
+} // namespace
+
+void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData)
+{
+    AView->viewport()->installEventFilter(new TDragFilter(AView, std::move(AMakeData)));
+}

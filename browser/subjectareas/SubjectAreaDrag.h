@@ -1,0 +1,11 @@
+#pragma once
+// Lets a list of tables or views be dragged onto the open subject-area window: a left-button press on a
+// selected row (not a double click) while such a window is open starts a drag of the member lines that
+// AMakeData builds from the list's selection, once the mouse has moved the platform's drag distance. A
+// press on a selected row keeps the selection, so several rows can be dragged together.
+#include <functional>
+
+class QAbstractItemView;
+class QMimeData;
+
+void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData);
