@@ -12,6 +12,7 @@
 #include "kwError.h"
 #include "kwProcessLog.h"
 #include "kwSchBank.h"
+#include "kwSchBankFields.h"
 #include "kwStrUtils.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
@@ -292,7 +293,8 @@ bool TERPSourceDataQueryBase::InitSQL(const QString& ATableName, const QString& 
         TModelsmithERP* meta = model.get();
         if (TalvexRepoSetting)
             meta->SQLServerDefForRuntimeAssignTableOwner(TalvexRepoSetting->SourceTableOwner);
-        FERPSourceSchemabankTemp->SetProjectDefName(NextSchemabankName());
+        // The model keeps the exporter's project name; the counter names the schema bank itself.
+        FERPSourceSchemabankTemp->setObjectName(NextSchemabankName());
         FERPSourceSchemabankTemp->MetaAssign(std::move(model));
         TMetaSourceKW* ms = FERPSourceSchemabankTemp->DefaultMetaSource();
         SetConnection(&source);
@@ -497,8 +499,8 @@ void TERPSourceDataQuerySAPPool::DefinePoolFields(const db::FieldDefList& AProbe
         if (l->IsPKey())
             continue;
         const TFieldType type = PoolFieldType(l->Domain()->DD_DataType_ERP);
-        auto f = std::make_unique<db::Field>(l->Name(), type, type == TFieldType::ftString ? qMax(1, int(l->Domain()->Len())) : 0,
-                                             db::FieldKind::Calculated);
+        std::unique_ptr<db::Field> f = S_CreateSkemaField(
+            l->Name(), type, type == TFieldType::ftString ? qMax(1, int(l->Domain()->Len())) : 0, db::FieldKind::Calculated);
         f->SetDisplayLabel(l->Lbl());
         FPoolFields.push_back(&AddField(std::move(f)));
     }
