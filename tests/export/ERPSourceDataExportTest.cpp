@@ -9,7 +9,9 @@
 #include "sourcedata/ERPSourceDataExport.h"
 #include "sourcedata/fBatchExportProps.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace exporttest;
 using talvex::test::ScriptedMessageBoxes;
@@ -100,10 +102,22 @@ TEST_F(ERPSourceDataExport, PropertiesDialogStoresOnOkAndCancelledOptionsWriteNo
             p->accept();
             return p->result();
         }
-        return int(QDialog::Rejected); // the options dialog: cancelled
+        return int(QDialog::Rejected);
     });
+    // The exporter's options dialog runs its own loop: it is cancelled once it shows.
+    int cancelled = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++cancelled;
+            d->reject();
+        }
+    });
+    closer.start(20);
     ShowERPSourceDataBatchExport({QStringLiteral("T001")});
-    EXPECT_EQ(runs, 2);
+    closer.stop();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(Prog->ExpFlatFileBatchPref, QStringLiteral("NEW_"));
     EXPECT_TRUE(QDir(Out).isEmpty());
 
