@@ -215,9 +215,7 @@ bool TfrmERPSourceDataBrowse::Init(const QString& ATableName, const QString& ASQ
     dbGrid->SetDataSource(nullptr);
     dbGrid->SetDataSource(&dsQBE);
     dbGrid->resizeColumnsToContents();
-    FDetailFields = std::make_unique<TDatasetFieldDetailListKW>(TDatasetFieldTypeKW::dftQBEField);
-    FDetailFields->InitFromQuery(q, &dsQBE, this);
-    FDetailFields->BuildDetailPages(pcDetails);
+    BuildDetails();
     const QString n = !ASQLTableName.trimmed().isEmpty() && ASQLTableName.trimmed() != ATableName
                           ? ATableName + QStringLiteral(" / ") + ASQLTableName.trimmed()
                           : ATableName;
@@ -278,8 +276,22 @@ void TfrmERPSourceDataBrowse::TimerDetailTimer()
         return;
     if (FDetailRebuild) {
         FDetailRebuild = false;
-        FDetailFields->BuildDetailPages(pcDetails);
+        BuildDetails();
     }
+}
+
+void TfrmERPSourceDataBrowse::BuildDetails()
+{
+    // A fresh list on the first tab only: pages dropped by a rebuild would take the list's controls with
+    // them while the list still refers to them.
+    FDetailFields.reset();
+    while (pcDetails->count() > 1)
+        delete pcDetails->widget(pcDetails->count() - 1);
+    if (!FERPSourceDataQuery)
+        return;
+    FDetailFields = std::make_unique<TDatasetFieldDetailListKW>(TDatasetFieldTypeKW::dftQBEField);
+    FDetailFields->InitFromQuery(*FERPSourceDataQuery, &dsQBE, this);
+    FDetailFields->BuildDetailPages(pcDetails);
 }
 
 void TfrmERPSourceDataBrowse::btnExportClick()

@@ -74,6 +74,7 @@ private:
     void QueryAfterOpen();
     void QueryAfterScroll();
     void pnlDetailResize(const QSize& ANewSize);
+    void BuildDetails();
     TERPSourceDataQuerySAPPool* PoolQuery() const;
 
     std::unique_ptr<TERPSourceDataQueryBase> FERPSourceDataQuery;
