@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +50,8 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     btnShowDetail = new QToolButton(pnlHeader);
     btnShowDetail->setObjectName(QStringLiteral("btnShowDetail"));
     btnShowDetail->setCheckable(true);
-    btnShowDetail->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details")));
+    btnShowDetail->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"),
+                                            style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     btnShowDetail->setToolTip(QStringLiteral("Show Detail"));
     header->addWidget(btnShowDetail);
     qbeController = new TQBEControllerKW(pnlHeader);
@@ -106,7 +108,8 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     dbNav->setObjectName(QStringLiteral("dbNav"));
     dbNav->SetVisibleButtons(TNavButtonSetKW{TNavigateBtnKW::nbPrior, TNavigateBtnKW::nbNext});
     dbNav->SetDataSource(&dsQBE);
-    btnExport = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save-as")), QStringLiteral("Export Selected Data"), pnlNav);
+    btnExport = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
+                                QStringLiteral("Export Selected Data"), pnlNav);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     nav->addWidget(lblSAPPoolBlobLenCap);
     nav->addWidget(lblSAPPoolShowBlobSize);
@@ -205,6 +208,9 @@ bool TfrmERPSourceDataBrowse::Init(const QString& ATableName, const QString& ASQ
         return false;
     }
     TERPSourceDataQueryBase& q = *FERPSourceDataQuery;
+    // The raw bytes say nothing on screen: the grid shows the decoded fields, the export may add them.
+    if (auto* pool = PoolQuery(); pool && pool->VarDataField())
+        pool->VarDataField()->SetVisible(false);
     qbeShow.SetMetaSource(q.MetaSource());
     qbeShow.SetQueryDataSet(&q);
     qbeShow.SetMetaEntity(q.MetaEntity());
@@ -250,6 +256,9 @@ void TfrmERPSourceDataBrowse::QueryAfterScroll()
 void TfrmERPSourceDataBrowse::btnShowDetailClick()
 {
     pnlDetail->setVisible(btnShowDetail->isChecked());
+    // The fields of the panel need room for their values, not a quarter of the window.
+    if (btnShowDetail->isChecked() && splDetail->width() > 0)
+        splDetail->setSizes({splDetail->width() * 2 / 3, splDetail->width() / 3});
 }
 
 bool TfrmERPSourceDataBrowse::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -98,10 +98,11 @@ TEST_F(ERPSourceDataBrowse, PoolTableShowsDecodedValuesItsVarDataSizeAndDumpsARo
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().size(), 36);
 
+    w->resize(1440, 420);
+    w->show();
+    QApplication::processEvents();
     w->btnShowDetail->setChecked(true);
     EXPECT_FALSE(w->pnlDetail->isHidden());
-    w->resize(1100, 420);
-    w->show();
     QApplication::processEvents();
     w->pnlDetail->resize(w->pnlDetail->width(), w->pnlDetail->height() + 40);
     EXPECT_TRUE(w->DetailRebuildPending());
