@@ -326,6 +326,9 @@ void TfrmERPSourceDataBrowse::btnExportClick()
         exporter.TopHeaderLine =
             QStringLiteral("Pooltable Export with VARDATA / Techn.Def: ") + pool->PoolTableDescription();
         exporter.ExportNoVisibleFields = true;
+        // The exporter picks its fields by these flags: VARDATA (binary, hidden in the grid) joins now.
+        exporter.RemoveAllFields();
+        exporter.AddAllFields();
     }
     if (!exporter.GetExportOptionsFromUser(true, true))
         return;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace exporttest;
 using talvex::test::ScriptedFileDialogs;
@@ -119,6 +120,31 @@ TEST_F(ERPSourceDataBrowse, PoolTableShowsDecodedValuesItsVarDataSizeAndDumpsARo
     }
     w->close(); // frees the window
     QApplication::processEvents();
+}
+
+TEST_F(ERPSourceDataBrowse, PoolExportWithBlobLengthShownCarriesVarDataAndItsDescription)
+{
+    const QString file = Work.filePath(QStringLiteral("a004.csv"));
+    Prog->ExpFlatFileOptions = QStringLiteral("EH=[1],CNIH=[1],LN=[0],FN=[") + file + u']';
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("A004"), QStringLiteral("KAPOL"), err, TDD_TableType::dd_tabletype_SAPPool));
+    w.mnuSAPPool_ShowBlobDataLength->trigger();
+    talvex::test::ScriptedModal modal([](QDialog&) { return int(QDialog::Accepted); });
+    // The exporter's options dialog runs its own loop: it is confirmed once it shows.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    confirm.start(20);
+    w.btnExportClick();
+    confirm.stop();
+    EXPECT_TRUE(w.isEnabled());
+    const QString text = ReadText(file);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Pooltable Export with VARDATA / Techn.Def: 01T3F8B10"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0000012346")));
+    EXPECT_TRUE(text.contains(QStringLiteral("VARDATA")));
 }
 
 TEST_F(ERPSourceDataBrowse, RecordLimitIsStoredAndAFailedOpenResetsIt)
