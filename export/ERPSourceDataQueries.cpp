@@ -368,7 +368,10 @@ bool TERPSourceDataQueryBase::ExportToFile(const QString& AFileName, bool AShowP
         AProcCtrl->SetMainAreaText(AFileName);
         AProcCtrl->SetSubAreaText(QStringLiteral("0"));
     }
-    exporter.ExportDatasetToFile();
+    FExportedRecordCount = 0;
+    // A file that could not be written is no export: the caller reports it instead of a row count.
+    if (!exporter.ExportDatasetToFile())
+        SchemabankError(QStringLiteral("Export Table: ") + FTableName + QStringLiteral(" - cannot write the file ") + AFileName);
     FExportedRecordCount = exporter.RecordCount();
     if (AProcCtrl)
         AProcCtrl->SetSubAreaText(QString::number(FExportedRecordCount));

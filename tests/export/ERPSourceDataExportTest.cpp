@@ -71,6 +71,24 @@ TEST_F(ERPSourceDataExport, ThreeTablesOneFailingWriteTwoFilesAndASummary)
     EXPECT_TRUE(h.filter(QStringLiteral("Logical Entity 'VBAK'")).value(0).startsWith(QStringLiteral("W ")));
 }
 
+TEST_F(ERPSourceDataExport, AFileThatCannotBeWrittenIsAnErrorNotASavedTable)
+{
+    // A plain file where the folder should be: nothing can be created below it.
+    const QString blocked = Work.filePath(QStringLiteral("blocked"));
+    QFile f(blocked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Prog->ExpFlatFileBatchPath = blocked;
+    ScriptedModal modal([](QDialog&) { return int(QDialog::Accepted); });
+    TERPSourceDataExport exporter;
+    exporter.Init({QStringLiteral("T001")});
+    ASSERT_TRUE(exporter.ExportTables(true, false));
+    EXPECT_EQ(exporter.TableList().Item(0).RecordNo(), 0);
+    const QStringList errors = exporter.LastHistory().filter(QStringLiteral("cannot write the file"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("E ")));
+}
+
 TEST_F(ERPSourceDataExport, UnknownAndUnsupportedTablesStopTheBatchBeforeAnyFile)
 {
     for (const auto& [table, text] : std::vector<std::pair<QString, QString>>{
