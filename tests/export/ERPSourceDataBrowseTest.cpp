@@ -1,6 +1,6 @@
 // The source-data browse window offscreen on the sample SAP source: a transparent table filtered by
 // example, a pool table with decoded values, its VARDATA size and dump, the record limit and a failed
-// open. With TALVEX_SCREENSHOT_DIR set, the pool table's window is written there as a PNG.
+// open. With TALVEX_SCREENSHOT_DIR set, the filtered and the pool table windows are written there as PNGs.
 #include "ERPSourceDataSupport.h"
 
 #include "ScriptedDialogs.h"
@@ -70,6 +70,12 @@ TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
     w.qbeController->QBEButtonClick();
     EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("MANDT"), QStringLiteral("BUKRS")}), QStringList{QStringLiteral("100|3000")});
     EXPECT_TRUE(w.Query()->SQLText().contains(QStringLiteral(":QBE_")));
+    if (const QString shots = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        w.resize(900, 300);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(QDir(shots).filePath(QStringLiteral("source-data-browse-filtered.png")));
+    }
 }
 
 TEST_F(ERPSourceDataBrowse, PoolTableShowsDecodedValuesItsVarDataSizeAndDumpsARow)
