@@ -110,6 +110,18 @@ void TERPSourceSQLStmt::FillSQLStmt()
                  (readableAttrs ? ReadableName(link->Logical_UniqueName) : link->Name()));
         }
     }
+    if (pool && Has(M::ERPSourceSQLStmtMode_PoolTablesForDLL)) {
+        // The database function decodes the non-key fields inside the source, by their position.
+        const QString descs = Quoted(ERPPoolTable_VarDataFieldDescs(*MetaEntity, SAPPCByteOrder, SourceServerType));
+        int n = 0;
+        for (int i = 0; i < MetaEntity->AttributeLinksCount(); ++i) {
+            const TAttributeLinkGenERP* link = MetaEntity->GetAttributeLinks(i);
+            if (link->IsPKey())
+                continue;
+            item(QStringLiteral("SAPPOOTABLELDLL(VARDATA,") + descs + u',' + QString::number(n++) +
+                 QStringLiteral(") AS ") + (readableAttrs ? ReadableName(link->Logical_UniqueName) : link->Name()));
+        }
+    }
     if (pool && Has(M::ERPSourceSQLStmtMode_PoolTablesForSAPShow)) {
         item(QStringLiteral("DATALN"));
         item(QStringLiteral("VARDATA"));

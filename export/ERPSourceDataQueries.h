@@ -62,6 +62,8 @@ public:
     // On: the client condition compares with the parameter ":ERPCLIENT" (bound by the query) instead of
     // a quoted literal; the SQL script window shows the literal for copying.
     bool BindERPClient = false;
+    // Byte order of the source's pool rows, for the field descriptions of mode PoolTablesForDLL.
+    bool SAPPCByteOrder = true;
 
     // Appends the statement to SQLStmt (the caller clears it first when needed).
     void FillSQLStmt();

@@ -115,6 +115,25 @@ TEST_F(ERPSourceDataQueries, SchemabanksAreNumberedAndQBEIsRefusedForPools)
     }
 }
 
+TEST_F(ERPSourceDataQueries, PoolStatementForTheDatabaseFunctionDecodesNonKeyFieldsByPosition)
+{
+    TERPModelExport exporter;
+    exporter.LoadMetaModel(QStringLiteral("A004"));
+    QStringList lines;
+    TERPSourceSQLStmt b;
+    b.MetaEntity = exporter.Meta()->GetEntities(0);
+    b.SQLStmt = &lines;
+    b.DD_TableType = TDD_TableType::dd_tabletype_SAPPool;
+    b.StmtModeSet = TERPSourceSQLStmtModeSet{TERPSourceSQLStmtMode::ERPSourceSQLStmtMode_PoolTablesForDLL};
+    b.SQLTableName = QStringLiteral("KAPOL");
+    b.ERPType = TERPType::ERPTypeSAP;
+    b.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    b.FillSQLStmt();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  SAPPOOTABLELDLL(VARDATA,'01T3F8B10',0) AS DATAB,")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  SAPPOOTABLELDLL(VARDATA,'01T3F8B10',1) AS KNUMH")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("FROM KAPOL")));
+}
+
 TEST(ERPSourceSQLStmtNames, IdentifiersThatAreNotPlainAreQuoted)
 {
     for (const auto& [in, out] : std::vector<std::pair<QString, QString>>{
