@@ -31,6 +31,8 @@
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
+#include "sourcedata/fBatchExportProps.h"
+#include "sourcedata/fERPSourceDataBrowse.h"
 #include "windows/fCreateSQLScripts.h"
 #include "windows/fExtractWizard.h"
 #include "windows/fRepositoryImpExp.h"
@@ -202,6 +204,33 @@ int main(int argc, char** argv)
         TfrmExportDMWizard::ShowSubjectAreaHook() = [](QWidget* AOwner, int ASubjectAreaID) {
             ShowSubjectAreaMembersModal(AOwner, ASubjectAreaID);
         };
+        // Source data: the browse window of one table (its Init opens the table or gives the reason) and
+        // the batch export of the model overview's tables.
+        actions->RegisterFormClass(QStringLiteral("TfrmERPSourceDataBrowse"),
+                                   {[] { return std::make_unique<TfrmERPSourceDataBrowse>(); }, TFormKindKW::fkMDIChild, false});
+        actions->Hooks.InitTableWindow = [next = actions->Hooks.InitTableWindow](
+                                             QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
+                                             const QString& ATableTypeCode, QString& AError) {
+            if (auto* w = dynamic_cast<TfrmERPSourceDataBrowse*>(AWindow)) {
+                const TDD_TableType type = TDD_TableType_Enum::StringToType(ATableTypeCode);
+                if (type != TDD_TableType::dd_tabletype_SAPPool && !IsPhysicalDBTableType(type)) {
+                    AError = QStringLiteral("ERPSourceDataQueryClass_By_DD_TableType: DD_TableType not supported!");
+                    return false;
+                }
+                try {
+                    return w->Init(ATableName, ASQLTableName, AError, type);
+                } catch (const std::exception& e) { // the source connection would not open
+                    AError = QString::fromUtf8(e.what());
+                    return false;
+                }
+            }
+            return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
+        };
+        BrowseHooks().ERPSourceDataShow = [a = actions.get()](const QString& ATableName, const QString& APhysicalName,
+                                                               const QString& ATableTypeCode) {
+            a->ERPSourceDataShow(ATableName, APhysicalName, ATableTypeCode);
+        };
+        BrowseHooks().ExportSourceData = [](const QStringList& ATableNames) { ShowERPSourceDataBatchExport(ATableNames); };
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
         TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& ASetting, bool AEditMode) {
             return AEditMode ? ShowRepositoryWizardModifyAll(ASetting) : ShowRepositoryWizardNew(ASetting);

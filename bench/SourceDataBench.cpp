@@ -1,0 +1,209 @@
+// A timed command-line run: bench_sourcedata [rows] [folder] (offscreen).
+// Builds a repository from the program's scripts with a transparent table of ten columns and the SAP pool
+// table A004 (in the pool KAPOL), and a source database holding <rows> rows of each (default 200,000);
+// then times the batch export of both tables to delimited files (the export query streams in rowsets of
+// 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
+// sqlite3 scan of the same rows.
+#include "ERPSourceDataQueries.h"
+#include "TalvexPoolObj.h"
+#include "database/kwDBRepositoryMgr.h"
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "kwMetObj.h"
+#include "kwSchBank.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+#include "sourcedata/ERPSourceDataExport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Exec(TADxConnectionKW& ACon, const QString& ASql)
+{
+    TADxQueryKW q;
+    q.SetConnection(&ACon);
+    q.SetSQLText(ASql);
+    q.ExecSQL();
+}
+
+void Check(int ARc, sqlite3* ADb)
+{
+    if (ARc != SQLITE_OK && ARc != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(ADb));
+        std::exit(1);
+    }
+}
+
+void FillSource(const QString& AFile, int ARows)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
+    const char* ddl =
+        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
+        "CREATE TABLE ZBIG (MANDT VARCHAR(3), DOCNR VARCHAR(10), POSNR VARCHAR(6), MATNR VARCHAR(18), "
+        "WERKS VARCHAR(4), MENGE DECIMAL(13,3), MEINS VARCHAR(3), NETWR DECIMAL(15,2), WAERK VARCHAR(5), "
+        "TEXT1 VARCHAR(40), PRIMARY KEY (MANDT, DOCNR, POSNR));"
+        "CREATE TABLE KAPOL (TABNAME VARCHAR(10) NOT NULL, VARKEY VARCHAR(110) NOT NULL, DATALN SMALLINT, "
+        "VARDATA BLOB, PRIMARY KEY (TABNAME, VARKEY));";
+    Check(sqlite3_exec(db, ddl, nullptr, nullptr, nullptr), db);
+    const QByteArray big =
+        (QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ") +
+         QString::number(ARows) +
+         QStringLiteral(") INSERT INTO ZBIG SELECT '100', printf('%010d', i / 10), printf('%06d', (i % 10 + 1) * 10), "
+                       "printf('%018d', i % 5000), '1000', (i % 97) * 1.5, 'ST', (i % 1000) * 12.25, 'EUR', "
+                       "'Item text ' || i FROM n"))
+            .toUtf8();
+    Check(sqlite3_exec(db, big.constData(), nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* st = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO KAPOL VALUES ('A004', ?, 18, ?)", -1, &st, nullptr), db);
+    for (int i = 0; i < ARows; ++i) {
+        const QByteArray key = QStringLiteral("100V PR0010001%1%2").arg(i, 18, 10, QLatin1Char('0')).arg(QStringLiteral("99991231")).toLatin1();
+        const QString data = QStringLiteral("20240101%1").arg(i, 10, 10, QLatin1Char('0'));
+        QByteArray units;
+        for (const QChar c : data) {
+            units.append(char(c.unicode() & 0xFF));
+            units.append(char(c.unicode() >> 8));
+        }
+        sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, units.constData(), int(units.size()), SQLITE_TRANSIENT);
+        Check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+double PlainScan(const QString& AFile)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
+    QElapsedTimer t;
+    t.start();
+    long long bytes = 0;
+    for (const char* sql : {"SELECT * FROM ZBIG", "SELECT VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME = 'A004'"}) {
+        sqlite3_stmt* st = nullptr;
+        Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                bytes += sqlite3_column_bytes(st, c);
+        sqlite3_finalize(st);
+    }
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return bytes > 0 ? secs : -1;
+}
+
+void FillRepository(TADxConnectionKW& con)
+{
+    for (const char* s : {
+             "INSERT INTO DD_LANGUAGE VALUES ('E', 'English')",
+             "INSERT INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS) VALUES "
+             "('MANDT','S','CLNT',3,0),('CHAR2','S','CHAR',2,0),('CHAR3','S','CHAR',3,0),('CHAR4','S','CHAR',4,0),"
+             "('CHAR5','S','CHAR',5,0),('CHAR6','S','NUMC',6,0),('CHAR10','S','CHAR',10,0),('CHAR18','S','CHAR',18,0),"
+             "('CHAR40','S','CHAR',40,0),('QUAN','FL','QUAN',13,3),('CURR','FL','CURR',15,2),('DATUM','S','DATS',8,0)",
+             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,PHYSICAL_TABLENAME) VALUES ('ZBIG','T','ZBIG'),('A004','P','KAPOL')",
+             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES ('ZBIG','E','Items'),('A004','E','Material')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DOMAINNAME) VALUES "
+             "('ZBIG','MANDT',1,'Y','Y','MANDT'),('ZBIG','DOCNR',2,'Y','Y','CHAR10'),('ZBIG','POSNR',3,'Y','Y','CHAR6'),"
+             "('ZBIG','MATNR',4,'N','N','CHAR18'),('ZBIG','WERKS',5,'N','N','CHAR4'),('ZBIG','MENGE',6,'N','N','QUAN'),"
+             "('ZBIG','MEINS',7,'N','N','CHAR3'),('ZBIG','NETWR',8,'N','N','CURR'),('ZBIG','WAERK',9,'N','N','CHAR5'),"
+             "('ZBIG','TEXT1',10,'N','N','CHAR40'),"
+             "('A004','MANDT',1,'Y','Y','MANDT'),('A004','KAPPL',2,'Y','Y','CHAR2'),('A004','KSCHL',3,'Y','Y','CHAR4'),"
+             "('A004','VKORG',4,'Y','Y','CHAR4'),('A004','VTWEG',5,'Y','Y','CHAR2'),('A004','MATNR',6,'Y','Y','CHAR18'),"
+             "('A004','DATBI',7,'Y','Y','DATUM'),('A004','DATAB',8,'N','N','DATUM'),('A004','KNUMH',9,'N','N','CHAR10')",
+             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+             "SELECT DD_TABLENAME, DD_FIELDNAME, 'E', DD_FIELDNAME FROM DD_FIELD",
+             "INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) VALUES ('ZBIG','PK','P'),('A004','PK','P')",
+             "INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,POSIT,DD_FIELDNAME,DESCENDING) "
+             "SELECT DD_TABLENAME, 'PK', POSIT, DD_FIELDNAME, 'N' FROM DD_FIELD WHERE KEY_FLAG = 'Y'"})
+        Exec(con, QString::fromUtf8(s));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
+    QTemporaryDir tmp;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    try {
+        TApplicationSkemaKW appl;
+        appl.Loaded();
+        auto bank = std::make_unique<TSchemabankKW>();
+        {
+            auto meta = std::make_unique<TMetaKW>();
+            meta->SetMetaStreamFileName(QStringLiteral(TALVEX_META_FILE));
+            meta->ReadFromStream(false);
+            bank->MetaAssign(std::move(meta));
+        }
+        ObjectPool_Talvex()->RegisterOwner(bank.get());
+        TTalvexRepoSetting setting;
+        setting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        setting.RepoSQLiteDBFileName = folder + QStringLiteral("/repo.db");
+        setting.ERPType = TERPType::ERPTypeSAP;
+        setting.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        QFile::remove(setting.RepoSQLiteDBFileName);
+        TADxConnectionKW con(QStringLiteral("BenchRepo"));
+        con.SetConnectionName(bank->Meta()->ConnectionName());
+        setting.OpenRepoDB(con, true);
+        TDBRepositoryMgrKW mgr;
+        mgr.Init(&con, nullptr);
+        mgr.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
+        mgr.SQLScriptPath = QStringLiteral(TALVEX_SQLSCRIPTS_DIR);
+        mgr.SetDBVersionNeeded(QStringLiteral("05.00.00"));
+        mgr.AddCreateSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Tables.sql"));
+        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views_Drop.sql"));
+        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views.sql"));
+        mgr.ExecuteCreateSQL();
+        FillRepository(con);
+        TalvexRepoSetting = &setting;
+        TTalvexProgSetting prog;
+        prog.CurrentRepoLanguage_ID = QStringLiteral("E");
+        prog.ExpFlatFileBatchPath = folder;
+        prog.ExpFlatFileBatchExt = QStringLiteral("csv");
+        prog.ExpFlatFileOptions = QStringLiteral("EH=[1],CNIH=[1]");
+        TalvexProgSetting = &prog;
+
+        const QString sourceFile = folder + QStringLiteral("/source.db");
+        QFile::remove(sourceFile);
+        FillSource(sourceFile, rows);
+        TADxConnectionKW source(QStringLiteral("dbSource"));
+        source.SetConnectionName(QStringLiteral("ERPSource"));
+        source.SetDirectADOConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + sourceFile);
+        source.Open();
+        ERPSourceDataEnvironment().OpenSourceConnection = [&]() -> TADxConnectionKW& { return source; };
+
+        const double plain = PlainScan(sourceFile);
+        QElapsedTimer t;
+        t.start();
+        TERPSourceDataExport exporter;
+        exporter.Init({QStringLiteral("ZBIG"), QStringLiteral("A004")});
+        exporter.ExportTables(false, false);
+        const double secs = double(t.nsecsElapsed()) / 1e9;
+        const int a = exporter.TableList().Item(0).RecordNo();
+        const int b = exporter.TableList().Item(1).RecordNo();
+        std::printf("rows per table: %d\ntransparent rows written: %d (%lld bytes)\npool rows written: %d (%lld bytes)\n", rows, a,
+                    QFileInfo(exporter.TableList().Item(0).FileName()).size(), b,
+                    QFileInfo(exporter.TableList().Item(1).FileName()).size());
+        std::printf("batch export: %.3f s (%.0f rows/s)\nplain sqlite3 scan of the same rows: %.3f s\nratio: %.1f\n", secs,
+                    (a + b) / secs, plain, plain > 0 ? secs / plain : 0.0);
+        TalvexRepoSetting = nullptr;
+        TalvexProgSetting = nullptr;
+        return (a == rows && b == rows) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_sourcedata: %s\n", e.what());
+        return 1;
+    }
+}
