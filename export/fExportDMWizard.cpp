@@ -336,23 +336,8 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
                        [this] { mnuExportLogTreeClick(); });
         menu.exec(FLogTree->viewport()->mapToGlobal(APos));
     });
-    FLogTree->OnGetLogTreeNodeText = [](TLogTreeMessageKW* AMsg, QString& AText) {
-        AText = AMsg->LogTitle() + u' ' + S_DateTimeToQDateTime(AMsg->StartDate()).toString(QStringLiteral("hh:mm:ss"));
-        if (!AMsg->LogMessage().isEmpty())
-            AText += QStringLiteral(" !Msg!");
-    };
-    FLogTree->OnUpdateStatusText = [this](const QString& AText) {
-        if (FERPModelExport)
-            FERPModelExport->CheckTerminated();
-        lblStatus->setText(AText);
-        QCoreApplication::processEvents();
-    };
-    FLogTree->OnChangeLogs = [this](TLogTreeMessageKW*) {
-        if (FERPModelExport)
-            FERPModelExport->CheckTerminated();
-        SetCounters(false);
-        QCoreApplication::processEvents();
-    };
+    InstallModelExportLogTreeEvents(*FLogTree, *lblStatus, [this] { return FERPModelExport.get(); },
+                                    [this] { SetCounters(false); });
 
     auto* buttons = new QHBoxLayout;
     btnSchemabankEditor = new QPushButton(QStringLiteral("Show Schemabank Browser"), this);
@@ -749,4 +734,27 @@ void TfrmExportDMWizard::mnuExportLogTreeClick()
     prog.LastRepoExportLogPath = QFileInfo(chosen).absolutePath();
     prog.WriteToReg_Options_Pref_LastRepoExportLogPath();
     S_IBox(QStringLiteral("XML ") + u'\'' + chosen + QStringLiteral("' written"));
+}
+
+void InstallModelExportLogTreeEvents(TLogTreeKW& ALogTree, QLabel& AStatus,
+                                     std::function<TERPModelExport*()> ARunningExport,
+                                     std::function<void()> AUpdateCounters)
+{
+    ALogTree.OnGetLogTreeNodeText = [](TLogTreeMessageKW* AMsg, QString& AText) {
+        AText = AMsg->LogTitle() + u' ' + S_DateTimeToQDateTime(AMsg->StartDate()).toString(QStringLiteral("hh:mm:ss"));
+        if (!AMsg->LogMessage().isEmpty())
+            AText += QStringLiteral(" !Msg!");
+    };
+    ALogTree.OnUpdateStatusText = [&AStatus, ARunningExport](const QString& AText) {
+        if (TERPModelExport* e = ARunningExport())
+            e->CheckTerminated();
+        AStatus.setText(AText);
+        QCoreApplication::processEvents();
+    };
+    ALogTree.OnChangeLogs = [ARunningExport, AUpdateCounters](TLogTreeMessageKW*) {
+        if (TERPModelExport* e = ARunningExport())
+            e->CheckTerminated();
+        AUpdateCounters();
+        QCoreApplication::processEvents();
+    };
 }

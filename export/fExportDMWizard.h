@@ -25,6 +25,12 @@ class TLogTreeKW;
 class TSubjectAreaListView;
 class TfrmAddSubjectArea;
 
+// The live log of a model export run: node texts with their time, the status line, the counters, and a
+// check for Stop at every change so that a stop takes effect while the run is in its loops.
+void InstallModelExportLogTreeEvents(TLogTreeKW& ALogTree, QLabel& AStatus,
+                                     std::function<TERPModelExport*()> ARunningExport,
+                                     std::function<void()> AUpdateCounters);
+
 class TfrmExportDMWizard : public QDialog
 {
 public:

@@ -55,6 +55,24 @@ void CopyValues(const TEntityObjKW& ASource, TEntityObjKW& ATarget,
     }
 }
 
+// The domain columns of a field row: a table field names its own domain, a view field its data element's.
+void CopyDomainValues(const TEntityObjKW& ARow, TEntityObjKW& ADomain, const char* ADomainNameColumn)
+{
+    CopyValues(ARow, ADomain,
+               {{ADomainNameColumn, "DD_DOMAINNAME"},
+                {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
+                {"DO_SHORT_DESC", "SHORT_DESC"},
+                {"DO_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
+                {"DO_LONG_DESC", "LONG_DESC"},
+                {"DO_DD_DATATYPE", "DD_DATATYPE"},
+                {"DO_DD_DATATYPE_ERP", "DD_DATATYPE_ERP"},
+                {"DO_DATA_LENGTH", "DATA_LENGTH"},
+                {"DO_DATA_DECIMALS", "DATA_DECIMALS"},
+                {"DO_DD_LOOKUP_ENTITYNAME", "DD_LOOKUP_ENTITYNAME"},
+                {"DO_DD_ORIGIN", "DD_ORIGIN"},
+                {"DO_TECH_DESC", "TECH_DESC"}});
+}
+
 // The attribute link of the first value that is not empty; nil when all are.
 TAttributeLinkKW* FirstNotEmpty(std::initializer_list<TAttributeLinkObjKW*> AValues)
 {
@@ -133,19 +151,7 @@ void TV_DD_FieldList::AssignFromFieldExtList(TV_DD_Field_ExtList& AFieldExtList)
                     {"DE_LONG_DESC", "LONG_DESC"},
                     {"DE_DD_ORIGIN", "DD_ORIGIN"},
                     {"DE_TECH_DESC", "TECH_DESC"}});
-        CopyValues(*row, field->V_DD_Domain,
-                   {{"FI_DD_DOMAINNAME", "DD_DOMAINNAME"},
-                    {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
-                    {"DO_SHORT_DESC", "SHORT_DESC"},
-                    {"DO_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
-                    {"DO_LONG_DESC", "LONG_DESC"},
-                    {"DO_DD_DATATYPE", "DD_DATATYPE"},
-                    {"DO_DD_DATATYPE_ERP", "DD_DATATYPE_ERP"},
-                    {"DO_DATA_LENGTH", "DATA_LENGTH"},
-                    {"DO_DATA_DECIMALS", "DATA_DECIMALS"},
-                    {"DO_DD_LOOKUP_ENTITYNAME", "DD_LOOKUP_ENTITYNAME"},
-                    {"DO_DD_ORIGIN", "DD_ORIGIN"},
-                    {"DO_TECH_DESC", "TECH_DESC"}});
+        CopyDomainValues(*row, field->V_DD_Domain, "FI_DD_DOMAINNAME");
     }
 }
 
@@ -188,19 +194,7 @@ void TV_DD_ViewFieldList::AssignFromViewFieldExtList(TV_DD_ViewField_ExtList& AV
                     {"DE_DD_DOMAINNAME", "DD_DOMAINNAME"},
                     {"DE_DD_ORIGIN", "DD_ORIGIN"},
                     {"DE_TECH_DESC", "TECH_DESC"}});
-        CopyValues(*row, field->V_DD_Domain,
-                   {{"DE_DD_DOMAINNAME", "DD_DOMAINNAME"},
-                    {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
-                    {"DO_SHORT_DESC", "SHORT_DESC"},
-                    {"DO_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
-                    {"DO_LONG_DESC", "LONG_DESC"},
-                    {"DO_DD_DATATYPE", "DD_DATATYPE"},
-                    {"DO_DD_DATATYPE_ERP", "DD_DATATYPE_ERP"},
-                    {"DO_DATA_LENGTH", "DATA_LENGTH"},
-                    {"DO_DATA_DECIMALS", "DATA_DECIMALS"},
-                    {"DO_DD_LOOKUP_ENTITYNAME", "DD_LOOKUP_ENTITYNAME"},
-                    {"DO_DD_ORIGIN", "DD_ORIGIN"},
-                    {"DO_TECH_DESC", "TECH_DESC"}});
+        CopyDomainValues(*row, field->V_DD_Domain, "DE_DD_DOMAINNAME");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "fSubjectAreasExpand.h"
 
 #include "ERPModelExport.h"
+#include "fExportDMWizard.h"
 #include "TalvexObj.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDateTime.h"
@@ -127,23 +128,8 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     FLogTree->ExpandLevel = 2;
     FLogTree->ExpandAndCollapseLevel = 10;
     p2lay->addWidget(FLogTree, 1);
-    FLogTree->OnGetLogTreeNodeText = [](TLogTreeMessageKW* AMsg, QString& AText) {
-        AText = AMsg->LogTitle() + u' ' + S_DateTimeToQDateTime(AMsg->StartDate()).toString(QStringLiteral("hh:mm:ss"));
-        if (!AMsg->LogMessage().isEmpty())
-            AText += QStringLiteral(" !Msg!");
-    };
-    FLogTree->OnUpdateStatusText = [this](const QString& AText) {
-        if (FERPModelExport)
-            FERPModelExport->CheckTerminated();
-        lblStatus->setText(AText);
-        QCoreApplication::processEvents();
-    };
-    FLogTree->OnChangeLogs = [this](TLogTreeMessageKW*) {
-        if (FERPModelExport)
-            FERPModelExport->CheckTerminated();
-        SetCounters(false);
-        QCoreApplication::processEvents();
-    };
+    InstallModelExportLogTreeEvents(*FLogTree, *lblStatus, [this] { return FERPModelExport.get(); },
+                                    [this] { SetCounters(false); });
     pcPages->addWidget(p2);
 
     // Page 3: the result.
