@@ -203,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{QStringLiteral("Processing the Subject Area Tables and Views")},
                     QStringList{QStringLiteral("Meta Model created")},
                     // Stopped again while the first stop is being logged.
-                    QStringList{QStringLiteral("ERP Model Export"), QStringLiteral("Export Terminated by the User")}));
+                    QStringList{QStringLiteral("ERP Model Export"), QStringLiteral("Export Terminated by the User")}),
+    [](const testing::TestParamInfo<QStringList>& AInfo) {
+        static const char* const names[] = {"FirstEntry", "NestedProcess", "SingleEntry", "AgainWhileLogged"};
+        return std::string(names[AInfo.index]);
+    });
 
 TEST_F(ModelExport, OneTableLoadsWithBoundNamesAndClearErrors)
 {
