@@ -197,6 +197,12 @@ TEST_P(StopAt, AnyLogEntryEndsTheRunAsStopped)
     EXPECT_EQ(ex->CurrentLogTreeMessage(), nullptr);
 }
 
+std::string StopCaseName(const testing::TestParamInfo<QStringList>& AInfo)
+{
+    static const char* const names[] = {"FirstEntry", "NestedProcess", "SingleEntry", "AgainWhileLogged"};
+    return names[AInfo.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Entries, StopAt,
     testing::Values(QStringList{QStringLiteral("ERP Model Export")},
@@ -204,10 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{QStringLiteral("Meta Model created")},
                     // Stopped again while the first stop is being logged.
                     QStringList{QStringLiteral("ERP Model Export"), QStringLiteral("Export Terminated by the User")}),
-    [](const testing::TestParamInfo<QStringList>& AInfo) {
-        static const char* const names[] = {"FirstEntry", "NestedProcess", "SingleEntry", "AgainWhileLogged"};
-        return std::string(names[AInfo.index]);
-    });
+    StopCaseName);
 
 TEST_F(ModelExport, OneTableLoadsWithBoundNamesAndClearErrors)
 {
