@@ -144,9 +144,12 @@ QString TERPModelExport::SubjectAreaCondition(const QString& AAlias) const
 void TERPModelExport::BuildAndExportModel(const QList<int>& ADD_SubjectAreaIDs, TERPModelExportTargetType ATarget)
 {
     ResetExport();
-    TLogTreeMessageKW* before = AddChildProcessLogToCurrent(QStringLiteral("ERP Model Export"));
+    // A stop may raise at any log entry, the first included, and again while the outcome is logged: the
+    // run always ends here with the outcome under its own node.
+    TLogTreeMessageKW* before = FCurrentLogTreeMessage;
     TBusyCursor cursor;
     try {
+        AddChildProcessLogToCurrent(QStringLiteral("ERP Model Export"));
         FDD_SubjectAreaIDs = ADD_SubjectAreaIDs;
         FIncludeSubjectAreas = true;
         BuildModel();
@@ -169,19 +172,28 @@ void TERPModelExport::BuildAndExportModel(const QList<int>& ADD_SubjectAreaIDs, 
         }
         AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrInfo, QStringLiteral("Export finished"), true, {});
     } catch (const std::exception& e) {
-        // Entries written by nested process logs stay; the outcome goes under the export's own node.
-        while (FCurrentLogTreeMessage && FCurrentLogTreeMessage->LogStatus() == TLogTreeMessageStatusKW::ltsRunning &&
-               FCurrentLogTreeMessage->Parent() != before && FCurrentLogTreeMessage->Parent())
-            FinalizeCurrentChildProcessLog(FCurrentLogTreeMessage->Parent());
-        if (IsTerminated())
-            AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning, QStringLiteral("Export Terminated by the User"),
-                                       true, ErrText(e));
-        else
-            AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError, QStringLiteral("Export raised an Error"), true,
-                                       ErrText(e));
+        try {
+            // Entries written by nested process logs stay; the outcome goes under the export's own node.
+            while (FCurrentLogTreeMessage &&
+                   FCurrentLogTreeMessage->LogStatus() == TLogTreeMessageStatusKW::ltsRunning &&
+                   FCurrentLogTreeMessage->Parent() != before && FCurrentLogTreeMessage->Parent())
+                FinalizeCurrentChildProcessLog(FCurrentLogTreeMessage->Parent());
+            if (IsTerminated())
+                AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning,
+                                           QStringLiteral("Export Terminated by the User"), true, ErrText(e));
+            else
+                AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrError, QStringLiteral("Export raised an Error"),
+                                           true, ErrText(e));
+        } catch (const std::exception&) {
+            // A stop pressed while the failure was being logged: the run ends as it would have anyway.
+        }
     }
     FDD_SubjectAreaIDs.clear();
-    FinalizeCurrentChildProcessLog(before);
+    try {
+        FinalizeCurrentChildProcessLog(before);
+    } catch (const std::exception&) {
+        FCurrentLogTreeMessage = before;
+    }
 }
 
 void TERPModelExport::BuildModel()

@@ -37,8 +37,17 @@ bool TERPModelExportBase::HasErrorsInLog() const
 TLogTreeMessageKW* TERPModelExportBase::AddChildProcessLogToCurrent(const QString& ALogTitle)
 {
     TLogTreeMessageKW* before = FCurrentLogTreeMessage;
-    FCurrentLogTreeMessage = before ? before->AddChildProcessLog(ALogTitle, {}, true)
-                                    : FLogTreeMessageList->AddRootProcessLog(ALogTitle, {}, true);
+    const int count = FLogTreeMessageList->LogTreeMessagesCount();
+    try {
+        FCurrentLogTreeMessage = before ? before->AddChildProcessLog(ALogTitle, {}, true)
+                                        : FLogTreeMessageList->AddRootProcessLog(ALogTitle, {}, true);
+    } catch (...) {
+        // A stop raised while the view was told of the new entry: the entry is in the log all the same, so
+        // it becomes current and the caller's unwinding logs under it and finalizes it.
+        if (FLogTreeMessageList->LogTreeMessagesCount() > count)
+            FCurrentLogTreeMessage = FLogTreeMessageList->LogTreeMessages(count);
+        throw;
+    }
     return before;
 }
 

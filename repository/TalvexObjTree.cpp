@@ -122,14 +122,23 @@ void TDD_TreeNodeList::ReadAllNodesForTreeAndClassOrderByTempExtractInfo(
 
 std::unique_ptr<TV_DD_TreeNodeList> TV_DD_TreeNode::Create_V_DD_ChildNodeList() const
 {
-    const QString tree = QString::number(DD_TREE_ID());
+    // A repository of one language holds only that one: the children are not narrowed to it then.
+    const QString listLanguage = TalvexListLanguage();
+    const QString language = DD_LANGUAGE_ID().isEmpty() ? listLanguage : DD_LANGUAGE_ID();
+    QStringList sql{QStringLiteral("SELECT * FROM V_DD_TREENODE A WHERE A.DD_TREE_ID = :P_TREE")};
+    if (!listLanguage.isEmpty())
+        sql << QStringLiteral(" AND A.DD_LANGUAGE_ID = :P_LANGUAGE");
+    sql << QStringLiteral(" AND A.DD_TREENODE_ID IN (SELECT B.DD_CHILDNODE_ID FROM DD_TREESTRUCT B "
+                          "WHERE A.DD_TREENODE_ID = B.DD_CHILDNODE_ID AND B.DD_TREE_ID = :P_TREE2 "
+                          "AND B.DD_PARENTNODE_ID = :P_PARENT)")
+        << QStringLiteral(" ORDER BY A.SHORT_DESC,A.DD_TREENODE_ID");
     TADxQueryVarKW qry = TEnt::SQLCreateQuery(*this);
-    qry->SetSQLText(QStringLiteral("SELECT * FROM V_DD_TREENODE A WHERE A.DD_TREE_ID = ") + tree +
-                    QStringLiteral(" AND A.DD_LANGUAGE_ID = ") + TalvexQuoted(DD_LANGUAGE_ID()) +
-                    QStringLiteral(" AND A.DD_TREENODE_ID IN (SELECT B.DD_CHILDNODE_ID FROM DD_TREESTRUCT B "
-                                   "WHERE A.DD_TREENODE_ID = B.DD_CHILDNODE_ID AND B.DD_TREE_ID = ") +
-                    tree + QStringLiteral(" AND B.DD_PARENTNODE_ID = ") + QString::number(DD_TREENODE_ID()) +
-                    QStringLiteral(") ORDER BY A.SHORT_DESC,A.DD_TREENODE_ID"));
+    qry->SetSQL(sql);
+    qry->ParamByName(QStringLiteral("P_TREE")).Value = DD_TREE_ID();
+    qry->ParamByName(QStringLiteral("P_TREE2")).Value = DD_TREE_ID();
+    qry->ParamByName(QStringLiteral("P_PARENT")).Value = DD_TREENODE_ID();
+    if (!listLanguage.isEmpty())
+        qry->ParamByName(QStringLiteral("P_LANGUAGE")).Value = language;
     qry->Open();
     auto list = std::make_unique<TV_DD_TreeNodeList>();
     list->ReadFromDataSet(*qry, nullptr);

@@ -285,17 +285,14 @@ void TfrmERPSourceDataBrowse::TimerDetailTimer()
         return;
     if (FDetailRebuild) {
         FDetailRebuild = false;
-        BuildDetails();
+        FDetailFields->BuildDetailPages(pcDetails);
     }
 }
 
 void TfrmERPSourceDataBrowse::BuildDetails()
 {
-    // A fresh list on the first tab only: pages dropped by a rebuild would take the list's controls with
-    // them while the list still refers to them.
+    // The fields of the query just opened; a resize later only lays them out again.
     FDetailFields.reset();
-    while (pcDetails->count() > 1)
-        delete pcDetails->widget(pcDetails->count() - 1);
     if (!FERPSourceDataQuery)
         return;
     FDetailFields = std::make_unique<TDatasetFieldDetailListKW>(TDatasetFieldTypeKW::dftQBEField);

@@ -2,6 +2,7 @@
 // repository, offscreen. With TALVEX_SCREENSHOT_DIR set, each window is also written there as a PNG.
 #include "BrowserFixture.h"
 #include "BrowseRepoFixture.h"
+#include "ScriptedDialogs.h"
 #include "details/BrowseHooks.h"
 #include "overview/fSelect.h"
 #include "overview/fSelectTableQBE.h"
@@ -323,18 +324,22 @@ TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountIn
     item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
     EXPECT_TRUE(item->text().endsWith(QStringLiteral(" (1 item)"))) << item->text().toStdString();
 
-    // The export's result window is modal: answer it at once.
-    const TModalRunnerKW previousRunner = S_SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
     const QString file = dir.filePath(QStringLiteral("tables.csv"));
     for (bool ok : {false, true}) {
-        QTimer::singleShot(0, [ok, file] {
-            auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        // The options are answered in the window; the export's result window is answered at once.
+        int options = 0;
+        talvex::test::ScriptedModal modal([ok, file, &options](QDialog& ADialog) {
+            auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+            if (!d)
+                return int(QDialog::Accepted);
+            ++options;
             d->SetFileName(file);
             d->SetExportToClipBoard(false);
             (ok ? d->btnOK : d->btnCancel)->click();
+            return d->result();
         });
         EXPECT_EQ(frm.ExportDBGridData(TSelectPageKW::Tables), ok);
+        EXPECT_EQ(options, 1);
         EXPECT_EQ(QFile::exists(file), ok);
     }
     QFile f(file);
@@ -342,7 +347,6 @@ TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountIn
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("MARC")));
     EXPECT_FALSE(text.contains(QStringLiteral("MARA"))) << "only the selected row is exported";
-    S_SetModalRunner(previousRunner);
     // The chosen options are kept for the next grid export.
     EXPECT_TRUE(TalvexProgSetting->ExpDBGridFileOptions.contains(file)) << TalvexProgSetting->ExpDBGridFileOptions.toStdString();
 

@@ -163,6 +163,55 @@ TEST_F(ModelExport, AFailingTargetIsLoggedAsAnErrorAndStopAsTermination)
     }
 }
 
+class StopAt : public ModelExport, public testing::WithParamInterface<QStringList>
+{
+};
+
+// A stop pressed while the entries named are written (the stop raises from the log view's notification)
+// ends the run as stopped: nothing escapes, the outcome is logged and no process entry stays running.
+TEST_P(StopAt, AnyLogEntryEndsTheRunAsStopped)
+{
+    auto ex = std::make_unique<TERPModelExport>();
+    TERPModelExport* raw = ex.get();
+    const QStringList stopAt = GetParam();
+    ex->LogTreeMessageList().OnAddLogMessage = [raw, stopAt](TLogTreeMessageKW* AMsg, bool) {
+        if (stopAt.contains(AMsg->LogTitle())) {
+            raw->Terminate();
+            raw->CheckTerminated();
+        }
+    };
+    ex->TargetFileName = Work.filePath(QStringLiteral("s.csv"));
+    EXPECT_NO_THROW(ex->BuildAndExportModel({1}, TERPModelExportTargetType::erp_modexp_targettype_CSV));
+    EXPECT_TRUE(ex->IsTerminated());
+    EXPECT_FALSE(ex->HasErrorsInLog());
+    EXPECT_FALSE(QFile::exists(Work.filePath(QStringLiteral("s.csv"))));
+    const TLogTreeMessageListKW& log = ex->LogTreeMessageList();
+    ASSERT_GE(log.LogTreeMessagesCount(), 2);
+    EXPECT_EQ(log.LogTreeMessages(0)->LogTitle(), "ERP Model Export");
+    EXPECT_EQ(log.GetChildLogMessages(nullptr).size(), 1) << "the outcome is logged under the export's node";
+    EXPECT_TRUE(Titles(log).contains(QStringLiteral("Export Terminated by the User")))
+        << Titles(log).join(u'|').toStdString();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+        EXPECT_EQ(log.LogTreeMessages(i)->LogStatus(), TLogTreeMessageStatusKW::ltsFinished)
+            << log.LogTreeMessages(i)->LogTitle().toStdString();
+    EXPECT_EQ(ex->CurrentLogTreeMessage(), nullptr);
+}
+
+std::string StopCaseName(const testing::TestParamInfo<QStringList>& AInfo)
+{
+    static const char* const names[] = {"FirstEntry", "NestedProcess", "SingleEntry", "AgainWhileLogged"};
+    return names[AInfo.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, StopAt,
+    testing::Values(QStringList{QStringLiteral("ERP Model Export")},
+                    QStringList{QStringLiteral("Processing the Subject Area Tables and Views")},
+                    QStringList{QStringLiteral("Meta Model created")},
+                    // Stopped again while the first stop is being logged.
+                    QStringList{QStringLiteral("ERP Model Export"), QStringLiteral("Export Terminated by the User")}),
+    StopCaseName);
+
 TEST_F(ModelExport, OneTableLoadsWithBoundNamesAndClearErrors)
 {
     TERPModelExport ex;

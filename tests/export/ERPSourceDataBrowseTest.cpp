@@ -4,6 +4,7 @@
 #include "ERPSourceDataSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "export/kwExportDataSetOptionForm.h"
 #include "grids/kwDBGrids.h"
 #include "kwAppl.h"
 #include "kwSchBankFieldOps.h"
@@ -136,16 +137,14 @@ TEST_F(ERPSourceDataBrowse, PoolExportWithBlobLengthShownCarriesVarDataAndItsDes
     QString err;
     ASSERT_TRUE(w.Init(QStringLiteral("A004"), QStringLiteral("KAPOL"), err, TDD_TableType::dd_tabletype_SAPPool));
     w.mnuSAPPool_ShowBlobDataLength->trigger();
-    talvex::test::ScriptedModal modal([](QDialog&) { return int(QDialog::Accepted); });
-    // The exporter's options dialog runs its own loop: it is confirmed once it shows.
-    QTimer confirm;
-    QObject::connect(&confirm, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            d->accept();
+    // The exporter's options dialog and its result window are confirmed as they show.
+    int options = 0;
+    talvex::test::ScriptedModal modal([&options](QDialog& ADialog) {
+        options += dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog) != nullptr;
+        return int(QDialog::Accepted);
     });
-    confirm.start(20);
     w.btnExportClick();
-    confirm.stop();
+    EXPECT_EQ(options, 1);
     EXPECT_TRUE(w.isEnabled());
     const QString text = ReadText(file);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Pooltable Export with VARDATA / Techn.Def: 01T3F8B10"))) << text.toStdString();

@@ -5,6 +5,7 @@
 #include "ERPSourceDataSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "export/kwExportDataSetOptionForm.h"
 #include "kwError.h"
 #include "sourcedata/ERPSourceDataExport.h"
 #include "sourcedata/fBatchExportProps.h"
@@ -108,6 +109,7 @@ TEST_F(ERPSourceDataExport, UnknownAndUnsupportedTablesStopTheBatchBeforeAnyFile
 TEST_F(ERPSourceDataExport, PropertiesDialogStoresOnOkAndCancelledOptionsWriteNothing)
 {
     int runs = 0;
+    int cancelled = 0;
     ScriptedModal modal([&](QDialog& d) {
         ++runs;
         if (auto* p = dynamic_cast<TfrmBatchExportProps*>(&d)) {
@@ -120,21 +122,12 @@ TEST_F(ERPSourceDataExport, PropertiesDialogStoresOnOkAndCancelledOptionsWriteNo
             p->accept();
             return p->result();
         }
+        // The exporter's options dialog is cancelled.
+        cancelled += dynamic_cast<TfrmExportDataSetOptionsKW*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
-    // The exporter's options dialog runs its own loop: it is cancelled once it shows.
-    int cancelled = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++cancelled;
-            d->reject();
-        }
-    });
-    closer.start(20);
     ShowERPSourceDataBatchExport({QStringLiteral("T001")});
-    closer.stop();
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(Prog->ExpFlatFileBatchPref, QStringLiteral("NEW_"));
     EXPECT_TRUE(QDir(Out).isEmpty());

@@ -111,6 +111,41 @@ TEST_F(Trees, ChildrenParentAndPathOfANode)
     }
 }
 
+TEST_F(Trees, ChildrenAreReadWithBoundValuesNarrowedToTheLanguageOnlyWhenThereAreSeveral)
+{
+    FillTree();
+    // A second language whose id holds a quote, as a value from the repository may.
+    Sql(QStringLiteral("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D''')"));
+    Sql(QStringLiteral("INSERT INTO DD_TREENODE_DESC (DD_TREE_ID,DD_TREENODE_ID,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
+                       "(1,2,'D''','Alpha D'),(1,3,'D''','Beta D')"));
+    struct Restore
+    {
+        ~Restore() { SetTalvexListLanguage(nullptr); }
+    } restore;
+    struct Case
+    {
+        const char* listLanguage; // empty: the repository holds one language
+        const char* nodeLanguage;
+        QStringList children;
+    };
+    const Case cases[] = {{"D'", "D'", {"Alpha D", "Beta D"}},
+                          {"E", "E", {"Alpha", "Beta"}},
+                          {"E", "", {"Alpha", "Beta"}},
+                          {"", "", {"Alpha", "Alpha D", "Beta", "Beta D"}},
+                          {"", "E", {"Alpha", "Alpha D", "Beta", "Beta D"}}};
+    for (const Case& c : cases) {
+        const QString listLanguage = QString::fromUtf8(c.listLanguage);
+        SetTalvexListLanguage([listLanguage] { return listLanguage; });
+        TV_DD_TreeNode root;
+        root.SetDD_TREE_ID(1);
+        root.SetDD_TREENODE_ID(1);
+        root.SetDD_LANGUAGE_ID(QString::fromUtf8(c.nodeLanguage));
+        std::unique_ptr<TV_DD_TreeNodeList> children;
+        ASSERT_NO_THROW(children = root.Create_V_DD_ChildNodeList()) << c.listLanguage << "/" << c.nodeLanguage;
+        EXPECT_EQ(Ids(*children, "SHORT_DESC"), c.children) << c.listLanguage << "/" << c.nodeLanguage;
+    }
+}
+
 TEST_F(Trees, PathThroughACycleEndsWithAnErrorNamingTheNode)
 {
     FillTree();

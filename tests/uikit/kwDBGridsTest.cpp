@@ -201,6 +201,55 @@ TEST_P(GridTest, RecordCountOfAQueryStillBeingFetchedCountsTheWholeResult)
     EXPECT_EQ(q.RecordCount(), fetched) << "the rows were counted, not read";
 }
 
+// Moves of the dataset made in code take the grid's current row along, also to rows the grid has not read
+// yet (which it then reads, no further than that row).
+TEST_P(GridTest, TheCurrentRowFollowsCursorMovesMadeInCode)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 1009) "
+                        "INSERT INTO PARENT (P_ID, P_NAME) SELECT i, 'T' || i FROM n"));
+    q.Close();
+    q.Open();
+    QApplication::processEvents();
+    const int offered = grid->Model().rowCount();
+    ASSERT_LT(offered, 600) << "the grid reads lazily";
+    const auto row = [this] { return grid->currentIndex().row(); };
+    const auto id = [this] { return q.FieldByName(QStringLiteral("P_ID")).AsInteger(); };
+    struct Move
+    {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Move moves[] = {
+        {"Next", [this] { q.Next(); }},
+        {"Next", [this] { q.Next(); }},
+        {"Prior", [this] { q.Prior(); }},
+        {"RecNo", [this] { q.SetRecNo(4); }},
+        {"Locate", [this] { q.Locate(QStringLiteral("P_ID"), 20, {}); }},
+        {"MoveBy", [this] { q.MoveBy(5); }},
+        {"RecNo beyond the rows read", [this] { q.SetRecNo(600); }},
+        {"Locate back", [this] { q.Locate(QStringLiteral("P_ID"), 2, {}); }},
+        {"First", [this] { q.First(); }},
+    };
+    for (const Move& m : moves) {
+        m.move();
+        QApplication::processEvents();
+        ASSERT_EQ(row(), q.RecNo() - 1) << m.what;
+        EXPECT_EQ(grid->Model().data(grid->Model().index(row(), LogicalOf("P_ID"))).toInt(), id()) << m.what;
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(row(), {}) ||
+                    grid->selectionModel()->isSelected(grid->currentIndex()))
+            << m.what;
+    }
+    EXPECT_LT(grid->Model().rowCount(), 1004) << "rows are offered up to the cursor, not to the end";
+    EXPECT_LT(q.RecordCount(), 1004) << "rows are read up to the cursor, not to the end";
+
+    // A record inserted in code reads nothing more.
+    const int read = q.RecordCount();
+    q.Insert();
+    QApplication::processEvents();
+    EXPECT_EQ(q.RecordCount(), read);
+    q.Cancel();
+}
+
 TEST_P(GridTest, TheToolMenuOffersCustomSortOnlyWhenSortingIsAllowed)
 {
     QStringList texts;

@@ -3,6 +3,7 @@
 // that keep their value, selected rows, the options string, the targets' answers; and the options dialog.
 #include "export/kwExportDataSet.h"
 #include "AnsiCodePage.h"
+#include "ScriptedDialogs.h"
 #include "Stream.h"
 #include "TestSupport.h"
 #include "db/MemDataSet.h"
@@ -25,7 +26,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -552,18 +552,23 @@ TEST(ExportOptionsFromUser, OkTakesTheValuesCancelKeepsThem)
         exp.SetDataset(&r.Ds);
         exp.AddField(&r.Ds.FieldByName(QStringLiteral("ID")));
         exp.FileName = QStringLiteral("x.csv");
-        QTimer::singleShot(0, [ok] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            auto* d = static_cast<TfrmExportDataSetOptionsKW*>(dlg);
+        int shown = 0;
+        talvex::test::ScriptedModal modal([ok, &shown](QDialog& ADialog) {
+            ++shown;
+            auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return int(QDialog::Rejected);
             EXPECT_EQ(d->FieldSeparator(), S::defsCOMMAkw);
             EXPECT_EQ(d->lvRelevantFields->count(), 1);
             d->cboxStreamEncoding->setCurrentIndex(int(E::de_encode_UTF8));
             d->rbSepSemicolon->setChecked(true);
             d->btnAddAllFields->click();
             (ok ? d->btnOK : d->btnCancel)->click();
+            return d->result();
         });
         EXPECT_EQ(exp.GetExportOptionsFromUser(true, true), ok);
+        EXPECT_EQ(shown, 1);
         EXPECT_EQ(exp.StreamEncoding(), ok ? E::de_encode_UTF8 : E::de_encode_ANSI);
         EXPECT_EQ(exp.FieldSeparatorType(), ok ? S::defsSEMICOLONkw : S::defsCOMMAkw);
         EXPECT_EQ(exp.RelevantFields().size(), ok ? 5 : 1);

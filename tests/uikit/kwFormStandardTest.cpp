@@ -8,6 +8,8 @@
 #include "kwfFormStandardGrid.h"
 
 #include <QDir>
+#include <QFormLayout>
+#include <QTabWidget>
 
 using namespace talvex::test;
 
@@ -119,6 +121,65 @@ TEST_P(StandardFormTest, TheDetailFieldsShowTheEditorsOfTheModel)
     EXPECT_GE(frm->pcDetails->count(), 1);
     ExpectNothingClipped(*frm);
     Render(*frm, "uikit-editform.png");
+}
+
+TEST_P(StandardFormTest, DetailPagesAreRebuiltForFewerAndMorePages)
+{
+    // A unit label puts its control in a holder row on the page: that row must go along with rebuilding too.
+    TAttributeLinkKW* amount = EntityTestModel::Get().Link("PARENT", "P_AMOUNT");
+    amount->MetaRuntimeOverwrite_UnitLbl(QStringLiteral("EUR"));
+    struct Restore
+    {
+        TAttributeLinkKW* L;
+        ~Restore() { L->MetaRuntimeOverwrite_UnitLbl(QString()); }
+    } restore{amount};
+    QWidget host;
+    auto* tabs = new QTabWidget(&host);
+    tabs->addTab(new QWidget, QStringLiteral("Detail"));
+    TDataSourceKW source;
+    source.SetDataSet(&frm->qryDaten);
+    TDatasetFieldDetailListKW list(TDatasetFieldTypeKW::dftDBField);
+    list.InitFromQuery(frm->qryDaten, &source, &host);
+    ASSERT_GE(list.Count(), 6);
+    // Heights of the first page: all on one, one or two a page, back to one, and many again.
+    for (const bool tall : {true, false, true, false}) {
+        int tallest = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            tallest = std::max(tallest, list.Field(i)->ControlHeight());
+        const int height = tall ? 4000 : tallest + 12;
+        tabs->widget(0)->resize(300, height);
+        list.BuildDetailPages(tabs);
+        const QList<int> perPage = list.FieldsPerPage();
+        ASSERT_FALSE(perPage.isEmpty()) << height;
+        EXPECT_EQ(perPage.size() > 1, !tall) << height;
+        EXPECT_EQ(tabs->count(), perPage.size()) << height;
+        int index = 0;
+        for (int page = 0; page < perPage.size(); ++page) {
+            auto* form = qobject_cast<QFormLayout*>(tabs->widget(page)->layout());
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->rowCount(), perPage.at(page)) << height;
+            for (int k = 0; k < perPage.at(page); ++k, ++index) {
+                auto* f = static_cast<TDatasetDetailFieldKW*>(list.Field(index));
+                ASSERT_NE(f->DBField(), nullptr) << "field " << index << " at height " << height;
+                ASSERT_NE(f->FieldLabel(), nullptr) << "field " << index << " at height " << height;
+                EXPECT_TRUE(tabs->widget(page)->isAncestorOf(f->DBField())) << index;
+                EXPECT_EQ(f->FieldLabel()->parentWidget(), tabs->widget(page)) << index;
+                if (f->DBField()->DataField() == QStringLiteral("P_AMOUNT")) {
+                    ASSERT_NE(f->UnitLabel(), nullptr);
+                    EXPECT_EQ(f->UnitLabel()->parentWidget(), f->DBField()->parentWidget());
+                }
+            }
+        }
+        EXPECT_EQ(index, list.Count());
+        // Besides the fields' own controls a page holds at most the one holder row of this build.
+        QSet<QWidget*> own;
+        for (int i = 0; i < list.Count(); ++i)
+            own << list.Field(i)->DBField() << list.Field(i)->FieldLabel();
+        int rows = 0;
+        for (QWidget* w : tabs->widget(0)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            rows += !own.contains(w);
+        EXPECT_LE(rows, 1) << height;
+    }
 }
 
 TEST_P(StandardFormTest, EditsArePostedOrCancelledThroughTheNavigator)

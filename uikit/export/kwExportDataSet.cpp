@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "export/kwExportDataSetOptionForm.h"
+#include "kwDialogUtils.h"
 #include "kwError.h"
 #include "kwMetObjAttribute.h"
 #include "kwProcessLog.h"
@@ -811,7 +812,7 @@ bool TExportDataSetKW::GetExportOptionsFromUser(bool AShowFileName, bool AShowFi
     dlg.SetRelevantFields(FRelevantFields);
     dlg.OnGetFieldName = [this](db::Field* AField, bool ALogical) { return ColumnName(AField, ALogical); };
     dlg.InitFieldList(FDataSet, AShowFieldList);
-    if (dlg.exec() != QDialog::Accepted)
+    if (S_ShowModal(dlg) != QDialog::Accepted)
         return false;
     FileName = dlg.FileName();
     WriteHeader = dlg.WriteHeader();

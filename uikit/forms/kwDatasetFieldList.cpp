@@ -30,6 +30,7 @@ bool TDatasetFieldKW::Init(TAttributeLinkKW* AAttrLink, QWidget* AForm)
     default:
         SchemabankError(QStringLiteral("TDatasetFieldKW: Unknown field type!"));
     }
+    FForm = AForm;
     FDatasetField->hide();
     FDatasetField->setObjectName(QStringLiteral("fld") + AAttrLink->Name());
     FDatasetField->SetDataField(AAttrLink->Name());
@@ -142,6 +143,43 @@ bool TDatasetDetailFieldKW::Init(TAttributeLinkKW* AAttrLink, QWidget* AForm)
         FDatasetField->SetDBUnitLabel(FUnitLabel);
     }
     return true;
+}
+
+TDatasetDetailFieldKW::~TDatasetDetailFieldKW()
+{
+    delete FUnitLabel.data();
+    delete FRow.data();
+}
+
+void TDatasetDetailFieldKW::AddToPage(QWidget* ASheet, QFormLayout* AForm, db::DataSource* ADataSource)
+{
+    AddToParent(ASheet, ADataSource);
+    QWidget* control = FDatasetField;
+    if (FUnitLabel) {
+        FRow = new QWidget(ASheet);
+        auto* h = new QHBoxLayout(FRow);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(FieldLabelGap);
+        control->setParent(FRow);
+        FUnitLabel->setParent(FRow);
+        h->addWidget(control, 1);
+        h->addWidget(FUnitLabel);
+        control->show();
+        FUnitLabel->show();
+        control = FRow;
+    }
+    AForm->addRow(FLabel, control);
+}
+
+void TDatasetDetailFieldKW::DetachFromPage()
+{
+    for (QWidget* w : {static_cast<QWidget*>(FDatasetField.data()), static_cast<QWidget*>(FLabel.data()),
+                       static_cast<QWidget*>(FUnitLabel.data())})
+        if (w) {
+            w->hide();
+            w->setParent(FForm);
+        }
+    delete FRow.data();
 }
 
 // --- Lists --------------------------------------------------------------------------------------------
@@ -282,6 +320,9 @@ void TDatasetFieldDetailListKW::BuildDetailPages(QTabWidget* APageControl)
     }
     if (FAlreadyBuilt && perPage == FFieldsPerPage && !FUnhooked)
         return;
+    // The controls leave their pages first: a surplus page takes everything on it along when it goes.
+    for (const auto& f : FFields)
+        static_cast<TDatasetDetailFieldKW*>(f.get())->DetachFromPage();
     // Adjust the tabs to the count: surplus ones go, missing ones are made like the first.
     while (APageControl->count() > perPage.size())
         delete APageControl->widget(APageControl->count() - 1);
@@ -299,25 +340,8 @@ void TDatasetFieldDetailListKW::BuildDetailPages(QTabWidget* APageControl)
         form->setContentsMargins(4, top, 4, 2);
         form->setVerticalSpacing(gap + 2);
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        for (int k = 0; k < perPage.at(page); ++k, ++index) {
-            auto* f = static_cast<TDatasetDetailFieldKW*>(FFields.at(std::size_t(index)).get());
-            f->AddToParent(sheet, FDataSource);
-            QWidget* control = f->DBField();
-            if (TLabelKW* unit = f->UnitLabel()) {
-                auto* row = new QWidget(sheet);
-                auto* h = new QHBoxLayout(row);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->setSpacing(f->FieldLabelGap);
-                control->setParent(row);
-                unit->setParent(row);
-                h->addWidget(control, 1);
-                h->addWidget(unit);
-                control->show();
-                unit->show();
-                control = row;
-            }
-            form->addRow(f->FieldLabel(), control);
-        }
+        for (int k = 0; k < perPage.at(page); ++k, ++index)
+            static_cast<TDatasetDetailFieldKW*>(FFields.at(std::size_t(index)).get())->AddToPage(sheet, form, FDataSource);
     }
     FFieldsPerPage = perPage;
     FUnhooked = false;

@@ -11,6 +11,8 @@
 
 #include <QTabWidget>
 
+class QFormLayout;
+
 class TQBEDBFieldKW;
 
 enum class TDatasetFieldTypeKW { dftDBField, dftQBEField };
@@ -47,6 +49,8 @@ protected:
     TDatasetFieldTypeKW FFieldType;
     QPointer<TCustomDBFieldKW> FDatasetField;
     QPointer<TLabelKW> FLabel;
+    // The window the controls were made for: they return to it while the pages they sat on are rebuilt.
+    QPointer<QWidget> FForm;
     bool FShortened = false;
     bool FFieldWidthCalculated = false;
     int FNaturalWidth = 0;
@@ -64,11 +68,18 @@ class TDatasetDetailFieldKW : public TDatasetFieldKW
 {
 public:
     using TDatasetFieldKW::TDatasetFieldKW;
+    ~TDatasetDetailFieldKW() override;
     bool Init(TAttributeLinkKW* AAttrLink, QWidget* AForm) override;
     TLabelKW* UnitLabel() const { return FUnitLabel; }
+    // Places label, control and unit label as one row of AForm on ASheet.
+    void AddToPage(QWidget* ASheet, QFormLayout* AForm, db::DataSource* ADataSource);
+    // Takes the controls off their page back to the window, so that the page may go.
+    void DetachFromPage();
 
 private:
     QPointer<TLabelKW> FUnitLabel;
+    // The holder of control and unit label on a page.
+    QPointer<QWidget> FRow;
 };
 
 class TDatasetFieldListKW

@@ -1198,6 +1198,12 @@ void TDBGridKW::SyncCurrentToCursor()
 {
     if (FSyncingCursor)
         return;
+    // A record moved to in code may lie beyond the rows offered so far: offer rows up to it, no further.
+    // A record being inserted has no stored row to reach.
+    if (const db::DataSet* ds = DataSet();
+        ds && ds->Active() && ds->State() != db::DataSetState::Insert && ds->RecNo() > 0)
+        while (FModel->RowOfCursor() < 0 && FModel->canFetchMore({}))
+            FModel->fetchMore({});
     const int row = FModel->RowOfCursor();
     if (row < 0 || row >= FModel->rowCount())
         return;
