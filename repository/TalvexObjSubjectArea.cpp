@@ -289,17 +289,20 @@ int TDD_SubjectArea::GetNewSubject_Area_Id()
 void TDD_SubjectArea::AppendToStringList(QStringList& AStringList, TProcessLogKW* APC)
 {
     SubText(APC, QStringLiteral("Export Subject Area: %1").arg(DD_SUBJECTAREANAME()));
-    AStringList << QStringLiteral("S;") + DD_SUBJECTAREANAME()
-                << QStringLiteral("S;V1.0;") + QString::number(ItemCount());
+    AStringList << SubjectAreaExchangeHeader(DD_SUBJECTAREANAME(), ItemCount());
     for (const TDD_SubjectArea_Table* t : *FSubjectArea_Tables) {
         SubText(APC, QStringLiteral("contains table %1").arg(t->DD_TABLENAME()));
-        AStringList << QStringLiteral("T;") + TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_Undefined) +
-                           u';' + t->DD_TABLENAME() + u';' + t->Short_Desc;
+        TSubjectAreaExchangeMember m;
+        m.Name = t->DD_TABLENAME();
+        AStringList << SubjectAreaExchangeMemberLine(m, t->Short_Desc);
     }
     for (const TDD_SubjectArea_View* v : *FSubjectArea_Views) {
         SubText(APC, QStringLiteral("contains view %1").arg(v->DD_VIEWNAME()));
-        AStringList << QStringLiteral("V;") + TDD_ViewType_Enum::TypeToString(v->DD_VIEWTYPE()) + u';' +
-                           v->DD_VIEWNAME() + u';' + v->Short_Desc;
+        TSubjectAreaExchangeMember m;
+        m.IsView = true;
+        m.ViewType = v->DD_VIEWTYPE();
+        m.Name = v->DD_VIEWNAME();
+        AStringList << SubjectAreaExchangeMemberLine(m, v->Short_Desc);
     }
     SubText(APC, QStringLiteral("---"));
 }

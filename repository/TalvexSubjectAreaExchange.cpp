@@ -15,9 +15,9 @@ bool ParseMember(const QString& ALine, TSubjectAreaExchangeMember& AMember)
 {
     const QStringView prefix = QStringView(ALine).left(2);
     if (prefix == u"T;" || prefix == u"V;") {
-        // "T;<type>;<name>;<description>": the type code takes two characters.
-        const QStringList tokens = ALine.mid(5).split(u';', Qt::SkipEmptyParts);
-        AMember.Name = tokens.isEmpty() ? QString() : tokens.first();
+        // "T;<type>;<name>;<description>": the type code takes two characters. The name is the field after
+        // it even when empty, so a blank name never turns the description into a member.
+        AMember.Name = ALine.mid(5).section(u';', 0, 0);
         AMember.IsView = prefix == u"V;";
         if (AMember.IsView) {
             AMember.ViewType = TDD_ViewType_Enum::StringToType(ALine.mid(2, 2));
@@ -38,6 +38,19 @@ bool ParseMember(const QString& ALine, TSubjectAreaExchangeMember& AMember)
 }
 
 } // namespace
+
+QStringList SubjectAreaExchangeHeader(const QString& AName, qsizetype AMemberCount)
+{
+    return {QStringLiteral("S;") + AName, QStringLiteral("S;V1.0;") + QString::number(AMemberCount)};
+}
+
+QString SubjectAreaExchangeMemberLine(const TSubjectAreaExchangeMember& AMember, const QString& ADesc)
+{
+    // Tables carry the undefined type's code, so both kinds share one layout.
+    return (AMember.IsView ? QStringLiteral("V;") : QStringLiteral("T;")) +
+           TDD_ViewType_Enum::TypeToString(AMember.IsView ? AMember.ViewType : TDD_ViewType::dd_viewtype_Undefined) +
+           u';' + AMember.Name + u';' + ADesc;
+}
 
 QStringList SubjectAreaExchangeLines(const QByteArray& ABytes)
 {

@@ -38,6 +38,11 @@ struct TSubjectAreaExchangeText
     int ErrorLine = 0;                     // 1-based line the error was found at (one past the end if missing)
 };
 
+// The exporter's lines: the two header lines of an area of AMemberCount members, and one member line with
+// the member's description.
+QStringList SubjectAreaExchangeHeader(const QString& AName, qsizetype AMemberCount);
+QString SubjectAreaExchangeMemberLine(const TSubjectAreaExchangeMember& AMember, const QString& ADesc);
+
 // The lines of exchange-file bytes (UTF-8, else the ANSI code page): CR LF or LF ends a line, and trailing
 // empty lines are dropped.
 QStringList SubjectAreaExchangeLines(const QByteArray& ABytes);

@@ -43,6 +43,8 @@ TEST(SubjectAreaExchange, ReadsAreasMembersAndTheLineOfTheFirstError)
         {{"S;First", "S;V1.0;1", "T;UK;MAKT;x", "S;Broken", "S;V1.0;4", "T;UK;MARA"}, "First/h:T MAKT@3 !5"},
         // a headerless tail after an area takes all the rest
         {{"S;A", "S;V1.0;0", "T:MARA", "S;B"}, "A/h: | /-:T MARA@3"},
+        // an empty name field stays empty (the member is then not found); the description is no name
+        {{"S;A", "S;V1.0;2", "T;UK;;customer", "V;DB;;view"}, "A/h:T @3,V DB @4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.join(u'|').toStdString());
