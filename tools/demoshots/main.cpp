@@ -1,7 +1,8 @@
 // Renders the main windows of the program on the Demo repository into PNG files: the main window with the
 // model overview, the table details of a customer table, the subject areas with one area, the application
 // hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
-// transparent table and of a pool table, and an ER diagram of customers and their sales orders. Run by scripts/screenshots.sh (under a virtual X server); not part of the tests.
+// transparent table and of a pool table, and an ER diagram of customers and their sales orders. Run by
+// scripts/screenshots.sh (under a virtual X server); not part of the tests.
 //
 //     talvex_demoshots <output folder> <definition file>
 //
