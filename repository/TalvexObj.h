@@ -19,6 +19,7 @@ using TADxQueryVarKW = std::unique_ptr<TADxQueryKW>;
 class TProcessLogKW;
 
 class TModelsmithERP;
+struct TSubjectAreaExchangeArea;
 
 class TDD_SubjectAreaItem : public TEntityObjKW
 {
@@ -206,6 +207,10 @@ public:
     // Reads one area from the head of AStringList, removes its lines and stores it (an area of the same
     // name is replaced, members included, in one transaction).
     void ReadAndRemoveFromStringList(QStringList& AStringList, TProcessLogKW* APC);
+    // Stores an area read from the exchange text under a new id: members not in the repository are
+    // logged and left out, an area of the same name is replaced, members included, in one transaction,
+    // and a blank name becomes "NewImport_<time>". False (logged) when storing failed; nothing changed.
+    bool StoreExchangeArea(const TSubjectAreaExchangeArea& AArea, TProcessLogKW* APC);
 
 private:
     std::unique_ptr<TDD_SubjectArea_TableList> FSubjectArea_Tables;

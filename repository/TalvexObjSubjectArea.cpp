@@ -1,5 +1,6 @@
 // Subject areas: members read with their descriptions, added, sorted, deleted, and the exchange text.
 #include "TalvexObj.h"
+#include "TalvexSubjectAreaExchange.h"
 
 #include "kwADx.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -288,17 +289,20 @@ int TDD_SubjectArea::GetNewSubject_Area_Id()
 void TDD_SubjectArea::AppendToStringList(QStringList& AStringList, TProcessLogKW* APC)
 {
     SubText(APC, QStringLiteral("Export Subject Area: %1").arg(DD_SUBJECTAREANAME()));
-    AStringList << QStringLiteral("S;") + DD_SUBJECTAREANAME()
-                << QStringLiteral("S;V1.0;") + QString::number(ItemCount());
+    AStringList << SubjectAreaExchangeHeader(DD_SUBJECTAREANAME(), ItemCount());
     for (const TDD_SubjectArea_Table* t : *FSubjectArea_Tables) {
         SubText(APC, QStringLiteral("contains table %1").arg(t->DD_TABLENAME()));
-        AStringList << QStringLiteral("T;") + TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_Undefined) +
-                           u';' + t->DD_TABLENAME() + u';' + t->Short_Desc;
+        TSubjectAreaExchangeMember m;
+        m.Name = t->DD_TABLENAME();
+        AStringList << SubjectAreaExchangeMemberLine(m, t->Short_Desc);
     }
     for (const TDD_SubjectArea_View* v : *FSubjectArea_Views) {
         SubText(APC, QStringLiteral("contains view %1").arg(v->DD_VIEWNAME()));
-        AStringList << QStringLiteral("V;") + TDD_ViewType_Enum::TypeToString(v->DD_VIEWTYPE()) + u';' +
-                           v->DD_VIEWNAME() + u';' + v->Short_Desc;
+        TSubjectAreaExchangeMember m;
+        m.IsView = true;
+        m.ViewType = v->DD_VIEWTYPE();
+        m.Name = v->DD_VIEWNAME();
+        AStringList << SubjectAreaExchangeMemberLine(m, v->Short_Desc);
     }
     SubText(APC, QStringLiteral("---"));
 }
@@ -317,70 +321,44 @@ void TDD_SubjectArea::ReadAndRemoveFromStringList(QStringList& AStringList, TPro
     }
     ClearAllAttrValues();
     ClearItems();
-    const bool header = AStringList.first().startsWith(QLatin1String("S;"));
-    QString name;
-    if (header)
-        name = AStringList.takeFirst().mid(2, 255).trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("NewImport_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    SubText(APC, QStringLiteral("Import Subject Area: %1").arg(name));
-    int count = 0;
-    if (header) {
-        bool ok = false;
-        if (!AStringList.isEmpty() && AStringList.first().startsWith(QLatin1String("S;V1.0;")))
-            count = AStringList.first().mid(7, 255).toInt(&ok);
-        if (!ok || count < 0) {
-            HistoryError(APC, QStringLiteral("wrong internal format ... aborted"));
-            AStringList.clear();
-            return;
-        }
-        AStringList.removeFirst();
-    } else {
-        count = int(AStringList.size());
-    }
-    // A count that promises more lines than the file holds is a format error, not a crash.
-    if (count > AStringList.size()) {
-        HistoryError(APC, QStringLiteral("wrong internal format ... aborted"));
+    TSubjectAreaExchangeArea area;
+    qsizetype pos = 0;
+    QString error;
+    int errorLine = 0;
+    if (!ParseSubjectAreaExchangeArea(AStringList, pos, area, error, errorLine)) {
+        HistoryError(APC, error);
         AStringList.clear();
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        const QString line = AStringList.takeFirst();
-        const QString prefix = line.left(2);
+    AStringList.remove(0, pos);
+    if (!StoreExchangeArea(area, APC))
+        AStringList.clear();
+}
+
+bool TDD_SubjectArea::StoreExchangeArea(const TSubjectAreaExchangeArea& AArea, TProcessLogKW* APC)
+{
+    ClearAllAttrValues();
+    ClearItems();
+    QString name = AArea.Name;
+    if (name.isEmpty())
+        name = QStringLiteral("NewImport_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    SubText(APC, QStringLiteral("Import Subject Area: %1").arg(name));
+    for (const TSubjectAreaExchangeMember& m : AArea.Members) {
         std::unique_ptr<TDD_SubjectAreaItem> item;
-        if (prefix == QLatin1String("T;") || prefix == QLatin1String("V;")) {
-            const QStringList tokens = line.mid(5).split(u';', Qt::SkipEmptyParts);
-            const QString itemName = tokens.isEmpty() ? QString() : tokens.first();
-            if (prefix.startsWith(u'T')) {
-                item = std::make_unique<TDD_SubjectArea_Table>();
-            } else {
-                const TDD_ViewType type = TDD_ViewType_Enum::StringToType(line.mid(2, 2));
-                if (type == TDD_ViewType::dd_viewtype_Undefined)
-                    continue;
-                item = std::make_unique<TDD_SubjectArea_View>();
-                item->SetItemType(type);
-            }
-            item->SetItemName(itemName);
-        } else if (prefix == QLatin1String("T:") || prefix == QLatin1String("V:")) {
-            const QStringList tokens = line.mid(2).split(u';', Qt::SkipEmptyParts);
-            const QString itemName = tokens.isEmpty() ? QString() : tokens.first();
-            if (prefix.startsWith(u'T')) {
-                item = std::make_unique<TDD_SubjectArea_Table>();
-            } else {
-                item = std::make_unique<TDD_SubjectArea_View>();
-                item->SetItemType(TDD_ViewType::dd_viewtype_DBView);
-            }
-            item->SetItemName(itemName);
+        if (m.IsView) {
+            item = std::make_unique<TDD_SubjectArea_View>();
+            item->SetItemType(m.ViewType);
         } else {
-            continue;
+            item = std::make_unique<TDD_SubjectArea_Table>();
         }
+        item->SetItemName(m.Name);
         SubText(APC, QStringLiteral("read subject area item: ") + item->ItemName());
         if (!item->CheckItemExistsInDB(APC))
             continue;
-        if (prefix.startsWith(u'T'))
-            FSubjectArea_Tables->AddEntityObj(std::move(item));
-        else
+        if (m.IsView)
             FSubjectArea_Views->AddEntityObj(std::move(item));
+        else
+            FSubjectArea_Tables->AddEntityObj(std::move(item));
     }
     // Replacing an area removes its members with it, and the whole replacement is one transaction, so a
     // failure leaves the old area as it was and no stale member can join the next area of that id.
@@ -419,10 +397,8 @@ void TDD_SubjectArea::ReadAndRemoveFromStringList(QStringList& AStringList, TPro
             TEnt::SQLRollback(*this);
         SubText(APC, QStringLiteral("internal error occured: ") + QString::fromUtf8(e.what()));
         HistoryError(APC, QStringLiteral("internal error occured: ") + QString::fromUtf8(e.what()));
-        AStringList.clear();
-        return;
+        return false;
     }
-    if (!header)
-        AStringList.clear();
     SubText(APC, QStringLiteral("---"));
+    return true;
 }

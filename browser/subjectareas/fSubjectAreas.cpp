@@ -2,6 +2,7 @@
 
 #include "../details/BrowseHooks.h"
 #include "TalvexObj.h"
+#include "TalvexSubjectAreaExchange.h"
 #include "TalvexViewObj.h"
 #include "fEditSubjectAreas.h"
 #include "fImpExpSubAreaMembers.h"
@@ -825,22 +826,32 @@ void TfrmSubjectAreas::ImportFromFile(const QString& AFileName)
         QFile file(AFileName);
         if (!file.open(QIODevice::ReadOnly))
             SchemabankError(QStringLiteral("Cannot open ") + AFileName + QStringLiteral(": ") + file.errorString());
-        QStringList lines = S_AnsiBytesToString(file.readAll()).split(QStringLiteral("\n"));
-        for (QString& l : lines)
-            if (l.endsWith(u'\r'))
-                l.chop(1);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+        // The whole text is read first; the areas before a format error are stored, as they always were.
+        const QStringList lines = SubjectAreaExchangeLines(file.readAll());
         if (!lines.isEmpty()) {
+            const TSubjectAreaExchangeText text = ParseSubjectAreaExchange(lines);
             StartProgress(QStringLiteral("Import Subject Areas"), QStringLiteral("Import of Subject Areas"));
             int scanned = 0;
-            while (!lines.isEmpty()) {
-                TDD_SubjectArea area;
-                area.ReadAndRemoveFromStringList(lines, FPC.get());
+            bool stopped = false;
+            for (const TSubjectAreaExchangeArea& read : text.Areas) {
                 ++scanned;
-                // The name is set only when the area is about to be stored; a rolled-back store leaves no row.
-                if (firstID < 0 && !area.DD_SUBJECTAREANAME().isEmpty() && TEnt::DBExist(area))
+                if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled) {
+                    FPC->AddHistoryErrorText(QStringLiteral("aborted by the user"));
+                    stopped = true;
+                    break;
+                }
+                TDD_SubjectArea area;
+                if (!area.StoreExchangeArea(read, FPC.get())) {
+                    stopped = true;
+                    break;
+                }
+                if (firstID < 0)
                     firstID = area.DD_SUBJECTAREA_ID();
+            }
+            if (!stopped && !text.Error.isEmpty()) {
+                ++scanned;
+                FPC->AddHistoryErrorText(text.Error);
+                FPC->AddHistoryInfoText(QStringLiteral("The format error is in line %1.").arg(text.ErrorLine));
             }
             FPC->AddHistoryInfoText(
                 QStringLiteral("Import of Subject Areas finished / %1 Subject Areas were scanned.").arg(scanned));

@@ -170,6 +170,9 @@ TEST_F(SubjectAreasWindow, CountBeyondTheFileKeepsEarlierAreasAndDropsTheRest)
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 2:MAKT"));
     EXPECT_EQ(frm->SubjectAreaDesc(), QStringLiteral("First"));
     EXPECT_TRUE(frm->ProcessLog().HistoryTextAsString().contains(QStringLiteral("wrong internal format ... aborted")));
+    EXPECT_TRUE(frm->ProcessLog().HistoryTextAsString().contains(QStringLiteral("The format error is in line 5.")));
+    EXPECT_TRUE(frm->ProcessLog().HistoryTextAsString().contains(
+        QStringLiteral("Import of Subject Areas finished / 2 Subject Areas were scanned.")));
 }
 
 TEST_F(SubjectAreasWindow, DeletingSelectedRowsSelectsTheHighestDeletedPosition)

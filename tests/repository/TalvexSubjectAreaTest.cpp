@@ -182,6 +182,7 @@ TEST_F(SubjectAreas, ImportReadsOldFormsAndDropsWhatItCannotUse)
         {{"T:KNA1", "V:V_CUST", "X;UK;VBAK", "V;UK;V_CUST", "T;UK;NOPE"},
          "1:KNA1 1:V_CUST",
          {"Table NOPE: Not Found in Data Base!"}},
+        {{"T;UK;;KNA1", "T;UK;VBAK"}, "1:VBAK", {"Table : Not Found in Data Base!"}}, // a description is no name
         {{}, "", {"wrong internal format / no lines in file found ... aborted"}},
         {{"S;A", "S;V2.0;1", "T;UK;KNA1"}, "", {"wrong internal format ... aborted"}},
         {{"S;A", "S;V1.0;x"}, "", {"wrong internal format ... aborted"}},

@@ -1,6 +1,8 @@
 // Renders the main windows of the program on the Demo repository into PNG files: the main window with the
-// model overview, the table details of a customer table, and an ER diagram of customers and their sales
-// orders. Run by scripts/screenshots.sh (under a virtual X server); not part of the tests.
+// model overview, the table details of a customer table, the subject areas with one area, the application
+// hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
+// transparent table and of a pool table, and an ER diagram of customers and their sales orders. Run by
+// scripts/screenshots.sh (under a virtual X server); not part of the tests.
 //
 //     talvex_demoshots <output folder> <definition file>
 //
@@ -11,6 +13,8 @@
 #include "TalvexObj.h"
 #include "actions/dmTalvexActions.h"
 #include "dmTalvex.h"
+#include "hierarchy/HierarchyWindowsRegister.h"
+#include "sourcedata/fERPSourceDataBrowse.h"
 #include "fERDiagrammer.h"
 #include "kwAppl.h"
 #include "kwDialogUtils.h"
@@ -107,6 +111,23 @@ int main(int argc, char** argv)
     TApplicationSkemaKW skema;
     auto actions = std::make_unique<TdmFrmTalvexActions>();
     RegisterBrowseWindows(*actions);
+    RegisterHierarchyWindows(*actions);
+    // The source-data browse window, registered as the program registers it.
+    actions->RegisterFormClass(QStringLiteral("TfrmERPSourceDataBrowse"),
+                               {[] { return std::make_unique<TfrmERPSourceDataBrowse>(); }, TFormKindKW::fkMDIChild, false});
+    actions->Hooks.InitTableWindow = [next = actions->Hooks.InitTableWindow](
+                                         QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
+                                         const QString& ATableTypeCode, QString& AError) {
+        if (auto* w = dynamic_cast<TfrmERPSourceDataBrowse*>(AWindow)) {
+            try {
+                return w->Init(ATableName, ASQLTableName, AError, TDD_TableType_Enum::StringToType(ATableTypeCode));
+            } catch (const std::exception& e) {
+                AError = QString::fromUtf8(e.what());
+                return false;
+            }
+        }
+        return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
+    };
     RegisterExtractSAPClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
@@ -136,9 +157,25 @@ int main(int argc, char** argv)
                                  TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
     overview->Search(TSelectPageKW::Tables);
     // Each window fills the work area, as a user would show it.
-    auto fill = [&] {
-        if (QMdiSubWindow* sub = mainWindow->MDIArea()->activeSubWindow())
-            sub->showMaximized();
+    // (the window shown last is not the active one until the events are through: the given one is taken)
+    auto fill = [&](QWidget* AWindow = nullptr) {
+        Settle();
+        QMdiSubWindow* sub = mainWindow->MDIArea()->activeSubWindow();
+        for (QWidget* w = AWindow; w; w = w->parentWidget())
+            if (auto* s = qobject_cast<QMdiSubWindow*>(w)) {
+                sub = s;
+                break;
+            }
+        if (sub) {
+            // The others are put away, so no frame of theirs shows at the edges of the picture.
+            for (QMdiSubWindow* other : mainWindow->MDIArea()->subWindowList())
+                if (other != sub)
+                    other->hide();
+            mainWindow->MDIArea()->setActiveSubWindow(sub);
+            // Laid over the whole work area rather than maximised, so its caption (which table) stays in view.
+            sub->showNormal();
+            sub->setGeometry(QRect(QPoint(0, 0), mainWindow->MDIArea()->maximumViewportSize()));
+        }
     };
     fill();
     Shoot(*mainWindow, QStringLiteral("demo-main-model-overview"));
@@ -150,6 +187,67 @@ int main(int argc, char** argv)
         Shoot(*mainWindow, QStringLiteral("demo-table-details"));
     } else {
         Fail(QStringLiteral("no table details"));
+    }
+
+    // The subject areas with one area of customers, orders and materials: it lives only while it is shown,
+    // so the Demo repository stays as extracted.
+    {
+        TDD_SubjectArea area;
+        area.SetDD_SUBJECTAREA_ID(area.GetNewSubject_Area_Id());
+        area.SetDD_SUBJECTAREANAME(QStringLiteral("Customers, orders and materials"));
+        TEntityObjSQLHelperKW::DBWrite(area, TEntityObjDBWriteMode::objdbInsert);
+        for (const char* table : {"KNA1", "VBAK", "VBAP", "MARA", "A004"})
+            area.AddTableItem(QString::fromLatin1(table));
+        actions->ShowFormSubjectAreas();
+        if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmSubjectAreas"))) {
+            if (actions->Hooks.InitSubjectAreas)
+                actions->Hooks.InitSubjectAreas(w, area.DD_SUBJECTAREA_ID());
+            fill(w);
+            Shoot(*mainWindow, QStringLiteral("demo-subject-areas"));
+            if (QMdiSubWindow* sub = mainWindow->MDIArea()->activeSubWindow())
+                sub->close();
+            Settle();
+        } else {
+            Fail(QStringLiteral("no subject areas window"));
+        }
+        area.DBDeleteWithMembers();
+    }
+
+    // The application hierarchy opened at the customer master.
+    actions->ERPHierarchyShowByTableName(-1, QStringLiteral("KNA1"));
+    if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
+        fill(w);
+        Shoot(*mainWindow, QStringLiteral("demo-application-hierarchy"));
+    } else {
+        Fail(QStringLiteral("no application hierarchy"));
+    }
+
+    // The relationships of the sales order header.
+    actions->TableRelationShow(QStringLiteral("VBAK"));
+    if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmTableRelationships"))) {
+        fill(w);
+        Shoot(*mainWindow, QStringLiteral("demo-table-relationships"));
+    } else {
+        Fail(QStringLiteral("no table relationships"));
+    }
+
+    // The source data of a transparent table and of a pool table, read from the sample source.
+    for (const auto& [table, shot] : {std::pair{"KNA1", "demo-source-data"}, std::pair{"A004", "demo-source-data-pool"}}) {
+        TDD_Table t;
+        t.SetDD_TABLENAME(QString::fromLatin1(table));
+        TEntityObjSQLHelperKW::DBRead(t);
+        actions->ERPSourceDataShow(t.DD_TABLENAME(), t.PHYSICAL_TABLENAME(),
+                                   TDD_TableType_Enum::TypeToString(t.DD_TABLETYPE()));
+        TfrmERPSourceDataBrowse* browse = nullptr;
+        for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList(QMdiArea::CreationOrder))
+            if (auto* b = dynamic_cast<TfrmERPSourceDataBrowse*>(sub->widget()))
+                browse = b; // the one opened last
+        if (browse && browse->windowTitle().contains(QString::fromLatin1(table))) {
+            fill(browse);
+            Shoot(*mainWindow, QString::fromLatin1(shot));
+        } else {
+            Fail(QStringLiteral("no source data of ") + QString::fromLatin1(table));
+        }
     }
 
     // An ER diagram of customers and sales orders with their parents: a subject area that lives only while
