@@ -6,6 +6,7 @@
 //   - the table details of the 500-field table until its fields list is filled,
 //   - the next page of a scroll over the whole tables list,
 // and prints the query plan of every statement, failing when one scans a repository table.
+#include "BenchRepository.h"
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "overview/fSelectLists.h"
@@ -137,30 +138,10 @@ int main(int argc, char** argv)
         // The program's application component, which the datasets and controls read their options from.
         TApplicationSkemaKW appl;
         appl.Loaded();
-        auto bank = std::make_unique<TSchemabankKW>();
-        {
-            auto meta = std::make_unique<TMetaKW>();
-            meta->SetMetaStreamFileName(QStringLiteral(TALVEX_META_FILE));
-            meta->ReadFromStream(false);
-            bank->MetaAssign(std::move(meta));
-        }
-        ObjectPool_Talvex()->RegisterOwner(bank.get());
-        TTalvexRepoSetting setting;
-        setting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        setting.RepoSQLiteDBFileName = folder + QStringLiteral("/browse.db");
-        QFile::remove(setting.RepoSQLiteDBFileName);
-        TADxConnectionKW con(QStringLiteral("BenchRepo"));
-        con.SetConnectionName(bank->Meta()->ConnectionName());
-        setting.OpenRepoDB(con, true);
-        TDBRepositoryMgrKW mgr;
-        mgr.Init(&con, nullptr);
-        mgr.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
-        mgr.SQLScriptPath = QStringLiteral(TALVEX_SQLSCRIPTS_DIR);
-        mgr.SetDBVersionNeeded(QStringLiteral("05.00.00"));
-        mgr.AddCreateSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Tables.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views_Drop.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views.sql"));
-        mgr.ExecuteCreateSQL();
+        TBenchRepository repo(folder + QStringLiteral("/browse.db"));
+        std::unique_ptr<TSchemabankKW>& bank = repo.Bank;
+        TTalvexRepoSetting& setting = repo.Setting;
+        TADxConnectionKW& con = repo.Con;
         QElapsedTimer gen;
         gen.start();
         Generate(con, tables);

@@ -8,6 +8,7 @@
 // and prints the query plan of every statement of the reading, failing when one scans a repository table.
 #include "ERPModelExport.h"
 #include "TalvexObj.h"
+#include "BenchRepository.h"
 #include "TalvexPoolObj.h"
 #include "TalvexViewObj.h"
 #include "database/kwDBRepositoryMgr.h"
@@ -119,30 +120,10 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     try {
-        auto bank = std::make_unique<TSchemabankKW>();
-        {
-            auto meta = std::make_unique<TMetaKW>();
-            meta->SetMetaStreamFileName(QStringLiteral(TALVEX_META_FILE));
-            meta->ReadFromStream(false);
-            bank->MetaAssign(std::move(meta));
-        }
-        ObjectPool_Talvex()->RegisterOwner(bank.get());
-        TTalvexRepoSetting setting;
-        setting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        setting.RepoSQLiteDBFileName = folder + QStringLiteral("/modelexport.db");
-        QFile::remove(setting.RepoSQLiteDBFileName);
-        TADxConnectionKW con(QStringLiteral("BenchRepo"));
-        con.SetConnectionName(bank->Meta()->ConnectionName());
-        setting.OpenRepoDB(con, true);
-        TDBRepositoryMgrKW mgr;
-        mgr.Init(&con, nullptr);
-        mgr.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
-        mgr.SQLScriptPath = QStringLiteral(TALVEX_SQLSCRIPTS_DIR);
-        mgr.SetDBVersionNeeded(QStringLiteral("05.00.00"));
-        mgr.AddCreateSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Tables.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views_Drop.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views.sql"));
-        mgr.ExecuteCreateSQL();
+        TBenchRepository repo(folder + QStringLiteral("/modelexport.db"));
+        std::unique_ptr<TSchemabankKW>& bank = repo.Bank;
+        TTalvexRepoSetting& setting = repo.Setting;
+        TADxConnectionKW& con = repo.Con;
         QElapsedTimer t;
         t.start();
         Generate(con, tables);

@@ -5,6 +5,7 @@
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
 // sqlite3 scan of the same rows.
 #include "ERPSourceDataQueries.h"
+#include "BenchRepository.h"
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "kwADx.h"
@@ -141,32 +142,12 @@ int main(int argc, char** argv)
     try {
         TApplicationSkemaKW appl;
         appl.Loaded();
-        auto bank = std::make_unique<TSchemabankKW>();
-        {
-            auto meta = std::make_unique<TMetaKW>();
-            meta->SetMetaStreamFileName(QStringLiteral(TALVEX_META_FILE));
-            meta->ReadFromStream(false);
-            bank->MetaAssign(std::move(meta));
-        }
-        ObjectPool_Talvex()->RegisterOwner(bank.get());
-        TTalvexRepoSetting setting;
-        setting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        setting.RepoSQLiteDBFileName = folder + QStringLiteral("/repo.db");
+        TBenchRepository repo(folder + QStringLiteral("/repo.db"));
+        std::unique_ptr<TSchemabankKW>& bank = repo.Bank;
+        TTalvexRepoSetting& setting = repo.Setting;
+        TADxConnectionKW& con = repo.Con;
         setting.ERPType = TERPType::ERPTypeSAP;
         setting.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        QFile::remove(setting.RepoSQLiteDBFileName);
-        TADxConnectionKW con(QStringLiteral("BenchRepo"));
-        con.SetConnectionName(bank->Meta()->ConnectionName());
-        setting.OpenRepoDB(con, true);
-        TDBRepositoryMgrKW mgr;
-        mgr.Init(&con, nullptr);
-        mgr.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
-        mgr.SQLScriptPath = QStringLiteral(TALVEX_SQLSCRIPTS_DIR);
-        mgr.SetDBVersionNeeded(QStringLiteral("05.00.00"));
-        mgr.AddCreateSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Tables.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views_Drop.sql"));
-        mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views.sql"));
-        mgr.ExecuteCreateSQL();
         FillRepository(con);
         TalvexRepoSetting = &setting;
         TTalvexProgSetting prog;
