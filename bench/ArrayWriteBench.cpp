@@ -4,6 +4,7 @@
 //   bench_arraywrite [rows=1000000] [folder=temporary]
 //
 // Prints rows per second of both, their ratio and the peak memory of the process.
+#include "BenchSettings.h"
 #include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -219,6 +220,7 @@ QString Digest(const QString& AFile)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir tmp;

@@ -6,6 +6,7 @@
 //   - the table details of the 500-field table until its fields list is filled,
 //   - the next page of a scroll over the whole tables list,
 // and prints the query plan of every statement, failing when one scans a repository table.
+#include "BenchSettings.h"
 #include "BenchRepository.h"
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
@@ -129,6 +130,7 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int tables = argc > 1 ? std::max(100, atoi(argv[1])) : 100000;

@@ -4,6 +4,7 @@
 // reorganised once with the full mode; the time of each clean-up step (from its log entry to the next)
 // and the total are printed, with the time of a plain full-table UPDATE of DD_FIELD_DESC as the limit of
 // one pass over the largest table.
+#include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
 #include "dmTalvex.h"
@@ -185,6 +186,7 @@ double PlainUpdateSeconds(const QString& AFile)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int tables = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -8,6 +8,7 @@
 // leading two fields match one parent, so the extended generation adds about 80 % of the tables as
 // children. Prints the times, relationships per second, the peak memory and a last line "ratio <x>"
 // (floor time divided by ours).
+#include "BenchSettings.h"
 #include "ExtractBase.h"
 #include "ExtractStepRegistry.h"
 #include "relations/ExtractGenRelats.h"
@@ -79,6 +80,7 @@ double RunStep(const QString& AStep)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int tables = argc > 1 ? std::atoi(argv[1]) : 100000;

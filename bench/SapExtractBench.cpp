@@ -7,6 +7,7 @@
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
 // With --repo the repository is written there and kept. Prints each step's time, the total, rows written
 // per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+#include "BenchSettings.h"
 #include "ExtractStepRegistry.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
@@ -219,6 +220,7 @@ qint64 RepoRows(const QString& ARepo)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

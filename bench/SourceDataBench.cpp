@@ -4,6 +4,7 @@
 // then times the batch export of both tables to delimited files (the export query streams in rowsets of
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
 // sqlite3 scan of the same rows.
+#include "BenchSettings.h"
 #include "ERPSourceDataQueries.h"
 #include "BenchRepository.h"
 #include "TalvexPoolObj.h"
@@ -134,6 +135,7 @@ void FillRepository(TADxConnectionKW& con)
 
 int main(int argc, char** argv)
 {
+    KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;

@@ -383,9 +383,16 @@ void WriteViews(sqlite3* db, const Layout& layout, const SyntheticSize& size, Ro
 
 std::string PositionId(std::int64_t component)
 {
-    if (component < 10)
-        return "Z" + std::to_string(component);
-    return PositionId(component / 10) + "-" + std::to_string(component % 10);
+    // Digits joined by "-" under a leading "Z": 345 gives "Z3-4-5".
+    const std::string digits = std::to_string(component);
+    std::string id = "Z";
+    id.reserve(2 * digits.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0)
+            id.push_back('-');
+        id.push_back(digits[i]);
+    }
+    return id;
 }
 
 void WriteHierarchy(sqlite3* db, const SyntheticSize& size, RowCounts& counts)
