@@ -9,6 +9,8 @@
 #include "settings/TalvexRepoSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
 #include <memory>
 
 struct TBenchRepository
@@ -46,3 +48,40 @@ struct TBenchRepository
         return bank;
     }
 };
+
+// One statement on the benchmark's repository.
+inline void BenchExec(TADxConnectionKW& ACon, const QString& ASql)
+{
+    TADxQueryKW q;
+    q.SetConnection(&ACon);
+    q.SetSQLText(ASql);
+    q.ExecSQL();
+}
+
+// Prints the query plan of a statement, one line per step, and counts the steps that scan a repository table
+// without an index. The language list (alias L in the views) is a handful of rows; any other table must be
+// reached through an index: a search, or a walk of an index in the order asked for.
+inline int PrintPlan(TADxConnectionKW& ACon, const QString& ASql)
+{
+    TADxQueryKW q;
+    q.SetConnection(&ACon);
+    q.SetParamCheck(false);
+    QString sql = ASql;
+    // Unbound parameters are fine for a plan; the text only needs them as literals.
+    sql.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("'X'"));
+    q.SetSQLText(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    q.Open();
+    int scans = 0;
+    std::printf("  plan of: %s\n", qPrintable(ASql.simplified().left(160)));
+    for (; !q.Eof(); q.Next()) {
+        const QString step = q.Fields()[3].AsString();
+        std::printf("    %s\n", qPrintable(step));
+        static const QRegularExpression languageScan(QStringLiteral("^SCAN (L|DD_LANGUAGE)\\b"));
+        if (step.startsWith(QLatin1String("SCAN")) && !languageScan.match(step).hasMatch() &&
+            !step.contains(QLatin1String("USING")) && !step.contains(QLatin1String("CONSTANT"))) {
+            std::printf("    ^ scans a table without an index\n");
+            ++scans;
+        }
+    }
+    return scans;
+}

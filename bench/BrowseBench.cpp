@@ -31,14 +31,6 @@
 
 namespace {
 
-void Exec(TADxConnectionKW& ACon, const QString& ASql)
-{
-    TADxQueryKW q;
-    q.SetConnection(&ACon);
-    q.SetSQLText(ASql);
-    q.ExecSQL();
-}
-
 void Generate(TADxConnectionKW& con, int ATables)
 {
     const QString n = QString::number(ATables);
@@ -88,36 +80,7 @@ void Generate(TADxConnectionKW& con, int ATables)
         "SELECT DD_RELATIONSHIP_ID, L.DD_LANGUAGE_ID, 'Relationship' FROM DD_RELATIONSHIP, DD_LANGUAGE L",
         "COMMIT", "ANALYZE"};
     for (const QString& s : sql)
-        Exec(con, s);
-}
-
-// The query plan of a statement, one line per step; "SCAN" steps over repository tables are counted.
-int PrintPlan(TADxConnectionKW& con, const QString& ASql)
-{
-    TADxQueryKW q;
-    q.SetConnection(&con);
-    q.SetParamCheck(false);
-    QString sql = ASql;
-    // Unbound parameters are fine for a plan; the text only needs them as literals.
-    sql.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("'X'"));
-    q.SetSQLText(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    q.Open();
-    int scans = 0;
-    std::printf("  plan of: %s\n", qPrintable(ASql.simplified().left(160)));
-    for (; !q.Eof(); q.Next()) {
-        const QString step = q.Fields()[3].AsString();
-        std::printf("    %s\n", qPrintable(step));
-        // The language list (alias L in the views) is a handful of rows; any other table must be reached
-        // through an index: a search, or a walk of an index in the order asked for.
-        static const QRegularExpression languageScan(QStringLiteral("^SCAN (L|DD_LANGUAGE)\\b"));
-        if (step.startsWith(QLatin1String("SCAN")) && !languageScan.match(step).hasMatch() &&
-            !step.contains(QLatin1String("CONSTANT ROW")) && !step.contains(QLatin1String("USING")) &&
-            !step.startsWith(QLatin1String("SCAN CONSTANT"))) {
-            std::printf("    ^ scans a table without an index\n");
-            ++scans;
-        }
-    }
-    return scans;
+        BenchExec(con, s);
 }
 
 double Median(std::vector<double> v)

@@ -29,14 +29,6 @@
 
 namespace {
 
-void Exec(TADxConnectionKW& ACon, const QString& ASql)
-{
-    TADxQueryKW q;
-    q.SetConnection(&ACon);
-    q.SetSQLText(ASql);
-    q.ExecSQL();
-}
-
 void Generate(TADxConnectionKW& con, int ATables)
 {
     const QString n = QString::number(ATables);
@@ -84,32 +76,7 @@ void Generate(TADxConnectionKW& con, int ATables)
         "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) SELECT 1, DD_TABLENAME FROM DD_TABLE",
         "COMMIT", "ANALYZE"};
     for (const QString& s : sql)
-        Exec(con, s);
-}
-
-// The query plan of a statement; "SCAN" steps over repository tables other than the language list count.
-int PrintPlan(TADxConnectionKW& con, const QString& ASql)
-{
-    TADxQueryKW q;
-    q.SetConnection(&con);
-    q.SetParamCheck(false);
-    QString sql = ASql;
-    sql.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("'X'"));
-    q.SetSQLText(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    q.Open();
-    int scans = 0;
-    std::printf("  plan of: %s\n", qPrintable(ASql.simplified().left(160)));
-    for (; !q.Eof(); q.Next()) {
-        const QString step = q.Fields()[3].AsString();
-        std::printf("    %s\n", qPrintable(step));
-        static const QRegularExpression languageScan(QStringLiteral("^SCAN (L|DD_LANGUAGE)\\b"));
-        if (step.startsWith(QLatin1String("SCAN")) && !languageScan.match(step).hasMatch() &&
-            !step.contains(QLatin1String("USING")) && !step.contains(QLatin1String("CONSTANT"))) {
-            std::printf("    ^ scans a table without an index\n");
-            ++scans;
-        }
-    }
-    return scans;
+        BenchExec(con, s);
 }
 
 } // namespace

@@ -29,14 +29,6 @@
 
 namespace {
 
-void Exec(TADxConnectionKW& ACon, const QString& ASql)
-{
-    TADxQueryKW q;
-    q.SetConnection(&ACon);
-    q.SetSQLText(ASql);
-    q.ExecSQL();
-}
-
 void Check(int ARc, sqlite3* ADb)
 {
     if (ARc != SQLITE_OK && ARc != SQLITE_DONE) {
@@ -128,7 +120,7 @@ void FillRepository(TADxConnectionKW& con)
              "INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) VALUES ('ZBIG','PK','P'),('A004','PK','P')",
              "INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,POSIT,DD_FIELDNAME,DESCENDING) "
              "SELECT DD_TABLENAME, 'PK', POSIT, DD_FIELDNAME, 'N' FROM DD_FIELD WHERE KEY_FLAG = 'Y'"})
-        Exec(con, QString::fromUtf8(s));
+        BenchExec(con, QString::fromUtf8(s));
 }
 
 } // namespace

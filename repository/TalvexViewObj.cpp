@@ -55,6 +55,19 @@ void CopyValues(const TEntityObjKW& ASource, TEntityObjKW& ATarget,
     }
 }
 
+// The data-element columns of a field row (a view field's row also names the data element's domain).
+void CopyDataElementValues(const TEntityObjKW& ARow, TEntityObjKW& ADataElement)
+{
+    CopyValues(ARow, ADataElement,
+               {{"FI_DD_DATAELEMENTNAME", "DD_DATAELEMENTNAME"},
+                {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
+                {"DE_SHORT_DESC", "SHORT_DESC"},
+                {"DE_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
+                {"DE_LONG_DESC", "LONG_DESC"},
+                {"DE_DD_ORIGIN", "DD_ORIGIN"},
+                {"DE_TECH_DESC", "TECH_DESC"}});
+}
+
 // The domain columns of a field row: a table field names its own domain, a view field its data element's.
 void CopyDomainValues(const TEntityObjKW& ARow, TEntityObjKW& ADomain, const char* ADomainNameColumn)
 {
@@ -143,14 +156,7 @@ void TV_DD_FieldList::AssignFromFieldExtList(TV_DD_Field_ExtList& AFieldExtList)
                     {"FI_DD_PARENT_TABLENAME", "DD_PARENT_TABLENAME"},
                     {"FI_DD_PARENT_FIELDNAME", "DD_PARENT_FIELDNAME"},
                     {"FI_TECH_DESC", "TECH_DESC"}});
-        CopyValues(*row, field->V_DD_DataElement,
-                   {{"FI_DD_DATAELEMENTNAME", "DD_DATAELEMENTNAME"},
-                    {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
-                    {"DE_SHORT_DESC", "SHORT_DESC"},
-                    {"DE_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
-                    {"DE_LONG_DESC", "LONG_DESC"},
-                    {"DE_DD_ORIGIN", "DD_ORIGIN"},
-                    {"DE_TECH_DESC", "TECH_DESC"}});
+        CopyDataElementValues(*row, field->V_DD_DataElement);
         CopyDomainValues(*row, field->V_DD_Domain, "FI_DD_DOMAINNAME");
     }
 }
@@ -185,15 +191,8 @@ void TV_DD_ViewFieldList::AssignFromViewFieldExtList(TV_DD_ViewField_ExtList& AV
                     {"FI_DD_FIELDNAME", "DD_FIELDNAME"},
                     {"FI_DD_DATAELEMENTNAME", "DD_DATAELEMENTNAME"},
                     {"FI_TECH_DESC", "TECH_DESC"}});
-        CopyValues(*row, field->V_DD_DataElement,
-                   {{"FI_DD_DATAELEMENTNAME", "DD_DATAELEMENTNAME"},
-                    {"FI_DD_LANGUAGE_ID", "DD_LANGUAGE_ID"},
-                    {"DE_SHORT_DESC", "SHORT_DESC"},
-                    {"DE_LOGICAL_UNIQUENAME", "LOGICAL_UNIQUENAME"},
-                    {"DE_LONG_DESC", "LONG_DESC"},
-                    {"DE_DD_DOMAINNAME", "DD_DOMAINNAME"},
-                    {"DE_DD_ORIGIN", "DD_ORIGIN"},
-                    {"DE_TECH_DESC", "TECH_DESC"}});
+        CopyDataElementValues(*row, field->V_DD_DataElement);
+        CopyValues(*row, field->V_DD_DataElement, {{"DE_DD_DOMAINNAME", "DD_DOMAINNAME"}});
         CopyDomainValues(*row, field->V_DD_Domain, "DE_DD_DOMAINNAME");
     }
 }
