@@ -17,6 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -55,9 +60,21 @@ const QStringList& TExtractorRepositoryImpExp::RepositoryTableOrder()
     return TalvexRepositoryTableNames();
 }
 
+TExtractorRepositoryImpExp::TExtractorRepositoryImpExp() = default;
+TExtractorRepositoryImpExp::~TExtractorRepositoryImpExp() = default;
+
 QString TExtractorRepositoryImpExp::WorkFileName() const
 {
-    return QDir(S_GetTempDir()).filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".exp"));
+    if (!FWorkDir) {
+        // mkdtemp: a new folder of mode 0700, so no other user can have prepared a link at the work
+        // file's path.
+        auto dir = std::make_unique<QTemporaryDir>(QDir(S_GetTempDir()).filePath(QStringLiteral("TalvexRepo-XXXXXX")));
+        if (!dir->isValid())
+            SchemabankError(QStringLiteral("Cannot create a work folder in ") + S_GetTempDir() + QStringLiteral(": ") +
+                            dir->errorString());
+        FWorkDir = std::move(dir);
+    }
+    return QDir(FWorkDir->path()).filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".exp"));
 }
 
 void TExtractorRepositoryImpExp::CheckFileName() const
@@ -186,6 +203,35 @@ void TExtractorStep_ZipExportRepositoryFile::DoExtract()
 
 // ---- Import -----------------------------------------------------------------------------------------
 
+qint64 RepositoryImportMaxUnzipSize(qint64 ACompressedSize)
+{
+    // Deflate inflates at most about 1:1032, and only for runs of one byte; an entity-data export file is
+    // rows of keys, names and descriptions that never compress by more than a small fraction of that. A
+    // floor keeps small archives of small repositories clear of the ratio.
+    constexpr qint64 MaxRatio = 200;
+    constexpr qint64 Floor = 64LL << 20;
+    return std::max(Floor, ACompressedSize > std::numeric_limits<qint64>::max() / MaxRatio
+                               ? std::numeric_limits<qint64>::max()
+                               : ACompressedSize * MaxRatio);
+}
+
+qint64 TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize(const TZipEntry& AEntry, const QString& AFolder)
+{
+    const qint64 limit = RepositoryImportMaxUnzipSize(AEntry.CompressedSize);
+    if (AEntry.Size > limit)
+        SchemabankError(QStringLiteral("The entry of the repository zip file declares %1 bytes, more than a "
+                                       "repository export file of %2 compressed bytes can hold")
+                            .arg(AEntry.Size)
+                            .arg(AEntry.CompressedSize));
+    const QStorageInfo disk(AFolder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && AEntry.Size > disk.bytesAvailable())
+        SchemabankError(QStringLiteral("Not enough free space in %1 to unzip %2 bytes (%3 bytes free)")
+                            .arg(AFolder)
+                            .arg(AEntry.Size)
+                            .arg(disk.bytesAvailable()));
+    return limit;
+}
+
 void TExtractorStep_UnzipImportRepositoryFile::Unzip()
 {
     const QString archive = Extractor()->FileName();
@@ -197,8 +243,9 @@ void TExtractorStep_UnzipImportRepositoryFile::Unzip()
             SchemabankError(QStringLiteral("Only one file allowed in the repository zip file ") + Quoted(archive));
         if (QFile::exists(work))
             QFile::remove(work);
+        const qint64 limit = CheckUnzipSize(entries[0], QFileInfo(work).absolutePath());
         // Whatever the entry is called, it becomes the work file: its stored name is never a path here.
-        ZipExtractEntry(archive, 0, work);
+        ZipExtractEntry(archive, 0, work, limit);
     } catch (const std::exception& e) {
         SchemabankError(QStringLiteral("Cannot unzip import file ") + archive + QStringLiteral(" / details: ") +
                         ErrorText(e));

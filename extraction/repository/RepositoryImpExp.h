@@ -14,6 +14,8 @@
 class TExtractorRepositoryImpExp : public TExtractorBase
 {
 public:
+    TExtractorRepositoryImpExp();
+    ~TExtractorRepositoryImpExp() override;
     // The version of the repository the export file carries as its remark.
     static QString RepositoryFileVersion() { return QStringLiteral("V05.00.00"); }
     // The oldest remark an import still reads.
@@ -23,7 +25,9 @@ public:
 
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& AValue) { FFileName = AValue; }
-    // The export file beside the archive in the temporary folder: the archive's name with ".exp".
+    // The export file, named as the archive with ".exp", in a folder of its own that this run creates in
+    // the temporary folder (readable by the user alone, so nobody else can plant a file or a link there)
+    // and that goes with the extractor.
     QString WorkFileName() const;
     // Raises unless the archive has a folder part and the extension ".zip".
     void CheckFileName() const;
@@ -35,6 +39,7 @@ public:
 
 private:
     QString FFileName;
+    mutable std::unique_ptr<class QTemporaryDir> FWorkDir;
 };
 
 class TExtractorRepositoryExport : public TExtractorRepositoryImpExp
@@ -80,6 +85,11 @@ public:
     void DoExtract() override;
     QString DescriptionText() const override { return QStringLiteral("Unzip Repository Import File"); }
 
+    // The most bytes the entry may inflate to: it must declare no more than an export file of its
+    // compressed size can hold and fit the free space of AFolder. Raises otherwise, before anything is
+    // written.
+    static qint64 CheckUnzipSize(const struct TZipEntry& AEntry, const QString& AFolder);
+
 private:
     void Unzip();
     // Reads the whole work file: header, directory, version, every table's block to its end.
@@ -100,6 +110,9 @@ private:
     void ImportTable(class TImportObjKW& AImport, const QString& ATable);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FImportCachedStmt;
 };
+
+// The most bytes an archive entry of ACompressedSize bytes may inflate to on import.
+qint64 RepositoryImportMaxUnzipSize(qint64 ACompressedSize);
 
 // Raises the version messages for a remark outside "V04.99.99" .. "V05.00.00".
 void CheckRepositoryImportVersion(const QString& ARemark);

@@ -58,10 +58,19 @@ QList<RawItem> Scan(const QString& s)
                 while (i < n && s[i] != u';')
                     ++i;
             } else if (i < n && s[i] == u'{') {
-                while (i < n && s[i] != u'}')
+                // ODBC braces: a doubled "}" stands for one and does not end the value.
+                ++i;
+                while (i < n) {
+                    if (s[i] == u'}') {
+                        if (i + 1 < n && s[i + 1] == u'}') {
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
                     ++i;
-                if (i < n)
-                    ++i;
+                }
                 while (i < n && s[i] != u';')
                     ++i;
                 it.ValueEnd = i;
@@ -169,6 +178,13 @@ QString DacStripPassword(const QString& AConnectionString)
             const QString inner = DacStripPassword(it->Value);
             if (inner != it->Value)
                 s.replace(it->ValueBegin, it->ValueEnd - it->ValueBegin, Quoted(inner, it->Quote));
+        } else if (it->Value.startsWith(u'{') && it->Value.endsWith(u'}') && it->Value.contains(u'=')) {
+            // Nested items in ODBC braces (extended properties written as "{DSN=d;PWD=s}").
+            const QString braced = it->Value.mid(1, it->Value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+            const QString inner = DacStripPassword(braced);
+            if (inner != braced)
+                s.replace(it->ValueBegin, it->ValueEnd - it->ValueBegin,
+                          u'{' + QString(inner).replace(u'}', QStringLiteral("}}")) + u'}');
         }
     }
     return s;
@@ -299,7 +315,9 @@ void DacWriteUdlFile(const QString& AFileName, const QString& AConnectionString)
         bytes.append(static_cast<char>(c.unicode() & 0xFF));
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
+    // A definition may keep a password: only its owner may read it.
     QSaveFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(AFileName, f.errorString()));
 }

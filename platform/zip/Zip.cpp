@@ -64,12 +64,13 @@ QList<TZipEntry> ZipEntries(const QString& AArchive)
         zip_stat_init(&st);
         if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) < 0)
             throw TZipError(AArchive + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(z.get())));
-        out.append({QString::fromUtf8(st.name ? st.name : ""), static_cast<qint64>(st.size)});
+        out.append({QString::fromUtf8(st.name ? st.name : ""), static_cast<qint64>(st.size),
+                    static_cast<qint64>(st.comp_size)});
     }
     return out;
 }
 
-void ZipExtractEntry(const QString& AArchive, int AIndex, const QString& ATarget)
+void ZipExtractEntry(const QString& AArchive, int AIndex, const QString& ATarget, qint64 AMaxBytes)
 {
     TArchive z = OpenArchive(AArchive, ZIP_RDONLY | ZIP_CHECKCONS);
     zip_stat_t st;
@@ -92,6 +93,10 @@ void ZipExtractEntry(const QString& AArchive, int AIndex, const QString& ATarget
             throw TZipError(AArchive + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(f)));
         if (got == 0)
             break;
+        if ((st.valid & ZIP_STAT_SIZE) && static_cast<zip_uint64_t>(total + got) > st.size)
+            throw TZipError(AArchive + QStringLiteral(": entry is larger than it declares"));
+        if (AMaxBytes >= 0 && total + got > AMaxBytes)
+            throw TZipError(AArchive + QStringLiteral(": entry is larger than %1 bytes").arg(AMaxBytes));
         if (out.write(buf.constData(), got) != got)
             throw TZipError(ATarget + QStringLiteral(": ") + out.errorString());
         total += got;

@@ -17,6 +17,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <limits>
 
 using namespace talvex::test;
 using R = TLogTreeMessageResultKW;
@@ -328,6 +331,8 @@ TEST_F(RepositoryImpExp, AnEntryNamedWithAFolderOrParentPathBecomesTheWorkFileAn
     const QString good = WorkFile(QStringLiteral("V05.00.00"));
     const QString a = dir.filePath("out/evil.zip");
     ZipSingleFile(a, good, QStringLiteral("../x"));
+    // The parent folder is shared with others: only what this run adds there counts.
+    const bool parentHadX = QFileInfo::exists(QDir(dir.path()).filePath("../x"));
     SwitchToNewRepository();
     TExtractorRepositoryImport imp;
     imp.SetFileName(a);
@@ -336,7 +341,7 @@ TEST_F(RepositoryImpExp, AnEntryNamedWithAFolderOrParentPathBecomesTheWorkFileAn
     ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE"), QString::number(RowsPerTable));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("../x")));
+    EXPECT_EQ(QFileInfo::exists(QDir(dir.path()).filePath("../x")), parentHadX);
 }
 
 TEST_F(RepositoryImpExp, VersionsFromV049999ToV050000AreAcceptedOthersRefused)
@@ -384,3 +389,83 @@ TEST_F(RepositoryImpExp, AnImportEndsWithTheReorganisationOfTheRepository)
 }
 
 } // namespace
+
+TEST_F(RepositoryImpExp, WorkFileLivesInAPrivateFolderSoAPlantedLinkIsNeverWrittenThrough)
+{
+    FillAllTables();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    // Another user's link at the path the work file used to have in the shared temporary folder.
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    ASSERT_TRUE(QFile::link(victim, dir.filePath("Repo Export.exp")));
+
+    SwitchToNewRepository();
+    TExtractorRepositoryImport imp;
+    imp.SetFileName(archive);
+    WithoutReorganisation(imp);
+    ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+    ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE"), QString::number(RowsPerTable));
+
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine"));
+    const QFileInfo work(imp.WorkFileName());
+    EXPECT_NE(QDir(work.absolutePath()), QDir(dir.path()));
+    EXPECT_EQ(QFileInfo(work.absolutePath()).dir(), QDir(dir.path()));
+    const QFile::Permissions p = QFileInfo(work.absolutePath()).permissions();
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                      QFile::ExeOther));
+    EXPECT_FALSE(work.exists());
+    // Each run has its own folder, and the folder goes with the extractor.
+    QString other;
+    {
+        TExtractorRepositoryExport e;
+        e.SetFileName(archive);
+        other = QFileInfo(e.WorkFileName()).absolutePath();
+        EXPECT_NE(other, work.absolutePath());
+        EXPECT_TRUE(QFileInfo(other).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+TEST_F(RepositoryImpExp, AnEntryDeclaringMoreThanAnExportFileCanHoldOrThanTheDiskHasIsRefusedBeforeUnzipping)
+{
+    // The limit follows the compressed size, with a floor for small archives.
+    EXPECT_EQ(RepositoryImportMaxUnzipSize(1000), 64LL << 20);
+    EXPECT_EQ(RepositoryImportMaxUnzipSize(5LL << 20), 1000LL << 20);
+    EXPECT_EQ(RepositoryImportMaxUnzipSize(std::numeric_limits<qint64>::max()), std::numeric_limits<qint64>::max());
+
+    const QString folder = dir.path();
+    // a 5 MB archive declaring 5.2 GB
+    EXPECT_THROW(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", 5200LL << 20, 5LL << 20}, folder),
+                 std::exception);
+    // within the ratio but beyond the free space
+    const qint64 free = QStorageInfo(folder).bytesAvailable();
+    ASSERT_GT(free, 0);
+    EXPECT_THROW(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", free + 1, free}, folder),
+                 std::exception);
+    EXPECT_EQ(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", 1000, 500}, folder), 64LL << 20);
+}
+
+TEST_F(RepositoryImpExp, UnzippingStopsAtTheLimitAndLeavesNoFileBehind)
+{
+    // 1 MB of zeros compresses to about a thousandth.
+    const QString zeros = dir.filePath("zeros.exp");
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 20, '\0'));
+    }
+    const QString a = dir.filePath("out/bomb.zip");
+    ZipSingleFile(a, zeros, QStringLiteral("zeros.exp"));
+    const QString target = dir.filePath("out/zeros.out");
+    EXPECT_THROW(ZipExtractEntry(a, 0, target, 100000), TZipError);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ZipExtractEntry(a, 0, target, 1 << 20);
+    EXPECT_EQ(QFileInfo(target).size(), 1 << 20);
+}

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -91,7 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Provider=MSDASQL;Extended Properties=\"DSN=d;\";User ID=u"},
         StripCase{"Provider=A;Jet OLEDB:Database Password=p;Mode=1", "Provider=A;Mode=1"},
         StripCase{"Provider=A;Password=\"a;b\";Mode=1", "Provider=A;Mode=1"},
-        StripCase{"Provider=A;PasswordHint=h", "Provider=A;PasswordHint=h"}));
+        StripCase{"Provider=A;PasswordHint=h", "Provider=A;PasswordHint=h"},
+        // ODBC's brace form with a doubled "}" inside, bare and inside quoted extended properties
+        StripCase{"DRIVER={X};PWD={a}};b};UID=u", "DRIVER={X};UID=u"},
+        StripCase{"Provider=MSDASQL;Extended Properties=\"DSN=d;PWD={s}};t}\";User ID=u",
+                  "Provider=MSDASQL;Extended Properties=\"DSN=d;\";User ID=u"},
+        // extended properties in braces instead of quotes
+        StripCase{"Provider=MSDASQL;Extended Properties={DSN=d;PWD=s};User ID=u",
+                  "Provider=MSDASQL;Extended Properties={DSN=d;};User ID=u"},
+        // blanks around the keyword and the "=", any case
+        StripCase{"Provider=A; pWd = x ;Mode=1", "Provider=A;Mode=1"},
+        StripCase{"Provider=A;  PASSWORD  =  'y;z'  ;Mode=1", "Provider=A;Mode=1"}));
 
 TEST(DacConnectionDef, PersistSecurityInfoDecidesWhetherThePasswordMayBeKept)
 {
@@ -111,6 +122,16 @@ TEST(DacUdlFile, WritesUtf16WithBomAndReadsTheProviderLineBack)
     EXPECT_EQ(talvex::test::Hex(bytes.left(20)), "FFFE5B006F006C006500640062005D000D000A00");
     EXPECT_TRUE(bytes.endsWith(QByteArray("\r\0\n\0", 4)));
     EXPECT_EQ(DacReadUdlFile(file), "Provider=SQLite;Data Source=/tmp/ä.db");
+}
+
+TEST(DacUdlFile, IsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("secret.udl");
+    DacWriteUdlFile(file, "Provider=MSDASQL.1;Persist Security Info=True;Password=x;Data Source=d");
+    const QFile::Permissions p = QFileInfo(file).permissions();
+    EXPECT_TRUE(p.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
 TEST(DacUdlFile, FileWithoutProviderGivesEmptyAndMissingFileRaises)
