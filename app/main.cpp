@@ -27,6 +27,7 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "repository/fRepositorySelect.h"
 #include "repository/fRepositoryWizard.h"
+#include "repository/RepositoryImpExp.h"
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
@@ -40,6 +41,7 @@
 #include "subjectareas/fSubjectAreas.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -140,6 +142,17 @@ int main(int argc, char** argv)
         };
         // The Demo repository ships empty; its first opening extracts the sample source beside the program.
         actions->Hooks.RepositoryOpened = [] {
+            // An import that never ended left the repository partial: say so and offer it again.
+            TRepositoryImportMark mark;
+            if (ReadRepositoryImportMark(mark)) {
+                if (S_DBoxYesNo(RepositoryImportInterruptedText(mark)) == mrYes) {
+                    TfrmRepositoryImpExp window(QApplication::activeWindow());
+                    window.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
+                    window.edtFieldName->setText(mark.Archive);
+                    S_ShowModal(window);
+                }
+                return;
+            }
             if (!DemoRepositoryNeedsFilling())
                 return;
             QApplication::setOverrideCursor(Qt::WaitCursor);

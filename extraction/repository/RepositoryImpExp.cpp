@@ -12,13 +12,16 @@
 #include "kwError.h"
 #include "kwImpExpObj.h"
 #include "kwMetObjEntity.h"
+#include "settings/TalvexRepoSettings.h"
 #include "zip/Zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -203,6 +206,40 @@ void TExtractorStep_ZipExportRepositoryFile::DoExtract()
 
 // ---- Import -----------------------------------------------------------------------------------------
 
+void WriteRepositoryImportMark(const QString& AArchive)
+{
+    // The path is percent-encoded so that no character of it can break the definition file's line.
+    TalvexRepoSetting->WriteToIni_ImportRunning(QDateTime::currentDateTime().toString(Qt::ISODate) + u'|' +
+                                                QString::fromLatin1(QUrl::toPercentEncoding(AArchive, "/ ")));
+}
+
+void ClearRepositoryImportMark()
+{
+    TalvexRepoSetting->WriteToIni_ImportRunning({});
+}
+
+bool ReadRepositoryImportMark(TRepositoryImportMark& AMark)
+{
+    if (!TalvexRepoSetting || TalvexRepoSetting->IniFileSectionName.isEmpty())
+        return false;
+    const QString value = TalvexRepoSetting->ReadFromIni_ImportRunning();
+    if (value.isEmpty())
+        return false;
+    AMark.Started = QDateTime::fromString(value.section(u'|', 0, 0), Qt::ISODate);
+    AMark.Archive = QUrl::fromPercentEncoding(value.section(u'|', 1).toLatin1());
+    return true;
+}
+
+QString RepositoryImportInterruptedText(const TRepositoryImportMark& AMark)
+{
+    const QString started = AMark.Started.isValid() ? QLocale().toString(AMark.Started, QLocale::ShortFormat)
+                                                    : QStringLiteral("an unknown time");
+    return QStringLiteral("The import of ") + Quoted(AMark.Archive) + QStringLiteral(" into the repository ") +
+           Quoted(TalvexRepoSetting->Name) + QStringLiteral(", started ") + started +
+           QStringLiteral(", did not end: the repository may be incomplete.\r\n\r\nDo you want to import the "
+                          "archive again?");
+}
+
 qint64 RepositoryImportMaxUnzipSize(qint64 ACompressedSize)
 {
     // Deflate inflates at most about 1:1032, and only for runs of one byte; an entity-data export file is
@@ -287,8 +324,12 @@ void TExtractorStep_UnzipImportRepositoryFile::DoExtract()
         QFile::remove(Extractor()->WorkFileName());
         throw;
     }
-    if (IsTestRun())
+    if (IsTestRun()) {
         QFile::remove(Extractor()->WorkFileName());
+        return;
+    }
+    // The next step drops the repository: from now on until every table has arrived it is incomplete.
+    WriteRepositoryImportMark(Extractor()->FileName());
 }
 
 void TExtractorStep_ImportRepositoryDDTables::RepairParamArrayRow(TEntityObjKW&, const QString&, int,
@@ -378,4 +419,7 @@ void TExtractorStep_ImportRepositoryDDTables::DoExtract()
         if (IsTerminated())
             return;
     }
+    if (CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError)
+        return;
+    ClearRepositoryImportMark();
 }

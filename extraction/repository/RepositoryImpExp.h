@@ -11,6 +11,8 @@
 // re-creation run.
 #include "ExtractBase.h"
 
+#include <QDateTime>
+
 class TExtractorRepositoryImpExp : public TExtractorBase
 {
 public:
@@ -110,6 +112,20 @@ private:
     void ImportTable(class TImportObjKW& AImport, const QString& ATable);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FImportCachedStmt;
 };
+
+// The mark an import leaves in the repository's definition from just before it drops the repository until
+// every table has arrived: a repository opened while the mark is there holds a partial import.
+struct TRepositoryImportMark
+{
+    QDateTime Started;
+    QString Archive;
+};
+void WriteRepositoryImportMark(const QString& AArchive);
+void ClearRepositoryImportMark();
+// False when the open repository carries no mark.
+bool ReadRepositoryImportMark(TRepositoryImportMark& AMark);
+// The question a start asks about a marked repository: say what happened, offer the import again.
+QString RepositoryImportInterruptedText(const TRepositoryImportMark& AMark);
 
 // The most bytes an archive entry of ACompressedSize bytes may inflate to on import.
 qint64 RepositoryImportMaxUnzipSize(qint64 ACompressedSize);

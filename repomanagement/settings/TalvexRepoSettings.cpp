@@ -404,6 +404,23 @@ void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASett
     ini.Save();
 }
 
+void TTalvexRepoSetting::WriteToIni_ImportRunning(const QString& AValue)
+{
+    TIniTextKW ini(RepoSettingIniFileName());
+    CheckSection(ini);
+    if (AValue.isEmpty())
+        ini.DeleteKey(IniFileSectionName, QStringLiteral("ImportRunning"));
+    else
+        ini.SetValue(IniFileSectionName, QStringLiteral("ImportRunning"), AValue);
+    ini.Save();
+}
+
+QString TTalvexRepoSetting::ReadFromIni_ImportRunning() const
+{
+    const TIniTextKW ini(RepoSettingIniFileName());
+    return ini.SectionExists(IniFileSectionName) ? ini.Value(IniFileSectionName, QStringLiteral("ImportRunning")) : QString();
+}
+
 QString TTalvexRepoSetting::ReadFromIni_ExtractLanguageSettings() const
 {
     const TIniTextKW ini(RepoSettingIniFileName());

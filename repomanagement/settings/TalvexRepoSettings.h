@@ -258,6 +258,10 @@ public:
     QStringList WriteToLogStrList() const;
     void WriteToIni_SAPRFCExtractSubMode();
     void WriteToIni_ExtractLanguageSettings(const QString& ASettingStr);
+    // The mark of an import into this repository that has not ended yet ("" when there is none); an
+    // empty value removes it.
+    void WriteToIni_ImportRunning(const QString& AValue);
+    QString ReadFromIni_ImportRunning() const;
     QString ReadFromIni_ExtractLanguageSettings() const;
 
     // Texts.

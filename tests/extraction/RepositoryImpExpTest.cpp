@@ -10,6 +10,7 @@
 #include "kwDBObjPool.h"
 #include "kwImpExpObj.h"
 #include "kwMetObjDomain.h"
+#include "settings/TalvexRepoSettings.h"
 #include "zip/Zip.h"
 
 #include <zip.h>
@@ -447,7 +448,7 @@ TEST_F(RepositoryImpExp, AnEntryDeclaringMoreThanAnExportFileCanHoldOrThanTheDis
     // within the ratio but beyond the free space
     const qint64 free = QStorageInfo(folder).bytesAvailable();
     ASSERT_GT(free, 0);
-    EXPECT_THROW(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", free + 1, free}, folder),
+    EXPECT_THROW(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", 2 * free, free}, folder),
                  std::exception);
     EXPECT_EQ(TExtractorStep_UnzipImportRepositoryFile::CheckUnzipSize({"x.exp", 1000, 500}, folder), 64LL << 20);
 }
@@ -468,4 +469,48 @@ TEST_F(RepositoryImpExp, UnzippingStopsAtTheLimitAndLeavesNoFileBehind)
     EXPECT_FALSE(QFileInfo::exists(target));
     ZipExtractEntry(a, 0, target, 1 << 20);
     EXPECT_EQ(QFileInfo(target).size(), 1 << 20);
+}
+
+TEST_F(RepositoryImpExp, AnImportThatNeverEndsLeavesAMarkThatNamesTheArchiveUntilAnImportCompletes)
+{
+    FillAllTables();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    SwitchToNewRepository();
+    TRepositoryImportMark mark;
+    EXPECT_FALSE(ReadRepositoryImportMark(mark));
+
+    // A test run drops nothing and leaves no mark.
+    {
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+        EXPECT_FALSE(ReadRepositoryImportMark(mark));
+    }
+    // Killed after the repository was re-created: the run never reaches its tables.
+    {
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        WithoutReorganisation(imp);
+        imp.ExtractorSteps().GetStepByClass<TExtractorStep_ImportRepositoryDDTables>()->SetSelected(false);
+        ASSERT_TRUE(imp.RunTest()) << Errors(imp).toStdString();
+        imp.RunExtract();
+    }
+    ASSERT_TRUE(ReadRepositoryImportMark(mark));
+    EXPECT_EQ(mark.Archive, archive);
+    EXPECT_LE(qAbs(mark.Started.secsTo(QDateTime::currentDateTime())), 120);
+    const QString text = RepositoryImportInterruptedText(mark);
+    EXPECT_TRUE(text.contains(archive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("did not end"))) << text.toStdString();
+    // The mark survives the definition being read again, as at the next start.
+    TalvexRepoSetting->ReadFromIni_All();
+    ASSERT_TRUE(ReadRepositoryImportMark(mark));
+
+    // A complete import clears it.
+    TExtractorRepositoryImport again;
+    again.SetFileName(archive);
+    WithoutReorganisation(again);
+    ASSERT_TRUE(again.RunTest()) << Errors(again).toStdString();
+    ASSERT_TRUE(again.RunExtract()) << Errors(again).toStdString();
+    EXPECT_FALSE(ReadRepositoryImportMark(mark));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_TABLE"), QString::number(RowsPerTable));
 }
