@@ -94,7 +94,10 @@ void TFillSQLForQueryBaseKW::ClassifyArea()
         FCurAreaEnd = std::min(IndexOfAny(NameEnds, FCurPos + 1) + 1, len);
     } else if (c == u'"' || c == u'\'') {
         FMacroArea = c == u'"' ? Area::fillSQLforQueryArea_DoubleQuote : Area::fillSQLforQueryArea_SingleQuote;
-        const qsizetype close = FTextFrom.indexOf(c, FCurPos + 1);
+        // A doubled quote stands for one inside the quoted text and does not close it.
+        qsizetype close = FTextFrom.indexOf(c, FCurPos + 1);
+        while (close >= 0 && close + 1 < len && FTextFrom[close + 1] == c)
+            close = FTextFrom.indexOf(c, close + 2);
         FCurAreaEnd = close < 0 ? len : close + 1;
     } else if (c == u'{') {
         FMacroArea = Area::fillSQLforQueryArea_BeginIf;

@@ -55,6 +55,8 @@ TLogTreeKW::TLogTreeKW(QWidget* AOwner) : QTreeWidget(AOwner)
     // Long messages keep their full text: the column follows the widest row and the tree scrolls sideways.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FSelectTimer.setSingleShot(true);
+    connect(&FSelectTimer, &QTimer::timeout, this, [this] { SelectPendingNode(); });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection stays visible when the tree loses the focus.
@@ -124,6 +126,8 @@ void TLogTreeKW::UnbindList()
 void TLogTreeKW::ClearNodes()
 {
     const TNoRepaintKW noRepaint(*this);
+    FPendingSelect = nullptr;
+    FSelectTimer.stop();
     FNodes.clear();
     clear();
 }
@@ -207,10 +211,28 @@ void TLogTreeKW::SetImage(QTreeWidgetItem* ANode, int AIndex)
 
 void TLogTreeKW::SelectNode(QTreeWidgetItem* ANode)
 {
-    for (QTreeWidgetItem* p = ANode->parent(); p; p = p->parent())
+    FPendingSelect = ANode;
+    // Off screen nothing is laid out, and callers read the selection at once.
+    if (!isVisible() || !FLastSelect.isValid() || FLastSelect.elapsed() >= SelectIntervalMs) {
+        SelectPendingNode();
+        return;
+    }
+    if (!FSelectTimer.isActive())
+        FSelectTimer.start(int(SelectIntervalMs - FLastSelect.elapsed()));
+}
+
+void TLogTreeKW::SelectPendingNode()
+{
+    QTreeWidgetItem* node = FPendingSelect;
+    FPendingSelect = nullptr;
+    FSelectTimer.stop();
+    if (!node)
+        return;
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         p->setExpanded(true);
-    setCurrentItem(ANode);
-    scrollToItem(ANode);
+    setCurrentItem(node);
+    scrollToItem(node);
+    FLastSelect.start();
 }
 
 void TLogTreeKW::MessageChanged(TLogTreeMessageKW* AMessage)

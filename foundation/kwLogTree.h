@@ -10,7 +10,9 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -64,6 +66,7 @@ private:
     void UpdateNode(QTreeWidgetItem* ANode, TLogTreeMessageKW* AMessage);
     void SetImage(QTreeWidgetItem* ANode, int AIndex);
     void SelectNode(QTreeWidgetItem* ANode);
+    void SelectPendingNode();
     void MessageChanged(TLogTreeMessageKW* AMessage);
     void MessageFinalized(TLogTreeMessageKW* AMessage);
     void FireChangeLogs(TLogTreeMessageKW* AMessage);
@@ -72,4 +75,10 @@ private:
     TLogTreeMessageListKW* FLogList = nullptr;
     std::unique_ptr<TLogTreeMessageListKW> FOwnedList;
     QHash<const TLogTreeMessageKW*, QTreeWidgetItem*> FNodes;
+    // Selecting a node lays out the whole tree: on screen, a burst of messages selects at most every
+    // SelectIntervalMs, the newest node last.
+    static constexpr int SelectIntervalMs = 100;
+    QTreeWidgetItem* FPendingSelect = nullptr;
+    QElapsedTimer FLastSelect;
+    QTimer FSelectTimer;
 };

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#ifdef TALVEX_FUZZ_GUI
+#include <QGuiApplication>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +63,13 @@ inline QString InputFile(const char* AExtension, const uint8_t* AData, size_t AS
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+#ifdef TALVEX_FUZZ_GUI
+    // Readers that measure text need a GUI application; no display is used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+#else
     static QCoreApplication app(*argc, *argv);
+#endif
     if (const char* dir = std::getenv("TALVEX_FUZZ_SEEDS")) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
         talvex::fuzz::WriteSeeds(QString::fromLocal8Bit(dir));

@@ -34,7 +34,10 @@ if [ $# -gt 0 ]; then
   NAMES=("$@")
 else
   NAMES=()
-  for h in "$BUILD_DIR"/fuzz/fuzz_*; do NAMES+=("$(basename "$h" | sed 's/^fuzz_//')"); done
+  # Only the harness programs: the build folder also holds their CMake and moc folders named fuzz_*.
+  for h in "$BUILD_DIR"/fuzz/fuzz_*; do
+    if [ -f "$h" ] && [ -x "$h" ]; then NAMES+=("$(basename "$h" | sed 's/^fuzz_//')"); fi
+  done
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"

@@ -130,11 +130,13 @@ QMenu* TTMS_ER_ZoomControlBaseKW::BuildMenu()
     const auto special = SpecialEntries();
     if (!special.isEmpty())
         menu->addSeparator();
-    for (const auto& [caption, tag] : special)
-        connect(menu->addAction(caption), &QAction::triggered, this, [this, tag] {
+    for (const auto& entry : special) {
+        const auto tag = entry.second; // clang before 16 cannot capture a structured binding
+        connect(menu->addAction(entry.first), &QAction::triggered, this, [this, tag] {
             SetZoomValue(tag);
             ShowZoom();
         });
+    }
     return menu;
 }
 

@@ -37,7 +37,6 @@ const char* const ColorNames[] = {"HeaderBegin", "HeaderEnd", "Border", "Body"};
 const char* const ObsoletePrefixes[] = {"  EntityCaptionGradient.", "  ViewCaptionGradient.", "  HighlightEntityColor ",
                                         "  HighlightRelationColor "};
 
-constexpr int MaxTextLength = 1 << 16;
 constexpr double MaxCoordinate = 1e7;
 
 // ------------------------------------------------------------------ writing
@@ -483,8 +482,6 @@ private:
             } else {
                 Fail(ALine + 1, QStringLiteral("expected a quoted text, found \"%1\"").arg(AValue.left(80)));
             }
-            if (out.size() > MaxTextLength)
-                Fail(ALine + 1, QStringLiteral("text longer than %1 characters").arg(MaxTextLength));
         }
         return out;
     }

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
             "SingleQuotesKeepTheirText", "WHERE X LIKE 'a%b:{c}\"' AND Y", {"WHERE X LIKE ", "'a%b:{c}\"'", " AND Y"}},
         ScanCase{"DoubleQuotesKeepTheirText", "SELECT \"%x'\" FROM T", {"SELECT ", "\"%x'\"", " FROM T"}},
         ScanCase{"UnclosedQuoteRunsToTheEnd", "A 'b %Name", {"A ", "'b %Name"}},
+        // A name or literal holding its quote doubled stays one quoted text.
+        ScanCase{"DoubledDoubleQuoteStaysInTheName", "SELECT * FROM \"A\"\"B\" X", {"SELECT * FROM ", "\"A\"\"B\"", " X"}},
+        ScanCase{"DoubledSingleQuoteStaysInTheLiteral", "WHERE N = 'O''Neil %x' AND Y", {"WHERE N = ", "'O''Neil %x'", " AND Y"}},
+        ScanCase{"DoubledQuoteAtTheEndRunsToTheEnd", "A \"b\"\"", {"A ", "\"b\"\""}},
         ScanCase{"LoneQuoteAtTheEnd", "A '", {"A ", "'"}},
         ScanCase{"ParameterKeepsItsBlank", "X = :P AND Y", {"X = ", ":P ", "AND Y"}},
         ScanCase{"ParameterEndsAtTheLineBreak", "X = :P\r\nORDER BY Y", {"X = ", ":P", "ORDER BY Y"}},

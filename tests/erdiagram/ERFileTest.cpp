@@ -117,6 +117,22 @@ TEST(ERFileTest, FixtureModelRoundTripsThroughAFile)
     EXPECT_EQ(loaded.Relationships(0)->TargetArrow.Kind, TTMS_ER_ArrowKindKW::akFillCircleKW);
 }
 
+TEST(ERFileTest, TextsOfAnyLengthReadBackAsTheyWereSaved)
+{
+    TTMS_ER_DiagramKW d;
+    TTMS_ER_ViewKW* v = d.AddView(QStringLiteral("Long"), QStringLiteral("V_LONG"));
+    // A calculated column with a 70,000-character expression, quotes and a line break in it.
+    QString expr = QStringLiteral("CASE WHEN X = 'it''s'\r\n");
+    while (expr.size() < 70000)
+        expr += QStringLiteral("OR Y = 'abcdefghij' ");
+    v->AddCalcField("Tax", "TAX", "NUMBER", "", expr);
+    d.SetTitle(QString(70000, u'T'));
+    TTMS_ER_DiagramKW loaded;
+    loaded.LoadFromText(d.SaveToText());
+    EXPECT_EQ(loaded.SaveToText(), d.SaveToText());
+    EXPECT_EQ(loaded.Title().size(), 70000);
+}
+
 TEST(ERFillTest, RelationshipsWithoutATableAtAnEndAreLeftOut)
 {
     auto model =

@@ -3,6 +3,10 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -276,3 +280,33 @@ TEST_P(LogTreeViewDetach, AListNoLongerReachesADestroyedView)
 INSTANTIATE_TEST_SUITE_P(Views, LogTreeViewDetach, ::testing::Bool());
 
 } // namespace
+
+// A run that logs thousands of entries into a tree on screen selects and scrolls in batches, and the last
+// entry is selected once the events run again.
+TEST(LogTreeView, ThousandsOfEntriesOnScreenAreSelectedInBatchesEndingAtTheLast)
+{
+    TLogTreeKW tree;
+    tree.resize(600, 400);
+    tree.show();
+    int selections = 0;
+    QObject::connect(&tree, &QTreeWidget::currentItemChanged, [&] { ++selections; });
+    TLogTreeMessageKW* run = tree.LogList().AddRootProcessLog(QStringLiteral("Run"), {}, true);
+    TLogTreeMessageKW* step = run->AddChildProcessLog(QStringLiteral("Step"), {}, true);
+    QElapsedTimer clock;
+    clock.start();
+    TLogTreeMessageKW* last = nullptr;
+    for (int i = 0; i < 2000; ++i) {
+        last = step->AddChildSingleLog(R::ltrWarning, QStringLiteral("warning %1").arg(i), {QStringLiteral("text")}, true);
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    std::printf("2000 warnings in %lld ms, %d selections\n", static_cast<long long>(clock.elapsed()), selections);
+    EXPECT_LT(selections, 200);
+    QTreeWidgetItem* lastNode = tree.GetTreeNodeByLogMessage(last);
+    ASSERT_TRUE(lastNode);
+    QElapsedTimer wait;
+    wait.start();
+    while (tree.currentItem() != lastNode && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(tree.currentItem(), lastNode);
+}
