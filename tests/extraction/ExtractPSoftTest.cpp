@@ -434,12 +434,31 @@ TEST_F(PSoftExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
     }
 }
 
-TEST_F(PSoftExtraction, OneLanguageSkipsTheOtherLanguageSteps)
+TEST_F(PSoftExtraction, OneLanguageAndSubRecordsNestedTooDeep)
 {
+    // A table embedding a chain of 18 sub-records, each with one field: 16 levels are expanded (three pooled
+    // field queries, then temporary ones), the rest is logged and skipped.
+    QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_DEEP_TBL',0,' ',' ',' ',' ',1,'Deep',NULL)",
+                    "INSERT INTO PSRECFIELD VALUES ('ZZ_DEEP_TBL','ZZ_D01',1,0,' ',' ','Y')"};
+    for (int k = 1; k <= 18; ++k) {
+        const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
+        sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
+            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
+            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) +
+                   "',2,0,' ',' ','Y')";
+    }
+    ExecSource(sql.join(u';'));
     auto e = NewExtractor("E#;");
     ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     EXPECT_EQ(Entries(*e, R::ltrInfo).filter("only the default language found in the repository").size(), 2);
     EXPECT_EQ(One("SELECT DISTINCT DD_LANGUAGE_ID FROM DD_TABLE_DESC"), "E");
+    EXPECT_EQ(One("SELECT COUNT(*) || ':' || MIN(DD_FIELDNAME) || ':' || MAX(DD_FIELDNAME) || ':' || MAX(POSIT) FROM "
+                  "DD_FIELD WHERE DD_TABLENAME='ZZ_DEEP_TBL'"),
+              "16:ZZ_DF01:ZZ_DF16:16");
+    const QStringList warnings = Entries(*e, R::ltrWarning).filter("nested deeper than 16 levels skipped");
+    ASSERT_EQ(warnings.size(), 1) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("ZZ_DEEP_TBL > ZZ_D01 > ZZ_D02")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("ZZ_D16 > ZZ_D17")) << warnings[0].toStdString();
 }
 
 TEST_F(PSoftExtraction, TestRunOpensEveryStatementAndWritesNothing)
