@@ -3,6 +3,7 @@
 // indexes, prompt tables, language and parent records, the application tree, the three kinds of translate
 // table, bad sources and a second run.
 #include "psoft/ExtractPSoft.h"
+#include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 
@@ -471,4 +472,27 @@ TEST_F(PSoftExtraction, TestRunOpensEveryStatementAndWritesNothing)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
+}
+
+TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(PSoftDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypePSoft;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "PSSRC";
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("psdemo.sqlite"));
+    // Reading the definitions points the connection definitions at the definition file's folder.
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='PERSON' ORDER BY DD_LANGUAGE_ID"),
+              "Person,Person");
+    EXPECT_EQ(One("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY 1"), "D,E");
+    EXPECT_NE(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "0");
 }
