@@ -4,6 +4,7 @@
 // table, bad sources and a second run.
 #include "psoft/ExtractPSoft.h"
 #include "DemoRepository.h"
+#include "windows/fExtractWizard.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 
@@ -14,7 +15,10 @@
 #include "kwADx.h"
 #include "kwLogTreeMsg.h"
 
+#include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -495,4 +499,50 @@ TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
               "Person,Person");
     EXPECT_EQ(One("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY 1"), "D,E");
     EXPECT_NE(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "0");
+}
+
+TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)
+{
+    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+    const auto logs = [&] { return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files); };
+    const QStringList logsBefore = logs();
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ASSERT_NE(dynamic_cast<TExtractorPSoft*>(w->Extractor()), nullptr);
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    EXPECT_EQ(w->clbSteps->count(), 24);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
+    for (int i = 0; i < langs.LanguagesCount(); ++i) {
+        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
+        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
+        if (id == u"E")
+            w->clbLanguages->setCurrentRow(i);
+    }
+    w->btnLangSetAsDefault->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "31");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='JOB' AND DD_LANGUAGE_ID='D'"),
+              QString::fromUtf8("Tätigkeitsdaten"));
+    for (const QString& f : logs())
+        if (!logsBefore.contains(f))
+            QFile::remove(QDir(logFolder).filePath(f));
 }
