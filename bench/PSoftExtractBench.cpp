@@ -9,6 +9,7 @@
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
 // repository languages to extract, the first the default (E,D by default). Prints each step's time, the
 // total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+#include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "PsoftSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
@@ -25,77 +26,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-long PeakMemoryMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-// The extractor with a stop watch around each step.
-class TTimedExtractorPSoft : public TExtractorPSoft
-{
-public:
-    std::vector<std::pair<QString, qint64>> Times;
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TExtractorPSoft::BeforeStep(AStep, AContinue);
-        FTimer.start();
-    }
-    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        Times.emplace_back(AStep->DescriptionText(), FTimer.elapsed());
-        TExtractorPSoft::AfterStep(AStep, AContinue);
-    }
-
-private:
-    QElapsedTimer FTimer;
-};
-
-void Exec(sqlite3* db, const std::string& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "floor: %s\n  %s\n", err ? err : "?", sql.c_str());
-        sqlite3_free(err);
-        std::exit(1);
-    }
-}
-
-qint64 CountRows(sqlite3* db, const std::vector<std::string>& tables)
-{
-    qint64 rows = 0;
-    for (const std::string& t : tables) {
-        if (t == "DD_SETTING")
-            continue;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + t).c_str(), -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            rows += sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    return rows;
-}
-
-std::vector<std::string> RepoTables(sqlite3* db)
-{
-    std::vector<std::string> tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return tables;
-}
+using TTimedExtractorPSoft = TTimedExtractor<TExtractorPSoft>;
 
 // The floor: the rows the steps read, copied with INSERT ... SELECT into an empty repository's tables
 // (sub-records expanded one level, which is what the synthetic source holds).
@@ -103,7 +40,7 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
 {
     sqlite3* db = nullptr;
     sqlite3_open(ARepoTemplate.toUtf8().constData(), &db);
-    Exec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
+    FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
     std::string others;
     for (int i = 1; i < ASourceLanguages.size(); ++i)
         others += (others.empty() ? "'" : ",'") + ASourceLanguages.at(i).toStdString() + "'";
@@ -111,7 +48,7 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
         others = "''";
     QElapsedTimer t;
     t.start();
-    Exec(db, "BEGIN");
+    FloorExec(db, "BEGIN");
     const std::string copies[] = {
         "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E'),('D')",
         "INSERT OR IGNORE INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS,DD_ORIGIN) SELECT "
@@ -149,10 +86,10 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
         "R.RECNAME FROM S.PSRECDEFN R JOIN DD_TREENODE N ON N.TEMP_EXTRACT_INFO1=R.OBJECTOWNERID WHERE R.RECTYPE=0",
     };
     for (const std::string& sql : copies)
-        Exec(db, sql);
-    Exec(db, "COMMIT");
+        FloorExec(db, sql);
+    FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
-    ARows = CountRows(db, RepoTables(db));
+    ARows = RepoTableRows(db);
     sqlite3_close(db);
     return seconds;
 }
@@ -161,7 +98,7 @@ qint64 RepoRows(const QString& ARepo)
 {
     sqlite3* db = nullptr;
     sqlite3_open(ARepo.toUtf8().constData(), &db);
-    const qint64 rows = CountRows(db, RepoTables(db));
+    const qint64 rows = RepoTableRows(db);
     sqlite3_close(db);
     return rows;
 }

@@ -6,6 +6,7 @@
 #include "TalvexObj.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 
 #include <algorithm>
@@ -289,6 +290,21 @@ void TPSExtractorStep_Field::DoExtract()
         };
         return s;
     };
+    // The secondary indexes of the three tables go while the rows are written and come back once after.
+    bool indexesDropped = false;
+    auto restoreIndexes = [&] {
+        if (!indexesDropped)
+            return;
+        indexesDropped = false;
+        LogInfo(QStringLiteral("Recreate Indexes"));
+        for (const TEntityObjKW* obj : {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
+                                        static_cast<TEntityObjKW*>(FIndexItem.get())})
+            try {
+                TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
+            } catch (const std::exception& e) {
+                LogWarning(QStringLiteral("Failed to create the indexes"), QString::fromUtf8(e.what()));
+            }
+    };
     try {
         ReadEditTableReplacements();
         FField = std::make_unique<TDD_Field>();
@@ -305,6 +321,15 @@ void TPSExtractorStep_Field::DoExtract()
         FIndexItemStmts = makeSet(10000);
         FIndexStmts->SetParentCachedStmts(FFieldStmts.get());
         FIndexItemStmts->SetParentCachedStmts(FFieldStmts.get());
+        LogInfo(QStringLiteral("Drop Indexes"));
+        indexesDropped = true;
+        for (const TEntityObjKW* obj : {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
+                                        static_cast<TEntityObjKW*>(FIndexItem.get())})
+            try {
+                TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
+            } catch (const std::exception& e) {
+                LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
+            }
 
         int count = 0;
         int waiting = 0;
@@ -339,9 +364,11 @@ void TPSExtractorStep_Field::DoExtract()
             }
         } catch (...) {
         }
+        restoreIndexes();
         FreeWorkingState();
         throw;
     }
+    restoreIndexes();
     FreeWorkingState();
     LogRepoRecordCount(TDD_Field());
     LogRepoRecordCount(TDD_Index());

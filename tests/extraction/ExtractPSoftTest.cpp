@@ -101,33 +101,9 @@ protected:
             q.ExecSQL();
         }
     }
-    QStringList Rows(const QString& sql) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cols;
-            for (int i = 0; i < q.Fields().Count(); ++i)
-                cols << q.Fields()[i].AsString();
-            out << cols.join(u'|');
-        }
-        return out;
-    }
+    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
-    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
-    {
-        QStringList out;
-        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
-            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
-                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
-        }
-        return out;
-    }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     QString NodeDesc(const QString& AComponent, const QString& ALanguage) const
     {
         return One("SELECT D.SHORT_DESC FROM DD_TREENODE_DESC D JOIN DD_TREENODE N ON N.DD_TREE_ID=D.DD_TREE_ID AND "
