@@ -222,6 +222,12 @@ int main(int argc, char** argv)
     const double floor = Floor(floorRepo, source, sourceLanguages, floorRows);
     std::printf("floor (INSERT ... SELECT) %.2f s, %lld rows, %.0f rows/s\n", floor, static_cast<long long>(floorRows),
                 floorRows / floor);
+    // The repository reorganisation is the generic clean-up every extractor ends with (bench_cleanup times it).
+    double reorg = 0;
+    for (const auto& [caption, ms] : e.Times)
+        if (caption.startsWith(QLatin1String("Reorganisation of Repository")))
+            reorg += ms / 1000.0;
+    std::printf("without the reorganisation %.2f s, ratio %.3f\n", seconds - reorg, floor / (seconds - reorg));
     ADxConnectionPool().SetCurrentUDLPath({});
     dm.reset();
     std::printf("ratio %.3f\n", floor / seconds);

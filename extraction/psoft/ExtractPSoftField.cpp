@@ -168,12 +168,7 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
         if (f[1].AsString().trimmed() == u"Y") {
             // A sub-record: its fields follow in place. One that is already being expanded (it embeds
             // itself, directly or through others) or nested too deep is logged and left out.
-            const QString chain = AChain.empty() ? ATable : [&] {
-                QStringList parts;
-                for (const QString& r : AChain)
-                    parts << r;
-                return parts.join(QStringLiteral(" > "));
-            }();
+            const QString chain = QStringList(AChain.begin(), AChain.end()).join(QStringLiteral(" > "));
             if (std::find(AChain.begin(), AChain.end(), fieldName) != AChain.end())
                 LogWarning(QStringLiteral("Table ") + ATable + QStringLiteral(": sub-record cycle skipped: ") + chain +
                            QStringLiteral(" > ") + fieldName);
