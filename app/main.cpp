@@ -30,6 +30,7 @@
 #include "repository/RepositoryImpExp.h"
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
+#include "psoft/ExtractPSoft.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
+        RegisterExtractPSoftClasses();
         // ERP Extract: the extraction wizard on the current repository, with the reason when it cannot start.
         actions->Hooks.CreateExtractWizard = [](QString& AError) -> std::unique_ptr<QDialog> {
             return TfrmExtractWizard::Create(frmMain, AError);

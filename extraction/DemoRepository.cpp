@@ -1,4 +1,4 @@
-// Fills the empty Demo repository from the sample SAP source on first use.
+// Fills an empty shipped Demo repository from its sample source on first use.
 #include "DemoRepository.h"
 
 #include "ExtractBase.h"
@@ -22,6 +22,26 @@ QString FirstErrors(const TExtractorBase& AExtractor)
     return out.join(QStringLiteral("\n"));
 }
 
+
+// The shipped sample definitions: name, ERP type and the languages their sample source holds (the first
+// the default).
+struct TShippedSample
+{
+    const char* Name;
+    TERPType ERPType;
+    const char* Languages;
+};
+constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPTypeSAP, "E#;"},
+                                             {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"}};
+
+const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
+{
+    for (const TShippedSample& s : ShippedSamples)
+        if (ASetting.Name == QLatin1String(s.Name) && ASetting.ERPType == s.ERPType)
+            return &s;
+    return nullptr;
+}
+
 } // namespace
 
 bool DemoRepositoryNeedsFilling()
@@ -29,9 +49,9 @@ bool DemoRepositoryNeedsFilling()
     if (!dmFrmTalvex || !TalvexRepoSetting || !dmFrmTalvex->dbRepo().Connected())
         return false;
     const TTalvexRepoSetting& s = *TalvexRepoSetting;
-    if (s.Name != QLatin1String(DemoRepositoryName) || s.ERPType != TERPType::ERPTypeSAP ||
-        s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite || s.SourceSAPViaRFC ||
+    if (!ShippedSampleOf(s) || s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        (s.ERPType == TERPType::ERPTypeSAP && s.SourceSAPViaRFC) ||
         s.SourceDBConnectionDefName.trimmed().isEmpty())
         return false;
     TADxQueryKW q;
@@ -48,9 +68,10 @@ bool FillDemoRepositoryIfEmpty(QString& AError)
         if (!DemoRepositoryNeedsFilling())
             return true;
         std::unique_ptr<TExtractorBase> extractor = ExtractorClassForERPType(TalvexRepoSetting->ERPType)();
-        // The sample source holds English texts; English is the repository's default language.
+        // The languages of the sample source, English the default.
         if (!extractor->ExtractLanguages().HasAtLeastOneSelectedLanguages())
-            extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            extractor->ExtractLanguages().ApplySelectionSettingStr(
+                QLatin1String(ShippedSampleOf(*TalvexRepoSetting)->Languages));
         if (!extractor->ExtractorStepsCheck(AError))
             return false;
         // The test run opens every statement against the source and writes nothing: a source that does not

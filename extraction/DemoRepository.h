@@ -4,11 +4,13 @@
 // fresh machine shows a populated browser and every later start reuses what was extracted.
 #include <QString>
 
-// The name of the shipped definition whose repository is filled on first use.
+// The names of the shipped definitions whose repositories are filled on first use: the Demo repository
+// from the sample SAP source, the PeopleSoft Demo repository from the sample PeopleSoft source.
 inline constexpr const char* DemoRepositoryName = "Demo";
+inline constexpr const char* PSoftDemoRepositoryName = "PeopleSoft Demo";
 
-// True when the open repository is the shipped Demo one (an embedded SQLite file with an SQLite copy of an
-// SAP source) and holds no tables yet.
+// True when the open repository is one of the shipped Demo ones (an embedded SQLite file of its ERP type
+// with an SQLite copy of a sample source) and holds no tables yet.
 bool DemoRepositoryNeedsFilling();
 
 // Extracts the Demo source into the open Demo repository when it is still empty: the extractor of the

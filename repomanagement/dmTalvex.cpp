@@ -191,10 +191,13 @@ void TdmFrmTalvex::EnsureDefaultRepoDefinitionFile()
     const QString demo = ShippedFile(QStringLiteral("Demo"));
     if (!demo.isEmpty())
         CopyTree(demo, QFileInfo(target).absolutePath() + QStringLiteral("/Demo"));
-    // The Demo repository's source connection: connection definitions are found beside the definition file.
-    const QString demoSource = ShippedFile(QStringLiteral("SAPSAMPLE.udl"));
-    if (!demoSource.isEmpty())
-        QFile::copy(demoSource, QFileInfo(target).absolutePath() + QStringLiteral("/SAPSAMPLE.udl"));
+    // The Demo repositories' source connections: connection definitions are found beside the definition file.
+    for (const char* name : {"SAPSAMPLE.udl", "PSOFTSAMPLE.udl"}) {
+        const QString udl = QLatin1String(name);
+        const QString demoSource = ShippedFile(udl);
+        if (!demoSource.isEmpty())
+            QFile::copy(demoSource, QFileInfo(target).absolutePath() + u'/' + udl);
+    }
 }
 
 bool TdmFrmTalvex::DBRepoOpenByIniFileSectionName(const QString& AName, QString& AErrorString)

@@ -13,7 +13,7 @@ BUILD_DIR="${TALVEX_SCREENSHOT_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF >/dev/null
 fi
-cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
+cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository talvex_psoft_demo_repository \
   talvex_settings_workbook -j "$(nproc)"
 
 # A home of its own: no settings of the user are read or written, and the folder dialog shows a tidy home.

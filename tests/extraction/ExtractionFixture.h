@@ -8,6 +8,7 @@
 #include "kwAppl.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjEntity.h"
+#include "kwLogTreeMsg.h"
 #include "settings/Registry.h"
 
 #include <QFile>
@@ -66,6 +67,36 @@ inline void ExecSQL(TADxConnectionKW& con, const QString& sql)
     q.SetConnection(&con);
     q.SetSQLText(sql);
     q.ExecSQL();
+}
+
+// Every row of a statement on the repository, its columns joined by "|".
+inline QStringList RepoRows(TADxConnectionKW& ACon, const QString& ASql)
+{
+    TADxQueryKW q;
+    q.SetConnection(&ACon);
+    q.SetSQLText(ASql);
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next()) {
+        QStringList cols;
+        for (int i = 0; i < q.Fields().Count(); ++i)
+            cols << q.Fields()[i].AsString();
+        out << cols.join(u'|');
+    }
+    return out;
+}
+
+// The single entries of a run's log of at least the given result: title, " :: " and the message lines.
+template <class TExtractor> QStringList LogEntries(const TExtractor& AExtractor, TLogTreeMessageResultKW AAtLeast)
+{
+    QStringList out;
+    const TLogTreeMessageListKW& log = AExtractor.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
+            out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
+    }
+    return out;
 }
 
 // Adds the definition ASetting (name, ERP type and source filled by the caller) for a new SQLite repository

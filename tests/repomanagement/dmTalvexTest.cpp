@@ -273,6 +273,13 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
     // beside the definition file.
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAPSAMPLE.udl")));
     EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
+    // The PeopleSoft Demo repository beside it, with the sample PeopleSoft source.
+    ASSERT_TRUE(dm.DBRepoOpenByRepoName("PeopleSoft Demo", err)) << err.toStdString();
+    EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypePSoft);
+    EXPECT_EQ(TalvexRepoSetting->RepoSQLiteDBFilePath(), dir.filePath("Demo/TalvexPSoftDemo.sqlite"));
+    EXPECT_TRUE(dm.DBRepoCheckOpened(err, info, update)) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("PSOFTSAMPLE.udl")));
+    EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     dm.DBRepoClose();
 }
 

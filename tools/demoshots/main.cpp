@@ -1,7 +1,8 @@
 // Renders the main windows of the program on the Demo repository into PNG files: the main window with the
 // model overview, the table details of a customer table, the subject areas with one area, the application
 // hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
-// transparent table and of a pool table, and an ER diagram of customers and their sales orders. Run by
+// transparent table and of a pool table, and an ER diagram of customers and their sales orders; then, on the
+// PeopleSoft Demo repository, the model overview, the details of the job table and the application tree. Run by
 // scripts/screenshots.sh (under a virtual X server); not part of the tests.
 //
 //     talvex_demoshots <output folder> <definition file>
@@ -24,6 +25,7 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
+#include "psoft/ExtractPSoft.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
@@ -129,6 +131,7 @@ int main(int argc, char** argv)
         return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
     };
     RegisterExtractSAPClasses();
+    RegisterExtractPSoftClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     auto mainWindow = std::make_unique<TfrmMain>(*actions);
@@ -284,6 +287,45 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("no model"));
         }
     }
+    // The PeopleSoft Demo repository: the overview, the job data record and the application tree.
+    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+        sub->close();
+    Settle();
+    actions->OpenRepository(QString::fromLatin1(PSoftDemoRepositoryName));
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+        return 1;
+    }
+    actions->UpdateFMainMenuItems();
+    actions->actView_ModelOverview->trigger();
+    Settle();
+    TfrmSelect* psOverview = nullptr;
+    for (QWidget* w : mainWindow->findChildren<QWidget*>())
+        if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
+            psOverview = o;
+    if (psOverview) {
+        TSelectListsKW::SetCriterion(psOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+        psOverview->Search(TSelectPageKW::Tables);
+        fill(psOverview);
+        Shoot(*mainWindow, QStringLiteral("psoft-model-overview"));
+    } else {
+        Fail(QStringLiteral("no model overview of the PeopleSoft Demo"));
+    }
+    if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("JOB")) : nullptr) {
+        fill(details);
+        Shoot(*mainWindow, QStringLiteral("psoft-table-details"));
+    } else {
+        Fail(QStringLiteral("no table details of JOB"));
+    }
+    actions->ERPHierarchyShowByTableName(-1, QStringLiteral("JOB"));
+    if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
+        fill(w);
+        Shoot(*mainWindow, QStringLiteral("psoft-application-hierarchy"));
+    } else {
+        Fail(QStringLiteral("no application hierarchy of the PeopleSoft Demo"));
+    }
+
     mainWindow->close();
     Settle();
     mainWindow.reset();

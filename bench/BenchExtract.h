@@ -1,0 +1,75 @@
+#pragma once
+// What the extraction benchmarks share: the peak memory of the process, an extractor that times each step,
+// and plain sqlite3 access for the floor (statements that must succeed, row counts of the repository).
+#include "ExtractBase.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+inline long PeakMemoryMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// The extractor TBase with a stop watch around each step.
+template <class TBase> class TTimedExtractor : public TBase
+{
+public:
+    std::vector<std::pair<QString, qint64>> Times;
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TBase::BeforeStep(AStep, AContinue);
+        FTimer.start();
+    }
+    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        Times.emplace_back(AStep->DescriptionText(), FTimer.elapsed());
+        TBase::AfterStep(AStep, AContinue);
+    }
+
+private:
+    QElapsedTimer FTimer;
+};
+
+// A statement of the floor; a failure ends the benchmark.
+inline void FloorExec(sqlite3* ADb, const std::string& ASql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(ADb, ASql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s\n  %s\n", err ? err : "?", ASql.c_str());
+        sqlite3_free(err);
+        std::exit(1);
+    }
+}
+
+// The rows of every DD_ table but the settings.
+inline long long RepoTableRows(sqlite3* ADb)
+{
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(ADb, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    long long rows = 0;
+    for (const std::string& t : tables) {
+        if (t == "DD_SETTING")
+            continue;
+        sqlite3_prepare_v2(ADb, ("SELECT COUNT(*) FROM " + t).c_str(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            rows += sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    return rows;
+}

@@ -1,0 +1,524 @@
+// The PeopleSoft extractor: its naming rules and step list, and whole runs from the sample PeopleSoft source
+// (a copy of bin/Samples/PSoftSample.db) into a new SQLite repository: spot checks of sub-records, keys and
+// indexes, prompt tables, language and parent records, the application tree, the three kinds of translate
+// table, bad sources and a second run.
+#include "psoft/ExtractPSoft.h"
+#include "DemoRepository.h"
+#include "windows/fExtractWizard.h"
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractionFixture.h"
+
+#include "ScriptedDialogs.h"
+#include "TalvexObj.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwLogTreeMsg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using talvex::test::ScriptedMessageBoxes;
+using R = TLogTreeMessageResultKW;
+using S = TPSExtractorStep_SQLMoveBase;
+
+namespace {
+
+// The run ends after the application tree: the translate-table checks need nothing later.
+class TExtractorPSoftUntilTree : public TExtractorPSoft
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorPSoft::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_Delete_DD_TablesWithoutFields*>(AStep))
+            AContinue = false;
+    }
+};
+
+class PSoftExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
+        const int no = ++pdm.Repos;
+        dm = pdm.Dm.get();
+        RegisterExtractPSoftClasses();
+        RegisterRelationshipGenerationSteps();
+        FreshSource();
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("PSoft Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypePSoft;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "PSSRC";
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("PSSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    void FreshSource()
+    {
+        dm->dbSource().Close();
+        QFile::remove(dir.filePath("src.sqlite"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_PSOFT_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    static std::unique_ptr<TExtractorPSoft> NewExtractor(const char* ALanguages = "E#;D;")
+    {
+        auto e = std::make_unique<TExtractorPSoft>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QLatin1String(ALanguages));
+        return e;
+    }
+    static bool Run(TExtractorPSoft& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        return e.RunExtract();
+    }
+    void ExecSource(const QString& sql) const
+    {
+        TADxConnectionKW con("SrcEdit");
+        con.SetConnectionName("PSSRCEDIT");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        con.Open();
+        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts)) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(statement);
+            q.ExecSQL();
+        }
+    }
+    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
+    QString NodeDesc(const QString& AComponent, const QString& ALanguage) const
+    {
+        return One("SELECT D.SHORT_DESC FROM DD_TREENODE_DESC D JOIN DD_TREENODE N ON N.DD_TREE_ID=D.DD_TREE_ID AND "
+                   "N.DD_TREENODE_ID=D.DD_TREENODE_ID WHERE N.DD_TREE_ID=1 AND N.TEMP_EXTRACT_INFO1='" +
+                   AComponent + "' AND D.DD_LANGUAGE_ID='" + ALanguage + "'");
+    }
+    QStringList Dump() const
+    {
+        QStringList out;
+        for (const char* t : {"DD_LANGUAGE", "DD_DOMAIN", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_TABLE",
+                              "DD_TABLE_DESC", "DD_FIELD", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP",
+                              "DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC", "DD_TREE", "DD_TREE_DESC", "DD_TREENODE",
+                              "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_TABLE", "DD_TREENODECLASS",
+                              "DD_TREENODECLASS_DESC"}) {
+            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            rows.sort();
+            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
+            out << rows;
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+} // namespace
+
+// ---- Naming rules -----------------------------------------------------------------------------------
+
+TEST(PSoftNaming, FieldTypesDomainsAndPhysicalNames)
+{
+    const char* names[] = {"CHAR", "LONG", "NUM", "SIGNED", "DATE", "TIME", "DATETIME", "SUBRECORD", "IMAGE", "VERS"};
+    for (int t = 0; t < 10; ++t)
+        EXPECT_EQ(S::PSFieldTypeName(t), QLatin1String(names[t]));
+    EXPECT_EQ(S::PSFieldTypeName(-1), "UNKOWN");
+    EXPECT_EQ(S::PSFieldTypeName(10), "UNKOWN");
+    struct Case
+    {
+        int type;
+        const char *len, *dec, *name;
+    } cases[] = {{0, "30", "0", "CHAR_000030_000000"},  {2, "15", "3", "NUM_000015_000003"},
+                 {10, "10", "0", "UNKOWN_000010_000000"}, {0, "-5", "0", "CHAR_000005_000000"},
+                 {3, "x", "-2", "SIGNED_000000_000002"}, {4, " 10 ", "", "DATE_000010_000000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(S::PSDomainName(c.type, c.len, c.dec), QLatin1String(c.name)) << c.name;
+    EXPECT_EQ(S::PSPhysicalTableName(" JOB ", "   "), "PS_JOB");
+    EXPECT_EQ(S::PSPhysicalTableName("PSOPRDEFN", " PSOPRDEFN "), "PSOPRDEFN");
+    EXPECT_EQ(S::PSUseEditFlags(257), (std::set<int>{0, 8}));
+    EXPECT_EQ(S::PSUseEditFlags(1 << 20), std::set<int>{}) << "only bits 0 to 19 count";
+}
+
+TEST_F(PSoftExtraction, KeyAndMandatoryFromUseEdit)
+{
+    struct Case
+    {
+        int useEdit;
+        bool pkMember;
+        TDD_Yes_No key, mandatory;
+    } cases[] = {{256, false, TDD_Yes_No::dd_boolean_No, TDD_Yes_No::dd_boolean_Yes},
+                 {1, false, TDD_Yes_No::dd_boolean_Yes, TDD_Yes_No::dd_boolean_Yes},
+                 {0, true, TDD_Yes_No::dd_boolean_Yes, TDD_Yes_No::dd_boolean_Yes},
+                 {512, false, TDD_Yes_No::dd_boolean_No, TDD_Yes_No::dd_boolean_No}};
+    for (const Case& c : cases) {
+        TDD_Field f;
+        TPSExtractorStep_Field::SetPSKeyAndMandatory(S::PSUseEditFlags(c.useEdit), c.pkMember, f);
+        EXPECT_EQ(f.KEY_FLAG(), c.key) << c.useEdit;
+        EXPECT_EQ(f.MANDATORY(), c.mandatory) << c.useEdit;
+    }
+}
+
+// ---- The extractor ----------------------------------------------------------------------------------
+
+TEST_F(PSoftExtraction, StepListGrantListAndLanguageCheck)
+{
+    auto e = NewExtractor();
+    const TExtractorStepList& steps = e->ExtractorSteps();
+    ASSERT_EQ(steps.ExtractorStepsCount(), 24);
+    EXPECT_EQ(steps.ExtractorSteps(1)->DescriptionText(),
+              "Check " + ERPTypeAsDispStringLong(TERPType::ERPTypePSoft) + " Environment");
+    EXPECT_EQ(steps.ExtractorSteps(15)->DescriptionText(), "Fields and  Indices");
+    EXPECT_EQ(steps.ExtractorSteps(21)->DescriptionText(), "Generate ERP Based Relationships");
+    EXPECT_TRUE(steps.ExtractorSteps(21)->Selected());
+    EXPECT_FALSE(steps.ExtractorSteps(22)->Selected());
+    EXPECT_FALSE(steps.ExtractorSteps(23)->Selected());
+    for (int i = 1; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_LE(static_cast<int>(steps.ExtractorSteps(i - 1)->ExtractorRestartArea()),
+                  static_cast<int>(steps.ExtractorSteps(i)->ExtractorRestartArea()))
+            << i;
+    auto grants = e->SourceGrantTableNameList();
+    ASSERT_EQ(grants->size(), 11);
+    EXPECT_EQ(grants->front(), "PSDBFIELD");
+    EXPECT_TRUE(grants->at(7).startsWith('-'));
+    EXPECT_EQ(grants->back(), "XLATTABLE");
+    EXPECT_NE(dynamic_cast<TExtractorPSoft*>(ExtractorClassForERPType(TERPType::ERPTypePSoft)().get()), nullptr);
+
+    // One language becomes the default; two without a default are refused with the text.
+    QString err;
+    auto one = NewExtractor("D;");
+    EXPECT_TRUE(one->DoExtractLanguagesCheck(err)) << err.toStdString();
+    EXPECT_EQ(one->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
+    auto two = NewExtractor("E;D;");
+    EXPECT_FALSE(two->DoExtractLanguagesCheck(err));
+    EXPECT_TRUE(err.contains("was not able to determine the default language!")) << err.toStdString();
+}
+
+TEST_F(PSoftExtraction, LanguageListsTakePlainCodesOnly)
+{
+    auto e = NewExtractor();
+    auto* step = e->ExtractorSteps().GetStepByClass<TPSExtractorStep_TableDescAddLang>();
+    EXPECT_EQ(step->LanguageInClause(true), "LANGUAGE_CD IN ('GER')");
+    EXPECT_EQ(step->LanguageInClause(false), "LANGUAGE_CD IN ('ENG','GER')");
+    e->ExtractLanguages().GetLanguageByRepoLangID("D")->LanguageIDSource = "GER') OR ('1'='1";
+    EXPECT_THROW(step->LanguageInClause(true), std::exception);
+}
+
+TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
+{
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    const QStringList warnings = Entries(*e, R::ltrWarning);
+
+    // Field types as domains (the unknown type and the negative length too), labels in both languages.
+    EXPECT_EQ(One("SELECT DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME='UNKOWN_000010_000000'"), "UNKOWN");
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ_NEGLEN'"),
+              "CHAR_000005_000000");
+    EXPECT_EQ(One("SELECT DD_DATATYPE FROM DD_DOMAIN WHERE DD_DOMAINNAME IN ('CHAR_000011_000000',"
+                  "'SIGNED_000026_000003','DATE_000010_000000') ORDER BY DD_DOMAINNAME"),
+              "S,D,N");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='EMPLID' ORDER BY "
+                  "DD_LANGUAGE_ID"),
+              QString::fromUtf8("Personalnummer,Employee ID"));
+    EXPECT_EQ(One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='EMPLID' AND DD_LANGUAGE_ID='E'"),
+              "Identifies a person across every HR record.");
+
+    // Records of type 0 only; physical names; texts in both languages.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('COMPANY_VW','DERIVED_HR','ADDRESS_SBR')"), "0");
+    EXPECT_EQ(One("SELECT PHYSICAL_TABLENAME FROM DD_TABLE WHERE DD_TABLENAME IN ('JOB','PSOPRDEFN') ORDER BY 1"),
+              "PSOPRDEFN,PS_JOB");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='JOB' ORDER BY DD_LANGUAGE_ID"),
+              QString::fromUtf8("Tätigkeitsdaten,Job Data"));
+
+    // Sub-records in place, nested two deep, with consecutive positions.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT FROM DD_FIELD WHERE DD_TABLENAME='ADDRESSES' ORDER BY POSIT"),
+              "EMPLID:1,ADDRESS_TYPE:2,EFFDT:3,EFF_STATUS:4,ADDRESS1:5,ADDRESS2:6,CITY:7,POSTAL:8,COUNTRY:9,STATE:10");
+    // A key field in two alternate indexes: one field, three items; descending key members.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPLID'"), "1");
+    EXPECT_EQ(One("SELECT DD_INDEXNAME FROM DD_INDEXITEM WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPLID' ORDER BY 1"),
+              "PSAJOB,PSBJOB,PS_JOB");
+    EXPECT_EQ(One("SELECT DESCENDING FROM DD_INDEXITEM WHERE DD_INDEXNAME='PS_JOB' AND DD_FIELDNAME IN "
+                  "('EMPLID','EFFDT') ORDER BY POSIT"),
+              "N,Y");
+    // The sub-record's key members join the table's key; its alternate index is dropped.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_INDEXITEM WHERE DD_INDEXNAME='PS_DISTRIB_LINE' ORDER BY POSIT"),
+              "BUSINESS_UNIT,VOUCHER_ID,VOUCHER_LINE_NUM,DISTRIB_LINE_NUM");
+    EXPECT_EQ(One("SELECT DD_INDEXNAME FROM DD_INDEX WHERE DD_TABLENAME='DISTRIB_LINE'"), "PS_DISTRIB_LINE");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='AUDIT_STAMP'"), "0");
+    // Only alternate indexes: an item-less primary key is added.
+    EXPECT_EQ(One("SELECT DD_INDEXNAME || ':' || DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='AUDIT_JOB' ORDER BY 1"),
+              "PSAAUDIT_JOB:I,PS_AUDIT_JOB:P");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME='PS_AUDIT_JOB'"), "0");
+    // Required without key.
+    EXPECT_EQ(One("SELECT KEY_FLAG || MANDATORY FROM DD_FIELD WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPL_STATUS'"),
+              "NY");
+
+    // Sub-record cycles: logged with the record names and skipped; the fields after them follow.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_ODD_TBL' ORDER BY POSIT"),
+              "ZZ_ODDTYPE,ZZ_NEGLEN,COMMENTS,START_TIME,ZZ_SELF_FLD,ZZ_CYCLE_A_FLD,ZZ_CYCLE_B_FLD,ZZ_AFTER,VERSION");
+    EXPECT_EQ(warnings.filter("sub-record cycle skipped: ZZ_ODD_TBL > ZZ_SELF_SBR > ZZ_SELF_SBR").size(), 1)
+        << warnings.join('\n').toStdString();
+    EXPECT_EQ(
+        warnings.filter("sub-record cycle skipped: ZZ_ODD_TBL > ZZ_CYCLE_A_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR").size(),
+        1);
+
+    // ERP relationships: language records, prompt tables (the view's replacement; own table on a non-key
+    // field; another key name), parent records (the greater of two).
+    auto parentsOf = [&](const char* child) {
+        return One(QStringLiteral("SELECT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP WHERE DD_ORIGIN='") +
+                   TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP) +
+                   "' AND DD_CHILD_TABLENAME='" + child + "' ORDER BY 1");
+    };
+    EXPECT_EQ(parentsOf("DEPT_TBL_LANG"), "DEPT_TBL");
+    EXPECT_EQ(parentsOf("JOB"), "ACTION_TBL,ACTN_REASON_TBL,COMPANY_TBL,CURRENCY_CD_TBL,DEPT_TBL,EMPLOYMENT,"
+                                "JOBCODE_TBL,LOCATION_TBL");
+    EXPECT_EQ(parentsOf("DEPT_TBL"), "COMPANY_TBL,DEPT_TBL,LOCATION_TBL,PERSON,SETID_TBL");
+    EXPECT_EQ(parentsOf("DISTRIB_LINE"), "DEPT_TBL,GL_ACCOUNT_TBL,VOUCHER_LINE");
+    EXPECT_EQ(parentsOf("NAMES"), "PERSON");
+    EXPECT_EQ(parentsOf("LOCATION_TBL"), "COUNTRY_TBL,SETID_TBL") << "its own language record gives no rule";
+    EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+                  "R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='DEPT_TBL' AND "
+                  "R.DD_PARENT_TABLENAME='PERSON'"),
+              "MANAGER_ID");
+
+    // The application tree: a node per object owner with its tables, texts in both languages.
+    EXPECT_EQ(One("SELECT TEMP_EXTRACT_INFO1 FROM DD_TREENODE WHERE DD_TREE_ID=1 AND DD_TREENODE_ID>1 ORDER BY 1"),
+              "HAP,HGL,HHR,PPT");
+    EXPECT_EQ(NodeDesc("HHR", "E"), "HHR / Human Resources");
+    EXPECT_EQ(NodeDesc("HHR", "D"), "HHR / Personalwesen");
+    EXPECT_EQ(NodeDesc("HAP", "D"), "HAP") << "no German text: the component id";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TABLENAME IN ('PSOPRDEFN','ZZ_ODD_TBL')"), "0");
+    EXPECT_EQ(One("SELECT N.TEMP_EXTRACT_INFO1 FROM DD_TREENODE_TABLE T JOIN DD_TREENODE N ON N.DD_TREE_ID=T.DD_TREE_ID "
+                  "AND N.DD_TREENODE_ID=T.DD_TREENODE_ID WHERE T.DD_TABLENAME='LEDGER'"),
+              "HGL");
+}
+
+TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList first = Dump();
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_GT(first.size(), 500);
+    EXPECT_EQ(first, Dump());
+}
+
+TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
+{
+    struct Case
+    {
+        const char* sourceChange;
+        const char* found;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {"", "PSXLATITEMLANG", "HHR / Human Resources", "HHR / Personalwesen"},
+        // Before PeopleTools 8.4 every language's text is in XLATTABLE, the base language's too.
+        {"DROP TABLE PSXLATITEMLANG; DROP TABLE PSXLATITEM; CREATE TABLE XLATTABLE (FIELDNAME VARCHAR(18), "
+         "LANGUAGE_CD VARCHAR(3), FIELDVALUE VARCHAR(4), EFFDT DATE, XLATLONGNAME VARCHAR(30)); "
+         "INSERT INTO XLATTABLE VALUES ('OBJECTOWNERID','ENG','HHR','1900-01-01','Human Resources (old)'); "
+         "INSERT INTO XLATTABLE VALUES ('OBJECTOWNERID','GER','HHR','1900-01-01','Personal (alt)')",
+         "XLATTABLE", "HHR / Human Resources (old)", "HHR / Personal (alt)"},
+        // Without a language table every language gets the base text.
+        {"DROP TABLE PSXLATITEMLANG", "PSXLATITEM", "HHR / Human Resources", "HHR / Human Resources"},
+    };
+    for (const Case& c : cases) {
+        FreshSource();
+        if (*c.sourceChange)
+            ExecSource(QLatin1String(c.sourceChange));
+        TExtractorPSoftUntilTree e0;
+        TExtractorPSoft* e = &e0;
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        ASSERT_TRUE(Run(*e)) << c.found << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(Entries(*e, R::ltrInfo).filter(QStringLiteral("language dependent text tables ") + c.found + " found!").size(),
+                  1)
+            << c.found;
+        EXPECT_EQ(NodeDesc("HHR", "E"), QLatin1String(c.english)) << c.found;
+        EXPECT_EQ(NodeDesc("HHR", "D"), QLatin1String(c.german)) << c.found;
+    }
+    // None of the three: the run stops in the check.
+    FreshSource();
+    ExecSource("DROP TABLE PSXLATITEMLANG; DROP TABLE PSXLATITEM");
+    TExtractorPSoftUntilTree e0;
+    TExtractorPSoft* e = &e0;
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    EXPECT_FALSE(Run(*e));
+    EXPECT_EQ(Entries(*e, R::ltrError).filter("does not contain any of the XLAT Tables").size(), 1)
+        << Entries(*e, R::ltrError).join('\n').toStdString();
+}
+
+TEST_F(PSoftExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QString tables = One("SELECT COUNT(*) FROM DD_TABLE");
+    struct Case
+    {
+        const char* sourceChange;
+        const char* languages;
+        const char* error;
+    } cases[] = {
+        {"DROP TABLE PSRECDEFNLANG; DROP TABLE PSRECDEFN", "E#;D;", " Repository not found!"},
+        // French has four labels: not installed.
+        {"", "E#;D;F;", "the your selected language 'F' (Source System = 'FRA')"},
+        {"DELETE FROM PSDBFLDLABLLANG", "E#;D;", "exactly one language (= default language)!"},
+    };
+    for (const Case& c : cases) {
+        FreshSource();
+        if (*c.sourceChange)
+            ExecSource(QLatin1String(c.sourceChange));
+        auto e = NewExtractor(c.languages);
+        EXPECT_FALSE(Run(*e)) << c.error;
+        EXPECT_EQ(Entries(*e, R::ltrError).filter(QLatin1String(c.error)).size(), 1)
+            << Entries(*e, R::ltrError).join('\n').toStdString();
+        // The check runs before the repository is emptied: what an earlier run extracted stays.
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), tables) << c.error;
+    }
+    // A missing table or column later on stops the run in the step that reads it, naming it.
+    struct Later
+    {
+        const char* sourceChange;
+        const char* name;
+    } later[] = {{"DROP TABLE PSKEYDEFN", "PSKEYDEFN"},
+                 {"ALTER TABLE PSDBFIELD DROP COLUMN DECIMALPOS", "DECIMALPOS"},
+                 {"ALTER TABLE PSRECDEFN DROP COLUMN RELLANGRECNAME", "RELLANGRECNAME"}};
+    for (const Later& c : later) {
+        FreshSource();
+        ExecSource(QLatin1String(c.sourceChange));
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e)) << c.name;
+        EXPECT_FALSE(Entries(*e, R::ltrError).filter(QLatin1String(c.name)).isEmpty())
+            << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+}
+
+TEST_F(PSoftExtraction, OneLanguageAndSubRecordsNestedTooDeep)
+{
+    // A table embedding a chain of 18 sub-records, each with one field: 16 levels are expanded (three pooled
+    // field queries, then temporary ones), the rest is logged and skipped.
+    QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_DEEP_TBL',0,' ',' ',' ',' ',1,'Deep',NULL)",
+                    "INSERT INTO PSRECFIELD VALUES ('ZZ_DEEP_TBL','ZZ_D01',1,0,' ',' ','Y')"};
+    for (int k = 1; k <= 18; ++k) {
+        const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
+        sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
+            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
+            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) +
+                   "',2,0,' ',' ','Y')";
+    }
+    ExecSource(sql.join(u';'));
+    auto e = NewExtractor("E#;");
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(Entries(*e, R::ltrInfo).filter("only the default language found in the repository").size(), 2);
+    EXPECT_EQ(One("SELECT DISTINCT DD_LANGUAGE_ID FROM DD_TABLE_DESC"), "E");
+    EXPECT_EQ(One("SELECT COUNT(*) || ':' || MIN(DD_FIELDNAME) || ':' || MAX(DD_FIELDNAME) || ':' || MAX(POSIT) FROM "
+                  "DD_FIELD WHERE DD_TABLENAME='ZZ_DEEP_TBL'"),
+              "16:ZZ_DF01:ZZ_DF16:16");
+    const QStringList warnings = Entries(*e, R::ltrWarning).filter("nested deeper than 16 levels skipped");
+    ASSERT_EQ(warnings.size(), 1) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("ZZ_DEEP_TBL > ZZ_D01 > ZZ_D02")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("ZZ_D16 > ZZ_D17")) << warnings[0].toStdString();
+}
+
+TEST_F(PSoftExtraction, TestRunOpensEveryStatementAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
+}
+
+TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(PSoftDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypePSoft;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "PSSRC";
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("psdemo.sqlite"));
+    // Reading the definitions points the connection definitions at the definition file's folder.
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='PERSON' ORDER BY DD_LANGUAGE_ID"),
+              "Person,Person");
+    EXPECT_EQ(One("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY 1"), "D,E");
+    EXPECT_NE(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "0");
+}
+
+TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)
+{
+    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+    const auto logs = [&] { return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files); };
+    const QStringList logsBefore = logs();
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ASSERT_NE(dynamic_cast<TExtractorPSoft*>(w->Extractor()), nullptr);
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    EXPECT_EQ(w->clbSteps->count(), 24);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
+    for (int i = 0; i < langs.LanguagesCount(); ++i) {
+        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
+        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
+        if (id == u"E")
+            w->clbLanguages->setCurrentRow(i);
+    }
+    w->btnLangSetAsDefault->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "31");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='JOB' AND DD_LANGUAGE_ID='D'"),
+              QString::fromUtf8("Tätigkeitsdaten"));
+    for (const QString& f : logs())
+        if (!logsBefore.contains(f))
+            QFile::remove(QDir(logFolder).filePath(f));
+}
