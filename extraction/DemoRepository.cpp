@@ -1,4 +1,4 @@
-// Fills the empty Demo repository from the sample SAP source on first use.
+// Fills an empty Demo repository from its sample source on first use.
 #include "DemoRepository.h"
 
 #include "ExtractBase.h"
@@ -29,9 +29,11 @@ bool DemoRepositoryNeedsFilling()
     if (!dmFrmTalvex || !TalvexRepoSetting || !dmFrmTalvex->dbRepo().Connected())
         return false;
     const TTalvexRepoSetting& s = *TalvexRepoSetting;
-    if (s.Name != QLatin1String(DemoRepositoryName) || s.ERPType != TERPType::ERPTypeSAP ||
-        s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite || s.SourceSAPViaRFC ||
+    const bool sapDemo =
+        s.Name == QLatin1String(DemoRepositoryName) && s.ERPType == TERPType::ERPTypeSAP && !s.SourceSAPViaRFC;
+    const bool jdeDemo = s.Name == QLatin1String(JDEDemoRepositoryName) && s.ERPType == TERPType::ERPTypeJDED;
+    if ((!sapDemo && !jdeDemo) || s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite ||
         s.SourceDBConnectionDefName.trimmed().isEmpty())
         return false;
     TADxQueryKW q;
@@ -48,7 +50,7 @@ bool FillDemoRepositoryIfEmpty(QString& AError)
         if (!DemoRepositoryNeedsFilling())
             return true;
         std::unique_ptr<TExtractorBase> extractor = ExtractorClassForERPType(TalvexRepoSetting->ERPType)();
-        // The sample source holds English texts; English is the repository's default language.
+        // The sample sources hold English texts; English is the repository's default language.
         if (!extractor->ExtractLanguages().HasAtLeastOneSelectedLanguages())
             extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
         if (!extractor->ExtractorStepsCheck(AError))

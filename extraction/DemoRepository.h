@@ -1,14 +1,16 @@
 #pragma once
-// The Demo repository that ships beside the program is created empty at build time; the first time the
-// program opens it, it is filled by a real SAP extraction of the sample source beside the program, so a
-// fresh machine shows a populated browser and every later start reuses what was extracted.
+// The Demo repositories that ship beside the program are created empty at build time; the first time the
+// program opens one, it is filled by a real extraction of its sample source beside the program (SAP for
+// "Demo", JD Edwards with its specification files for "JD Edwards Demo"), so a fresh machine shows a
+// populated browser and every later start reuses what was extracted.
 #include <QString>
 
-// The name of the shipped definition whose repository is filled on first use.
+// The names of the shipped definitions whose repositories are filled on first use.
 inline constexpr const char* DemoRepositoryName = "Demo";
+inline constexpr const char* JDEDemoRepositoryName = "JD Edwards Demo";
 
-// True when the open repository is the shipped Demo one (an embedded SQLite file with an SQLite copy of an
-// SAP source) and holds no tables yet.
+// True when the open repository is a shipped Demo one (an embedded SQLite file with an SQLite copy of an
+// SAP source, or of a JD Edwards source) and holds no tables yet.
 bool DemoRepositoryNeedsFilling();
 
 // Extracts the Demo source into the open Demo repository when it is still empty: the extractor of the

@@ -106,8 +106,7 @@ TJDEXMLReaderBase::~TJDEXMLReaderBase() = default;
 
 QString TJDEXMLReaderBase::XMLFileName() const
 {
-    QString folder = TalvexRepoSetting ? TalvexRepoSetting->SourceJDEXMLDirectory.trimmed() : QString();
-    folder.replace(u'\\', u'/');
+    QString folder = TalvexRepoSetting ? TalvexRepoSetting->SourceJDEXMLDirectoryPath() : QString();
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
     return folder + XMLFileShortName();

@@ -2,11 +2,14 @@
 // readers on small files (with a recording step), the declaration read as ISO-8859-1 without touching the
 // file, and whole runs from the sample JD Edwards source (a copy of bin/Samples/JDE) into a new repository.
 #include "jde/ExtractJDED.h"
+#include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 #include "jde/ExtractJDEDXML.h"
 #include "jde/RtfPlainText.h"
 #include "relations/ExtractGenRelats.h"
+#include "settings/TalvexProgSettings.h"
+#include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -17,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -545,6 +550,7 @@ TEST_F(JDEDExtraction, SampleSourceIntoANewRepository)
                   "DD_DOMAIN WHERE DD_DOMAINNAME='AMOUNT_MATH_NUMERIC00015_02'"),
               "MATH_NUMERIC:N:15:2");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME='AUDIT_STRING00010'"), "1");
+    EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_EQ(warnings.filter("Skip TDD_Domain").filter("AMOUNT_MATH_NUMERIC00015_02").size(), 1)
         << "the doubled domain with decimals is refused once; the one without is passed over silently\n"
         << warnings.join('\n').toStdString();
@@ -715,4 +721,140 @@ TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
     ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     EXPECT_TRUE(One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'")
                     .startsWith("A number that identifies an entry"));
+}
+
+TEST_F(JDEDExtraction, TheShippedDemoDefinitionFillsOnItsFirstOpening)
+{
+    // The definition as shipped: the specification files in a folder relative to the definition file.
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(JDEDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeJDED;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "JDESRC";
+    const QString iniFolder = QFileInfo(RepoSettingIniFileName()).absolutePath();
+    const QString xml = QDir(iniFolder).relativeFilePath(dir.filePath("xml"));
+    ASSERT_FALSE(QFileInfo(xml).isAbsolute());
+    s.SourceJDEXMLDirectory = xml;
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("demo.sqlite"));
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    EXPECT_EQ(TalvexRepoSetting->SourceJDEXMLDirectoryPath(), QDir(iniFolder).filePath(xml));
+
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F4211'"), "1");
+    const QString fields = One("SELECT COUNT(*) FROM DD_FIELD");
+    EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), fields) << "a second opening reuses what was extracted";
+}
+
+// ---- The extraction wizard --------------------------------------------------------------------------
+
+namespace {
+
+class JDEDExtractWizard : public JDEDExtraction
+{
+protected:
+    void SetUp() override
+    {
+        JDEDExtraction::SetUp();
+        logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+        logsBefore = Logs();
+    }
+    void TearDown() override
+    {
+        for (const QString& f : Logs())
+            if (!logsBefore.contains(f))
+                QFile::remove(QDir(logFolder).filePath(f));
+        JDEDExtraction::TearDown();
+    }
+    QStringList Logs() const
+    {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    }
+    static int LanguageRow(const TfrmExtractWizard& w, const QString& ARepoId)
+    {
+        const TExtractLanguageList& langs = w.Extractor()->ExtractLanguages();
+        for (int i = 0; i < langs.LanguagesCount(); ++i)
+            if (langs.GetLanguage(i)->LanguageIDRepo == ARepoId)
+                return i;
+        return -1;
+    }
+
+    QString logFolder;
+    QStringList logsBefore;
+};
+
+} // namespace
+
+TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    EXPECT_EQ(w->windowTitle(), ERPTypeAsDispStringLong(TERPType::ERPTypeJDED) + " Extraction Wizard");
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageConfiguration);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestConnection->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Connection successfully established");
+    }
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    ASSERT_EQ(w->clbSteps->count(), 17);
+    EXPECT_EQ(w->clbSteps->item(9)->text(), "Read Table Info from XML");
+    EXPECT_EQ(w->clbSteps->item(15)->checkState(), Qt::Unchecked);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+
+    // Two languages: the page stays with the extractor's reason.
+    const int e = LanguageRow(*w, "E"), d = LanguageRow(*w, "D");
+    ASSERT_GE(e, 0);
+    ASSERT_GE(d, 0);
+    w->clbLanguages->setCurrentRow(e);
+    w->btnLangSetAsDefault->click();
+    w->clbLanguages->item(d)->setCheckState(Qt::Checked);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnNext->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains("supports exactly one language"))
+            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    }
+    w->clbLanguages->item(d)->setCheckState(Qt::Unchecked);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+
+    TExtractorBase& x = *w->Extractor();
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u) << Entries(x, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    ASSERT_TRUE(w->btnStartExtract->isEnabled());
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u) << Entries(x, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!")
+            << Entries(x, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F0101'"), "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='42'"), "1");
+    w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
+    w->show();
+    const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        w->grab().toImage().save(out + "/extraction-wizard-jde.png");
+    w->btnCancel->click();
 }

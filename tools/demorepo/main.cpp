@@ -1,8 +1,9 @@
 // Builds the Demo repository that ships beside the program:
-//     talvex_demorepo <SQLScripts folder> <target file> [<connection definition file> <sample source>]
-// With the last two it also writes the connection definition (UDL) of the Demo repository's source, an
-// SQLite connection to the sample SAP source beside the program, which the program's first opening of
-// the empty Demo repository extracts.
+//     talvex_demorepo <SQLScripts folder> <target file> [<connection definition file> <sample source> [<ERP code>]]
+// With the connection definition and sample source it also writes the connection definition (UDL) of the
+// Demo repository's source, an SQLite connection to the sample source beside the program, which the
+// program's first opening of the empty Demo repository extracts. The ERP code (default SAP) is the ERP type
+// the repository is stamped with.
 // The repository is created from the program's own SQL scripts through the repository database manager,
 // so it is exactly what the program would create; the target is replaced only when it is complete.
 #include "dac/DacConnectionDef.h"
@@ -21,10 +22,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 && args.size() != 5) {
-        std::fprintf(stderr, "usage: talvex_demorepo <SQLScripts folder> <target file> [<UDL file> <sample source>]\n");
+    if (args.size() != 3 && args.size() != 5 && args.size() != 6) {
+        std::fprintf(stderr, "usage: talvex_demorepo <SQLScripts folder> <target file> [<UDL file> <sample source> "
+                             "[<ERP code>]]\n");
         return 2;
     }
+    const QString erpCode = args.size() == 6 ? args.at(5) : QStringLiteral("SAP");
     const QString target = QFileInfo(args.at(2)).absoluteFilePath();
     const QString building = target + QStringLiteral(".building");
     QFile::remove(building);
@@ -49,15 +52,18 @@ int main(int argc, char** argv)
             q.SetConnection(&con);
             for (const char* sql :
                  {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')",
-                  "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', 'SAP')",
                   "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('DBCHARENCD', "
                   "'UTF-8')"}) {
                 q.SetSQLText(QString::fromLatin1(sql));
                 q.ExecSQL();
             }
+            q.SetSQLText(QStringLiteral("INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES "
+                                        "('ERPTYPE', :ERP)"));
+            q.ParamByName(QStringLiteral("ERP")).Value = erpCode;
+            q.ExecSQL();
             con.Close();
         }
-        if (args.size() == 5) {
+        if (args.size() >= 5) {
             QDir().mkpath(QFileInfo(args.at(3)).absolutePath());
             DacWriteUdlFile(args.at(3), QStringLiteral("Provider=SQLite;Data Source=") +
                                             QFileInfo(args.at(4)).absoluteFilePath());
