@@ -22,8 +22,15 @@ using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
 
-// Tuning values: the table cache and the batch sizes of the XML steps' statements.
+// Tuning values: the table cache and the batch sizes of the XML steps' statements. A batch of the parent
+// rows (tables, views, nodes) sends the pending rows of their children with it, each set in a transaction of
+// its own, so small parent batches cost a commit per few objects; the children's sets hold what that many
+// parents usually bring (a set that fills sooner sends its parents' rows first).
 constexpr int TableCacheSize = 20;
+constexpr int TableBatch = 1000;
+constexpr int ViewBatch = 500;
+constexpr int NodeBatch = 200;
+constexpr int LinkBatch = 2000;
 
 TAttributeLinkObjKW* Attr(TEntityObjKW& AObj, const char* AName)
 {
@@ -249,11 +256,11 @@ void TExtractorStepJDED_ReadTableXML::CreateWorkingObjects()
     FDD_Table_Desc = std::make_unique<TDD_Table_Desc>();
     FDD_FieldList = std::make_unique<TDD_FieldList>();
     FDD_IndexList = std::make_unique<TDD_IndexList>();
-    FDD_TableCachedStmt = NewStmts(10);
-    FDD_Table_DescCachedStmt = NewStmts(20, FDD_TableCachedStmt.get());
-    FDD_FieldCachedStmt = NewStmts(5000, FDD_TableCachedStmt.get());
-    FDD_IndexCachedStmt = NewStmts(200, FDD_TableCachedStmt.get());
-    FDD_IndexItemCachedStmt = NewStmts(1000, FDD_TableCachedStmt.get());
+    FDD_TableCachedStmt = NewStmts(TableBatch);
+    FDD_Table_DescCachedStmt = NewStmts(TableBatch, FDD_TableCachedStmt.get());
+    FDD_FieldCachedStmt = NewStmts(TableBatch * 20, FDD_TableCachedStmt.get());
+    FDD_IndexCachedStmt = NewStmts(TableBatch * 2, FDD_TableCachedStmt.get());
+    FDD_IndexItemCachedStmt = NewStmts(TableBatch * 4, FDD_TableCachedStmt.get());
 }
 
 void TExtractorStepJDED_ReadTableXML::FreeWorkingObjects()
@@ -368,9 +375,9 @@ void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
     FDD_View = std::make_unique<TDD_View>();
     FDD_View_Desc = std::make_unique<TDD_View_Desc>();
     FDD_ViewFieldList = std::make_unique<TDD_ViewFieldList>();
-    FDD_ViewCachedStmt = NewStmts(10);
-    FDD_View_DescCachedStmt = NewStmts(20, FDD_ViewCachedStmt.get());
-    FDD_ViewFieldCachedStmt = NewStmts(5000, FDD_ViewCachedStmt.get());
+    FDD_ViewCachedStmt = NewStmts(ViewBatch);
+    FDD_View_DescCachedStmt = NewStmts(ViewBatch, FDD_ViewCachedStmt.get());
+    FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
 }
 
 void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
@@ -458,9 +465,9 @@ void TExtractorStepJDED_ReadSysCodeXML::CreateWorkingObjects()
     FDD_TreeNode_Desc = std::make_unique<TDD_TreeNode_Desc>();
     FDD_TreeStruct = std::make_unique<TDD_TreeStruct>();
     FDD_TreeNodeList = std::make_unique<TDD_TreeNodeList>();
-    FDD_TreeNodeCachedStmt = NewStmts(10);
-    FDD_TreeNode_DescCachedStmt = NewStmts(20, FDD_TreeNodeCachedStmt.get());
-    FDD_TreeStructCachedStmt = NewStmts(1000, FDD_TreeNodeCachedStmt.get());
+    FDD_TreeNodeCachedStmt = NewStmts(NodeBatch);
+    FDD_TreeNode_DescCachedStmt = NewStmts(NodeBatch, FDD_TreeNodeCachedStmt.get());
+    FDD_TreeStructCachedStmt = NewStmts(NodeBatch, FDD_TreeNodeCachedStmt.get());
 }
 
 void TExtractorStepJDED_ReadSysCodeXML::FreeWorkingObjects()
@@ -566,7 +573,7 @@ std::map<QString, int> NodesByCode(const TDD_TreeNodeList& ANodes)
 void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes()
 {
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = NewStmts(10);
+    auto stmts = NewStmts(LinkBatch);
     TDD_TreeNode_Table link;
     link.SetDD_TREE_ID(1);
     auto q = OpenRepoQueryFetchAll(
@@ -588,7 +595,7 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes()
 void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
 {
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = NewStmts(10);
+    auto stmts = NewStmts(LinkBatch);
     TDD_TreeNode_View link;
     link.SetDD_TREE_ID(1);
     link.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);

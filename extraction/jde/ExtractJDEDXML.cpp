@@ -142,9 +142,12 @@ void TJDEXMLReaderBase::ReaderError(const QString& AText) const
 
 void TJDEXMLReaderBase::StartElement(const QString& ALocalName, const QXmlStreamAttributes& AAttributes)
 {
-    if (FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage())
+    // The text changes only with the counter: it is set once per object, not for each of its elements.
+    if (FCounter != FStatusCounter && FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage()) {
+        FStatusCounter = FCounter;
         FExtractorStepJDED->CurrentLogTreeMessage()->UpdateListStatusText(
             XMLFileShortName() + QStringLiteral(": Importing XML-Element ") + QString::number(FCounter));
+    }
     ElementStarted(ALocalName);
     for (const QXmlStreamAttribute& a : AAttributes)
         ProcessAttribute(a.name().toString(), TrimRight(a.value().toString()));

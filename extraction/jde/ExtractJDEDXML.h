@@ -81,6 +81,7 @@ protected:
 
     TExtractorStepJDED* FExtractorStepJDED;
     int FCounter = 0;
+    int FStatusCounter = -1;
     QString FFileName;
 
 private:

@@ -199,21 +199,24 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
     // Enough data items that no table names one twice.
     const std::int64_t itemCount = std::max<std::int64_t>(perTable * 4, size.Columns / 8);
     static const char* const classes[] = {"ADDNO", "ALPHA30", "AMOUNT", "DATE", "UDC", "QUANTITY", "AUDIT", "PRICE"};
-    static const char* const types[] = {"MATH_NUMERIC", "STRING", "MATH_NUMERIC", "JDEDATE",
-                                        "STRING",       "MATH_NUMERIC", "STRING", "MATH_NUMERIC"};
+    static const char* const types[] = {"MATH_NUMERIC", "STRING",       "MATH_NUMERIC", "JDEDATE",
+                                        "STRING",       "MATH_NUMERIC", "STRING",       "MATH_NUMERIC"};
     static const int sizes[] = {8, 30, 15, 6, 3, 15, 10, 15};
     static const char* const decimals[] = {"0", "", "2", "", "", "0", "", "4"};
     std::vector<Item> items;
     items.reserve(static_cast<size_t>(itemCount));
     for (std::int64_t i = 0; i < itemCount; ++i) {
         const int k = static_cast<int>(i % 8);
-        items.push_back({"D" + Base36(i, 4), classes[k], types[k], sizes[k] + static_cast<int>(i % 3), decimals[k]});
+        std::string name(1, 'D');
+        name += Base36(i, 4);
+        items.push_back({name, classes[k], types[k], sizes[k] + static_cast<int>(i % 3), decimals[k]});
     }
 
     NewDatabase db(file);
     db.Exec("BEGIN", "begin");
     {
-        Stmt di(db.Handle(), "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES (?,?,?,?,?,?,?)");
+        Stmt di(db.Handle(),
+                "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES (?,?,?,?,?,?,?)");
         Stmt tx(db.Handle(), "INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES (?,'  ',' ',?,?,'')");
         Stmt lt(db.Handle(), "INSERT INTO F00165 (GDOBNM,GDTXKY,GDMOSEQN,GDLNGP,GDGTITNM,GDTXVC) VALUES "
                              "('GT92002',?,1,'  ','Glossary',?)");
@@ -242,7 +245,11 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
     db.Commit();
 
     const std::int64_t systemCodes = 50;
-    auto tableName = [](std::int64_t i) { return "F55" + Padded(i, 5); };
+    auto tableName = [](std::int64_t i) {
+        std::string name("F55");
+        name += Padded(i, 5);
+        return name;
+    };
     auto prefix = [](std::int64_t i) { return Base36(i % 1296, 2); };
     auto itemOf = [&](std::int64_t table, std::int64_t column) -> const Item& {
         return items[static_cast<size_t>((table * 7 + column * 4) % itemCount)];
