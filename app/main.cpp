@@ -16,6 +16,7 @@
 #include "fCompareModels.h"
 #include "fERDiagrammer.h"
 #include "fExportDMWizard.h"
+#include "jde/ExtractJDED.h"
 #include "kwfDBExplorer.h"
 #include "kwAppl.h"
 #include "kwCompSaver.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
         RegisterExtractPSoftClasses();
+        RegisterExtractJDEDClasses();
         // ERP Extract: the extraction wizard on the current repository, with the reason when it cannot start.
         actions->Hooks.CreateExtractWizard = [](QString& AError) -> std::unique_ptr<QDialog> {
             return TfrmExtractWizard::Create(frmMain, AError);

@@ -32,7 +32,8 @@ struct TShippedSample
     const char* Languages;
 };
 constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPTypeSAP, "E#;"},
-                                             {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"}};
+                                             {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"},
+                                             {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"}};
 
 const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 {

@@ -437,6 +437,15 @@ QString TTalvexRepoSetting::RepoSQLiteDBFilePath() const
     return QFileInfo(RepoSettingIniFileName()).absoluteDir().filePath(name);
 }
 
+QString TTalvexRepoSetting::SourceJDEXMLDirectoryPath() const
+{
+    QString name = SourceJDEXMLDirectory.trimmed();
+    name.replace(u'\\', u'/');
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    return QFileInfo(RepoSettingIniFileName()).absoluteDir().filePath(name);
+}
+
 QString TTalvexRepoSetting::DefinitionAsText() const
 {
     QStringList l;

@@ -404,7 +404,16 @@ bool TTalvexRepoSetting::SourceSAPRFCExtractPathCheck(QString& AErrorString) con
 
 bool TTalvexRepoSetting::SourceJDEXMLDirectoryCheck(QString& AErrorString) const
 {
-    return FolderCheck(SourceJDEXMLDirectory, QStringLiteral("XML"), AErrorString);
+    if (!FolderCheck(SourceJDEXMLDirectoryPath(), QStringLiteral("XML"), AErrorString))
+        return false;
+    // The folder must hold the three specification files the extraction reads.
+    for (const char* file : {"Tables.xml", "Views.xml", "SysCodes.xml"})
+        if (!QFileInfo(QDir(SourceJDEXMLDirectoryPath()).filePath(QLatin1String(file))).isFile()) {
+            AErrorString = QStringLiteral("File ") + QDir(SourceJDEXMLDirectoryPath()).filePath(QLatin1String(file)) +
+                           QStringLiteral(" does not exist");
+            return false;
+        }
+    return true;
 }
 
 QStringList TTalvexRepoSetting::SourceSiebelGetRepositoryList(QString& AErrorString) const

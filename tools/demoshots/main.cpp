@@ -26,6 +26,7 @@
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
 #include "psoft/ExtractPSoft.h"
+#include "jde/ExtractJDED.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     };
     RegisterExtractSAPClasses();
     RegisterExtractPSoftClasses();
+    RegisterExtractJDEDClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     auto mainWindow = std::make_unique<TfrmMain>(*actions);
@@ -326,6 +328,46 @@ int main(int argc, char** argv)
         Fail(QStringLiteral("no application hierarchy of the PeopleSoft Demo"));
     }
 
+    // The JD Edwards Demo repository: the model overview, the sales order detail table and the system-code
+    // hierarchy opened at it.
+    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+        sub->close();
+    Settle();
+    actions->OpenRepository(QString::fromLatin1(JDEDemoRepositoryName));
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+    } else {
+        actions->UpdateFMainMenuItems();
+        actions->actView_ModelOverview->trigger();
+        Settle();
+        TfrmSelect* jdeOverview = nullptr;
+        for (QWidget* w : mainWindow->findChildren<QWidget*>())
+            if (auto* s = dynamic_cast<TfrmSelect*>(w); s && s->isVisible())
+                jdeOverview = s;
+        if (jdeOverview) {
+            TSelectListsKW::SetCriterion(jdeOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+            jdeOverview->Search(TSelectPageKW::Tables);
+            fill(jdeOverview);
+            Shoot(*mainWindow, QStringLiteral("jde-model-overview"));
+        } else {
+            Fail(QStringLiteral("no model overview of the JD Edwards Demo"));
+        }
+        if (QWidget* details =
+                actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("F4211")) : nullptr) {
+            fill(details);
+            Shoot(*mainWindow, QStringLiteral("jde-table-details"));
+        } else {
+            Fail(QStringLiteral("no table details of F4211"));
+        }
+        actions->ERPHierarchyShowByTableName(-1, QStringLiteral("F4211"));
+        if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
+            fill(w);
+            Shoot(*mainWindow, QStringLiteral("jde-system-code-hierarchy"));
+        } else {
+            Fail(QStringLiteral("no system-code hierarchy"));
+        }
+    }
     mainWindow->close();
     Settle();
     mainWindow.reset();

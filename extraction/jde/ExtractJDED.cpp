@@ -1,0 +1,840 @@
+// The JD Edwards extractor, its XML steps and its database steps.
+#include "ExtractJDED.h"
+
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractJDEDXML.h"
+#include "RtfPlainText.h"
+#include "TalvexObj.h"
+#include "kwADx.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwError.h"
+#include "kwLogTreeMsg.h"
+#include "kwStrUtils.h"
+#include "relations/ExtractGenRelats.h"
+#include "sap/ExtractSAPBase.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using TEnt = TEntityObjSQLHelperKW;
+
+namespace {
+
+// Tuning values: the table cache and the batch sizes of the XML steps' statements. A batch of the parent
+// rows (tables, views, nodes) sends the pending rows of their children with it, each set in a transaction of
+// its own, so small parent batches cost a commit per few objects; the children's sets hold what that many
+// parents usually bring (a set that fills sooner sends its parents' rows first).
+constexpr int TableCacheSize = 20;
+constexpr int TableBatch = 1000;
+constexpr int ViewBatch = 500;
+constexpr int NodeBatch = 200;
+constexpr int LinkBatch = 2000;
+
+TAttributeLinkObjKW* Attr(TEntityObjKW& AObj, const char* AName)
+{
+    return AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+}
+
+QString TrimRight(const QString& AText)
+{
+    qsizetype n = AText.size();
+    while (n > 0 && AText.at(n - 1).isSpace())
+        --n;
+    return AText.left(n);
+}
+
+QString PadLeft(const QString& AText, int AWidth)
+{
+    return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
+}
+
+void LimitDescTexts(TEntityObjKW& AObj)
+{
+    TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
+}
+
+// Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
+// still writes the objects completed before it (the one being read is not); the working objects go in
+// every case.
+template <class R, class S>
+void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts, const std::function<void()>& AFree)
+{
+    auto flush = [&] {
+        for (TDBArrayStmtsForEntObjKW* s : AStmts)
+            s->ParamArrayApplyPendingExecutes();
+    };
+    try {
+        {
+            R reader(AStep);
+            reader.ProcessXML();
+        }
+        flush();
+    } catch (...) {
+        try {
+            flush();
+        } catch (const std::exception& e) {
+            AStep->LogError(QStringLiteral("cannot write what was read before the error"), QString::fromUtf8(e.what()));
+        }
+        AFree();
+        throw;
+    }
+    AFree();
+}
+
+QString DefaultLanguageOf(const TExtractorBase* AExtractor)
+{
+    const TExtractLanguage* l = AExtractor ? AExtractor->ExtractLanguages().DefaultLanguage() : nullptr;
+    if (!l)
+        SchemabankError(QStringLiteral("no default language found (please mark one as default)"));
+    return l->LanguageIDRepo;
+}
+
+} // namespace
+
+// ---- Registration -----------------------------------------------------------------------------------
+
+void RegisterExtractJDEDClasses()
+{
+    RegisterExtractorClass(QStringLiteral("TExtractorJDED"), [] { return std::make_unique<TExtractorJDED>(); });
+}
+
+QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
+                      const QString& ADecimals)
+{
+    QString n = AClass.trimmed().toUpper();
+    if (!n.isEmpty())
+        n += u'_';
+    n += AType.trimmed().toUpper();
+    if (n.isEmpty())
+        n = QStringLiteral("U");
+    n += PadLeft(QString::number(ALength.trimmed().toLongLong()), 5);
+    const QString dec = ADecimals.trimmed();
+    if (!dec.isEmpty())
+        n += u'_' + PadLeft(dec, 2);
+    const int arrayNo = AArrayNo.trimmed().toInt();
+    if (arrayNo > 0)
+        n += QStringLiteral("_A") + QString::number(arrayNo);
+    return n;
+}
+
+// ---- TExtractorJDED ---------------------------------------------------------------------------------
+
+void TExtractorJDED::BuildExtractorSteps()
+{
+    AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_ClearAffectedRepoDDTables>(true);
+    AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_PrepareRepoEnvironment>(true);
+    AddExtractorStep<TExtractorStep_DD_Languages>(true);
+    AddExtractorStep<TExtractorStep_RepoLanguages_InitFromDB_DD_Languages>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadDomainDB>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadDataElementDB>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadDataElementDescDB>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadTableXML>(true);
+    AddExtractorStep<TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadViewXML>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadSysCodeXML>(true);
+    AddExtractorStep<TExtractorStepJDED_ReadDataElementLongDescDB>(true);
+    AddExtractorStep<TExtractorStep_ReorgAfterExtract>(true);
+    AddExtractorStep<TExtractorStep_GenerateRelatsRuleBasedXLS>(false);
+    AddExtractorStep<TExtractorStep_GenerateRelatsExtended>(true);
+}
+
+bool TExtractorJDED::DoExtractLanguagesCheck(QString& AErrorString)
+{
+    if (!TExtractorBase::DoExtractLanguagesCheck(AErrorString))
+        return false;
+    TExtractLanguageList& langs = ExtractLanguages();
+    if (!langs.HasExactlyOneSelectedLanguage()) {
+        AErrorString = ERPTypeAsDispStringLong(TERPType::ERPTypeJDED) +
+                       QStringLiteral(" supports exactly one language, please check your extraction wizard language "
+                                      "options");
+        return false;
+    }
+    langs.SetDefaultLanguageForExactlyOneSelected();
+    if (!langs.HasDefaultLanguage()) {
+        AErrorString = QStringLiteral("no default language found (please mark one as default)");
+        return false;
+    }
+    return true;
+}
+
+bool TExtractorJDED::DoSourceConnectionCheck(QString& AErrorString, bool AForceTest)
+{
+    if (!TExtractorBase::DoSourceConnectionCheck(AErrorString, AForceTest))
+        return false;
+    return TalvexRepoSetting && TalvexRepoSetting->SourceJDEXMLDirectoryCheck(AErrorString);
+}
+
+std::unique_ptr<QStringList> TExtractorJDED::SourceGrantTableNameList() const
+{
+    return std::make_unique<QStringList>(QStringList{"F9210", "F9202", "F00165"});
+}
+
+std::set<TSQLServerTypeKW> TExtractorJDED::SourceSQLServerTypeSet() const
+{
+    std::set<TSQLServerTypeKW> set = TExtractorBase::SourceSQLServerTypeSet();
+    set.insert(TSQLServerTypeKW::SQLServerAccess);
+    return set;
+}
+
+// ---- TExtractorStepJDED -----------------------------------------------------------------------------
+
+TExtractorStepJDED::TExtractorStepJDED() = default;
+TExtractorStepJDED::~TExtractorStepJDED() = default;
+
+TExtractorJDED* TExtractorStepJDED::JDEExtractor() const
+{
+    return dynamic_cast<TExtractorJDED*>(Extractor());
+}
+
+QString TExtractorStepJDED::DefaultLanguageRepoID() const
+{
+    return DefaultLanguageOf(Extractor());
+}
+
+TDD_Table* TExtractorStepJDED::GetCachedTable(const QString& ATableName)
+{
+    for (const auto& t : FDD_TableCacheList)
+        if (t->DD_TABLENAME() == ATableName)
+            return t.get();
+    auto table = std::make_unique<TDD_Table>();
+    table->SetDD_TABLENAME(ATableName);
+    TEnt::DBRead(*table, &RepoConnection());
+    TDD_Table* result = nullptr;
+    if (table->Found()) {
+        result = table.get();
+        FDD_TableCacheList.push_back(std::move(table));
+    } else if (ATableName != FDD_TableCacheLastMissingTableName) {
+        LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
+                QStringLiteral(" referenced in XML-File ... skipped)"));
+        FDD_TableCacheLastMissingTableName = ATableName;
+    }
+    while (static_cast<int>(FDD_TableCacheList.size()) > TableCacheSize)
+        FDD_TableCacheList.pop_front();
+    return result;
+}
+
+bool TExtractorStepJDED::GetCachedTablePrefix(const QString& ATableName, QString& APrefix)
+{
+    APrefix.clear();
+    TDD_Table* t = GetCachedTable(ATableName);
+    if (!t)
+        return false;
+    APrefix = t->TEMP_EXTRACT_INFO2();
+    return true;
+}
+
+void TExtractorStepJDED::ClearTableCache()
+{
+    FDD_TableCacheList.clear();
+    FDD_TableCacheLastMissingTableName.clear();
+}
+
+std::unique_ptr<TDBArrayStmtsForEntObjKW> TExtractorStepJDED::NewStmts(int ASize, TDBArrayStmtsForEntObjKW* AParent)
+{
+    auto stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), ASize, ASize);
+    stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                             int ARetry, TADErrorAction& AAction) {
+        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+    };
+    if (AParent)
+        stmts->SetParentCachedStmts(AParent);
+    return stmts;
+}
+
+// ---- Tables -----------------------------------------------------------------------------------------
+
+TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
+TExtractorStepJDED_ReadTableXML::~TExtractorStepJDED_ReadTableXML() = default;
+
+void TExtractorStepJDED_ReadTableXML::CreateWorkingObjects()
+{
+    FDD_Table = std::make_unique<TDD_Table>();
+    FDD_Table_Desc = std::make_unique<TDD_Table_Desc>();
+    FDD_FieldList = std::make_unique<TDD_FieldList>();
+    FDD_IndexList = std::make_unique<TDD_IndexList>();
+    FDD_TableCachedStmt = NewStmts(TableBatch);
+    FDD_Table_DescCachedStmt = NewStmts(TableBatch, FDD_TableCachedStmt.get());
+    FDD_FieldCachedStmt = NewStmts(TableBatch * 20, FDD_TableCachedStmt.get());
+    FDD_IndexCachedStmt = NewStmts(TableBatch * 2, FDD_TableCachedStmt.get());
+    FDD_IndexItemCachedStmt = NewStmts(TableBatch * 4, FDD_TableCachedStmt.get());
+}
+
+void TExtractorStepJDED_ReadTableXML::FreeWorkingObjects()
+{
+    // Children first: a set must not outlive the parent it names.
+    FDD_IndexItemCachedStmt.reset();
+    FDD_IndexCachedStmt.reset();
+    FDD_FieldCachedStmt.reset();
+    FDD_Table_DescCachedStmt.reset();
+    FDD_TableCachedStmt.reset();
+    FDD_IndexList.reset();
+    FDD_FieldList.reset();
+    FDD_Table_Desc.reset();
+    FDD_Table.reset();
+}
+
+void TExtractorStepJDED_ReadTableXML::DoExtract()
+{
+    CreateWorkingObjects();
+    RunReader<TJDEXMLTables>(this,
+                             {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
+                              FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
+                             [this] { FreeWorkingObjects(); });
+    if (IsTestRun())
+        return;
+    LogRepoRecordCount(TDD_Table());
+    LogRepoRecordCount(TDD_Table_Desc());
+    LogRepoRecordCount(TDD_Field());
+    LogRepoRecordCount(TDD_Index());
+    LogRepoRecordCount(TDD_IndexItem());
+}
+
+void TExtractorStepJDED_ReadTableXML::TableObjsInit()
+{
+    FDD_Table->ClearAllAttrValues();
+    FDD_Table->SetDD_TABLETYPE(TDD_TableType::dd_tabletype_Transp);
+    FDD_Table_Desc->ClearAllAttrValues();
+    FDD_Table_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
+    FDD_FieldList->Clear(true);
+    FDD_IndexList->Clear(true);
+}
+
+void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
+{
+    TDD_FieldList& fields = *FDD_FieldList;
+    for (TDD_Field* f : fields) {
+        f->SetKEY_FLAG(TDD_Yes_No::dd_boolean_No);
+        f->SetMANDATORY(TDD_Yes_No::dd_boolean_No);
+    }
+    TDD_Index* pk = nullptr;
+    for (TDD_Index* i : *FDD_IndexList)
+        if (i->JDE_TempLoadFlagForPK) {
+            pk = i;
+            break;
+        }
+    const int n = pk ? pk->IndexItemList()->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+        const QString name = (*pk->IndexItemList())[i]->DD_FIELDNAME();
+        TDD_Field* key = fields.GetFieldByName(name);
+        if (!key) {
+            LogInfo(QStringLiteral("Primary Key Index-Field not found for Table: ") + FDD_Table->DD_TABLENAME() +
+                    QStringLiteral(" / FieldName: ") + name);
+            continue;
+        }
+        key->SetKEY_FLAG(TDD_Yes_No::dd_boolean_Yes);
+        key->SetMANDATORY(TDD_Yes_No::dd_boolean_Yes);
+        key->SetPOSIT(i - n);
+    }
+    for (TDD_Field* f : fields)
+        f->SetPOSIT(f->POSIT() + n);
+    fields.ReNumberPosits(1);
+}
+
+void TExtractorStepJDED_ReadTableXML::TableObjsDBWrite()
+{
+    ArrangeFieldsByPrimaryKey();
+    if (FDD_FieldList->Count() == 0) {
+        LogInfo(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() +
+                QStringLiteral(" skipped (no valid fields found)"));
+        return;
+    }
+    FDD_TableCachedStmt->DBWriteDirect(*FDD_Table, TEntityObjDBWriteMode::objdbInsert);
+    LimitDescTexts(*FDD_Table_Desc);
+    FDD_Table_DescCachedStmt->DBWriteDirect(*FDD_Table_Desc, TEntityObjDBWriteMode::objdbInsert);
+    for (TDD_Field* f : *FDD_FieldList)
+        FDD_FieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
+    for (TDD_Index* i : *FDD_IndexList) {
+        FDD_IndexCachedStmt->DBWriteDirect(*i, TEntityObjDBWriteMode::objdbInsert);
+        for (TDD_IndexItem* item : *i->IndexItemList())
+            FDD_IndexItemCachedStmt->DBWriteDirect(*item, TEntityObjDBWriteMode::objdbInsert);
+    }
+}
+
+void TExtractorStepJDED_ReadTableXML::RepairParamArrayRow(TEntityObjKW& AEntObj, const QString&, int ARetryLevel,
+                                                          TADErrorAction& AAction, bool&)
+{
+    auto* field = dynamic_cast<TDD_Field*>(&AEntObj);
+    if (field && ARetryLevel == 0) {
+        field->CheckConstrainsForDataElementAndInsertIfNotExist(CurrentLogTreeMessage());
+        AAction = TADErrorAction::eaRetry;
+    } else
+        AAction = TADErrorAction::eaSkip;
+}
+
+// ---- Views ------------------------------------------------------------------------------------------
+
+TExtractorStepJDED_ReadViewXML::TExtractorStepJDED_ReadViewXML() = default;
+TExtractorStepJDED_ReadViewXML::~TExtractorStepJDED_ReadViewXML() = default;
+
+void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
+{
+    FDD_View = std::make_unique<TDD_View>();
+    FDD_View_Desc = std::make_unique<TDD_View_Desc>();
+    FDD_ViewFieldList = std::make_unique<TDD_ViewFieldList>();
+    FDD_ViewCachedStmt = NewStmts(ViewBatch);
+    FDD_View_DescCachedStmt = NewStmts(ViewBatch, FDD_ViewCachedStmt.get());
+    FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
+}
+
+void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
+{
+    FDD_ViewFieldCachedStmt.reset();
+    FDD_View_DescCachedStmt.reset();
+    FDD_ViewCachedStmt.reset();
+    FDD_ViewFieldList.reset();
+    FDD_View_Desc.reset();
+    FDD_View.reset();
+    ClearTableCache();
+}
+
+void TExtractorStepJDED_ReadViewXML::DoExtract()
+{
+    CreateWorkingObjects();
+    RunReader<TJDEXMLViews>(this,
+                            {FDD_ViewCachedStmt.get(), FDD_View_DescCachedStmt.get(), FDD_ViewFieldCachedStmt.get()},
+                            [this] { FreeWorkingObjects(); });
+    if (IsTestRun())
+        return;
+    LogRepoRecordCount(TDD_View());
+    LogRepoRecordCount(TDD_View_Desc());
+    LogRepoRecordCount(TDD_ViewField());
+}
+
+void TExtractorStepJDED_ReadViewXML::ViewObjsInit()
+{
+    FDD_View->ClearAllAttrValues();
+    FDD_View_Desc->ClearAllAttrValues();
+    FDD_View_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
+    FDD_ViewFieldList->Clear(true);
+}
+
+void TExtractorStepJDED_ReadViewXML::ViewObjsDBWrite()
+{
+    if (FDD_ViewFieldList->Count() == 0) {
+        LogInfo(QStringLiteral("View: ") + FDD_View->DD_VIEWNAME() +
+                QStringLiteral(" skipped (no valid fields found)"));
+        return;
+    }
+    FDD_ViewCachedStmt->DBWriteDirect(*FDD_View, TEntityObjDBWriteMode::objdbInsert);
+    // A view without a header still gets its description row, under its own name.
+    FDD_View_Desc->SetDD_VIEWNAME(FDD_View->DD_VIEWNAME());
+    FDD_View_Desc->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
+    LimitDescTexts(*FDD_View_Desc);
+    FDD_View_DescCachedStmt->DBWriteDirect(*FDD_View_Desc, TEntityObjDBWriteMode::objdbInsert);
+    FDD_ViewFieldList->ReNumberPosits();
+    FDD_ViewFieldList->UnifyViewFieldNames();
+    for (TDD_ViewField* f : *FDD_ViewFieldList)
+        FDD_ViewFieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
+}
+
+bool TExtractorStepJDED_ReadViewXML::AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel)
+{
+    if (ARetryLevel > 2)
+        return false;
+    const QString first = AViewField.TEMP_EXTRACT_INFO1();
+    qsizetype pos = first.indexOf(u'1');
+    if (pos < 0)
+        pos = first.indexOf(u'2');
+    if (pos < 0)
+        pos = first.indexOf(u'3');
+    if (pos < 0)
+        return false;
+    AViewField.SetDD_FIELDNAME(first.left(pos) + u'_' + QString::number(ARetryLevel + 1) + first.mid(pos + 1));
+    return true;
+}
+
+void TExtractorStepJDED_ReadViewXML::RepairParamArrayRow(TEntityObjKW& AEntObj, const QString&, int ARetryLevel,
+                                                         TADErrorAction& AAction, bool&)
+{
+    auto* field = dynamic_cast<TDD_ViewField*>(&AEntObj);
+    AAction = field && AlternativeFieldName(*field, ARetryLevel) ? TADErrorAction::eaRetry : TADErrorAction::eaSkip;
+}
+
+// ---- System codes -----------------------------------------------------------------------------------
+
+TExtractorStepJDED_ReadSysCodeXML::TExtractorStepJDED_ReadSysCodeXML() = default;
+TExtractorStepJDED_ReadSysCodeXML::~TExtractorStepJDED_ReadSysCodeXML() = default;
+
+void TExtractorStepJDED_ReadSysCodeXML::CreateWorkingObjects()
+{
+    FDD_TreeNode = std::make_unique<TDD_TreeNode>();
+    FDD_TreeNode_Desc = std::make_unique<TDD_TreeNode_Desc>();
+    FDD_TreeStruct = std::make_unique<TDD_TreeStruct>();
+    FDD_TreeNodeList = std::make_unique<TDD_TreeNodeList>();
+    FDD_TreeNodeCachedStmt = NewStmts(NodeBatch);
+    FDD_TreeNode_DescCachedStmt = NewStmts(NodeBatch, FDD_TreeNodeCachedStmt.get());
+    FDD_TreeStructCachedStmt = NewStmts(NodeBatch, FDD_TreeNodeCachedStmt.get());
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::FreeWorkingObjects()
+{
+    FDD_TreeStructCachedStmt.reset();
+    FDD_TreeNode_DescCachedStmt.reset();
+    FDD_TreeNodeCachedStmt.reset();
+    FDD_TreeNodeList.reset();
+    FDD_TreeStruct.reset();
+    FDD_TreeNode_Desc.reset();
+    FDD_TreeNode.reset();
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
+{
+    CreateWorkingObjects();
+    if (!IsTestRun()) {
+        try {
+            QStringList languages;
+            for (const auto& l : ExtractLanguages())
+                if (l->SelectedForExtract)
+                    languages << l->LanguageIDRepo;
+            TDD_Tree tree;
+            tree.InitDBForNewTree(
+                1, ERPTypeAsDispStringShort(TERPType::ERPTypeJDED) + QStringLiteral(" System Code Hierarchy"), 1,
+                QStringLiteral("System Codes Root Node"), 1, QStringLiteral("System Code"), QStringLiteral("SysCode"),
+                1, true, languages);
+        } catch (...) {
+            FreeWorkingObjects();
+            throw;
+        }
+    }
+    // The node copies outlive the reader: the links below need them.
+    std::unique_ptr<TDD_TreeNodeList> nodes;
+    RunReader<TJDEXMLSysCodes>(
+        this, {FDD_TreeNodeCachedStmt.get(), FDD_TreeNode_DescCachedStmt.get(), FDD_TreeStructCachedStmt.get()},
+        [this, &nodes] {
+            nodes = std::move(FDD_TreeNodeList);
+            FreeWorkingObjects();
+        });
+    if (IsTestRun())
+        return;
+    LogRepoRecordCount(TDD_TreeNode());
+    LogRepoRecordCount(TDD_TreeNode_Desc());
+    LogRepoRecordCount(TDD_TreeStruct());
+    FDD_TreeNodeList = std::move(nodes);
+    try {
+        LinkTablesToSystemCodes();
+        LinkViewsToSystemCodes();
+    } catch (...) {
+        FDD_TreeNodeList.reset();
+        throw;
+    }
+    FDD_TreeNodeList.reset();
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::TreeNodeObjsInit()
+{
+    FDD_TreeNode->ClearAllAttrValues();
+    FDD_TreeNode->SetDD_TREE_ID(1);
+    FDD_TreeNode->SetDD_TREENODECLASS_ID(1);
+    FDD_TreeNode->SetHAS_CHILDNODES(TDD_Yes_No::dd_boolean_No);
+    FDD_TreeNode->SetHAS_TREENODE_TABLES(TDD_Yes_No::dd_boolean_No);
+    FDD_TreeNode->SetHAS_TREENODE_VIEWS(TDD_Yes_No::dd_boolean_No);
+    FDD_TreeNode_Desc->ClearAllAttrValues();
+    FDD_TreeNode_Desc->SetDD_TREE_ID(1);
+    FDD_TreeNode_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
+    FDD_TreeStruct->ClearAllAttrValues();
+    FDD_TreeStruct->SetDD_TREE_ID(1);
+    FDD_TreeStruct->SetDD_PARENTNODE_ID(1);
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::TreeNodesDBWrite()
+{
+    FDD_TreeNodeCachedStmt->DBWriteDirect(*FDD_TreeNode, TEntityObjDBWriteMode::objdbInsert);
+    FDD_TreeNode_Desc->SetDD_TREENODE_ID(FDD_TreeNode->DD_TREENODE_ID());
+    LimitDescTexts(*FDD_TreeNode_Desc);
+    FDD_TreeNode_DescCachedStmt->DBWriteDirect(*FDD_TreeNode_Desc, TEntityObjDBWriteMode::objdbInsert);
+    FDD_TreeStruct->SetDD_CHILDNODE_ID(FDD_TreeNode->DD_TREENODE_ID());
+    FDD_TreeStructCachedStmt->DBWriteDirect(*FDD_TreeStruct, TEntityObjDBWriteMode::objdbInsert);
+    FDD_TreeNodeList->CloneAndAppendEntityObj(*FDD_TreeNode);
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::RepairParamArrayRow(TEntityObjKW&, const QString&, int, TADErrorAction& AAction,
+                                                            bool&)
+{
+    AAction = TADErrorAction::eaSkip;
+}
+
+namespace {
+
+// The first node of each system code, by code (codes compare exactly).
+std::map<QString, int> NodesByCode(const TDD_TreeNodeList& ANodes)
+{
+    std::map<QString, int> byCode;
+    for (TDD_TreeNode* n : ANodes)
+        byCode.emplace(n->TEMP_EXTRACT_INFO1(), n->DD_TREENODE_ID());
+    return byCode;
+}
+
+} // namespace
+
+void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes()
+{
+    const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
+    auto stmts = NewStmts(LinkBatch);
+    TDD_TreeNode_Table link;
+    link.SetDD_TREE_ID(1);
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral(
+            "SELECT DD_TABLENAME, TEMP_EXTRACT_INFO1 from DD_TABLE ORDER BY TEMP_EXTRACT_INFO1, DD_TABLENAME"),
+        1000);
+    for (; !q->Eof(); q->Next()) {
+        const auto it = byCode.find(q->Fields()[1].AsString());
+        if (it == byCode.end())
+            continue;
+        link.SetDD_TREENODE_ID(it->second);
+        link.SetDD_TABLENAME(q->Fields()[0].AsString());
+        stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
+    }
+    stmts->ParamArrayApplyPendingExecutes();
+    LogRepoRecordCount(TDD_TreeNode_Table());
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
+{
+    const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
+    auto stmts = NewStmts(LinkBatch);
+    TDD_TreeNode_View link;
+    link.SetDD_TREE_ID(1);
+    link.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
+    auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_VIEWNAME, TEMP_EXTRACT_INFO1 from DD_VIEW WHERE "
+                                                  "DD_VIEWTYPE='DB' ORDER BY TEMP_EXTRACT_INFO1, DD_VIEWNAME"),
+                                   1000);
+    for (; !q->Eof(); q->Next()) {
+        const auto it = byCode.find(q->Fields()[1].AsString());
+        if (it == byCode.end())
+            continue;
+        link.SetDD_TREENODE_ID(it->second);
+        link.SetDD_VIEWNAME(q->Fields()[0].AsString());
+        stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
+    }
+    stmts->ParamArrayApplyPendingExecutes();
+    LogRepoRecordCount(TDD_TreeNode_View());
+}
+
+// ---- The database steps -----------------------------------------------------------------------------
+
+TExtractorJDED* TExtractorStepJDED_SQLMoveBase::JDEExtractor() const
+{
+    return dynamic_cast<TExtractorJDED*>(Extractor());
+}
+
+db::Field& TExtractorStepJDED_SQLMoveBase::SourceField(db::Field*& APtr, const char* AColumn)
+{
+    if (!APtr) {
+        APtr = SourceQuery().FindField(QLatin1String(AColumn));
+        if (!APtr)
+            SchemabankError(QStringLiteral("Source column ") + QLatin1String(AColumn) +
+                            QStringLiteral(" not found in: ") + SourceQuery().SQLText().trimmed());
+    }
+    return *APtr;
+}
+
+QString TExtractorStepJDED_SQLMoveBase::SourceText(db::Field*& APtr, const char* AColumn)
+{
+    db::Field& f = SourceField(APtr, AColumn);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+QString TExtractorStepJDED_SQLMoveBase::DefaultLanguageRepoID() const
+{
+    return DefaultLanguageOf(Extractor());
+}
+
+// Domains.
+
+TExtractorStepJDED_ReadDomainDB::TExtractorStepJDED_ReadDomainDB() = default;
+TExtractorStepJDED_ReadDomainDB::~TExtractorStepJDED_ReadDomainDB() = default;
+
+void TExtractorStepJDED_ReadDomainDB::InitSourceSQL()
+{
+    SetSourceSQL(QStringLiteral("SELECT DISTINCT FRCLAS, FRDTAT, FRDTAS, FRCDEC, FRARRN FROM ") +
+                 SourceTableOwnerPrefix() +
+                 QStringLiteral("F9210%TESTW%ORDER BY FRCLAS, FRDTAT, FRDTAS, FRARRN, FRCDEC"));
+}
+
+const TEntityObjClassKW* TExtractorStepJDED_ReadDomainDB::RepoEntityObjClass() const
+{
+    return EntityObjClassOf<TDD_Domain>();
+}
+
+void TExtractorStepJDED_ReadDomainDB::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    auto& dom = static_cast<TDD_Domain&>(*AEntObj);
+    if (!FDD_DomainMyBeDoubled)
+        FDD_DomainMyBeDoubled = std::make_unique<TDD_Domain>();
+    const QString cls = SourceText(FSourceFldPtrClassName, "FRCLAS");
+    const QString type = SourceText(FSourceFldPtrType, "FRDTAT");
+    const QString length = SourceText(FSourceFldPtrLength, "FRDTAS");
+    const QString dec = SourceText(FSourceFldPtrDec, "FRCDEC");
+    const QString arrayNo = SourceText(FSourceFldPtrArrayMemberNo, "FRARRN");
+    dom.ClearAllAttrValues();
+    dom.SetDD_DOMAINNAME(JDEDomainName(cls, type, length, arrayNo, dec));
+    dom.SetDD_DATATYPE_ERP(type.trimmed().toUpper());
+    dom.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+    dom.SetDATA_LENGTH(length.trimmed().toInt());
+    dom.SetDATA_DECIMALS(dec.trimmed().toInt());
+    dom.EvalDD_DataType();
+    auto& last = static_cast<TDD_Domain&>(*FDD_DomainMyBeDoubled);
+    if (dom.DD_DOMAINNAME().isEmpty() || dom.DD_DOMAINNAME() == last.DD_DOMAINNAME()) {
+        ASkip = true;
+        return;
+    }
+    if (dom.DATA_DECIMALS() == 0)
+        dom.AssignTo(last);
+}
+
+void TExtractorStepJDED_ReadDomainDB::AfterMoveCleanup()
+{
+    FDD_DomainMyBeDoubled.reset();
+    FSourceFldPtrClassName = FSourceFldPtrType = FSourceFldPtrLength = FSourceFldPtrDec = FSourceFldPtrArrayMemberNo =
+        nullptr;
+}
+
+// Data elements.
+
+void TExtractorStepJDED_ReadDataElementDB::InitSourceSQL()
+{
+    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCLAS, FRDTAT, FRDTAS, FRCDEC, FRARRN FROM ") +
+                 SourceTableOwnerPrefix() + QStringLiteral("F9210%TESTW%ORDER BY FRDTAI"));
+}
+
+const TEntityObjClassKW* TExtractorStepJDED_ReadDataElementDB::RepoEntityObjClass() const
+{
+    return EntityObjClassOf<TDD_DataElement>();
+}
+
+void TExtractorStepJDED_ReadDataElementDB::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
+{
+    auto& de = static_cast<TDD_DataElement&>(*AEntObj);
+    de.ClearAllAttrValues();
+    de.SetDD_DATAELEMENTNAME(TrimRight(SourceText(FSourceFldDataElementName, "FRDTAI").toUpper()));
+    de.SetDD_DOMAINNAME(
+        JDEDomainName(SourceText(FSourceFldPtrClassName, "FRCLAS"), SourceText(FSourceFldPtrType, "FRDTAT"),
+                      SourceText(FSourceFldPtrLength, "FRDTAS"), SourceText(FSourceFldPtrArrayMemberNo, "FRARRN"),
+                      SourceText(FSourceFldPtrDec, "FRCDEC")));
+    de.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+}
+
+void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
+{
+    FSourceFldDataElementName = FSourceFldPtrClassName = FSourceFldPtrType = FSourceFldPtrLength = FSourceFldPtrDec =
+        FSourceFldPtrArrayMemberNo = nullptr;
+}
+
+// Data element texts.
+
+void TExtractorStepJDED_ReadDataElementDescDB::InitSourceSQL()
+{
+    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCH1, FRCH2, FRDSCR FROM ") + SourceTableOwnerPrefix() +
+                 QStringLiteral("F9202 WHERE (FRLNGP='  ' OR FRLNGP=' ' OR FRLNGP IS NULL) AND (FRSYR='  ' OR "
+                                "FRSYR=' ' OR FRSYR IS NULL)%TESTA%ORDER BY FRDTAI"));
+}
+
+const TEntityObjClassKW* TExtractorStepJDED_ReadDataElementDescDB::RepoEntityObjClass() const
+{
+    return EntityObjClassOf<TDD_DataElement_Desc>();
+}
+
+void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip,
+                                                            TDBArrayStmtsForEntObjKW*)
+{
+    auto& d = static_cast<TDD_DataElement_Desc&>(*AEntObj);
+    d.ClearAllAttrValues();
+    d.SetDD_DATAELEMENTNAME(TrimRight(SourceText(FSourceFldDataElementName, "FRDTAI").toUpper()));
+    if (d.DD_DATAELEMENTNAME().isEmpty()) {
+        ASkip = true;
+        return;
+    }
+    d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
+    d.SetSHORT_DESC(SourceText(FSourceFldDataElementDesc, "FRDSCR").trimmed());
+    LimitDescTexts(d);
+}
+
+void TExtractorStepJDED_ReadDataElementDescDB::AfterMoveCleanup()
+{
+    FSourceFldDataElementName = FSourceFldDataElementDesc = nullptr;
+}
+
+// Long texts.
+
+TExtractorStepJDED_ReadDataElementLongDescDB::TExtractorStepJDED_ReadDataElementLongDescDB() = default;
+TExtractorStepJDED_ReadDataElementLongDescDB::~TExtractorStepJDED_ReadDataElementLongDescDB() = default;
+
+void TExtractorStepJDED_ReadDataElementLongDescDB::InitSourceSQL()
+{
+    const QString table = SourceTableOwnerPrefix() + QStringLiteral("F00165");
+    SetSourceSQL(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 0=1"));
+    OpenSourceQuery();
+    if (SourceQuery().FindField(QStringLiteral("GDTXVC")))
+        FSourceFieldNameText = QStringLiteral("GDTXVC");
+    else if (SourceQuery().FindField(QStringLiteral("GDTXFT")))
+        FSourceFieldNameText = QStringLiteral("GDTXFT");
+    SourceQuery().Close();
+    if (FSourceFieldNameText.isEmpty())
+        SchemabankError(QStringLiteral("Cannot find the necessary fields to extract the long description "
+                                       "texts\r\n(table F00165, Fields GDTXVC or GDTXFT)!"));
+    SetSourceSQL(QStringLiteral("SELECT GDTXKY,") + FSourceFieldNameText + QStringLiteral(" FROM ") + table +
+                 QStringLiteral(" WHERE GDOBNM = 'GT92002' AND GDTXKY like '%|||' AND GDLNGP = '  '%TESTA%"));
+}
+
+const TEntityObjClassKW* TExtractorStepJDED_ReadDataElementLongDescDB::RepoEntityObjClass() const
+{
+    return EntityObjClassOf<TDD_DataElement_Desc>();
+}
+
+QString TExtractorStepJDED_ReadDataElementLongDescDB::LongTextFromSource(const QString& AText)
+{
+    QString t = AText;
+    if (t.contains(QLatin1String("{\\rtf1")))
+        t = RTFToPlainText(QString(t).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    t = S_TrimLineBreaks(t);
+    if (t.endsWith(u'^'))
+        t.chop(1);
+    return t;
+}
+
+void TExtractorStepJDED_ReadDataElementLongDescDB::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip,
+                                                                TDBArrayStmtsForEntObjKW*)
+{
+    auto& d = static_cast<TDD_DataElement_Desc&>(*AEntObj);
+    if (!FDD_DataElement_DescListSearch) {
+        FDD_DataElement_DescListSearch = std::make_unique<QStringList>();
+        auto q = OpenRepoQuery(
+            QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"), 1000);
+        for (; !q->Eof(); q->Next())
+            *FDD_DataElement_DescListSearch << q->Fields()[0].AsString();
+        std::sort(FDD_DataElement_DescListSearch->begin(), FDD_DataElement_DescListSearch->end());
+        d.SetAllAttrInActive();
+        d.SetAllPKAttrActive();
+        Attr(d, "LONG_DESC")->SetActive(true);
+    }
+    ASkip = true;
+    const QString key = SourceText(FSourceFldGDTXKY, "GDTXKY");
+    const qsizetype bar = key.indexOf(u'|');
+    if (bar < 0)
+        return;
+    d.ClearAllAttrValues();
+    d.SetDD_DATAELEMENTNAME(key.left(bar));
+    d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
+    if (!std::binary_search(FDD_DataElement_DescListSearch->cbegin(), FDD_DataElement_DescListSearch->cend(),
+                            d.DD_DATAELEMENTNAME()))
+        return;
+    const QString text = LongTextFromSource(
+        S_FieldAsText(SourceField(FSourceFldText, FSourceFieldNameText == u"GDTXVC" ? "GDTXVC" : "GDTXFT")));
+    if (text.trimmed().isEmpty())
+        return;
+    Attr(d, "LONG_DESC")
+        ->SetAsStringLimitedToDomLen(text, TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8(), 0);
+    LimitDescTexts(d);
+    ASkip = false;
+}
+
+void TExtractorStepJDED_ReadDataElementLongDescDB::AfterMoveCleanup()
+{
+    FSourceFldGDTXKY = FSourceFldText = nullptr;
+    FSourceFieldNameText.clear();
+    FDD_DataElement_DescListSearch.reset();
+}

@@ -1,0 +1,269 @@
+#pragma once
+// The JD Edwards EnterpriseOne extractor. Domains, data elements and their texts come from the data
+// dictionary tables by SQL (F9210 data items, F9202 their texts, F00165 the long texts, often RTF); tables,
+// business views and the system-code hierarchy come from the specification files "Tables.xml",
+// "Views.xml" and "SysCodes.xml" that the user exports into one folder (ExtractJDEDXML.h reads them).
+//
+// The XML steps collect one table, view or system code at a time in working rows that their reader fills
+// attribute by attribute, and write it through batched statements when the reader signals its end. The
+// database steps must run first: the fields of "Tables.xml" name data elements. The table step must run
+// before the view step (view columns find their table's column prefix in the repository), and both before
+// the system-code step, which hangs tables and views under their system codes.
+#include "ExtractBase.h"
+
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+class TDD_Table;
+class TDD_Table_Desc;
+class TDD_FieldList;
+class TDD_IndexList;
+class TDD_View;
+class TDD_View_Desc;
+class TDD_ViewField;
+class TDD_ViewFieldList;
+class TDD_TreeNode;
+class TDD_TreeNode_Desc;
+class TDD_TreeStruct;
+class TDD_TreeNodeList;
+class TDBArrayStmtsForEntObjKW;
+class TExtractorJDED;
+namespace db {
+class Field;
+}
+
+// Makes the JD Edwards extractor known to the class registry (the program and the tests call it at start).
+void RegisterExtractJDEDClasses();
+
+// The repository domain name of a data item: class and type (upper case, trimmed, "_" between them, "U"
+// when both are blank), the length padded to five digits, "_" and the decimals padded to two when given,
+// "_A" and the array member number when above 0 (ABC, S, 40, "0", 0 gives ABC_S00040_00).
+QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
+                      const QString& ADecimals);
+
+// ---- The XML steps ----------------------------------------------------------------------------------
+
+class TExtractorStepJDED : public TExtractorStepConnectToSourceBase
+{
+public:
+    TExtractorStepJDED();
+    ~TExtractorStepJDED() override;
+
+    TExtractorJDED* JDEExtractor() const;
+    // The table from a small cache of repository tables, else read by key; nullptr (with one info entry
+    // per run of references to the same missing name) when the repository does not hold it. The cache
+    // owns the result.
+    TDD_Table* GetCachedTable(const QString& ATableName);
+    // The column prefix the table step stored for the table.
+    virtual bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix);
+    // The repository id of the extraction's default language (all JD Edwards texts go there).
+    QString DefaultLanguageRepoID() const;
+
+protected:
+    // A statement set of the step, a child of AParent (whose pending rows go first) when given.
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int ASize, TDBArrayStmtsForEntObjKW* AParent = nullptr);
+    void ClearTableCache();
+
+private:
+    std::deque<std::unique_ptr<TDD_Table>> FDD_TableCacheList;
+    QString FDD_TableCacheLastMissingTableName;
+};
+
+class TExtractorStepJDED_ReadTableXML : public TExtractorStepJDED
+{
+public:
+    TExtractorStepJDED_ReadTableXML();
+    ~TExtractorStepJDED_ReadTableXML() override;
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Read Table Info from XML"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_table; }
+    void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction,
+                             bool& ASuppressSkipLog) override;
+
+    // The working rows the reader fills (they exist while DoExtract runs).
+    TDD_Table& DD_Table() const { return *FDD_Table; }
+    TDD_Table_Desc& DD_Table_Desc() const { return *FDD_Table_Desc; }
+    TDD_FieldList& DD_FieldList() const { return *FDD_FieldList; }
+    TDD_IndexList& DD_IndexList() const { return *FDD_IndexList; }
+    // At every table start.
+    virtual void TableObjsInit();
+    // At the end of a table's index list: key fields first, then the table with its rows.
+    virtual void TableObjsDBWrite();
+    // Key fields (of the first "PU" index) first in key order, then the others in their order; positions 1...
+    void ArrangeFieldsByPrimaryKey();
+
+private:
+    void CreateWorkingObjects();
+    void FreeWorkingObjects();
+
+    std::unique_ptr<TDD_Table> FDD_Table;
+    std::unique_ptr<TDD_Table_Desc> FDD_Table_Desc;
+    std::unique_ptr<TDD_FieldList> FDD_FieldList;
+    std::unique_ptr<TDD_IndexList> FDD_IndexList;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> FDD_TableCachedStmt, FDD_Table_DescCachedStmt, FDD_FieldCachedStmt,
+        FDD_IndexCachedStmt, FDD_IndexItemCachedStmt;
+};
+
+class TExtractorStepJDED_ReadViewXML : public TExtractorStepJDED
+{
+public:
+    TExtractorStepJDED_ReadViewXML();
+    ~TExtractorStepJDED_ReadViewXML() override;
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Read View Info from XML"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_view; }
+    void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction,
+                             bool& ASuppressSkipLog) override;
+
+    TDD_View& DD_View() const { return *FDD_View; }
+    TDD_View_Desc& DD_View_Desc() const { return *FDD_View_Desc; }
+    TDD_ViewFieldList& DD_ViewFieldList() const { return *FDD_ViewFieldList; }
+    virtual void ViewObjsInit();
+    virtual void ViewObjsDBWrite();
+    // The next name for a view column the database refused: the first "1" (else "2", else "3") of the name
+    // first built becomes "_" + the retry level + 1; false beyond level 2 or without such a digit.
+    static bool AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel);
+
+private:
+    void CreateWorkingObjects();
+    void FreeWorkingObjects();
+
+    std::unique_ptr<TDD_View> FDD_View;
+    std::unique_ptr<TDD_View_Desc> FDD_View_Desc;
+    std::unique_ptr<TDD_ViewFieldList> FDD_ViewFieldList;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> FDD_ViewCachedStmt, FDD_View_DescCachedStmt, FDD_ViewFieldCachedStmt;
+};
+
+class TExtractorStepJDED_ReadSysCodeXML : public TExtractorStepJDED
+{
+public:
+    TExtractorStepJDED_ReadSysCodeXML();
+    ~TExtractorStepJDED_ReadSysCodeXML() override;
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Read System Code Hierarchy Info from XML"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+    void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction,
+                             bool& ASuppressSkipLog) override;
+
+    TDD_TreeNode& DD_TreeNode() const { return *FDD_TreeNode; }
+    TDD_TreeNode_Desc& DD_TreeNode_Desc() const { return *FDD_TreeNode_Desc; }
+    virtual void TreeNodeObjsInit();
+    virtual void TreeNodesDBWrite();
+
+private:
+    void CreateWorkingObjects();
+    void FreeWorkingObjects();
+    void LinkTablesToSystemCodes();
+    void LinkViewsToSystemCodes();
+    // The node of a system code (the nodes sorted by code), or nullptr.
+    TDD_TreeNode* NodeOfCode(const QString& ACode) const;
+
+    std::unique_ptr<TDD_TreeNode> FDD_TreeNode;
+    std::unique_ptr<TDD_TreeNode_Desc> FDD_TreeNode_Desc;
+    std::unique_ptr<TDD_TreeStruct> FDD_TreeStruct;
+    std::unique_ptr<TDD_TreeNodeList> FDD_TreeNodeList;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> FDD_TreeNodeCachedStmt, FDD_TreeNode_DescCachedStmt,
+        FDD_TreeStructCachedStmt;
+};
+
+// ---- The database steps -----------------------------------------------------------------------------
+
+class TExtractorStepJDED_SQLMoveBase : public TExtractorStep_SQLMoveBase
+{
+public:
+    TExtractorJDED* JDEExtractor() const;
+
+protected:
+    // The current source row's column, looked up once per run of the step (APtr caches it).
+    db::Field& SourceField(db::Field*& APtr, const char* AColumn);
+    QString SourceText(db::Field*& APtr, const char* AColumn);
+    QString DefaultLanguageRepoID() const;
+};
+
+class TExtractorStepJDED_ReadDomainDB : public TExtractorStepJDED_SQLMoveBase
+{
+public:
+    TExtractorStepJDED_ReadDomainDB();
+    ~TExtractorStepJDED_ReadDomainDB() override;
+    QString DescriptionText() const override { return QStringLiteral("Domain from DB"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_domain; }
+    void InitSourceSQL() override;
+    const TEntityObjClassKW* RepoEntityObjClass() const override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
+
+private:
+    std::unique_ptr<TEntityObjKW> FDD_DomainMyBeDoubled;
+    db::Field *FSourceFldPtrClassName = nullptr, *FSourceFldPtrType = nullptr, *FSourceFldPtrLength = nullptr,
+              *FSourceFldPtrDec = nullptr, *FSourceFldPtrArrayMemberNo = nullptr;
+};
+
+class TExtractorStepJDED_ReadDataElementDB : public TExtractorStepJDED_SQLMoveBase
+{
+public:
+    QString DescriptionText() const override { return QStringLiteral("DataElement from DB"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
+    void InitSourceSQL() override;
+    const TEntityObjClassKW* RepoEntityObjClass() const override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
+
+private:
+    db::Field *FSourceFldDataElementName = nullptr, *FSourceFldPtrClassName = nullptr, *FSourceFldPtrType = nullptr,
+              *FSourceFldPtrLength = nullptr, *FSourceFldPtrDec = nullptr, *FSourceFldPtrArrayMemberNo = nullptr;
+};
+
+class TExtractorStepJDED_ReadDataElementDescDB : public TExtractorStepJDED_SQLMoveBase
+{
+public:
+    QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
+    void InitSourceSQL() override;
+    const TEntityObjClassKW* RepoEntityObjClass() const override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
+
+private:
+    db::Field *FSourceFldDataElementName = nullptr, *FSourceFldDataElementDesc = nullptr;
+};
+
+class TExtractorStepJDED_ReadDataElementLongDescDB : public TExtractorStepJDED_SQLMoveBase
+{
+public:
+    TExtractorStepJDED_ReadDataElementLongDescDB();
+    ~TExtractorStepJDED_ReadDataElementLongDescDB() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Read Data Element Long Description Info from DB");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelemente_longdesc; }
+    void InitSourceSQL() override;
+    const TEntityObjClassKW* RepoEntityObjClass() const override;
+    TEntityObjDBWriteMode DBWriteMode() const override { return TEntityObjDBWriteMode::objdbUpdate; }
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
+    // The long text of an F00165 text: RTF made plain, line breaks tidied, a closing "^" removed.
+    static QString LongTextFromSource(const QString& AText);
+
+private:
+    db::Field *FSourceFldGDTXKY = nullptr, *FSourceFldText = nullptr;
+    QString FSourceFieldNameText;
+    std::unique_ptr<QStringList> FDD_DataElement_DescListSearch;
+};
+
+// ---- The extractor ----------------------------------------------------------------------------------
+
+class TExtractorJDED : public TExtractorBase
+{
+public:
+    TExtractorJDED() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeJDED; }
+    void BuildExtractorSteps() override;
+    // Exactly one language, and it is the default.
+    bool DoExtractLanguagesCheck(QString& AErrorString) override;
+    // The source database, then the folder of the specification files.
+    bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest) override;
+    std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
+    std::set<TSQLServerTypeKW> SourceSQLServerTypeSet() const override;
+};

@@ -1,0 +1,448 @@
+// The readers of the JD Edwards specification files and the device that reads them with the declaration
+// they mean.
+#include "ExtractJDEDXML.h"
+
+#include "ExtractJDED.h"
+#include "TalvexObj.h"
+#include "kwError.h"
+#include "kwXMLSAXHandler.h"
+
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <cstring>
+
+namespace {
+
+// Attribute values are used without their trailing blanks.
+QString TrimRight(const QString& AText)
+{
+    qsizetype n = AText.size();
+    while (n > 0 && AText.at(n - 1).isSpace())
+        --n;
+    return AText.left(n);
+}
+
+// A SEQ value as a whole number; AOk false for anything else.
+int IntegerValue(const QString& AValue, bool& AOk)
+{
+    return AValue.trimmed().toInt(&AOk);
+}
+
+} // namespace
+
+// ---- The file device --------------------------------------------------------------------------------
+
+TJDEXMLFileDevice::TJDEXMLFileDevice(const QString& AFileName) : FFile(AFileName) {}
+
+bool TJDEXMLFileDevice::OpenFile(QString& AErrorText)
+{
+    if (!FFile.open(QIODevice::ReadOnly)) {
+        AErrorText = FFile.errorString();
+        return false;
+    }
+    const QByteArray from(JDEXMLDeclarationUSASCII);
+    FHead = FFile.read(from.size());
+    if (FHead == from)
+        FHead = QByteArray(JDEXMLDeclarationLatin1);
+    FHeadPos = 0;
+    return QIODevice::open(QIODevice::ReadOnly);
+}
+
+void TJDEXMLFileDevice::close()
+{
+    QIODevice::close();
+    FFile.close();
+}
+
+qint64 TJDEXMLFileDevice::readData(char* AData, qint64 AMaxSize)
+{
+    qint64 done = 0;
+    if (FHeadPos < FHead.size()) {
+        done = std::min<qint64>(AMaxSize, FHead.size() - FHeadPos);
+        std::memcpy(AData, FHead.constData() + FHeadPos, static_cast<size_t>(done));
+        FHeadPos += done;
+    }
+    if (done < AMaxSize) {
+        const qint64 n = FFile.read(AData + done, AMaxSize - done);
+        if (n < 0)
+            return done > 0 ? done : -1;
+        done += n;
+    }
+    return done;
+}
+
+// ---- Names ------------------------------------------------------------------------------------------
+
+QString JDENameToRepoName(const QString& AText)
+{
+    static const std::pair<const char*, const char*> replacements[] = {
+        {"!", "_0"}, {"\"", "_1"}, {"@", "_1"}, {"#", "_2"}, {"$", "_3"},
+        {"%", "_4"}, {"&", "_5"},  {"'", "_6"}, {"(", "_7"}, {")", "_8"},
+    };
+    QString r = AText.toUpper();
+    for (const auto& [from, to] : replacements)
+        r.replace(QLatin1String(from), QLatin1String(to));
+    return r;
+}
+
+bool IsUniqueIndexType(const QString& AType)
+{
+    return AType.contains(u'U');
+}
+
+// ---- TJDEXMLReaderBase ------------------------------------------------------------------------------
+
+TJDEXMLReaderBase::TJDEXMLReaderBase(TExtractorStepJDED* AExtractorStepJDED)
+    : FExtractorStepJDED(AExtractorStepJDED), FXMLSAXReader(std::make_unique<TXMLSAXReaderKW>())
+{
+    TXMLSAXHandlerKW& h = FXMLSAXReader->Handler();
+    h.OnStartDocument = [] {};
+    h.OnStartElement = [this](const QString&, const QString& ALocalName, const QString&,
+                              const QXmlStreamAttributes& AAttributes) { StartElement(ALocalName, AAttributes); };
+    h.OnEndElement = [this](const QString&, const QString& ALocalName, const QString&) { EndElement(ALocalName); };
+}
+
+TJDEXMLReaderBase::~TJDEXMLReaderBase() = default;
+
+QString TJDEXMLReaderBase::XMLFileName() const
+{
+    QString folder = TalvexRepoSetting ? TalvexRepoSetting->SourceJDEXMLDirectoryPath() : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + XMLFileShortName();
+}
+
+void TJDEXMLReaderBase::ProcessXML()
+{
+    const QString file = XMLFileName();
+    if (FExtractorStepJDED && FExtractorStepJDED->IsTestRun()) {
+        if (!QFileInfo(file).isFile())
+            SchemabankError(QStringLiteral("File ") + file + QStringLiteral(" does not exist"));
+        return;
+    }
+    ProcessXMLFile(file);
+}
+
+void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        SchemabankError(QStringLiteral("File ") + AFileName + QStringLiteral(" does not exist"));
+    TJDEXMLFileDevice device(AFileName);
+    QString error;
+    if (!device.OpenFile(error))
+        SchemabankError(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
+    FFileName = AFileName;
+    FXMLSAXReader->Parse(device, AFileName);
+}
+
+void TJDEXMLReaderBase::ReaderError(const QString& AText) const
+{
+    SchemabankError(AText + QStringLiteral(" (file ") + FFileName + u')');
+}
+
+void TJDEXMLReaderBase::StartElement(const QString& ALocalName, const QXmlStreamAttributes& AAttributes)
+{
+    // The text changes only with the counter: it is set once per object, not for each of its elements.
+    if (FCounter != FStatusCounter && FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage()) {
+        FStatusCounter = FCounter;
+        FExtractorStepJDED->CurrentLogTreeMessage()->UpdateListStatusText(
+            XMLFileShortName() + QStringLiteral(": Importing XML-Element ") + QString::number(FCounter));
+    }
+    ElementStarted(ALocalName);
+    for (const QXmlStreamAttribute& a : AAttributes)
+        ProcessAttribute(a.name().toString(), TrimRight(a.value().toString()));
+}
+
+// ---- TJDEXMLTables ----------------------------------------------------------------------------------
+
+TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep) : TJDEXMLReaderBase(AStep), FStep(AStep) {}
+
+TJDEXMLTables::~TJDEXMLTables() = default;
+
+void TJDEXMLTables::ElementStarted(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC")
+        FJDEXMLTablesOptions |= JDEInOWSPECDOC;
+    if (!(FJDEXMLTablesOptions & JDEInOWSPECDOC))
+        return;
+    if (ALocalName == u"TABLE")
+        FJDEXMLTablesOptions |= JDEInTABLE;
+    else if (ALocalName == u"TABLEHEADER")
+        FJDEXMLTablesOptions |= JDEInTABLEHEADER;
+    else if (ALocalName == u"TABLECOLUMN")
+        FJDEXMLTablesOptions |= JDEInTABLECOLUMN;
+    else if (ALocalName == u"TABLEINDEX")
+        FJDEXMLTablesOptions |= JDEInTABLEINDEX;
+    else if (ALocalName == u"TABLEINDEXCOLUMN")
+        FJDEXMLTablesOptions |= JDEInTABLEINDEXCOLUMN;
+}
+
+void TJDEXMLTables::EndElement(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC") {
+        FJDEXMLTablesOptions = 0;
+        return;
+    }
+    if (!(FJDEXMLTablesOptions & JDEInOWSPECDOC))
+        return;
+    if (ALocalName == u"TABLE") {
+        FJDEXMLTablesOptions &= ~unsigned(JDEInTABLE);
+        FTableOpen = false;
+    } else if (ALocalName == u"TABLEHEADER")
+        FJDEXMLTablesOptions &= ~unsigned(JDEInTABLEHEADER);
+    else if (ALocalName == u"TABLECOLUMN")
+        FJDEXMLTablesOptions &= ~unsigned(JDEInTABLECOLUMN);
+    else if (ALocalName == u"TABLEINDEX")
+        FJDEXMLTablesOptions &= ~unsigned(JDEInTABLEINDEX);
+    else if (ALocalName == u"TABLEINDEXCOLUMN")
+        FJDEXMLTablesOptions &= ~unsigned(JDEInTABLEINDEXCOLUMN);
+    else if (ALocalName == u"TABLEINDEXLIST" && FTableOpen) {
+        // A second index list of the same table would write it again.
+        FTableOpen = false;
+        FCurrent_DD_Index = nullptr;
+        FStep->TableObjsDBWrite();
+    }
+}
+
+void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue)
+{
+    const unsigned o = FJDEXMLTablesOptions;
+    if (!(o & JDEInOWSPECDOC) || !(o & JDEInTABLE))
+        return;
+    if (o == (JDEInOWSPECDOC | JDEInTABLE)) {
+        if (AName == u"NAME") {
+            ++FCounter;
+            FStep->TableObjsInit();
+            FField.reset();
+            FIndex.reset();
+            FIndex_Item.reset();
+            FCurrent_DD_Index = nullptr;
+            FTableOpen = true;
+            FStep->DD_Table().SetDD_TABLENAME(AValue.toUpper());
+            FStep->DD_Table_Desc().SetDD_TABLENAME(AValue.toUpper());
+        }
+        return;
+    }
+    if (!FTableOpen)
+        return;
+    TDD_Table& table = FStep->DD_Table();
+    if (o & JDEInTABLEHEADER) {
+        if (AName == u"DESC")
+            FStep->DD_Table_Desc().SetSHORT_DESC(AValue);
+        else if (AName == u"SYSCODE")
+            table.SetTEMP_EXTRACT_INFO1(AValue.toUpper());
+        else if (AName == u"SQLNAME")
+            table.SetPHYSICAL_TABLENAME(AValue.toUpper());
+        else if (AName == u"PREFIX")
+            table.SetTEMP_EXTRACT_INFO2(AValue.toUpper());
+        return;
+    }
+    if (o & JDEInTABLECOLUMN) {
+        if (AName == u"SEQ") {
+            if (FField) {
+                FField.reset();
+                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / end sequence \"DICT\" not found"));
+            }
+            bool ok = false;
+            const int seq = IntegerValue(AValue, ok);
+            if (!ok)
+                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"SEQ\" is not a number: '") + AValue +
+                            u'\'');
+            FField = std::make_unique<TDD_Field>();
+            FField->SetDD_TABLENAME(table.DD_TABLENAME());
+            FField->SetPOSIT(seq);
+        } else if (AName == u"NAME" || AName == u"DICT") {
+            if (!FField)
+                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"") + AName +
+                            QStringLiteral("\" before \"SEQ\""));
+            if (AName == u"NAME")
+                FField->SetDD_FIELDNAME(JDENameToRepoName(AValue));
+            else {
+                FField->SetDD_DATAELEMENTNAME(AValue.toUpper());
+                FStep->DD_FieldList().AddEntityObj(std::move(FField));
+            }
+        }
+        return;
+    }
+    if ((o & JDEInTABLEINDEX) && (o & JDEInTABLEINDEXCOLUMN)) {
+        if (AName == u"SEQ") {
+            if (FIndex_Item) {
+                FIndex_Item.reset();
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / end sequence \"SEQ\" not found"));
+            }
+            if (!FCurrent_DD_Index)
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / no index \"TYPE\" before it"));
+            bool ok = false;
+            const int seq = IntegerValue(AValue, ok);
+            if (!ok)
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"SEQ\" is not a number: '") +
+                            AValue + u'\'');
+            FIndex_Item = std::make_unique<TDD_IndexItem>();
+            FIndex_Item->SetDD_TABLENAME(FCurrent_DD_Index->DD_TABLENAME());
+            FIndex_Item->SetDD_INDEXNAME(FCurrent_DD_Index->DD_INDEXNAME());
+            FIndex_Item->SetPOSIT(seq);
+            FIndex_Item->SetDESCENDING(TDD_Yes_No::dd_boolean_No);
+        } else if (AName == u"DICT") {
+            if (!FIndex_Item)
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"DICT\" before \"SEQ\""));
+            FIndex_Item->SetDD_FIELDNAME(JDENameToRepoName(table.TEMP_EXTRACT_INFO2() + AValue));
+            FCurrent_DD_Index->IndexItemList()->AddEntityObj(std::move(FIndex_Item));
+        }
+        return;
+    }
+    if (o & JDEInTABLEINDEX) {
+        if (AName == u"NDX") {
+            if (FIndex) {
+                FIndex.reset();
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEX / end sequence \"NDX\" not found"));
+            }
+            FIndex = std::make_unique<TDD_Index>();
+            FIndex->SetDD_TABLENAME(table.DD_TABLENAME());
+            FIndex->SetDD_INDEXNAME(table.DD_TABLENAME() + u'_' + AValue.toUpper());
+        } else if (AName == u"TYPE") {
+            if (!FIndex)
+                ReaderError(QStringLiteral("Error in XML Tables TABLEINDEX / \"TYPE\" before \"NDX\""));
+            FIndex->SetDD_INDEXTYPE(IsUniqueIndexType(AValue) ? TDD_IndexType::dd_indextype_AK
+                                                              : TDD_IndexType::dd_indextype_IE);
+            FIndex->JDE_TempLoadFlagForPK = AValue == u"PU";
+            FCurrent_DD_Index = FIndex.get();
+            FStep->DD_IndexList().AddEntityObj(std::move(FIndex));
+        }
+    }
+}
+
+// ---- TJDEXMLViews -----------------------------------------------------------------------------------
+
+TJDEXMLViews::TJDEXMLViews(TExtractorStepJDED_ReadViewXML* AStep) : TJDEXMLReaderBase(AStep), FStep(AStep) {}
+
+TJDEXMLViews::~TJDEXMLViews() = default;
+
+void TJDEXMLViews::ElementStarted(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC")
+        FJDEXMLViewsOptions |= JDEInV_OWSPECDOC;
+    else if (ALocalName == u"BUSVIEW")
+        FJDEXMLViewsOptions |= JDEInV_BUSVIEW;
+    else if (ALocalName == u"BVHEADER")
+        FJDEXMLViewsOptions |= JDEInV_BVHEADER;
+    else if (ALocalName == u"BVCOLUMN")
+        FJDEXMLViewsOptions |= JDEINV_BVCOLUMN;
+}
+
+void TJDEXMLViews::EndElement(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC")
+        FJDEXMLViewsOptions &= ~unsigned(JDEInV_OWSPECDOC);
+    else if (ALocalName == u"BUSVIEW") {
+        FJDEXMLViewsOptions &= ~unsigned(JDEInV_BUSVIEW);
+        FDD_ViewField.reset();
+        // A view element without a name has nothing of its own to write.
+        if (FViewOpen)
+            FStep->ViewObjsDBWrite();
+        FViewOpen = false;
+    } else if (ALocalName == u"BVHEADER")
+        FJDEXMLViewsOptions &= ~unsigned(JDEInV_BVHEADER);
+    else if (ALocalName == u"BVCOLUMN")
+        FJDEXMLViewsOptions &= ~unsigned(JDEINV_BVCOLUMN);
+}
+
+void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
+{
+    const unsigned o = FJDEXMLViewsOptions;
+    if (!(o & JDEInV_OWSPECDOC) || !(o & JDEInV_BUSVIEW))
+        return;
+    if (AName == u"NAME") {
+        FStep->ViewObjsInit();
+        FDD_ViewField.reset();
+        FViewOpen = true;
+        FStep->DD_View().SetDD_VIEWNAME(AValue.toUpper());
+        FStep->DD_View().SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
+        return;
+    }
+    if (!FViewOpen)
+        return;
+    if (o & JDEInV_BVHEADER) {
+        if (AName == u"DESC") {
+            ++FCounter;
+            TDD_View_Desc& d = FStep->DD_View_Desc();
+            d.SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
+            d.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
+            d.SetSHORT_DESC(AValue);
+        } else if (AName == u"SYSCODE")
+            FStep->DD_View().SetTEMP_EXTRACT_INFO1(AValue);
+        return;
+    }
+    if (!(o & JDEINV_BVCOLUMN))
+        return;
+    if (AName == u"SEQ") {
+        if (FDD_ViewField) {
+            FDD_ViewField.reset();
+            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / end sequence \"DICT\" not found"));
+        }
+        bool ok = false;
+        const int seq = IntegerValue(AValue, ok);
+        if (!ok)
+            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"SEQ\" is not a number: '") + AValue + u'\'');
+        FDD_ViewField = std::make_unique<TDD_ViewField>();
+        FDD_ViewField->SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
+        FDD_ViewField->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
+        FDD_ViewField->SetPOSIT(AValue.trimmed() == u"65535" ? -1 : seq);
+    } else if (AName == u"TABLE" || AName == u"DICT") {
+        if (!FDD_ViewField)
+            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"") + AName +
+                        QStringLiteral("\" before \"SEQ\""));
+        if (AName == u"TABLE") {
+            FDD_ViewField->SetDD_TABLENAME(AValue.toUpper());
+            return;
+        }
+        std::unique_ptr<TDD_ViewField> column = std::move(FDD_ViewField);
+        column->SetDD_VIEWFIELDNAME(JDENameToRepoName(AValue));
+        QString prefix;
+        if (FStep->GetCachedTablePrefix(column->DD_TABLENAME(), prefix)) {
+            column->SetDD_FIELDNAME(JDENameToRepoName(prefix) + column->DD_VIEWFIELDNAME());
+            column->SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_toTable);
+            column->SetTEMP_EXTRACT_INFO1(column->DD_FIELDNAME());
+            FStep->DD_ViewFieldList().AddEntityObj(std::move(column));
+        }
+    }
+}
+
+// ---- TJDEXMLSysCodes --------------------------------------------------------------------------------
+
+TJDEXMLSysCodes::TJDEXMLSysCodes(TExtractorStepJDED_ReadSysCodeXML* AStep) : TJDEXMLReaderBase(AStep), FStep(AStep) {}
+
+void TJDEXMLSysCodes::ElementStarted(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC")
+        FJDEXMLSysCodeOptions |= JDEInS_OWSPECDOC;
+    else if (ALocalName == u"SYSTEMCODE")
+        FJDEXMLSysCodeOptions |= JDEINS_SYSTEMCODE;
+    else if (ALocalName == u"ALTDESC")
+        FJDEXMLSysCodeOptions &= ~unsigned(JDEINS_SYSTEMCODE);
+}
+
+void TJDEXMLSysCodes::EndElement(const QString& ALocalName)
+{
+    if (ALocalName == u"OWSPECDOC")
+        FJDEXMLSysCodeOptions &= ~unsigned(JDEInS_OWSPECDOC);
+    else if (ALocalName == u"SYSTEMCODE") {
+        FJDEXMLSysCodeOptions &= ~unsigned(JDEINS_SYSTEMCODE);
+        if (FCodeOpen && !FStep->DD_TreeNode().TEMP_EXTRACT_INFO1().isEmpty())
+            FStep->TreeNodesDBWrite();
+        FCodeOpen = false;
+    }
+}
+
+void TJDEXMLSysCodes::ProcessAttribute(const QString& AName, const QString& AValue)
+{
+    if (FJDEXMLSysCodeOptions != (JDEInS_OWSPECDOC | JDEINS_SYSTEMCODE))
+        return;
+    if (AName == u"CODE") {
+        FStep->TreeNodeObjsInit();
+        ++FCounter;
+        FCodeOpen = true;
+        FStep->DD_TreeNode().SetDD_TREENODE_ID(FCounter + 1);
+        FStep->DD_TreeNode().SetTEMP_EXTRACT_INFO1(AValue);
+    } else if (AName == u"DESC" && FCodeOpen)
+        FStep->DD_TreeNode_Desc().SetSHORT_DESC(AValue);
+}

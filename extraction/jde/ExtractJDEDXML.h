@@ -1,0 +1,169 @@
+#pragma once
+// The streaming readers of the JD Edwards specification files "Tables.xml", "Views.xml" and "SysCodes.xml".
+// A reader walks the elements, remembers which of the interesting elements it is inside (its option set)
+// and hands the attribute values, in document order, to the working rows of the step that owns it; the step
+// writes one table, view or system code when the reader signals the end of its element.
+//
+// The files are exported from JD Edwards with the declaration encoding="US-ASCII" over Latin-1 bytes. The
+// reader never rewrites them: it reads them through a device that shows the declaration as ISO-8859-1.
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QXmlStreamAttributes>
+#include <memory>
+
+class TXMLSAXReaderKW;
+class TExtractorStepJDED;
+class TExtractorStepJDED_ReadTableXML;
+class TExtractorStepJDED_ReadViewXML;
+class TExtractorStepJDED_ReadSysCodeXML;
+class TDD_Field;
+class TDD_Index;
+class TDD_IndexItem;
+class TDD_ViewField;
+
+// The declaration the exported files carry, and the one they are read with.
+inline constexpr const char* JDEXMLDeclarationUSASCII = "<?xml version=\"1.0\" encoding=\"US-ASCII\"";
+inline constexpr const char* JDEXMLDeclarationLatin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"";
+
+// A read-only, sequential view of a file whose leading US-ASCII declaration reads as ISO-8859-1; every
+// other byte is passed through unchanged.
+class TJDEXMLFileDevice : public QIODevice
+{
+public:
+    explicit TJDEXMLFileDevice(const QString& AFileName);
+    // Opens the file; false with the file's error text when it cannot be read.
+    bool OpenFile(QString& AErrorText);
+    bool isSequential() const override { return true; }
+    void close() override;
+
+protected:
+    qint64 readData(char* AData, qint64 AMaxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile FFile;
+    QByteArray FHead;
+    qint64 FHeadPos = 0;
+};
+
+// The repository name of a JD Edwards column or data item: upper case, and the characters a repository
+// name cannot hold replaced ("!" "_0", quote and "@" "_1", "#" "_2", "$" "_3", "%" "_4", "&" "_5", "'" "_6",
+// "(" "_7", ")" "_8").
+QString JDENameToRepoName(const QString& AText);
+// An index TYPE is unique when it contains "U".
+bool IsUniqueIndexType(const QString& AType);
+
+class TJDEXMLReaderBase
+{
+public:
+    explicit TJDEXMLReaderBase(TExtractorStepJDED* AExtractorStepJDED);
+    virtual ~TJDEXMLReaderBase();
+    TJDEXMLReaderBase(const TJDEXMLReaderBase&) = delete;
+    TJDEXMLReaderBase& operator=(const TJDEXMLReaderBase&) = delete;
+
+    virtual QString XMLFileShortName() const = 0;
+    // The file in the repository setting's XML folder.
+    QString XMLFileName() const;
+    // A test run only checks that the file exists; a real run reads it.
+    void ProcessXML();
+    // Reads the file; a missing file raises "File " + path + " does not exist".
+    void ProcessXMLFile(const QString& AFileName);
+    int Counter() const { return FCounter; }
+
+protected:
+    // Updates the option set from an element's start.
+    virtual void ElementStarted(const QString& ALocalName) = 0;
+    virtual void EndElement(const QString& ALocalName) = 0;
+    virtual void ProcessAttribute(const QString& AName, const QString& AValue) = 0;
+    // Raises the reader's error text naming where in the file it was found.
+    [[noreturn]] void ReaderError(const QString& AText) const;
+
+    TExtractorStepJDED* FExtractorStepJDED;
+    int FCounter = 0;
+    int FStatusCounter = -1;
+    QString FFileName;
+
+private:
+    void StartElement(const QString& ALocalName, const QXmlStreamAttributes& AAttributes);
+
+    std::unique_ptr<TXMLSAXReaderKW> FXMLSAXReader;
+};
+
+class TJDEXMLTables : public TJDEXMLReaderBase
+{
+public:
+    enum TJDEXMLTablesOption : unsigned {
+        JDEInOWSPECDOC = 1,
+        JDEInTABLE = 2,
+        JDEInTABLEHEADER = 4,
+        JDEInTABLECOLUMN = 8,
+        JDEInTABLEINDEX = 16,
+        JDEInTABLEINDEXCOLUMN = 32,
+    };
+    explicit TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep);
+    ~TJDEXMLTables() override;
+    QString XMLFileShortName() const override { return QStringLiteral("Tables.xml"); }
+
+protected:
+    void ElementStarted(const QString& ALocalName) override;
+    void EndElement(const QString& ALocalName) override;
+    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+
+private:
+    TExtractorStepJDED_ReadTableXML* FStep;
+    unsigned FJDEXMLTablesOptions = 0;
+    std::unique_ptr<TDD_Field> FField;
+    std::unique_ptr<TDD_Index> FIndex;
+    TDD_Index* FCurrent_DD_Index = nullptr;
+    std::unique_ptr<TDD_IndexItem> FIndex_Item;
+    // Whether a table was started (its NAME read) and not yet written.
+    bool FTableOpen = false;
+};
+
+class TJDEXMLViews : public TJDEXMLReaderBase
+{
+public:
+    enum TJDEXMLViewsOption : unsigned {
+        JDEInV_OWSPECDOC = 1,
+        JDEInV_BUSVIEW = 2,
+        JDEInV_BVHEADER = 4,
+        JDEINV_BVCOLUMN = 8,
+    };
+    explicit TJDEXMLViews(TExtractorStepJDED_ReadViewXML* AStep);
+    ~TJDEXMLViews() override;
+    QString XMLFileShortName() const override { return QStringLiteral("Views.xml"); }
+
+protected:
+    void ElementStarted(const QString& ALocalName) override;
+    void EndElement(const QString& ALocalName) override;
+    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+
+private:
+    TExtractorStepJDED_ReadViewXML* FStep;
+    unsigned FJDEXMLViewsOptions = 0;
+    std::unique_ptr<TDD_ViewField> FDD_ViewField;
+    // Whether a view was started (its NAME read) since the last BUSVIEW end.
+    bool FViewOpen = false;
+};
+
+class TJDEXMLSysCodes : public TJDEXMLReaderBase
+{
+public:
+    enum TJDEXMLOptionSysCode : unsigned {
+        JDEInS_OWSPECDOC = 1,
+        JDEINS_SYSTEMCODE = 2,
+    };
+    explicit TJDEXMLSysCodes(TExtractorStepJDED_ReadSysCodeXML* AStep);
+    QString XMLFileShortName() const override { return QStringLiteral("SysCodes.xml"); }
+
+protected:
+    void ElementStarted(const QString& ALocalName) override;
+    void EndElement(const QString& ALocalName) override;
+    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+
+private:
+    TExtractorStepJDED_ReadSysCodeXML* FStep;
+    unsigned FJDEXMLSysCodeOptions = 0;
+    bool FCodeOpen = false;
+};

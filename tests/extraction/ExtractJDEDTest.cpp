@@ -1,0 +1,860 @@
+// The JD Edwards extractor: the name and domain rules, the long-text conversion, the three specification
+// readers on small files (with a recording step), the declaration read as ISO-8859-1 without touching the
+// file, and whole runs from the sample JD Edwards source (a copy of bin/Samples/JDE) into a new repository.
+#include "jde/ExtractJDED.h"
+#include "DemoRepository.h"
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractionFixture.h"
+#include "jde/ExtractJDEDXML.h"
+#include "jde/RtfPlainText.h"
+#include "relations/ExtractGenRelats.h"
+#include "settings/TalvexProgSettings.h"
+#include "windows/fExtractWizard.h"
+
+#include "ScriptedDialogs.h"
+#include "TalvexObj.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwLogTreeMsg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using talvex::test::ScriptedMessageBoxes;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+QStringList Entries(const TExtractorBase& e, R AAtLeast)
+{
+    QStringList out;
+    const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
+            out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+void WriteFile(const QString& AFile, const QByteArray& ABytes)
+{
+    QFile f(AFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ABytes);
+}
+
+QByteArray ReadFile(const QString& AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// ---- Rules ------------------------------------------------------------------------------------------
+
+TEST(JDEDRules, ColumnNamesBecomeRepositoryNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc#1", "ABC_21"},        {"A@B", "A_1B"},    {"A\"B", "A_1B"},      {"X!", "X_0"},
+        {"$%&'()", "_3_4_5_6_7_8"}, {"ABAN8", "ABAN8"}, {"q5rck#", "Q5RCK_2"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(JDENameToRepoName(QString::fromLatin1(in)), QLatin1String(out)) << in;
+    EXPECT_TRUE(IsUniqueIndexType("PU"));
+    EXPECT_TRUE(IsUniqueIndexType("U"));
+    EXPECT_FALSE(IsUniqueIndexType("N"));
+    EXPECT_FALSE(IsUniqueIndexType("pu"));
+}
+
+TEST(JDEDRules, DomainNames)
+{
+    struct Case
+    {
+        const char *cls, *type, *len, *array, *dec, *name;
+    } cases[] = {
+        {"ABC", "S", "40", "0", "0", "ABC_S00040_00"},
+        {" abc ", "string", "40", "0", "", "ABC_STRING00040"},
+        {"", "", "0", "0", "", "U00000"},
+        {"", "", "0", "0", "0", "U00000_00"},
+        {"", "", "0", "", " ", "U00000"},
+        {"AMOUNT", "MATH_NUMERIC", "15", "3", "2", "AMOUNT_MATH_NUMERIC00015_02_A3"},
+        {"", "JDEDATE", "6", "0", "", "JDEDATE00006"},
+        {"LONG", "STRING", "123456", "0", "12", "LONG_STRING123456_12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JDEDomainName(c.cls, c.type, c.len, c.array, c.dec), QLatin1String(c.name)) << c.name;
+}
+
+TEST(JDEDRules, RichTextBecomesPlainText)
+{
+    const std::pair<QString, QString> cases[] = {
+        // What the dictionary holds: a font and colour table, a generator destination, paragraphs.
+        {QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+                        "{\\colortbl ;\\red0\\green0\\blue0;}{\\*\\generator Riched20 5.50.99.2070;}\\viewkind4\\uc1"
+                        "\\pard\\f0\\fs20 A number that identifies an entry.\\par Use it for customers.\\par}"),
+         QStringLiteral("A number that identifies an entry.\r\nUse it for customers.\r\n")},
+        // Characters by code page and by Unicode with its fallback skipped; a tab, a bullet, escaped braces.
+        {QStringLiteral("{\\rtf1\\ansi\\uc1 \\'e9dition \\u8364?uro\\tab x \\bullet  \\{a\\} \\\\ b\\'85}"),
+         QStringLiteral("\u00e9dition \u20acuro\tx \u2022 {a} \\ b\u2026")},
+        // A picture and a field instruction are no text; the field's result is.
+        {QStringLiteral("{\\rtf1 before {\\pict\\wmetafile8 0a0b0c} {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt "
+                        "link}} after\\line end}"),
+         QStringLiteral("before  link after\r\nend")},
+        // Unbalanced braces end at the end of the text.
+        {QStringLiteral("{\\rtf1 open {\\b bold"), QStringLiteral("open bold")},
+        {QStringLiteral("}}}{\\rtf1 x}"), QStringLiteral("x")},
+    };
+    for (const auto& [rtf, text] : cases)
+        EXPECT_EQ(RTFToPlainText(rtf), text) << rtf.toStdString();
+    // Deep nesting is bounded, not recursive.
+    EXPECT_EQ(RTFToPlainText(QString(5000, u'{') + QStringLiteral("deep") + QString(5000, u'}')), "deep");
+}
+
+TEST(JDEDRules, LongTextsFromTheDictionary)
+{
+    using S = TExtractorStepJDED_ReadDataElementLongDescDB;
+    EXPECT_EQ(S::LongTextFromSource(QStringLiteral("{\\rtf1\\ansi\\pard First line\\par\r\nSecond\\par\r\n\\par\r\n}")),
+              "First line\r\nSecond");
+    EXPECT_EQ(S::LongTextFromSource("Plain text^"), "Plain text");
+    EXPECT_EQ(S::LongTextFromSource("\r\n\r\nPlain"), "Plain");
+    EXPECT_EQ(S::LongTextFromSource("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\par\\par}").trimmed(), "");
+    // Without the RTF header the text stays as it is.
+    EXPECT_EQ(S::LongTextFromSource("a {\\b not rtf}"), "a {\\b not rtf}");
+}
+
+// ---- The readers ------------------------------------------------------------------------------------
+
+namespace {
+
+// The table step, recording what the reader hands it at each table end (before the rows are written).
+class TRecordingTableStep : public TExtractorStepJDED_ReadTableXML
+{
+public:
+    QStringList Tables;
+    void TableObjsDBWrite() override
+    {
+        ArrangeFieldsByPrimaryKey();
+        QStringList fields, indexes;
+        for (TDD_Field* f : DD_FieldList())
+            fields << f->DD_FIELDNAME() + u':' + f->DD_DATAELEMENTNAME() + u':' + QString::number(f->POSIT()) +
+                          (f->KEY_FLAG() == TDD_Yes_No::dd_boolean_Yes ? QStringLiteral(":K") : QString());
+        for (TDD_Index* i : DD_IndexList()) {
+            QStringList items;
+            for (TDD_IndexItem* it : *i->IndexItemList())
+                items << QString::number(it->POSIT()) + u'=' + it->DD_FIELDNAME();
+            indexes << i->DD_INDEXNAME() + (i->DD_INDEXTYPE() == TDD_IndexType::dd_indextype_AK ? ":AK" : ":IE") +
+                           (i->JDE_TempLoadFlagForPK ? ":PK" : "") + u'[' + items.join(u',') + u']';
+        }
+        Tables << DD_Table().DD_TABLENAME() + u'|' + DD_Table().PHYSICAL_TABLENAME() + u'|' +
+                      DD_Table().TEMP_EXTRACT_INFO1() + u'|' + DD_Table().TEMP_EXTRACT_INFO2() + u'|' +
+                      DD_Table_Desc().SHORT_DESC() + u'|' + fields.join(u',') + u'|' + indexes.join(u',');
+        TExtractorStepJDED_ReadTableXML::TableObjsDBWrite();
+    }
+};
+
+// The view step with the column prefixes of a few tables, recording each view at its end.
+class TRecordingViewStep : public TExtractorStepJDED_ReadViewXML
+{
+public:
+    QStringList Views;
+    std::map<QString, QString> Prefixes{{"F0101", "AB"}, {"F4211", "SD"}, {"F550101", "Q5"}};
+    bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix) override
+    {
+        const auto it = Prefixes.find(ATableName);
+        APrefix = it == Prefixes.end() ? QString() : it->second;
+        return it != Prefixes.end();
+    }
+    void ViewObjsDBWrite() override
+    {
+        QStringList cols;
+        for (TDD_ViewField* f : DD_ViewFieldList())
+            cols << QString::number(f->POSIT()) + u'=' + f->DD_VIEWFIELDNAME() + u'>' + f->DD_TABLENAME() + u'.' +
+                        f->DD_FIELDNAME();
+        Views << DD_View().DD_VIEWNAME() + u'|' + DD_View().TEMP_EXTRACT_INFO1() + u'|' + DD_View_Desc().SHORT_DESC() +
+                     u'|' + cols.join(u',');
+    }
+};
+
+class TRecordingSysCodeStep : public TExtractorStepJDED_ReadSysCodeXML
+{
+public:
+    QStringList Codes;
+    void TreeNodesDBWrite() override
+    {
+        Codes << QString::number(DD_TreeNode().DD_TREENODE_ID()) + u'=' + DD_TreeNode().TEMP_EXTRACT_INFO1() + u'|' +
+                     DD_TreeNode_Desc().SHORT_DESC();
+    }
+};
+
+class JDEDReaders : public talvex::test::RepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        TalvexRepoSetting->SourceJDEXMLDirectory = dir.path();
+        extractor = std::make_unique<TExtractorJDED>();
+        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    }
+    void TearDown() override
+    {
+        extractor.reset();
+        TalvexRepoSetting->SourceJDEXMLDirectory.clear();
+        RepositoryTest::TearDown();
+    }
+    // Runs the step of class T on AXml as its file; the error text, or empty.
+    template <class T> QString Read(T*& AStep, const char* AFile, const QByteArray& AXml)
+    {
+        WriteFile(dir.filePath(QLatin1String(AFile)), AXml);
+        if (!AStep)
+            AStep = extractor->AddExtractorStep<T>(true);
+        try {
+            AStep->DoExtract();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+    static QByteArray Doc(const QByteArray& ABody)
+    {
+        return "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<OWSPECDOC>\n" + ABody + "\n</OWSPECDOC>\n";
+    }
+
+    std::unique_ptr<TExtractorJDED> extractor;
+};
+
+} // namespace
+
+TEST_F(JDEDReaders, TablesAttributeByAttribute)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* tables; // the recorded tables joined by " ## "
+    } cases[] = {
+        // Key columns 3 and 1 come first in key order; names repaired; extra attributes ignored.
+        {"<TABLE NAME='f55x' TYPE='TBLE'><TABLEHEADER DESC='Custom table  ' SYSCODE='55a' SQLNAME='crpdta.f55x' "
+         "PREFIX='q5'/>"
+         "<TABLECOLUMN SEQ='1' NAME='Q5AN8' LENGTH='8' DICT='an8'/><TABLECOLUMN SEQ='2' NAME='Q5ABC#1' DICT='ABC#1'/>"
+         "<TABLECOLUMN SEQ='3' NAME='Q5CO' DICT='CO'/>"
+         "<TABLEINDEXLIST><TABLEINDEX NDX='1' DESC='Key' TYPE='PU'><TABLEINDEXCOLUMN SEQ='1' DICT='CO'/>"
+         "<TABLEINDEXCOLUMN SEQ='2' ORDER='A' DICT='AN8'/></TABLEINDEX>"
+         "<TABLEINDEX NDX='b' TYPE='N'><TABLEINDEXCOLUMN SEQ='1' DICT='ABC#1'/></TABLEINDEX>"
+         "<TABLEINDEX NDX='3' TYPE='U'/></TABLEINDEXLIST></TABLE>",
+         "F55X|CRPDTA.F55X|55A|Q5|Custom table|Q5CO:CO:1:K,Q5AN8:AN8:2:K,Q5ABC_21:ABC#1:3|"
+         "F55X_1:AK:PK[1=Q5CO,2=Q5AN8],F55X_B:IE[1=Q5ABC_21],F55X_3:AK[]"},
+        // A table without index list is never written; the next one is.
+        {"<TABLE NAME='F1'><TABLEHEADER PREFIX='AA'/><TABLECOLUMN SEQ='1' NAME='AAX' DICT='X'/></TABLE>"
+         "<TABLE NAME='F2'><TABLEHEADER PREFIX='BB'/><TABLECOLUMN SEQ='1' NAME='BBX' DICT='X'/>"
+         "<TABLEINDEXLIST/></TABLE>",
+         "F2|||BB||BBX:X:1|"},
+        // Outside OWSPECDOC nothing is read.
+        {"<?xml version='1.0'?><OTHER><TABLE NAME='F3'><TABLECOLUMN SEQ='1' DICT='X'/><TABLEINDEXLIST/></TABLE>"
+         "</OTHER>",
+         ""},
+        // A key column the table does not have: the others still come first.
+        {"<TABLE NAME='F4'><TABLEHEADER PREFIX='CC'/><TABLECOLUMN SEQ='1' NAME='CCA' DICT='A'/>"
+         "<TABLECOLUMN SEQ='2' NAME='CCB' DICT='B'/><TABLEINDEXLIST><TABLEINDEX NDX='1' TYPE='PU'>"
+         "<TABLEINDEXCOLUMN SEQ='1' DICT='ZZ'/><TABLEINDEXCOLUMN SEQ='2' DICT='B'/></TABLEINDEX>"
+         "</TABLEINDEXLIST></TABLE>",
+         "F4|||CC||CCB:B:1:K,CCA:A:2|F4_1:AK:PK[1=CCZZ,2=CCB]"},
+    };
+    for (const Case& c : cases) {
+        TRecordingTableStep* step = nullptr;
+        extractor = std::make_unique<TExtractorJDED>();
+        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        const QByteArray xml = QByteArray(c.xml).replace('\'', '"');
+        EXPECT_EQ(Read(step, "Tables.xml", xml.startsWith("<?") ? xml : Doc(xml)), QString());
+        EXPECT_EQ(step->Tables.join(QStringLiteral(" ## ")), QLatin1String(c.tables)) << c.xml;
+        talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
+    }
+}
+
+TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' NAME='A'/><TABLECOLUMN SEQ='2' NAME='B' DICT='B'/>",
+         "Error in XML Tables TABLECOLUMN / end sequence \"DICT\" not found"},
+        {"<TABLE NAME='F1'><TABLEINDEXLIST><TABLEINDEX NDX='1'/><TABLEINDEX NDX='2' TYPE='U'/>",
+         "Error in XML Tables TABLEINDEX / end sequence \"NDX\" not found"},
+        {"<TABLE NAME='F1'><TABLEINDEXLIST><TABLEINDEX NDX='1' TYPE='U'><TABLEINDEXCOLUMN SEQ='1'/>"
+         "<TABLEINDEXCOLUMN SEQ='2' DICT='A'/>",
+         "Error in XML Tables TABLEINDEXCOLUMN / end sequence \"SEQ\" not found"},
+        {"<TABLE NAME='F1'><TABLECOLUMN NAME='A' SEQ='1' DICT='A'/>", "\"NAME\" before \"SEQ\""},
+        {"<TABLE NAME='F1'><TABLEINDEXLIST><TABLEINDEX TYPE='U' NDX='1'/>", "\"TYPE\" before \"NDX\""},
+        {"<TABLE NAME='F1'><TABLECOLUMN SEQ='one' DICT='A'/>", "\"SEQ\" is not a number: 'one'"},
+        {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' DICT='A'/></TABLEX>", "XML error in"},
+    };
+    for (const auto& [xml, error] : cases) {
+        TRecordingTableStep* step = nullptr;
+        const QString got = Read(step, "Tables.xml", Doc(QByteArray(xml).replace('\'', '"')));
+        EXPECT_TRUE(got.contains(QLatin1String(error))) << xml << " -> " << got.toStdString();
+        EXPECT_TRUE(got.contains(dir.filePath("Tables.xml"))) << got.toStdString();
+        extractor = std::make_unique<TExtractorJDED>();
+        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    }
+}
+
+TEST_F(JDEDReaders, ViewsTheirColumnsAndTheirNameRepairs)
+{
+    TRecordingViewStep* step = nullptr;
+    const QByteArray xml =
+        Doc("<BUSVIEW NAME='v0101a'><BVHEADER DESC='Address Book  ' SYSCODE='01a'/>"
+            "<BVCOLUMN SEQ='1' TABLE='f0101' DICT='AN8'/><BVCOLUMN SEQ='65535' TABLE='F4211' DICT='AN8' INSTANCE='0'/>"
+            "<BVCOLUMN SEQ='3' TABLE='F0101Z2' DICT='ALPH'/><BVCOLUMN SEQ='4' TABLE='F550101' DICT='RCK#'/></BUSVIEW>"
+            "<BUSVIEW NAME='VNONE'><BVHEADER DESC='Nothing'/><BVCOLUMN SEQ='1' TABLE='F9' DICT='A'/></BUSVIEW>"
+            "<BUSVIEW><BVCOLUMN SEQ='1' TABLE='F0101' DICT='A'/></BUSVIEW>");
+    ASSERT_EQ(Read(step, "Views.xml", QByteArray(xml).replace('\'', '"')), QString());
+    EXPECT_EQ(step->Views.join(QStringLiteral(" ## ")),
+              "V0101A|01a|Address Book|1=AN8>F0101.ABAN8,-1=AN8>F4211.SDAN8,4=RCK_2>F550101.Q5RCK_2 ## VNONE||Nothing|")
+        << "a column of a table not found is dropped; a view element without a name writes nothing";
+
+    extractor = std::make_unique<TExtractorJDED>();
+    extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    TRecordingViewStep* bad = nullptr;
+    EXPECT_TRUE(Read(bad, "Views.xml",
+                     Doc("<BUSVIEW NAME=\"V\"><BVCOLUMN SEQ=\"1\" TABLE=\"F0101\"/><BVCOLUMN SEQ=\"2\" DICT=\"B\"/>"))
+                    .contains("Error in XML Views BVCOLUMN / end sequence \"DICT\" not found"));
+}
+
+TEST_F(JDEDReaders, ViewColumnsRefusedByTheDatabaseTryOtherNames)
+{
+    TDD_ViewField f;
+    f.SetTEMP_EXTRACT_INFO1("AB1CD");
+    QStringList names;
+    for (int level = 0; level < 4; ++level)
+        names << (TExtractorStepJDED_ReadViewXML::AlternativeFieldName(f, level) ? f.DD_FIELDNAME() : "skip");
+    EXPECT_EQ(names.join(u','), "AB_1CD,AB_2CD,AB_3CD,skip");
+    f.SetTEMP_EXTRACT_INFO1("X2Y3");
+    ASSERT_TRUE(TExtractorStepJDED_ReadViewXML::AlternativeFieldName(f, 0));
+    EXPECT_EQ(f.DD_FIELDNAME(), "X_1Y3");
+    f.SetTEMP_EXTRACT_INFO1("ABCD");
+    EXPECT_FALSE(TExtractorStepJDED_ReadViewXML::AlternativeFieldName(f, 0));
+}
+
+TEST_F(JDEDReaders, SystemCodesWithAlternateDescriptions)
+{
+    TRecordingSysCodeStep* step = nullptr;
+    ASSERT_EQ(Read(step, "SysCodes.xml",
+                   Doc("<SYSTEMCODE CODE=\"01\" DESC=\"Address Book\"/>"
+                       "<SYSTEMCODE CODE=\"55\" DESC=\"Reserved for Clients\"><ALTDESC LANG=\"F\" CODE=\"X\" "
+                       "DESC=\"Reserve\"/></SYSTEMCODE><SYSTEMCODE DESC=\"no code\"/>"
+                       "<SYSTEMCODE CODE=\"42b\" DESC=\"Sales  \"/>")),
+              QString());
+    EXPECT_EQ(step->Codes.join(u','), "2=01|Address Book,3=55|Reserved for Clients,4=42b|Sales");
+}
+
+TEST_F(JDEDReaders, AMissingFileIsNamedInTestAndRealRuns)
+{
+    TRecordingSysCodeStep* step = extractor->AddExtractorStep<TRecordingSysCodeStep>(true);
+    TJDEXMLSysCodes reader(step);
+    try {
+        reader.ProcessXML();
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "File " + dir.filePath("SysCodes.xml") + " does not exist");
+    }
+}
+
+TEST_F(JDEDReaders, TheDeclarationIsReadAsLatin1AndTheFileStaysAsItWas)
+{
+    const QByteArray body = "<TABLE NAME=\"F1\"><TABLEHEADER DESC=\"Soci\xe9t\xe9 \xe0 Z\xfcrich\" PREFIX=\"AA\"/>"
+                            "<TABLECOLUMN SEQ=\"1\" NAME=\"AAX\" DICT=\"X\"/><TABLEINDEXLIST/></TABLE>";
+    const QByteArray ascii = Doc(body);
+    QByteArray latin1 = ascii;
+    latin1.replace("encoding=\"US-ASCII\"", "encoding=\"ISO-8859-1\"");
+
+    TRecordingTableStep* asDeclared = nullptr;
+    ASSERT_EQ(Read(asDeclared, "Tables.xml", ascii), QString());
+    EXPECT_EQ(ReadFile(dir.filePath("Tables.xml")), ascii) << "the input bytes are unchanged";
+    EXPECT_FALSE(QFile::exists(dir.filePath("Tables.xml_$$$")));
+    const QStringList declared = asDeclared->Tables;
+    talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
+
+    extractor = std::make_unique<TExtractorJDED>();
+    extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    TRecordingTableStep* asRewritten = nullptr;
+    ASSERT_EQ(Read(asRewritten, "Tables.xml", latin1), QString());
+    EXPECT_EQ(declared, asRewritten->Tables);
+    EXPECT_EQ(declared.value(0).section(u'|', 4, 4), QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich"));
+    EXPECT_EQ(Rows("SELECT SHORT_DESC FROM DD_TABLE_DESC"),
+              QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich"));
+}
+
+// ---- Whole runs from the sample source --------------------------------------------------------------
+
+namespace {
+
+class JDEDExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
+        const int no = ++pdm.Repos;
+        dm = pdm.Dm.get();
+        RegisterExtractJDEDClasses();
+        RegisterRelationshipGenerationSteps();
+        CopySample();
+
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("JDE Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeJDED;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "JDESRC";
+        s.SourceJDEXMLDirectory = dir.filePath("xml");
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    void CopySample()
+    {
+        dm->dbSource().Close();
+        QDir(dir.filePath("xml")).removeRecursively();
+        QFile::remove(dir.filePath("src.sqlite"));
+        const QDir sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR));
+        ASSERT_TRUE(QFile::copy(sample.filePath("JDESample.db"), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QDir(dir.path()).mkpath("xml"));
+        for (const char* f : {"Tables.xml", "Views.xml", "SysCodes.xml"})
+            ASSERT_TRUE(QFile::copy(sample.filePath(QLatin1String(f)), dir.filePath("xml/" + QLatin1String(f))));
+    }
+    std::unique_ptr<TExtractorJDED> NewExtractor() const
+    {
+        auto e = std::make_unique<TExtractorJDED>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        return e;
+    }
+    bool Run(TExtractorBase& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        EXPECT_TRUE(e.ExtractLanguagesCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        return e.RunExtract();
+    }
+    void ExecSource(const QString& sql) const
+    {
+        TADxConnectionKW con("JdeSrcEdit");
+        con.SetConnectionName("JDESRCEDIT");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        con.Open();
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(sql);
+        q.ExecSQL();
+    }
+    QStringList Rows(const QString& sql) const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            QStringList cols;
+            for (int i = 0; i < q.Fields().Count(); ++i)
+                cols << q.Fields()[i].AsString();
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    QStringList Dump() const
+    {
+        QStringList out;
+        for (const QString& t : TalvexRepositoryTableNames()) {
+            if (t == u"DD_SETTING")
+                continue;
+            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + t);
+            rows.sort();
+            out << t + QStringLiteral(": ") + QString::number(rows.size());
+            out << rows;
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+} // namespace
+
+TEST_F(JDEDExtraction, StepListChecksAndGrantList)
+{
+    auto e = NewExtractor();
+    const TExtractorStepList& steps = e->ExtractorSteps();
+    ASSERT_EQ(steps.ExtractorStepsCount(), 17);
+    EXPECT_EQ(steps.ExtractorSteps(6)->DescriptionText(), "Domain from DB");
+    EXPECT_EQ(steps.ExtractorSteps(9)->DescriptionText(), "Read Table Info from XML");
+    EXPECT_EQ(steps.ExtractorSteps(12)->DescriptionText(), "Read System Code Hierarchy Info from XML");
+    EXPECT_EQ(steps.ExtractorSteps(13)->DescriptionText(), "Read Data Element Long Description Info from DB");
+    EXPECT_FALSE(steps.ExtractorSteps(15)->Selected()) << "the rule-based relationships are not selected";
+    EXPECT_TRUE(steps.ExtractorSteps(16)->Selected()) << "the extended relationships are";
+    for (int i = 1; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_LE(static_cast<int>(steps.ExtractorSteps(i - 1)->ExtractorRestartArea()),
+                  static_cast<int>(steps.ExtractorSteps(i)->ExtractorRestartArea()))
+            << i;
+    EXPECT_EQ(*e->SourceGrantTableNameList(), QStringList({"F9210", "F9202", "F00165"}));
+    EXPECT_TRUE(e->SourceSQLServerTypeSet().count(TSQLServerTypeKW::SQLServerAccess));
+    EXPECT_NE(dynamic_cast<TExtractorJDED*>(ExtractorClassForERPType(TERPType::ERPTypeJDED)().get()), nullptr);
+
+    // Exactly one language, which becomes the default.
+    QString err;
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E;D;"));
+    EXPECT_FALSE(e->ExtractLanguagesCheck(err));
+    EXPECT_EQ(err, ERPTypeAsDispStringLong(TERPType::ERPTypeJDED) +
+                       " supports exactly one language, please check your extraction wizard language options");
+    e = std::make_unique<TExtractorJDED>();
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("D;"));
+    EXPECT_TRUE(e->ExtractLanguagesCheck(err)) << err.toStdString();
+    ASSERT_TRUE(e->ExtractLanguages().HasDefaultLanguage());
+    EXPECT_EQ(e->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
+
+    // The source check: the database, then the folder of the specification files.
+    EXPECT_TRUE(e->SourceConnectionCheck(err, true)) << err.toStdString();
+    TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("nowhere");
+    EXPECT_FALSE(e->SourceConnectionCheck(err, true));
+    EXPECT_FALSE(err.isEmpty());
+    TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+}
+
+TEST_F(JDEDExtraction, SampleSourceIntoANewRepository)
+{
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    const QStringList infos = Entries(*e, R::ltrInfo);
+    const QStringList warnings = Entries(*e, R::ltrWarning);
+
+    // Domains: the names of class, type, length, decimals and array member; the doubled ones.
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IN ('AN8','WRK1','WRK2','AA03',"
+                  "'ALPH') ORDER BY DD_DATAELEMENTNAME"),
+              "AMOUNT_MATH_NUMERIC00015_02_A3,ALPHA40_STRING00040,ADDNO_MATH_NUMERIC00008_00,U00000_00,U00000");
+    EXPECT_EQ(One("SELECT DD_DATATYPE_ERP || ':' || DD_DATATYPE || ':' || DATA_LENGTH || ':' || DATA_DECIMALS FROM "
+                  "DD_DOMAIN WHERE DD_DOMAINNAME='AMOUNT_MATH_NUMERIC00015_02'"),
+              "MATH_NUMERIC:N:15:2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME='AUDIT_STRING00010'"), "1");
+    EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.filter("Skip TDD_Domain").filter("AMOUNT_MATH_NUMERIC00015_02").size(), 1)
+        << "the doubled domain with decimals is refused once; the one without is passed over silently\n"
+        << warnings.join('\n').toStdString();
+
+    // Data element texts: only the base language and no system-code override; long texts from RTF.
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='DOCO'"),
+              "Document (Order No, Invoice, etc.)");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT_DESC WHERE DD_LANGUAGE_ID<>'E'"), "0");
+    EXPECT_EQ(One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'"),
+              "A number that identifies an entry in the Address Book system. Use this number to identify employees, "
+              "applicants, participants, customers, suppliers, tenants and locations.");
+    const QString doco = One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='DOCO'");
+    EXPECT_TRUE(doco.contains(QString::fromUtf8("Next Numbers (\xc3\xa9"
+                                                "dition 9.2)")))
+        << doco.toStdString();
+    EXPECT_TRUE(doco.contains(QString::fromUtf8("in \xe2\x82\xac"
+                                                "uro")))
+        << doco.toStdString();
+    EXPECT_FALSE(doco.contains("rtf")) << doco.toStdString();
+    EXPECT_EQ(One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='ALPH'"),
+              "The text that names or describes an address. This 40-character field appears on many screens and "
+              "reports.");
+    EXPECT_EQ(One("SELECT COALESCE(LONG_DESC,'-') FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME IN ('MCU','TAX') "
+                  "ORDER BY 1"),
+              "-,-");
+
+    // Tables: the header, the key columns first, the index types, the names with special characters.
+    EXPECT_EQ(One("SELECT T.PHYSICAL_TABLENAME || '|' || D.SHORT_DESC FROM DD_TABLE T JOIN DD_TABLE_DESC D ON "
+                  "D.DD_TABLENAME=T.DD_TABLENAME WHERE T.DD_TABLENAME='F0101'"),
+              QString::fromUtf8("F0101|Address Book Master (Adresses - Soci\xc3\xa9t\xc3\xa9)"));
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME='F550101' AND POSIT<=4 "
+                  "ORDER BY POSIT"),
+              "Q5SEQ:Y,Q5CO:Y,Q5AN8:N,Q5RCK_2:N");
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='F550101' AND DD_DATAELEMENTNAME='PO@'"),
+              "Q5PO_1");
+    EXPECT_EQ(One("SELECT DD_INDEXNAME || ':' || DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='F4211' ORDER BY 1")
+                  .toStdString(),
+              "F4211_1:A,F4211_2:I,F4211_3:I,F4211_9:A,PK$:P")
+        << "the clean-up adds the key index";
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_INDEXITEM WHERE DD_TABLENAME='F550101' AND DD_INDEXNAME='F550101_2'"),
+              "Q5RCK_2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('F0101Z2','F5501Z9')"), "0")
+        << "no index list; no column with a data item";
+    EXPECT_EQ(infos.filter("Table: F5501Z9 skipped (no valid fields found)").size(), 1);
+    EXPECT_EQ(infos.filter("Primary Key Index-Field not found for Table: F4201 / FieldName: SHXYZ").size(), 1);
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='F4201' AND KEY_FLAG='Y' ORDER BY POSIT"),
+              "SHDOCO,SHDCTO,SHKCOO,SHSFXO");
+
+    // Views: joined columns renamed apart, the column at SEQ 65535 first, a view over a missing table dropped.
+    EXPECT_EQ(One("SELECT DD_VIEWFIELDNAME || '>' || DD_TABLENAME || '.' || DD_FIELDNAME FROM DD_VIEWFIELD WHERE "
+                  "DD_VIEWNAME='V0101JA' AND DD_VIEWFIELDNAME LIKE 'AN8%' ORDER BY 1"),
+              "AN8>F0101.ABAN8,AN8_1>F0116.ALAN8");
+    EXPECT_EQ(One("SELECT DD_VIEWFIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V550101A' AND POSIT=1"), "SEQ");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW WHERE DD_VIEWNAME='V0101Z2A'"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V4101E'"), "4");
+    EXPECT_EQ(infos.filter("cannot find table 'F0101Z2'").size(), 1)
+        << "one entry until another table is missing\n"
+        << infos.filter("cannot find").join('\n').toStdString();
+
+    // The system-code hierarchy with tables and views under their codes.
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND DD_TREENODE_ID=1"),
+              "System Codes Root Node");
+    const QString node01 = One("SELECT DD_TREENODE_ID FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='01'");
+    EXPECT_EQ(One("SELECT DD_PARENTNODE_ID FROM DD_TREESTRUCT WHERE DD_TREE_ID=1 AND DD_CHILDNODE_ID=" + node01), "1");
+    EXPECT_EQ(One("SELECT DD_TABLENAME FROM DD_TREENODE_TABLE WHERE DD_TREE_ID=1 AND DD_TREENODE_ID=" + node01 +
+                  " ORDER BY 1"),
+              "F0101,F0111,F0115,F01151,F0116,F0150");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREE_ID=1 AND DD_TREENODE_ID=" + node01), "4");
+    EXPECT_EQ(One("SELECT N.SHORT_DESC FROM DD_TREENODE T JOIN DD_TREENODE_DESC N ON N.DD_TREE_ID=T.DD_TREE_ID AND "
+                  "N.DD_TREENODE_ID=T.DD_TREENODE_ID WHERE T.TEMP_EXTRACT_INFO1='55'"),
+              "Reserved for Clients");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"),
+              One("SELECT COUNT(*) FROM DD_TREENODE_TABLE"));
+
+    // Relationships from the rules of the extended generation.
+    EXPECT_GT(One("SELECT COUNT(*) FROM DD_RELATIONSHIP").toInt(), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME='F0101' AND "
+                  "DD_CHILD_TABLENAME='F4201'"),
+              "1");
+}
+
+TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList first = Dump();
+    const QByteArray tables = ReadFile(dir.filePath("xml/Tables.xml"));
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_GT(first.size(), 500);
+    EXPECT_EQ(first, Dump());
+    EXPECT_EQ(ReadFile(dir.filePath("xml/Tables.xml")), tables);
+    QFile sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR) + "/Tables.xml");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sample.readAll(), tables) << "the specification files are read, never rewritten";
+}
+
+TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE"), "0");
+
+    QFile::remove(dir.filePath("xml/Views.xml"));
+    auto again = NewExtractor();
+    EXPECT_FALSE(again->RunTest());
+    EXPECT_EQ(Entries(*again, R::ltrError).filter("File " + dir.filePath("xml/Views.xml") + " does not exist").size(),
+              1)
+        << Entries(*again, R::ltrError).join('\n').toStdString();
+}
+
+TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
+{
+    struct Case
+    {
+        const char* source; // SQL on the source, or empty
+        const char* file;   // a specification file to replace, or empty
+        const char* content;
+        const char* error;
+        const char* kept; // a count that must be above 0 afterwards
+    } cases[] = {
+        {"ALTER TABLE F9210 RENAME COLUMN FRCLAS TO FRCLASS", "", "", "FRCLAS", ""},
+        {"DROP TABLE F9202", "", "", "F9202", "DD_DATAELEMENT"},
+        {"ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT", "", "",
+         "Cannot find the necessary fields to extract the long description texts", "DD_TREENODE"},
+        {"", "Views.xml",
+         "<?xml version=\"1.0\"?><OWSPECDOC><BUSVIEW NAME=\"V1\"><BVCOLUMN SEQ=\"1\" TABLE=\"F0101\"/>"
+         "<BVCOLUMN SEQ=\"2\" TABLE=\"F0101\" DICT=\"AN8\"/>",
+         "Error in XML Views BVCOLUMN / end sequence \"DICT\" not found", "DD_TABLE"},
+        {"", "Tables.xml",
+         "<?xml version=\"1.0\"?><OWSPECDOC><TABLE NAME=\"F1\"><TABLEHEADER PREFIX=\"A\"/>"
+         "<TABLECOLUMN SEQ=\"1\" NAME=\"AX\" DICT=\"AN8\"/><TABLEINDEXLIST/></TABLE><TABLE NAME=\"F2\">"
+         "<TABLECOLUMN SEQ=\"1\" NAME=\"BX\"",
+         "Tables.xml", "DD_DATAELEMENT"},
+    };
+    for (const Case& c : cases) {
+        CopySample();
+        if (*c.source)
+            ExecSource(QLatin1String(c.source));
+        if (*c.file)
+            WriteFile(dir.filePath("xml/" + QLatin1String(c.file)), c.content);
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e)) << c.error;
+        const QStringList errors = Entries(*e, R::ltrError);
+        EXPECT_FALSE(errors.filter(QLatin1String(c.error)).isEmpty()) << c.error << "\n"
+                                                                      << errors.join('\n').toStdString();
+        if (*c.kept) {
+            EXPECT_NE(One(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.kept)), "0") << c.error;
+        }
+    }
+    // The table completed before the damaged one was written.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
+}
+
+TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
+{
+    ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTXFT");
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_TRUE(One("SELECT LONG_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'")
+                    .startsWith("A number that identifies an entry"));
+}
+
+TEST_F(JDEDExtraction, TheShippedDemoDefinitionFillsOnItsFirstOpening)
+{
+    // The definition as shipped: the specification files in a folder relative to the definition file.
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(JDEDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeJDED;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "JDESRC";
+    const QString iniFolder = QFileInfo(RepoSettingIniFileName()).absolutePath();
+    const QString xml = QDir(iniFolder).relativeFilePath(dir.filePath("xml"));
+    ASSERT_FALSE(QFileInfo(xml).isAbsolute());
+    s.SourceJDEXMLDirectory = xml;
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("demo.sqlite"));
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    EXPECT_EQ(TalvexRepoSetting->SourceJDEXMLDirectoryPath(), QDir(iniFolder).filePath(xml));
+
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F4211'"), "1");
+    const QString fields = One("SELECT COUNT(*) FROM DD_FIELD");
+    EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), fields) << "a second opening reuses what was extracted";
+}
+
+// ---- The extraction wizard --------------------------------------------------------------------------
+
+namespace {
+
+class JDEDExtractWizard : public JDEDExtraction
+{
+protected:
+    void SetUp() override
+    {
+        JDEDExtraction::SetUp();
+        logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+        logsBefore = Logs();
+    }
+    void TearDown() override
+    {
+        for (const QString& f : Logs())
+            if (!logsBefore.contains(f))
+                QFile::remove(QDir(logFolder).filePath(f));
+        JDEDExtraction::TearDown();
+    }
+    QStringList Logs() const
+    {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    }
+    static int LanguageRow(const TfrmExtractWizard& w, const QString& ARepoId)
+    {
+        const TExtractLanguageList& langs = w.Extractor()->ExtractLanguages();
+        for (int i = 0; i < langs.LanguagesCount(); ++i)
+            if (langs.GetLanguage(i)->LanguageIDRepo == ARepoId)
+                return i;
+        return -1;
+    }
+
+    QString logFolder;
+    QStringList logsBefore;
+};
+
+} // namespace
+
+TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    EXPECT_EQ(w->windowTitle(), ERPTypeAsDispStringLong(TERPType::ERPTypeJDED) + " Extraction Wizard");
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageConfiguration);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestConnection->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Connection successfully established");
+    }
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    ASSERT_EQ(w->clbSteps->count(), 17);
+    EXPECT_EQ(w->clbSteps->item(9)->text(), "Read Table Info from XML");
+    EXPECT_EQ(w->clbSteps->item(15)->checkState(), Qt::Unchecked);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+
+    // Two languages: the page stays with the extractor's reason.
+    const int e = LanguageRow(*w, "E"), d = LanguageRow(*w, "D");
+    ASSERT_GE(e, 0);
+    ASSERT_GE(d, 0);
+    w->clbLanguages->setCurrentRow(e);
+    w->btnLangSetAsDefault->click();
+    w->clbLanguages->item(d)->setCheckState(Qt::Checked);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnNext->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains("supports exactly one language"))
+            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    }
+    w->clbLanguages->item(d)->setCheckState(Qt::Unchecked);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+
+    TExtractorBase& x = *w->Extractor();
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u) << Entries(x, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    ASSERT_TRUE(w->btnStartExtract->isEnabled());
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u) << Entries(x, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!")
+            << Entries(x, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F0101'"), "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='42'"), "1");
+    w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
+    w->show();
+    const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        w->grab().toImage().save(out + "/extraction-wizard-jde.png");
+    w->btnCancel->click();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// JD Edwards sources for extraction: the data-dictionary tables (JDESourceSchema.sql) in a new SQLite file,
+// filled either from SQL text (the sample source) or with a synthetic dictionary of any size, together with
+// its specification files "Tables.xml", "Views.xml" and "SysCodes.xml", for benchmarks. Plain C++ over the
+// sqlite3 API and streams.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace jdesource {
+
+// The CREATE TABLE statements of the tables the extraction reads.
+const char* SchemaSql();
+
+struct SyntheticSize
+{
+    std::int64_t Tables = 10000;
+    std::int64_t Columns = 150000;
+    std::int64_t Views = 2000;
+};
+
+// Rows or elements written per table or file.
+using Counts = std::map<std::string, std::int64_t>;
+
+// Creates FILE anew (replaced only when the new one is complete) with the schema, then runs each SQL file
+// in order. Throws std::runtime_error naming the file and the SQLite message.
+void LoadFromSql(const std::string& file, const std::vector<std::string>& sqlFiles);
+
+// Creates FILE anew with a synthetic data dictionary (data items with classes, types, texts and long texts,
+// a third of them RTF stored as UTF-16) and writes the three specification files into XMLFOLDER: tables
+// with column prefixes, a "PU" key and a second index, business views over two tables each, and system
+// codes the tables and views belong to, all consistent with each other.
+Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, const SyntheticSize& size);
+
+} // namespace jdesource
