@@ -93,6 +93,13 @@ QString S_LowerCaseAZ(const QString& AText)
 
 QString S_AnsiBytesToString(const QByteArray& ABytes)
 {
+    // A byte-order mark says what the text is, whatever the writer called it.
+    if (ABytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(ABytes.mid(3));
+    if (ABytes.startsWith("\xFF\xFE") || ABytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(ABytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return utf16.decode(ABytes.mid(2));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(ABytes);
     if (!utf8.hasError())

@@ -12,7 +12,8 @@
 QString S_UpperCaseAZ(const QString& AText);
 QString S_LowerCaseAZ(const QString& AText);
 
-// Bytes of a text stored as "ANSI": UTF-8 when they are valid UTF-8, else Windows-1252.
+// Bytes of a text stored as "ANSI": after a byte-order mark UTF-8 or UTF-16 as it says (the mark dropped),
+// else UTF-8 when they are valid UTF-8, else Windows-1252.
 QString S_AnsiBytesToString(const QByteArray& ABytes);
 
 QString S_Trim(const QString& AText);

@@ -506,3 +506,17 @@ TEST_F(SAPCheck, TheExtractionFunctionMustHaveTheRightVersion)
 }
 
 } // namespace
+
+// A definition file saved as UTF-16 with its byte-order mark lists its repositories like any other.
+TEST_F(RepoSettings, AUtf16DefinitionFileIsReadWithItsRepositories)
+{
+    const QString text = u"[TALVEX_REPO_INI_SETTINGS]\r\nVERS=5\r\n[REPO_0]\r\nName=Müller\r\n[REPO_1]\r\nName=B\r\n"_qs;
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    WriteFile("Talvex.ini", bytes);
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    ASSERT_EQ(mgr.ReposCount(), 2);
+    EXPECT_EQ(mgr.RepoSettings(0)->Name, u"Müller"_qs);
+}

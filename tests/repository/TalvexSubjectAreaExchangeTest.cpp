@@ -57,6 +57,16 @@ TEST(SubjectAreaExchange, BytesSplitIntoLinesInEitherEncoding)
     EXPECT_EQ(SubjectAreaExchangeLines("S;Caf\xc3\xa9\r\nS;V1.0;0\n\r\n\r\n"), (QStringList{u"S;Café"_qs, "S;V1.0;0"}));
     EXPECT_EQ(SubjectAreaExchangeLines("S;Caf\xe9\r\n"), QStringList{u"S;Café"_qs}); // not UTF-8: the ANSI page
     EXPECT_TRUE(SubjectAreaExchangeLines("\r\n\n").isEmpty());
+    // With a byte-order mark: UTF-8 without the mark in the first line, UTF-16 in either byte order.
+    EXPECT_EQ(SubjectAreaExchangeLines("\xEF\xBB\xBFS;A\r\n"), QStringList{"S;A"});
+    const QString text16 = u"S;Café\r\nS;V1.0;0\r\n"_qs;
+    QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+    for (const QChar c : text16) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(SubjectAreaExchangeLines(le), (QStringList{u"S;Café"_qs, "S;V1.0;0"}));
+    EXPECT_EQ(SubjectAreaExchangeLines(be), (QStringList{u"S;Café"_qs, "S;V1.0;0"}));
     const TSubjectAreaExchangeText text = ParseSubjectAreaExchange(QByteArray("S;A\r\nS;V1.0;1\r\nV:V1\r\n"));
     EXPECT_EQ(Summary(text), QStringLiteral("A/h:V DB V1@3"));
 }
