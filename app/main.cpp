@@ -157,8 +157,12 @@ int main(int argc, char** argv)
                 }
                 return;
             }
-            if (!DemoRepositoryNeedsFilling())
+            if (!DemoRepositoryNeedsFilling()) {
+                QString interrupted;
+                if (RepositoryExtractionInterrupted(interrupted))
+                    S_WBox(interrupted);
                 return;
+            }
             QApplication::setOverrideCursor(Qt::WaitCursor);
             QString error;
             const bool filled = FillDemoRepositoryIfEmpty(error);

@@ -5,7 +5,15 @@
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwLogTreeMsg.h"
+#include "database/TalvexEmptyRepository.h"
+#include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -45,6 +53,12 @@ const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 
 } // namespace
 
+std::function<void()>& DemoRepositoryBeforeRenameHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool DemoRepositoryNeedsFilling()
 {
     if (!dmFrmTalvex || !TalvexRepoSetting || !dmFrmTalvex->dbRepo().Connected())
@@ -55,12 +69,66 @@ bool DemoRepositoryNeedsFilling()
         (s.ERPType == TERPType::ERPTypeSAP && s.SourceSAPViaRFC) ||
         s.SourceDBConnectionDefName.trimmed().isEmpty())
         return false;
-    TADxQueryKW q;
-    q.SetConnection(&dmFrmTalvex->dbRepo());
-    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"));
-    q.Open();
-    return !q.Eof() && q.Fields()[0].AsInteger() == 0;
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&dmFrmTalvex->dbRepo());
+        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"));
+        q.Open();
+        if (q.Eof() || q.Fields()[0].AsInteger() == 0)
+            return true;
+        // An extraction that began and never ended (a fill of an earlier version killed part way).
+        QString started;
+        return s.IsExtractRunningBasedOnInfoInRepoDB(dmFrmTalvex->dbRepo(), started);
+    } catch (const std::exception&) {
+        // A Demo file without its tables is filled anew from the scripts.
+        return true;
+    }
 }
+
+bool RepositoryExtractionInterrupted(QString& AText)
+{
+    AText.clear();
+    if (!dmFrmTalvex || !TalvexRepoSetting || !dmFrmTalvex->dbRepo().Connected())
+        return false;
+    try {
+        QString started;
+        if (!TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(dmFrmTalvex->dbRepo(), started))
+            return false;
+        AText = QStringLiteral("The last extraction into the repository '") + TalvexRepoSetting->Name +
+                QStringLiteral("', started ") + started +
+                QStringLiteral(", did not end: the repository may be incomplete.\r\nRun the extraction again "
+                               "(File, ERP Extract) for a complete repository.");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// While the fill runs, the repository definition points at the work file; afterwards it points at the
+// Demo file again, which is reopened whatever happened.
+struct TWorkFileGuard
+{
+    QString Name;
+    ~TWorkFileGuard()
+    {
+        TalvexRepoSetting->RepoSQLiteDBFileName = Name;
+        try {
+            TalvexRepoSetting->OpenRepoDB(dmFrmTalvex->dbRepo(), false);
+        } catch (const std::exception&) {
+            // The caller reports the fill's own error; the repository stays closed.
+        }
+    }
+};
+
+void RemoveWorkFile(const QString& AFile)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(AFile + QLatin1String(suffix));
+}
+
+} // namespace
 
 bool FillDemoRepositoryIfEmpty(QString& AError)
 {
@@ -68,24 +136,46 @@ bool FillDemoRepositoryIfEmpty(QString& AError)
     try {
         if (!DemoRepositoryNeedsFilling())
             return true;
+        // The extraction writes into a new repository beside the Demo file, renamed over it only when the
+        // run has ended well: a fill killed part way leaves the Demo file as it was, and the next opening
+        // fills it again.
+        const QString target = TalvexRepoSetting->RepoSQLiteDBFilePath();
+        const QString work = target + QStringLiteral(".filling");
+        TWorkFileGuard restore{TalvexRepoSetting->RepoSQLiteDBFileName};
+        dmFrmTalvex->DBRepoClose();
+        RemoveWorkFile(work);
+        TalvexRepoSetting->RepoSQLiteDBFileName = work;
+        TalvexRepoSetting->OpenRepoDB(dmFrmTalvex->dbRepo(), true);
+        CreateEmptyRepositorySchema(dmFrmTalvex->dbRepo(), TalvexExeFolder() + QStringLiteral("SQLScripts/"),
+                                    TalvexRepoSetting->ERPTypeAsUniqueID());
+
         std::unique_ptr<TExtractorBase> extractor = ExtractorClassForERPType(TalvexRepoSetting->ERPType)();
         // The languages of the sample source, English the default.
         if (!extractor->ExtractLanguages().HasAtLeastOneSelectedLanguages())
             extractor->ExtractLanguages().ApplySelectionSettingStr(
                 QLatin1String(ShippedSampleOf(*TalvexRepoSetting)->Languages));
-        if (!extractor->ExtractorStepsCheck(AError))
-            return false;
+        bool ok = extractor->ExtractorStepsCheck(AError);
         // The test run opens every statement against the source and writes nothing: a source that does not
         // fit leaves the repository as it was.
-        if (!extractor->RunTest()) {
+        if (ok && !extractor->RunTest()) {
             AError = QStringLiteral("The test run of the Demo extraction failed:\n") + FirstErrors(*extractor);
-            return false;
+            ok = false;
         }
-        if (!extractor->RunExtract()) {
+        if (ok && !extractor->RunExtract()) {
             AError = QStringLiteral("The Demo extraction failed:\n") + FirstErrors(*extractor);
-            return false;
+            ok = false;
         }
-        return true;
+        extractor.reset();
+        if (ok && DemoRepositoryBeforeRenameHook())
+            DemoRepositoryBeforeRenameHook()();
+        dmFrmTalvex->DBRepoClose();
+        if (ok && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0) {
+            AError = QStringLiteral("The filled Demo repository cannot replace ") + target + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(errno));
+            ok = false;
+        }
+        RemoveWorkFile(work);
+        return ok;
     } catch (const std::exception& e) {
         AError = QString::fromUtf8(e.what());
         return false;

@@ -4,6 +4,8 @@
 // fresh machine shows a populated browser and every later start reuses what was extracted.
 #include <QString>
 
+#include <functional>
+
 // The names of the shipped definitions whose repositories are filled on first use: the Demo repository
 // from the sample SAP source, the PeopleSoft Demo repository from the sample PeopleSoft source, the JD
 // Edwards Demo repository from the sample JD Edwards source with its specification files.
@@ -12,10 +14,20 @@ inline constexpr const char* PSoftDemoRepositoryName = "PeopleSoft Demo";
 inline constexpr const char* JDEDemoRepositoryName = "JD Edwards Demo";
 
 // True when the open repository is one of the shipped Demo ones (an embedded SQLite file of its ERP type
-// with an SQLite copy of a sample source) and holds no tables yet.
+// with an SQLite copy of a sample source) and holds no tables yet, lacks its tables, or holds an extraction
+// that never ended. Never raises.
 bool DemoRepositoryNeedsFilling();
 
-// Extracts the Demo source into the open Demo repository when it is still empty: the extractor of the
-// repository's ERP type from the extractor class registry, a test run first, then the real run. Answers
-// true when nothing had to be done or the extraction succeeded; false with the reason in AError.
+// Extracts the Demo source when the open Demo repository needs it: into a new repository beside the Demo
+// file ("<file>.filling"), with the extractor of the repository's ERP type from the extractor class
+// registry, a test run first, then the real run; only a run that ended well is renamed over the Demo file,
+// which is open again afterwards. Answers true when nothing had to be done or the extraction succeeded;
+// false with the reason in AError, the Demo file then unchanged.
 bool FillDemoRepositoryIfEmpty(QString& AError);
+
+// True when the open repository holds an extraction that began and never ended (the program was stopped
+// during it), with the text a start shows. Never raises.
+bool RepositoryExtractionInterrupted(QString& AText);
+
+// Called after a successful fill before the rename (tests stop the fill there, as a kill would).
+std::function<void()>& DemoRepositoryBeforeRenameHook();

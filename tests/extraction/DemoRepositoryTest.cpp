@@ -6,6 +6,12 @@
 
 #include "ScriptedDialogs.h"
 #include "dac/DacConnectionDef.h"
+#include "settings/TalvexRepoSettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <stdexcept>
 
 using namespace talvex::test;
 
@@ -84,6 +90,58 @@ TEST_F(DemoRepository, ASourceThatDoesNotFitFailsTheTestRunAndLeavesTheRepositor
     EXPECT_EQ(Count("DD_TABLE"), "0");
     EXPECT_EQ(Count("DD_LANGUAGE"), "0");
     EXPECT_TRUE(DemoRepositoryNeedsFilling());
+}
+
+// A kill during the first fill (simulated by an error where the run has ended but the result is not yet in
+// place) leaves the Demo file as it was; the next opening fills it again and gets the whole repository.
+TEST_F(DemoRepository, AFillStoppedBeforeItsEndLeavesTheDemoEmptyAndTheNextOpeningFillsItWhole)
+{
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+    QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenDemo("demo3.sqlite", dir.filePath("src.sqlite"));
+    DemoRepositoryBeforeRenameHook() = [] { throw std::runtime_error("killed"); };
+    QString err;
+    EXPECT_FALSE(FillDemoRepositoryIfEmpty(err));
+    DemoRepositoryBeforeRenameHook() = nullptr;
+    EXPECT_EQ(err, "killed");
+    ASSERT_TRUE(dm->dbRepo().Connected());
+    EXPECT_EQ(Count("DD_TABLE"), "0");
+    EXPECT_TRUE(DemoRepositoryNeedsFilling());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("demo3.sqlite.filling"))) << "what a kill leaves behind";
+
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_TRUE(Rows("SELECT DD_TABLENAME FROM DD_TABLE").split(u',').contains("KNA1"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("demo3.sqlite.filling")));
+    EXPECT_EQ(TalvexRepoSetting->RepoSQLiteDBFilePath(), dir.filePath("demo3.sqlite"));
+}
+
+// A Demo file that lost its tables, or holds an extraction that never ended, is filled anew instead of
+// failing the start or staying partial.
+TEST_F(DemoRepository, ADemoWithoutItsTablesOrWithAnExtractionThatNeverEndedIsFilledAnew)
+{
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+    QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenDemo("demo4.sqlite", dir.filePath("src.sqlite"));
+    ExecSQL(dm->dbRepo(), "DROP TABLE DD_TABLE");
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_NE(Count("DD_TABLE"), "0");
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+
+    QString interrupted;
+    EXPECT_FALSE(RepositoryExtractionInterrupted(interrupted));
+    TalvexRepoSetting->WriteExtractStartInfoToRepoDB(dm->dbRepo(), QDateTime::currentDateTime());
+    EXPECT_TRUE(RepositoryExtractionInterrupted(interrupted));
+    EXPECT_TRUE(interrupted.contains("did not end")) << interrupted.toStdString();
+    EXPECT_TRUE(DemoRepositoryNeedsFilling()) << "an extraction marked as running";
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_FALSE(RepositoryExtractionInterrupted(interrupted));
+    EXPECT_TRUE(Rows("SELECT DD_TABLENAME FROM DD_TABLE").split(u',').contains("KNA1"));
 }
 
 } // namespace

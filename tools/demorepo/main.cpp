@@ -7,7 +7,7 @@
 // The repository is created from the program's own SQL scripts through the repository database manager,
 // so it is exactly what the program would create; the target is replaced only when it is complete.
 #include "dac/DacConnectionDef.h"
-#include "database/kwDBRepositoryMgr.h"
+#include "database/TalvexEmptyRepository.h"
 #include "kwADx.h"
 #include "settings/TalvexRepoSettings.h"
 
@@ -43,27 +43,7 @@ int main(int argc, char** argv)
             TADxConnectionKW con(QStringLiteral("DemoRepo"));
             con.SetConnectionName(QStringLiteral("TALVEXDEMO"));
             setting.OpenRepoDB(con, true);
-            TDBRepositoryMgrKW mgr;
-            mgr.Init(&con, nullptr);
-            mgr.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
-            mgr.SQLScriptPath = args.at(1);
-            mgr.SetDBVersionNeeded(QStringLiteral("05.00.00"));
-            mgr.AddCreateSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Tables.sql"));
-            mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views_Drop.sql"));
-            mgr.AddMaintenanceSQLScripts(QStringLiteral("TALVEX_$SERVERTYPE$_Views.sql"));
-            mgr.ExecuteCreateSQL();
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            for (const char* sql :
-                 {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')",
-                  "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', :ERP)",
-                  "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('DBCHARENCD', "
-                  "'UTF-8')"}) {
-                q.SetSQLText(QString::fromLatin1(sql));
-                if (q.SQLText().contains(QLatin1String(":ERP")))
-                    q.ParamByName(QStringLiteral("ERP")).Value = erpType;
-                q.ExecSQL();
-            }
+            CreateEmptyRepositorySchema(con, args.at(1), erpType);
             con.Close();
         }
         if (args.size() >= 5) {
