@@ -325,6 +325,23 @@ TEST_F(JDEDReaders, ViewsTheirColumnsAndTheirNameRepairs)
                     .contains("Error in XML Views BVCOLUMN / end sequence \"DICT\" not found"));
 }
 
+TEST_F(JDEDReaders, TableLookupsBindTheirNames)
+{
+    // A table whose name holds a quote is found by its key; a name that would change a statement is only a
+    // name that is not found.
+    talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE, TEMP_EXTRACT_INFO2) VALUES "
+                                        "('F''Q', 'T', 'QQ')");
+    TExtractorStepJDED_ReadViewXML* step = nullptr;
+    ASSERT_EQ(Read(step, "Views.xml",
+                   Doc("<BUSVIEW NAME=\"V1\"><BVHEADER DESC=\"Quoted\"/>"
+                       "<BVCOLUMN SEQ=\"1\" TABLE=\"F&apos;Q\" DICT=\"AN8\"/>"
+                       "<BVCOLUMN SEQ=\"2\" TABLE=\"X&apos; OR &apos;1&apos;=&apos;1\" DICT=\"AN8\"/></BUSVIEW>")),
+              QString());
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '.' || DD_FIELDNAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V1'"), "F'Q.QQAN8");
+    EXPECT_EQ(Entries(*extractor, R::ltrInfo).filter("cannot find table 'X'' OR ''1''=''1'").size(), 1)
+        << Entries(*extractor, R::ltrInfo).join('\n').toStdString();
+}
+
 TEST_F(JDEDReaders, ViewColumnsRefusedByTheDatabaseTryOtherNames)
 {
     TDD_ViewField f;
