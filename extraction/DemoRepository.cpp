@@ -30,7 +30,6 @@ QString FirstErrors(const TExtractorBase& AExtractor)
     return out.join(QStringLiteral("\n"));
 }
 
-
 // The shipped sample definitions: name, ERP type and the languages their sample source holds (the first
 // the default).
 struct TShippedSample

@@ -224,8 +224,7 @@ void TPSExtractorStep_SQLMoveBase::SetLimited(TEntityObjKW& AObj, const char* AA
 
 QString TPSExtractorStep_CheckEnvironment::DescriptionText() const
 {
-    return QStringLiteral("Check ") + ERPTypeAsDispStringLong(TERPType::ERPTypePSoft) +
-           QStringLiteral(" Environment");
+    return QStringLiteral("Check ") + ERPTypeAsDispStringLong(TERPType::ERPTypePSoft) + QStringLiteral(" Environment");
 }
 
 void TPSExtractorStep_CheckEnvironment::DoExtract()
@@ -276,7 +275,8 @@ void TPSExtractorStep_CheckEnvironment::CheckDefaultLanguage()
             langs.SetDefaultLanguageForExactlyOneSelected();
             return;
         }
-        SchemabankError(product + QStringLiteral(" has determine that your ") + DoubleQuoted(erp + QStringLiteral(" installation")) +
+        SchemabankError(product + QStringLiteral(" has determine that your ") +
+                        DoubleQuoted(erp + QStringLiteral(" installation")) +
                         QStringLiteral(" does support\r\nexactly one language (= default language)!\r\n"
                                        "Please select within the extraction wizard dialog exactly the language \r\n"
                                        "that correspond to your installation!"));

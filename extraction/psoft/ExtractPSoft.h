@@ -138,10 +138,7 @@ public:
 class TPSExtractorStep_DataElementDescAddLang : public TPSExtractorStep_DataElementDesc
 {
 public:
-    QString DescriptionText() const override
-    {
-        return QStringLiteral("DataElement Description (additonal languages)");
-    }
+    QString DescriptionText() const override { return QStringLiteral("DataElement Description (additonal languages)"); }
     bool SkipStep() override;
     void InitSourceSQL() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;

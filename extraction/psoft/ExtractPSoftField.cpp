@@ -45,10 +45,11 @@ void TPSExtractorStep_Field::ReadEditTableReplacements()
 {
     LogInfo(QStringLiteral("Prepare DD_FIELD - read list of edit tables replacements"));
     const QString p = P();
-    const QString sqlTables = QStringLiteral("(SELECT RECNAME FROM ") + p + QStringLiteral("PSRECDEFN WHERE RECTYPE = 0)");
+    const QString sqlTables =
+        QStringLiteral("(SELECT RECNAME FROM ") + p + QStringLiteral("PSRECDEFN WHERE RECTYPE = 0)");
     if (SourceIsOracle())
-        SetSourceSQL(QStringLiteral("SELECT DISTINCT A.EDITTABLE AS TABLENAME_FROM, B.EDITTABLE TABLENAME_TO FROM ") + p +
-                     QStringLiteral("PSRECFIELD A, ") + p +
+        SetSourceSQL(QStringLiteral("SELECT DISTINCT A.EDITTABLE AS TABLENAME_FROM, B.EDITTABLE TABLENAME_TO FROM ") +
+                     p + QStringLiteral("PSRECFIELD A, ") + p +
                      QStringLiteral("PSRECFIELD B WHERE A.EDITTABLE IS NOT NULL AND A.EDITTABLE <> ' ' AND NOT "
                                     "A.EDITTABLE IN ") +
                      sqlTables +
@@ -56,8 +57,8 @@ void TPSExtractorStep_Field::ReadEditTableReplacements()
                                     "IS NOT NULL AND B.EDITTABLE <> ' ' AND B.EDITTABLE IN ") +
                      sqlTables + QStringLiteral("%TESTA%"));
     else
-        SetSourceSQL(QStringLiteral("SELECT DISTINCT A.EDITTABLE AS TABLENAME_FROM, B.EDITTABLE TABLENAME_TO FROM ") + p +
-                     QStringLiteral("PSRECFIELD A LEFT JOIN ") + p +
+        SetSourceSQL(QStringLiteral("SELECT DISTINCT A.EDITTABLE AS TABLENAME_FROM, B.EDITTABLE TABLENAME_TO FROM ") +
+                     p + QStringLiteral("PSRECFIELD A LEFT JOIN ") + p +
                      QStringLiteral("PSRECFIELD B ON B.RECNAME = A.EDITTABLE AND B.FIELDNAME = A.FIELDNAME WHERE "
                                     "A.EDITTABLE IS NOT NULL AND A.EDITTABLE <> ' ' AND NOT A.EDITTABLE IN ") +
                      sqlTables +
@@ -215,7 +216,8 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
         if (ADepth == 0) {
             pkSeen = pkSeen || primary;
             if (std::none_of(indexes.begin(), indexes.end(), [&](const TIndexEntry& e) { return e.Name == indexName; }))
-                indexes.push_back({indexName, primary ? TDD_IndexType::dd_indextype_PK : TDD_IndexType::dd_indextype_IE});
+                indexes.push_back(
+                    {indexName, primary ? TDD_IndexType::dd_indextype_PK : TDD_IndexType::dd_indextype_IE});
         } else if (!primary)
             continue; // alternate indexes of a sub-record are not the table's
         FIndexItem->ClearAllAttrValues();
@@ -292,8 +294,9 @@ void TPSExtractorStep_Field::DoExtract()
             return;
         indexesDropped = false;
         LogInfo(QStringLiteral("Recreate Indexes"));
-        for (const TEntityObjKW* obj : {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
-                                        static_cast<TEntityObjKW*>(FIndexItem.get())})
+        for (const TEntityObjKW* obj :
+             {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
+              static_cast<TEntityObjKW*>(FIndexItem.get())})
             try {
                 TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
             } catch (const std::exception& e) {
@@ -318,8 +321,9 @@ void TPSExtractorStep_Field::DoExtract()
         FIndexItemStmts->SetParentCachedStmts(FFieldStmts.get());
         LogInfo(QStringLiteral("Drop Indexes"));
         indexesDropped = true;
-        for (const TEntityObjKW* obj : {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
-                                        static_cast<TEntityObjKW*>(FIndexItem.get())})
+        for (const TEntityObjKW* obj :
+             {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
+              static_cast<TEntityObjKW*>(FIndexItem.get())})
             try {
                 TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
             } catch (const std::exception& e) {

@@ -118,8 +118,9 @@ QString TPSExtractorStep_Hierarchy::ComponentDescSQL(bool ADefaultPass, bool& AA
     const QString l = ADefaultPass ? QStringLiteral("'X' AS LANGUAGE_CD") : QStringLiteral("LANGUAGE_CD");
     const QString f = ADefaultPass ? QString() : QStringLiteral("AND ") + languages;
     const QString g = ADefaultPass ? QString() : QStringLiteral(",LANGUAGE_CD");
-    return QStringLiteral("SELECT FIELDVALUE AS APPLCOMP,") + l + QStringLiteral(",MAX(XLATLONGNAME) AS SHORTDESC FROM ") +
-           P() + table + QStringLiteral(" WHERE FIELDVALUE IN (SELECT DISTINCT OBJECTOWNERID  FROM ") + P() +
+    return QStringLiteral("SELECT FIELDVALUE AS APPLCOMP,") + l +
+           QStringLiteral(",MAX(XLATLONGNAME) AS SHORTDESC FROM ") + P() + table +
+           QStringLiteral(" WHERE FIELDVALUE IN (SELECT DISTINCT OBJECTOWNERID  FROM ") + P() +
            QStringLiteral("PSRECDEFN WHERE RECTYPE = 0)%TESTA%") + f + QStringLiteral(" GROUP BY FIELDVALUE") + g;
 }
 
@@ -148,9 +149,10 @@ void TPSExtractorStep_Hierarchy::ReadComponentDescs(bool ADefaultPass)
             continue; // a translate value that is no component of a table
         const QString text = comp + QStringLiteral(" / ") + SourceQuery().Fields()[2].AsString();
         if (!ADefaultPass)
-            FDescs.push_back({it.value(), ExtractLanguages().TransformSourceToRepoLanguageID(
-                                              SourceQuery().Fields()[1].AsString().trimmed()),
-                              text});
+            FDescs.push_back(
+                {it.value(),
+                 ExtractLanguages().TransformSourceToRepoLanguageID(SourceQuery().Fields()[1].AsString().trimmed()),
+                 text});
         else if (allLanguages) {
             for (const auto& l : ExtractLanguages())
                 FDescs.push_back({it.value(), l->LanguageIDRepo, text});
@@ -280,9 +282,10 @@ std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::Lo
     LogInfo(QStringLiteral("select DD_FIELD Edit Table Rules"));
     before = rules->Count();
     {
-        auto q = OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE "
-                                              "TEMP_EXTRACT_INFO1 IS NOT NULL ORDER BY DD_TABLENAME"),
-                               1000);
+        auto q =
+            OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE "
+                                         "TEMP_EXTRACT_INFO1 IS NOT NULL ORDER BY DD_TABLENAME"),
+                          1000);
         for (; !q->Eof(); q->Next())
             add(q->Fields()[0].AsString(), q->Fields()[2].AsString(),
                 QStringLiteral("+REPLLASTOPT;") + q->Fields()[1].AsString());

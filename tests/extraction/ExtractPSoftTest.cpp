@@ -4,9 +4,9 @@
 // table, bad sources and a second run.
 #include "psoft/ExtractPSoft.h"
 #include "DemoRepository.h"
-#include "windows/fExtractWizard.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -28,7 +28,8 @@ using S = TPSExtractorStep_SQLMoveBase;
 
 namespace {
 
-// The run ends after the application tree: the translate-table checks need nothing later.
+// The preparation, the environment check and the application tree only: the translate-table checks need
+// nothing else (the dictionary steps are passed over, the run ends after the tree).
 class TExtractorPSoftUntilTree : public TExtractorPSoft
 {
 public:
@@ -37,6 +38,9 @@ public:
         TExtractorPSoft::BeforeStep(AStep, AContinue);
         if (dynamic_cast<TExtractorStep_Delete_DD_TablesWithoutFields*>(AStep))
             AContinue = false;
+        const auto area = AStep->ExtractorRestartArea();
+        if (area >= TExtractorDDArea::ext_dd_domain && area < TExtractorDDArea::ext_dd_tree)
+            AStep->SetSelected(false);
     }
 };
 
@@ -113,10 +117,25 @@ protected:
     QStringList Dump() const
     {
         QStringList out;
-        for (const char* t : {"DD_LANGUAGE", "DD_DOMAIN", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_TABLE",
-                              "DD_TABLE_DESC", "DD_FIELD", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP",
-                              "DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC", "DD_TREE", "DD_TREE_DESC", "DD_TREENODE",
-                              "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_TABLE", "DD_TREENODECLASS",
+        for (const char* t : {"DD_LANGUAGE",
+                              "DD_DOMAIN",
+                              "DD_DATAELEMENT",
+                              "DD_DATAELEMENT_DESC",
+                              "DD_TABLE",
+                              "DD_TABLE_DESC",
+                              "DD_FIELD",
+                              "DD_INDEX",
+                              "DD_INDEXITEM",
+                              "DD_RELATIONSHIP",
+                              "DD_RELATIONSHIPITEM",
+                              "DD_RELATIONSHIP_DESC",
+                              "DD_TREE",
+                              "DD_TREE_DESC",
+                              "DD_TREENODE",
+                              "DD_TREENODE_DESC",
+                              "DD_TREESTRUCT",
+                              "DD_TREENODE_TABLE",
+                              "DD_TREENODECLASS",
                               "DD_TREENODECLASS_DESC"}) {
             QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
             rows.sort();
@@ -145,9 +164,9 @@ TEST(PSoftNaming, FieldTypesDomainsAndPhysicalNames)
     {
         int type;
         const char *len, *dec, *name;
-    } cases[] = {{0, "30", "0", "CHAR_000030_000000"},  {2, "15", "3", "NUM_000015_000003"},
+    } cases[] = {{0, "30", "0", "CHAR_000030_000000"},    {2, "15", "3", "NUM_000015_000003"},
                  {10, "10", "0", "UNKOWN_000010_000000"}, {0, "-5", "0", "CHAR_000005_000000"},
-                 {3, "x", "-2", "SIGNED_000000_000002"}, {4, " 10 ", "", "DATE_000010_000000"}};
+                 {3, "x", "-2", "SIGNED_000000_000002"},  {4, " 10 ", "", "DATE_000010_000000"}};
     for (const Case& c : cases)
         EXPECT_EQ(S::PSDomainName(c.type, c.len, c.dec), QLatin1String(c.name)) << c.name;
     EXPECT_EQ(S::PSPhysicalTableName(" JOB ", "   "), "PS_JOB");
@@ -240,7 +259,8 @@ TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
               "Identifies a person across every HR record.");
 
     // Records of type 0 only; physical names; texts in both languages.
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('COMPANY_VW','DERIVED_HR','ADDRESS_SBR')"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('COMPANY_VW','DERIVED_HR','ADDRESS_SBR')"),
+              "0");
     EXPECT_EQ(One("SELECT PHYSICAL_TABLENAME FROM DD_TABLE WHERE DD_TABLENAME IN ('JOB','PSOPRDEFN') ORDER BY 1"),
               "PSOPRDEFN,PS_JOB");
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='JOB' ORDER BY DD_LANGUAGE_ID"),
@@ -251,8 +271,9 @@ TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
               "EMPLID:1,ADDRESS_TYPE:2,EFFDT:3,EFF_STATUS:4,ADDRESS1:5,ADDRESS2:6,CITY:7,POSTAL:8,COUNTRY:9,STATE:10");
     // A key field in two alternate indexes: one field, three items; descending key members.
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPLID'"), "1");
-    EXPECT_EQ(One("SELECT DD_INDEXNAME FROM DD_INDEXITEM WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPLID' ORDER BY 1"),
-              "PSAJOB,PSBJOB,PS_JOB");
+    EXPECT_EQ(
+        One("SELECT DD_INDEXNAME FROM DD_INDEXITEM WHERE DD_TABLENAME='JOB' AND DD_FIELDNAME='EMPLID' ORDER BY 1"),
+        "PSAJOB,PSBJOB,PS_JOB");
     EXPECT_EQ(One("SELECT DESCENDING FROM DD_INDEXITEM WHERE DD_INDEXNAME='PS_JOB' AND DD_FIELDNAME IN "
                   "('EMPLID','EFFDT') ORDER BY POSIT"),
               "N,Y");
@@ -274,9 +295,9 @@ TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
               "ZZ_ODDTYPE,ZZ_NEGLEN,COMMENTS,START_TIME,ZZ_SELF_FLD,ZZ_CYCLE_A_FLD,ZZ_CYCLE_B_FLD,ZZ_AFTER,VERSION");
     EXPECT_EQ(warnings.filter("sub-record cycle skipped: ZZ_ODD_TBL > ZZ_SELF_SBR > ZZ_SELF_SBR").size(), 1)
         << warnings.join('\n').toStdString();
-    EXPECT_EQ(
-        warnings.filter("sub-record cycle skipped: ZZ_ODD_TBL > ZZ_CYCLE_A_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR").size(),
-        1);
+    EXPECT_EQ(warnings.filter("sub-record cycle skipped: ZZ_ODD_TBL > ZZ_CYCLE_A_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR")
+                  .size(),
+              1);
 
     // ERP relationships: language records, prompt tables (the view's replacement; own table on a non-key
     // field; another key name), parent records (the greater of two).
@@ -304,9 +325,10 @@ TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(NodeDesc("HHR", "D"), "HHR / Personalwesen");
     EXPECT_EQ(NodeDesc("HAP", "D"), "HAP") << "no German text: the component id";
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TABLENAME IN ('PSOPRDEFN','ZZ_ODD_TBL')"), "0");
-    EXPECT_EQ(One("SELECT N.TEMP_EXTRACT_INFO1 FROM DD_TREENODE_TABLE T JOIN DD_TREENODE N ON N.DD_TREE_ID=T.DD_TREE_ID "
-                  "AND N.DD_TREENODE_ID=T.DD_TREENODE_ID WHERE T.DD_TABLENAME='LEDGER'"),
-              "HGL");
+    EXPECT_EQ(
+        One("SELECT N.TEMP_EXTRACT_INFO1 FROM DD_TREENODE_TABLE T JOIN DD_TREENODE N ON N.DD_TREE_ID=T.DD_TREE_ID "
+            "AND N.DD_TREENODE_ID=T.DD_TREENODE_ID WHERE T.DD_TABLENAME='LEDGER'"),
+        "HGL");
 }
 
 TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
@@ -351,7 +373,9 @@ TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
         TExtractorPSoft* e = &e0;
         e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         ASSERT_TRUE(Run(*e)) << c.found << Entries(*e, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(Entries(*e, R::ltrInfo).filter(QStringLiteral("language dependent text tables ") + c.found + " found!").size(),
+        EXPECT_EQ(Entries(*e, R::ltrInfo)
+                      .filter(QStringLiteral("language dependent text tables ") + c.found + " found!")
+                      .size(),
                   1)
             << c.found;
         EXPECT_EQ(NodeDesc("HHR", "E"), QLatin1String(c.english)) << c.found;
@@ -425,8 +449,8 @@ TEST_F(PSoftExtraction, OneLanguageAndSubRecordsNestedTooDeep)
         const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
         sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
             << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) +
-                   "',2,0,' ',' ','Y')";
+            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
+                   QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
     }
     ExecSource(sql.join(u';'));
     auto e = NewExtractor("E#;");
@@ -480,7 +504,9 @@ TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
 TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)
 {
     const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-    const auto logs = [&] { return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files); };
+    const auto logs = [&] {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    };
     const QStringList logsBefore = logs();
     QString err;
     std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
@@ -506,7 +532,8 @@ TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)
         ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
         w->btnTestExtract->click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].Text, "Successfully passed the extraction test\r\nready for full extraction process!");
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
     }
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     {
