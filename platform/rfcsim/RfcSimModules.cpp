@@ -365,7 +365,7 @@ RFC_RC CallFunction(RFC_HANDLE AHandle, const QString& AName, CallContext& ACall
         return StructureTest(ACall);
     if (n == QLatin1String("Z_TALVEX_RFCS_DDEXPV5") || n == QLatin1String("Z_TALVEX_RFCS_BWEXPV5")) {
         const QByteArray fault = qgetenv("TALVEX_RFCSIM_FAULT");
-        if (fault == "dump") {
+        if (fault == "dump" && ACall.In("P_TRIAL_MODE") != QLatin1String("V")) {
             CloseSession(AHandle);
             SetLastError(QStringLiteral("RFC_ERROR_SYSTEM_FAILURE"),
                          QStringLiteral("Short dump: the export program ran into a runtime error"));
