@@ -2,6 +2,7 @@
 #include "kwVarnokStdFunc.h"
 #include "kwVarnokStdObj.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace varnok;
@@ -698,7 +699,8 @@ void TVarnokParameterKW::CheckDefinition()
                 name = fn->Name() + QStringLiteral("_$_") + Name();
             TVarnokStructureCacheItemKW* s = cache.DefineStructure(name, FSubFields);
             SetTypeHandle(s->TypeHandle());
-            SetDataSize(s->DataSize());
+            // A shorter layout cached under the same name must not leave sub-fields beyond the value.
+            SetDataSize(std::max(s->DataSize(), FSubFields.FieldsRfcDataSize()));
         }
     }
 }

@@ -2,6 +2,7 @@
 // the current line, and row editing through the table's own record buffer.
 #include "kwVarnokStdObj.h"
 
+#include <algorithm>
 #include <cstring>
 
 using D = TVarnokDataTypeKW;
@@ -108,7 +109,9 @@ void TVarnokTableKW::CheckDefinition()
             name = fn->Name() + QStringLiteral("_$_") + Name();
         TVarnokStructureCacheItemKW* s = cache.DefineStructure(name, FFields);
         SetTypeHandle(s->TypeHandle());
-        SetRecordSize(s->DataSize());
+        // A layout cached under the same name may be shorter than these fields (the cache is shared by
+        // every connection): the line is made long enough for the fields, so none reaches past it.
+        SetRecordSize(std::max(s->DataSize(), FFields.FieldsRfcDataSize()));
     }
 }
 
