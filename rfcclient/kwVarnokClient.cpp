@@ -139,28 +139,22 @@ void TVarnokClientConnectionKW::Open()
         BeforeConnect(this);
     FResultAlias->Clear();
     FResultAlias->OverrideBy(FParams.get());
-    EnterBusy();
+    TBusyGuard busy(*this);
+    TVarnokEnvironmentKW& env = TVarnokEnvironmentKW::Get();
+    const RFC_HANDLE h = env.RfcOpenEx(FResultAlias->ConnectionString(), ErrorInfo().Record());
+    SetHandle(h);
     try {
-        TVarnokEnvironmentKW& env = TVarnokEnvironmentKW::Get();
-        const RFC_HANDLE h = env.RfcOpenEx(FResultAlias->ConnectionString(), ErrorInfo().Record());
-        SetHandle(h);
-        try {
-            env.RfcGetAttributes(h, Attributes().Record());
-        } catch (...) {
-            // A logon whose attributes cannot be read is given back at once, so no handle is left open.
-            env.RfcClose(h);
-            SetHandle(0);
-            throw;
-        }
-        SetActiveFlag(true);
-        DetectDataFormat();
-        if (AfterConnect)
-            AfterConnect(this);
+        env.RfcGetAttributes(h, Attributes().Record());
     } catch (...) {
-        ExitBusy();
+        // A logon whose attributes cannot be read is given back at once, so no handle is left open.
+        env.RfcClose(h);
+        SetHandle(0);
         throw;
     }
-    ExitBusy();
+    SetActiveFlag(true);
+    DetectDataFormat();
+    if (AfterConnect)
+        AfterConnect(this);
 }
 
 void TVarnokClientConnectionKW::DetectDataFormat()

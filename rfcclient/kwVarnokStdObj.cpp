@@ -621,6 +621,14 @@ TVarnokListObjectKW* TVarnokObjectsListKW::FindObject(const QString& AName) cons
     return nullptr;
 }
 
+TVarnokListObjectKW* TVarnokObjectsListKW::ObjectByName(const QString& AName, const char* AWhat) const
+{
+    TVarnokListObjectKW* o = FindObject(AName);
+    if (!o)
+        RaiseVarnokError(QStringLiteral("%1 with name '%2' was not found.").arg(QLatin1String(AWhat), AName));
+    return o;
+}
+
 void* TVarnokObjectsListKW::RfcData()
 {
     if (FData)

@@ -230,6 +230,8 @@ public:
     TVarnokObjectKW* Owner() const { return FOwner; }
     int IndexOf(const TVarnokListObjectKW* AObj) const;
     TVarnokListObjectKW* FindObject(const QString& AName) const;
+    // FindObject, raising "<AWhat> with name '<AName>' was not found." when there is none.
+    TVarnokListObjectKW* ObjectByName(const QString& AName, const char* AWhat) const;
 
     virtual void FreeRfcData() { FData.reset(); }
     virtual void ItemChanged() {}
@@ -810,6 +812,19 @@ using TVarnokErrorEventKW = std::function<void(TVarnokObjectKW* ASender, const s
 class TVarnokCustomConnectionKW : public TVarnokObjectKW
 {
 public:
+    // Holds the connection busy for a scope, leaving the busy state also when the scope raises.
+    class TBusyGuard
+    {
+    public:
+        explicit TBusyGuard(TVarnokCustomConnectionKW& AConnection) : FConnection(AConnection) { FConnection.EnterBusy(); }
+        ~TBusyGuard() { FConnection.ExitBusy(); }
+        TBusyGuard(const TBusyGuard&) = delete;
+        TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+    private:
+        TVarnokCustomConnectionKW& FConnection;
+    };
+
     TVarnokCustomConnectionKW();
     ~TVarnokCustomConnectionKW() override;
     TVarnokCustomConnectionKW(const TVarnokCustomConnectionKW&) = delete;

@@ -138,27 +138,21 @@ void TVarnokCustomConnectionKW::DetectDataFormat()
 
 void TVarnokCustomConnectionKW::CloseSteps(bool ALost)
 {
-    EnterBusy();
-    try {
-        if (BeforeDisconnect)
-            BeforeDisconnect(this);
-        UnprepareAll();
-        if (ALost) {
-            DoConnectionLost();
-        } else {
-            DoBeforeClose();
-            TVarnokEnvironmentKW::Get().RfcClose(FHandle);
-        }
-        FHandle = 0;
-        FActive = false;
-        SetDetected(TVarnokIntTypeKW::itAutoDetect, TVarnokFloatTypeKW::ftAutoDetect, TVarnokBytesPerCharKW::bcAutoDetect);
-        if (AfterDisconnect)
-            AfterDisconnect(this);
-    } catch (...) {
-        ExitBusy();
-        throw;
+    TBusyGuard busy(*this);
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    UnprepareAll();
+    if (ALost) {
+        DoConnectionLost();
+    } else {
+        DoBeforeClose();
+        TVarnokEnvironmentKW::Get().RfcClose(FHandle);
     }
-    ExitBusy();
+    FHandle = 0;
+    FActive = false;
+    SetDetected(TVarnokIntTypeKW::itAutoDetect, TVarnokFloatTypeKW::ftAutoDetect, TVarnokBytesPerCharKW::bcAutoDetect);
+    if (AfterDisconnect)
+        AfterDisconnect(this);
 }
 
 void TVarnokCustomConnectionKW::Close()
@@ -419,36 +413,37 @@ void TVarnokFunctionKW::ExecFunction()
 {
     CheckConnected();
     SetPrepared(true);
+    // The call's end runs also when the call raises.
+    struct TCallGuard
+    {
+        TVarnokRemoteObjectKW& F;
+        ~TCallGuard() { F.EndCall(); }
+    };
     BeginCall();
-    try {
-        for (int i = 0; i < FTables.Count(); ++i) {
-            TVarnokTableKW* t = FTables.Table(i);
-            if (!t->Active())
-                t->Open();
-        }
-        CopyChangingParams(FInParams, FOutParams);
-        try {
-            TVarnokEnvironmentKW::Get().RfcCallReceive(Connection()->Handle(), Name(),
-                                                       static_cast<RFC_PARAMETER*>(FInParams.RfcData()),
-                                                       static_cast<RFC_PARAMETER*>(FOutParams.RfcData()),
-                                                       static_cast<RFC_TABLE*>(FTables.RfcData()));
-            FOutParams.Refresh();
-            CopyChangingParams(FOutParams, FInParams);
-        } catch (const std::exception& e) {
-            TVarnokErrorActionKW action = TVarnokErrorActionKW::eaDefault;
-            DoError(e, action);
-            const auto* native = dynamic_cast<const EVarnokNativeExceptionKW*>(&e);
-            if (native && native->RFCCode() == RFC_RC_SYS_EXCEPTION)
-                Connection()->DropConnection();
-            if (action != TVarnokErrorActionKW::eaSilence)
-                throw;
-        }
-        for (int i = 0; i < FTables.Count(); ++i)
-            if (FTables.Table(i)->Active())
-                FTables.Table(i)->Refresh();
-    } catch (...) {
-        EndCall();
-        throw;
+    TCallGuard call{*this};
+    for (int i = 0; i < FTables.Count(); ++i) {
+        TVarnokTableKW* t = FTables.Table(i);
+        if (!t->Active())
+            t->Open();
     }
-    EndCall();
+    CopyChangingParams(FInParams, FOutParams);
+    try {
+        TVarnokEnvironmentKW::Get().RfcCallReceive(Connection()->Handle(), Name(),
+                                                   static_cast<RFC_PARAMETER*>(FInParams.RfcData()),
+                                                   static_cast<RFC_PARAMETER*>(FOutParams.RfcData()),
+                                                   static_cast<RFC_TABLE*>(FTables.RfcData()));
+        FOutParams.Refresh();
+        CopyChangingParams(FOutParams, FInParams);
+    } catch (const std::exception& e) {
+        TVarnokErrorActionKW action = TVarnokErrorActionKW::eaDefault;
+        DoError(e, action);
+        const auto* native = dynamic_cast<const EVarnokNativeExceptionKW*>(&e);
+        if (native && native->RFCCode() == RFC_RC_SYS_EXCEPTION)
+            Connection()->DropConnection();
+        if (action != TVarnokErrorActionKW::eaSilence)
+            throw;
+    }
+    for (int i = 0; i < FTables.Count(); ++i)
+        if (FTables.Table(i)->Active())
+            FTables.Table(i)->Refresh();
 }

@@ -389,10 +389,7 @@ TVarnokFieldKW* TVarnokFieldsListKW::AddField()
 
 TVarnokFieldKW* TVarnokFieldsListKW::FieldByName(const QString& AName) const
 {
-    TVarnokFieldKW* f = FindField(AName);
-    if (!f)
-        RaiseVarnokError(QStringLiteral("Field with name '%1' was not found.").arg(AName));
-    return f;
+    return static_cast<TVarnokFieldKW*>(ObjectByName(AName, "Field"));
 }
 
 void TVarnokFieldsListKW::Erase()
@@ -719,10 +716,7 @@ TVarnokParameterKW* TVarnokParametersListKW::AddParameter()
 
 TVarnokParameterKW* TVarnokParametersListKW::ParameterByName(const QString& AName) const
 {
-    TVarnokParameterKW* p = FindParameter(AName);
-    if (!p)
-        RaiseVarnokError(QStringLiteral("Parameter with name '%1' was not found.").arg(AName));
-    return p;
+    return static_cast<TVarnokParameterKW*>(ObjectByName(AName, "Parameter"));
 }
 
 void TVarnokParametersListKW::Erase()

@@ -439,10 +439,7 @@ TVarnokTableKW* TVarnokTablesListKW::AddTable()
 
 TVarnokTableKW* TVarnokTablesListKW::TableByName(const QString& AName) const
 {
-    TVarnokTableKW* t = FindTable(AName);
-    if (!t)
-        RaiseVarnokError(QStringLiteral("Table with name '%1' was not found.").arg(AName));
-    return t;
+    return static_cast<TVarnokTableKW*>(ObjectByName(AName, "Table"));
 }
 
 void TVarnokTablesListKW::Erase()

@@ -260,17 +260,13 @@ TEST_F(SAPRFCExtraction, AnAreaFileInWindows1252IsReadAsIt)
     NewRepository(true);
     qputenv("TALVEX_RFCSIM_FAULT", "cp1252");
     auto e = NewExtractor();
-    // The domains' and tables' steps are enough to read non-ASCII texts.
-    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
-        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
-        s->SetSelected(i < 10);
-    }
     ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrWarning).join('\n').toStdString();
     TADxQueryKW q;
     q.SetConnection(&dm->dbRepo());
-    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"));
+    q.SetSQLText(QStringLiteral("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME = 'T005' AND DD_LANGUAGE_ID = 'D'"));
     q.Open();
-    EXPECT_GT(q.Fields()[0].AsInteger(), 10);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("Länder"));
 }
 
 TEST_F(SAPRFCExtraction, APathTooLongForTheModulesParameterIsRefusedNotCut)
