@@ -7,6 +7,7 @@
 // start runs to the end, and the program reports its version, its caption and the status bar's texts and
 // ends instead of waiting for a user.
 #include "DemoRepository.h"
+#include "sap/ExtractSAPRFC.h"
 #include "ERPModelExport.h"
 #include "actions/dmTalvexActions.h"
 #include "details/BrowseHooks.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
         RegisterExtractSAPClasses();
         RegisterExtractPSoftClasses();
         RegisterExtractJDEDClasses();
+        // SAP through RFC: the repository wizard's test and the extraction's RFC route.
+        InstallSAPRFCConnectivity();
         // ERP Extract: the extraction wizard on the current repository, with the reason when it cannot start.
         actions->Hooks.CreateExtractWizard = [](QString& AError) -> std::unique_ptr<QDialog> {
             return TfrmExtractWizard::Create(frmMain, AError);

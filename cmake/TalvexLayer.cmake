@@ -6,13 +6,17 @@ function(talvex_warnings target)
   endif()
 endfunction()
 
-# talvex_layer(name DEPS <targets...>): one static library per layer folder, built from every .cpp in it
-# (sub-folders included). A layer without sources yet is an interface library, so higher layers can
-# already name it.
+# talvex_layer(name [EXCLUDE <sub-folders...>] DEPS <targets...>): one static library per layer folder, built
+# from every .cpp in it (sub-folders included, except those named by EXCLUDE, which build targets of their
+# own). A layer without sources yet is an interface library, so higher layers can already name it.
 function(talvex_layer name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir IN LISTS L_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+    list(FILTER hdrs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)

@@ -581,7 +581,7 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
             langs << l->LanguageIDSource + u';';
         const QList<QPair<QString, QString>> params{
             {QStringLiteral("P_EXP_AREA"), UniqueStepShortName()},
-            {QStringLiteral("P_EXP_FILE_NAME"), RFCExtractPath() + u'\\' + RFCExtractTableName()},
+            {QStringLiteral("P_EXP_FILE_NAME"), RFCExtractFileName()},
             {QStringLiteral("P_LANGUAGE_LIST"), langs.join(QString())},
             {QStringLiteral("P_TRIAL_MODE"), IsTestRun() ? QStringLiteral("Y") : QStringLiteral("N")}};
         const QString title =
@@ -889,16 +889,12 @@ bool TExtractorSAPBase::IsExportSourceToFilesRun() const
 
 void TExtractorSAPBase::ConnectSAPRFC()
 {
-    const QString name = TalvexRepoSetting ? TalvexRepoSetting->SourceSAPRFCFuncName : QString();
-    try {
-        if (!RFCConnectFunc())
-            SchemabankError(QStringLiteral("no SAP RFC connectivity installed"));
-        RFCConnectFunc()(true);
-        FSAPRFCConnected = true;
-    } catch (const std::exception& e) {
-        SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: ") + name +
-                        QStringLiteral("\r\nError: ") + ErrorMessage(e));
-    }
+    // The hook raises the logon's and the version check's own texts, and wraps only a failing preparation
+    // of the function in "RFC-Connect failed: Cannot access the RFC-Function".
+    if (!RFCConnectFunc())
+        SchemabankError(QStringLiteral("RFC-Connect failed: no SAP RFC connectivity installed"));
+    RFCConnectFunc()(true);
+    FSAPRFCConnected = true;
 }
 
 void TExtractorSAPBase::DisconnectSAPRFC()

@@ -1,0 +1,316 @@
+// SAP extraction over RFC end to end: the repository settings log on to the simulated SAP system, the
+// export module writes each area's file, and the repository equals the one the SQL route gives, row by row,
+// plus the long data-element documentation; refused logons, ABAP exceptions and short dumps reach the user
+// as the RFC layer's texts.
+#include "sap/ExtractSAP.h"
+#include "sap/ExtractSAPRFC.h"
+#include "ExtractionFixture.h"
+
+#include "ScriptedDialogs.h"
+#include "TalvexObj.h"
+#include "TestSupport.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwLogTreeMsg.h"
+#include "kwVarnokBase.h"
+#include "kwVarnokStdObj.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMap>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using talvex::test::ScriptedMessageBoxes;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+const QString kPassword = QStringLiteral("rfc-Pa55word");
+
+class SAPRFCExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        dm = talvex::test::ProcessDataModule().Dm.get();
+        RegisterExtractSAPClasses();
+        InstallSAPRFCConnectivity();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile users(dir.filePath("users.txt"));
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write("800\tRFCUSER\t" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha256).toHex() + "\n");
+        users.close();
+        qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
+        qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
+        qunsetenv("TALVEX_RFCSIM_FAULT");
+        varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
+        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        QDir(dir.path()).mkpath(QStringLiteral("extract"));
+    }
+    void TearDown() override
+    {
+        qunsetenv("TALVEX_RFCSIM_FAULT");
+        qunsetenv("TALVEX_RFCSIM_SOURCE");
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+        varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
+    }
+
+    // A new repository reading the sample source by SQL or through RFC.
+    QString NewRepository(bool AViaRFC)
+    {
+        const int no = ++talvex::test::ProcessDataModule().Repos;
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("SAP RFC Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SAPSRC";
+        s.SourceSAPViaRFC = AViaRFC;
+        s.SourceSAPRFCApplServer = QStringLiteral("simhost");
+        s.SourceSAPRFCSystemNo = QStringLiteral("00");
+        s.SourceSAPRFCClientNo = QStringLiteral("800");
+        s.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
+        s.SourceSAPRFCPassword = kPassword;
+        s.SourceSAPRFCLanguage = QStringLiteral("E");
+        s.SourceSAPRFCFuncName = QStringLiteral("Z_TALVEX_RFCS_DDEXPV5");
+        s.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
+        s.SourceSAPRFCExtractPath = dir.filePath("extract");
+        const QString file = dir.filePath(QStringLiteral("repo%1.sqlite").arg(no));
+        talvex::test::CreateSQLiteRepository(*dm, s, file);
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        return file;
+    }
+    std::unique_ptr<TExtractorSAP> NewExtractor() const
+    {
+        auto e = std::make_unique<TExtractorSAP>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        return e;
+    }
+    bool Run(TExtractorSAP& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        return e.RunExtract();
+    }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
+    {
+        QStringList out;
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
+                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+// Every table of a repository file as sorted row texts, table by table (the run's settings hold times and
+// are left out; ASkipColumn names a column left out of every table).
+QMap<QString, QStringList> RepositoryRows(const QString& AFile, const QString& ASkipColumn = {})
+{
+    QMap<QString, QStringList> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(AFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << AFile.toStdString();
+        return out;
+    }
+    QStringList tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString& t : tables) {
+        if (t == QLatin1String("DD_SETTING"))
+            continue;
+        const QByteArray sql = ("SELECT * FROM \"" + t + "\"").toUtf8();
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        QStringList rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cols;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (QString::fromUtf8(sqlite3_column_name(st, c)) == ASkipColumn)
+                    continue;
+                const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                cols << (v ? QString::fromUtf8(v) : QStringLiteral("<null>"));
+            }
+            rows << cols.join(u'|');
+        }
+        sqlite3_finalize(st);
+        rows.sort();
+        out.insert(t, rows);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(SAPRFCExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoutePlusTheDocumentation)
+{
+    const QString sqlRepo = NewRepository(false);
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+        // The simulated export module runs the statements of the SQL route, its language list in place of
+        // the run's languages.
+        QFile file(QStringLiteral(TALVEX_RFCSIM_DIR "/rfcsim-areas.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList catalogue = QString::fromUtf8(file.readAll()).split(u'\n');
+        int areas = 0;
+        for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+            auto* step = dynamic_cast<TExtractorStepSAPBase*>(e->ExtractorSteps().ExtractorSteps(i));
+            if (!step || !step->HasSourceQuery())
+                continue;
+            QString sql = step->SourceQuery().SQLText();
+            sql.replace(u'\n', u' ').replace(u'\r', u' ');
+            sql.replace(QStringLiteral("IN ('E','D')"), QStringLiteral("IN (%LANGUAGES%)"));
+            const QString line = step->UniqueStepShortName() + u'\t' + sql.trimmed();
+            EXPECT_TRUE(catalogue.contains(line)) << "data/rfcsim/SAPExportAreas.txt lacks:\n" << line.toStdString();
+            ++areas;
+        }
+        EXPECT_EQ(areas, 34);
+    }
+    dm->DBRepoClose();
+    const QString rfcRepo = NewRepository(true);
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+        EXPECT_FALSE(varnok::RfcLibraryLoaded) << "the run gives the RFC library back when it ends";
+    }
+    dm->DBRepoClose();
+    const auto viaSQL = RepositoryRows(sqlRepo, QStringLiteral("LONG_DESC"));
+    const auto viaRFC = RepositoryRows(rfcRepo, QStringLiteral("LONG_DESC"));
+    ASSERT_EQ(viaSQL.keys(), viaRFC.keys());
+    int compared = 0;
+    for (auto it = viaSQL.begin(); it != viaSQL.end(); ++it) {
+        const QStringList& rfc = viaRFC.value(it.key());
+        EXPECT_EQ(it.value().size(), rfc.size()) << it.key().toStdString();
+        for (int i = 0; i < std::min(it.value().size(), rfc.size()); ++i) {
+            if (it.value()[i] != rfc[i]) {
+                ADD_FAILURE() << it.key().toStdString() << " row " << i << ": SQL " << it.value()[i].toStdString()
+                              << " / RFC " << rfc[i].toStdString();
+                break;
+            }
+        }
+        compared += int(rfc.size());
+    }
+    EXPECT_GT(compared, 1000);
+    // The documentation comes only through RFC.
+    const auto docs = RepositoryRows(rfcRepo).value(QStringLiteral("DD_DATAELEMENT_DESC"));
+    EXPECT_TRUE(std::any_of(docs.begin(), docs.end(), [](const QString& r) {
+        return r.startsWith(QStringLiteral("KUNNR|E|")) && r.contains(QStringLiteral("Key that uniquely identifies a customer"));
+    })) << docs.filter(QStringLiteral("KUNNR")).join('\n').toStdString();
+    const auto plain = RepositoryRows(sqlRepo).value(QStringLiteral("DD_DATAELEMENT_DESC"));
+    EXPECT_FALSE(plain.filter(QStringLiteral("Key that uniquely identifies")).size());
+}
+
+TEST_F(SAPRFCExtraction, TheConnectionCheckTestsLogonAndVersion)
+{
+    NewRepository(true);
+    QString err;
+    EXPECT_TRUE(TalvexRepoSetting->SAPSourceSAPConnectCheck(err)) << err.toStdString();
+    TalvexRepoSetting->SourceSAPRFCPassword = QStringLiteral("wrong-secret");
+    EXPECT_FALSE(TalvexRepoSetting->SAPSourceSAPConnectCheck(err));
+    EXPECT_EQ(err, "C_RFC_FAILURE: General error occurred.\r\nName or password is incorrect (repeat logon)");
+    EXPECT_FALSE(err.contains(QStringLiteral("wrong-secret")));
+    TalvexRepoSetting->SourceSAPRFCPassword = kPassword;
+    TalvexRepoSetting->SourceSAPRFCFuncName = QStringLiteral("Z_NOT_THERE");
+    EXPECT_FALSE(TalvexRepoSetting->SAPSourceSAPConnectCheck(err));
+    EXPECT_EQ(err, "RFC-Connect failed: Cannot access the RFC-Function\r\nFunction Name: Z_NOT_THERE\r\nError: RFC "
+                   "custom exception 'FU_NOT_FOUND'.");
+    EXPECT_EQ(TVarnokEnvironmentKW::RfcObjectCount(), 0) << "a failed check frees its connection";
+}
+
+TEST_F(SAPRFCExtraction, FailuresOfTheExportModuleReachTheLogWithTheRFCTexts)
+{
+    NewRepository(true);
+    struct Case
+    {
+        const char* Fault;
+        const char* Text;
+    } cases[] = {{"abap", "RFC custom exception 'EXPORT_FAILED'."},
+                 {"dump", "C_RFC_SYS_EXCEPTION: System exception occured, connection closed."},
+                 {"longline", "The exported SAP Files do not contain any LineFeeds"}};
+    for (const Case& c : cases) {
+        qputenv("TALVEX_RFCSIM_FAULT", c.Fault);
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e)) << c.Fault;
+        const QString log = Entries(*e, R::ltrError).join('\n');
+        EXPECT_TRUE(log.contains(QLatin1String(c.Text))) << c.Fault << ": " << log.toStdString();
+        EXPECT_FALSE(log.contains(kPassword));
+        EXPECT_EQ(TVarnokEnvironmentKW::RfcObjectCount(), 0) << c.Fault;
+    }
+}
+
+TEST_F(SAPRFCExtraction, AnAreaFileInWindows1252IsReadAsIt)
+{
+    NewRepository(true);
+    qputenv("TALVEX_RFCSIM_FAULT", "cp1252");
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    TADxQueryKW q;
+    q.SetConnection(&dm->dbRepo());
+    q.SetSQLText(QStringLiteral("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME = 'T005' AND DD_LANGUAGE_ID = 'D'"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("Länder"));
+}
+
+TEST_F(SAPRFCExtraction, APathTooLongForTheModulesParameterIsRefusedNotCut)
+{
+    NewRepository(true);
+    TalvexRepoSetting->SourceSAPRFCExtractPath = dir.filePath(QString(240, u'x'));
+    QDir().mkpath(TalvexRepoSetting->SourceSAPRFCExtractPath);
+    auto e = NewExtractor();
+    EXPECT_FALSE(Run(*e));
+    const QString log = Entries(*e, R::ltrError).join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Character string is too long. Value length = "))) << log.toStdString();
+}
+
+// The user presses Stop as the indexes' step begins, after the fields came through RFC.
+class TExtractorSAPStoppedAtIndexes : public TExtractorSAP
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSAP::BeforeStep(AStep, AContinue);
+        if (AStep->DescriptionText().startsWith(QLatin1String("DD12L"))) {
+            Stopped = true;
+            Terminate();
+        }
+    }
+    bool Stopped = false;
+};
+
+TEST_F(SAPRFCExtraction, StopDuringTheRFCRunEndsItAndGivesTheConnectionBack)
+{
+    NewRepository(true);
+    auto e = std::make_unique<TExtractorSAPStoppedAtIndexes>();
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    const bool& stopped = e->Stopped;
+    EXPECT_FALSE(Run(*e));
+    EXPECT_TRUE(stopped);
+    const QString log = Entries(*e, R::ltrWarning).join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("terminated"))) << log.toStdString();
+    EXPECT_EQ(TVarnokEnvironmentKW::RfcObjectCount(), 0) << "the stopped run closes its RFC connection";
+    TADxQueryKW q;
+    q.SetConnection(&dm->dbRepo());
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_INDEX"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 0) << "nothing after the stopped step ran";
+}
+
+} // namespace
