@@ -1,6 +1,7 @@
 // Building the export model level by level and dispatching it to the target's bridge.
 #include "ERPModelExport.h"
 
+#include "AnsiCodePage.h"
 #include "TalvexObj.h"
 #include "TalvexViewObj.h"
 
@@ -11,6 +12,7 @@
 #include "kwFSchemabankEditor.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QCursor>
 #include <QGuiApplication>
@@ -73,6 +75,36 @@ TERPModelExportEnvironment& ERPModelExportEnvironment()
 TModelsmithERP& TSkema2Base::Meta() const { return *FERPModelExport.Meta(); }
 
 void TSkema2Base::UpdateLogListStatusText(const QString& AText) { FERPModelExport.UpdateLogListStatusText(AText); }
+
+void TSkema2Base::WarnNamesTheAnsiFileCannotHold()
+{
+    const TModelsmithERP& meta = Meta();
+    QStringList names;
+    for (int e = 0; e < meta.EntitiesCount(); ++e) {
+        const TEntityGenERP* ent = meta.GetEntities(e);
+        names << ent->Name() << ent->Logical_UniqueName;
+        for (int i = 0; i < ent->AttributeLinksCount(); ++i)
+            names << ent->GetAttributeLinks(i)->Name() << ent->GetAttributeLinks(i)->Logical_UniqueName;
+    }
+    names.removeDuplicates();
+    QHash<QString, QString> written; // the written form -> the first name that has it
+    for (const QString& n : names)
+        if (const QString w = StringFromAnsi(AnsiFromString(n)); !written.contains(w))
+            written.insert(w, n);
+    for (const QString& n : names) {
+        const QString asWritten = StringFromAnsi(AnsiFromString(n));
+        if (asWritten == n)
+            continue;
+        QString text = QStringLiteral("The name ") + QuotedStr(n) +
+                       QStringLiteral(" has characters the file's character set cannot hold; it is written as ") +
+                       QuotedStr(asWritten);
+        if (names.contains(asWritten))
+            text += QStringLiteral(", like the name ") + QuotedStr(asWritten);
+        else if (const QString other = written.value(asWritten); other != n)
+            text += QStringLiteral(", like the name ") + QuotedStr(other);
+        FERPModelExport.AddChildSingleLogToCurrent(TLogTreeMessageResultKW::ltrWarning, text, false, {});
+    }
+}
 
 std::map<TERPModelExportTargetType, TSkema2Factory>& Skema2Registry()
 {

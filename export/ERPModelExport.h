@@ -54,6 +54,9 @@ public:
 
 protected:
     virtual void DoSkemaExport() = 0;
+    // Files in the 8-bit "ANSI" code page: every table and column name it cannot hold (written with "?")
+    // is named in a warning, and so is a name that then reads like another one.
+    void WarnNamesTheAnsiFileCannotHold();
     TERPModelExport& FERPModelExport;
 };
 

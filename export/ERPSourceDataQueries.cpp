@@ -7,6 +7,7 @@
 #include "dmTalvex.h"
 #include "export/kwExportDataSet.h"
 #include "kwADx.h"
+#include "kwSchBankFieldOps.h"
 #include "kwApplUtils.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
@@ -40,15 +41,7 @@ bool IsBlank(const QString& AText)
 
 QString TERPSourceSQLStmt::QuotedIdentifier(const QString& AName)
 {
-    bool plain = !AName.isEmpty() && !AName.at(0).isDigit();
-    for (const QChar c : AName)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$' && c != u'#')
-            plain = false;
-    if (plain)
-        return AName;
-    QString inner = AName;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
+    return TFieldSkemaHelperKW::SQLQuotedIdentifier(AName);
 }
 
 QString TERPSourceSQLStmt::ReadableName(const QString& AText)

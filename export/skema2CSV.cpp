@@ -55,7 +55,12 @@ QString TSkema2CSV::CleanName(const QString& AName)
 {
     QString s = AName;
     s.replace(u',', u' ');
-    return s.trimmed();
+    s = s.trimmed();
+    // A reader takes a field that begins with a double quote as a quoted field: such a name is written
+    // quoted, its quotes doubled, so that it reads back as it is. No other name is quoted.
+    if (s.startsWith(u'"'))
+        s = u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return s;
 }
 
 QStringList TSkema2CSV::BuildLines(const TModelsmithERP& AMeta, TSQLServerTypeKW ASourceServerType,
@@ -146,6 +151,7 @@ void TSkema2CSV::DoSkemaExport()
     if (fileName.isEmpty())
         SchemabankError(QStringLiteral("Please define a file name!"));
     UpdateLogListStatusText(QStringLiteral("Write Export File ..."));
+    WarnNamesTheAnsiFileCannotHold();
     FCSVFile = BuildLines(Meta(), Meta().SQLServerDefForDesign().SQLServerType(),
                           env.RepoSetting ? env.RepoSetting->SourceServerSAPPCByteOrder : true);
     // The file is written beside its final name and replaces it only when complete, so a failed export

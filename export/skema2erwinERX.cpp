@@ -316,6 +316,7 @@ void TSkema2ErwinERX::DoSkemaExport()
     UpdateLogListStatusText(QStringLiteral("Write ERX: Change Model to ERwin View-Structure..."));
     UpdateLogListStatusText(QStringLiteral("Write ERX: preparing..."));
     LoadERXTemplate(TemplateFileName(FSourceServerType));
+    WarnNamesTheAnsiFileCannotHold();
 
     for (int d = 0; d < meta.DomainsCount(); ++d)
         meta.GetDomains(d)->Skema_Export_ERXModel_ID = NewERXID();

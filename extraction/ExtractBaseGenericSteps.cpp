@@ -4,6 +4,7 @@
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwError.h"
+#include "relations/ExtractGenRelats.h"
 
 #include <utility>
 
@@ -129,8 +130,48 @@ void TExtractorStep_ClearAffectedRepoDDTables::DoExtract()
         return;
     }
     TRepoCleanUp(CurrentLogTreeMessage()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
-    for (const QString& t : TablesToEmpty(from))
+    const QStringList tables = TablesToEmpty(from);
+    for (const QString& t : tables)
         EmptyRepoTable(t);
+    if (tables.contains(QLatin1String("DD_RELATIONSHIPITEM")) && !tables.contains(QLatin1String("DD_RELATIONSHIP")))
+        RebuildGeneratedRelationships();
+}
+
+void TExtractorStep_ClearAffectedRepoDDTables::RebuildGeneratedRelationships()
+{
+    // The loading steps give the ERP's own relationships their members again; nothing but a generation
+    // step makes those of the other origins, so they are removed and that step is put into the run.
+    const QString erp = TalvexQuoted(TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP));
+    QStringList origins;
+    {
+        auto q = OpenRepoQueryFetchAll(
+            QStringLiteral("SELECT DISTINCT DD_ORIGIN FROM DD_RELATIONSHIP WHERE NOT DD_ORIGIN=") + erp, 100);
+        for (; !q->Eof(); q->Next())
+            origins << q->Fields()[0].AsString();
+    }
+    if (origins.isEmpty())
+        return;
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP_DESC WHERE DD_RELATIONSHIP_ID IN (SELECT "
+                               "DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE NOT DD_ORIGIN=") +
+                erp + u')');
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE NOT DD_ORIGIN=") + erp);
+    for (const QString& code : origins) {
+        const TDD_ObjectOriginType origin = TDD_ObjectOriginType_Enum::StringToType(code);
+        const QString what = QStringLiteral("DD_RELATIONSHIP: the '") + TDD_ObjectOriginType_Enum::TypeToDescText(origin) +
+                             QStringLiteral("' relationships lost their members and were removed");
+        TExtractorStepBase* rebuild = nullptr;
+        const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+        for (int i = 0; i < steps.ExtractorStepsCount() && !rebuild; ++i)
+            if (auto* g = dynamic_cast<TExtractorStep_GenerateRelatsBase*>(steps.ExtractorSteps(i)))
+                if (g->RelatOriginType() == origin)
+                    rebuild = g;
+        if (rebuild) {
+            rebuild->SetSelected(true);
+            LogInfo(what, QStringLiteral("they are generated again by the step ") + QuotedStr(rebuild->DescriptionText()));
+        } else {
+            LogWarning(what, QStringLiteral("no step of this extraction generates them again"));
+        }
+    }
 }
 
 void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreKept)
@@ -164,21 +205,27 @@ void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreK
     mgr->ExecuteCreateSQL();
     if (!ARestoreKept)
         return;
+    // The re-created repository is complete without them: a row that cannot go back is only named in a
+    // warning, and the rows after it still go back.
     for (const TKeptTable& k : kept) {
-        try {
-            QStringList params;
-            for (int i = 0; i < k.Columns.size(); ++i)
-                params << QStringLiteral(":P%1").arg(i);
-            auto q = CreateRepoQuery();
-            q->SetSQLText(QStringLiteral("INSERT INTO ") + k.Table + QStringLiteral(" (") + k.Columns.join(u',') +
-                          QStringLiteral(") VALUES (") + params.join(u',') + u')');
-            for (const QVariantList& row : k.Rows) {
+        QStringList params;
+        for (int i = 0; i < k.Columns.size(); ++i)
+            params << QStringLiteral(":P%1").arg(i);
+        auto q = CreateRepoQuery();
+        q->SetSQLText(QStringLiteral("INSERT INTO ") + k.Table + QStringLiteral(" (") + k.Columns.join(u',') +
+                      QStringLiteral(") VALUES (") + params.join(u',') + u')');
+        for (const QVariantList& row : k.Rows) {
+            try {
                 for (int i = 0; i < row.size(); ++i)
                     q->ParamByName(QStringLiteral("P%1").arg(i)).Value = row.at(i);
                 q->ExecSQL();
+            } catch (const std::exception& e) {
+                QStringList values;
+                for (int i = 0; i < row.size() && i < k.Columns.size(); ++i)
+                    values << k.Columns.at(i) + u'=' + row.at(i).toString();
+                LogWarning(k.Table + QStringLiteral(": row not restored: ") + values.join(QStringLiteral(", ")),
+                           QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
             }
-        } catch (const std::exception&) {
-            // The re-created repository is complete without them; only the user's extras are lost.
         }
     }
 }

@@ -33,6 +33,11 @@ protected:
     // Drops and creates the repository's tables; with ARestoreKept the settings and subject areas
     // come back afterwards.
     void RecreateRepository(bool ARestoreKept);
+
+private:
+    // The members were emptied but the relationships kept: the generated ones go with their members and
+    // the steps that generate them run again.
+    void RebuildGeneratedRelationships();
 };
 
 class TExtractorStep_RecreateRepository : public TExtractorStep_ClearAffectedRepoDDTables

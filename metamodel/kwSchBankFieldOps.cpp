@@ -218,7 +218,7 @@ QString TFieldSkemaHelperKW::QualifiedLabel(const db::Field& AField, const QStri
 
 QString TFieldSkemaHelperKW::SQLColumnExpression(db::Field& AField, const QString& ATablePrefix)
 {
-    QString column = QualifyName(AField.FullName(), ATablePrefix);
+    QString column = QualifyName(SQLQuotedIdentifier(AField.FullName()), ATablePrefix);
     if (UpperCaseSearch(AField))
         column = Schemabank(AField)->SQLServerDef().SQLServerUpperCase(column, QString());
     ApplyQBESpecialFunc(AField, column, TSchemabankQBESpecFuncKW::skemaQBESpecFuncForFields);
@@ -227,12 +227,34 @@ QString TFieldSkemaHelperKW::SQLColumnExpression(db::Field& AField, const QStrin
 
 QString TFieldSkemaHelperKW::SQLColumnName(db::Field& AField, const QString& ATablePrefix)
 {
-    return HasMeta(AField) ? SQLColumnExpression(AField, ATablePrefix) : QualifyName(AField.FullName(), ATablePrefix);
+    return HasMeta(AField) ? SQLColumnExpression(AField, ATablePrefix)
+                           : QualifyName(SQLQuotedIdentifier(AField.FullName()), ATablePrefix);
+}
+
+QString TFieldSkemaHelperKW::SQLQuotedIdentifier(const QString& AName)
+{
+    const auto plainChar = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'$' || c == u'#';
+    };
+    bool plain = !AName.isEmpty() && !(AName.at(0) >= u'0' && AName.at(0) <= u'9');
+    for (const QChar c : AName)
+        plain = plain && plainChar(c);
+    if (plain)
+        return AName;
+    QString inner = AName;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
 }
 
 QString TFieldSkemaHelperKW::QBEParamName(const db::Field& AField, int ADataSetNr, int ALine)
 {
-    return QStringLiteral("QBE_%1_%2_%3").arg(AField.FieldName().toUpper()).arg(ADataSetNr).arg(ALine);
+    // A parameter name takes letters, digits and "_" only: /BIC/ZCUST gives QBE__BIC_ZCUST_...
+    QString name = AField.FieldName().toUpper();
+    for (QChar& c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            c = u'_';
+    return QStringLiteral("QBE_%1_%2_%3").arg(name).arg(ADataSetNr).arg(ALine);
 }
 
 QString TFieldSkemaHelperKW::SQLParamText(db::Field& AField, int ADataSetNr, int ALine)

@@ -56,6 +56,9 @@ public:
     static QString QualifiedLabel(const db::Field& AField, const QString& APrefix);
     static QString SQLColumnName(db::Field& AField, const QString& ATablePrefix);
     static QString QBEParamName(const db::Field& AField, int ADataSetNr, int ALine);
+    // A name as SQL takes it: a plain identifier (ASCII letters, digits, "_", "$", "#", not beginning with
+    // a digit) as it is, any other (SAP namespaces such as /BIC/ZCUST, blanks, quotes) in double quotes.
+    static QString SQLQuotedIdentifier(const QString& AName);
     static QString SQLParamCondition(db::Field& AField, int ADataSetNr, int ALine, bool AWithColumn,
                                      const QString& ATablePrefix);
     static QString SQLValueCondition(db::Field& AField, bool AWithColumn, const QString& ATablePrefix);

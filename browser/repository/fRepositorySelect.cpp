@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -30,6 +31,14 @@ TRepositorySelectHooksKW TfrmRepositorySelect::Hooks;
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+
+// A description as the user wrote it, one line per line (whatever its line breaks).
+QString DescriptionLines(const QString& ADescription)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return QString(ADescription).replace(breaks, QStringLiteral("\n"));
+}
+
 constexpr int SettingRole = Qt::UserRole;
 constexpr int SectionRole = Qt::UserRole + 1;
 
@@ -243,6 +252,11 @@ void TfrmRepositorySelect::FillRepositoryList()
         UpdateActions();
         throw;
     }
+    // The definitions that could be read are listed; the damaged lines are told once, not at every refresh.
+    const QStringList& warnings = FTalvexRepoSettingMgr->ReadWarnings();
+    if (!warnings.isEmpty() && warnings != FShownReadWarnings)
+        S_WBox(warnings.join(QStringLiteral("\r\n")));
+    FShownReadWarnings = warnings;
     const QString last = TalvexProgSetting ? TalvexProgSetting->LastRepoSettingIniFileSectionName : QString();
     QIcon icon = S_ThemeIcon(QStringLiteral("server-database"));
     if (icon.isNull())
@@ -255,7 +269,7 @@ void TfrmRepositorySelect::FillRepositoryList()
             TTalvexRepoSetting* s = FTalvexRepoSettingMgr->RepoSettings(i);
             auto* item = new QTreeWidgetItem(lvRepository);
             item->setText(0, s->Name);
-            item->setText(1, QString(s->Description).replace(CrLf, QStringLiteral(";")));
+            item->setText(1, DescriptionLines(s->Description));
             item->setIcon(0, icon);
             item->setData(0, SettingRole, QVariant::fromValue(static_cast<void*>(s)));
             item->setData(0, SectionRole, s->IniFileSectionName);
@@ -322,8 +336,16 @@ void TfrmRepositorySelect::lvRepositorySelectItem()
         FMarkedItem = item;
     }
     const TTalvexRepoSetting* s = SelectedRepoSetting();
-    mmoRepositoryDetails->setPlainText(s ? QString(s->DefinitionAsText()).replace(CrLf, QStringLiteral("\n"))
-                                         : QString());
+    QString details;
+    if (s) {
+        // The definition text joins the description's lines with ";": here they keep their own lines.
+        details = s->DefinitionAsText();
+        if (!s->Description.isEmpty())
+            details.replace(QStringLiteral("Description: ") + QString(s->Description).replace(CrLf, QStringLiteral(";")),
+                            QStringLiteral("Description: ") + DescriptionLines(s->Description));
+        details.replace(CrLf, QStringLiteral("\n"));
+    }
+    mmoRepositoryDetails->setPlainText(details);
     UpdateActions();
 }
 

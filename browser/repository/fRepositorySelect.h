@@ -110,4 +110,5 @@ private:
 
     std::unique_ptr<TTalvexRepoSettingMgr> FTalvexRepoSettingMgr;
     QTreeWidgetItem* FMarkedItem = nullptr;
+    QStringList FShownReadWarnings; // the damaged lines of the definition file already told
 };

@@ -10,7 +10,29 @@
 
 namespace {
 
-// Splits at commas; a field that begins with a double quote runs to its closing quote ("" is one quote).
+// A quoted field at AStart: its text ("" is one quote) and the position after its closing quote, which
+// must end the field (a comma or the end of the line). Anything else is no quoted field: -1.
+qsizetype QuotedField(const QString& ALine, qsizetype AStart, QString& AField)
+{
+    AField.clear();
+    const qsizetype n = ALine.size();
+    for (qsizetype i = AStart + 1; i < n; ++i) {
+        if (ALine[i] != u'"') {
+            AField += ALine[i];
+            continue;
+        }
+        if (i + 1 < n && ALine[i + 1] == u'"') {
+            AField += u'"';
+            ++i;
+            continue;
+        }
+        return i + 1 == n || ALine[i + 1] == u',' ? i + 1 : -1;
+    }
+    return -1;
+}
+
+// Splits at commas. A field that is quoted as a whole ("..." up to the comma, "" for one quote) is
+// unquoted; any other text, also one that merely begins with a quote, is taken as it stands.
 QStringList SplitCsvLine(const QString& ALine)
 {
     QStringList fields;
@@ -20,23 +42,11 @@ QStringList SplitCsvLine(const QString& ALine)
         return fields;
     while (true) {
         QString field;
-        if (i < n && ALine[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (ALine[i] == u'"') {
-                    if (i + 1 < n && ALine[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += ALine[i++];
-            }
-            while (i < n && ALine[i] != u',')
-                field += ALine[i++];
+        const qsizetype after = i < n && ALine[i] == u'"' ? QuotedField(ALine, i, field) : -1;
+        if (after >= 0) {
+            i = after;
         } else {
+            field.clear();
             while (i < n && ALine[i] != u',')
                 field += ALine[i++];
         }

@@ -9,6 +9,23 @@
 
 #include <QDir>
 
+namespace {
+
+// A name as one file name: the characters that separate folders or that file systems refuse become "_".
+QString NameToSingleFileName(const QString& AName)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString r;
+    for (const QChar c : AName)
+        r += refused.contains(c) || c.unicode() < 32 ? QChar(u'_') : c;
+    // Nothing that a path would read as "this folder" or "the parent folder".
+    if (r.isEmpty() || r == u"." || r == u"..")
+        r = QStringLiteral("_");
+    return r;
+}
+
+} // namespace
+
 QString TERPSourceDataExportInfo::ExportFileName(const QString& AFolder, const QString& APrefix,
                                                  const QString& ATableName, const QString& AExtension)
 {
@@ -18,7 +35,8 @@ QString TERPSourceDataExportInfo::ExportFileName(const QString& AFolder, const Q
     QString ext = AExtension.trimmed();
     while (ext.startsWith(u'.'))
         ext.remove(0, 1);
-    return folder + APrefix + ATableName + u'.' + ext;
+    // A SAP namespace name (/BIC/AZSALES00) stays one file in the folder.
+    return folder + APrefix + NameToSingleFileName(ATableName) + u'.' + ext;
 }
 
 void TERPSourceDataExportInfo::Init(const QString& ATableName)

@@ -84,6 +84,9 @@ private:
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDD_FieldLastRelatChildWriteCachedStmts;
     QStringList FLanguages;
     QString FExeName;
+    // Rows waiting in the four statements: a batch is sent before it would fill in the middle of a
+    // relationship, so that a stop leaves only whole relationships written.
+    int FPendingRelats = 0, FPendingDescs = 0, FPendingItems = 0, FPendingFieldUpdates = 0;
 };
 
 enum class TGenerateRelatsExtendedProcessPass {

@@ -159,6 +159,7 @@ void TExtractorStep_GenerateRelatsBase::ApplyPendingWrites()
         FDD_RelationshipItemCachedStmts->ParamArrayApplyPendingExecutes();
         FDD_FieldLastRelatChildWriteCachedStmts->ParamArrayApplyPendingExecutes();
     }
+    FPendingRelats = FPendingDescs = FPendingItems = FPendingFieldUpdates = 0;
 }
 
 void TExtractorStep_GenerateRelatsBase::FreeWriteObjects()
@@ -174,6 +175,7 @@ void TExtractorStep_GenerateRelatsBase::FreeWriteObjects()
     FDD_Relationship_DescWrite.reset();
     FDD_RelationshipWrite.reset();
     FDD_RelationshipID_Next = 0;
+    FPendingRelats = FPendingDescs = FPendingItems = FPendingFieldUpdates = 0;
 }
 
 QStringList TExtractorStep_GenerateRelatsBase::ReadPKFieldNames(const QString& ATableName, TADxQueryVarKW& AQuery)
@@ -228,6 +230,14 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
         return false;
     }
 
+    // A statement whose batch would fill with this relationship's rows would send it on its own, before
+    // the rows of the others: the pending whole relationships are sent together first instead.
+    const auto langs = static_cast<int>(FLanguages.size());
+    const auto members = static_cast<int>(AChildFields.size());
+    if (FPendingRelats + 1 >= RelatBatch || FPendingDescs + langs >= DependentBatch ||
+        FPendingItems + members >= DependentBatch || FPendingFieldUpdates + 1 >= DependentBatch)
+        ApplyPendingWrites();
+
     const int id = FDD_RelationshipID_Next++;
     TDD_Relationship& rel = *FDD_RelationshipWrite;
     rel.SetDD_RELATIONSHIP_ID(id);
@@ -237,6 +247,7 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
     rel.SetDD_ORIGIN(RelatOriginType());
     rel.SetDD_CARDINALITY(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
     FDD_RelationshipCachedStmts->DBWriteDirect(rel, TEntityObjDBWriteMode::objdbInsert);
+    ++FPendingRelats;
 
     TDD_Relationship_Desc& desc = *FDD_Relationship_DescWrite;
     for (const QString& lang : FLanguages) {
@@ -244,6 +255,7 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
         desc.SetDD_LANGUAGE_ID(lang);
         desc.SetSHORT_DESC(QStringLiteral("Extended Relationship Created by ") + FExeName);
         FDD_Relationship_DescCachedStmts->DBWriteDirect(desc, TEntityObjDBWriteMode::objdbInsert);
+        ++FPendingDescs;
     }
 
     TDD_RelationshipItem& item = *FDD_RelationshipItemWrite;
@@ -265,6 +277,7 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
             lastChildField = text;
         }
         FDD_RelationshipItemCachedStmts->DBWriteDirect(item, TEntityObjDBWriteMode::objdbInsert);
+        ++FPendingItems;
     }
 
     if (!lastChildField.isEmpty()) {
@@ -274,6 +287,7 @@ bool TExtractorStep_GenerateRelatsBase::AddRelationship(const QString& AChildTab
         fld.SetDD_PARENT_TABLENAME(AParentTable);
         fld.SetDD_PARENT_FIELDNAME(lastParentField);
         FDD_FieldLastRelatChildWriteCachedStmts->DBWriteDirect(fld, TEntityObjDBWriteMode::objdbUpdate);
+        ++FPendingFieldUpdates;
     }
 
     ++FNoOfAddedRelats;

@@ -845,8 +845,9 @@ void TExtractorStepSAP_DOKTL::FlushAndCollectDocLine(bool AEnd)
             QString text = S_TrimLineBreaks(FDD_DescLText);
             const int limit = TalvexRepoSetting->RepoServerDDLongDescLength();
             text = TalvexRepoSetting->RepoServerIsUTF8() ? S_TruncateToUTF8Length(text, limit) : text.left(limit);
-            Attr(d, "LONG_DESC")->SetAsString(text);
+            // One text that cannot be stored is a warning, not the end of the step.
             try {
+                Attr(d, "LONG_DESC")->SetAsString(text);
                 FDD_DataElement_Desc_CachedStmt->DBWriteDirect(d, TEntityObjDBWriteMode::objdbUpdate);
             } catch (const std::exception& e) {
                 LogWarning(QStringLiteral("cannot write Long Description of: ") + AttrText(d, "DD_DATAELEMENTNAME") +

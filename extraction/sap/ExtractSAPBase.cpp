@@ -495,6 +495,9 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
         QFile in(temp);
         if (!in.open(QIODevice::ReadOnly))
             SchemabankError(QStringLiteral("Cannot open file '") + temp + QStringLiteral("': ") + in.errorString());
+        // A byte-order mark at the start is no part of the first value.
+        if (in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
+            in.skip(3);
         QSaveFile out(AFileName);
         if (!out.open(QIODevice::WriteOnly))
             SchemabankError(out.errorString());
@@ -732,6 +735,31 @@ void TExtractorStepSAPBase::RecreateIndexes(TEntityObjKW& AEntObj)
     }
 }
 
+void TExtractorStepSAPBase::RecreateIndexesAfterFailure(TEntityObjKW& AEntObj) noexcept
+{
+    // Created before anything is logged: a log entry may raise the user's stop once more. Some may exist
+    // already (the stop came while they were dropped or created again): all go, then all come back.
+    QString error;
+    try {
+        TEnt::SQLDropAllButPKIndexes(AEntObj, &RepoConnection());
+    } catch (const std::exception&) {
+        // The creation below tells whether the table has its indexes.
+    }
+    try {
+        TEnt::SQLCreateAllButPKIndexes(AEntObj, &RepoConnection());
+    } catch (const std::exception& e) {
+        error = ErrorMessage(e);
+    }
+    try {
+        if (error.isEmpty())
+            LogInfo(QStringLiteral("Recreate Indexes"));
+        else
+            LogWarning(QStringLiteral("Failed to create the indexes"), error);
+    } catch (...) {
+        // The step's own error is the one to report.
+    }
+}
+
 void TExtractorStepSAPBase::MoveSourceRowsToRepo()
 {
     struct TBinding
@@ -744,6 +772,7 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
     std::unique_ptr<TDBArrayStmtsForEntObjKW> stmts;
     std::vector<TBinding> bindings;
     QString table;
+    bool indexesDropped = false;
     auto cleanup = [&] {
         stmts.reset();
         bindings.clear();
@@ -776,6 +805,8 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                 bindings.push_back({link, src.ColumnIndex(m.SourceColumn), IsTextAttr(*link)});
             }
         }
+        // Set first: a stop may come from the log entry in the middle of the dropping.
+        indexesDropped = DropIndexesDuringLoad() && obj;
         BeforeMoveLoop(obj.get());
         qint64 count = 0;
         while (!src.Eof() && !IsTerminated()) {
@@ -810,6 +841,7 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                     ? QString::number(count) + QStringLiteral(" records extracted")
                     : table + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" records extracted"));
         AfterMoveLoop(obj.get());
+        indexesDropped = false;
         if (obj)
             LogRepoRecordCount(*obj);
         if (CurrentLogTreeMessage())
@@ -817,6 +849,9 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
     } catch (const std::exception& e) {
         if (stmts)
             stmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step failed"));
+        // A stop or failure in the middle of the load must not leave the table without its indexes.
+        if (indexesDropped)
+            RecreateIndexesAfterFailure(*obj);
         cleanup();
         SchemabankError(QStringLiteral("Extract failed!\r\nMode: ") + ModeText() + QStringLiteral("\r\nSource: ") +
                         SourceTextForMessages() + QStringLiteral("\r\nTarget: ") + table + QStringLiteral("\r\nMgs: ") +

@@ -144,6 +144,8 @@ protected:
 private:
     void MoveSourceRowsToRepo();
     void RecreateIndexes(TEntityObjKW& AEntObj);
+    // After a stop or a failure during the load: one attempt, a failure is only a warning.
+    void RecreateIndexesAfterFailure(TEntityObjKW& AEntObj) noexcept;
     QString ModeText() const;
     QString SourceTextForMessages() const;
     void OpenSourceDataSet();

@@ -10,10 +10,12 @@
 
 #include "dac/DacConnectionDef.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 TTalvexRepoSetting* TalvexRepoSetting = nullptr;
 
@@ -31,6 +33,8 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString EncodedLineBreak = QStringLiteral("\\\\n");
 const QString UserKeyPrefix = QStringLiteral("U1:");
+// Values with a check of the key they were enciphered with: "U2:" + key check + ":" + enciphered text.
+const QString CheckedUserKeyPrefix = QStringLiteral("U2:");
 
 using ST = TSQLServerTypeKW;
 
@@ -53,6 +57,20 @@ bool BoolFrom(const QString& AText, bool ADefault)
     bool ok = false;
     const int v = AText.trimmed().toInt(&ok);
     return ok ? v != 0 : ADefault;
+}
+
+// Every kind of line break (CR LF, LF, CR) is stored as the encoded separator, so the text stays one value.
+QString EncodeLineBreaks(const QString& AText)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return QString(AText).replace(breaks, EncodedLineBreak);
+}
+
+// A value that holds no line break by nature loses a stray one to a blank rather than start a new line.
+QString FlattenLineBreaks(const QString& AText)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return QString(AText).replace(breaks, QStringLiteral(" "));
 }
 
 QString BoolText(bool b)
@@ -88,11 +106,22 @@ QByteArray UserKey()
     return key;
 }
 
-std::unique_ptr<TCryptoSymKW> UserCipher()
+std::unique_ptr<TCryptoSymKW> UserCipher(const QByteArray& AKey)
 {
     auto c = S_DefaultCryptoSymClass()();
-    c->InitKey(UserKey());
+    c->InitKey(AKey);
     return c;
+}
+
+// A short fingerprint of the key, stored with every value: another user's key, or a new key after a lost
+// key file, is recognised instead of deciphering to garbage. It tells nothing about the passwords.
+QString UserKeyCheck(const QByteArray& AKey)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("Talvex password key check\n") + AKey, QCryptographicHash::Sha256)
+            .left(8)
+            .toHex()
+            .toUpper());
 }
 
 std::unique_ptr<TCryptoSymKW> BuiltInCipher()
@@ -170,20 +199,46 @@ QString TalvexRepoPasswordEncode(const QString& APassword)
 {
     if (APassword.isEmpty())
         return {};
-    return UserKeyPrefix + UserCipher()->EncryptFromUTF8StringToHex(APassword);
+    const QByteArray key = UserKey();
+    return CheckedUserKeyPrefix + UserKeyCheck(key) + u':' + UserCipher(key)->EncryptFromUTF8StringToHex(APassword);
+}
+
+bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword)
+{
+    APassword.clear();
+    if (AStored.isEmpty())
+        return true;
+    try {
+        if (AStored.startsWith(CheckedUserKeyPrefix)) {
+            const QString rest = AStored.mid(CheckedUserKeyPrefix.size());
+            const qsizetype colon = rest.indexOf(u':');
+            const QByteArray key = UserKey();
+            if (colon < 0 || rest.left(colon) != UserKeyCheck(key))
+                return false;
+            APassword = UserCipher(key)->DecryptToUTF8StringFromHex(rest.mid(colon + 1));
+            return true;
+        }
+        if (AStored.startsWith(UserKeyPrefix)) {
+            // Values from before the key check: a wrong key most often gives bytes that are no UTF-8 text.
+            const QString text = UserCipher(UserKey())->DecryptToUTF8StringFromHex(AStored.mid(UserKeyPrefix.size()));
+            if (text.contains(QChar::ReplacementCharacter))
+                return false;
+            APassword = text;
+            return true;
+        }
+        APassword = StringFromAnsi(BuiltInCipher()->DecryptToAnsiStringFromHex(AStored));
+        return true;
+    } catch (const std::exception&) {
+        APassword.clear();
+        return false;
+    }
 }
 
 QString TalvexRepoPasswordDecode(const QString& AStored)
 {
-    if (AStored.isEmpty())
-        return {};
-    try {
-        if (AStored.startsWith(UserKeyPrefix))
-            return UserCipher()->DecryptToUTF8StringFromHex(AStored.mid(UserKeyPrefix.size()));
-        return StringFromAnsi(BuiltInCipher()->DecryptToAnsiStringFromHex(AStored));
-    } catch (const std::exception&) {
-        return {};
-    }
+    QString password;
+    TalvexRepoPasswordDecode(AStored, password);
+    return password;
 }
 
 // ---- One definition -------------------------------------------------------------------------------
@@ -233,6 +288,7 @@ void TTalvexRepoSetting::ResetToDefaults()
     SourceSAPRFCExtractPath.clear();
     SourceJDEXMLDirectory.clear();
     SourceSiebelRepositoryName.clear();
+    FUnreadablePasswords.clear();
 }
 
 void TTalvexRepoSetting::CheckSection(const TIniTextKW& AIni) const
@@ -270,7 +326,16 @@ void TTalvexRepoSetting::ReadFrom(const TIniTextKW& AIni)
                                   : str("RepoDBAlias", {});
     RepoSQLiteDBFileName = str("RepoSQLiteDBFileName", {});
     RepoUserName = str("RepoUserName", {});
-    RepoPassword = TalvexRepoPasswordDecode(str("RepoPassword", {}));
+    // A stored password this user's key cannot read is empty here and kept as stored (see WriteTo).
+    FUnreadablePasswords.clear();
+    auto password = [&](const char* key) {
+        const QString stored = str(key, {});
+        QString plain;
+        if (!TalvexRepoPasswordDecode(stored, plain))
+            FUnreadablePasswords[QLatin1String(key)] = stored;
+        return plain;
+    };
+    RepoPassword = password("RepoPassword");
     RepoServerType =
         EnumFromOrdinal(AIni.Value(s, QStringLiteral("RepoServerType")), ST::SQLServerOracle, ST::SQLServerUnknown);
     RepoServerCharEncoding = DBServerCharEncodingFromStr(str("RepoServerCharEncoding", QStringLiteral("ANSI")));
@@ -287,7 +352,7 @@ void TTalvexRepoSetting::ReadFrom(const TIniTextKW& AIni)
                                     ? str("SourceDBConnectionDefName", {})
                                     : str("SourceDBAlias", {});
     SourceUserName = str("SourceUserName", {});
-    SourcePassword = TalvexRepoPasswordDecode(str("SourcePassword", {}));
+    SourcePassword = password("SourcePassword");
     SourceTableOwner = str("SourceTableOwner", {});
     SourceServerSAPPCByteOrder = flag("SourceServerSAPPCByteOrder", true);
     SourceSAPViaRFC = flag("SourceSAPViaRFC", true);
@@ -295,7 +360,7 @@ void TTalvexRepoSetting::ReadFrom(const TIniTextKW& AIni)
     SourceSAPRFCSystemNo = str("SourceSAPRFCSystemNo", QStringLiteral("00"));
     SourceSAPRFCClientNo = str("SourceSAPRFCClientNo", QStringLiteral("800"));
     SourceSAPRFCUserName = str("SourceSAPRFCUserName", QStringLiteral("?"));
-    SourceSAPRFCPassword = TalvexRepoPasswordDecode(str("SourceSAPRFCPassword", {}));
+    SourceSAPRFCPassword = password("SourceSAPRFCPassword");
     SourceSAPRFCLanguage = str("SourceSAPRFCLanguage", QStringLiteral("E"));
     SourceSAPRFC_SAPRFC_Ini_DestName = str("SourceSAPRFC_SAPRFC_Ini_DestName", {});
     SourceSAPRFCGUIVersion = EnumFromOrdinal(AIni.Value(s, QStringLiteral("SourceSAPRFCGUIVersion")),
@@ -312,7 +377,7 @@ void TTalvexRepoSetting::ReadFrom(const TIniTextKW& AIni)
 void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
 {
     const QString& s = IniFileSectionName;
-    auto put = [&](const char* key, const QString& v) { AIni.SetValue(s, QLatin1String(key), v); };
+    auto put = [&](const char* key, const QString& v) { AIni.SetValue(s, QLatin1String(key), FlattenLineBreaks(v)); };
     auto udl = [](const QString& def) -> QString {
         if (def.trimmed().isEmpty())
             return {};
@@ -322,8 +387,14 @@ void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
             return {};
         }
     };
+    // A password that could not be read is written back as it was stored, unless a new one was entered.
+    auto putPassword = [&](const char* key, const QString& APassword) {
+        const auto unread = FUnreadablePasswords.find(QLatin1String(key));
+        put(key, APassword.isEmpty() && unread != FUnreadablePasswords.end() ? unread->second
+                                                                             : TalvexRepoPasswordEncode(APassword));
+    };
     put("Name", Name);
-    put("Description", QString(Description).replace(CrLf, EncodedLineBreak));
+    put("Description", EncodeLineBreaks(Description));
     put("ERPType", AForLog ? ERPTypeAsDispStringLong() : QString::number(static_cast<int>(ERPType)));
     put("RepoDBConnectionDefName", RepoDBConnectionDefName);
     put("RepoSQLiteDBFileName", RepoSQLiteDBFileName);
@@ -331,7 +402,7 @@ void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
         put("RepoDBConnectionDefNameUDLContents", udl(RepoDBConnectionDefName));
     put("RepoUserName", RepoUserName);
     if (!AForLog)
-        put("RepoPassword", TalvexRepoPasswordEncode(RepoPassword));
+        putPassword("RepoPassword", RepoPassword);
     put("RepoServerType",
         AForLog ? S_SQLServerTypeName(RepoServerType) : QString::number(static_cast<int>(RepoServerType)));
     put("RepoServerCharEncoding", Encoding(RepoServerCharEncoding));
@@ -350,7 +421,7 @@ void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
         put("SourceDBConnectionDefNameUDLContents", udl(SourceDBConnectionDefName));
     put("SourceUserName", SourceUserName);
     if (!AForLog)
-        put("SourcePassword", TalvexRepoPasswordEncode(SourcePassword));
+        putPassword("SourcePassword", SourcePassword);
     put("SourceTableOwner", SourceTableOwner);
     put("SourceServerSAPPCByteOrder", BoolText(SourceServerSAPPCByteOrder));
     put("SourceSAPViaRFC", BoolText(SourceSAPViaRFC));
@@ -359,7 +430,7 @@ void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
     put("SourceSAPRFCClientNo", SourceSAPRFCClientNo);
     put("SourceSAPRFCUserName", SourceSAPRFCUserName);
     if (!AForLog)
-        put("SourceSAPRFCPassword", TalvexRepoPasswordEncode(SourceSAPRFCPassword));
+        putPassword("SourceSAPRFCPassword", SourceSAPRFCPassword);
     put("SourceSAPRFCLanguage", SourceSAPRFCLanguage);
     put("SourceSAPRFC_SAPRFC_Ini_DestName", SourceSAPRFC_SAPRFC_Ini_DestName);
     put("SourceSAPRFCGUIVersion", AForLog ? SAPGUIVersionToStr(SourceSAPRFCGUIVersion)
@@ -739,8 +810,10 @@ bool TTalvexRepoSettingMgr::CheckRepoIniFileName(QString& AErrorString)
 void TTalvexRepoSettingMgr::ReadRepoSettings()
 {
     FIniFileName = RepoSettingIniFileName();
+    FReadWarnings.clear();
     TIniTextKW ini(FIniFileName);
-    // A line that is neither a section nor a key: a broken file, which is read no further and left alone.
+    // A line that is neither a section nor a key (a damaged file): named and skipped, so that the other
+    // definitions stay reachable; the file itself is left alone until the user mends it.
     {
         QFile f(FIniFileName);
         if (f.open(QIODevice::ReadOnly)) {
@@ -750,9 +823,11 @@ void TTalvexRepoSettingMgr::ReadRepoSettings()
                 if (line.isEmpty() || line.startsWith(u';') || line.contains(u'=') ||
                     (line.startsWith(u'[') && line.endsWith(u']')))
                     continue;
-                SchemabankError(
-                    QStringLiteral("Repository definition File ") + QuotedStr(FIniFileName) +
-                    QStringLiteral(" is damaged: line %1 is neither a [section] nor a key=value line").arg(i + 1));
+                FReadWarnings << QStringLiteral("Repository definition File ") + QuotedStr(FIniFileName) +
+                                     QStringLiteral(" is damaged: line %1 is neither a [section] nor a key=value "
+                                                    "line and is ignored: ")
+                                         .arg(i + 1) +
+                                     QuotedStr(line.left(80));
             }
         }
     }
@@ -766,7 +841,7 @@ void TTalvexRepoSettingMgr::ReadRepoSettings()
         setting->ReadFromIni_All(&ini);
         items.push_back(std::move(setting));
     }
-    if (IntFrom(ini.Value(IniSettingsSection, QStringLiteral("VERS")), 0) != IniVersion) {
+    if (FReadWarnings.isEmpty() && IntFrom(ini.Value(IniSettingsSection, QStringLiteral("VERS")), 0) != IniVersion) {
         ini.SetValue(IniSettingsSection, QStringLiteral("VERS"), QString::number(IniVersion));
         for (const char* legacy : {"EXTRACT_LANGUAGES_ERP_SAP", "EXTRACT_LANGUAGES_ERP_PeopleSoft",
                                    "EXTRACT_LANGUAGES_ERP_JDE", "EXTRACT_LANGUAGES_ERP_Other", "DOMAIN_TYPE_CONVERSION",

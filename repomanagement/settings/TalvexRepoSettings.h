@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -348,6 +349,8 @@ private:
 
     TRepoLanguageList FRepoLanguages;
     std::unique_ptr<TTalvexDataTypeMapping> FDataTypeMapping;
+    // Key -> stored value of the passwords the user's key could not decipher.
+    std::map<QString, QString> FUnreadablePasswords;
 };
 
 // The current repository definition; created empty and freed by the main data module, re-read in place
@@ -360,6 +363,8 @@ QString TalvexRepoPasswordKeyFileName();
 QString TalvexRepoPasswordEncode(const QString& APassword);
 // Values of the user key and of the earlier built-in key are read; what cannot be deciphered is empty.
 QString TalvexRepoPasswordDecode(const QString& AStored);
+// False (and an empty password) when the value was enciphered with another key or cannot be deciphered.
+bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword);
 
 // ---- The definition file --------------------------------------------------------------------------
 
@@ -374,7 +379,9 @@ public:
 
     const QString& IniFileName() const { return FIniFileName; }
     bool CheckRepoIniFileName(QString& AErrorString);
+    // Lines of a damaged definition file are named here and skipped; the rest of the file is read.
     void ReadRepoSettings();
+    const QStringList& ReadWarnings() const { return FReadWarnings; }
     int ReposCount() const { return static_cast<int>(FItems.size()); }
     TTalvexRepoSetting* RepoSettings(int AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).get(); }
     int FindRepoSettingIndexByIniFileSectionName(const QString& AName) const;
@@ -389,4 +396,5 @@ public:
 private:
     QString FIniFileName;
     std::vector<std::unique_ptr<TTalvexRepoSetting>> FItems;
+    QStringList FReadWarnings;
 };

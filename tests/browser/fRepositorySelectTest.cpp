@@ -136,7 +136,11 @@ TEST_F(RepositorySelect, ListsSortedAndSelectsTheLastOpenedOrElseTheLastItem)
     }
     auto d = NewWindow();
     const QTreeWidgetItem* a = d->lvRepository->topLevelItem(0);
-    EXPECT_EQ(a->text(1), "First line;second line");
+    // The description shows its own line breaks, in the list and in the details.
+    EXPECT_EQ(a->text(1), "First line\nsecond line");
+    Select(*d, "Alpha");
+    EXPECT_TRUE(d->mmoRepositoryDetails->toPlainText().contains("Description: First line\nsecond line\n"))
+        << d->mmoRepositoryDetails->toPlainText().toStdString();
     EXPECT_EQ(a->toolTip(0), "First line\r\nsecond line");
     // The marker moves with the selection.
     Select(*d, "Mid");
@@ -144,6 +148,23 @@ TEST_F(RepositorySelect, ListsSortedAndSelectsTheLastOpenedOrElseTheLastItem)
     EXPECT_TRUE(d->lvRepository->topLevelItem(1)->font(0).bold());
     EXPECT_TRUE(d->mmoRepositoryDetails->toPlainText().contains("Mid"));
     (void)zeta;
+}
+
+TEST_F(RepositorySelect, ADamagedDefinitionFileNamesTheLineAndListsTheRest)
+{
+    NewRepository("Alpha");
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[REPO_8]\r\nName=Beta\r\nDescription=one\ntwo\r\n");
+    }
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    auto d = NewWindow();
+    EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Beta"}));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains("is damaged: line ")) << boxes.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains("'two'")) << boxes.Shown()[0].Text.toStdString();
 }
 
 TEST_F(RepositorySelect, OpenChecksTheRepositoryRecordsItAndEndsWithOk)

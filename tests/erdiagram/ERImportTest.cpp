@@ -89,6 +89,36 @@ TEST(ERImportTest, ReadsTablesColumnsRelationshipsAndMembers)
     EXPECT_GT(order->Left() + order->Top(), 0);          // laid out
 }
 
+// Names that begin with a double quote: quoted as a whole by the export, or as they stand in a file
+// written by hand; each reads back as the name it is, and the fields after it stay in their places.
+TEST(ERImportTest, NamesBeginningWithADoubleQuoteReadBack)
+{
+    struct Case
+    {
+        const char* Field;
+        const char* Name;
+    } cases[] = {{"\"\"\"Customer\"\" data\"", "\"Customer\" data"},
+                 {"\"\"\"Q\"\"\"", "\"Q\""},
+                 {"\"Customer\" data", "\"Customer\" data"},
+                 {"\"unclosed", "\"unclosed"},
+                 {"\"Name, first\"", "Name, first"}};
+    for (const Case& c : cases) {
+        TTMS_ER_DiagramKW d;
+        d.ImportFromText(QStringList{"<TABLES>", "h", QStringLiteral("0,KNA1,%1,0,0,,").arg(QLatin1String(c.Field)),
+                                     "<END_TABLES>", "<COLUMNS>", "h",
+                                     QStringLiteral("10001,0,KUNNR,%1,1,0,0,VARCHAR(10),10,0,VARCHAR,CHAR,,")
+                                         .arg(QLatin1String(c.Field)),
+                                     "<END_COLUMNS>"}
+                             .join('\n'));
+        ASSERT_EQ(d.EntityCount(), 1) << c.Field;
+        EXPECT_EQ(d.Entities(0)->NameLogical(), QLatin1String(c.Name)) << c.Field;
+        ASSERT_EQ(d.Entities(0)->AttributeCount(), 1) << c.Field;
+        EXPECT_EQ(d.Entities(0)->Attributes().Items(0)->NameLogical(), QLatin1String(c.Name)) << c.Field;
+        EXPECT_EQ(d.Entities(0)->Attributes().Items(0)->Datatype(), "VARCHAR(10)") << c.Field;
+        EXPECT_EQ(d.Entities(0)->PKCount(), 1) << c.Field;
+    }
+}
+
 TEST(ERImportTest, ColumnPositionsAboveNineHundredNinetyNineKeepTheirFourDigits)
 {
     TTMS_ER_DiagramKW d;

@@ -79,6 +79,30 @@ TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
     }
 }
 
+// A column of a SAP namespace is quoted in the condition and its parameter has a usable name.
+TEST_F(ERPSourceDataBrowse, ANamespaceColumnIsFilteredByExample)
+{
+    AddNamespaceTable();
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("/BIC/AZSALES00"), QStringLiteral("/BIC/AZSALES00"), err,
+                       TDD_TableType::dd_tabletype_Transp))
+        << err.toStdString();
+    EXPECT_EQ(w.dbGrid->Model().rowCount(), 2);
+    w.qbeController->QBEButtonClick();
+    ASSERT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispQBE);
+    w.qbeShow.First();
+    w.qbeShow.Edit();
+    w.qbeShow.FieldByName(QStringLiteral("/BIC/ZCUST")).SetValue(QStringLiteral("C2"));
+    w.qbeShow.Post();
+    talvex::test::ScriptedMessageBoxes boxes;
+    w.qbeController->QBEButtonClick();
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? std::string() : boxes.Shown()[0].Text.toStdString());
+    EXPECT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
+    EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("/BIC/ZCUST")}), QStringList{QStringLiteral("C2")})
+        << w.Query()->SQLText().toStdString();
+}
+
 TEST_F(ERPSourceDataBrowse, PoolTableShowsDecodedValuesItsVarDataSizeAndDumpsARow)
 {
     auto* w = new TfrmERPSourceDataBrowse;

@@ -72,6 +72,21 @@ TEST_F(ERPSourceDataExport, ThreeTablesOneFailingWriteTwoFilesAndASummary)
     EXPECT_TRUE(h.filter(QStringLiteral("Logical Entity 'VBAK'")).value(0).startsWith(QStringLiteral("W ")));
 }
 
+// A SAP namespace name is one file in the chosen folder, never a path of folders.
+TEST_F(ERPSourceDataExport, ANamespaceTableIsOneFileInTheFolder)
+{
+    AddNamespaceTable();
+    ScriptedModal modal([](QDialog&) { return int(QDialog::Accepted); });
+    TERPSourceDataExport exporter;
+    exporter.Init({QStringLiteral("/BIC/AZSALES00")});
+    ASSERT_TRUE(exporter.ExportTables(true, false));
+    const QString file = Out + QStringLiteral("/SRC__BIC_AZSALES00.exp");
+    EXPECT_EQ(exporter.TableList().Item(0).RecordNo(), 2) << exporter.LastHistory().join(u'\n').toStdString();
+    EXPECT_EQ(exporter.TableList().Item(0).FileName(), file);
+    EXPECT_TRUE(ReadText(file).contains(QStringLiteral("C2")));
+    EXPECT_EQ(QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("SRC__BIC_AZSALES00.exp")});
+}
+
 TEST_F(ERPSourceDataExport, AFileThatCannotBeWrittenIsAnErrorNotASavedTable)
 {
     // A plain file where the folder should be: nothing can be created below it.

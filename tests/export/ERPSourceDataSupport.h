@@ -69,6 +69,31 @@ protected:
         ERPSourceDataEnvironment().OpenSourceConnection = [this]() -> TADxConnectionKW& { return Source; };
     }
 
+    // A SAP BW table of a customer namespace, in the repository and with two rows in the source.
+    void AddNamespaceTable()
+    {
+        for (const QString& s : {
+                 QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS) "
+                                "VALUES ('/BIC/OIZCUST','S','CHAR',10,0)"),
+                 QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,PHYSICAL_TABLENAME) VALUES "
+                                "('/BIC/AZSALES00','T','/BIC/AZSALES00')"),
+                 QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LOGICAL_UNIQUENAME) "
+                                "VALUES ('/BIC/AZSALES00','E','Sales','Sales DSO')"),
+                 QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DOMAINNAME) "
+                                "VALUES ('/BIC/AZSALES00','/BIC/ZCUST',1,'Y','Y','/BIC/OIZCUST')"),
+                 QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,"
+                                "LOGICAL_UNIQUENAME) VALUES ('/BIC/AZSALES00','/BIC/ZCUST','E','Customer','Customer')"),
+             })
+            Sql(s);
+        for (const char* s : {"CREATE TABLE \"/BIC/AZSALES00\" (\"/BIC/ZCUST\" VARCHAR(10))",
+                              "INSERT INTO \"/BIC/AZSALES00\" VALUES ('C1'),('C2')"}) {
+            TADxQueryKW q;
+            q.SetConnection(&Source);
+            q.SetSQLText(QString::fromLatin1(s));
+            q.ExecSQL();
+        }
+    }
+
     void TearDown() override
     {
         ERPSourceDataEnvironment().OpenSourceConnection = PreviousEnv;

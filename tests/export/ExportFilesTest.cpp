@@ -99,6 +99,28 @@ TEST_F(ExportFiles, NamesWithQuotesAndCommasExportIntact)
     EXPECT_TRUE(erx.contains(QLatin1String("Long Description:\\nCustomer master\\nwith addresses\\n")));
 }
 
+// Names the 8-bit file cannot hold are written with "?" as before, but each is named in a warning, and so
+// is the name that then reads like another one.
+TEST_F(ExportFiles, NamesTheAnsiFileCannotHoldAreNamedInTheLog)
+{
+    Sql(QString::fromUtf8("UPDATE DD_TABLE_DESC SET LOGICAL_UNIQUENAME='Kunde \xCE\xA9' WHERE DD_TABLENAME='KNA1'"));
+    Sql(QString::fromUtf8("UPDATE DD_TABLE_DESC SET LOGICAL_UNIQUENAME='Kunde \xCE\xA3' WHERE DD_TABLENAME='VBAK'"));
+    for (const auto target :
+         {TERPModelExportTargetType::erp_modexp_targettype_CSV, TERPModelExportTargetType::erp_modexp_targettype_ErwinERX}) {
+        TERPModelExport ex;
+        ex.LimitParentPKLevel = 1;
+        ex.LimitParentNonPKLevel = 1;
+        ex.TargetFileName = Work.filePath(QStringLiteral("names.out"));
+        ex.BuildAndExportModel({1, 2}, target);
+        const QStringList warnings = Titles(ex.LogTreeMessageList()).filter(QStringLiteral("cannot hold"));
+        ASSERT_EQ(warnings.size(), 2) << Titles(ex.LogTreeMessageList()).join(u'|').toStdString();
+        EXPECT_TRUE(warnings.join(u'|').contains(QString::fromUtf8("'Kunde \xCE\xA9'"))) << warnings.join(u'|').toStdString();
+        EXPECT_TRUE(warnings.join(u'|').contains(QStringLiteral("written as 'Kunde ?'")));
+        EXPECT_EQ(warnings.filter(QStringLiteral("like the name")).size(), 1) << warnings.join(u'|').toStdString();
+        EXPECT_TRUE(ReadText(ex.TargetFileName).contains(QStringLiteral("Kunde ?")));
+    }
+}
+
 struct CleanCase
 {
     const char* In;
@@ -108,6 +130,15 @@ struct CleanCase
 TEST(CsvNames, CommasBecomeBlanksAndSurroundingBlanksGo)
 {
     for (const CleanCase& c : {CleanCase{"a,b", "a b"}, CleanCase{" a,", "a"}, CleanCase{"plain", "plain"}, CleanCase{",", ""}})
+        EXPECT_EQ(TSkema2CSV::CleanName(QString::fromLatin1(c.In)), QString::fromLatin1(c.Out)) << c.In;
+}
+
+// A reader takes a field that begins with a double quote as quoted: only such a name is written quoted.
+TEST(CsvNames, ANameBeginningWithADoubleQuoteIsWrittenQuoted)
+{
+    for (const CleanCase& c : {CleanCase{"\"Customer\" data", "\"\"\"Customer\"\" data\""},
+                               CleanCase{" \"a,b\"", "\"\"\"a b\"\"\""},
+                               CleanCase{"Customer \"General\"", "Customer \"General\""}})
         EXPECT_EQ(TSkema2CSV::CleanName(QString::fromLatin1(c.In)), QString::fromLatin1(c.Out)) << c.In;
 }
 

@@ -323,6 +323,33 @@ TEST_F(Extraction, RealRunMovesRowsAndWritesStartAndEndMarks)
     EXPECT_EQ(infos.last(), "1|" + e.ProcessDescriptionText() + " (Mode=Run)");
 }
 
+// A full run on a filled repository re-creates it and puts the kept rows back: a row that cannot go back
+// is named in a warning, and the rows after it still go back.
+TEST_F(Extraction, EveryKeptRowThatCannotBeRestoredIsNamed)
+{
+    {
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    }
+    // A duplicate the re-created key refuses, ahead of a good row.
+    Exec(dm->dbRepo(), "DROP INDEX XPKDD_SUBJECTAREA_TABLE");
+    Exec(dm->dbRepo(), "INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) VALUES (1, 'S')");
+    Exec(dm->dbRepo(), "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'A'), (1, 'A'), "
+                       "(1, 'B')");
+    TFakeExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME FROM DD_SUBJECTAREA_TABLE ORDER BY 1"), "A,B");
+    EXPECT_EQ(Rows("SELECT DD_SUBJECTAREANAME FROM DD_SUBJECTAREA"), "S");
+    const QStringList warnings = Entries(e, R::ltrWarning).filter("not restored");
+    ASSERT_EQ(warnings.size(), 1) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("DD_SUBJECTAREA_TABLE")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("DD_TABLENAME=A")) << warnings[0].toStdString();
+}
+
 TEST_F(Extraction, ASQLiteSourceNamesItsTablesWithTheConfiguredOwner)
 {
     for (const char* owner : {"SAPR3", "main"}) {

@@ -3,6 +3,7 @@
 #include "sap/ExtractSAP.h"
 #include "ExtractStepRegistry.h"
 #include "ExtractBaseGenericSteps.h"
+#include "relations/ExtractGenRelats.h"
 #include "ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using talvex::test::ScriptedMessageBoxes;
 using A = TExtractorDDArea;
@@ -263,6 +265,18 @@ TEST(SAPStepHelpers, DocumentationLines)
 class SAPExtractFiles : public SAPExtraction
 {
 protected:
+    // An extraction from load files of the preparation steps and the documentation step only.
+    std::unique_ptr<TExtractorSAP> NewDocumentationExtractor() const
+    {
+        TalvexRepoSetting->SourceSAPViaRFC = true;
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+        auto e = NewExtractor();
+        for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+            TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
+            s->SetSelected(i < 6 || dynamic_cast<TExtractorStepSAP_DOKTL*>(s));
+        }
+        return e;
+    }
     QByteArray Normalize(const QByteArray& bytes)
     {
         const QString file = dir.filePath("DD01L.txt");
@@ -546,6 +560,57 @@ TEST_F(SAPExtraction, AMissingSourceTableOrColumnStopsTheStepNamingIt)
     }
 }
 
+// The user stops while DD_FIELD loads (the stop raises from the status notification, as the window does):
+// the secondary indexes dropped for the load are back all the same.
+TEST_F(SAPExtraction, AStopDuringALoadLeavesTheTargetWithItsIndexes)
+{
+    const QString indexes =
+        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='DD_FIELD' AND sql IS NOT NULL ORDER BY 1";
+    const QStringList before = Rows(indexes);
+    ASSERT_FALSE(before.filter("XIE1").isEmpty()) << before.join(',').toStdString();
+    auto e = NewExtractor();
+    bool stopped = false;
+    // The log entry that ends the loop over the rows: every row is in, the indexes are not back yet.
+    e->LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+        if (!stopped && AMessage->LogTitle().startsWith("DD_FIELD: ") &&
+            AMessage->LogTitle().endsWith("records extracted")) {
+            EXPECT_TRUE(Rows(indexes).filter("XIE1").isEmpty()) << "dropped for the load";
+            stopped = true;
+            e->Terminate();
+            throw std::runtime_error("extraction process flagged as terminated");
+        }
+    };
+    EXPECT_FALSE(Run(*e));
+    ASSERT_TRUE(stopped) << "the load of a table with secondary indexes was never stopped";
+    EXPECT_EQ(Rows(indexes), before);
+}
+
+// A restart from the relationship items empties every member, the generated relationships' too: those are
+// generated again in the same run, and no relationship is left without members.
+TEST_F(SAPExtraction, ARestartFromTheRelationshipItemsRebuildsTheGeneratedRelationships)
+{
+    const QString noMembers = "SELECT DD_ORIGIN || ':' || COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * "
+                              "FROM DD_RELATIONSHIPITEM I WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID) GROUP BY DD_ORIGIN";
+    const QString generated = "SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'";
+    {
+        auto e = NewExtractor();
+        e->ExtractorSteps().GetStepByClass<TExtractorStep_GenerateRelatsExtended>()->SetSelected(true);
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QString before = One(generated);
+    ASSERT_NE(before, "0") << "the sample gives extended relationships";
+    ASSERT_EQ(One(noMembers), "");
+    auto e = NewExtractor();
+    e->ExtractorSteps().SelectForRestartFromStep(e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD05S>());
+    EXPECT_FALSE(e->ExtractorSteps().GetStepByClass<TExtractorStep_GenerateRelatsExtended>()->Selected());
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(e->ExtractorDDPopulationRestartFrom(), A::ext_dd_relationshipitem);
+    EXPECT_EQ(One(noMembers), "");
+    EXPECT_EQ(One(generated), before);
+    EXPECT_FALSE(Entries(*e, R::ltrInfo).filter("Generate Extended Relationships").isEmpty())
+        << Entries(*e, R::ltrInfo).join('\n').toStdString();
+}
+
 TEST_F(SAPExtraction, FieldRepairCreatesTheMissingDataElementAndRetries)
 {
     auto e = NewExtractor();
@@ -578,14 +643,7 @@ TEST_F(SAPExtraction, TestRunOpensEveryStatementAndWritesNothing)
 
 TEST_F(SAPExtractFiles, LongDataElementTextsFromTheDocumentationFile)
 {
-    TalvexRepoSetting->SourceSAPViaRFC = true;
-    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
-    auto e = NewExtractor();
-    // The preparation steps and the documentation step only.
-    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
-        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
-        s->SetSelected(i < 6 || dynamic_cast<TExtractorStepSAP_DOKTL*>(s));
-    }
+    auto e = NewDocumentationExtractor();
     for (const char* sql : {"INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
                             "('MATNR','E','Material')",
                             "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
@@ -609,5 +667,42 @@ TEST_F(SAPExtractFiles, LongDataElementTextsFromTheDocumentationFile)
     EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME || '=' || LONG_DESC FROM DD_DATAELEMENT_DESC ORDER BY 1"),
               "KUNNR=Key of the customer,MATNR=Key of the material")
         << "the symbol line adds only a break that is trimmed; no German row exists, so none is written";
+    TalvexRepoSetting->SourceSAPViaRFC = false;
+}
+
+// A load file written with a UTF-8 byte-order mark: the mark is no part of the first value.
+TEST_F(SAPExtractFiles, AByteOrderMarkIsNoPartOfTheFirstValue)
+{
+    EXPECT_EQ(Normalize("\xEF\xBB\xBFMATNR\tE\tKey\r\nKUNNR\tE\tKey\r\n"), "MATNR\tE\tKey\r\nKUNNR\tE\tKey\r\n");
+    EXPECT_EQ(Normalize("\xEF\xBB\xBFMATNR\tE\tSchl\xC3\xBCssel\n"), "MATNR\tE\tSchl\xFCssel\r\n");
+}
+
+// Texts up to the server's long-text length are kept whole; a longer one is cut to it. Neither ends the step.
+TEST_F(SAPExtractFiles, LongDataElementTextsAsLongAsTheServerAllows)
+{
+    auto e = NewDocumentationExtractor();
+    for (const char* name : {"KUNNR", "MATNR", "VBELN"}) {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                    "VALUES ('%1','E','x')")
+                         .arg(QLatin1String(name)));
+        q.ExecSQL();
+    }
+    const int limit = TalvexRepoSetting->RepoServerDDLongDescLength();
+    ASSERT_EQ(limit, 3999);
+    QFile dat(dir.filePath("DOKTL.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("KUNNR\tE\t0001\t000001\tAS\t" + QByteArray(2500, 'k') + "\n" +   // over the old 2000
+              "MATNR\tE\t0001\t000001\tAS\tKey of the material\n" +             //
+              "VBELN\tE\t0001\t000001\tAS\t" + QByteArray(3000, 'v') + "\n" +   //
+              "VBELN\tE\t0001\t000002\tAS\t" + QByteArray(3000, 'w') + "\n");   // over the limit
+    dat.close();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME || '=' || LENGTH(LONG_DESC) FROM DD_DATAELEMENT_DESC ORDER BY 1"),
+              "KUNNR=2500,MATNR=19,VBELN=" + QString::number(limit));
     TalvexRepoSetting->SourceSAPViaRFC = false;
 }

@@ -149,7 +149,7 @@ TEST_F(RepoSettings, WriteAndReadBack)
 TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
 {
     const QString stored = TalvexRepoPasswordEncode("geheim");
-    EXPECT_TRUE(stored.startsWith("U1:")) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith("U2:")) << stored.toStdString();
     EXPECT_EQ(TalvexRepoPasswordDecode(stored), "geheim");
     const QFileInfo key(TalvexRepoPasswordKeyFileName());
     ASSERT_TRUE(key.exists());
@@ -168,7 +168,54 @@ TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
     old->InitKeyWithHash(S_DefaultCryptoPassPhrase(), S_DefaultCryptoHashClass());
     EXPECT_EQ(TalvexRepoPasswordDecode(old->EncryptFromAnsiStringToHex(AnsiFromString("alt"))), "alt");
     EXPECT_EQ(TalvexRepoPasswordDecode("ZZ-not-hex"), "");
+    // Values of the user's key from before the key check are still read.
+    auto user = S_DefaultCryptoSymClass()();
+    QFile keyFile(key.filePath());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    user->InitKey(QByteArray::fromHex(keyFile.readAll().trimmed()));
+    EXPECT_EQ(TalvexRepoPasswordDecode("U1:" + user->EncryptFromUTF8StringToHex("frueher")), "frueher");
     EXPECT_EQ(TalvexRepoPasswordEncode(""), "");
+}
+
+// A definition file shared by two users, or a lost key file: the other key's values are detected, read as
+// empty passwords and kept as they are when the definition is saved.
+TEST_F(RepoSettings, APasswordOfAnotherKeyReadsEmptyAndIsNeverOverwritten)
+{
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    TTalvexRepoSetting s;
+    s.Name = "Shared";
+    s.RepoPassword = "owner-secret";
+    s.SourcePassword = "source-secret";
+    mgr.SaveAsNewRepoSetting(s);
+    const QString storedRepo = TIniTextKW(IniFile()).Value("REPO_0", "RepoPassword");
+    const QString storedSource = TIniTextKW(IniFile()).Value("REPO_0", "SourcePassword");
+    ASSERT_FALSE(storedRepo.isEmpty());
+    QString plain;
+    EXPECT_TRUE(TalvexRepoPasswordDecode(storedRepo, plain));
+    EXPECT_EQ(plain, "owner-secret");
+
+    // Another user's key.
+    ASSERT_TRUE(QFile::remove(TalvexRepoPasswordKeyFileName()));
+    EXPECT_FALSE(TalvexRepoPasswordDecode(storedRepo, plain));
+    EXPECT_EQ(plain, "");
+    EXPECT_EQ(TalvexRepoPasswordDecode(storedRepo), "");
+    auto other = mgr.CreateRepoSettingByIniFileSectionName("REPO_0");
+    EXPECT_EQ(other->RepoPassword, "");
+    EXPECT_EQ(other->SourcePassword, "");
+    // Saving keeps what could not be read, and stores what the user typed anew.
+    other->Description = "edited by the second user";
+    other->SourcePassword = "typed-again";
+    other->WriteToIni_All();
+    const TIniTextKW ini(IniFile());
+    EXPECT_EQ(ini.Value("REPO_0", "RepoPassword"), storedRepo);
+    EXPECT_NE(ini.Value("REPO_0", "SourcePassword"), storedSource);
+    EXPECT_EQ(mgr.CreateRepoSettingByIniFileSectionName("REPO_0")->SourcePassword, "typed-again");
+    // A copy keeps the unreadable value too.
+    mgr.ReadRepoSettings();
+    QString copy;
+    mgr.CopyRepoSettingByIniFileSectionName("REPO_0", "Shared 2", copy);
+    EXPECT_EQ(TIniTextKW(IniFile()).Value(copy, "RepoPassword"), storedRepo);
 }
 
 TEST_F(RepoSettings, MigrationSectionsAndLegacyKeys)
@@ -209,21 +256,61 @@ TEST_F(RepoSettings, MigrationSectionsAndLegacyKeys)
 TEST_F(RepoSettings, BadDefinitionFilesChangeNothing)
 {
     TTalvexRepoSettingMgr mgr;
-    const QByteArray broken[] = {QByteArray("\x00\x01\x02 binary", 10), "[REPO_0]\r\nName=A\r\n[REPO_1\r\nName=B\r\n"};
-    for (const QByteArray& text : broken) {
-        WriteFile("Talvex.ini", text);
-        const QString msg = MessageOf([&] { mgr.ReadRepoSettings(); });
-        EXPECT_TRUE(msg.startsWith("Repository definition File '" + IniFile() + "' is damaged: line "))
+    // A damaged line is named and skipped: the other definitions stay reachable and the file is left alone.
+    const struct
+    {
+        QByteArray Text;
+        int Line, Repos;
+    } broken[] = {{QByteArray("\x00\x01\x02 binary", 10), 1, 0},
+                  {"[REPO_0]\r\nName=A\r\n[REPO_1\r\nName=B\r\n", 3, 1},
+                  {"[REPO_0]\r\nName=A\r\nDescription=one\ntwo\r\n[REPO_1]\r\nName=B\r\n", 4, 2}};
+    for (const auto& c : broken) {
+        WriteFile("Talvex.ini", c.Text);
+        EXPECT_NO_THROW(mgr.ReadRepoSettings());
+        const QString msg = mgr.ReadWarnings().join('\n');
+        EXPECT_TRUE(msg.startsWith("Repository definition File '" + IniFile() + "' is damaged: line " +
+                                   QString::number(c.Line) + " is neither"))
             << msg.toStdString();
-        EXPECT_EQ(ReadFile("Talvex.ini"), text);
-        EXPECT_EQ(mgr.ReposCount(), 0);
+        EXPECT_EQ(ReadFile("Talvex.ini"), c.Text);
+        EXPECT_EQ(mgr.ReposCount(), c.Repos);
     }
+    EXPECT_EQ(mgr.FindRepoSettingIniFileSectByRepoName("B"), "REPO_1");
+    WriteFile("Talvex.ini", "[REPO_0]\r\nName=A\r\n");
+    mgr.ReadRepoSettings();
+    EXPECT_TRUE(mgr.ReadWarnings().isEmpty());
     TTalvexRepoSetting s;
     s.SetIniFileSectionName("REPO_9");
     EXPECT_EQ(MessageOf([&] { s.ReadFromIni_All(); }),
               "Failed to read or write Repository setting / Section 'REPO_9'\r\ndoes not exits in ini file '" +
                   IniFile() + "'");
     EXPECT_EQ(MessageOf([&] { s.WriteToIni_All(); }).left(40), "Failed to read or write Repository setti");
+}
+
+// A line break in any value, whatever its kind, is stored encoded: no text becomes a key or a section.
+TEST_F(RepoSettings, LineBreaksInValuesNeverBecomeKeysOrSections)
+{
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    TTalvexRepoSetting s;
+    s.Name = "Two\n[REPO_7]";
+    s.Description = "bare\nRepoSQLiteDBFileName=evil.db\rold mac\r\nwindows";
+    s.RepoSQLiteDBFileName = "good.db";
+    s.SourceTableOwner = "SAPR3\r\nSourceUserName=intruder";
+    mgr.SaveAsNewRepoSetting(s);
+    ASSERT_EQ(mgr.ReposCount(), 1);
+    const TTalvexRepoSetting& r = *mgr.RepoSettings(0);
+    EXPECT_EQ(r.Description, "bare\r\nRepoSQLiteDBFileName=evil.db\r\nold mac\r\nwindows");
+    EXPECT_EQ(r.RepoSQLiteDBFileName, "good.db");
+    EXPECT_EQ(r.SourceUserName, "");
+    EXPECT_EQ(r.Name, "Two [REPO_7]");
+    EXPECT_EQ(r.SourceTableOwner, "SAPR3 SourceUserName=intruder");
+    const TIniTextKW ini(IniFile());
+    EXPECT_FALSE(ini.SectionExists("REPO_7"));
+    EXPECT_EQ(ini.Value("REPO_0", "Description"), "bare\\\\nRepoSQLiteDBFileName=evil.db\\\\nold mac\\\\nwindows");
+    EXPECT_TRUE(mgr.ReadWarnings().isEmpty());
+    mgr.ReadRepoSettings();
+    EXPECT_TRUE(mgr.ReadWarnings().isEmpty());
+    EXPECT_EQ(mgr.FindRepoSettingIniFileSectByRepoName("two [repo_7]"), "REPO_0");
 }
 
 TEST(NamingRules, Defaults)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using talvex::test::ScriptedMessageBoxes;
 using R = TLogTreeMessageResultKW;
@@ -51,8 +52,10 @@ public:
     QString RuleSourceText() const override { return QStringLiteral("Test Rules"); }
 };
 
-// Adds the relationships gAdds names ("child|parent|field;field..."), collecting the refusals in gRefusals.
+// Adds the relationships gAdds names ("child|parent|field;field..."), collecting the refusals in gRefusals;
+// with gStopAfter above 0 the step is stopped after that many relationships.
 QStringList gAdds, gRefusals;
+int gStopAfter = 0;
 
 class TTestAddStep : public TExtractorStep_GenerateRelatsBase
 {
@@ -70,6 +73,8 @@ public:
             QString err;
             if (!AddRelationship(p[0], p[1], p[2].isEmpty() ? QStringList() : p[2].split(u';'), true, q, err))
                 gRefusals << err;
+            if (gStopAfter > 0 && --gStopAfter == 0)
+                throw std::runtime_error("stopped by the user");
         }
         ApplyPendingWrites();
         FreeWriteObjects();
@@ -125,6 +130,7 @@ protected:
         gRules.clear();
         gAdds.clear();
         gRefusals.clear();
+        gStopAfter = 0;
         if (dm)
             dm->DBRepoClose();
     }
@@ -401,6 +407,35 @@ TEST_F(GenerateRelats, MembersTakeChildFieldsFixedValuesOrNothingAndRefusalsAreR
               "PID>P.ID")
         << "only a last member with a child field points its field at the parent";
     EXPECT_TRUE(last.contains("table: C [ related field:  ] -> P")) << last.toStdString();
+}
+
+// A stop in the middle of a generation, just after a full batch of relationships went to the database:
+// what is written are whole relationships, each with its members and description.
+TEST_F(GenerateRelats, AStoppedGenerationWritesWholeRelationshipsOrNone)
+{
+    Open(TERPType::ERPTypeSAP);
+    Table("P", {"*MANDT", "*ID"});
+    Table("C", {"MANDT", "PID"});
+    for (int stopAfter : {500, 501}) {
+        gAdds.clear();
+        for (int i = 0; i < 600; ++i)
+            gAdds << "C|P|MANDT;PID";
+        gStopAfter = stopAfter;
+        EXPECT_FALSE(Run(TERPType::ERPTypeSAP, {AddTest}));
+        EXPECT_TRUE(last.contains("stopped by the user")) << last.toStdString();
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIPITEM I "
+                       "WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID AND I.POSIT=2)"),
+                  "0")
+            << stopAfter;
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIP_DESC D "
+                       "WHERE D.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+                  "0")
+            << stopAfter;
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIP R "
+                       "WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+                  "0")
+            << stopAfter;
+    }
 }
 
 // ---- Rule-based generation --------------------------------------------------------------------------
