@@ -230,9 +230,14 @@ void TRepoCleanUp::SubStep(const QString& ATitle, const std::function<void()>& A
     CloseProcessLog(prev);
 }
 
-void TRepoCleanUp::ExecSQL(const QString& ASQL)
+qint64 TRepoCleanUp::ExecSQL(const QString& ASQL)
 {
-    RepoCleanUpExecSQL(Repo(), ASQL);
+    return RepoCleanUpExecSQL(Repo(), ASQL);
+}
+
+bool TRepoCleanUp::SetBased()
+{
+    return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
 }
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
@@ -426,6 +431,28 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
     SubStep(title, [&] {
         QStringList cols = keys;
         cols << QStringLiteral("DD_LANGUAGE_ID") << QStringLiteral("SHORT_DESC");
+        if (SetBased()) {
+            // The select's rows are kept in a temporary table (their number is the count to log), and
+            // those with a text are inserted in one statement, as the row way inserts them.
+            for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+                const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                QString sql = select;
+                sql.replace(QStringLiteral("%LANG%"), id);
+                Status(QStringLiteral("open select and fetch rows"));
+                const QString work = QStringLiteral("temp.TALVEX_CLEANUP_TEXTS");
+                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+                ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS ") + sql);
+                Info(QStringLiteral("source opened and rows fetched"));
+                const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+                ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                        QStringLiteral(") SELECT * FROM ") + work +
+                        QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''"));
+                ExecSQL(QStringLiteral("DROP TABLE ") + work);
+                Info(QStringLiteral("total No of records written: ") + N(rows));
+            }
+            Status({});
+            return;
+        }
         TRepoCleanUpRow row(AClass.EntObjClass, cols);
         auto stmts = NewRepoSizedArrayStmts();
         const int textCol = static_cast<int>(cols.size()) - 1;
@@ -541,7 +568,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         // Names from the descriptions.
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
-        {
+        if (SetBased()) {
+            const qint64 rows = LogicalNamesFromDescriptionsSetBased(t);
+            Info(QStringLiteral("total No of records written: ") + N(rows));
+            Status({});
+        } else {
             TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
             {
@@ -574,17 +605,25 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         QStringList cond;
         for (const QString& c : groupCols)
             cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
-        const QString candidates = QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
-                                   QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
-                                   QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
-                                   QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-                                   QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
-                                   QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+        // The rows whose name occurs more than once within K. The set-based way counts each group once with
+        // a window function instead of probing the group of every row.
+        const QString candidates =
+            SetBased() ? QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") +
+                             bCols.join(u',') + QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") +
+                             groupCols.join(u',') + QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t +
+                             QStringLiteral(") D WHERE TALVEX_DUPLICATES>1")
+                       : QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
+                             QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
+                             QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
+                             QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                             QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                             QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
-            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
-                    groupCols.join(u',') + u')');
+            if (!SetBased())
+                ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
+                        groupCols.join(u',') + u')');
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
             Status(QStringLiteral("open select and fetch rows"));
             std::vector<TNameItem> list;
@@ -602,7 +641,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                                N(qint64(list.size())));
                 }
             }
-            dropAux();
+            if (!SetBased())
+                dropAux();
             if (list.empty()) {
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" renaming done"));
                 break;
@@ -688,6 +728,34 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
     });
 }
 
+// The names of all rows of ATable from their descriptions in one UPDATE: each distinct description's name
+// is worked out once (most descriptions repeat) and kept in a temporary table. An empty name is stored as
+// null, as the entity objects store an empty text. Answers the number of rows written.
+qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
+{
+    TRepoCleanUpTransaction tx(Repo());
+    TRepoCleanUpTempTable names(Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
+                                {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
+    {
+        TRepoCleanUpReader r(Repo(),
+                             QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
+                                 QStringLiteral(" WHERE SHORT_DESC IS NOT NULL"),
+                             1000, true);
+        Info(QStringLiteral("source opened and rows fetched"));
+        while (r.Next()) {
+            const QString name = TalvexRepoSetting->GetValidLogicalName(r.Str(0));
+            names.Add({r.Value(0), name.isEmpty() ? QVariant() : QVariant(name)});
+        }
+    }
+    names.Flush();
+    const qint64 rows = ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                                QStringLiteral(" SET LOGICAL_UNIQUENAME=(SELECT N.LOGICAL_UNIQUENAME FROM ") +
+                                names.Name() + QStringLiteral(" N WHERE N.SHORT_DESC=") + ATable +
+                                QStringLiteral(".SHORT_DESC)"));
+    tx.Commit();
+    return rows;
+}
+
 // ---- Primary keys ------------------------------------------------------------------------------------------
 
 void TRepoCleanUp::CreateMissingPKIndexes()
@@ -757,6 +825,30 @@ void TRepoCleanUp::CreateMissingPKIndexes()
 void TRepoCleanUp::SortPKColumnsToFront()
 {
     SubStep(QStringLiteral("Sort Primary Key Columns to the front"), [this] {
+        if (SetBased()) {
+            // The new positions of every field of the tables concerned, numbered by a window function
+            // (key fields first, each group in its old order), then written in one UPDATE ... FROM.
+            // SQLite checks no uniqueness of positions, so the two waves of the row way are not needed.
+            TRepoCleanUpTransaction tx(Repo());
+            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_POSITS");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+            ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_POSITS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                                   "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY CASE WHEN KEY_FLAG=") +
+                    Q("Y") +
+                    QStringLiteral(" THEN 0 ELSE 1 END,POSIT,DD_FIELDNAME) AS NEW_POSIT FROM DD_FIELD WHERE "
+                                   "DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD GROUP BY DD_TABLENAME HAVING "
+                                   "MAX(CASE WHEN KEY_FLAG=") +
+                    Q("Y") + QStringLiteral(" THEN POSIT END)>MIN(CASE WHEN KEY_FLAG=") + Q("N") +
+                    QStringLiteral(" THEN POSIT END))"));
+            const qint64 tables = ScalarCount(QStringLiteral("SELECT COUNT(DISTINCT DD_TABLENAME) FROM ") + work);
+            ExecSQL(QStringLiteral("UPDATE DD_FIELD SET POSIT=P.NEW_POSIT FROM ") + work +
+                    QStringLiteral(" P WHERE P.DD_TABLENAME=DD_FIELD.DD_TABLENAME AND "
+                                   "P.DD_FIELDNAME=DD_FIELD.DD_FIELDNAME AND DD_FIELD.POSIT IS NOT P.NEW_POSIT"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + work);
+            tx.Commit();
+            Info(QStringLiteral("Total No of Tables sorted: ") + N(tables));
+            return;
+        }
         auto stmts = NewArrayStmts(500, 500);
         QStringList tables;
         {
