@@ -518,6 +518,7 @@ struct TNameItem
 {
     QStringList Key; // the whole key in key order
     QString Name;    // LOGICAL_UNIQUENAME
+    QString Read;    // LOGICAL_UNIQUENAME as read, before the pass renamed it
 };
 
 } // namespace
@@ -619,6 +620,22 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                              QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
                              QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
+        // The set-based way remembers the groups (K and name) each pass read or wrote: only there can the
+        // next pass find duplicates, since every other group held one row and none was renamed into it.
+        std::unique_ptr<TRepoCleanUpTempTable> touched;
+        const auto candidatesOfPass = [&](int APass) {
+            if (!SetBased() || APass == 1 || !touched)
+                return candidates;
+            return QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
+                   QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
+                   QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t + QStringLiteral(" WHERE (") +
+                   groupCols.join(u',') + QStringLiteral(") IN (SELECT ") + groupCols.join(u',') +
+                   QStringLiteral(" FROM ") + touched->Name() + QStringLiteral(")) D WHERE TALVEX_DUPLICATES>1");
+        };
+        std::vector<int> kPositions; // the positions of K in the whole key
+        for (int i = 0; i < key.size(); ++i)
+            if (i != namePos)
+                kPositions.push_back(i);
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
             if (!SetBased())
@@ -628,13 +645,14 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             Status(QStringLiteral("open select and fetch rows"));
             std::vector<TNameItem> list;
             {
-                TRepoCleanUpReader r(Repo(), candidates, 1000);
+                TRepoCleanUpReader r(Repo(), candidatesOfPass(p), 1000);
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
                 while (r.Next()) {
                     TNameItem it;
                     for (int i = 0; i < nameCol; ++i)
                         it.Key << r.Str(i);
                     it.Name = r.Str(nameCol);
+                    it.Read = it.Name;
                     list.push_back(std::move(it));
                     if (list.size() % 1000 == 0)
                         Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
@@ -651,12 +669,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
                  N(count));
             // Sorted by K, then the name; the name column last keeps equal groups in a fixed order.
-            std::vector<int> order;
-            for (int i = 0; i < key.size(); ++i)
-                if (i != namePos)
-                    order.push_back(i);
             std::sort(list.begin(), list.end(), [&](const TNameItem& a, const TNameItem& b2) {
-                for (int i : order)
+                for (int i : kPositions)
                     if (int c = a.Key.at(i).compare(b2.Key.at(i)); c != 0)
                         return c < 0;
                 if (int c = a.Name.compare(b2.Name); c != 0)
@@ -694,12 +708,26 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                     g = e;
                 }
             }
+            // The set-based way writes the pass's names through a temporary table in one UPDATE ... FROM.
+            std::unique_ptr<TRepoCleanUpTempTable> written;
+            if (SetBased()) {
+                written = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"),
+                                                                  bCols);
+                touched.reset();
+                if (p < UniqueNamePassLimit)
+                    touched = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_TOUCHED"),
+                                                                      groupCols);
+            }
+            std::unique_ptr<TRepoCleanUpTransaction> tx;
+            if (written)
+                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
             QString previous;
             qint64 items = 0;
             for (TNameItem& it : list) {
                 ++items;
-                for (int i = 0; i < nameCol; ++i)
-                    b.Set(i, it.Key.at(i));
+                if (!written)
+                    for (int i = 0; i < nameCol; ++i)
+                        b.Set(i, it.Key.at(i));
                 QString name = it.Name;
                 if (!(multiKey && p == 1)) {
                     if (p == 1) {
@@ -714,14 +742,42 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                         }
                     }
                 }
-                b.Set(nameCol, name);
-                stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                if (written) {
+                    // As the entity objects store it: an empty name is null.
+                    QVariantList row;
+                    for (const QString& v : it.Key)
+                        row << v;
+                    row << (name.isEmpty() ? QVariant() : QVariant(name));
+                    written->Add(row);
+                    if (touched) {
+                        QVariantList group;
+                        for (int i : kPositions)
+                            group << it.Key.at(i);
+                        touched->Add(group + QVariantList{it.Read});
+                        touched->Add(group + QVariantList{row.back()});
+                    }
+                } else {
+                    b.Set(nameCol, name);
+                    stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                }
                 previous = name;
                 if (items % 10000 == 0)
                     Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" write record No: ") + N(items) + u'/' +
                            N(count - 1));
             }
+            if (written) {
+                written->Flush();
+                if (touched)
+                    touched->Flush();
+                QStringList match;
+                for (const QString& c : key)
+                    match << QStringLiteral("W.") + c + u'=' + t + u'.' + c;
+                ExecSQL(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") +
+                        written->Name() + QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
+            }
             stmts->ParamArrayApplyPendingExecutes();
+            if (tx)
+                tx->Commit();
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(items));
             Status({});
         }
