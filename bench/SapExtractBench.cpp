@@ -2,11 +2,12 @@
 // SAP source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sap_extract [--source FILE] [--repo FILE]
+//   bench_sap_extract [--source FILE] [--repo FILE] [--detail]
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
-// With --repo the repository is written there and kept. Prints each step's time, the total, rows written
-// per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more.
+// Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
+// memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchSettings.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, repo;
     const QStringList args = app.arguments();
+    const bool detail = args.contains(QStringLiteral("--detail"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--source"))
             source = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -287,6 +289,14 @@ int main(int argc, char** argv)
         std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
     // The full reorganisation's steps: each from its log entry to the next one's.
     const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    // With --detail: every log entry that took 0.2 s or more until the next one.
+    if (detail)
+        for (int i = 0; i + 1 < log.LogTreeMessagesCount(); ++i) {
+            const qint64 ms = at[log.LogTreeMessages(i + 1)] - at[log.LogTreeMessages(i)];
+            if (ms >= 200)
+                std::printf("%8.2f s      after: %s\n", ms / 1000.0,
+                            qPrintable(log.LogTreeMessages(i)->LogTitle().left(100)));
+        }
     for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
         const TLogTreeMessageKW* m = log.LogTreeMessages(i);
         if (!m->LogTitle().startsWith(QLatin1String("Repository Reorganisation process [Full")))

@@ -609,16 +609,16 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         // The rows whose name occurs more than once within K. The set-based way counts each group once with
         // a window function instead of probing the group of every row.
         const QString candidates =
-            SetBased() ? QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") +
-                             bCols.join(u',') + QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") +
-                             groupCols.join(u',') + QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t +
-                             QStringLiteral(") D WHERE TALVEX_DUPLICATES>1")
-                       : QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
-                             QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
-                             QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
-                             QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-                             QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
-                             QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+            SetBased()
+                ? QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
+                      QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
+                      QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t +
+                      QStringLiteral(") D WHERE TALVEX_DUPLICATES>1")
+                : QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
+                      QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
+                      QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                      QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                      QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
         // The set-based way remembers the groups (K and name) each pass read or wrote: only there can the
         // next pass find duplicates, since every other group held one row and none was renamed into it.
@@ -711,8 +711,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             // The set-based way writes the pass's names through a temporary table in one UPDATE ... FROM.
             std::unique_ptr<TRepoCleanUpTempTable> written;
             if (SetBased()) {
-                written = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"),
-                                                                  bCols);
+                written =
+                    std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"), bCols);
                 touched.reset();
                 if (p < UniqueNamePassLimit)
                     touched = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_TOUCHED"),
@@ -772,8 +772,9 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                 QStringList match;
                 for (const QString& c : key)
                     match << QStringLiteral("W.") + c + u'=' + t + u'.' + c;
-                ExecSQL(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") +
-                        written->Name() + QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
+                ExecSQL(QStringLiteral("UPDATE ") + t +
+                        QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") + written->Name() +
+                        QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
             }
             stmts->ParamArrayApplyPendingExecutes();
             if (tx)
@@ -790,8 +791,9 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
 {
     TRepoCleanUpTransaction tx(Repo());
-    TRepoCleanUpTempTable names(Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
-                                {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
+    TRepoCleanUpTempTable names(
+        Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
+        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
     {
         TRepoCleanUpReader r(Repo(),
                              QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
@@ -804,10 +806,10 @@ qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
         }
     }
     names.Flush();
-    const qint64 rows = ExecSQL(QStringLiteral("UPDATE ") + ATable +
-                                QStringLiteral(" SET LOGICAL_UNIQUENAME=(SELECT N.LOGICAL_UNIQUENAME FROM ") +
-                                names.Name() + QStringLiteral(" N WHERE N.SHORT_DESC=") + ATable +
-                                QStringLiteral(".SHORT_DESC)"));
+    const qint64 rows =
+        ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                QStringLiteral(" SET LOGICAL_UNIQUENAME=(SELECT N.LOGICAL_UNIQUENAME FROM ") + names.Name() +
+                QStringLiteral(" N WHERE N.SHORT_DESC=") + ATable + QStringLiteral(".SHORT_DESC)"));
     tx.Commit();
     return rows;
 }
@@ -817,6 +819,35 @@ qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
 void TRepoCleanUp::CreateMissingPKIndexes()
 {
     SubStep(QStringLiteral("Create missing Primary Key Indexes from Key Flags"), [this] {
+        if (SetBased()) {
+            // The key fields of the tables without a primary key, numbered per table in position order,
+            // then the index rows and their items in two INSERT ... SELECT (index rows first, as their
+            // items need them).
+            Status(QStringLiteral("open select and fetch rows"));
+            TRepoCleanUpTransaction tx(Repo());
+            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_PKITEMS");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+            ExecSQL(
+                QStringLiteral(
+                    "CREATE TEMP TABLE TALVEX_CLEANUP_PKITEMS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                    "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
+                    "WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                    "DD_INDEXTYPE=") +
+                Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
+            Info(QStringLiteral("source opened and rows fetched"));
+            ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
+                                   "DD_TABLENAME,'PK$',") +
+                    Q("P") + QStringLiteral(" FROM ") + work);
+            const qint64 rows =
+                ExecSQL(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,DD_FIELDNAME,POSIT,"
+                                       "DESCENDING) SELECT DD_TABLENAME,'PK$',DD_FIELDNAME,POSIT,") +
+                        Q("N") + QStringLiteral(" FROM ") + work);
+            ExecSQL(QStringLiteral("DROP TABLE ") + work);
+            tx.Commit();
+            Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
+            Status({});
+            return;
+        }
         auto indexStmts = NewArrayStmts(500, 500);
         FTargetCached_IndexItem = NewArrayStmts(10000, 10000);
         FTargetCached_IndexItem->SetParentCachedStmts(indexStmts.get());

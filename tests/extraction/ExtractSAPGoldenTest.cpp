@@ -7,8 +7,8 @@
 // After an intended change of what the extraction writes, rewrite the dumps with
 //   TALVEX_WRITE_GOLDEN=1 test_extraction --gtest_filter='SAPGolden*'
 // and review the difference in version control.
-#include "sap/ExtractSAP.h"
 #include "ExtractionFixture.h"
+#include "sap/ExtractSAP.h"
 
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
@@ -93,8 +93,8 @@ protected:
                                                         "name LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' "
                                                         "ORDER BY name"));
         for (const QString& t : tables) {
-            const QStringList cols = Query(QStringLiteral("SELECT name FROM pragma_table_info('") + t +
-                                           QStringLiteral("') ORDER BY cid"));
+            const QStringList cols =
+                Query(QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid"));
             QStringList quoted;
             for (const QString& c : cols)
                 quoted << QStringLiteral("quote(") + c + u')';
@@ -156,8 +156,8 @@ protected:
                 ++g;
                 ++d;
             } else if (gRow && (!dRow || *gl < *dl)) {
-                report << QStringLiteral("only in golden (") + goldenTable.section(u' ', 1, 1) +
-                              QStringLiteral("): ") + *gl;
+                report << QStringLiteral("only in golden (") + goldenTable.section(u' ', 1, 1) + QStringLiteral("): ") +
+                              *gl;
                 ++g;
             } else if (dRow) {
                 report << QStringLiteral("only now (") + dumpTable.section(u' ', 1, 1) + QStringLiteral("): ") + *dl;
@@ -221,7 +221,8 @@ TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
               "UPDATE DD04T SET DDTEXT = 'Amount', SCRTEXT_M = 'Amount', SCRTEXT_L = 'Amount' WHERE "
               "substr(ROLLNAME,-1) = '7'",
               "DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'",
-              "UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS INTEGER) % 7 = 3"}) {
+              "UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS INTEGER) % 7 = "
+              "3"}) {
             TADxQueryKW q;
             q.SetConnection(&con);
             q.SetSQLText(QString::fromLatin1(sql));
