@@ -1,5 +1,5 @@
 // A timed command-line run of the full repository reorganisation: bench_cleanup [tables] [fields per table]
-// [folder]. A SQLite repository is created from the scripts, filled directly with SQL (by default 100,000
+// [folder] [detail]. A SQLite repository is created from the scripts, filled directly with SQL (by default 100,000
 // tables of 20 fields: 2,000,000 fields with descriptions, keys, indexes, relationships and a tree), then
 // reorganised once with the full mode; the time of each clean-up step (from its log entry to the next)
 // and the total are printed, with the time of a plain full-table UPDATE of DD_FIELD_DESC as the limit of
@@ -260,6 +260,14 @@ int main(int argc, char** argv)
                             qPrintable(steps[i]->LogTitle().left(110)));
         }
     }
+    // With "detail" as a fourth argument: every log entry that took 0.1 s or more until the next one.
+    if (argc > 4 && QByteArray(argv[4]) == "detail")
+        for (int i = 0; i + 1 < logs.LogTreeMessagesCount(); ++i) {
+            const qint64 ms = at[logs.LogTreeMessages(i + 1)] - at[logs.LogTreeMessages(i)];
+            if (ms >= 100)
+                std::printf("%9.2f s    after: %s\n", ms / 1000.0,
+                            qPrintable(logs.LogTreeMessages(i)->LogTitle().left(110)));
+        }
     for (int i = 0; i < logs.LogTreeMessagesCount(); ++i) {
         const TLogTreeMessageKW* m = logs.LogTreeMessages(i);
         if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= TLogTreeMessageResultKW::ltrError)

@@ -1,14 +1,14 @@
-// The whole SAP R/3 extraction (every SQL step, then the clean-up steps as far as they are registered) from an
+// The whole SAP R/3 extraction (every SQL step, the clean-up steps and the full reorganisation) from an
 // SAP source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sap_extract [--source FILE] [--repo FILE]
+//   bench_sap_extract [--source FILE] [--repo FILE] [--detail]
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
-// With --repo the repository is written there and kept. Prints each step's time, the total, rows written
-// per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more.
+// Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
+// memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchSettings.h"
-#include "ExtractStepRegistry.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
@@ -60,36 +60,6 @@ public:
 private:
     QElapsedTimer FTimer;
 };
-
-class TNoOpStep : public TExtractorStepBase
-{
-public:
-    TNoOpStep(QString ACaption, TExtractorDDArea AArea) : FCaption(std::move(ACaption)), FArea(AArea) {}
-    void DoExtract() override {}
-    QString DescriptionText() const override { return FCaption; }
-    TExtractorDDArea ExtractorRestartArea() const override { return FArea; }
-
-private:
-    QString FCaption;
-    TExtractorDDArea FArea;
-};
-
-// Each stand-in is a class of its own: the step list takes one step per class.
-template <int N> class TNoOpStepN : public TNoOpStep
-{
-public:
-    using TNoOpStep::TNoOpStep;
-};
-
-template <int N> void RegisterStandIn(const char* AName, const char* ACaption, TExtractorDDArea AArea)
-{
-    if (IsExtractorStepClassRegistered(QLatin1String(AName)))
-        return;
-    const QString caption = QLatin1String(ACaption);
-    RegisterExtractorStepClass(QLatin1String(AName),
-                               [caption, AArea] { return std::make_unique<TNoOpStepN<N>>(caption, AArea); });
-    std::printf("note: %s is not linked into this build; it runs as a no-op\n", AName);
-}
 
 void Exec(sqlite3* db, const char* sql)
 {
@@ -226,6 +196,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, repo;
     const QStringList args = app.arguments();
+    const bool detail = args.contains(QStringLiteral("--detail"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--source"))
             source = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -262,13 +233,6 @@ int main(int argc, char** argv)
     auto dm = std::make_unique<TdmFrmTalvex>(&appl);
     dm->DataModuleCreate();
     RegisterExtractSAPClasses();
-    RegisterStandIn<1>("TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName", "Check of DD_DOMAIN (not linked)",
-                       TExtractorDDArea::ext_dd_CheckAfter_dd_table_fill);
-    RegisterStandIn<2>("TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields",
-                       "Copy DataElement Descriptions (not linked)",
-                       TExtractorDDArea::ext_dd_CheckAfter_dd_field_desc_fill);
-    RegisterStandIn<3>("TExtractorStep_ReorgAfterExtract", "Reorganisation of Repository after Extract",
-                       TExtractorDDArea::ext_dd_reorg);
 
     TTalvexRepoSetting s;
     s.Name = QStringLiteral("SAP Bench");
@@ -307,6 +271,9 @@ int main(int argc, char** argv)
         return 1;
     }
     QElapsedTimer total;
+    // When each log entry came, so that the clean-up's own steps inside the reorganisation can be timed.
+    std::map<const TLogTreeMessageKW*, qint64> at;
+    e.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* m, bool) { at[m] = total.elapsed(); };
     total.start();
     const bool ok = e.RunExtract();
     const double seconds = total.elapsed() / 1000.0;
@@ -320,6 +287,27 @@ int main(int argc, char** argv)
     }
     for (const auto& [caption, ms] : e.Times)
         std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
+    // The full reorganisation's steps: each from its log entry to the next one's.
+    const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    // With --detail: every log entry that took 0.2 s or more until the next one.
+    if (detail)
+        for (int i = 0; i + 1 < log.LogTreeMessagesCount(); ++i) {
+            const qint64 ms = at[log.LogTreeMessages(i + 1)] - at[log.LogTreeMessages(i)];
+            if (ms >= 200)
+                std::printf("%8.2f s      after: %s\n", ms / 1000.0,
+                            qPrintable(log.LogTreeMessages(i)->LogTitle().left(100)));
+        }
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+        if (!m->LogTitle().startsWith(QLatin1String("Repository Reorganisation process [Full")))
+            continue;
+        const QList<TLogTreeMessageKW*> steps = log.GetChildLogMessages(m);
+        for (int k = 0; k + 1 < steps.size(); ++k) {
+            const qint64 ms = at[steps[k + 1]] - at[steps[k]];
+            if (ms >= 100)
+                std::printf("%8.2f s    reorganisation: %s\n", ms / 1000.0, qPrintable(steps[k]->LogTitle().left(100)));
+        }
+    }
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,

@@ -230,9 +230,14 @@ void TRepoCleanUp::SubStep(const QString& ATitle, const std::function<void()>& A
     CloseProcessLog(prev);
 }
 
-void TRepoCleanUp::ExecSQL(const QString& ASQL)
+qint64 TRepoCleanUp::ExecSQL(const QString& ASQL)
 {
-    RepoCleanUpExecSQL(Repo(), ASQL);
+    return RepoCleanUpExecSQL(Repo(), ASQL);
+}
+
+bool TRepoCleanUp::SetBased()
+{
+    return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
 }
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
@@ -426,6 +431,28 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
     SubStep(title, [&] {
         QStringList cols = keys;
         cols << QStringLiteral("DD_LANGUAGE_ID") << QStringLiteral("SHORT_DESC");
+        if (SetBased()) {
+            // The select's rows are kept in a temporary table (their number is the count to log), and
+            // those with a text are inserted in one statement, as the row way inserts them.
+            for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+                const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                QString sql = select;
+                sql.replace(QStringLiteral("%LANG%"), id);
+                Status(QStringLiteral("open select and fetch rows"));
+                const QString work = QStringLiteral("temp.TALVEX_CLEANUP_TEXTS");
+                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+                ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS ") + sql);
+                Info(QStringLiteral("source opened and rows fetched"));
+                const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+                ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                        QStringLiteral(") SELECT * FROM ") + work +
+                        QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''"));
+                ExecSQL(QStringLiteral("DROP TABLE ") + work);
+                Info(QStringLiteral("total No of records written: ") + N(rows));
+            }
+            Status({});
+            return;
+        }
         TRepoCleanUpRow row(AClass.EntObjClass, cols);
         auto stmts = NewRepoSizedArrayStmts();
         const int textCol = static_cast<int>(cols.size()) - 1;
@@ -491,6 +518,7 @@ struct TNameItem
 {
     QStringList Key; // the whole key in key order
     QString Name;    // LOGICAL_UNIQUENAME
+    QString Read;    // LOGICAL_UNIQUENAME as read, before the pass renamed it
 };
 
 } // namespace
@@ -541,7 +569,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         // Names from the descriptions.
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
-        {
+        if (SetBased()) {
+            const qint64 rows = LogicalNamesFromDescriptionsSetBased(t);
+            Info(QStringLiteral("total No of records written: ") + N(rows));
+            Status({});
+        } else {
             TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
             {
@@ -574,35 +606,61 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         QStringList cond;
         for (const QString& c : groupCols)
             cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
-        const QString candidates = QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
-                                   QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
-                                   QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
-                                   QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-                                   QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
-                                   QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+        // The rows whose name occurs more than once within K. The set-based way counts each group once with
+        // a window function instead of probing the group of every row.
+        const QString candidates =
+            SetBased()
+                ? QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
+                      QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
+                      QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t +
+                      QStringLiteral(") D WHERE TALVEX_DUPLICATES>1")
+                : QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
+                      QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
+                      QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                      QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                      QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
+        // The set-based way remembers the groups (K and name) each pass read or wrote: only there can the
+        // next pass find duplicates, since every other group held one row and none was renamed into it.
+        std::unique_ptr<TRepoCleanUpTempTable> touched;
+        const auto candidatesOfPass = [&](int APass) {
+            if (!SetBased() || APass == 1 || !touched)
+                return candidates;
+            return QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
+                   QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
+                   QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t + QStringLiteral(" WHERE (") +
+                   groupCols.join(u',') + QStringLiteral(") IN (SELECT ") + groupCols.join(u',') +
+                   QStringLiteral(" FROM ") + touched->Name() + QStringLiteral(")) D WHERE TALVEX_DUPLICATES>1");
+        };
+        std::vector<int> kPositions; // the positions of K in the whole key
+        for (int i = 0; i < key.size(); ++i)
+            if (i != namePos)
+                kPositions.push_back(i);
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
-            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
-                    groupCols.join(u',') + u')');
+            if (!SetBased())
+                ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
+                        groupCols.join(u',') + u')');
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
             Status(QStringLiteral("open select and fetch rows"));
             std::vector<TNameItem> list;
             {
-                TRepoCleanUpReader r(Repo(), candidates, 1000);
+                TRepoCleanUpReader r(Repo(), candidatesOfPass(p), 1000);
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
                 while (r.Next()) {
                     TNameItem it;
                     for (int i = 0; i < nameCol; ++i)
                         it.Key << r.Str(i);
                     it.Name = r.Str(nameCol);
+                    it.Read = it.Name;
                     list.push_back(std::move(it));
                     if (list.size() % 1000 == 0)
                         Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
                                N(qint64(list.size())));
                 }
             }
-            dropAux();
+            if (!SetBased())
+                dropAux();
             if (list.empty()) {
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" renaming done"));
                 break;
@@ -611,12 +669,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
                  N(count));
             // Sorted by K, then the name; the name column last keeps equal groups in a fixed order.
-            std::vector<int> order;
-            for (int i = 0; i < key.size(); ++i)
-                if (i != namePos)
-                    order.push_back(i);
             std::sort(list.begin(), list.end(), [&](const TNameItem& a, const TNameItem& b2) {
-                for (int i : order)
+                for (int i : kPositions)
                     if (int c = a.Key.at(i).compare(b2.Key.at(i)); c != 0)
                         return c < 0;
                 if (int c = a.Name.compare(b2.Name); c != 0)
@@ -654,12 +708,26 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                     g = e;
                 }
             }
+            // The set-based way writes the pass's names through a temporary table in one UPDATE ... FROM.
+            std::unique_ptr<TRepoCleanUpTempTable> written;
+            if (SetBased()) {
+                written =
+                    std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"), bCols);
+                touched.reset();
+                if (p < UniqueNamePassLimit)
+                    touched = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_TOUCHED"),
+                                                                      groupCols);
+            }
+            std::unique_ptr<TRepoCleanUpTransaction> tx;
+            if (written)
+                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
             QString previous;
             qint64 items = 0;
             for (TNameItem& it : list) {
                 ++items;
-                for (int i = 0; i < nameCol; ++i)
-                    b.Set(i, it.Key.at(i));
+                if (!written)
+                    for (int i = 0; i < nameCol; ++i)
+                        b.Set(i, it.Key.at(i));
                 QString name = it.Name;
                 if (!(multiKey && p == 1)) {
                     if (p == 1) {
@@ -674,18 +742,76 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                         }
                     }
                 }
-                b.Set(nameCol, name);
-                stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                if (written) {
+                    // As the entity objects store it: an empty name is null.
+                    QVariantList row;
+                    for (const QString& v : it.Key)
+                        row << v;
+                    row << (name.isEmpty() ? QVariant() : QVariant(name));
+                    written->Add(row);
+                    if (touched) {
+                        QVariantList group;
+                        for (int i : kPositions)
+                            group << it.Key.at(i);
+                        touched->Add(group + QVariantList{it.Read});
+                        touched->Add(group + QVariantList{row.back()});
+                    }
+                } else {
+                    b.Set(nameCol, name);
+                    stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+                }
                 previous = name;
                 if (items % 10000 == 0)
                     Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" write record No: ") + N(items) + u'/' +
                            N(count - 1));
             }
+            if (written) {
+                written->Flush();
+                if (touched)
+                    touched->Flush();
+                QStringList match;
+                for (const QString& c : key)
+                    match << QStringLiteral("W.") + c + u'=' + t + u'.' + c;
+                ExecSQL(QStringLiteral("UPDATE ") + t +
+                        QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") + written->Name() +
+                        QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
+            }
             stmts->ParamArrayApplyPendingExecutes();
+            if (tx)
+                tx->Commit();
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(items));
             Status({});
         }
     });
+}
+
+// The names of all rows of ATable from their descriptions in one UPDATE: each distinct description's name
+// is worked out once (most descriptions repeat) and kept in a temporary table. An empty name is stored as
+// null, as the entity objects store an empty text. Answers the number of rows written.
+qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
+{
+    TRepoCleanUpTransaction tx(Repo());
+    TRepoCleanUpTempTable names(
+        Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
+        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
+    {
+        TRepoCleanUpReader r(Repo(),
+                             QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
+                                 QStringLiteral(" WHERE SHORT_DESC IS NOT NULL"),
+                             1000, true);
+        Info(QStringLiteral("source opened and rows fetched"));
+        while (r.Next()) {
+            const QString name = TalvexRepoSetting->GetValidLogicalName(r.Str(0));
+            names.Add({r.Value(0), name.isEmpty() ? QVariant() : QVariant(name)});
+        }
+    }
+    names.Flush();
+    const qint64 rows =
+        ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                QStringLiteral(" SET LOGICAL_UNIQUENAME=(SELECT N.LOGICAL_UNIQUENAME FROM ") + names.Name() +
+                QStringLiteral(" N WHERE N.SHORT_DESC=") + ATable + QStringLiteral(".SHORT_DESC)"));
+    tx.Commit();
+    return rows;
 }
 
 // ---- Primary keys ------------------------------------------------------------------------------------------
@@ -693,6 +819,35 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 void TRepoCleanUp::CreateMissingPKIndexes()
 {
     SubStep(QStringLiteral("Create missing Primary Key Indexes from Key Flags"), [this] {
+        if (SetBased()) {
+            // The key fields of the tables without a primary key, numbered per table in position order,
+            // then the index rows and their items in two INSERT ... SELECT (index rows first, as their
+            // items need them).
+            Status(QStringLiteral("open select and fetch rows"));
+            TRepoCleanUpTransaction tx(Repo());
+            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_PKITEMS");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+            ExecSQL(
+                QStringLiteral(
+                    "CREATE TEMP TABLE TALVEX_CLEANUP_PKITEMS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                    "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
+                    "WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                    "DD_INDEXTYPE=") +
+                Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
+            Info(QStringLiteral("source opened and rows fetched"));
+            ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
+                                   "DD_TABLENAME,'PK$',") +
+                    Q("P") + QStringLiteral(" FROM ") + work);
+            const qint64 rows =
+                ExecSQL(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,DD_FIELDNAME,POSIT,"
+                                       "DESCENDING) SELECT DD_TABLENAME,'PK$',DD_FIELDNAME,POSIT,") +
+                        Q("N") + QStringLiteral(" FROM ") + work);
+            ExecSQL(QStringLiteral("DROP TABLE ") + work);
+            tx.Commit();
+            Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
+            Status({});
+            return;
+        }
         auto indexStmts = NewArrayStmts(500, 500);
         FTargetCached_IndexItem = NewArrayStmts(10000, 10000);
         FTargetCached_IndexItem->SetParentCachedStmts(indexStmts.get());
@@ -757,6 +912,30 @@ void TRepoCleanUp::CreateMissingPKIndexes()
 void TRepoCleanUp::SortPKColumnsToFront()
 {
     SubStep(QStringLiteral("Sort Primary Key Columns to the front"), [this] {
+        if (SetBased()) {
+            // The new positions of every field of the tables concerned, numbered by a window function
+            // (key fields first, each group in its old order), then written in one UPDATE ... FROM.
+            // SQLite checks no uniqueness of positions, so the two waves of the row way are not needed.
+            TRepoCleanUpTransaction tx(Repo());
+            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_POSITS");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+            ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_POSITS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                                   "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY CASE WHEN KEY_FLAG=") +
+                    Q("Y") +
+                    QStringLiteral(" THEN 0 ELSE 1 END,POSIT,DD_FIELDNAME) AS NEW_POSIT FROM DD_FIELD WHERE "
+                                   "DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD GROUP BY DD_TABLENAME HAVING "
+                                   "MAX(CASE WHEN KEY_FLAG=") +
+                    Q("Y") + QStringLiteral(" THEN POSIT END)>MIN(CASE WHEN KEY_FLAG=") + Q("N") +
+                    QStringLiteral(" THEN POSIT END))"));
+            const qint64 tables = ScalarCount(QStringLiteral("SELECT COUNT(DISTINCT DD_TABLENAME) FROM ") + work);
+            ExecSQL(QStringLiteral("UPDATE DD_FIELD SET POSIT=P.NEW_POSIT FROM ") + work +
+                    QStringLiteral(" P WHERE P.DD_TABLENAME=DD_FIELD.DD_TABLENAME AND "
+                                   "P.DD_FIELDNAME=DD_FIELD.DD_FIELDNAME AND DD_FIELD.POSIT IS NOT P.NEW_POSIT"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + work);
+            tx.Commit();
+            Info(QStringLiteral("Total No of Tables sorted: ") + N(tables));
+            return;
+        }
         auto stmts = NewArrayStmts(500, 500);
         QStringList tables;
         {

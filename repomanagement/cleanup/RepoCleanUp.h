@@ -90,6 +90,7 @@ private:
     void FieldDescsFromDataElements();
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
+    qint64 LogicalNamesFromDescriptionsSetBased(const QString& ATable);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     void ViewFieldDataElements();
@@ -111,7 +112,10 @@ private:
                 bool ANotifyGUI = true);
     void Info(const QString& ATitle) { AddLog(TLogTreeMessageResultKW::ltrInfo, ATitle); }
     void Status(const QString& AText);
-    void ExecSQL(const QString& ASQL);
+    qint64 ExecSQL(const QString& ASQL);
+    // A SQLite repository takes the set-based ways of the large sub-steps (temporary tables, window
+    // functions, UPDATE ... FROM); other servers keep the row-by-row ways through the array statements.
+    static bool SetBased();
     qint64 ScalarCount(const QString& ASQL);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewArrayStmts(int AMin, int AMax);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewRepoSizedArrayStmts();

@@ -20,16 +20,64 @@ static QString SQLFailedText(const QString& ASQL, const QString& AMsg)
     return QStringLiteral("SQL Execute failed!\r\nSQL Stmt: ") + ASQL + QStringLiteral("\r\nError Mgs: ") + AMsg;
 }
 
-void RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL)
+int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL)
 {
     try {
         DacStatement st(&AConnection.Dac());
         st.SetParamCheck(false);
         st.SetSQL(ASQL);
-        st.ExecSQL();
+        return st.ExecSQL();
     } catch (const std::exception& e) {
         throw Exception(SQLFailedText(ASQL, RepoCleanUpErrorText(e)));
     }
+}
+
+TRepoCleanUpTempTable::TRepoCleanUpTempTable(TADxConnectionKW& AConnection, const QString& AName,
+                                             const QStringList& AColumns)
+    : FConnection(AConnection), FName(AName), FInsert(&AConnection.Dac())
+{
+    RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP TABLE IF EXISTS ") + Name());
+    RepoCleanUpExecSQL(FConnection, QStringLiteral("CREATE TEMP TABLE ") + FName + u'(' + AColumns.join(u',') + u')');
+    QStringList params;
+    for (int i = 0; i < AColumns.size(); ++i)
+        params << QStringLiteral(":P%1").arg(i);
+    FInsert.SetSQL(QStringLiteral("INSERT INTO ") + Name() + QStringLiteral(" VALUES (") + params.join(u',') + u')');
+}
+
+TRepoCleanUpTempTable::~TRepoCleanUpTempTable()
+{
+    try {
+        FInsert.Unprepare();
+        RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP TABLE IF EXISTS ") + Name());
+    } catch (...) {
+        // A temporary table goes with the connection at the latest.
+    }
+}
+
+void TRepoCleanUpTempTable::Add(const QVariantList& ARow)
+{
+    FRows.push_back(ARow);
+    if (FRows.size() >= 10000)
+        Flush();
+}
+
+void TRepoCleanUpTempTable::Flush()
+{
+    if (FRows.empty())
+        return;
+    const int n = static_cast<int>(FRows.size());
+    try {
+        FInsert.Params().SetArraySize(n);
+        for (int c = 0; c < FInsert.Params().Count(); ++c) {
+            QVariantList& values = FInsert.Params().Item(c).ArrayValues;
+            for (int r = 0; r < n; ++r)
+                values[r] = FRows[static_cast<size_t>(r)].value(c);
+        }
+        FInsert.ExecuteArray(n);
+    } catch (const std::exception& e) {
+        throw Exception(SQLFailedText(FInsert.SQL(), RepoCleanUpErrorText(e)));
+    }
+    FRows.clear();
 }
 
 TRepoCleanUpReader::TRepoCleanUpReader(TADxConnectionKW& AConnection, const QString& ASQL, int ARowsetSize,

@@ -83,7 +83,30 @@ private:
     std::vector<TAttributeLinkObjKW*> FAttrs;
 };
 
+// Rows computed in the program and written into a temporary table of a SQLite repository in batches, so
+// that one set-based statement can apply them to a repository table afterwards. The table is created
+// anew (empty) and dropped again when the object goes.
+class TRepoCleanUpTempTable
+{
+public:
+    TRepoCleanUpTempTable(TADxConnectionKW& AConnection, const QString& AName, const QStringList& AColumns);
+    ~TRepoCleanUpTempTable();
+    TRepoCleanUpTempTable(const TRepoCleanUpTempTable&) = delete;
+    TRepoCleanUpTempTable& operator=(const TRepoCleanUpTempTable&) = delete;
+    // The qualified name to use in statements ("temp." + name).
+    QString Name() const { return QStringLiteral("temp.") + FName; }
+    void Add(const QVariantList& ARow);
+    // Writes the rows still held; Add calls it every few thousand rows.
+    void Flush();
+
+private:
+    TADxConnectionKW& FConnection;
+    QString FName;
+    DacStatement FInsert;
+    std::vector<QVariantList> FRows;
+};
+
 // The guarded statement of the clean-up: raises "SQL Execute failed!" with the statement and the
-// database's message.
-void RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
+// database's message; answers the number of rows the statement changed.
+int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
 QString RepoCleanUpErrorText(const std::exception& AError);
