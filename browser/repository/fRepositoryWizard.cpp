@@ -242,7 +242,12 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             pnlRepoDBCmdTimeout = Named(WithUnit(edRepoDBCmdTimeout, QStringLiteral("[sec]")), "pnlRepoDBCmdTimeout");
             f->addRow(QStringLiteral("Command Timeout:"), pnlRepoDBCmdTimeout);
             btnRepoDBConnectTest = Button("btnRepoDBConnectTest", QStringLiteral("Test Connection"), "network-connect");
-            f->addRow(QString(), btnRepoDBConnectTest);
+            butRepoDBServerCreateDB = Button("butRepoDBServerCreateDB", QStringLiteral("Create Database"), "document-new");
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(butRepoDBServerCreateDB);
+            buttons->addWidget(btnRepoDBConnectTest);
+            buttons->addStretch(1);
+            f->addRow(QString(), buttons);
             pcRepoDB->addWidget(gb);
         }
         {
@@ -443,6 +448,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             guarded(&TfrmRepositoryWizard::btnRepoDBConnectTestClick));
     connect(butRepoDBSQLiteCreateDB, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick));
+    connect(butRepoDBServerCreateDB, &QPushButton::clicked, this,
+            guarded(&TfrmRepositoryWizard::butRepoDBServerCreateDBClick));
     connect(btnRepoDBNewConnectionDef, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::btnRepoDBNewConnectionDefClick));
     connect(btnRepoDBEditConnectionDef, &QPushButton::clicked, this,
@@ -481,7 +488,7 @@ void TfrmRepositoryWizard::FormCreate()
     FillConnectionDefNames();
     FRepoServerTypes = {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerSQLAnyWhere,
                         TSQLServerTypeKW::SQLServerMSSQL, TSQLServerTypeKW::SQLServerDB2,
-                        TSQLServerTypeKW::SQLServerSQLite};
+                        TSQLServerTypeKW::SQLServerSQLite, TSQLServerTypeKW::SQLServerInterBase};
     QStringList names;
     for (TSQLServerTypeKW t : FRepoServerTypes)
         names << S_SQLServerTypeName(t);
@@ -660,6 +667,8 @@ void TfrmRepositoryWizard::PreparePage2()
     probe.RepoServerType = ChosenRepoServerType();
     pnlRepoDBCmdTimeout->setVisible(probe.RepoDatabaseTypeHasConnectionTimeout());
     pcRepoDB->setCurrentIndex(probe.RepoServerType == TSQLServerTypeKW::SQLServerSQLite ? 1 : 0);
+    // A server database is created here only where the program can create one itself.
+    butRepoDBServerCreateDB->setVisible(probe.RepoServerType == TSQLServerTypeKW::SQLServerInterBase);
 }
 
 void TfrmRepositoryWizard::PreparePage4()
@@ -805,6 +814,23 @@ void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
         S_WBox(QStringLiteral("Connection failed.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
 }
 
+void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp)
+{
+    std::unique_ptr<TADxConnectionKW> con = temp.RepoDBCreateTempConnection(true);
+    if (!con)
+        SchemabankError(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") +
+                        QStringLiteral("the new database cannot be opened"));
+    if (!dmFrmTalvex)
+        SchemabankError(QStringLiteral("The main data module is not created."));
+    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(temp.RepoServerType, nullptr);
+    mgr->Init(con.get(), nullptr);
+    mgr->ExecuteCreateSQL();
+    mgr.reset();
+    con.reset();
+    S_IBox(QStringLiteral("Database and ") + TTalvexProgSetting::OemVersionExecuteName() +
+           QStringLiteral(" Repository successfully created"));
+}
+
 void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
 {
     TTalvexRepoSetting temp;
@@ -824,19 +850,29 @@ void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
         S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
         return;
     }
-    std::unique_ptr<TADxConnectionKW> con = temp.RepoDBCreateTempConnection(true);
-    if (!con)
-        SchemabankError(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") +
-                        QStringLiteral("the new database cannot be opened"));
-    if (!dmFrmTalvex)
-        SchemabankError(QStringLiteral("The main data module is not created."));
-    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(temp.RepoServerType, nullptr);
-    mgr->Init(con.get(), nullptr);
-    mgr->ExecuteCreateSQL();
-    mgr.reset();
-    con.reset();
-    S_IBox(QStringLiteral("Database and ") + TTalvexProgSetting::OemVersionExecuteName() +
-           QStringLiteral(" Repository successfully created"));
+    CreateRepositoryInNewDatabase(temp);
+}
+
+void TfrmRepositoryWizard::butRepoDBServerCreateDBClick()
+{
+    TTalvexRepoSetting temp;
+    temp.RepoServerType = ChosenRepoServerType();
+    temp.RepoDBConnectionDefName = SelectedText(cbRepoDBConnectionDefName);
+    temp.RepoUserName = edRepoDBUserName->text();
+    temp.RepoPassword = edRepoDBPassword->text();
+    temp.RepoServerCharEncoding = DBServerCharEncodingFromStr(SelectedText(cbRepoDBCharEncoding));
+    QString reason;
+    bool ok = false;
+    try {
+        ok = temp.RepoDBCreateServerDatabase(reason);
+    } catch (const std::exception& e) {
+        reason = MessageOf(e);
+    }
+    if (!ok) {
+        S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
+        return;
+    }
+    CreateRepositoryInNewDatabase(temp);
 }
 
 void TfrmRepositoryWizard::btnRepoDBNewConnectionDefClick()

@@ -76,6 +76,11 @@ public:
     void edRepoDBSQLiteDBFileNameChange();
     void btnRepoDBConnectTestClick();
     void butRepoDBSQLiteCreateDBClick();
+    // Creates the server database that the chosen connection definition names (InterBase) and the
+    // repository in it.
+    void butRepoDBServerCreateDBClick();
+    // Creates the repository in the new database of the setting; raises when it cannot be opened.
+    void CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp);
     void btnRepoDBNewConnectionDefClick();
     void btnRepoDBEditConnectionDefClick();
     void btnNewConnectionDefSourceClick();
@@ -105,6 +110,7 @@ public:
     QWidget* pnlRepoDBCmdTimeout;
     QLineEdit* edRepoDBCmdTimeout;
     QPushButton* btnRepoDBConnectTest;
+    QPushButton* butRepoDBServerCreateDB;
     QLineEdit* edRepoDBSQLiteDBFileName;
     QToolButton* btnRepoDBSQLiteDBFileName;
     QLineEdit* edRepoDBSQLiteCacheSize;

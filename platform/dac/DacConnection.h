@@ -1,6 +1,6 @@
 #pragma once
-// A database connection of the data-access layer over QtSql: QSQLITE for SQLite files, QODBC for every
-// server kind. Adds what QtSql lacks through the driver handle (sqlite3*, SQLHDBC): identifier case rules,
+// A database connection of the data-access layer over QtSql: QSQLITE for SQLite files, QIBASE for
+// Firebird servers (the InterBase kind), QODBC for every other server kind. Adds what QtSql lacks through the driver handle (sqlite3*, SQLHDBC): identifier case rules,
 // isolation level, catalog lists of the user's own schema with declared types, the SQLite file settings
 // (UTF-8, page size 4096 before the first table) and the trace.
 #include "Exception.h"
@@ -43,6 +43,8 @@ public:
     // The server's product name as the driver reports it ("SQLite", "Oracle" ...).
     QString DBMSName() const;
     bool IsSQLite() const;
+    // Whether the connection reaches a Firebird server through its own client library.
+    bool IsFirebird() const;
 
     void StartTransaction();
     void Commit();

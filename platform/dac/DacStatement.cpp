@@ -1,5 +1,7 @@
 #include "dac/DacStatement.h"
 
+#include "dac/DacFirebird.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -253,7 +255,8 @@ int DacStatement::ExecSQL()
         Trace(QStringLiteral("Error: ") + e.Message());
         throw;
     }
-    FRowsAffected = FQuery->numRowsAffected();
+    // Firebird's driver knows no row count of a definition statement and says so on every one.
+    FRowsAffected = FConnection->IsFirebird() && dacfb::IsDefinitionStatement(FSQL) ? 0 : FQuery->numRowsAffected();
     FQuery->finish();
     Trace(QStringLiteral("Rows affected: %1").arg(FRowsAffected));
     return FRowsAffected;
@@ -506,6 +509,9 @@ QList<DacColumn> DacStatement::OpenCursor()
             const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
             c.TypeName = decl ? QString::fromUtf8(decl) : QString();
             t = DacParseDeclaredType(c.TypeName);
+        } else if (def.QtDriver == u"QIBASE") {
+            t = dacfb::FromField(f);
+            c.TypeName = DacDataTypeName(t.Type);
         } else {
             t = DacFromOdbcType(f.typeID(), f.length(), f.precision());
             c.TypeName = DacDataTypeName(t.Type);
