@@ -814,8 +814,20 @@ void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
         S_WBox(QStringLiteral("Connection failed.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
 }
 
-void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp)
+void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp,
+                                                         const std::function<bool(QString&)>& ACreateDatabase)
 {
+    QString reason;
+    bool ok = false;
+    try {
+        ok = ACreateDatabase(reason);
+    } catch (const std::exception& e) {
+        reason = MessageOf(e);
+    }
+    if (!ok) {
+        S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
+        return;
+    }
     std::unique_ptr<TADxConnectionKW> con = temp.RepoDBCreateTempConnection(true);
     if (!con)
         SchemabankError(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") +
@@ -839,18 +851,7 @@ void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
     temp.RepoSQLiteCacheSize = edRepoDBSQLiteCacheSize->text().toInt();
     // The new file is UTF-8 as every embedded repository.
     temp.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-    QString reason;
-    bool ok = false;
-    try {
-        ok = temp.RepoDBConnectCheckSQLite(reason, true);
-    } catch (const std::exception& e) {
-        reason = MessageOf(e);
-    }
-    if (!ok) {
-        S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
-        return;
-    }
-    CreateRepositoryInNewDatabase(temp);
+    CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) { return temp.RepoDBConnectCheckSQLite(AReason, true); });
 }
 
 void TfrmRepositoryWizard::butRepoDBServerCreateDBClick()
@@ -861,18 +862,7 @@ void TfrmRepositoryWizard::butRepoDBServerCreateDBClick()
     temp.RepoUserName = edRepoDBUserName->text();
     temp.RepoPassword = edRepoDBPassword->text();
     temp.RepoServerCharEncoding = DBServerCharEncodingFromStr(SelectedText(cbRepoDBCharEncoding));
-    QString reason;
-    bool ok = false;
-    try {
-        ok = temp.RepoDBCreateServerDatabase(reason);
-    } catch (const std::exception& e) {
-        reason = MessageOf(e);
-    }
-    if (!ok) {
-        S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
-        return;
-    }
-    CreateRepositoryInNewDatabase(temp);
+    CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) { return temp.RepoDBCreateServerDatabase(AReason); });
 }
 
 void TfrmRepositoryWizard::btnRepoDBNewConnectionDefClick()

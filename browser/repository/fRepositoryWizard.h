@@ -79,8 +79,9 @@ public:
     // Creates the server database that the chosen connection definition names (InterBase) and the
     // repository in it.
     void butRepoDBServerCreateDBClick();
-    // Creates the repository in the new database of the setting; raises when it cannot be opened.
-    void CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp);
+    // Creates the database of the setting with ACreateDatabase (false with the reason: a warning box and
+    // nothing more), then the repository in it; raises when the new database cannot be opened.
+    void CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp, const std::function<bool(QString&)>& ACreateDatabase);
     void btnRepoDBNewConnectionDefClick();
     void btnRepoDBEditConnectionDefClick();
     void btnNewConnectionDefSourceClick();

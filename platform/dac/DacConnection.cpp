@@ -173,6 +173,7 @@ void DacConnection::StartTransaction()
     if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
 }
 
@@ -183,6 +184,7 @@ void DacConnection::Commit()
     if (!db.commit())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = false;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("Commit"));
 }
 
@@ -191,6 +193,7 @@ void DacConnection::Rollback()
     CheckConnected();
     QSqlDatabase db = Database();
     FInTransaction = false;
+    ++FTransactionGeneration;
     if (!db.rollback())
         throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));

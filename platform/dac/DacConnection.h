@@ -50,6 +50,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
+    // another transaction.
+    quint64 TransactionGeneration() const { return FTransactionGeneration; }
     // Applied when the next transaction starts.
     DacIsolationLevel IsolationLevel() const { return FIsolationLevel; }
     void SetIsolationLevel(DacIsolationLevel ALevel) { FIsolationLevel = ALevel; }
@@ -79,5 +82,6 @@ private:
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
     bool FInTransaction = false;
+    quint64 FTransactionGeneration = 0;
     bool FOpen = false;
 };

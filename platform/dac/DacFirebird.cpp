@@ -133,6 +133,8 @@ DacDeclaredType FromField(const QSqlField& AField)
     case QMetaType::QString:
         t.Type = DacDataType::dtAnsiString;
         t.Size = AField.length() > 0 ? int(AField.length()) : 0;
+        // CHAR (452, 453 when nullable): a literal or a CASE of literals, padded with blanks by the driver.
+        t.FixedLength = (AField.typeID() & ~1) == 452;
         break;
     case QMetaType::Short: t.Type = DacDataType::dtInt16; break;
     case QMetaType::Int: t.Type = DacDataType::dtInt32; break;

@@ -43,7 +43,7 @@ QList<CatalogIndexColumn> IndexColumns(const QSqlDatabase& ADb, const QString& A
 // Whether ASQL defines or drops something (CREATE, ALTER, DROP, RECREATE, ...): a statement without a row count.
 bool IsDefinitionStatement(const QString& ASQL);
 
-// A result column of the QIBASE driver as a declared type.
+// A result column of the QIBASE driver as a declared type; CHAR columns are FixedLength.
 DacDeclaredType FromField(const QSqlField& AField);
 
 // Creates the database named by ADatabase ("host/port:path" or "host:path") with the user's login: page

@@ -41,24 +41,8 @@ namespace {
 using namespace talvex::test;
 using R = TLogTreeMessageResultKW;
 
-QString Errors(const TLogTreeMessageListKW& ALog)
-{
-    QStringList out;
-    for (int i = 0; i < ALog.LogTreeMessagesCount(); ++i) {
-        const TLogTreeMessageKW* m = ALog.LogTreeMessages(i);
-        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= R::ltrError)
-            out << m->LogTitle() + u' ' + m->LogMessage().join(u' ');
-    }
-    return out.join(u'\n');
-}
-
-QStringList ListColumn(const QTreeWidget* AList, int AColumn)
-{
-    QStringList texts;
-    for (int r = 0; r < AList->topLevelItemCount(); ++r)
-        texts << AList->topLevelItem(r)->text(AColumn);
-    return texts;
-}
+QString Errors(const TLogTreeMessageListKW& ALog) { return talvex::test::LogErrors(ALog); }
+using talvex::test::ListColumn;
 
 class FirebirdRepository : public BrowserFixture
 {
@@ -249,6 +233,9 @@ protected:
         Open(AToSection);
         TExtractorRepositoryImport e;
         e.SetFileName(AArchive);
+        // The rows as they travelled: the reorganisation after the import would choose again among equal
+        // candidates (a field's parent among relationships of the same position), in the server's order.
+        e.ExtractorSteps().GetStepByClass<TExtractorStep_ReorgAfterRepoImport>()->SetSelected(false);
         ScriptedMessageBoxes boxes;
         ASSERT_TRUE(e.RunTest() && e.RunExtract()) << Errors(e.LogTreeMessageList()).toStdString();
     }
@@ -344,8 +331,11 @@ TEST_F(FirebirdRepository, TheSampleSourceIsExtractedIntoItAndTheBrowserReadsIt)
     Open(NewSQLiteRepository(QStringLiteral("Embedded")));
     ASSERT_TRUE(Extract());
     const QStringList embedded = Content(dm->dbRepo());
-    Open(NewFirebirdRepository(QStringLiteral("Extract")));
+    const QString section = NewFirebirdRepository(QStringLiteral("Extract"));
+    Open(section);
     ASSERT_TRUE(Extract());
+    // Opened again, as the program does after an extraction, the repository's languages are known.
+    Open(section);
     ASSERT_TRUE(Column(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE")).contains(QStringLiteral("KNA1")));
     const QStringList extracted = Content(dm->dbRepo());
     EXPECT_TRUE(extracted == embedded) << FirstDifference(extracted, embedded);
