@@ -2,6 +2,8 @@
 // What the extraction benchmarks share: the peak memory of the process, an extractor that times each step,
 // and plain sqlite3 access for the floor (statements that must succeed, row counts of the repository).
 #include "ExtractBase.h"
+#include "kwLogTreeMsg.h"
+#include "sap/ExtractSAP.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -72,4 +74,23 @@ inline long long RepoTableRows(sqlite3* ADb)
         sqlite3_finalize(st);
     }
     return rows;
+}
+
+using TTimedExtractorSAP = TTimedExtractor<TExtractorSAP>;
+
+// The error entries of a run's log, on stderr.
+inline void PrintExtractErrors(const TExtractorBase& AExtractor)
+{
+    const TLogTreeMessageListKW& log = AExtractor.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+        if (log.LogTreeMessages(i)->LogResult() >= TLogTreeMessageResultKW::ltrError)
+            std::fprintf(stderr, "%s %s\n", qPrintable(log.LogTreeMessages(i)->LogTitle()),
+                         qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
+}
+
+// Each step's time, one line each.
+template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtractor)
+{
+    for (const auto& [caption, ms] : AExtractor.Times)
+        std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
 }

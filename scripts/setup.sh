@@ -12,6 +12,9 @@ PACKAGES=(
   qt6-svg-dev
   # embedded repository engine and server access through ODBC (SQLite ODBC driver for tests)
   libsqlite3-dev sqlite3 unixodbc unixodbc-dev libsqliteodbc
+  # Firebird repositories: Qt's Firebird driver, and the server the tests start privately
+  # (scripts/firebird-test-server.sh; the system service the package brings is not used)
+  libqt6sql6-ibase firebird3.0-server
   # archives, settings workbook, pictures
   libzip-dev libfreexl-dev zlib1g-dev libjpeg-dev
   # authoring the settings workbook (.xls) at build time
@@ -34,6 +37,14 @@ if ((${#missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # Packages must not start system services here (the Firebird server above among them): a policy that
+  # refuses every start stands in while they install, unless the machine already has one.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    trap '$SUDO rm -f "$policy"' EXIT
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+  fi
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -242,7 +242,12 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             pnlRepoDBCmdTimeout = Named(WithUnit(edRepoDBCmdTimeout, QStringLiteral("[sec]")), "pnlRepoDBCmdTimeout");
             f->addRow(QStringLiteral("Command Timeout:"), pnlRepoDBCmdTimeout);
             btnRepoDBConnectTest = Button("btnRepoDBConnectTest", QStringLiteral("Test Connection"), "network-connect");
-            f->addRow(QString(), btnRepoDBConnectTest);
+            butRepoDBServerCreateDB = Button("butRepoDBServerCreateDB", QStringLiteral("Create Database"), "document-new");
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(butRepoDBServerCreateDB);
+            buttons->addWidget(btnRepoDBConnectTest);
+            buttons->addStretch(1);
+            f->addRow(QString(), buttons);
             pcRepoDB->addWidget(gb);
         }
         {
@@ -443,6 +448,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             guarded(&TfrmRepositoryWizard::btnRepoDBConnectTestClick));
     connect(butRepoDBSQLiteCreateDB, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick));
+    connect(butRepoDBServerCreateDB, &QPushButton::clicked, this,
+            guarded(&TfrmRepositoryWizard::butRepoDBServerCreateDBClick));
     connect(btnRepoDBNewConnectionDef, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::btnRepoDBNewConnectionDefClick));
     connect(btnRepoDBEditConnectionDef, &QPushButton::clicked, this,
@@ -481,7 +488,7 @@ void TfrmRepositoryWizard::FormCreate()
     FillConnectionDefNames();
     FRepoServerTypes = {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerSQLAnyWhere,
                         TSQLServerTypeKW::SQLServerMSSQL, TSQLServerTypeKW::SQLServerDB2,
-                        TSQLServerTypeKW::SQLServerSQLite};
+                        TSQLServerTypeKW::SQLServerSQLite, TSQLServerTypeKW::SQLServerInterBase};
     QStringList names;
     for (TSQLServerTypeKW t : FRepoServerTypes)
         names << S_SQLServerTypeName(t);
@@ -660,6 +667,8 @@ void TfrmRepositoryWizard::PreparePage2()
     probe.RepoServerType = ChosenRepoServerType();
     pnlRepoDBCmdTimeout->setVisible(probe.RepoDatabaseTypeHasConnectionTimeout());
     pcRepoDB->setCurrentIndex(probe.RepoServerType == TSQLServerTypeKW::SQLServerSQLite ? 1 : 0);
+    // A server database is created here only where the program can create one itself.
+    butRepoDBServerCreateDB->setVisible(probe.RepoServerType == TSQLServerTypeKW::SQLServerInterBase);
 }
 
 void TfrmRepositoryWizard::PreparePage4()
@@ -805,18 +814,13 @@ void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
         S_WBox(QStringLiteral("Connection failed.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
 }
 
-void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
+void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp,
+                                                         const std::function<bool(QString&)>& ACreateDatabase)
 {
-    TTalvexRepoSetting temp;
-    temp.RepoServerType = ChosenRepoServerType();
-    temp.RepoSQLiteDBFileName = edRepoDBSQLiteDBFileName->text();
-    temp.RepoSQLiteCacheSize = edRepoDBSQLiteCacheSize->text().toInt();
-    // The new file is UTF-8 as every embedded repository.
-    temp.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
     QString reason;
     bool ok = false;
     try {
-        ok = temp.RepoDBConnectCheckSQLite(reason, true);
+        ok = ACreateDatabase(reason);
     } catch (const std::exception& e) {
         reason = MessageOf(e);
     }
@@ -837,6 +841,28 @@ void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
     con.reset();
     S_IBox(QStringLiteral("Database and ") + TTalvexProgSetting::OemVersionExecuteName() +
            QStringLiteral(" Repository successfully created"));
+}
+
+void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
+{
+    TTalvexRepoSetting temp;
+    temp.RepoServerType = ChosenRepoServerType();
+    temp.RepoSQLiteDBFileName = edRepoDBSQLiteDBFileName->text();
+    temp.RepoSQLiteCacheSize = edRepoDBSQLiteCacheSize->text().toInt();
+    // The new file is UTF-8 as every embedded repository.
+    temp.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+    CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) { return temp.RepoDBConnectCheckSQLite(AReason, true); });
+}
+
+void TfrmRepositoryWizard::butRepoDBServerCreateDBClick()
+{
+    TTalvexRepoSetting temp;
+    temp.RepoServerType = ChosenRepoServerType();
+    temp.RepoDBConnectionDefName = SelectedText(cbRepoDBConnectionDefName);
+    temp.RepoUserName = edRepoDBUserName->text();
+    temp.RepoPassword = edRepoDBPassword->text();
+    temp.RepoServerCharEncoding = DBServerCharEncodingFromStr(SelectedText(cbRepoDBCharEncoding));
+    CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) { return temp.RepoDBCreateServerDatabase(AReason); });
 }
 
 void TfrmRepositoryWizard::btnRepoDBNewConnectionDefClick()

@@ -76,6 +76,12 @@ public:
     void edRepoDBSQLiteDBFileNameChange();
     void btnRepoDBConnectTestClick();
     void butRepoDBSQLiteCreateDBClick();
+    // Creates the server database that the chosen connection definition names (InterBase) and the
+    // repository in it.
+    void butRepoDBServerCreateDBClick();
+    // Creates the database of the setting with ACreateDatabase (false with the reason: a warning box and
+    // nothing more), then the repository in it; raises when the new database cannot be opened.
+    void CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp, const std::function<bool(QString&)>& ACreateDatabase);
     void btnRepoDBNewConnectionDefClick();
     void btnRepoDBEditConnectionDefClick();
     void btnNewConnectionDefSourceClick();
@@ -105,6 +111,7 @@ public:
     QWidget* pnlRepoDBCmdTimeout;
     QLineEdit* edRepoDBCmdTimeout;
     QPushButton* btnRepoDBConnectTest;
+    QPushButton* butRepoDBServerCreateDB;
     QLineEdit* edRepoDBSQLiteDBFileName;
     QToolButton* btnRepoDBSQLiteDBFileName;
     QLineEdit* edRepoDBSQLiteCacheSize;

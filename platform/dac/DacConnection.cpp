@@ -1,5 +1,6 @@
 #include "dac/DacConnection.h"
 
+#include "dac/DacFirebird.h"
 #include "dac/DacOdbc.h"
 #include "dac/DacTrace.h"
 
@@ -139,10 +140,14 @@ QString DacConnection::DBMSName() const
     CheckConnected();
     if (FDef.QtDriver == u"QSQLITE")
         return QStringLiteral("SQLite");
+    if (IsFirebird())
+        return QStringLiteral("Firebird");
     return dacodbc::InfoString(OdbcHandle(Database()), SQL_DBMS_NAME);
 }
 
 bool DacConnection::IsSQLite() const { return DBMSName().compare(u"SQLite", Qt::CaseInsensitive) == 0; }
+
+bool DacConnection::IsFirebird() const { return FDef.QtDriver == u"QIBASE"; }
 
 void DacConnection::StartTransaction()
 {
@@ -153,7 +158,7 @@ void DacConnection::StartTransaction()
     if (FDef.QtDriver == u"QSQLITE") {
         RunSQLite(db, QStringLiteral("PRAGMA read_uncommitted = %1")
                           .arg(FIsolationLevel == DacIsolationLevel::xiDirtyRead ? 1 : 0), {});
-    } else {
+    } else if (!IsFirebird()) {
         static const std::map<DacIsolationLevel, quint32> levels{
             {DacIsolationLevel::xiUnspecified, 0},
             {DacIsolationLevel::xiDirtyRead, SQL_TXN_READ_UNCOMMITTED},
@@ -168,6 +173,7 @@ void DacConnection::StartTransaction()
     if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
 }
 
@@ -178,6 +184,7 @@ void DacConnection::Commit()
     if (!db.commit())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = false;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("Commit"));
 }
 
@@ -186,6 +193,7 @@ void DacConnection::Rollback()
     CheckConnected();
     QSqlDatabase db = Database();
     FInTransaction = false;
+    ++FTransactionGeneration;
     if (!db.rollback())
         throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));
@@ -196,6 +204,8 @@ DacIdentifierCase DacConnection::UnquotedIdentifierCase() const
     CheckConnected();
     if (FDef.QtDriver == u"QSQLITE")
         return DacIdentifierCase::icMixed;
+    if (IsFirebird())
+        return DacIdentifierCase::icUpper;
     return FromOdbcCase(dacodbc::InfoUShort(OdbcHandle(Database()), SQL_IDENTIFIER_CASE));
 }
 
@@ -204,12 +214,16 @@ DacIdentifierCase DacConnection::QuotedIdentifierCase() const
     CheckConnected();
     if (FDef.QtDriver == u"QSQLITE")
         return DacIdentifierCase::icMixed;
+    if (IsFirebird())
+        return DacIdentifierCase::icSensitive;
     return FromOdbcCase(dacodbc::InfoUShort(OdbcHandle(Database()), SQL_QUOTED_IDENTIFIER_CASE));
 }
 
 QStringList DacConnection::ObjectNames(DacObjectKind AKind, const QString& AName) const
 {
     CheckConnected();
+    if (IsFirebird())
+        return dacfb::ObjectNames(Database(), AKind == DacObjectKind::okView, AName);
     QStringList names;
     const bool sqlite = IsSQLite();
     if (FDef.QtDriver == u"QSQLITE") {
@@ -261,6 +275,11 @@ DacRowSet DacConnection::ColumnsOf(const QString& ATableName) const
         const DacDataType mapped = FDef.MapRules.Map(t.Type, t.Precision, t.Scale);
         rs.Rows.append({table, col, pos, static_cast<int>(mapped), typeName, t.Precision, t.Scale, t.Size, nullable});
     };
+    if (IsFirebird()) {
+        for (const dacfb::CatalogColumn& c : dacfb::Columns(Database(), ATableName))
+            add(c.Table, c.Name, c.Position, c.TypeName, DacParseDeclaredType(c.TypeName), c.Nullable);
+        return rs;
+    }
     if (FDef.QtDriver == u"QSQLITE") {
         const QStringList tables = ObjectNames(DacObjectKind::okTable, ATableName) + ObjectNames(DacObjectKind::okView, ATableName);
         if (tables.isEmpty())
@@ -319,6 +338,15 @@ DacRowSet DacConnection::IndexColumnsOf(const QString& ATableName, const QString
     if (allIndexes)
         rs.AddColumn(QStringLiteral("INDEX_TYPE"), DacDataType::dtInt32);
     auto keep = [&](const QString& index) { return allIndexes || index.compare(AIndexName, Qt::CaseInsensitive) == 0; };
+    if (IsFirebird()) {
+        for (const dacfb::CatalogIndexColumn& c : dacfb::IndexColumns(Database(), ATableName, AIndexName)) {
+            QVariantList row{c.Table, c.Index, c.Column, c.Position, c.Descending ? QStringLiteral("D") : QStringLiteral("A")};
+            if (allIndexes)
+                row << c.Type;
+            rs.Rows.append(row);
+        }
+        return rs;
+    }
     if (FDef.QtDriver == u"QSQLITE") {
         const QStringList tables = ObjectNames(DacObjectKind::okTable, ATableName);
         if (tables.isEmpty())

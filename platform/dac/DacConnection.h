@@ -1,6 +1,6 @@
 #pragma once
-// A database connection of the data-access layer over QtSql: QSQLITE for SQLite files, QODBC for every
-// server kind. Adds what QtSql lacks through the driver handle (sqlite3*, SQLHDBC): identifier case rules,
+// A database connection of the data-access layer over QtSql: QSQLITE for SQLite files, QIBASE for
+// Firebird servers (the InterBase kind), QODBC for every other server kind. Adds what QtSql lacks through the driver handle (sqlite3*, SQLHDBC): identifier case rules,
 // isolation level, catalog lists of the user's own schema with declared types, the SQLite file settings
 // (UTF-8, page size 4096 before the first table) and the trace.
 #include "Exception.h"
@@ -43,11 +43,16 @@ public:
     // The server's product name as the driver reports it ("SQLite", "Oracle" ...).
     QString DBMSName() const;
     bool IsSQLite() const;
+    // Whether the connection reaches a Firebird server through its own client library.
+    bool IsFirebird() const;
 
     void StartTransaction();
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
+    // another transaction.
+    quint64 TransactionGeneration() const { return FTransactionGeneration; }
     // Applied when the next transaction starts.
     DacIsolationLevel IsolationLevel() const { return FIsolationLevel; }
     void SetIsolationLevel(DacIsolationLevel ALevel) { FIsolationLevel = ALevel; }
@@ -77,5 +82,6 @@ private:
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
     bool FInTransaction = false;
+    quint64 FTransactionGeneration = 0;
     bool FOpen = false;
 };

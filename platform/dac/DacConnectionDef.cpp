@@ -122,7 +122,8 @@ const ProviderRule ProviderRules[] = {
     {"MSDAORA", "Ora"},         {"SQLOLEDB", "MSSQL"},     {"SQLNCLI*", "MSSQL"},
     {"MSOLEDBSQL", "MSSQL"},    {"SAOLEDB*", "ASA"},       {"ASAPROV*", "ASA"},
     {"IBMDADB2*", "DB2"},       {"DB2OLEDB", "DB2"},       {"MICROSOFT.JET.OLEDB*", "MSAcc"},
-    {"MICROSOFT.ACE.OLEDB*", "MSAcc"},
+    {"MICROSOFT.ACE.OLEDB*", "MSAcc"}, {"FIREBIRD*", "IB"},       {"INTERBASE*", "IB"},
+    {"LCPI.IBPROVIDER*", "IB"},  {"IBPROVIDER*", "IB"},
 };
 
 QString DriverIDOfProvider(const QString& AProvider)
@@ -234,6 +235,13 @@ DacConnectionDef DacConnectionDef::FromConnectionString(const QString& AName, co
                             .arg(provider, AName));
     if (d.DriverID == u"SQLite") {
         d.QtDriver = QStringLiteral("QSQLITE");
+        d.Database = dataSource.isEmpty() ? value("Database") : dataSource;
+        d.QtDatabaseName = d.Database;
+        return d;
+    }
+    if (d.DriverID == u"IB") {
+        // The client library takes the server, port and file as one name: "host/port:path".
+        d.QtDriver = QStringLiteral("QIBASE");
         d.Database = dataSource.isEmpty() ? value("Database") : dataSource;
         d.QtDatabaseName = d.Database;
         return d;

@@ -12,9 +12,11 @@
 //   SAOLEDB*, ASAProv*                       ASA     QODBC, DSN = "Data Source"
 //   IBMDADB2*, DB2OLEDB                      DB2     QODBC, DSN = "Data Source"
 //   Microsoft.Jet.OLEDB.*, Microsoft.ACE.*   MSAcc   QODBC, DSN = "Data Source"
+//   Firebird*, InterBase*, LCPI.IBProvider*  IB      QIBASE, database = "Data Source" ("host/port:path")
 //   no Provider, but DRIVER= or DSN=         ODBC    QODBC, the string as it is
-// Server databases are reached through an ODBC data source named like the OLE DB "Data Source" (set up
-// in odbc.ini with the server's ODBC driver); user and password travel as UID and PWD.
+// Firebird (the InterBase kind) is reached through its own client library. Other server databases are
+// reached through an ODBC data source named like the OLE DB "Data Source" (set up in odbc.ini with the
+// server's ODBC driver); user and password travel as UID and PWD.
 #include "dac/DacDataType.h"
 
 #include <QList>
@@ -32,9 +34,9 @@ public:
 
     QString Name;
     QString ConnectionString;
-    QString DriverID;        // "SQLite", "ODBC", "Ora", "MSSQL", "ASA", "DB2", "MSAcc"
-    QString QtDriver;        // "QSQLITE" or "QODBC"
-    QString QtDatabaseName;  // the file for QSQLITE, the ODBC connection string for QODBC
+    QString DriverID;        // "SQLite", "ODBC", "Ora", "MSSQL", "ASA", "DB2", "MSAcc", "IB"
+    QString QtDriver;        // "QSQLITE", "QODBC" or "QIBASE"
+    QString QtDatabaseName;  // the file for QSQLITE, the ODBC connection string for QODBC, the database for QIBASE
     QString UserName;
     QString Password;
     QString Database;        // the database the definition names (file, catalog or data source)

@@ -1,5 +1,7 @@
 #include "dac/DacStatement.h"
 
+#include "dac/DacFirebird.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -192,6 +194,12 @@ void DacStatement::SetParamCheck(bool AValue)
 
 void DacStatement::Prepare()
 {
+    // Firebird's driver binds a statement to the transaction it was prepared in: after that transaction
+    // ended, the statement is prepared again.
+    if (FQuery && FConnection && FConnection->IsFirebird() && FPreparedIn != FConnection->TransactionGeneration()) {
+        CloseCursor();
+        FQuery.reset();
+    }
     if (FQuery)
         return;
     if (!FConnection || !FConnection->Connected())
@@ -204,6 +212,7 @@ void DacStatement::Prepare()
         throw DacError(msg);
     }
     FQuery = std::move(q);
+    FPreparedIn = FConnection->TransactionGeneration();
 }
 
 void DacStatement::Unprepare()
@@ -253,7 +262,8 @@ int DacStatement::ExecSQL()
         Trace(QStringLiteral("Error: ") + e.Message());
         throw;
     }
-    FRowsAffected = FQuery->numRowsAffected();
+    // Firebird's driver knows no row count of a definition statement and says so on every one.
+    FRowsAffected = FConnection->IsFirebird() && dacfb::IsDefinitionStatement(FSQL) ? 0 : FQuery->numRowsAffected();
     FQuery->finish();
     Trace(QStringLiteral("Rows affected: %1").arg(FRowsAffected));
     return FRowsAffected;
@@ -506,6 +516,9 @@ QList<DacColumn> DacStatement::OpenCursor()
             const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
             c.TypeName = decl ? QString::fromUtf8(decl) : QString();
             t = DacParseDeclaredType(c.TypeName);
+        } else if (def.QtDriver == u"QIBASE") {
+            t = dacfb::FromField(f);
+            c.TypeName = DacDataTypeName(t.Type);
         } else {
             t = DacFromOdbcType(f.typeID(), f.length(), f.precision());
             c.TypeName = DacDataTypeName(t.Type);
@@ -519,6 +532,7 @@ QList<DacColumn> DacStatement::OpenCursor()
         columns.append(c);
     }
     FCursorColumns = columns;
+    FTrimFixedLength = def.QtDriver == u"QIBASE";
     FCursorOpen = true;
     FFetched = 0;
     return columns;
@@ -542,8 +556,20 @@ bool DacStatement::FetchRows(int ACount, QList<QVariantList>& ARows)
         }
         QVariantList row;
         row.reserve(FCursorColumns.size());
-        for (int i = 0; i < FCursorColumns.size(); ++i)
-            row << DacConvertValue(FQuery->value(i), FCursorColumns[i].Type);
+        for (int i = 0; i < FCursorColumns.size(); ++i) {
+            QVariant v = FQuery->value(i);
+            // Firebird's driver pads a CHAR value to the bytes of its character set (four per character in
+            // UTF8): the blanks a CHAR value ends in carry nothing, so they go.
+            if (FTrimFixedLength && FCursorColumns[i].FixedLength && !v.isNull() && v.typeId() == QMetaType::QString) {
+                QString text = v.toString();
+                qsizetype end = text.size();
+                while (end > 0 && text.at(end - 1) == u' ')
+                    --end;
+                text.truncate(end);
+                v = text;
+            }
+            row << DacConvertValue(v, FCursorColumns[i].Type);
+        }
         ARows.append(std::move(row));
         ++FFetched;
     }

@@ -152,6 +152,8 @@ private:
     bool FParamCheck = true;
     DacParams FParams;
     std::unique_ptr<QSqlQuery> FQuery;
+    quint64 FPreparedIn = 0; // the connection's transaction generation at Prepare
+    bool FTrimFixedLength = false; // the cursor's CHAR values lose their padding (Firebird)
     DacRowSet FRowSet;
     int FRecNo = 0;
     bool FActive = false;

@@ -317,6 +317,11 @@ public:
     std::unique_ptr<TADxConnectionKW> RepoDBCreateTempConnection(bool AOpen) const;
     bool RepoDBConnectCheck(QString& AErrorString) const;
     bool RepoDBConnectCheckSQLite(QString& AErrorString, bool ACreateNew) const;
+    // Creates the empty server database that the repository's connection definition names, with the
+    // setting's login; offered for InterBase, whose client creates databases. False with the reason when
+    // the definition is missing or of another kind, or the server refuses (the database exists, a wrong
+    // login); nothing is created then.
+    bool RepoDBCreateServerDatabase(QString& AErrorString) const;
     bool RepoDBCharEncodingCheck(QString& AErrorString, TADxConnectionKW& ADB) const;
     bool RepoDBMinEntityForUpdateCheck(QString& AErrorString, TADxConnectionKW& ADB) const;
     // Every table and view of the meta model of ASchemabank.

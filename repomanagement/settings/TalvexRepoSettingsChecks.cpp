@@ -10,6 +10,7 @@
 #include "kwSchBank.h"
 
 #include "dac/DacConnectionDef.h"
+#include "dac/DacFirebird.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,6 +104,8 @@ QString DriverIDOf(ST AType)
         return QStringLiteral("SQLite");
     case ST::SQLServerAccess:
         return QStringLiteral("MSAcc");
+    case ST::SQLServerInterBase:
+        return QStringLiteral("IB");
     default:
         return {};
     }
@@ -130,13 +133,13 @@ QString ConnectionStringWithLogin(const QString& ADefName, const QString& AUser,
     return DacBuildConnectionString(items);
 }
 
-void CheckDefinitionFits(const TADxConnectionKW& ACon, ST AType)
+void CheckDefinitionFits(const DacConnectionDef& ADef, ST AType)
 {
     const QString want = DriverIDOf(AType);
-    if (want.isEmpty() || ACon.ConnectionDef().DriverID != want)
+    if (want.isEmpty() || ADef.DriverID != want)
         SchemabankError(QStringLiteral("Invalid UDL connection definition for SQLServerType=") +
                         S_SQLServerTypeName(AType) + CrLf + QStringLiteral("Connection definied as: ") +
-                        ACon.ConnectionDef().SafeConnectionString());
+                        ADef.SafeConnectionString());
 }
 
 } // namespace
@@ -210,6 +213,30 @@ bool TTalvexRepoSetting::RepoDBConnectCheck(QString& AErrorString) const
     return ConnectAndCheckEncoding(AErrorString, false);
 }
 
+bool TTalvexRepoSetting::RepoDBCreateServerDatabase(QString& AErrorString) const
+{
+    AErrorString.clear();
+    if (RepoServerType != ST::SQLServerInterBase) {
+        AErrorString = QStringLiteral("A database of the type ") + S_SQLServerTypeName(RepoServerType) +
+                       QStringLiteral(" is created with the tools of its server");
+        return false;
+    }
+    if (RepoDBConnectionDefName.trimmed().isEmpty()) {
+        AErrorString = QStringLiteral("DB Connection Definiton is empty");
+        return false;
+    }
+    try {
+        const DacConnectionDef def = DacConnectionDef::FromConnectionString(
+            RepoDBConnectionDefName, ConnectionStringWithLogin(RepoDBConnectionDefName, RepoUserName, RepoPassword));
+        CheckDefinitionFits(def, RepoServerType);
+        dacfb::CreateDatabase(def.Database, def.UserName, def.Password);
+        return true;
+    } catch (const std::exception& e) {
+        AErrorString = ErrorText(e);
+        return false;
+    }
+}
+
 bool TTalvexRepoSetting::RepoDBConnectCheckSQLite(QString& AErrorString, bool ACreateNew) const
 {
     AErrorString.clear();
@@ -227,7 +254,7 @@ bool TTalvexRepoSetting::ConnectAndCheckEncoding(QString& AErrorString, bool ACr
         con.SetConnectionName(QStringLiteral("TalvexRepoDBTemp%1").arg(++TempCounter));
         OpenRepoDB(con, ACreateNew);
         if (RepoServerType != ST::SQLServerSQLite)
-            CheckDefinitionFits(con, RepoServerType);
+            CheckDefinitionFits(con.ConnectionDef(), RepoServerType);
         if (con.SchemaTableExists(QStringLiteral("DD_SETTING")))
             return RepoDBCharEncodingCheck(AErrorString, con);
         return true;
@@ -372,7 +399,7 @@ bool TTalvexRepoSetting::SourceDBConnectCheck(QString& AErrorString) const
         TADxConnectionKW con(QStringLiteral("Connection_SourceDBConnectCheck"));
         con.SetConnectionName(QStringLiteral("TalvexDBTemp%1").arg(++TempCounter));
         OpenSourceDB(con);
-        CheckDefinitionFits(con, SourceServerType);
+        CheckDefinitionFits(con.ConnectionDef(), SourceServerType);
         return true;
     } catch (const std::exception& e) {
         AErrorString = ErrorText(e);

@@ -12,13 +12,37 @@
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
+#include "kwLogTreeMsg.h"
+
 #include <QFile>
 #include <QImage>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace talvex::test {
+
+// The error entries of a log, one line each, for failure messages.
+inline QString LogErrors(const TLogTreeMessageListKW& ALog)
+{
+    QStringList out;
+    for (int i = 0; i < ALog.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = ALog.LogTreeMessages(i);
+        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= TLogTreeMessageResultKW::ltrError)
+            out << m->LogTitle() + u' ' + m->LogMessage().join(u' ');
+    }
+    return out.join(u'\n');
+}
+
+// The texts of one column of a list's top-level rows.
+inline QStringList ListColumn(const QTreeWidget* AList, int AColumn)
+{
+    QStringList texts;
+    for (int r = 0; r < AList->topLevelItemCount(); ++r)
+        texts << AList->topLevelItem(r)->text(AColumn);
+    return texts;
+}
 
 // One application component per process, as in the program.
 inline TApplicationSkemaKW& Application()

@@ -31,24 +31,8 @@ namespace {
 
 using R = TLogTreeMessageResultKW;
 
-QString Errors(const TLogTreeMessageListKW& ALog)
-{
-    QStringList out;
-    for (int i = 0; i < ALog.LogTreeMessagesCount(); ++i) {
-        const TLogTreeMessageKW* m = ALog.LogTreeMessages(i);
-        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= R::ltrError)
-            out << m->LogTitle() + u' ' + m->LogMessage().join(u' ');
-    }
-    return out.join(u'\n');
-}
-
-QStringList ListColumn(const QTreeWidget* AList, int AColumn)
-{
-    QStringList texts;
-    for (int r = 0; r < AList->topLevelItemCount(); ++r)
-        texts << AList->topLevelItem(r)->text(AColumn);
-    return texts;
-}
+QString Errors(const TLogTreeMessageListKW& ALog) { return talvex::test::LogErrors(ALog); }
+using talvex::test::ListColumn;
 
 QStringList EntityNames(const TModelsmithERP& AMeta)
 {

@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         DefCase{"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\x.mdb", "MSAcc", "QODBC", "DSN=c:\\x.mdb",
                 "c:\\x.mdb", ""},
         DefCase{"DRIVER={SQLite3};Database=/tmp/s.db;UID=u", "ODBC", "QODBC", "DRIVER={SQLite3};Database=/tmp/s.db;UID=u",
-                "/tmp/s.db", "u"}));
+                "/tmp/s.db", "u"},
+        DefCase{"Provider=Firebird;Data Source=127.0.0.1/3051:/srv/fb/talvex.fdb;User ID=SYSDBA;Password=pw", "IB",
+                "QIBASE", "127.0.0.1/3051:/srv/fb/talvex.fdb", "127.0.0.1/3051:/srv/fb/talvex.fdb", "SYSDBA"},
+        DefCase{"Provider=LCPI.IBProvider.3;Data Source=dbhost:/srv/fb/t.fdb", "IB", "QIBASE", "dbhost:/srv/fb/t.fdb",
+                "dbhost:/srv/fb/t.fdb", ""}));
 
 TEST(DacConnectionDef, RejectsUnknownProviderAndEmptyString)
 {

@@ -1,6 +1,6 @@
 // Build-time generator of everything that the repository schema source describes:
 //   talvex_schemagen <schema folder> <program folder> <generated-source folder> <unit header>...
-// writes the SQLite scripts into <program folder>/SQLScripts, the meta file into <program folder>/Meta,
+// writes the repository scripts of every server kind into <program folder>/SQLScripts, the meta file into <program folder>/Meta,
 // and into the source folder TalvexSchemaIds.h, the identifier headers and the row, value and pool
 // classes of the meta model (whose implementation files include the unit headers named last). Text
 // files whose content is unchanged are left alone, so a run of the generator at every build recompiles
@@ -37,11 +37,13 @@ void WriteIfChanged(const QString& path, const QString& text)
 
 void WriteScripts(const SchemaSource::Schema& schema, const QString& programFolder)
 {
-    const QString serverCode = S_SQLServerTypeShortId(TSQLServerTypeKW::SQLServerSQLite);
-    const QMap<QString, QString> scripts = SchemaSource::SQLiteScripts(schema);
-    for (auto it = scripts.begin(); it != scripts.end(); ++it) {
-        const QString name = SchemaSource::ScriptFileName(schema.ScriptTemplates.value(it.key()), serverCode);
-        WriteIfChanged(programFolder + QStringLiteral("/SQLScripts/") + name, it.value());
+    for (const TSQLServerTypeKW kind : SchemaSource::ScriptServerKinds()) {
+        const QString serverCode = S_SQLServerTypeShortId(kind);
+        const QMap<QString, QString> scripts = SchemaSource::RepositoryScripts(schema, kind);
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            const QString name = SchemaSource::ScriptFileName(schema.ScriptTemplates.value(it.key()), serverCode);
+            WriteIfChanged(programFolder + QStringLiteral("/SQLScripts/") + name, it.value());
+        }
     }
 }
 
