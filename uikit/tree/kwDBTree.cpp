@@ -1,4 +1,5 @@
 #include "tree/kwDBTree.h"
+#include "tree/kwDBTreeNav.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDialogUtils.h"
@@ -278,6 +279,8 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
 
 TDBTreeKW::~TDBTreeKW()
 {
+    if (TDBTreeNavigatorKW* nav = Navigator())
+        nav->SetDBTree(nullptr);
     FLoading = true;
     StopDragTimers();
     FObjDataSetKW.Close();
@@ -804,6 +807,57 @@ void TDBTreeKW::SetCommandStates()
     FMenuActions[int(Mnu::mnuCancel)]->setEnabled(editing);
     FMenuActions[int(Mnu::mnuRefresh)]->setEnabled(!editing);
     FMenuActions[int(Mnu::mnuExpandAll)]->setEnabled(true);
+    if (TDBTreeNavigatorKW* nav = Navigator()) {
+        using B = TDBTreeNavButtonKW;
+        TDBTreeNavButtonSetKW states;
+        // Inserting is the host's (see the class comment): the insert buttons stay off like the menu's.
+        if (writable && !editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnDelete, B::btnEdit, B::btnSearch};
+        if (editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnPost, B::btnCancel};
+        if (!editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnRefresh};
+        nav->SetButtonStates(states);
+    }
+}
+
+void TDBTreeKW::RegNavigator(TDBTreeNavigatorKW* ANavigator)
+{
+    FDBNavigator = ANavigator;
+    SetCommandStates();
+}
+
+TDBTreeNavigatorKW* TDBTreeKW::Navigator() const
+{
+    return static_cast<TDBTreeNavigatorKW*>(FDBNavigator.data());
+}
+
+void TDBTreeKW::NavigatorClick(TDBTreeNavButtonKW AButton)
+{
+    TDBTreeNodeKW* node = SelectedDBNode();
+    if (!node)
+        return;
+    switch (AButton) {
+    case TDBTreeNavButtonKW::btnDelete:
+        CmdDelete(node);
+        break;
+    case TDBTreeNavButtonKW::btnEdit:
+        CmdEdit(node);
+        break;
+    case TDBTreeNavButtonKW::btnPost:
+        CmdPost(node);
+        break;
+    case TDBTreeNavButtonKW::btnCancel:
+        CmdCancel(node);
+        break;
+    case TDBTreeNavButtonKW::btnRefresh:
+        CmdRefresh(node);
+        break;
+    case TDBTreeNavButtonKW::btnInsert:
+    case TDBTreeNavButtonKW::btnInsertChild:
+    case TDBTreeNavButtonKW::btnSearch:
+        break; // inserting and searching are the host's
+    }
 }
 
 void TDBTreeKW::SetVisibleMnuButtons(TDBTreeMenuButtonSetKW AValue)
