@@ -175,35 +175,8 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
         QAction* a = FPopupMenu->addAction(S_ThemeIcon(QLatin1String(icons[i])), QString::fromLatin1(captions[i]));
         FMenuActions[i] = a;
         connect(a, &QAction::triggered, this, [this, i] {
-            TDBTreeNodeKW* node = SelectedDBNode();
-            if (!node)
-                return;
-            switch (Mnu(i)) {
-            case Mnu::mnuDelete:
-                CmdDelete(node);
-                break;
-            case Mnu::mnuEdit:
-                CmdEdit(node);
-                break;
-            case Mnu::mnuPost:
-                CmdPost(node);
-                break;
-            case Mnu::mnuCancel:
-                CmdCancel(node);
-                break;
-            case Mnu::mnuRefresh:
-                CmdRefresh(node);
-                break;
-            case Mnu::mnuSort:
-                CmdSort(node);
-                break;
-            case Mnu::mnuExpandAll:
-                CmdExpandAll(node);
-                break;
-            case Mnu::mnuInsert:
-            case Mnu::mnuInsertChild:
-                break; // inserting is the host's (see the class comment)
-            }
+            if (TDBTreeNodeKW* node = SelectedDBNode())
+                RunNodeCommand(Mnu(i), node);
         });
     }
     SetVisibleMnuButtons(FVisibleMnuButtons);
@@ -834,29 +807,38 @@ TDBTreeNavigatorKW* TDBTreeKW::Navigator() const
 
 void TDBTreeKW::NavigatorClick(TDBTreeNavButtonKW AButton)
 {
-    TDBTreeNodeKW* node = SelectedDBNode();
-    if (!node)
-        return;
-    switch (AButton) {
-    case TDBTreeNavButtonKW::btnDelete:
-        CmdDelete(node);
+    // The navigator's buttons up to Refresh are the menu's commands of the same order; Search is the host's.
+    if (TDBTreeNodeKW* node = SelectedDBNode(); node && AButton != TDBTreeNavButtonKW::btnSearch)
+        RunNodeCommand(Mnu(int(AButton)), node);
+}
+
+void TDBTreeKW::RunNodeCommand(TDBTreeMenuButtonKW ACommand, TDBTreeNodeKW* ANode)
+{
+    switch (ACommand) {
+    case Mnu::mnuDelete:
+        CmdDelete(ANode);
         break;
-    case TDBTreeNavButtonKW::btnEdit:
-        CmdEdit(node);
+    case Mnu::mnuEdit:
+        CmdEdit(ANode);
         break;
-    case TDBTreeNavButtonKW::btnPost:
-        CmdPost(node);
+    case Mnu::mnuPost:
+        CmdPost(ANode);
         break;
-    case TDBTreeNavButtonKW::btnCancel:
-        CmdCancel(node);
+    case Mnu::mnuCancel:
+        CmdCancel(ANode);
         break;
-    case TDBTreeNavButtonKW::btnRefresh:
-        CmdRefresh(node);
+    case Mnu::mnuRefresh:
+        CmdRefresh(ANode);
         break;
-    case TDBTreeNavButtonKW::btnInsert:
-    case TDBTreeNavButtonKW::btnInsertChild:
-    case TDBTreeNavButtonKW::btnSearch:
-        break; // inserting and searching are the host's
+    case Mnu::mnuSort:
+        CmdSort(ANode);
+        break;
+    case Mnu::mnuExpandAll:
+        CmdExpandAll(ANode);
+        break;
+    case Mnu::mnuInsert:
+    case Mnu::mnuInsertChild:
+        break; // inserting is the host's (see the class comment)
     }
 }
 

@@ -195,6 +195,8 @@ public:
     TDBTreeNavigatorKW* Navigator() const;
     // Runs the command of a navigator button on the selected node (nothing without one).
     void NavigatorClick(TDBTreeNavButtonKW AButton);
+    // The command of a popup item on ANode.
+    void RunNodeCommand(TDBTreeMenuButtonKW ACommand, TDBTreeNodeKW* ANode);
 
     // --- Properties
     bool DBReadOnly() const { return FDBReadOnly; }
