@@ -8,6 +8,7 @@
 #include "db/DataSetTableModel.h"
 #include "fSelectTableQBE.h"
 #include "fSelectViewQBE.h"
+#include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
 #include "kwDialogUtils.h"
 #include "kwLook.h"
@@ -234,6 +235,7 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
     ui->Grid->SetDataSource(&FLists->ListSource(APage));
     ui->Grid->SetReadOnly(true);
     ui->Model = &ui->Grid->Model();
+    buttons->insertWidget(buttons->count() - 1, S_AddGridLayoutSaver(ui->Grid, filter));
     ui->Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -409,7 +411,9 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
             }
         ui.Grid->SetDataSource(nullptr);
         ui.Grid->SetDataSource(&FLists->ListSource(APage));
-        ui.Grid->resizeColumnsToContents();
+        // A layout the user keeps keeps its widths.
+        if (!ui.Grid->GridSaverObj() || ui.Grid->GridSaverObj()->Status() == TCompSaverStatusKW::cssDefault)
+            ui.Grid->resizeColumnsToContents();
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
     }
@@ -786,7 +790,12 @@ void TfrmSelect::FindInTree(const QString& ACaption, bool ATable)
 QString TfrmSelect::GridExportCaption(TSelectPageKW APage)
 {
     TQueryKW& q = FLists->Query(APage);
-    const QString label = q.MetaEntity() ? q.MetaEntity()->Lbl().mid(5, 255) : QString();
+    // Labels of the repository's views may carry the "V_DD_" prefix of their entity; ours mostly do not, and
+    // cutting five characters off "Tables" would leave "s".
+    QString label = q.MetaEntity() ? q.MetaEntity()->Lbl() : QString();
+    if (label.startsWith(QLatin1String("V_DD_"), Qt::CaseInsensitive))
+        label.remove(0, 5);
+    label.truncate(255);
     const int selected = static_cast<int>(FPages[int(APage)]->Grid->selectionModel()->selectedRows().size());
     return QStringLiteral("Export ") + label + QStringLiteral("-List to File or Clipboard") +
            (selected == 0 ? QStringLiteral(" (all items)")

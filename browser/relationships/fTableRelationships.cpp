@@ -4,6 +4,7 @@
 #include "TalvexViewObj.h"
 #include "db/DataSetTableModel.h"
 #include "dmTalvex.h"
+#include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
 #include "kwDialogUtils.h"
 #include "kwLook.h"
@@ -204,6 +205,7 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
                                        TOptDBGridKW::ogPersistentColumns});
     grid->Columns().SetDesignColumns({QStringLiteral("DD_TABLENAME"), QStringLiteral("SHORT_DESC")});
     grid->SetDataSource(AParentList ? &dsParentTables : &dsChildTables);
+    bar->addWidget(S_AddGridLayoutSaver(grid, panel));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);

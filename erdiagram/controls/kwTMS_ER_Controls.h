@@ -20,6 +20,7 @@ class QComboBox;
 class QRadioButton;
 class QLabel;
 class QPrinter;
+class QPushButton;
 class QKeyEvent;
 class QPrintPreviewWidget;
 
@@ -235,6 +236,12 @@ public:
     QString InfoText() const;
     void Apply();
     void accept() override;
+    // "&Properties ...": the printer's paper and orientation dialog, preset with the dialog's orientation;
+    // after OK its paper and orientation become the dialog's.
+    void PropertiesClick();
+    // The printer's properties dialog; false when cancelled. Replaceable for tests.
+    std::function<bool(QPrinter& APrinter)> ExecPrinterProperties;
+    QPushButton* btnProperties;
 
 private:
     void Recompute();

@@ -1,6 +1,7 @@
 // The zoom edits, the print dialog and the print preview.
 #include "kwTMS_ER_Controls.h"
 
+#include "kwDialogUtils.h"
 #include "kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <QStatusBar>
+#include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -274,8 +276,18 @@ TTMS_ER_PrintFrmKW::TTMS_ER_PrintFrmKW(TTMS_ER_DiagramKW& ADiagram, QPrinter& AP
     const int current =
         cboPrinter->findData(FPrinter.outputFormat() == QPrinter::PdfFormat ? QString() : FPrinter.printerName());
     cboPrinter->setCurrentIndex(std::max(0, current));
-    pf->addRow(QStringLiteral("&Name:"), cboPrinter);
+    btnProperties = new QPushButton(QStringLiteral("&Properties ..."), printerBox);
+    btnProperties->setObjectName(QStringLiteral("btnProperties"));
+    auto* printerRow = new QHBoxLayout;
+    printerRow->addWidget(cboPrinter, 1);
+    printerRow->addWidget(btnProperties);
+    pf->addRow(QStringLiteral("&Name:"), printerRow);
     lay->addWidget(printerBox);
+    ExecPrinterProperties = [this](QPrinter& APrinter) {
+        QPageSetupDialog dlg(&APrinter, this);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    connect(btnProperties, &QPushButton::clicked, this, [this] { PropertiesClick(); });
 
     auto* row = new QHBoxLayout;
     auto* scaleBox = new QGroupBox(QStringLiteral("Scale:"), this);
@@ -378,6 +390,23 @@ void TTMS_ER_PrintFrmKW::Recompute()
                                              .arg(paper)
                                              .arg(w)
                                              .arg(h));
+}
+
+void TTMS_ER_PrintFrmKW::PropertiesClick()
+{
+    Apply(); // the chosen printer with the dialog's orientation
+    if (!FPrinter.isValid()) {
+        S_EBox(QStringLiteral("Cannot load printer driver."));
+        return;
+    }
+    if (!ExecPrinterProperties || !ExecPrinterProperties(FPrinter))
+        return;
+    {
+        // The orientation comes from the printer now; the buttons only follow it.
+        const QSignalBlocker blockPortrait(FPortrait), blockLandscape(FLandscape);
+        (FPrinter.pageLayout().orientation() == QPageLayout::Landscape ? FLandscape : FPortrait)->setChecked(true);
+    }
+    Recompute();
 }
 
 QString TTMS_ER_PrintFrmKW::InfoText() const

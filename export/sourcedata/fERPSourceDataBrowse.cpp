@@ -4,7 +4,9 @@
 #include "controls/kwDBCtrNav.h"
 #include "export/kwExportDataSet.h"
 #include "forms/kwDatasetFieldList.h"
+#include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
+#include "kwDatasetSkemaHelper.h"
 #include "kwDialogUtils.h"
 #include "kwStdCtrFolder.h"
 #include "qbe/kwQryCtr.h"
@@ -132,6 +134,14 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     mnuSAPPool_ExportBlobData = mnuSAPPool_Grid->addAction(QStringLiteral("Include VarData to Export"));
     mnuSAPPool_ExportBlobData->setCheckable(true);
     dbGrid->SetUserPopup(mnuSAPPool_Grid);
+    // Each source table keeps a layout of its own.
+    TCompSaverGridKW* saver = S_AddGridLayoutSaver(dbGrid, pnlNav, true);
+    saver->OnGetSettingID = [this](QString& AId) {
+        if (db::DataSet* ds = dbGrid->DataSet())
+            if (TEntityKW* entity = TDataSetSkemaHelperKW::MetaEntity(*ds))
+                AId += entity->Name();
+    };
+    nav->insertWidget(nav->indexOf(dbNav), saver);
 
     connect(btnShowDetail, &QToolButton::toggled, this, [this] { btnShowDetailClick(); });
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });

@@ -8,6 +8,7 @@
 #include "overview/fSelectTableQBE.h"
 #include "details/fTableDetail.h"
 #include "details/fViewDetail.h"
+#include "kwCompSaver.h"
 #include "kwQryCtr.h"
 #include "kwSchBankFieldOps.h"
 #include "kwDialogUtils.h"
@@ -302,6 +303,50 @@ TEST_F(BrowseWindowsTest, FindTableInOffersTheTreesHoldingTheTableAndOpensTheCho
     EXPECT_EQ(shown.size(), 1);
 }
 
+TEST_F(BrowseWindowsTest, AColumnLayoutSurvivesClosingAndReopeningTheOverview)
+{
+    const QByteArray savedUser = qgetenv("USER");
+    qputenv("USER", "modeller");
+    auto previous = SetGridSettingsStoreKW(
+        std::make_unique<TLocalGridSettingsStoreKW>(QStringLiteral("Software\\Velmora\\TalvexOverviewTest")));
+    auto logicalOf = [](TDBGridKW* AGrid, const char* AField) {
+        for (int l = 0; l < AGrid->Model().columnCount(); ++l)
+            if (AGrid->Model().FieldOfColumn(l)->FieldName() == QLatin1String(AField))
+                return l;
+        return -1;
+    };
+    auto search = [](TfrmSelect& AFrm) {
+        TSelectListsKW::SetCriterion(AFrm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("MAR%"));
+        AFrm.Search(TSelectPageKW::Tables);
+    };
+    {
+        TfrmSelect frm(Source(), {});
+        frm.setAttribute(Qt::WA_DeleteOnClose, false);
+        search(frm);
+        TDBGridKW* grid = frm.Grid(TSelectPageKW::Tables);
+        const int desc = logicalOf(grid, "SHORT_DESC");
+        ASSERT_GE(desc, 0);
+        grid->horizontalHeader()->resizeSection(desc, 333);
+        grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(desc), 0);
+        auto* saver = frm.findChild<TCompSaverGridKW*>(QStringLiteral("grdV_DD_TableSaver"));
+        ASSERT_NE(saver, nullptr) << "the list has a layout button";
+        EXPECT_TRUE(saver->isVisibleTo(&frm));
+        saver->LayoutMenu()->actions().at(1)->trigger(); // "Save Grid Layout"
+        frm.close();
+    }
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    search(frm);
+    TDBGridKW* grid = frm.Grid(TSelectPageKW::Tables);
+    const int desc = logicalOf(grid, "SHORT_DESC");
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(desc), 0);
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(desc), 333);
+    frm.findChild<TCompSaverGridKW*>(QStringLiteral("grdV_DD_TableSaver"))->ResetGridSettings();
+    SetGridSettingsStoreKW(std::move(previous));
+    qputenv("USER", savedUser);
+}
+
 TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountInItsCaption)
 {
     TfrmSelect frm(Source(), {});
@@ -316,8 +361,7 @@ TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountIn
     QAction* item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
-    EXPECT_TRUE(item->text().endsWith(QStringLiteral("-List to File or Clipboard (all items)"))) << item->text().toStdString();
-    EXPECT_TRUE(item->text().startsWith(QStringLiteral("Export "))) << item->text().toStdString();
+    EXPECT_EQ(item->text(), QStringLiteral("Export Tables-List to File or Clipboard (all items)"));
 
     grid->selectRow(1);
     frm.PrepareSelectPopup(TSelectPageKW::Tables);

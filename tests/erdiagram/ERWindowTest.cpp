@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QClipboard>
+#include <QPushButton>
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
@@ -123,6 +124,44 @@ TEST(ERPrintTest, TheDialogCountsPagesAndFitsToOnePage)
     EXPECT_EQ(TTMS_ER_PrintFrmKW::RememberedScale(), TTMS_ER_PrintScaleKW::FitToPage);
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
         dlg.grab().save(out + QStringLiteral("/erdiagram-print.png"));
+}
+
+TEST(ERPrintTest, ThePrinterPropertiesSetPaperAndOrientation)
+{
+    TSmallDiagram s;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TTMS_ER_PrintFrmKW::RememberedScale() = TTMS_ER_PrintScaleKW::NoScale;
+    TTMS_ER_PrintFrmKW dlg(s.D, printer, false);
+    EXPECT_EQ(dlg.btnProperties->text(), "&Properties ...");
+    QRadioButton* landscape = nullptr;
+    for (QRadioButton* b : dlg.findChildren<QRadioButton*>())
+        if (b->text() == QLatin1String("&Landscape"))
+            landscape = b;
+    ASSERT_NE(landscape, nullptr);
+    landscape->setChecked(true);
+    QPageLayout::Orientation preset = QPageLayout::Portrait;
+    dlg.ExecPrinterProperties = [&](QPrinter& APrinter) {
+        preset = APrinter.pageLayout().orientation();
+        return false;
+    };
+    const QString before = dlg.InfoText();
+    dlg.btnProperties->click();
+    EXPECT_EQ(preset, QPageLayout::Landscape) << "the dialog's orientation is preset";
+    EXPECT_EQ(dlg.InfoText(), before) << "Cancel changes nothing";
+
+    dlg.ExecPrinterProperties = [](QPrinter& APrinter) {
+        APrinter.setPageSize(QPageSize(QPageSize::A3));
+        APrinter.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    dlg.btnProperties->click();
+    EXPECT_FALSE(landscape->isChecked()) << "the orientation comes back from the properties";
+    EXPECT_TRUE(dlg.InfoText().endsWith(QStringLiteral("Paper: A3 [297 mm x 420 mm]"))) << dlg.InfoText().toStdString();
+    dlg.accept();
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 TEST(ERPaintTest, RowTextsFollowTheDisplayOptions)

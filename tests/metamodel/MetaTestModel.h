@@ -27,7 +27,7 @@ struct TestEntity : TEntityKW
 
 struct TestAttribute : TAttributeKW
 {
-    using TAttributeKW::FDomain, TAttributeKW::FLbl, TAttributeKW::FName, TAttributeKW::SetHint,
+    using TAttributeKW::FDomain, TAttributeKW::FLbl, TAttributeKW::FName, TAttributeKW::SetHint, TAttributeKW::SetUnitLbl,
         TAttributeKW::SetOption, TAttributeKW::TAttributeKW;
 };
 

@@ -536,6 +536,16 @@ TEST_P(GridTest, MouseSelectionRules)
     }
 }
 
+TEST_P(GridTest, DraggingAColumnTitleReordersTheColumns)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const int before = grid->Columns().Count();
+    h->moveSection(h->visualIndex(LogicalOf("P_NAME")), 0);
+    ASSERT_EQ(grid->Columns().Count(), before) << "no column is lost on the way";
+    EXPECT_EQ(grid->Columns().Items(0).FieldName(), "P_NAME");
+    EXPECT_EQ(grid->Columns().State(), TDBGridColumnsState::csCustomized);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GridTest, ::testing::Values(Driver::SQLite));
 
 // --- The sort dialog ------------------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include "tree/kwDBTree.h"
 #include "../entityobjects/EntityTestModel.h"
 #include "TestSupport.h"
+#include "tree/kwDBTreeNav.h"
 #include "tree/kwfDBTreeSort.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QVBoxLayout>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTableView>
@@ -213,6 +216,64 @@ TEST_F(DBTree, ReadOnlyTreeRefusesTreeChanges)
     for (int i = 0; i < 3; ++i)
         Tree.DeleteTreeOnly(Root(0));
     EXPECT_EQ(zero, 1);
+}
+
+namespace {
+
+QStringList EnabledButtons(const TDBTreeNavigatorKW& ANav)
+{
+    QStringList on;
+    for (int i = 0; i < 8; ++i)
+        if (ANav.GetButtonByType(TDBTreeNavButtonKW(i))->isEnabled())
+            on << TDBTreeNavigatorKW::ButtonText(TDBTreeNavButtonKW(i));
+    return on;
+}
+
+} // namespace
+
+TEST_F(DBTree, TheNavigatorFollowsTheTreesStateAndRunsItsCommands)
+{
+    TDBTreeNavigatorKW nav;
+    EXPECT_EQ(EnabledButtons(nav), QStringList()) << "no tree, no command";
+    nav.SetDBTree(&Tree);
+    EXPECT_EQ(Tree.Navigator(), &nav);
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Refresh"})) << "a read-only tree";
+    EXPECT_EQ(nav.GetButtonByType(TDBTreeNavButtonKW::btnInsertChild)->toolTip(),
+              "Insert Child: Insert a node below the selected one");
+
+    Tree.SetDBReadOnly(false);
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Delete", "Edit", "Refresh", "Search"}));
+    Tree.setCurrentItem(Root(1));
+    nav.GetButtonByType(TDBTreeNavButtonKW::btnEdit)->click();
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Edit);
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Post", "Cancel"}));
+    if (const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QWidget host;
+        auto* lay = new QVBoxLayout(&host);
+        nav.setParent(&host);
+        Tree.setParent(&host);
+        lay->addWidget(&nav);
+        lay->addWidget(&Tree);
+        host.resize(320, 260);
+        host.show();
+        QApplication::processEvents();
+        host.grab().save(QDir(dir).filePath(QStringLiteral("tree-navigator.png")));
+        nav.setParent(nullptr);
+        Tree.setParent(nullptr);
+    }
+    nav.GetButtonByType(TDBTreeNavButtonKW::btnCancel)->click();
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Browse);
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Delete", "Edit", "Refresh", "Search"}));
+
+    EXPECT_EQ(MessageOf([&] { nav.GetButtonByType(TDBTreeNavButtonKW(8)); }),
+              "Internal error in TDBTreeNavigatorKW.GetButtonByType: No Button for button type 8 created!");
+    {
+        TDBTreeKW other;
+        nav.SetDBTree(&other);
+        EXPECT_EQ(Tree.Navigator(), nullptr) << "a navigator serves one tree";
+    }
+    EXPECT_EQ(nav.DBTree(), nullptr) << "a tree that goes takes its navigator's link along";
+    EXPECT_EQ(EnabledButtons(nav), QStringList());
 }
 
 // Sorting runs only when the host allows it; the dialog's drop moves the fourth row to the top.

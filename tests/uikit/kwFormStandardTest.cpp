@@ -24,7 +24,7 @@ protected:
         Exec(QStringLiteral("UPDATE PARENT SET P_CODE = 'AB01', P_FLAG = 1, P_DATE = '2024-03-05', P_KIND = 'B', "
                             "P_NOTE = 'Customer since 2019', P_AMOUNT = P_AMOUNT + 0.5"));
         frm = std::make_unique<TfrmStandardGridKW>();
-        frm->StandardInit(EntityTestModel::Get().Bank, nullptr, false, false);
+        frm->StandardInit(EntityTestModel::Get().Bank, nullptr, nullptr, false, false);
         // The test table declares its Boolean column INTEGER (see TablesFixture.h).
         frm->qryDaten.SetOptionsKW(frm->qryDaten.OptionsKW() |
                                    TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
@@ -289,6 +289,244 @@ TEST_P(StandardFormTest, TheFormFitsItsLayoutAtItsSmallestSize)
 {
     frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
     ExpectWindowFitsItsLayout(*frm);
+}
+
+namespace {
+
+// A security controller over a fixed set of rights, and the factory of the security layer that makes it.
+struct FixedRightsController : ISecurityFormControllerKW
+{
+    explicit FixedRightsController(TSecRightSetKW ARights) : Granted(ARights) {}
+    TSecRightSetKW Rights() const override { return Granted; }
+    QString SecurityArea() const override { return Area; }
+    void SetSecurityArea(const QString& AValue) override { Area = AValue; }
+    const TSecAreaTypeClassKW* SecArea() const override { return nullptr; }
+    bool SetSchemabank(TSchemabankKW* ASchemabank) override { return ASchemabank == SecurityBank; }
+    TSecRightSetKW Granted;
+    QString Area;
+    TSchemabankKW* SecurityBank = nullptr;
+};
+
+struct AreaA : TSecAreaTypeKW
+{
+};
+
+class FactoryGuard
+{
+public:
+    explicit FactoryGuard(TSecurityFormControllerFactoryKW AFactory)
+        : FPrevious(SetSecurityFormControllerFactoryKW(std::move(AFactory)))
+    {
+    }
+    ~FactoryGuard() { SetSecurityFormControllerFactoryKW(std::move(FPrevious)); }
+
+private:
+    TSecurityFormControllerFactoryKW FPrevious;
+};
+
+// The application's form hot keys for one test.
+class HotKeyGuard
+{
+public:
+    explicit HotKeyGuard(TShortCut AEditMode) : FSaved(ApplicationSkema().KeyFormEditMode)
+    {
+        ApplicationSkema().KeyFormEditMode = AEditMode;
+    }
+    ~HotKeyGuard() { ApplicationSkema().KeyFormEditMode = FSaved; }
+
+private:
+    TShortCut FSaved;
+};
+
+} // namespace
+
+TEST_P(StandardFormTest, SeveralQueriesSwitchTogetherAndKeepTheirRecord)
+{
+    frm->qryDaten.Last();
+    const QString last = frm->qryDaten.FieldByName(QStringLiteral("P_ID")).AsString();
+    TQueryKW closed;
+    closed.SetMetaSource(&frm->MetaSource());
+    closed.SetMetaEntityName(QStringLiteral("PARENT"));
+    TQueryEditModeUpdateJobListKW jobs(frm->qryDaten, true, true);
+    jobs.AddJob(closed, true, false);
+    EXPECT_EQ(jobs.Count(), 2);
+    frm->SetQueriesEditMode(jobs, true);
+    EXPECT_TRUE(frm->qryDaten.RequestLive());
+    EXPECT_TRUE(frm->qryDaten.Active());
+    EXPECT_TRUE(frm->qryDaten.CanModify());
+    EXPECT_EQ(frm->qryDaten.FieldByName(QStringLiteral("P_ID")).AsString(), last) << "the record is kept";
+    EXPECT_TRUE(closed.RequestLive());
+    EXPECT_FALSE(closed.Active()) << "a closed query only changes its mode";
+
+    frm->SetQueriesEditMode(TQueryEditModeUpdateJobListKW(frm->qryDaten, false, false), false);
+    EXPECT_FALSE(frm->qryDaten.CanModify());
+}
+
+TEST_P(StandardFormTest, ASecurityAreaNeedsASecuritySchemabank)
+{
+    EXPECT_EQ(MessageOf([&] { frm->SetSecArea(SecAreaTypeClassOf<AreaA>()); }),
+              "You must use a TSecuritySchemabankKW when using the security system!");
+    EXPECT_EQ(frm->SecFormController(), nullptr) << "no controller is made";
+    frm->SetSecArea(nullptr); // no area on a form without controller changes nothing
+
+    FixedRightsController* made = nullptr;
+    FactoryGuard factory({[&](TSchemabankKW* ABank) {
+                              auto c = std::make_unique<FixedRightsController>(TSecRightSetKW{TSecRightKW::secRightInfo});
+                              c->SecurityBank = ABank;
+                              made = c.get();
+                              return std::unique_ptr<ISecurityFormControllerKW>(std::move(c));
+                          },
+                          [](TSchemabankKW*, const TSecAreaTypeClassKW*) { return QStringLiteral("AREA_A"); }});
+    frm->SetSecArea(SecAreaTypeClassOf<AreaA>());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(frm->SecFormController(), made);
+    EXPECT_EQ(made->SecurityArea(), "AREA_A");
+    EXPECT_EQ(MessageOf([&] { frm->SetFormCanEdit(true); }), "You do not have edit priviledge here");
+    EXPECT_FALSE(frm->FormCanEdit());
+    EXPECT_NO_THROW(frm->CheckFormInfoRight());
+    made->SecurityBank = nullptr;
+    EXPECT_EQ(MessageOf([&] { frm->SetSchemabank(EntityTestModel::Get().Bank); }),
+              "You must use a TSecuritySchemabankKW when using the security system!");
+}
+
+TEST_P(StandardFormTest, TheEditModeHotKeyWorksWhereverTheFocusIs)
+{
+    HotKeyGuard key(S_ShortCutOf(Qt::Key_F9, Qt::NoModifier));
+    QWidget* viewport = frm->grdData->viewport();
+    QTest::keyClick(viewport, Qt::Key_F9);
+    EXPECT_TRUE(frm->FormCanEdit()) << "the form sees the key before the grid does, once";
+    QTest::keyClick(frm->grdData, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_FALSE(frm->FormCanEdit()) << "the shift state is not consulted";
+    QTest::keyClick(viewport, Qt::Key_F8);
+    EXPECT_FALSE(frm->FormCanEdit());
+    frm->tbtnStandardEditMode->setEnabled(false);
+    QTest::keyClick(viewport, Qt::Key_F9);
+    EXPECT_FALSE(frm->FormCanEdit()) << "a read-only form ignores the key";
+}
+
+TEST_P(StandardFormTest, TheModeColourFillsTheTopBarsRightPartAndOnRequestTheToolBar)
+{
+    const TColor yellow = 0x00FFFF; // BGR
+    frm->SetEditModeColor(yellow);
+    frm->SetFormCanEdit(true);
+    EXPECT_EQ(frm->pnlStandardResolve->palette().color(QPalette::Window), ToQColor(yellow));
+    EXPECT_FALSE(frm->tbStandard->autoFillBackground());
+    frm->SetColorForTopPanel(true);
+    EXPECT_TRUE(frm->tbStandard->autoFillBackground());
+    EXPECT_EQ(frm->tbStandard->palette().color(QPalette::Window), ToQColor(yellow));
+    frm->SetFormCanEdit(false);
+    EXPECT_EQ(frm->tbStandard->palette().color(QPalette::Window), ToQColor(frm->ReadOnlyModeColor()));
+}
+
+TEST_P(StandardFormTest, AGridLayoutSurvivesClosingAndReopeningTheForm)
+{
+    const QByteArray savedUser = qgetenv("USER");
+    qputenv("USER", "modeller");
+    auto previous = SetGridSettingsStoreKW(
+        std::make_unique<TLocalGridSettingsStoreKW>(QStringLiteral("Software\\Velmora\\TalvexLayoutTest")));
+    EXPECT_EQ(frm->csGridDataSaver->SettingID(), "frmStandardGridgrdDataPARENT");
+    TDBGridKW* grid = frm->grdData;
+    int logical = -1;
+    for (int l = 0; l < grid->Model().columnCount(); ++l)
+        if (grid->Model().FieldOfColumn(l)->FieldName() == QLatin1String("P_NAME"))
+            logical = l;
+    ASSERT_GE(logical, 0);
+    // As the user does it: a wider column, dragged to the front.
+    grid->horizontalHeader()->resizeSection(logical, 231);
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(logical), 0);
+    QMenu* popup = grid->UserPopup();
+    ASSERT_NE(popup, nullptr) << "the layout commands are in the grid's popup";
+    QAction* save = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == QLatin1String("Save Grid Layout"))
+            save = a;
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    frm.reset();
+
+    auto again = std::make_unique<TfrmStandardGridKW>();
+    again->StandardInit(EntityTestModel::Get().Bank, nullptr, nullptr, false, false);
+    again->qryDaten.SetOptionsKW(again->qryDaten.OptionsKW() |
+                                 TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
+    again->InitForm(EntityTestModel::Get().Entity("PARENT"), &FCon, QStringLiteral("P_ID"), 100);
+    EXPECT_EQ(again->csGridDataSaver->Status(), TCompSaverStatusKW::cssLoaded);
+    EXPECT_EQ(again->grdData->Columns().Items(0).FieldName(), "P_NAME");
+    EXPECT_EQ(again->grdData->Columns().Items(0).Width, 231);
+    again->csGridDataSaver->ResetGridSettings();
+    SetGridSettingsStoreKW(std::move(previous));
+    qputenv("USER", savedUser);
+}
+
+TEST_P(StandardFormTest, UnitLabelsGoIntoASecondTitleLine)
+{
+    EXPECT_FALSE(frm->grdData->OptionsKW().Contains(TOptDBGridKW::ogUnitLblInTitleLine2));
+    auto* amount = static_cast<TestAttribute*>(EntityTestModel::Get().Link("PARENT", "P_AMOUNT")->AttributePhys());
+    amount->SetUnitLbl(QStringLiteral("EUR"));
+    frm->InitForm(EntityTestModel::Get().Entity("PARENT"), &FCon, QStringLiteral("P_ID"), 100);
+    amount->SetUnitLbl(QString());
+    EXPECT_TRUE(frm->grdData->OptionsKW().Contains(TOptDBGridKW::ogUnitLblInTitleLine2));
+    EXPECT_TRUE(frm->grdData->OptionsKW().Contains(TOptDBGridKW::ogUnitLblScientific));
+}
+
+TEST_P(StandardFormTest, ANewDetailWidthOnlyResizesTheFieldsAndANewHeightRebuildsThePages)
+{
+    frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    QTest::qWait(150);
+    ASSERT_FALSE(frm->DetailRebuildPending());
+    frm->resize(frm->width() + 60, frm->height());
+    QApplication::processEvents();
+    EXPECT_FALSE(frm->DetailRebuildPending()) << "only wider";
+    frm->resize(frm->width(), frm->height() + 80);
+    QApplication::processEvents();
+    EXPECT_TRUE(frm->DetailRebuildPending()) << "taller";
+    QTest::qWait(150);
+    EXPECT_FALSE(frm->DetailRebuildPending());
+}
+
+TEST_P(StandardFormTest, ADetailListChainsTheQBEModeHandlerAndGivesItBack)
+{
+    TDataSourceQBEKW& src = frm->dsDaten;
+    ASSERT_TRUE(src.OnAfterQBEOnOff) << "the form's detail list follows the mode";
+    {
+        TDatasetFieldDetailListKW second(TDatasetFieldTypeKW::dftQBEField);
+        second.InitFromQuery(frm->qryDaten, &src, frm.get());
+        src.OnAfterQBEOnOff(src, true);
+        EXPECT_TRUE(second.InQBEMode());
+        EXPECT_TRUE(frm->DetailFields()->InQBEMode()) << "the handler found is called on";
+        src.OnAfterQBEOnOff(src, false);
+    }
+    ASSERT_TRUE(src.OnAfterQBEOnOff) << "the handler found is given back";
+    src.OnAfterQBEOnOff(src, true);
+    EXPECT_TRUE(frm->DetailFields()->InQBEMode());
+    src.OnAfterQBEOnOff(src, false);
+}
+
+TEST_P(StandardFormTest, ADetailListIsMadeForTheEntityOfAnObjectDataset)
+{
+    TParentList parents;
+    TEntityObjKW* o = parents.AppendEntityObj();
+    o->GetAttributeLinkObjByAttrLinkName(QStringLiteral("P_ID"))->SetAsInteger(7);
+    o->GetAttributeLinkObjByAttrLinkName(QStringLiteral("P_NAME"))->SetAsString(QStringLiteral("Gina"));
+    TObjDataSetKW objects;
+    objects.SetMetaSource(&frm->MetaSource());
+    objects.SetEntityObjList(&parents);
+    objects.Open();
+    TDataSourceKW src;
+    src.SetDataSet(&objects);
+    TDatasetFieldDetailListKW details(TDatasetFieldTypeKW::dftDBField);
+    details.InitFromObjDataSet(objects, &src, frm.get());
+    int visible = 0;
+    for (int i = 0; i < objects.Fields().Count(); ++i)
+        visible += objects.Fields()[i].Visible() ? 1 : 0;
+    EXPECT_EQ(details.Count(), visible);
+    ASSERT_NE(details.FieldByName(QStringLiteral("P_NAME")), nullptr);
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("Detail"));
+    tabs.resize(400, 600);
+    tabs.show();
+    details.BuildDetailPages(&tabs);
+    EXPECT_EQ(details.FieldByName(QStringLiteral("P_NAME"))->DBField()->Text(), "Gina");
+    details.UnhookComponents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StandardFormTest, ::testing::Values(Driver::SQLite));

@@ -138,7 +138,7 @@ TEST_F(DBExplorerRepoTest, TheStandardGridFormListsARepositoryTableWithItsColumn
 
     TEntityKW* entity = meta->GetEntityByName(QStringLiteral("DD_TABLE"));
     TfrmStandardGridKW frm;
-    frm.StandardInit(RepoBank(), nullptr, false, true);
+    frm.StandardInit(RepoBank(), nullptr, nullptr, false, true);
     frm.InitForm(entity, &Con, QStringLiteral("DD_TABLENAME"), 5000);
     frm.InitFilter({entity->GetAttributeLinkByName(QStringLiteral("DD_TABLENAME"))}, 80);
     frm.resize(1180, 420);

@@ -701,7 +701,7 @@ void TfrmDBExplorerKW::ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo)
     auto frm = std::make_unique<TDBExplGridFormKW>();
     frm->Locked = !Writable();
     frm->InitEmbedded(pnlGridForm);
-    frm->StandardInit(FSchemabank, RepArea(), FExpertMode, FReadOnlyForm);
+    frm->StandardInit(FSchemabank, SecArea(), RepArea(), FExpertMode, FReadOnlyForm);
     if (OnPrepareEmbeddedForm)
         OnPrepareEmbeddedForm(*frm);
     frm->InitForm(entity, FConnection, QString(), FMaxRecords);

@@ -254,7 +254,14 @@ std::unique_ptr<TDatasetFieldKW> TDatasetFieldDetailListKW::CreateField()
 TDatasetFieldDetailListKW::~TDatasetFieldDetailListKW()
 {
     if (auto* qbeSource = dynamic_cast<TDataSourceQBEKW*>(FQBESource))
-        qbeSource->OnAfterQBEOnOff = nullptr;
+        qbeSource->OnAfterQBEOnOff = std::move(FOldOnAfterQBEOnOff);
+}
+
+void TDatasetFieldDetailListKW::UpdateFieldWidths()
+{
+    for (const auto& f : FFields)
+        if (QWidget* w = f->DBField())
+            w->updateGeometry();
 }
 
 void TDatasetFieldDetailListKW::InitFromList(const TDatasetFilterAttrLinkListKW& AAttrList,
@@ -266,26 +273,50 @@ void TDatasetFieldDetailListKW::InitFromList(const TDatasetFilterAttrLinkListKW&
     for (TAttributeLinkKW* link : AAttrList)
         AddDatasetField(link, AForm);
     if (auto* qbeSource = dynamic_cast<TDataSourceQBEKW*>(ADataSource)) {
+        // A second initialisation keeps the handler found the first time, not its own.
+        if (FQBESource != qbeSource) {
+            if (auto* previous = dynamic_cast<TDataSourceQBEKW*>(FQBESource))
+                previous->OnAfterQBEOnOff = std::move(FOldOnAfterQBEOnOff);
+            FOldOnAfterQBEOnOff = qbeSource->OnAfterQBEOnOff;
+        }
         FQBESource = qbeSource;
-        auto saved = qbeSource->OnAfterQBEOnOff;
-        qbeSource->OnAfterQBEOnOff = [this, saved](TDataSourceBaseKW& ASender, bool AOn) {
+        qbeSource->OnAfterQBEOnOff = [this](TDataSourceBaseKW& ASender, bool AOn) {
             SetInQBEMode(AOn);
-            if (saved)
-                saved(ASender, AOn);
+            if (!FUnhooked)
+                UpdateFieldWidths();
+            if (FOldOnAfterQBEOnOff)
+                FOldOnAfterQBEOnOff(ASender, AOn);
         };
     }
 }
 
-void TDatasetFieldDetailListKW::InitFromQuery(TQueryKW& AQuery, TDataSourceBaseKW* ADataSource, QWidget* AForm)
+namespace {
+
+// The attribute links of AEntity whose field in ADataSet exists and is visible, in attribute order.
+TDatasetFilterAttrLinkListKW ShownLinks(TEntityKW* AEntity, db::DataSet& ADataSet)
 {
     TDatasetFilterAttrLinkListKW links;
-    if (TEntityKW* entity = AQuery.MetaEntity())
-        for (int i = 0; i < entity->AttributeLinksCount(); ++i) {
-            TAttributeLinkKW* link = entity->GetAttributeLinks(i);
-            if (const db::Field* f = AQuery.FindField(link->Name()); f && f->Visible())
+    if (AEntity)
+        for (int i = 0; i < AEntity->AttributeLinksCount(); ++i) {
+            TAttributeLinkKW* link = AEntity->GetAttributeLinks(i);
+            if (const db::Field* f = ADataSet.FindField(link->Name()); f && f->Visible())
                 links << link;
         }
-    InitFromList(links, ADataSource, AForm);
+    return links;
+}
+
+} // namespace
+
+void TDatasetFieldDetailListKW::InitFromObjDataSet(TObjDataSetKW& AObjDS, TDataSourceBaseKW* ADataSource,
+                                                   QWidget* AForm)
+{
+    TEntityObjListKW* list = AObjDS.EntityObjList();
+    InitFromList(ShownLinks(list ? list->Entity() : nullptr, AObjDS), ADataSource, AForm);
+}
+
+void TDatasetFieldDetailListKW::InitFromQuery(TQueryKW& AQuery, TDataSourceBaseKW* ADataSource, QWidget* AForm)
+{
+    InitFromList(ShownLinks(AQuery.MetaEntity(), AQuery), ADataSource, AForm);
 }
 
 void TDatasetFieldDetailListKW::BuildDetailPages(QTabWidget* APageControl)

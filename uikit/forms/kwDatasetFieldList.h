@@ -7,6 +7,7 @@
 //     continued on further tabs captioned "Detail (" + a number + ")" when a tab is full.
 // The controls belong to the window passed in; the field objects to their list.
 #include "kwDBFields.h"
+#include "kwObjDataSet.h"
 #include "kwStdObj.h"
 
 #include <QTabWidget>
@@ -131,6 +132,10 @@ public:
     void InitFromList(const TDatasetFilterAttrLinkListKW& AAttrList, TDataSourceBaseKW* ADataSource, QWidget* AForm);
     // The attribute links of the query's entity whose field exists and is visible, in attribute order.
     void InitFromQuery(TQueryKW& AQuery, TDataSourceBaseKW* ADataSource, QWidget* AForm);
+    // The same for the entity of the object dataset's entity-object list.
+    void InitFromObjDataSet(TObjDataSetKW& AObjDS, TDataSourceBaseKW* ADataSource, QWidget* AForm);
+    // Every field takes its width again (after a switch between data and QBE mode).
+    void UpdateFieldWidths();
     // Stacks the fields on the tabs; raises "Please use PageControls with at least one Tab-Sheet".
     void BuildDetailPages(QTabWidget* APageControl);
     // How many fields each tab holds after the last build.
@@ -140,7 +145,10 @@ protected:
     std::unique_ptr<TDatasetFieldKW> CreateField() override;
 
 private:
+    // The QBE data source whose mode the list follows, and the handler it had before (called on, and
+    // given back when the list goes).
     TDataSourceBaseKW* FQBESource = nullptr;
+    TDataSourceBaseKW::TDSModeAfterEvent FOldOnAfterQBEOnOff;
     QList<int> FFieldsPerPage;
     bool FAlreadyBuilt = false;
 };

@@ -1,6 +1,8 @@
 #include "kwFAsQry.h"
 
 #include "kwADx.h"
+#include "kwCompSaver.h"
+#include "kwDatasetSkemaHelper.h"
 #include "kwDialogUtils.h"
 #include "kwSchBankFieldHelper.h"
 #include "kwSchBankRelatLink.h"
@@ -75,6 +77,14 @@ TfrmAssistQueryDlg::TfrmAssistQueryDlg(QWidget* AParent) : TFormBaseKW(AParent)
     status->addWidget(lblLimitExceeded);
     status->addStretch(1);
     status->addWidget(btnChangeLimit);
+    // One layout per entity the dialog lists.
+    TCompSaverGridKW* saver = S_AddGridLayoutSaver(grdAssist, pnlStatus);
+    saver->OnGetSettingID = [this](QString& AId) {
+        if (db::DataSet* ds = grdAssist->DataSet())
+            if (TEntityKW* entity = TDataSetSkemaHelperKW::MetaEntity(*ds))
+                AId += entity->Name();
+    };
+    status->addWidget(saver);
     back->addWidget(pnlStatus);
     main->addWidget(pnlBackground, 1);
 

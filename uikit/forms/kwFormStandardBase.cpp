@@ -2,7 +2,10 @@
 
 #include "kwDBCtrNav.h"
 #include "kwDialogUtils.h"
+#include "kwDatasetSkemaHelper.h"
 #include "kwError.h"
+
+#include <utility>
 
 namespace {
 
@@ -23,7 +26,44 @@ QAction* FindFunction(QMenu* AMenu, int AId, QMenu*& AOwner)
     return nullptr;
 }
 
+TSecurityFormControllerFactoryKW& ControllerFactory()
+{
+    static TSecurityFormControllerFactoryKW factory;
+    return factory;
+}
+
+const char* const SNoSecuritySchemabank = "You must use a TSecuritySchemabankKW when using the security system!";
+
 } // namespace
+
+TSecurityFormControllerFactoryKW SetSecurityFormControllerFactoryKW(TSecurityFormControllerFactoryKW AFactory)
+{
+    return std::exchange(ControllerFactory(), std::move(AFactory));
+}
+
+void TFormStandardBaseKW::SetSecArea(const TSecAreaTypeClassKW* AValue)
+{
+    TSchemabankKW* bank = FormSchemabank();
+    if (!FSecFormCtrl && AValue) {
+        std::unique_ptr<ISecurityFormControllerKW> ctrl;
+        if (bank && ControllerFactory().Create)
+            ctrl = ControllerFactory().Create(bank);
+        if (!ctrl)
+            SchemabankError(QString::fromLatin1(SNoSecuritySchemabank));
+        FOwnedSecFormCtrl = std::move(ctrl);
+        FSecFormCtrl = FOwnedSecFormCtrl.get();
+    }
+    if (FSecFormCtrl)
+        FSecFormCtrl->SetSecurityArea(bank && AValue && ControllerFactory().AreaText
+                                          ? ControllerFactory().AreaText(bank, AValue)
+                                          : QString());
+}
+
+void TFormStandardBaseKW::CheckSecurityBank(TSchemabankKW* ASchemabank)
+{
+    if (FSecFormCtrl && !FSecFormCtrl->SetSchemabank(ASchemabank))
+        SchemabankError(QString::fromLatin1(SNoSecuritySchemabank));
+}
 
 TFormStandardBaseKW::TFormStandardBaseKW(QWidget* AParent) : TFormBaseKW(AParent) {}
 
@@ -150,10 +190,70 @@ bool TFormStandardBaseKW::SetQueryEditModeInternal(TQueryKW& AQuery, bool AEdit,
     }
     const bool result = (wasActive ? AQuery.CanModify() : AQuery.RequestLive()) == AEdit;
     if (ASyncNavigators)
-        for (QWidget* w : findChildren<QWidget*>())
-            if (auto* nav = dynamic_cast<TDBNavigatorKW*>(w))
-                nav->ForceEditingChanged();
+        SyncNavigators();
     return result;
+}
+
+void TFormStandardBaseKW::SyncNavigators()
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* nav = dynamic_cast<TDBNavigatorKW*>(w))
+            nav->ForceEditingChanged();
+}
+
+void TFormStandardBaseKW::SetQueriesEditMode(const TQueryEditModeUpdateJobListKW& AJobs, bool ASyncNavigators)
+{
+    for (const auto& j : AJobs) {
+        TQueryKW& q = *j->FQuery;
+        j->FWasOpen = q.Active();
+        // A detail query is re-opened even in its mode: its rows follow the master's record.
+        j->FHasToChange = q.RequestLive() != j->FEdit || (q.MasterSource() && q.Active());
+    }
+    for (const auto& j : AJobs)
+        if (j->FLocate) {
+            j->PKFieldIndexes.clear();
+            j->PKFieldValues.clear();
+            // Any current record is kept, the last one too (Last leaves the query at its end).
+            if (j->FQuery->Active() && !j->FQuery->IsEmpty())
+                TDataSetSkemaHelperKW::PKValues(*j->FQuery, j->PKFieldIndexes, j->PKFieldValues);
+        }
+    for (const auto& j : AJobs) {
+        j->FWasDisabled = j->FHasToChange;
+        if (j->FHasToChange)
+            j->FQuery->DisableControls();
+    }
+    // Whatever happens, controls disabled here are enabled again.
+    struct Enable
+    {
+        const TQueryEditModeUpdateJobListKW& Jobs;
+        ~Enable()
+        {
+            for (const auto& j : Jobs)
+                if (std::exchange(j->FWasDisabled, false))
+                    j->FQuery->EnableControls();
+        }
+    } enable{AJobs};
+    for (const auto& j : AJobs)
+        if (j->FHasToChange && j->FWasOpen)
+            j->FQuery->Close();
+    for (const auto& j : AJobs) {
+        j->FQuery->SetUpdateOptionsReadOnly(!j->FEdit);
+        j->FQuery->SetRequestLive(j->FEdit);
+        if (j->FHasToChange && j->FWasOpen)
+            j->FQuery->Open();
+    }
+    for (const auto& j : AJobs)
+        if (std::exchange(j->FWasDisabled, false))
+            j->FQuery->EnableControls();
+    for (const auto& j : AJobs)
+        if (j->FLocate) {
+            if (j->FQuery->Active() && !j->PKFieldValues.isNull())
+                TDataSetSkemaHelperKW::LocateByPK(*j->FQuery, j->PKFieldIndexes, j->PKFieldValues);
+            j->PKFieldIndexes.clear();
+            j->PKFieldValues.clear();
+        }
+    if (ASyncNavigators)
+        SyncNavigators();
 }
 
 bool TFormStandardBaseKW::SetQueryEditMode(TQueryKW& AQuery, bool AEdit, bool ASyncNavigators)

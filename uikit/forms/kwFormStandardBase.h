@@ -8,10 +8,14 @@
 // a form without one (every form of this program: its schema bank is a plain one) passes every check.
 #include "kwApplFormBase.h"
 #include "kwDBTables.h"
+#include "kwDBObjPool.h"
 #include "kwMetTyp.h"
 
 #include <QMenu>
 #include <QPointer>
+
+#include <memory>
+#include <vector>
 
 enum class TFormStandardStatusKW { fstNormal, fstEdit };
 
@@ -20,6 +24,64 @@ class ISecurityFormControllerKW
 public:
     virtual ~ISecurityFormControllerKW() = default;
     virtual TSecRightSetKW Rights() const = 0;
+    // The area whose rights Rights() answers (the security pool's text of the area class).
+    virtual QString SecurityArea() const = 0;
+    virtual void SetSecurityArea(const QString& AValue) = 0;
+    virtual const TSecAreaTypeClassKW* SecArea() const = 0;
+    // Binds the controller to ASchemabank; false when that is not a security schema bank.
+    virtual bool SetSchemabank(TSchemabankKW* ASchemabank) = 0;
+};
+
+// The security layer's maker of form controllers: one bound to ASchemabank, or none when ASchemabank is
+// not a security schema bank. AAreaText answers the area text of a class for that bank.
+struct TSecurityFormControllerFactoryKW
+{
+    std::function<std::unique_ptr<ISecurityFormControllerKW>(TSchemabankKW* ASchemabank)> Create;
+    std::function<QString(TSchemabankKW* ASchemabank, const TSecAreaTypeClassKW* AArea)> AreaText;
+};
+// Installs the factory of the process and hands back the one it replaces; without one no bank is a
+// security schema bank.
+TSecurityFormControllerFactoryKW SetSecurityFormControllerFactoryKW(TSecurityFormControllerFactoryKW AFactory);
+
+// One query for SetQueriesEditMode: the wanted mode and whether its current record is kept.
+class TQueryEditModeUpdateJobKW
+{
+public:
+    TQueryEditModeUpdateJobKW(TQueryKW& AQuery, bool AEdit, bool ALocate) : FQuery(&AQuery), FEdit(AEdit), FLocate(ALocate)
+    {
+    }
+    TQueryKW& Query() const { return *FQuery; }
+    bool Edit() const { return FEdit; }
+    bool Locate() const { return FLocate; }
+
+private:
+    friend class TFormStandardBaseKW;
+    bool FHasToChange = false;
+    bool FWasDisabled = false;
+    bool FWasOpen = false;
+    TQueryKW* FQuery;
+    bool FEdit;
+    bool FLocate;
+    QVariant PKFieldIndexes;
+    QVariant PKFieldValues;
+};
+
+class TQueryEditModeUpdateJobListKW
+{
+public:
+    TQueryEditModeUpdateJobListKW() = default;
+    TQueryEditModeUpdateJobListKW(TQueryKW& AQuery, bool AEdit, bool ALocate) { AddJob(AQuery, AEdit, ALocate); }
+    TQueryEditModeUpdateJobListKW& AddJob(TQueryKW& AQuery, bool AEdit, bool ALocate)
+    {
+        FJobs.push_back(std::make_unique<TQueryEditModeUpdateJobKW>(AQuery, AEdit, ALocate));
+        return *this;
+    }
+    int Count() const { return int(FJobs.size()); }
+    auto begin() const { return FJobs.begin(); }
+    auto end() const { return FJobs.end(); }
+
+private:
+    std::vector<std::unique_ptr<TQueryEditModeUpdateJobKW>> FJobs;
 };
 
 class TFormStandardBaseKW : public TFormBaseKW
@@ -37,6 +99,12 @@ public:
 
     ISecurityFormControllerKW* SecFormController() const { return FSecFormCtrl; }
     void SetSecFormController(ISecurityFormControllerKW* AValue) { FSecFormCtrl = AValue; }
+    // The controller's area, none without a controller.
+    const TSecAreaTypeClassKW* SecArea() const { return FSecFormCtrl ? FSecFormCtrl->SecArea() : nullptr; }
+    // Creates the form's controller on the first area (bound to the schema bank of the form's meta source;
+    // raises "You must use a TSecuritySchemabankKW when using the security system!" when that is not a
+    // security schema bank) and hands it the area's text.
+    void SetSecArea(const TSecAreaTypeClassKW* AValue);
     void CheckFormInfoRight(ISecurityFormControllerKW* ASecFormCtrl = nullptr);
     void CheckFormEditRight(ISecurityFormControllerKW* ASecFormCtrl = nullptr);
     void CheckFormDeleteRight(ISecurityFormControllerKW* ASecFormCtrl = nullptr);
@@ -50,6 +118,9 @@ public:
     bool SetQueryEditMode(TQueryKW& AQuery, bool AEdit, bool ASyncNavigators);
     // The same, re-reading an open query in place so that the current record stays.
     bool SetQueryEditModeAndLocate(TQueryKW& AQuery, bool AEdit, bool ASyncNavigators);
+    // Switches several queries together: all that change are closed before any is opened again, detail
+    // queries are always re-opened, and jobs with Locate return to their current record.
+    void SetQueriesEditMode(const TQueryEditModeUpdateJobListKW& AJobs, bool ASyncNavigators);
 
     QAction* AddUserFunction(int AFunctionID, const QString& ACaption)
     {
@@ -64,6 +135,11 @@ public:
     void SetRepArea(const TRepAreaTypeKW* AValue) { FReportArea = AValue; }
 
 protected:
+    // The schema bank of the form's meta source (none here; the edit form has one).
+    virtual TSchemabankKW* FormSchemabank() const { return nullptr; }
+    // A form with a security controller binds it to ASchemabank; raises when that is not a security
+    // schema bank.
+    void CheckSecurityBank(TSchemabankKW* ASchemabank);
     // Shows the status; here the caption suffix " [read only]" or " [edit]".
     virtual void UpdateFormStatusView();
     virtual void DoBeforeEditModeChange(bool AEdit, bool& AAllow);
@@ -74,9 +150,11 @@ protected:
 private:
     void CheckRight(ISecurityFormControllerKW* ASecFormCtrl, TSecRightKW ARight, const char* AMessage);
     bool SetQueryEditModeInternal(TQueryKW& AQuery, bool AEdit, bool ASyncNavigators, bool ALocate);
+    void SyncNavigators();
 
     TFormStandardStatusKW FFormStatus = TFormStandardStatusKW::fstNormal;
     ISecurityFormControllerKW* FSecFormCtrl = nullptr;
+    std::unique_ptr<ISecurityFormControllerKW> FOwnedSecFormCtrl; // the one SetSecArea made
     const TRepAreaTypeKW* FReportArea = nullptr;
     QMenu* FUserFuncPopup = nullptr;
 };

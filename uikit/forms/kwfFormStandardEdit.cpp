@@ -103,6 +103,7 @@ TfrmStandardEditKW::TfrmStandardEditKW(QWidget* AParent)
     const TApplicationSkemaKW& appl = ApplicationSkema();
     FReadOnlyModeColor = clBtnFace;
     FEditModeColor = appl.ColorFormEditMode();
+    FColorForTopPanel = appl.ColorFormTopPanel();
     SetReadOnlyModeColor(appl.ColorFormReadOnlyMode());
     tbtnStandardEditMode->setToolTip(HintOf(QStringLiteral("Form Mode"), appl.KeyFormEditMode,
                                             QStringLiteral("Set form mode (Read-Only / Read-Write)")));
@@ -110,12 +111,14 @@ TfrmStandardEditKW::TfrmStandardEditKW(QWidget* AParent)
         HintOf(QStringLiteral("Detail View"), appl.KeyFormDetailMode, QStringLiteral("Show or Hide detail view")));
     tbtnStandardUserFunctions->setToolTip(HintOf(QStringLiteral("Operations"), appl.KeyFormUserFunctions,
                                                  QStringLiteral("Form specific functions and operations")));
+    qApp->installEventFilter(this);
 }
 
-void TfrmStandardEditKW::StandardInit(TSchemabankKW* ASkema, const TRepAreaTypeKW* ARepArea, bool AExpertMode,
-                                      bool AReadOnly)
+void TfrmStandardEditKW::StandardInit(TSchemabankKW* ASkema, const TSecAreaTypeClassKW* ASecArea,
+                                      const TRepAreaTypeKW* ARepArea, bool AExpertMode, bool AReadOnly)
 {
     SetSchemabank(ASkema);
+    SetSecArea(ASecArea);
     SetRepArea(ARepArea);
     FExpertMode = AExpertMode;
     FReadOnly = AReadOnly;
@@ -132,6 +135,7 @@ void TfrmStandardEditKW::SetSchemabank(TSchemabankKW* ASkema)
     }
     if (!msFormStandard->Active() && ASkema)
         msFormStandard->Open();
+    CheckSecurityBank(ASkema);
 }
 
 void TfrmStandardEditKW::SetFormViewMode(TFormViewModeKW AValue)
@@ -159,14 +163,24 @@ void TfrmStandardEditKW::SetReadOnlyModeColor(TColor AValue)
     UpdateFormStatusView();
 }
 
+void TfrmStandardEditKW::SetColorForTopPanel(bool AValue)
+{
+    FColorForTopPanel = AValue;
+    UpdateFormStatusView();
+}
+
 void TfrmStandardEditKW::UpdateFormStatusView()
 {
     TFormStandardBaseKW::UpdateFormStatusView();
-    QPalette pal = pnlTopBackground->palette();
+    QPalette pal = QApplication::palette(pnlTopBackground);
     pal.setColor(QPalette::Window, ToQColor(FormCanEdit() ? FEditModeColor : FReadOnlyModeColor));
     pal.setColor(QPalette::WindowText, FormCanEdit() ? QApplication::palette().color(QPalette::ToolTipText)
                                                      : QApplication::palette().color(QPalette::WindowText));
-    pnlTopBackground->setPalette(pal);
+    pnlStandardResolve->setAutoFillBackground(true);
+    pnlStandardResolve->setPalette(pal);
+    // Without the colour the tool bar shows the bar's own background again.
+    tbStandard->setAutoFillBackground(FColorForTopPanel);
+    tbStandard->setPalette(FColorForTopPanel ? pal : QApplication::palette(tbStandard));
     tbtnStandardEditMode->setChecked(FormCanEdit());
 }
 
@@ -179,10 +193,29 @@ void TfrmStandardEditKW::DoUserFunctionPopupCreated(QMenu* APopup)
     tbtnStandardUserFunctions->setVisible(true);
 }
 
-void TfrmStandardEditKW::keyPressEvent(QKeyEvent* e)
+bool TfrmStandardEditKW::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::KeyRelease)
+        FLastKeyEvent = nullptr; // the next press is a new key, wherever its event object lives
+    if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(AWatched);
+        const bool propagated = AEvent == FLastKeyEvent && FLastKeyReceiver && FLastKeyReceiver != AWatched &&
+                                FLastKeyReceiver->isWidgetType() &&
+                                w->isAncestorOf(static_cast<QWidget*>(FLastKeyReceiver.data()));
+        if (!propagated && (w == this || isAncestorOf(w))) {
+            FLastKeyEvent = AEvent;
+            FLastKeyReceiver = AWatched;
+            FormKeyDown(static_cast<QKeyEvent*>(AEvent)->key());
+        }
+    }
+    return TFormStandardBaseKW::eventFilter(AWatched, AEvent);
+}
+
+void TfrmStandardEditKW::FormKeyDown(int AKey)
 {
     const TApplicationSkemaKW& appl = ApplicationSkema();
-    const TShortCut key = S_ShortCutOf(e->key(), Qt::NoModifier);
+    // The shift state is not consulted: Shift+F9 is F9 here, and a hot key with a modifier never matches.
+    const TShortCut key = S_ShortCutOf(AKey, Qt::NoModifier);
     if (tbtnStandardEditMode->isEnabled() && appl.KeyFormEditMode != 0 && key == appl.KeyFormEditMode)
         tbtnStandardEditMode->trigger();
     else if (tbtnStandardUserFunctions->isVisible() && appl.KeyFormUserFunctions != 0 &&
@@ -190,5 +223,4 @@ void TfrmStandardEditKW::keyPressEvent(QKeyEvent* e)
         tbtnStandardUserFunctions->trigger();
     else if (tbtnStandardViewDetails->isEnabled() && appl.KeyFormDetailMode != 0 && key == appl.KeyFormDetailMode)
         ToggleFormViewMode();
-    TFormStandardBaseKW::keyPressEvent(e);
 }

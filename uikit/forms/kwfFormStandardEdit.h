@@ -16,7 +16,8 @@ class TfrmStandardEditKW : public TFormStandardBaseKW
 public:
     explicit TfrmStandardEditKW(QWidget* AParent = nullptr);
 
-    void StandardInit(TSchemabankKW* ASkema, const TRepAreaTypeKW* ARepArea, bool AExpertMode, bool AReadOnly);
+    void StandardInit(TSchemabankKW* ASkema, const TSecAreaTypeClassKW* ASecArea, const TRepAreaTypeKW* ARepArea,
+                      bool AExpertMode, bool AReadOnly);
     void SetSchemabank(TSchemabankKW* ASkema);
     TSchemabankKW* Schemabank() const { return FSchemabank; }
     TMetaSourceKW& MetaSource() { return *msFormStandard; }
@@ -31,6 +32,9 @@ public:
     void SetEditModeColor(TColor AValue);
     TColor ReadOnlyModeColor() const { return FReadOnlyModeColor; }
     void SetReadOnlyModeColor(TColor AValue);
+    // Whether the tool-bar part of the top bar takes the mode colour too (the right part always does).
+    bool ColorForTopPanel() const { return FColorForTopPanel; }
+    void SetColorForTopPanel(bool AValue);
 
     QWidget* pnlTopBackground;
     QToolBar* tbStandard;
@@ -45,13 +49,20 @@ public:
 protected:
     void UpdateFormStatusView() override;
     void DoUserFunctionPopupCreated(QMenu* APopup) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    TSchemabankKW* FormSchemabank() const override { return FSchemabank; }
+    // The form sees every key before its controls do (the hot keys work wherever the focus is).
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     TMetaSourceKW* msFormStandard;
     TSchemabankKW* FSchemabank = nullptr;
     TColor FEditModeColor;
     TColor FReadOnlyModeColor;
+    bool FColorForTopPanel = false;
+    // The key event last seen and its receiver: the same event travelling up to a parent is not seen twice.
+    const QEvent* FLastKeyEvent = nullptr;
+    QPointer<QObject> FLastKeyReceiver;
+    void FormKeyDown(int AKey);
     bool FReadOnly = false;
     bool FExpertMode = false;
     bool FReopenAndLocate = false;

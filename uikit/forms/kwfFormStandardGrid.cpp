@@ -103,6 +103,11 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
     dbnavDaten->SetVisibleButtons(TNavButtonSetKW{B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbInsert,
                                                   B::nbDelete, B::nbEdit, B::nbPost, B::nbCancel});
     navLay->addWidget(dbnavDaten);
+    csGridDataSaver = new TCompSaverGridKW(nav);
+    csGridDataSaver->setObjectName(QStringLiteral("csGridDataSaver"));
+    csGridDataSaver->setToolTip(QStringLiteral("Grid Layout"));
+    csGridDataSaver->OnGetSettingID = [this](QString& AId) { csGridDataSaverGetSettingID(AId); };
+    navLay->addWidget(csGridDataSaver);
     navLay->addStretch(1);
     pnlExpertMode = new QLabel(QStringLiteral("Expert Mode"), nav);
     pnlExpertMode->setObjectName(QStringLiteral("pnlExpertMode"));
@@ -124,10 +129,14 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
 
     timerDetail.setSingleShot(true);
     connect(&timerDetail, &QTimer::timeout, this, [this] {
-        if (FDetailFields && FormViewMode() == TFormViewModeKW::fvmGridDetail &&
-            std::exchange(FRebuildDetailPages, false))
+        if (!FDetailFields || FormViewMode() != TFormViewModeKW::fvmGridDetail)
+            return;
+        if (std::exchange(FRebuildDetailPages, false))
             FDetailFields->BuildDetailPages(pcDetails);
+        else
+            FDetailFields->UpdateFieldWidths();
     });
+    pnlDetail->installEventFilter(this);
 
     HideDetails();
     tbtnStandardViewDetails->setVisible(true);
@@ -135,6 +144,7 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
 
 TfrmStandardGridKW::~TfrmStandardGridKW()
 {
+    pnlDetail->removeEventFilter(this);
     // The controls go first: the data sources and datasets they follow are members of this form.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     qryDaten.AfterOpen = nullptr;
@@ -147,6 +157,9 @@ TfrmStandardGridKW::~TfrmStandardGridKW()
 
 void TfrmStandardGridKW::SyncGridToCursor()
 {
+    // With the controls disabled the grid's model still shows the fields before a re-open.
+    if (qryDaten.ControlsDisabled())
+        return;
     const int row = grdDataModel->RowOfCursor();
     if (row >= 0 && grdData->currentIndex().row() != row)
         grdData->setCurrentIndex(grdDataModel->index(row, std::max(grdData->currentIndex().column(), 0)));
@@ -155,11 +168,17 @@ void TfrmStandardGridKW::SyncGridToCursor()
 void TfrmStandardGridKW::InitForm(TEntityKW* AEntity, TADxConnectionKW* AConnection, const QString& AOrderByFields,
                                   int AMaxRecords)
 {
+    const auto& links = AEntity->AttributeLinksEnum();
+    csGridDataSaver->SetAddGridPopup(true);
+    csGridDataSaver->SetDBGrid(grdData);
+    csGridDataSaver->AddMenuItemsToDBGridPopup();
     qryDaten.Close();
     qbeDaten.Close();
     qryDaten.SetMetaEntityName(AEntity->Name());
+    if (std::any_of(links.begin(), links.end(), [](const TAttributeLinkKW* l) { return !l->UnitLbl().isEmpty(); }))
+        grdData->SetOptionsKW(grdData->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogUnitLblInTitleLine2,
+                                                                     TOptDBGridKW::ogUnitLblScientific});
     // An entity with no column marked for lists would show an empty grid: all its columns show then.
-    const auto& links = AEntity->AttributeLinksEnum();
     if (qryDaten.MetaEntityView() == TMetaEntityViewKW::MetaEntityViewNorm &&
         std::none_of(links.begin(), links.end(), [](const TAttributeLinkKW* l) { return l->ShowBrow(); }))
         qryDaten.SetMetaEntityView(TMetaEntityViewKW::MetaEntityViewAll);
@@ -257,10 +276,30 @@ void TfrmStandardGridKW::HideDetails()
 void TfrmStandardGridKW::resizeEvent(QResizeEvent* e)
 {
     TfrmStandardEditKW::resizeEvent(e);
-    if (FDetailFields && FormViewMode() == TFormViewModeKW::fvmGridDetail) {
+    pnlDetailResize();
+}
+
+bool TfrmStandardGridKW::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == pnlDetail && AEvent->type() == QEvent::Resize)
+        pnlDetailResize();
+    return TfrmStandardEditKW::eventFilter(AWatched, AEvent);
+}
+
+void TfrmStandardGridKW::pnlDetailResize()
+{
+    if (!FDetailFields || FormViewMode() != TFormViewModeKW::fvmGridDetail || pnlDetail->size() == FDetailPanelSize)
+        return;
+    // More or less height changes how many fields a tab holds; more or less width only how wide they are.
+    if (pnlDetail->height() != FDetailPanelSize.height())
         FRebuildDetailPages = true;
-        timerDetail.start(100);
-    }
+    FDetailPanelSize = pnlDetail->size();
+    timerDetail.start(FRebuildDetailPages ? 100 : 10);
+}
+
+void TfrmStandardGridKW::csGridDataSaverGetSettingID(QString& ASettingID) const
+{
+    ASettingID = objectName() + grdData->objectName() + (Entity() ? Entity()->Name() : QString());
 }
 
 void TfrmStandardGridKW::RefreshStatusTexts()

@@ -8,6 +8,7 @@
 //     frm.StandardInit(bank, nullptr, false, false);
 //     frm.InitForm(entity, &connection, "P_ID", 1000);
 //     frm.InitFilter(filterLinks, 80);
+#include "kwCompSaver.h"
 #include "kwDBCtrNav.h"
 #include "kwDBGrids.h"
 #include "kwDatasetFieldList.h"
@@ -40,6 +41,8 @@ public:
     void btnChangeLimitClick();
     TDatasetFieldDetailListKW* DetailFields() const { return FDetailFields.get(); }
     TDatasetFieldFilterListKW* FilterFields() const { return FFilterFields.get(); }
+    // Whether the detail timer will re-build the pages (a new panel height) rather than re-size the fields.
+    bool DetailRebuildPending() const { return FRebuildDetailPages; }
 
     TQueryKW qryDaten;
     TQBEDataSetKW qbeDaten;
@@ -59,19 +62,27 @@ public:
     TDBNavigatorKW* dbnavDaten;
     QLabel* pnlExpertMode;
     TDBEntityResolveKW* DBEntityResolve;
+    // The grid's layout button in the bottom bar; a layout is kept per form, grid and entity.
+    TCompSaverGridKW* csGridDataSaver;
+    void csGridDataSaverGetSettingID(QString& ASettingID) const;
 
 protected:
     void DoBeforeEditModeChange(bool AEdit, bool& AAllow) override;
     void DoUserFunctionPopupCreated(QMenu* APopup) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void qryDatenTestExpertMode();
     void SyncGridToCursor();
+    void pnlDetailResize();
 
     std::unique_ptr<TDatasetFieldDetailListKW> FDetailFields;
     std::unique_ptr<TDatasetFieldFilterListKW> FFilterFields;
     QTimer timerDetail;
     int FDetailWidth = 0;
+    // The detail panel's size at the last re-layout: a new height re-builds the pages, a new width only
+    // re-sizes the fields.
+    QSize FDetailPanelSize{-1, -1};
     bool FRebuildDetailPages = false;
 };

@@ -77,11 +77,36 @@ IGridSettingsStoreKW* GridSettingsStoreKW()
     return Store().get();
 }
 
+QWidget* S_GridParentForm(const QWidget* AGrid)
+{
+    QWidget* w = AGrid ? AGrid->parentWidget() : nullptr;
+    while (w && !w->isWindow() && !(w->parentWidget() && w->parentWidget()->inherits("QMdiSubWindow")))
+        w = w->parentWidget();
+    return w;
+}
+
+TCompSaverGridKW* S_AddGridLayoutSaver(TDBGridKW* AGrid, QWidget* AParent, bool AAddGridPopup)
+{
+    auto* saver = new TCompSaverGridKW(AParent);
+    saver->setObjectName(AGrid->objectName() + QStringLiteral("Saver"));
+    saver->SetAddGridPopup(AAddGridPopup);
+    saver->SetDBGrid(AGrid);
+    if (AAddGridPopup)
+        saver->AddMenuItemsToDBGridPopup();
+    if (AGrid->DataSet() && AGrid->DataSet()->Active()) {
+        try {
+            saver->LoadGridSettings();
+        } catch (const std::exception&) { // as on opening: an unreadable layout leaves the default one
+        }
+    }
+    return saver;
+}
+
 QString TCompSaverGridKW::SettingID() const
 {
     QString id;
     if (TDBGridKW* grid = DBGrid(); grid && grid->parentWidget())
-        id = grid->window()->objectName() + grid->objectName();
+        id = S_GridParentForm(grid)->objectName() + grid->objectName();
     if (OnGetSettingID)
         OnGetSettingID(id);
     return id;
@@ -98,10 +123,11 @@ TSchemabankKW* TCompSaverGridKW::Schemabank() const
 bool TCompSaverGridKW::Storage(IGridSettingsStoreKW*& AStore, QString& AUserID) const
 {
     AStore = GridSettingsStoreKW();
-    TSchemabankKW* bank = Schemabank();
-    if (!AStore || !bank)
+    // The store decides whether the model (none for a grid over a plain dataset) has a user to keep
+    // layouts for.
+    if (!AStore)
         return false;
-    AUserID = AStore->CurrentUserID(bank);
+    AUserID = AStore->CurrentUserID(Schemabank());
     return !AUserID.isEmpty();
 }
 

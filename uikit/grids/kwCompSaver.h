@@ -65,6 +65,16 @@ private:
 std::unique_ptr<IGridSettingsStoreKW> SetGridSettingsStoreKW(std::unique_ptr<IGridSettingsStoreKW> AStore);
 IGridSettingsStoreKW* GridSettingsStoreKW();
 
+// The form a grid sits in: the nearest ancestor that is a window or the content of an MDI sub-window
+// (whose window() is the main window every child shares).
+QWidget* S_GridParentForm(const QWidget* AGrid);
+
+class TCompSaverGridKW;
+// A layout button for AGrid, owned by AParent, which places it beside the grid. With AAddGridPopup its
+// menu is copied into the grid's own popup too. A grid whose dataset is already open gets its stored
+// layout at once; otherwise it does when the dataset opens.
+TCompSaverGridKW* S_AddGridLayoutSaver(TDBGridKW* AGrid, QWidget* AParent, bool AAddGridPopup = false);
+
 class TCompSaverGridKW : public TCompSaverGridBaseKW
 {
 public:

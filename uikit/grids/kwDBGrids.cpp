@@ -11,6 +11,7 @@
 #include "kwError.h"
 #include "kwFGsort.h"
 #include "kwFrmMem.h"
+#include "kwFrmRTF.h"
 #include "kwQryCtr.h"
 #include "kwSchBankFieldOps.h"
 #include "kwSqlobj.h"
@@ -916,12 +917,14 @@ void TDBGridKW::UserMoved(int ALogical, int, int)
         return;
     RemoveGridEditor();
     // The collection follows the new order on screen.
+    // The indexes are all looked up before any column leaves the collection: the search reads every entry.
+    std::vector<int> order;
+    for (int v = 0; v < FHeader->count(); ++v)
+        order.push_back(CollectionIndexOfLogical(FHeader->logicalIndex(v)));
     std::vector<std::unique_ptr<TColumnKW>> ordered;
-    for (int v = 0; v < FHeader->count(); ++v) {
-        const int idx = CollectionIndexOfLogical(FHeader->logicalIndex(v));
-        if (idx >= 0)
+    for (const int idx : order)
+        if (idx >= 0 && FColumns.FItems[std::size_t(idx)])
             ordered.push_back(std::move(FColumns.FItems[std::size_t(idx)]));
-    }
     for (auto& rest : FColumns.FItems)
         if (rest)
             ordered.push_back(std::move(rest));
@@ -1393,12 +1396,13 @@ bool TDBGridKW::RemoveGridEditor()
     return true;
 }
 
-void TDBGridKW::ShowMemoEditor()
+template <class TDialog>
+void TDBGridKW::ShowFieldDialog()
 {
     db::Field* f = SelectedField();
     if (!f)
         return;
-    TfrmMemoEditor dlg;
+    TDialog dlg;
     if (TAttributeLinkKW* link = LinkOf(f))
         dlg.setWindowTitle(link->Lbl());
     dlg.Init(DataSource(), f->FullName(), !CanModifyColumn());
@@ -1406,10 +1410,14 @@ void TDBGridKW::ShowMemoEditor()
     QGuiApplication::restoreOverrideCursor();
 }
 
+void TDBGridKW::ShowMemoEditor()
+{
+    ShowFieldDialog<TfrmMemoEditor>();
+}
+
 void TDBGridKW::ShowRTFEditor()
 {
-    // Rich text is kept as its source text; the memo dialog edits it.
-    ShowMemoEditor();
+    ShowFieldDialog<TfrmRTFEditor>();
 }
 
 void TDBGridKW::FieldKeyDown(int AKey, Qt::KeyboardModifiers AShift)

@@ -267,6 +267,10 @@ private:
     friend class Header;
     friend class Delegate;
 
+    // The memo or rich-text dialog over the selected field, captioned with its label.
+    template <class TDialog>
+    void ShowFieldDialog();
+
     void DataActiveChanged();
     void DataEditingChanged();
     void DataSetChanged();

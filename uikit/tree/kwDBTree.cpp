@@ -1,4 +1,5 @@
 #include "tree/kwDBTree.h"
+#include "tree/kwDBTreeNav.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDialogUtils.h"
@@ -174,35 +175,8 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
         QAction* a = FPopupMenu->addAction(S_ThemeIcon(QLatin1String(icons[i])), QString::fromLatin1(captions[i]));
         FMenuActions[i] = a;
         connect(a, &QAction::triggered, this, [this, i] {
-            TDBTreeNodeKW* node = SelectedDBNode();
-            if (!node)
-                return;
-            switch (Mnu(i)) {
-            case Mnu::mnuDelete:
-                CmdDelete(node);
-                break;
-            case Mnu::mnuEdit:
-                CmdEdit(node);
-                break;
-            case Mnu::mnuPost:
-                CmdPost(node);
-                break;
-            case Mnu::mnuCancel:
-                CmdCancel(node);
-                break;
-            case Mnu::mnuRefresh:
-                CmdRefresh(node);
-                break;
-            case Mnu::mnuSort:
-                CmdSort(node);
-                break;
-            case Mnu::mnuExpandAll:
-                CmdExpandAll(node);
-                break;
-            case Mnu::mnuInsert:
-            case Mnu::mnuInsertChild:
-                break; // inserting is the host's (see the class comment)
-            }
+            if (TDBTreeNodeKW* node = SelectedDBNode())
+                RunNodeCommand(Mnu(i), node);
         });
     }
     SetVisibleMnuButtons(FVisibleMnuButtons);
@@ -278,6 +252,8 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
 
 TDBTreeKW::~TDBTreeKW()
 {
+    if (TDBTreeNavigatorKW* nav = Navigator())
+        nav->SetDBTree(nullptr);
     FLoading = true;
     StopDragTimers();
     FObjDataSetKW.Close();
@@ -804,6 +780,66 @@ void TDBTreeKW::SetCommandStates()
     FMenuActions[int(Mnu::mnuCancel)]->setEnabled(editing);
     FMenuActions[int(Mnu::mnuRefresh)]->setEnabled(!editing);
     FMenuActions[int(Mnu::mnuExpandAll)]->setEnabled(true);
+    if (TDBTreeNavigatorKW* nav = Navigator()) {
+        using B = TDBTreeNavButtonKW;
+        TDBTreeNavButtonSetKW states;
+        // Inserting is the host's (see the class comment): the insert buttons stay off like the menu's.
+        if (writable && !editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnDelete, B::btnEdit, B::btnSearch};
+        if (editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnPost, B::btnCancel};
+        if (!editing)
+            states = states | TDBTreeNavButtonSetKW{B::btnRefresh};
+        nav->SetButtonStates(states);
+    }
+}
+
+void TDBTreeKW::RegNavigator(TDBTreeNavigatorKW* ANavigator)
+{
+    FDBNavigator = ANavigator;
+    SetCommandStates();
+}
+
+TDBTreeNavigatorKW* TDBTreeKW::Navigator() const
+{
+    return static_cast<TDBTreeNavigatorKW*>(FDBNavigator.data());
+}
+
+void TDBTreeKW::NavigatorClick(TDBTreeNavButtonKW AButton)
+{
+    // The navigator's buttons up to Refresh are the menu's commands of the same order; Search is the host's.
+    if (TDBTreeNodeKW* node = SelectedDBNode(); node && AButton != TDBTreeNavButtonKW::btnSearch)
+        RunNodeCommand(Mnu(int(AButton)), node);
+}
+
+void TDBTreeKW::RunNodeCommand(TDBTreeMenuButtonKW ACommand, TDBTreeNodeKW* ANode)
+{
+    switch (ACommand) {
+    case Mnu::mnuDelete:
+        CmdDelete(ANode);
+        break;
+    case Mnu::mnuEdit:
+        CmdEdit(ANode);
+        break;
+    case Mnu::mnuPost:
+        CmdPost(ANode);
+        break;
+    case Mnu::mnuCancel:
+        CmdCancel(ANode);
+        break;
+    case Mnu::mnuRefresh:
+        CmdRefresh(ANode);
+        break;
+    case Mnu::mnuSort:
+        CmdSort(ANode);
+        break;
+    case Mnu::mnuExpandAll:
+        CmdExpandAll(ANode);
+        break;
+    case Mnu::mnuInsert:
+    case Mnu::mnuInsertChild:
+        break; // inserting is the host's (see the class comment)
+    }
 }
 
 void TDBTreeKW::SetVisibleMnuButtons(TDBTreeMenuButtonSetKW AValue)

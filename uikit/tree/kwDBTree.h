@@ -15,6 +15,7 @@
 #include "kwDBTablesDataSource.h"
 #include "kwObjDataSet.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class QMenu;
 class QAction;
 class TADxConnectionKW;
 class TDBTreeKW;
+class TDBTreeNavigatorKW;
 class TMetaSourceKW;
 
 enum class TDBTreeNavButtonKW {
@@ -36,6 +38,7 @@ enum class TDBTreeNavButtonKW {
     btnRefresh,
     btnSearch
 };
+using TDBTreeNavButtonSetKW = TEnumSetKW<TDBTreeNavButtonKW>;
 enum class TDBTreeMenuButtonKW {
     mnuInsert,
     mnuInsertChild,
@@ -186,6 +189,15 @@ public:
     void CmdSort(TDBTreeNodeKW* ANode);
     void CmdExpandAll(TDBTreeNodeKW* ANode);
 
+    // --- Navigator
+    // Stores ANavigator (none: forgets it) and gives it the button states.
+    void RegNavigator(TDBTreeNavigatorKW* ANavigator);
+    TDBTreeNavigatorKW* Navigator() const;
+    // Runs the command of a navigator button on the selected node (nothing without one).
+    void NavigatorClick(TDBTreeNavButtonKW AButton);
+    // The command of a popup item on ANode.
+    void RunNodeCommand(TDBTreeMenuButtonKW ACommand, TDBTreeNodeKW* ANode);
+
     // --- Properties
     bool DBReadOnly() const { return FDBReadOnly; }
     void SetDBReadOnly(bool AValue);
@@ -287,6 +299,7 @@ private:
     bool FDBReadOnly = true;
     std::unique_ptr<TEntityObjListKW> FInternalObjList; // holds the selected node's object without owning it
     QMenu* FPopupMenu = nullptr;
+    QPointer<QWidget> FDBNavigator; // a TDBTreeNavigatorKW
     QAction* FMenuActions[9] = {};
     TDBTreeMenuButtonSetKW FVisibleMnuButtons;
     TDBTreeNodeKW* FLastNode = nullptr;
