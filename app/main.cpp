@@ -46,6 +46,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -228,6 +229,10 @@ int main(int argc, char** argv)
         TfrmExportDMWizard::ShowSubjectAreaHook() = [](QWidget* AOwner, int ASubjectAreaID) {
             ShowSubjectAreaMembersModal(AOwner, ASubjectAreaID);
         };
+        // Opened once the closing wizard has returned.
+        TfrmExportDMWizard::OpenSubjectAreasHook() = [a = actions.get()] {
+            QTimer::singleShot(0, a, [a] { a->ShowFormSubjectAreas(); });
+        };
         // Source data: the browse window of one table (its Init opens the table or gives the reason) and
         // the batch export of the model overview's tables.
         actions->RegisterFormClass(QStringLiteral("TfrmERPSourceDataBrowse"),
@@ -294,6 +299,7 @@ int main(int argc, char** argv)
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);
         HideSplash();
+        S_FitWindowToScreen(*mainWindow);
         mainWindow->show();
         mainWindow->FinalStartup();
     }

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TSubjectAreaListView::TSubjectAreaListView(QWidget* AParent) : QTreeWidget(AParent)
@@ -28,7 +29,8 @@ TSubjectAreaListView::TSubjectAreaListView(QWidget* AParent) : QTreeWidget(APare
 
 QSize TSubjectAreaListView::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40, fontMetrics().height() * 12};
+    // Room for a long subject-area name beside its id.
+    return {fontMetrics().horizontalAdvance(QLatin1Char('x')) * 56, fontMetrics().height() * 12};
 }
 
 void TSubjectAreaListView::AddArea(int AId, const QString& AName)
@@ -94,14 +96,46 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     lvSubModels->setObjectName(QStringLiteral("lvSubModels"));
     lvSubModels->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(lvSubModels, 1);
-    auto* hint = new QLabel(QStringLiteral("Add a Subject Area by \"Drag and Drop\" "), this);
+    lblEmpty = new QLabel(this);
+    lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
+    lblEmpty->setWordWrap(true);
+    lblEmpty->setTextFormat(Qt::PlainText);
+    lay->addWidget(lblEmpty);
+    auto* hint = new QLabel(
+        QStringLiteral("Add a subject area with a double click, the Add button or by \"Drag and Drop\"."), this);
+    hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
     lay->addWidget(hint);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = new QDialogButtonBox(this);
+    btnAdd = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::ActionRole);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setIcon(S_ThemeIcon(QStringLiteral("list-add")));
+    btnOpenSubjectAreas = buttons->addButton(QStringLiteral("Open Subject Areas"), QDialogButtonBox::ActionRole);
+    btnOpenSubjectAreas->setObjectName(QStringLiteral("btnOpenSubjectAreas"));
+    btnOpenSubjectAreas->setIcon(S_ThemeIcon(QStringLiteral("folder-open")));
+    QPushButton* btnClose = buttons->addButton(QDialogButtonBox::Close);
+    btnClose->setDefault(true);
     lay->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::close);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { popmnuAddToExportClick(); });
+    connect(btnOpenSubjectAreas, &QPushButton::clicked, this, [this] {
+        const std::function<void()> open = TfrmExportDMWizard::OpenSubjectAreasHook();
+        close();
+        FOwner->reject();
+        if (open)
+            open();
+    });
+    connect(lvSubModels, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* AItem) {
+        lvSubModels->clearSelection();
+        AItem->setSelected(true);
+        popmnuAddToExportClick();
+    });
+    connect(lvSubModels, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateState(); });
     lvSubModels->AcceptsFrom = [this](TSubjectAreaListView* ASource) { return ASource == FOwner->lvSubjectArea; };
-    lvSubModels->DroppedFrom = [this](TSubjectAreaListView* ASource) { FOwner->MoveSelected(ASource, lvSubModels); };
+    lvSubModels->DroppedFrom = [this](TSubjectAreaListView* ASource) {
+        FOwner->MoveSelected(ASource, lvSubModels);
+        UpdateState();
+    };
     connect(lvSubModels, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
         menu.addAction(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add to Data Model Export"), this,
@@ -114,12 +148,33 @@ void TfrmAddSubjectArea::Init(const TSubjectAreaListView& AListView)
 {
     const QList<int> selected = AListView.Ids();
     const QList<int> listed = lvSubModels->Ids();
-    for (const auto& [id, name] : FOwner->RepositorySubjectAreas())
+    const QList<std::pair<int, QString>> areas = FOwner->RepositorySubjectAreas();
+    FRepositoryHasAreas = !areas.isEmpty();
+    for (const auto& [id, name] : areas)
         if (!selected.contains(id) && !listed.contains(id))
             lvSubModels->AddArea(id, name);
+    lvSubModels->resizeColumnToContents(1);
+    if (!lvSubModels->currentItem() && lvSubModels->topLevelItemCount() > 0)
+        lvSubModels->setCurrentItem(lvSubModels->topLevelItem(0));
+    UpdateState();
 }
 
 void TfrmAddSubjectArea::popmnuAddToExportClick()
 {
     FOwner->MoveSelected(lvSubModels, FOwner->lvSubjectArea);
+    UpdateState();
+}
+
+void TfrmAddSubjectArea::UpdateState()
+{
+    const bool empty = lvSubModels->topLevelItemCount() == 0;
+    if (!FRepositoryHasAreas)
+        lblEmpty->setText(QStringLiteral("This repository has no subject areas yet. A subject area collects the tables "
+                                         "and views to export: create one in the Subject Areas window (Edit > Subject "
+                                         "Areas), then add it here."));
+    else if (empty)
+        lblEmpty->setText(QStringLiteral("Every subject area of the repository is in the export selection already."));
+    lblEmpty->setVisible(empty);
+    btnAdd->setEnabled(!lvSubModels->selectedItems().isEmpty());
+    btnOpenSubjectAreas->setVisible(!FRepositoryHasAreas && bool(TfrmExportDMWizard::OpenSubjectAreasHook()));
 }

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QTreeWidget>
 
+class QLabel;
+class QPushButton;
 class TfrmExportDMWizard;
 
 // A list of subject areas (column 0 the name, column 1 the id) that takes drops from the lists of the
@@ -31,10 +33,18 @@ public:
     explicit TfrmAddSubjectArea(TfrmExportDMWizard* AOwner);
 
     TSubjectAreaListView* lvSubModels = nullptr;
+    // Says why the list is empty (no subject area yet, or every one selected already).
+    QLabel* lblEmpty = nullptr;
+    QPushButton* btnAdd = nullptr;
+    // Offered where the repository has no subject area yet: closes the wizard and opens the subject areas.
+    QPushButton* btnOpenSubjectAreas = nullptr;
     // Lists every repository subject area not in the wizard's selection and not listed here yet.
     void Init(const TSubjectAreaListView& AListView);
     void popmnuAddToExportClick();
 
 private:
+    void UpdateState();
+
     TfrmExportDMWizard* FOwner;
+    bool FRepositoryHasAreas = false;
 };

@@ -125,6 +125,12 @@ std::function<void(QWidget*, int)>& TfrmExportDMWizard::ShowSubjectAreaHook()
     return hook;
 }
 
+std::function<void()>& TfrmExportDMWizard::OpenSubjectAreasHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QList<TExportType> TfrmExportDMWizard::OfferedExportTypes()
 {
     QList<TExportType> out;
@@ -430,6 +436,15 @@ void TfrmExportDMWizard::MoveSelected(TSubjectAreaListView* ASrcList, TSubjectAr
     UpdateButtons();
 }
 
+TExportType TfrmExportDMWizard::FirstUseExportType() const
+{
+    for (TExportType t : {TExportType::expType_ERDiagrammer, TExportType::expType_CSVFile})
+        if (rgpExportType->button(int(t)))
+            return t;
+    const QList<QAbstractButton*> offered = rgpExportType->buttons();
+    return offered.isEmpty() ? TExportType::expType_Unknown : TExportType(rgpExportType->id(offered.first()));
+}
+
 void TfrmExportDMWizard::SelectExportType(TExportType AType)
 {
     if (QAbstractButton* b = rgpExportType->button(int(AType)))
@@ -567,7 +582,8 @@ void TfrmExportDMWizard::btnExportClick()
             b->setChecked(false);
             rgpExportType->setExclusive(true);
         }
-        SelectExportType(prog.ExpType);
+        // On first use nothing was chosen yet: the program's own diagrammer needs no other software.
+        SelectExportType(rgpExportType->button(int(prog.ExpType)) ? prog.ExpType : FirstUseExportType());
         prog.ReadFromReg_Options_ExpErwin();
         prog.ReadFromReg_Options_ExpCSV();
         prog.ReadFromReg_Options_ExpMTACompare();

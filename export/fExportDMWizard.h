@@ -41,6 +41,9 @@ public:
     static std::function<QString(QWidget*, const QString& ACaption, const QString& AFileName)>& SaveFileNameProvider();
     // Shows the subject-area window of the browser for one area, read-only; installed by the browser.
     static std::function<void(QWidget*, int ASubjectAreaID)>& ShowSubjectAreaHook();
+    // Opens the subject-area window of the program (offered where the repository has no subject area yet;
+    // the wizard closes first); empty where there is none.
+    static std::function<void()>& OpenSubjectAreasHook();
     // The export types offered: those whose target exists.
     static QList<TExportType> OfferedExportTypes();
 
@@ -76,6 +79,8 @@ public:
 
     TERPModelExport* ModelExport() const { return FERPModelExport.get(); }
     bool Running() const { return FRunning; }
+    // The export type chosen for the user before any was saved.
+    TExportType FirstUseExportType() const;
     // The repository's subject areas ordered by id.
     QList<std::pair<int, QString>> RepositorySubjectAreas() const;
     void MoveSelected(TSubjectAreaListView* ASrcList, TSubjectAreaListView* ADstList);

@@ -1,6 +1,7 @@
 #include "kwDialogUtils.h"
 
 #include "kwError.h"
+#include "kwLook.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -96,7 +97,12 @@ int S_QtMessageBoxResult(const QMessageBox& Box)
     }
 }
 
-int S_ShowModal(QDialog& Dialog) { return ModalRunner() ? ModalRunner()(Dialog) : Dialog.exec(); }
+int S_ShowModal(QDialog& Dialog)
+{
+    // Every modal window opens at the size of its content, within the screen.
+    S_FitWindowToScreen(Dialog);
+    return ModalRunner() ? ModalRunner()(Dialog) : Dialog.exec();
+}
 
 TModalRunnerKW S_SetModalRunner(TModalRunnerKW Runner) { return std::exchange(ModalRunner(), std::move(Runner)); }
 

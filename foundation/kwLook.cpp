@@ -1,5 +1,7 @@
 #include "kwLook.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -7,7 +9,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLayout>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 
 namespace {
@@ -107,4 +111,56 @@ void S_WidenWindowTo(QWidget& AWindow, int AWidth)
     const int width = std::min(AWidth, std::max(limit, AWindow.width()));
     if (width > AWindow.width())
         AWindow.resize(width, AWindow.height());
+}
+
+QSize S_OpeningSize(QWidget& AWindow, const QSize& AArea)
+{
+    AWindow.ensurePolished();
+    if (QLayout* l = AWindow.layout())
+        l->activate();
+    QSize size = AWindow.sizeHint().expandedTo(AWindow.minimumSizeHint());
+    if (AWindow.testAttribute(Qt::WA_Resized))
+        size = size.expandedTo(AWindow.size());
+    size = size.expandedTo(AWindow.minimumSize()).boundedTo(AWindow.maximumSize());
+    if (!AArea.isValid())
+        return size;
+    // A minimum (its own or its layout's) beyond the area gives way, so the window can take the bounded size.
+    const QSize need = AWindow.minimumSize().expandedTo(AWindow.minimumSizeHint());
+    if (need.width() > AArea.width() || need.height() > AArea.height())
+        AWindow.setMinimumSize(need.boundedTo(AArea));
+    return size.boundedTo(AArea);
+}
+
+QRect S_WindowArea(const QWidget& AWindow)
+{
+    const QScreen* screen = AWindow.screen() ? AWindow.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    QRect area = screen->availableGeometry();
+    // A window that was shown knows its frame; before that, the title bar of the style and a thin border
+    // stand in for what the window manager adds.
+    const QRect frame = AWindow.frameGeometry(), inner = AWindow.geometry();
+    int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+    int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
+    if (!AWindow.testAttribute(Qt::WA_WState_Created) || (left == 0 && top == 0)) {
+        const int border = 4;
+        left = right = bottom = border;
+        top = AWindow.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
+    }
+    return area.adjusted(left, top, -right, -bottom);
+}
+
+void S_FitWindowToScreen(QWidget& AWindow)
+{
+    const QRect area = S_WindowArea(AWindow);
+    if (!AWindow.isVisible())
+        AWindow.resize(S_OpeningSize(AWindow, area.size()));
+    else
+        AWindow.resize(AWindow.size().boundedTo(area.size()));
+    if (!area.isValid() || !AWindow.testAttribute(Qt::WA_Moved))
+        return;
+    QRect r = AWindow.geometry();
+    r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+    r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+    AWindow.move(r.topLeft() - (AWindow.geometry().topLeft() - AWindow.pos()));
 }

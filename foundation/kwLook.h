@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QRect;
+class QSize;
 class QWidget;
 
 // The theme's icon Name, else the bundled one of that name, else a null icon.
@@ -33,3 +35,15 @@ bool S_IsReadOnlyLook(const QWidget& AControl);
 // Widens the window AWindow to AWidth where it is narrower, up to three fifths of its screen's width, so a
 // list's columns show whole when they arrive; it never narrows a window.
 void S_WidenWindowTo(QWidget& AWindow, int AWidth);
+
+// Window sizes at opening. A window opens at what its content asks for (its size hint, never below its
+// minimum size hint), or at the size it was given where that is larger (a remembered size may enlarge,
+// never shrink below the content), bounded to the area it opens in: the screen or the MDI work area.
+// AWindow's minimum size is lowered to the area where it would not fit, so nothing reaches past it.
+QSize S_OpeningSize(QWidget& AWindow, const QSize& AArea);
+// The area a top-level window may take on its screen: the available geometry less the frame the window
+// manager adds around it.
+QRect S_WindowArea(const QWidget& AWindow);
+// Sizes a top-level window that has not been shown yet to S_OpeningSize within S_WindowArea and moves a
+// placed one wholly onto that area. S_ShowModal does it for every modal window.
+void S_FitWindowToScreen(QWidget& AWindow);

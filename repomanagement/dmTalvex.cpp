@@ -8,6 +8,7 @@
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
 #include "kwSchBank.h"
+#include "settings/TalvexProgSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,11 @@ TdmFrmTalvex::TdmFrmTalvex(TApplicationSkemaKW* AApplication)
         FOwnApplication = std::make_unique<TApplicationSkemaKW>();
         FApplication = FOwnApplication.get();
     }
+    // The framework's own settings (the database explorer's places, the help viewer) live with the
+    // program's settings, not under a folder of their own.
+    FApplication->OnGetProjectRegistryKey = [](TRegRootKey&, QString& ASubKey) {
+        ASubKey = TTalvexProgSetting::OemVersionRegistryKey();
+    };
     FApplication->SetEpochPivot(50);
     FApplication->IncSearchDelay = 3000;
     FApplication->OnAddStartParamDescr = [this](QStringList& ADescr) { ApplicationKWAddStartParamDescr(ADescr); };

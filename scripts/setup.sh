@@ -23,6 +23,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running the GUI headless in tests and screenshots
   xvfb xauth
+  # a window manager under the virtual display, so windows get frames and placement as on a desktop
+  openbox
 )
 
 missing=()

@@ -248,6 +248,7 @@ QWidget* TdmFrmTalvexActions::CreateAndPlaceMDIChild(const QString& AClassName)
                      previous && IsSideBySideClass(previous->widget()), frmMain->size(),
                      frmMain->MDIArea()->height(), 0);
     sub->move(pos);
+    frmMain->KeepMDIChildInArea(*sub);
     return form;
 }
 
@@ -624,12 +625,16 @@ QWidget* TdmFrmTalvexActions::NewTableWindow(const QString& AClassName, const QS
                 sub->close();
             return nullptr;
         }
+        // Its rows arrived with their columns: it takes the room they ask for, within the work area.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && frmMain)
+            frmMain->FitMDIChild(*sub);
         return w;
     }
     std::unique_ptr<QWidget> w = CreateForm(AClassName);
     if (Hooks.InitTableWindow && !Hooks.InitTableWindow(w.get(), ATableName, ASQLTableName, ATableTypeCode, AError))
         return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    S_FitWindowToScreen(*w);
     w->show();
     return w.release();
 }
@@ -816,8 +821,11 @@ void TdmFrmTalvexActions::ShowComparisonFile()
 
 QString TdmFrmTalvexActions::UserGuideFileName()
 {
-    return TalvexExeFolder() + QStringLiteral("Doc/") + TTalvexProgSetting::OemVersionExecuteName() +
-           QStringLiteral("UserGuide.pdf");
+    // Built beside the program; an installed program has it among its shared files.
+    const QString name = QStringLiteral("Doc/") + TTalvexProgSetting::OemVersionExecuteName() + QStringLiteral("UserGuide.pdf");
+    const QString beside = TalvexExeFolder() + name;
+    const QString shared = TalvexExeFolder() + QStringLiteral("../share/talvex/") + name;
+    return !QFileInfo::exists(beside) && QFileInfo::exists(shared) ? QFileInfo(shared).absoluteFilePath() : beside;
 }
 
 void TdmFrmTalvexActions::ShowUserGuide()

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QMimeData>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -204,9 +205,16 @@ QWidget* TfrmTableDetail::BuildFieldsPage()
     AddBox(f1, QStringLiteral("Posit:"), QStringLiteral("edtFieldPosit"));
     AddBox(f1, QStringLiteral("Short Desc:"), QStringLiteral("edtFieldShortDesc"));
     auto* flags = new QHBoxLayout;
-    flags->addWidget(AddBox(nullptr, {}, QStringLiteral("edtKeyFlag")));
-    flags->addWidget(new QLabel(QStringLiteral("Mandatory:")));
-    flags->addWidget(AddBox(nullptr, {}, QStringLiteral("edtMandatory")));
+    cbKeyFlag = new QCheckBox(gDetails);
+    cbKeyFlag->setObjectName(QStringLiteral("edtKeyFlag"));
+    S_SetReadOnlyLook(*cbKeyFlag);
+    cbMandatory = new QCheckBox(QStringLiteral("Mandatory"), gDetails);
+    cbMandatory->setObjectName(QStringLiteral("edtMandatory"));
+    S_SetReadOnlyLook(*cbMandatory);
+    flags->addWidget(cbKeyFlag);
+    flags->addSpacing(cbKeyFlag->fontMetrics().averageCharWidth() * 4);
+    flags->addWidget(cbMandatory);
+    flags->addStretch(1);
     f1->addRow(QStringLiteral("Key Flag:"), flags);
     auto* parent = new QHBoxLayout;
     parent->addWidget(AddBox(nullptr, {}, QStringLiteral("edtParentTable")));
@@ -422,6 +430,9 @@ void TfrmTableDetail::InitWithV_Table(std::unique_ptr<TTableDetailKW> AV_DD_Tabl
     setWindowTitle(QStringLiteral("Table: ") + FV_DD_Table->Name + QStringLiteral(" | ") + FV_DD_Table->ShortDesc);
     V_DD_TableName = FV_DD_Table->Name;
     ShowFields();
+    // The object commands of the main window follow what the window now shows.
+    if (BrowseHooks().UpdateFMainMenuItems)
+        BrowseHooks().UpdateFMainMenuItems(this);
 }
 
 void TfrmTableDetail::PageChanged(int AIndex)
@@ -541,9 +552,8 @@ void TfrmTableDetail::FieldSelected()
     Box(QStringLiteral("edtFieldName"))->setText(f->Name);
     Box(QStringLiteral("edtFieldPosit"))->setText(QString::number(f->Posit));
     Box(QStringLiteral("edtFieldShortDesc"))->setText(f->ShortDesc);
-    Box(QStringLiteral("edtKeyFlag"))->setText(f->IsKey() ? QStringLiteral("Y") : QStringLiteral("N"));
-    Box(QStringLiteral("edtMandatory"))->setText(f->Mandatory.trimmed() == QLatin1String("N") ? QStringLiteral("N")
-                                                                                               : QStringLiteral("Y"));
+    cbKeyFlag->setChecked(f->IsKey());
+    cbMandatory->setChecked(f->Mandatory.trimmed() != QLatin1String("N"));
     Box(QStringLiteral("edtParentTable"))->setText(f->ParentTable);
     Box(QStringLiteral("edtParentField"))->setText(f->ParentField);
     btnShowParentTable->setEnabled(f->HasParentRelationship());

@@ -13,6 +13,7 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class TV_DD_TableList;
 class QGroupBox;
 class QLineEdit;
@@ -73,6 +74,9 @@ public:
     QTreeWidget *lvField, *lvRelation, *lvIndex, *lvViewList, *lvRelMembers, *lvRelFKMembers, *lvIdxIndex_Items;
     QStackedWidget* pcDescriptions;
     QList<QToolButton*> DescButtons;
+    // The field's key and mandatory flags, shown as read-only check marks.
+    QCheckBox* cbKeyFlag = nullptr;
+    QCheckBox* cbMandatory = nullptr;
     QPushButton *btnShowParentTable, *btnShowDomain, *btnShowEntityTable, *btnShowView, *btnRelShowParentTable,
         *btnShowFieldInfo;
     QMenu* mnuPopTreeView;

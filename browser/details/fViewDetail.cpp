@@ -217,6 +217,8 @@ void TfrmViewDetail::InitWithV_View(std::unique_ptr<TViewDetailKW> AV_DD_View)
     V_DD_ViewType = FV_DD_View->ViewType;
     V_DD_ViewName = FV_DD_View->Name;
     ShowFields();
+    if (BrowseHooks().UpdateFMainMenuItems)
+        BrowseHooks().UpdateFMainMenuItems(this);
 }
 
 void TfrmViewDetail::ShowFields()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -177,7 +178,33 @@ TfrmERPHierachySearch::TfrmERPHierachySearch(QWidget* AParent) : QWidget(AParent
     splitterMiddle->setSizes({560, 300});
     auto* v = new QVBoxLayout(this);
     v->addWidget(splitterMiddle);
+    // Enter in a criteria field searches, as the search button says; the first field takes the cursor.
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), pnlSearch);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (btnSearch->isEnabled())
+                btnSearch->click();
+        });
+    }
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this] { FocusFirstField(); });
     SetIdle();
+}
+
+void TfrmERPHierachySearch::FocusFirstField()
+{
+    const auto page = TERPHierarchySearchPageKW(pgcMain->currentIndex());
+    for (const auto& [p, field] : FFields)
+        if (p == page) {
+            field->setFocus();
+            return;
+        }
+}
+
+void TfrmERPHierachySearch::showEvent(QShowEvent* AEvent)
+{
+    QWidget::showEvent(AEvent);
+    FocusFirstField();
 }
 
 TfrmERPHierachySearch::~TfrmERPHierachySearch()

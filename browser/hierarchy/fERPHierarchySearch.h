@@ -90,7 +90,11 @@ public:
     QLabel* lblInNodeBranchView;
     QLabel* lblInNodeBranchNode;
 
+    // Puts the cursor into the first criteria field of the page shown.
+    void FocusFirstField();
+
 protected:
+    void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "fLogo.h"
 #include "kwApplUtils.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 #include "kwStdCtrButtons.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
@@ -293,9 +294,38 @@ QMdiSubWindow* TfrmMain::AddMDIChild(QWidget* AWindow)
                 FActions.UpdateFMainMenuItems(this);
             });
     });
+    FitMDIChild(*sub);
     sub->show();
     FActions.UpdateFMainMenuItems(this);
     return sub;
+}
+
+void TfrmMain::FitMDIChild(QMdiSubWindow& ASub)
+{
+    // The content's size, bounded to the work area: no frame edge, button or status line of a child opens
+    // out of sight. A maximised child is laid out by the area.
+    if (ASub.isMaximized())
+        return;
+    const QSize area = FMDIArea->viewport()->size();
+    if (QWidget* content = ASub.widget()) {
+        // The frame's own share, as the sub-window adds it around its content.
+        const QSize frame = (ASub.sizeHint() - content->sizeHint()).expandedTo(QSize(0, 0));
+        ASub.resize(S_OpeningSize(*content, area - frame) + frame);
+    } else {
+        ASub.resize(S_OpeningSize(ASub, area));
+    }
+    KeepMDIChildInArea(ASub);
+}
+
+void TfrmMain::KeepMDIChildInArea(QMdiSubWindow& ASub)
+{
+    if (ASub.isMaximized())
+        return;
+    const QSize area = FMDIArea->viewport()->size();
+    QRect r = ASub.geometry();
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    ASub.move(r.topLeft());
 }
 
 void TfrmMain::UpdateMDIScrollBars()

@@ -24,6 +24,10 @@ public:
     int MDIChildCount() const { return static_cast<int>(MDIChildren().size()); }
     // Adds AWindow as an MDI child (the main window owns it; it is freed when it closes) and shows it.
     QMdiSubWindow* AddMDIChild(QWidget* AWindow);
+    // Sizes a child to its content within the work area and keeps it wholly in the area.
+    void FitMDIChild(QMdiSubWindow& ASub);
+    // Moves a child back into the work area where its frame reaches past it.
+    void KeepMDIChildInArea(QMdiSubWindow& ASub);
 
     // The four status panels: 0 hints, 1 repository, 2 ERP type, 3 language.
     QString StatusPanelText(int AIndex) const;

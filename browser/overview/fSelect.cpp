@@ -133,6 +133,30 @@ TfrmSelect::TfrmSelect(TMetaSourceKW& AMetaSource, const TBrowseLanguageKW& ALan
     }
     for (auto& ui : FPages)
         ui->Clear->hide();
+    ShowNameHints();
+}
+
+void TfrmSelect::ShowNameHints()
+{
+    // An empty name field says what to type: a name, or a pattern with "%" for any characters.
+    const char* examples[] = {"MAR%", "V_%", "MATNR%", "MATNR%"};
+    for (int i = 0; i < int(FPages.size()); ++i) {
+        TQBEDBFieldKW* name = FPages[size_t(i)]->NameFilter;
+        QWidget* editor = name ? name->Editor() : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line && editor)
+            line = editor->findChild<QLineEdit*>();
+        if (line)
+            line->setPlaceholderText(QStringLiteral("a name or a pattern such as %1, then Enter")
+                                         .arg(QString::fromLatin1(examples[i])));
+    }
+}
+
+void TfrmSelect::showEvent(QShowEvent* AEvent)
+{
+    // The field editors may have been made anew since (a change of the field's style).
+    ShowNameHints();
+    QWidget::showEvent(AEvent);
 }
 
 TfrmSelect::~TfrmSelect()

@@ -93,7 +93,12 @@ public:
 
     QLineEdit* DetailBox(const QString& AName) const;
 
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
 private:
+    // The placeholder texts of the name fields.
+    void ShowNameHints();
     struct TPageUi;
     QWidget* BuildPage(TSelectPageKW APage);
     TQBEDBFieldKW* AddFilter(QWidget* AParent, class QFormLayout* AForm, const QString& ACaption,

@@ -590,7 +590,38 @@ void TTMS_ER_DiagramLinkKW::UpdateRoute()
         return;
     }
     const QPointF a = FEnds[0]->Point(), b = FEnds[1]->Point();
-    FPoints = RouteOrthogonal({a.x(), a.y(), FEnds[0]->Orientation}, {b.x(), b.y(), FEnds[1]->Orientation}, FPoints);
+    const TRoutePointKW from{a.x(), a.y(), FEnds[0]->Orientation}, to{b.x(), b.y(), FEnds[1]->Orientation};
+    FPoints = RouteOrthogonal(from, to, FPoints);
+    if (!FDiagram)
+        return;
+    // A line drawn through another block reads as a link of that block: such a route goes round the
+    // blocks through the gaps between them instead (its own blocks are kept clear as well).
+    std::vector<QRectF> others, all;
+    for (const auto& c : FDiagram->Controls())
+        if (auto* blk = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); blk && blk->Visible()) {
+            all.push_back(blk->BoundsRect());
+            if (blk != EndBlock(0) && blk != EndBlock(1))
+                others.push_back(blk->BoundsRect());
+        }
+    if (!RouteCrossesBlocks(FPoints, others))
+        return;
+    // The way round is looked for among the blocks near the two ends first, then in a wider field; a big
+    // diagram is never searched whole.
+    const QRectF span = QRectF(a, b).normalized();
+    for (const double grow : {250.0, 800.0}) {
+        const QRectF field = span.adjusted(-grow, -grow, grow, grow);
+        std::vector<QRectF> near;
+        for (const QRectF& r : all)
+            if (r.intersects(field))
+                near.push_back(r);
+        if (near.size() > 80)
+            return;
+        std::vector<QPointF> around = RouteAroundBlocks(from, to, near);
+        if (!around.empty() && !RouteCrossesBlocks(around, others)) {
+            FPoints = std::move(around);
+            return;
+        }
+    }
 }
 
 void TTMS_ER_DiagramLinkKW::MoveBy(QPointF AOffset)

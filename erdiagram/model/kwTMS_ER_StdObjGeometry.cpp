@@ -189,6 +189,192 @@ std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePo
     return int(kept.size()) == n ? kept : plain;
 }
 
+bool SegmentCrossesRect(QPointF A, QPointF B, const QRectF& ARect)
+{
+    // Half a unit inside the border, so a route along a block's edge or ending on it does not count.
+    constexpr double inset = 0.5;
+    return std::max(A.x(), B.x()) > ARect.left() + inset && std::min(A.x(), B.x()) < ARect.right() - inset &&
+           std::max(A.y(), B.y()) > ARect.top() + inset && std::min(A.y(), B.y()) < ARect.bottom() - inset;
+}
+
+bool RouteCrossesBlocks(const std::vector<QPointF>& ARoute, const std::vector<QRectF>& ABlocks)
+{
+    for (size_t i = 1; i < ARoute.size(); ++i)
+        for (const QRectF& r : ABlocks)
+            if (SegmentCrossesRect(ARoute[i - 1], ARoute[i], r))
+                return true;
+    return false;
+}
+
+namespace {
+
+// How far a detour keeps from the blocks it passes and how far its ends step out of their blocks: less than
+// half the smallest gap the layout leaves between blocks, so two neighbours' lanes do not meet.
+constexpr double DetourClearance = 12;
+// A corner costs as much as this many units of length: among routes of similar length, the one with
+// fewer corners wins.
+constexpr double DetourCornerCost = 60;
+
+QPointF StepOut(const TRoutePointKW& AEnd)
+{
+    switch (AEnd.Dir) {
+    case AO::aoUp: return {AEnd.X, AEnd.Y - DetourClearance};
+    case AO::aoDown: return {AEnd.X, AEnd.Y + DetourClearance};
+    case AO::aoLeft: return {AEnd.X - DetourClearance, AEnd.Y};
+    default: return {AEnd.X + DetourClearance, AEnd.Y};
+    }
+}
+
+std::vector<double> SortedUnique(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    AValues.erase(std::unique(AValues.begin(), AValues.end(), [](double a, double b) { return std::abs(a - b) < 1e-6; }),
+                  AValues.end());
+    return AValues;
+}
+
+int IndexOf(const std::vector<double>& AValues, double AValue)
+{
+    const auto it = std::lower_bound(AValues.begin(), AValues.end(), AValue - 1e-6);
+    return int(it - AValues.begin());
+}
+
+bool IsDefinite(AO ADir)
+{
+    return ADir == AO::aoUp || ADir == AO::aoDown || ADir == AO::aoLeft || ADir == AO::aoRight;
+}
+
+// The direction index (0 right, 1 left, 2 down, 3 up) of a leaving direction.
+int DirIndex(AO ADir)
+{
+    switch (ADir) {
+    case AO::aoLeft: return 1;
+    case AO::aoDown: return 2;
+    case AO::aoUp: return 3;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
+                                       const std::vector<QRectF>& ABlocks)
+{
+    if (!IsDefinite(AStart.Dir) || !IsDefinite(AEnd.Dir))
+        return {};
+    const QPointF a(AStart.X, AStart.Y), b(AEnd.X, AEnd.Y);
+    const QPointF s = StepOut(AStart), e = StepOut(AEnd);
+    for (const QRectF& r : ABlocks)
+        if (SegmentCrossesRect(a, s, r) || SegmentCrossesRect(b, e, r))
+            return {};
+
+    // The lanes a route may take: along the ends and just outside every block's sides.
+    std::vector<double> xs{s.x(), e.x()}, ys{s.y(), e.y()};
+    for (const QRectF& r : ABlocks) {
+        xs.push_back(r.left() - DetourClearance);
+        xs.push_back(r.right() + DetourClearance);
+        ys.push_back(r.top() - DetourClearance);
+        ys.push_back(r.bottom() + DetourClearance);
+    }
+    xs = SortedUnique(std::move(xs));
+    ys = SortedUnique(std::move(ys));
+    const int nx = int(xs.size()), ny = int(ys.size());
+    // Grid edges that run through a block: horizontal ones between xs[i] and xs[i+1] on ys[j], vertical
+    // ones between ys[j] and ys[j+1] on xs[i].
+    std::vector<char> hBlocked(size_t(nx) * size_t(ny), 0), vBlocked(size_t(nx) * size_t(ny), 0);
+    for (const QRectF& r : ABlocks) {
+        const int i0 = IndexOf(xs, r.left() - DetourClearance), i1 = IndexOf(xs, r.right() + DetourClearance);
+        const int j0 = IndexOf(ys, r.top() - DetourClearance), j1 = IndexOf(ys, r.bottom() + DetourClearance);
+        for (int j = j0; j <= j1 && j < ny; ++j)
+            for (int i = i0; i < i1 && i + 1 < nx; ++i)
+                if (SegmentCrossesRect({xs[size_t(i)], ys[size_t(j)]}, {xs[size_t(i) + 1], ys[size_t(j)]}, r))
+                    hBlocked[size_t(j) * size_t(nx) + size_t(i)] = 1;
+        for (int i = i0; i <= i1 && i < nx; ++i)
+            for (int j = j0; j < j1 && j + 1 < ny; ++j)
+                if (SegmentCrossesRect({xs[size_t(i)], ys[size_t(j)]}, {xs[size_t(i)], ys[size_t(j) + 1]}, r))
+                    vBlocked[size_t(i) * size_t(ny) + size_t(j)] = 1;
+    }
+
+    // Shortest way over the lanes, a corner costing extra; a state is a crossing and the way it was reached.
+    // Searched towards the goal first (the straight distance left never overestimates what is left).
+    const int si = IndexOf(xs, s.x()), sj = IndexOf(ys, s.y()), ei = IndexOf(xs, e.x()), ej = IndexOf(ys, e.y());
+    const int startDir = DirIndex(AStart.Dir), endDir = DirIndex(OppositeOrientation(AEnd.Dir));
+    const auto state = [&](int i, int j, int d) { return (size_t(j) * size_t(nx) + size_t(i)) * 4 + size_t(d); };
+    const auto left = [&](int i, int j) { return std::abs(xs[size_t(i)] - e.x()) + std::abs(ys[size_t(j)] - e.y()); };
+    std::vector<double> cost(size_t(nx) * size_t(ny) * 4, 1.7e308);
+    std::vector<int> from(cost.size(), -1);
+    using TItem = std::pair<double, size_t>;
+    std::vector<TItem> heap;
+    const auto later = [](const TItem& x, const TItem& y) { return x.first > y.first; };
+    cost[state(si, sj, startDir)] = 0;
+    heap.emplace_back(left(si, sj), state(si, sj, startDir));
+    size_t goal = size_t(-1);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const auto [f, st] = heap.back();
+        heap.pop_back();
+        const int d = int(st % 4), cell = int(st / 4), i = cell % nx, j = cell / nx;
+        const double c = cost[st];
+        if (f > c + left(i, j) + 1e-9)
+            continue; // reached more cheaply since
+        if (i == ei && j == ej && d == endDir) {
+            goal = st;
+            break;
+        }
+        static const int di[] = {1, -1, 0, 0}, dj[] = {0, 0, 1, -1};
+        for (int nd = 0; nd < 4; ++nd) {
+            if ((nd ^ 1) == d)
+                continue; // no turning back on the same lane
+            const int ni = i + di[nd], nj = j + dj[nd];
+            if (ni < 0 || nj < 0 || ni >= nx || nj >= ny)
+                continue;
+            const bool blocked = nd < 2 ? hBlocked[size_t(j) * size_t(nx) + size_t(std::min(i, ni))] != 0
+                                        : vBlocked[size_t(i) * size_t(ny) + size_t(std::min(j, nj))] != 0;
+            if (blocked)
+                continue;
+            const double len = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
+            const double nc = c + len + (nd == d ? 0 : DetourCornerCost);
+            const size_t ns = state(ni, nj, nd);
+            if (nc < cost[ns]) {
+                cost[ns] = nc;
+                from[ns] = int(st);
+                heap.emplace_back(nc + left(ni, nj), ns);
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+    }
+    if (goal == size_t(-1))
+        return {};
+    std::vector<QPointF> lane;
+    for (int st = int(goal); st >= 0; st = from[size_t(st)]) {
+        const int cell = st / 4;
+        lane.emplace_back(xs[size_t(cell % nx)], ys[size_t(cell / nx)]);
+    }
+    std::reverse(lane.begin(), lane.end());
+    // The end points, then only the corners.
+    std::vector<QPointF> all{a};
+    all.insert(all.end(), lane.begin(), lane.end());
+    all.push_back(b);
+    std::vector<QPointF> out;
+    for (const QPointF& p : all) {
+        if (!out.empty() && std::abs(out.back().x() - p.x()) < 1e-9 && std::abs(out.back().y() - p.y()) < 1e-9)
+            continue;
+        if (out.size() >= 2) {
+            const QPointF& p0 = out[out.size() - 2];
+            const QPointF& p1 = out.back();
+            const bool straight = (std::abs(p0.x() - p1.x()) < 1e-9 && std::abs(p1.x() - p.x()) < 1e-9) ||
+                                  (std::abs(p0.y() - p1.y()) < 1e-9 && std::abs(p1.y() - p.y()) < 1e-9);
+            if (straight)
+                out.back() = p;
+            else
+                out.push_back(p);
+        } else {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
 bool IsVerticalSide(TAnchorOrientationKW ASide)
 {
     return ASide == AO::aoUp || ASide == AO::aoDown;

@@ -30,6 +30,16 @@ std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePo
 std::vector<QPointF> RouteOrthogonal(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
                                      const std::vector<QPointF>& APrevious);
 
+// Whether the orthogonal segment AB runs through the inside of ARect (touching its border is not crossing).
+bool SegmentCrossesRect(QPointF A, QPointF B, const QRectF& ARect);
+// Whether a segment of the route runs through the inside of one of ABlocks.
+bool RouteCrossesBlocks(const std::vector<QPointF>& ARoute, const std::vector<QRectF>& ABlocks);
+// An orthogonal route from AStart to AEnd through the gaps between ABlocks: each end first steps a little
+// out of its block along its direction (AStart and AEnd must have a leaving direction: up, down, left or
+// right), the route runs around every block and prefers few corners. Empty when the blocks leave no way.
+std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
+                                       const std::vector<QRectF>& ABlocks);
+
 // Where a link end sits on its block: the side and the position in percent of the block's extent.
 struct TSidePositionKW
 {

@@ -642,6 +642,8 @@ void TTMS_ER_DiagramViewKW::Rebuild()
     }
     FRebuilding = false;
     UpdateSceneRect();
+    // The empty diagram's hint lies over the whole view: it comes and goes with the first block.
+    viewport()->update();
 }
 
 void TTMS_ER_DiagramViewKW::UpdateSceneRect()
@@ -789,6 +791,27 @@ void TTMS_ER_DiagramViewKW::CopyVisibleToClipboard()
 void TTMS_ER_DiagramViewKW::drawBackground(QPainter* APainter, const QRectF& ARect)
 {
     APainter->fillRect(ARect, backgroundBrush());
+}
+
+QString TTMS_ER_DiagramViewKW::EmptyDiagramHint()
+{
+    return QStringLiteral("This diagram is empty.\n\nTo draw the tables of a subject area, choose File > Export Data "
+                          "Model As... in the main window and export to the ER Diagrammer.\nTo go on with a saved "
+                          "diagram, use \"Open diagram\" on the tool bar; \"Import diagram data\" reads an exported "
+                          "model file.");
+}
+
+void TTMS_ER_DiagramViewKW::drawForeground(QPainter* APainter, const QRectF& ARect)
+{
+    QGraphicsView::drawForeground(APainter, ARect);
+    if (!FDiagram || FDiagram->BlockCount() > 0)
+        return;
+    APainter->save();
+    APainter->resetTransform();
+    const QRect area = viewport()->rect().adjusted(24, 24, -24, -24);
+    APainter->setPen(palette().color(QPalette::PlaceholderText));
+    APainter->drawText(area, Qt::AlignCenter | Qt::TextWordWrap, EmptyDiagramHint());
+    APainter->restore();
 }
 
 void TTMS_ER_DiagramViewKW::wheelEvent(QWheelEvent* AEvent)

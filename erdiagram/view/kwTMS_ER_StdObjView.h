@@ -250,6 +250,8 @@ public:
     TTMS_ER_RulerKW* Ruler(int AIndex) const { return FRulers[AIndex]; }
     void UpdateRulers();
     QSize sizeHint() const override { return {800, 600}; }
+    // What an empty diagram says in the middle of the view.
+    static QString EmptyDiagramHint();
 
 signals:
     void ZoomChanged(int APercent);
@@ -257,6 +259,8 @@ signals:
 
 protected:
     void drawBackground(QPainter* APainter, const QRectF& ARect) override;
+    // An empty diagram says how to fill it.
+    void drawForeground(QPainter* APainter, const QRectF& ARect) override;
     void wheelEvent(QWheelEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;

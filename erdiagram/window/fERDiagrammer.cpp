@@ -1,5 +1,7 @@
 #include "fERDiagrammer.h"
 
+#include "kwLook.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 
@@ -55,6 +57,7 @@ TfrmERDiagrammer* OpenERDiagrammer(const TMetaKW* AMeta, const TERDiagramModelIn
         QGuiApplication::restoreOverrideCursor();
         throw;
     }
+    S_FitWindowToScreen(*w);
     w->show();
     QGuiApplication::restoreOverrideCursor();
     return w;

@@ -231,6 +231,8 @@ bool TfrmERPSourceDataBrowse::Init(const QString& ATableName, const QString& ASQ
     dbGrid->SetDataSource(nullptr);
     dbGrid->SetDataSource(&dsQBE);
     dbGrid->resizeColumnsToContents();
+    // The columns are known now: the window may ask for their width when it is fitted.
+    dbGrid->updateGeometry();
     BuildDetails();
     const QString n = !ASQLTableName.trimmed().isEmpty() && ASQLTableName.trimmed() != ATableName
                           ? ATableName + QStringLiteral(" / ") + ASQLTableName.trimmed()

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -152,6 +153,8 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     auto* steps = new QVBoxLayout(gbSteps);
     clbSteps = new QListWidget(gbSteps);
     clbSteps->setObjectName(QStringLiteral("clbSteps"));
+    // The list asks for its texts' width, so the step names show whole.
+    clbSteps->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     steps->addWidget(clbSteps);
     body->addWidget(gbSteps, 1);
     mnuPopSteps = new QMenu(this);
@@ -176,6 +179,7 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     auto* langs = new QVBoxLayout(gbLanguages);
     clbLanguages = new QListWidget(gbLanguages);
     clbLanguages->setObjectName(QStringLiteral("clbLanguages"));
+    clbLanguages->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     langs->addWidget(clbLanguages, 1);
     auto* langButtons = new QHBoxLayout();
     btnLangSetAsDefault = new QPushButton(S_ThemeIcon(QStringLiteral("go-first")),
@@ -304,7 +308,14 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setIcon(S_ThemeIcon(QStringLiteral("window-close")));
-    root->addWidget(buttons);
+    lblNextHint = new QLabel(this);
+    lblNextHint->setObjectName(QStringLiteral("lblNextHint"));
+    lblNextHint->setWordWrap(true);
+    lblNextHint->setTextFormat(Qt::PlainText);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(lblNextHint, 1);
+    bottom->addWidget(buttons);
+    root->addLayout(bottom);
     connect(btnBack, &QPushButton::clicked, this, [this] { S_ShowErrors([this] { btnBackClick(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { S_ShowErrors([this] { btnNextClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
@@ -388,8 +399,27 @@ void TfrmExtractWizard::RecreateExtractor()
     FExtractor = ExtractorClassForERPType(TalvexRepoSetting->ERPType)();
     FLogTree->SetLogList(&FExtractor->LogTreeMessageList());
     FExtractor->OnSyncGUIToExtractorStatus = [this](TExtractorBase*) { UpdateButtons(); };
+    PreselectLanguage();
     FillSteps();
     FillLanguages(0);
+}
+
+void TfrmExtractWizard::PreselectLanguage()
+{
+    // A first extraction has no language chosen yet: the language the repository is browsed in is taken
+    // (English where that is not offered), so the user can go straight on.
+    TExtractLanguageList& langs = FExtractor->ExtractLanguages();
+    if (langs.HasAtLeastOneSelectedLanguages() || langs.LanguagesCount() == 0)
+        return;
+    TExtractLanguage* lang = nullptr;
+    if (TalvexProgSetting && !TalvexProgSetting->CurrentRepoLanguage_ID.isEmpty())
+        lang = langs.GetLanguageByRepoLangID(TalvexProgSetting->CurrentRepoLanguage_ID);
+    if (!lang)
+        lang = langs.GetLanguageByRepoLangID(QStringLiteral("E"));
+    if (!lang)
+        return;
+    lang->SelectedForExtract = true;
+    langs.SetDefaultLanguageForExactlyOneSelected();
 }
 
 void TfrmExtractWizard::FillSteps()
@@ -429,6 +459,15 @@ void TfrmExtractWizard::FillLanguages(int AFocus)
 void TfrmExtractWizard::FillConfiguration()
 {
     memConfiguration->setPlainText(TalvexRepoSetting ? TalvexRepoSetting->ExtractDefinitionAsText() : QString());
+    // The configuration reads without a sideways scroll bar: the page asks for its longest line (the screen
+    // bounds the window).
+    const QFontMetrics fm(memConfiguration->font());
+    int widest = fm.averageCharWidth() * 60;
+    for (const QString& line : memConfiguration->toPlainText().split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    memConfiguration->setMinimumWidth(std::min(widest, fm.averageCharWidth() * 110) +
+                                      2 * memConfiguration->frameWidth() + 2 * int(memConfiguration->document()->documentMargin()) +
+                                      memConfiguration->verticalScrollBar()->sizeHint().width());
 }
 
 bool TfrmExtractWizard::IsPageEnabled(int APage) const
@@ -449,7 +488,17 @@ void TfrmExtractWizard::UpdateButtons()
     btnCancel->setText(last ? QStringLiteral("Close") : QStringLiteral("Cancel"));
     btnCancel->setEnabled(!running);
     btnBack->setEnabled(!running && page > PageWelcome);
-    btnNext->setEnabled(!running && !last);
+    // Next is only offered where it can go on; otherwise the reason stands beside it.
+    QString blocker;
+    if (FExtractor && !running && page == PageSteps)
+        FExtractor->ExtractorStepsCheck(blocker);
+    else if (FExtractor && !running && page == PageLanguages)
+        FExtractor->ExtractLanguagesCheck(blocker);
+    if (!blocker.isEmpty())
+        blocker = blocker.left(1).toUpper() + blocker.mid(1);
+    lblNextHint->setText(blocker);
+    btnNext->setToolTip(blocker);
+    btnNext->setEnabled(!running && !last && blocker.isEmpty());
     btnTestExtract->setEnabled(!running);
     btnStartExtract->setEnabled(!running && FExtractor && FExtractor->IsTestRunPassedOK());
     btnStopExtract->setEnabled(running);

@@ -76,6 +76,8 @@ public:
     QMenu* mnuPopLogTree;
     QPushButton* btnBack;
     QPushButton* btnNext;
+    // Why Next cannot go on from the page shown (empty when it can).
+    QLabel* lblNextHint = nullptr;
     QPushButton* btnCancel;
 
     void btnNextClick();
@@ -99,6 +101,7 @@ protected:
 private:
     void RecreateExtractor();
     void DetachExtractor();
+    void PreselectLanguage();
     void FillSteps();
     void FillLanguages(int AFocus);
     void FillConfiguration();

@@ -13,12 +13,14 @@
 #include "overview/fSelectLists.h"
 #include "tree/kwDBTree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QStringDecoder>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -580,6 +582,36 @@ TEST_F(HierarchyDb, WindowsLookRight)
     QCoreApplication::processEvents(); // the layout after the buttons of the finished search changed
     Screenshot(*s, QStringLiteral("browser-erp-hierarchy-search"));
     EXPECT_EQ(s->ResultCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HierarchyDb, TheSearchStartsInTheFirstFieldAndEnterSearches)
+{
+    TfrmERPHierarchy w;
+    TfrmERPHierachySearch* s = w.OpenSearch(false);
+    s->show();
+    s->activateWindow();
+    QApplication::setActiveWindow(s);
+    QCoreApplication::processEvents();
+    TQBEDBFieldKW* name = s->CriteriaField(Page::Table, QStringLiteral("DD_TABLENAME"));
+    ASSERT_TRUE(name);
+    QWidget* focus = s->focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus == name || name->isAncestorOf(focus)) << focus->objectName().toStdString();
+    Criterion(*s, Page::Table, "DD_TABLENAME", QStringLiteral("MAR%"));
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->ResultCount(), 3);
+    // Another page puts the cursor into its own first field.
+    s->pgcMain->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    TQBEDBFieldKW* node = s->CriteriaField(Page::Node, QStringLiteral("SHORT_DESC"));
+    ASSERT_TRUE(s->focusWidget());
+    EXPECT_TRUE(s->focusWidget() == node || node->isAncestorOf(s->focusWidget()));
+    delete s;
 }
 
 } // namespace

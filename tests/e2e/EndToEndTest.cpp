@@ -5,6 +5,7 @@
 
 #include "ERPModelExport.h"
 #include "ExtractBase.h"
+#include "fERDiagrammerFill.h"
 #include "TalvexObj.h"
 #include "details/BrowseHooks.h"
 #include "details/fTableDetail.h"
@@ -232,6 +233,46 @@ TEST_F(EndToEnd, ExtractBrowseExpandExportDiagramAndCopyTheRepository)
     const QByteArray erxText = erx.readAll();
     for (const QString& t : expanded)
         EXPECT_TRUE(erxText.contains('"' + t.toLatin1() + '"')) << t.toStdString();
+
+    // Exported to the ER diagrammer and laid out as it first opens, no line of a relationship runs through
+    // a table it does not belong to (it would read as that table's link): the customers and orders, and
+    // the materials with their plants and types.
+    {
+        TDD_SubjectArea materials;
+        materials.SetDD_SUBJECTAREA_ID(materials.GetNewSubject_Area_Id());
+        materials.SetDD_SUBJECTAREANAME(QStringLiteral("Materials"));
+        TEntityObjSQLHelperKW::DBWrite(materials, TEntityObjDBWriteMode::objdbInsert);
+        for (const char* t : {"MARA", "MARC", "T134", "MAKT", "VBAP"})
+            if (Column(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME = '%1'").arg(QLatin1String(t))) ==
+                QStringList{"1"})
+                materials.AddTableItem(QString::fromLatin1(t));
+        for (int id : {area.DD_SUBJECTAREA_ID(), materials.DD_SUBJECTAREA_ID()}) {
+            auto model = Export(id, TERPModelExportTargetType::erp_modexp_targettype_MTACompare,
+                                QStringLiteral("diagram%1.mta").arg(id));
+            ASSERT_TRUE(model->Meta());
+            TTMS_ER_DiagramKW diagram;
+            FillERDiagramFromMeta(diagram, *model->Meta());
+            ASSERT_GT(diagram.RelationshipCount(), 2);
+            std::vector<const TTMS_ER_DiagramBlockKW*> blocks;
+            for (const auto& c : diagram.Controls())
+                if (auto* b = dynamic_cast<const TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible())
+                    blocks.push_back(b);
+            for (int i = 0; i < diagram.RelationshipCount(); ++i) {
+                const TTMS_ER_RelationshipKW* r = diagram.Relationships(i);
+                const std::vector<QPointF>& route = r->Points();
+                ASSERT_GE(route.size(), 2u);
+                for (const TTMS_ER_DiagramBlockKW* b : blocks) {
+                    if (b == r->EndBlock(0) || b == r->EndBlock(1))
+                        continue;
+                    EXPECT_FALSE(RouteCrossesBlocks(route, {b->BoundsRect()}))
+                        << r->EndBlock(0)->ActiveName().toStdString() << " -> " << r->EndBlock(1)->ActiveName().toStdString()
+                        << " runs through " << b->ActiveName().toStdString();
+                }
+            }
+        }
+        materials.DeleteItems();
+        TEntityObjSQLHelperKW::DBDelete(materials);
+    }
 
     // The CSV opens in the ER diagrammer with every table and relationship, and saves as a picture.
     {

@@ -230,3 +230,51 @@ TEST(LinkEndTest, EndsSlideAlongTheirSideWithTheLineClampedToTheBlock)
     EXPECT_EQ(SlideAlongSide(block, {AO::aoLeft, 0, 50}, {7, -10}), (TSidePositionKW{AO::aoLeft, 0, 30}));
     EXPECT_EQ(SlideAlongSide(block, {AO::aoRight, 100, 10}, {0, -40}), (TSidePositionKW{AO::aoRight, 100, 0}));
 }
+
+// Every segment is horizontal or vertical.
+bool Orthogonal(const std::vector<QPointF>& ARoute)
+{
+    for (size_t i = 1; i < ARoute.size(); ++i)
+        if (ARoute[i - 1].x() != ARoute[i].x() && ARoute[i - 1].y() != ARoute[i].y())
+            return false;
+    return true;
+}
+
+TEST(RouteAroundTest, CrossingIsThroughTheInsideOnly)
+{
+    const QRectF block(100, 100, 100, 50);
+    EXPECT_TRUE(SegmentCrossesRect({0, 120}, {300, 120}, block));
+    EXPECT_TRUE(SegmentCrossesRect({150, 0}, {150, 110}, block));
+    EXPECT_FALSE(SegmentCrossesRect({0, 100}, {300, 100}, block)) << "along its upper edge";
+    EXPECT_FALSE(SegmentCrossesRect({0, 120}, {100, 120}, block)) << "ending on its left edge";
+    EXPECT_FALSE(SegmentCrossesRect({210, 0}, {210, 300}, block));
+}
+
+TEST(RouteAroundTest, ALineBetweenTwoBlocksGoesRoundTheBlockBetweenThem)
+{
+    // Three blocks in a row: the straight line from the left one to the right one would run through the
+    // middle one, so it goes round it through the gap above or below.
+    const QRectF left(0, 0, 100, 60), middle(170, -20, 100, 100), right(340, 0, 100, 60);
+    const TRoutePointKW from{100, 30, AO::aoRight}, to{340, 30, AO::aoLeft};
+    ASSERT_TRUE(RouteCrossesBlocks(RouteOrthogonal(from, to), {middle}));
+    const std::vector<QPointF> route = RouteAroundBlocks(from, to, {left, middle, right});
+    ASSERT_GE(route.size(), 4u);
+    EXPECT_EQ(route.front(), QPointF(100, 30));
+    EXPECT_EQ(route.back(), QPointF(340, 30));
+    EXPECT_TRUE(Orthogonal(route));
+    EXPECT_FALSE(RouteCrossesBlocks(route, {left, middle, right}));
+    // It leaves and enters along the ends' sides.
+    EXPECT_GT(route[1].x(), 100);
+    EXPECT_EQ(route[1].y(), 30);
+    EXPECT_LT(route[route.size() - 2].x(), 340);
+    EXPECT_EQ(route[route.size() - 2].y(), 30);
+}
+
+TEST(RouteAroundTest, EndsThatCannotLeaveTheirBlockHaveNoRoute)
+{
+    // A block right against the start's side leaves no room to step out.
+    const QRectF wall(102, -100, 50, 300);
+    EXPECT_TRUE(RouteAroundBlocks({100, 30, AO::aoRight}, {340, 30, AO::aoLeft}, {wall}).empty());
+    // An end without a leaving direction has none either.
+    EXPECT_TRUE(RouteAroundBlocks({100, 30, AO::aoHorizontal}, {340, 30, AO::aoLeft}, {}).empty());
+}

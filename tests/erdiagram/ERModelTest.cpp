@@ -260,3 +260,28 @@ TEST(ERModelTest, AnEndDraggedPastItsBlocksCentreGoesToTheOppositeSide)
 } // namespace
 
 #include "../foundation/TestSettingsEnvironment.cpp"
+
+namespace {
+
+TEST(ERModelTest, ALinkIsNeverDrawnThroughABlockItDoesNotBelongTo)
+{
+    // The customer and the order side by side with the view between them: the relationship's line goes
+    // round the view, and a line that crosses nothing keeps the plain route.
+    TSmallDiagram s;
+    s.Customer->SetBoundsRect({0, 0, 140, 60});
+    s.View->SetBoundsRect({210, -10, 140, 80});
+    s.Order->SetBoundsRect({420, 0, 140, 80});
+    s.D.UpdateContent();
+    const std::vector<QPointF>& route = s.Rel->Points();
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_EQ(route.front(), s.Rel->EndPoint(0)->Point());
+    EXPECT_EQ(route.back(), s.Rel->EndPoint(1)->Point());
+    EXPECT_FALSE(RouteCrossesBlocks(route, {s.View->BoundsRect()}));
+
+    s.View->SetBoundsRect({210, 300, 140, 80});
+    s.D.UpdateContent();
+    EXPECT_EQ(s.Rel->Points(), RouteOrthogonal({s.Rel->Points().front().x(), s.Rel->Points().front().y(), TAnchorOrientationKW::aoRight},
+                                               {s.Rel->Points().back().x(), s.Rel->Points().back().y(), TAnchorOrientationKW::aoLeft}));
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "fCompareModels.h"
 #include "fExportDMWizard.h"
 #include "kwLogTree.h"
+#include "kwLook.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,7 +26,9 @@ namespace {
 void Shot(QWidget& AWidget, const QString& AName)
 {
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty()) {
-        AWidget.adjustSize();
+        // At the size the program opens the window.
+        if (!AWidget.isVisible())
+            S_FitWindowToScreen(AWidget);
         AWidget.grab().save(QDir(out).filePath(AName));
     }
 }
@@ -51,7 +54,7 @@ protected:
 TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
 {
     TfrmExportDMWizard w;
-    w.resize(w.sizeHint());
+    S_FitWindowToScreen(w);
     w.show();
     Shot(w, QStringLiteral("export-wizard-0.png"));
     w.btnExportClick();
@@ -200,6 +203,64 @@ TEST_F(ExportWizard, ComparisonDialogShowsTheReport)
     dlg->resize(dlg->sizeHint().width() * 2, dlg->sizeHint().height() * 2);
     Shot(*dlg, QStringLiteral("export-compare.png"));
     dlg->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportWizard, ThePickerOfARepositoryWithoutSubjectAreasSaysSoAndOffersTheSubjectAreas)
+{
+    Sql(QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE"));
+    Sql(QStringLiteral("DELETE FROM DD_SUBJECTAREA"));
+    int opened = 0;
+    TfrmExportDMWizard::OpenSubjectAreasHook() = [&] { ++opened; };
+    TfrmExportDMWizard w;
+    w.show();
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 1);
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    EXPECT_EQ(w.oAddFrm->lvSubModels->topLevelItemCount(), 0);
+    EXPECT_FALSE(w.oAddFrm->lblEmpty->isHidden());
+    EXPECT_TRUE(w.oAddFrm->lblEmpty->text().contains(QStringLiteral("no subject areas yet"))) << w.oAddFrm->lblEmpty->text().toStdString();
+    EXPECT_FALSE(w.oAddFrm->btnAdd->isEnabled());
+    ASSERT_FALSE(w.oAddFrm->btnOpenSubjectAreas->isHidden());
+    w.oAddFrm->btnOpenSubjectAreas->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(w.isVisible()) << "the wizard closed for the subject areas";
+    TfrmExportDMWizard::OpenSubjectAreasHook() = nullptr;
+}
+
+TEST_F(ExportWizard, ADoubleClickOrAddTakesAnAreaAndAFirstUsePreselectsATarget)
+{
+    Prog->ExpSubjectAreas.clear();
+    TfrmExportDMWizard w;
+    w.show();
+    w.btnExportClick();
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    TSubjectAreaListView* picker = w.oAddFrm->lvSubModels;
+    ASSERT_EQ(picker->Ids(), (QList<int>{1, 2}));
+    EXPECT_TRUE(w.oAddFrm->lblEmpty->isHidden());
+    EXPECT_TRUE(w.oAddFrm->btnOpenSubjectAreas->isHidden());
+    emit picker->itemDoubleClicked(picker->topLevelItem(1), 0);
+    EXPECT_EQ(w.lvSubjectArea->Ids(), QList<int>{2});
+    picker->clearSelection();
+    picker->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(w.oAddFrm->btnAdd->isEnabled());
+    w.oAddFrm->btnAdd->click();
+    EXPECT_EQ(w.lvSubjectArea->Ids(), (QList<int>{2, 1}));
+    EXPECT_FALSE(w.oAddFrm->lblEmpty->isHidden()) << "every area is selected now";
+    w.oAddFrm->close();
+
+    // No export type was saved yet: one is chosen for the user.
+    Prog->ExpType = TExportType::expType_Unknown;
+    Prog->WriteToReg_Options_ExpType();
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+    EXPECT_EQ(w.SelectedExportType(), w.FirstUseExportType());
+    EXPECT_NE(w.SelectedExportType(), TExportType::expType_Unknown);
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 #include "dac/DacConnectionDef.h"
 #include "kwLogTree.h"
 #include "kwLogTreeMsg.h"
+#include "kwLook.h"
 #include "kwStdCtrFrames.h"
 #include "kwStrUtils.h"
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -173,7 +177,8 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     EXPECT_FALSE(steps.ExtractorSteps(1)->Selected());
     w->clbSteps->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(steps.ExtractorSteps(1)->Selected());
-    w->resize(w->sizeHint().expandedTo(QSize(820, 640)));
+    // At the size the program opens it (a modal window is fitted to its content within the screen).
+    S_FitWindowToScreen(*w);
     w->show();
     Screenshot(*w, "extraction-wizard-steps");
     // Unselect All leaves nothing to run: the step check keeps the page; Select All and the restart selection
@@ -182,9 +187,12 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
         ASSERT_EQ(w->clbSteps->item(i)->checkState(), Qt::Unchecked);
     {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        // Next is not offered; the reason stands beside it instead of in a box.
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(w->btnNext->isEnabled());
+        EXPECT_EQ(w->lblNextHint->text(), "At least one extraction step has to be selected");
         w->btnNext->click();
-        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
     }
     w->clbSteps->setCurrentRow(steps.ExtractorStepsCount() / 2);
@@ -199,13 +207,23 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
-    // No language chosen: the check's text is shown and the page stays.
+    // The language the repository is browsed in comes preselected, so Next goes on at once.
+    const int current = LanguageRow(*w, TalvexProgSetting->CurrentRepoLanguage_ID.isEmpty()
+                                            ? QStringLiteral("E")
+                                            : TalvexProgSetting->CurrentRepoLanguage_ID);
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(w->clbLanguages->item(current)->checkState(), Qt::Checked);
+    EXPECT_TRUE(w->btnNext->isEnabled());
+    EXPECT_EQ(w->lblNextHint->text(), "");
+    // No language chosen: the check's text stands beside the disabled Next and the page stays.
     for (int i = 0; i < w->clbLanguages->count(); ++i)
         w->clbLanguages->item(i)->setCheckState(Qt::Unchecked);
     {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(w->btnNext->isEnabled());
+        EXPECT_EQ(w->lblNextHint->text(), "At least one language should be activated");
         w->btnNext->click();
-        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
     }
     // "Set as Default Language" on an unchecked language checks it and makes it the default.
@@ -235,6 +253,39 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     w->btnCancel->click();
     EXPECT_EQ(w->result(), int(QDialog::Rejected));
     EXPECT_EQ(TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings().contains("E#"), false);
+}
+
+TEST_F(ExtractWizardWindow, OpensAtItsContentsSizeWithinTheScreen)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    QRect opened;
+    {
+        talvex::test::ScriptedModal modal([&](QDialog& ADialog) {
+            ADialog.show();
+            opened = ADialog.geometry();
+            ADialog.hide();
+            return int(QDialog::Rejected);
+        });
+        S_ShowModal(*w);
+    }
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_LE(opened.width(), screen.width());
+    EXPECT_LE(opened.height(), screen.height());
+    // Where the screen has room, nothing is squeezed: the window is at least as big as its content needs,
+    // and the configuration is read without a sideways scroll bar.
+    EXPECT_GE(opened.width(), std::min(w->minimumSizeHint().width(), screen.width()));
+    EXPECT_GE(opened.height(), std::min(w->minimumSizeHint().height(), screen.height()));
+    S_FitWindowToScreen(*w);
+    w->show();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageConfiguration);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->memConfiguration->width(), w->memConfiguration->minimumWidth());
+    EXPECT_EQ(w->memConfiguration->horizontalScrollBar()->maximum(), 0)
+        << "the longest line of the configuration is " << w->memConfiguration->document()->size().width()
+        << " wide in " << w->memConfiguration->viewport()->width();
 }
 
 TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepositoryAndTheLogFile)

@@ -4,6 +4,7 @@
 #include "LayoutChecks.h"
 #include "TestSupport.h"
 #include "kwDateTime.h"
+#include "kwDialogUtils.h"
 #include "kwFAbout.h"
 #include "kwFApplStartParam.h"
 #include "kwFDateTime.h"
@@ -16,10 +17,12 @@
 #include "kwStdCtrFolder.h"
 #include "kwStdCtrFrames.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -343,6 +346,66 @@ TEST(ProcessLogLookTest, BusyWhileRunningAndFullWhenFinished)
     EXPECT_FALSE(form.Animate->Active());
     EXPECT_TRUE(form.pnlAVI->isHidden());
     log.HideProcessForm();
+}
+
+} // namespace
+
+namespace {
+
+// A window whose content asks for AWanted.
+class TWantingWindow : public QDialog
+{
+public:
+    explicit TWantingWindow(QSize AWanted) : FWanted(AWanted) {}
+    QSize sizeHint() const override { return FWanted; }
+    QSize minimumSizeHint() const override { return FWanted / 2; }
+
+private:
+    QSize FWanted;
+};
+
+TEST(WindowOpeningSize, TheContentsSizeBoundedToTheArea)
+{
+    struct TCase
+    {
+        const char* Name;
+        QSize Wanted, Given, Area, Expected;
+    };
+    const TCase cases[] = {
+        {"fits", {400, 300}, {}, {800, 600}, {400, 300}},
+        {"too wide and tall", {1200, 900}, {}, {800, 600}, {800, 600}},
+        {"a given bigger size is kept", {400, 300}, {500, 350}, {800, 600}, {500, 350}},
+        {"a given smaller size is not", {400, 300}, {100, 80}, {800, 600}, {400, 300}},
+        {"a given size beyond the area is bounded", {400, 300}, {1000, 350}, {800, 600}, {800, 350}},
+    };
+    for (const TCase& c : cases) {
+        TWantingWindow w(c.Wanted);
+        if (c.Given.isValid())
+            w.resize(c.Given);
+        EXPECT_EQ(S_OpeningSize(w, c.Area), c.Expected) << c.Name;
+    }
+    // A minimum beyond the area is lowered to it, so the window can take the bounded size.
+    TWantingWindow big({300, 200});
+    big.setMinimumSize(900, 100);
+    EXPECT_EQ(S_OpeningSize(big, {800, 600}), QSize(800, 200));
+    EXPECT_EQ(big.minimumWidth(), 800);
+}
+
+TEST(WindowOpeningSize, ModalWindowsOpenWithinTheScreen)
+{
+    TWantingWindow w({5000, 4000});
+    QSize opened;
+    TModalRunnerKW previous = S_SetModalRunner([&](QDialog& ADialog) {
+        opened = ADialog.size();
+        return int(QDialog::Rejected);
+    });
+    S_ShowModal(w);
+    S_SetModalRunner(std::move(previous));
+    const QRect area = S_WindowArea(w);
+    ASSERT_TRUE(area.isValid());
+    EXPECT_EQ(opened, area.size());
+    EXPECT_LE(opened.width(), w.screen()->availableGeometry().width());
+    EXPECT_LE(opened.height(), w.screen()->availableGeometry().height());
 }
 
 } // namespace

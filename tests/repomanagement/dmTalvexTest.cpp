@@ -360,3 +360,19 @@ TEST_F(DataModule, SourceConnectionOpensOnDemandAndIsChecked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataModule, TheFrameworksSettingsLiveWithTheProgramsSettings)
+{
+    // The database explorer and the other framework windows keep their settings through the project
+    // registry object: with the data module it is the program's own key, no second vendor folder.
+    TdmFrmTalvex module(&Application());
+    const auto reg = ApplicationSkema().CreateProjectRegistryObj(false);
+    reg->WriteString("DBExplorer", "SQLScriptDir", "/tmp/scripts");
+    TRegistryIniFile program(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey(), true);
+    EXPECT_EQ(program.ReadString("DBExplorer", "SQLScriptDir", {}), "/tmp/scripts");
+    EXPECT_EQ(ApplicationSkema().RegistrySubKey(), TTalvexProgSetting::OemVersionRegistryKey());
+}
+
+} // namespace

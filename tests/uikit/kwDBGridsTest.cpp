@@ -123,8 +123,10 @@ TEST_P(GridTest, ReadOnlyColumnsGetTheReadOnlyColour)
     const QModelIndex name = grid->Model().index(0, LogicalOf("P_NAME"));
     EXPECT_EQ(grid->Model().data(id, Qt::BackgroundRole).value<QBrush>().color(), ToQColor(clBtnFace));
     EXPECT_FALSE(grid->Model().data(name, Qt::BackgroundRole).isValid());
+    // A grid that takes no input at all is a list to read: every cell on the base colour, none greyed.
     grid->SetReadOnly(true);
-    EXPECT_TRUE(grid->Model().data(name, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(grid->Model().data(name, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(grid->Model().data(id, Qt::BackgroundRole).isValid());
 }
 
 TEST_P(GridTest, ThreeTitleClicksSortAscendingDescendingAscending)

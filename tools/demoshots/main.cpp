@@ -136,8 +136,9 @@ int main(int argc, char** argv)
     RegisterExtractJDEDClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
+    // Opened as the program opens it: its own size, within the screen.
     auto mainWindow = std::make_unique<TfrmMain>(*actions);
-    mainWindow->resize(1180, 720);
+    S_FitWindowToScreen(*mainWindow);
     mainWindow->show();
     actions->OpenRepository(QString::fromLatin1(DemoRepositoryName));
     QString error;
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
     TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
                                  TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
     overview->Search(TSelectPageKW::Tables);
-    // Each window fills the work area, as a user would show it.
+    // Each window at the size and place it opened at, the others put away.
     // (the window shown last is not the active one until the events are through: the given one is taken)
     auto fill = [&](QWidget* AWindow = nullptr) {
         Settle();
@@ -177,9 +178,6 @@ int main(int argc, char** argv)
                 if (other != sub)
                     other->hide();
             mainWindow->MDIArea()->setActiveSubWindow(sub);
-            // Laid over the whole work area rather than maximised, so its caption (which table) stays in view.
-            sub->showNormal();
-            sub->setGeometry(QRect(QPoint(0, 0), mainWindow->MDIArea()->maximumViewportSize()));
         }
     };
     fill();
@@ -281,7 +279,6 @@ int main(int argc, char** argv)
         if (ex.Meta()) {
             TERDiagramModelInfoKW info;
             TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex.Meta(), info, nullptr);
-            diagrammer->resize(1260, 780);
             Shoot(*diagrammer, QStringLiteral("demo-er-diagrammer"));
             diagrammer->close();
             delete diagrammer;

@@ -154,6 +154,7 @@ TfrmDBExplorerKW* TDBExplorerKW::ShowNotModal()
 {
     TfrmDBExplorerKW* frm = CreateForm().release();
     frm->setAttribute(Qt::WA_DeleteOnClose);
+    S_FitWindowToScreen(*frm);
     frm->show();
     return frm;
 }
@@ -251,6 +252,15 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
     mnuMultiCellEdit = popStanGridForm->addAction(QStringLiteral("Multicell Edit"));
     mnuMultiCellEdit->setObjectName(QStringLiteral("mnuMultiCellEdit"));
     mnuMultiCellEdit->setCheckable(true);
+    lblStartHint = new QLabel(
+        QStringLiteral("Choose a table or view on the left to see its rows, or write a query on the page \"Enter "
+                       "SQL\"."),
+        pnlDataDetail);
+    lblStartHint->setObjectName(QStringLiteral("lblStartHint"));
+    lblStartHint->setAlignment(Qt::AlignCenter);
+    lblStartHint->setWordWrap(true);
+    lblStartHint->setForegroundRole(QPalette::PlaceholderText);
+    dataLayout->addWidget(lblStartHint, 1);
     dataLayout->addWidget(pnlGridForm, 1);
     BuildResultPanel(pnlNonSkemaData, QStringLiteral("NonSkema"), *FQryNonSkemaData, *dsNonSkemaData);
     pnlNonSkemaData.Panel->setParent(pnlDataDetail);
@@ -644,6 +654,7 @@ void TfrmDBExplorerKW::HideDataPanels()
 {
     pnlGridForm->hide();
     pnlNonSkemaData.Panel->hide();
+    lblStartHint->show();
 }
 
 void TfrmDBExplorerKW::SelectNode(QTreeWidgetItem* ANode)
@@ -655,6 +666,7 @@ void TfrmDBExplorerKW::SelectNode(QTreeWidgetItem* ANode)
     if (info->IsInMeta()) {
         if (ANode != FOldSelectedNode && !ReleaseEmbeddedForm(ANode))
             return;
+        lblStartHint->hide();
         pnlGridForm->show();
         if (ANode != FOldSelectedNode || !FEmbeddedForm) {
             FOldSelectedNode = ANode;
@@ -675,8 +687,10 @@ bool TfrmDBExplorerKW::ReleaseEmbeddedForm(QTreeWidgetItem* ANewNode)
         FTreeViewUpdating = true;
         tvEntities->setCurrentItem(FOldSelectedNode);
         FTreeViewUpdating = false;
-        if (FOldSelectedNode)
+        if (FOldSelectedNode) {
+            lblStartHint->hide();
             pnlGridForm->show();
+        }
         (void)ANewNode;
         return false;
     }
@@ -721,6 +735,7 @@ void TfrmDBExplorerKW::ShowMetaEntity(TDBExplEntiNodeInfoKW& AInfo)
 
 void TfrmDBExplorerKW::ShowNonMetaObject(TDBExplEntiNodeInfoKW& AInfo)
 {
+    lblStartHint->hide();
     pnlNonSkemaData.Panel->show();
     TADxQueryKW& q = *FQryNonSkemaData;
     q.Close();

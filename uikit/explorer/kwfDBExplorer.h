@@ -176,6 +176,8 @@ public:
     QAction* mnuShowLogicalNames;
     QWidget* pnlDataDetail;
     QWidget* pnlGridForm;
+    // Shown until an object is chosen: how to start.
+    QLabel* lblStartHint = nullptr;
     QMenu* popStanGridForm;
     QAction* mnuLocateAfterReopen;
     QAction* mnuMultiCellEdit;

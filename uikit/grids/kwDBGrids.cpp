@@ -109,8 +109,12 @@ public:
             if (idx < 0)
                 return {};
             const TColumnKW& col = FGrid.FColumns.Items(idx);
-            if (FGrid.ColumnReadOnly(col))
+            // A list that takes no input at all is a list to read: its cells stay on the base colour, so it
+            // does not look disabled. Only a read-only column among editable ones is marked.
+            if (FGrid.ColumnReadOnly(col) && !FGrid.WhollyReadOnly())
                 return QBrush(ToQColor(FGrid.EffectiveColorReadOnly()));
+            if (FGrid.ColumnReadOnly(col))
+                return {};
             return col.Color == clWindow ? QVariant() : QVariant(QBrush(ToQColor(col.Color)));
         }
         return db::DataSetTableModel::data(index, role);
@@ -478,7 +482,16 @@ TDBGridKW::~TDBGridKW()
 
 QSize TDBGridKW::sizeHint() const
 {
-    return {480, 240};
+    // Room for every column and up to a screenful of rows, so a window opens as wide as its list shows
+    // the names whole (the window's area bounds it).
+    const int rows = model() ? std::min(model()->rowCount(), 20) : 0;
+    const int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                  (verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width()) +
+                  horizontalHeader()->length();
+    const int h = 2 * frameWidth() + horizontalScrollBar()->sizeHint().height() +
+                  (horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height()) +
+                  rows * verticalHeader()->defaultSectionSize();
+    return QSize(w, h).expandedTo(QSize(480, 240));
 }
 
 // --- Binding
@@ -675,6 +688,12 @@ bool TDBGridKW::ColumnReadOnly(const TColumnKW& AColumn) const
         return true;
     db::Field* f = ColumnField(AColumn);
     return f && (!ds->CanModify() || FReadOnly || f->ReadOnly());
+}
+
+bool TDBGridKW::WhollyReadOnly() const
+{
+    db::DataSet* ds = DataSet();
+    return ds && ds->Active() && (FReadOnly || !ds->CanModify());
 }
 
 QString TDBGridKW::UnitLabel(const TColumnKW& AColumn) const

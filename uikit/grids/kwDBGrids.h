@@ -182,6 +182,8 @@ public:
     db::Field* SelectedField() const;
     db::Field* ColumnField(const TColumnKW& AColumn) const;
     bool ColumnReadOnly(const TColumnKW& AColumn) const; // the read-only rule
+    // Whether the whole grid takes no input (the grid or its dataset read-only).
+    bool WhollyReadOnly() const;
     // The caption the meta model gives the column (with unit under ogUnitLblInTitleLine1).
     QString ColumnTitle(const TColumnKW& AColumn) const;
     QString UnitLabel(const TColumnKW& AColumn) const; // after OnDrawUnitLabel

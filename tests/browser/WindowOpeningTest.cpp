@@ -1,0 +1,150 @@
+// The windows of the main window as a user opens them: each opens at its content's size wholly inside the
+// work area (the main window fitted to the offscreen screen, as the program fits it), and
+// the object commands follow the window's content as soon as it arrives, without a menu being opened.
+#include "BrowseRepoFixture.h"
+#include "ScriptedDialogs.h"
+#include "actions/dmTalvexActions.h"
+#include "details/BrowseHooks.h"
+#include "hierarchy/HierarchyWindowsRegister.h"
+#include "kwLook.h"
+#include "kwQryCtr.h"
+#include "details/fTableDetail.h"
+#include "overview/BrowseWindowsRegister.h"
+#include "overview/fSelect.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+
+using namespace browsertest;
+
+namespace {
+
+class WindowOpening : public BrowserDb
+{
+protected:
+    void SetUp() override
+    {
+        BrowserDb::SetUp();
+        saved = BrowseHooks();
+        RegisterBrowseWindows(*actions);
+        RegisterHierarchyWindows(*actions);
+        S_FitWindowToScreen(*mainWindow);
+        mainWindow->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : mainWindow->MDIChildren())
+            delete sub;
+        BrowseHooks() = saved;
+        BrowserDb::TearDown();
+    }
+    QRect WorkArea() const { return QRect(QPoint(0, 0), mainWindow->MDIArea()->viewport()->size()); }
+    QMdiSubWindow* Newest() const
+    {
+        const QList<QMdiSubWindow*> subs = mainWindow->MDIChildren();
+        return subs.isEmpty() ? nullptr : subs.back();
+    }
+    TBrowseHooksKW saved;
+};
+
+TEST_F(WindowOpening, TheMainWindowFitsTheScreen)
+{
+    const QRect screen = mainWindow->screen()->availableGeometry();
+    EXPECT_LE(mainWindow->frameGeometry().width(), screen.width());
+    EXPECT_LE(mainWindow->frameGeometry().height(), screen.height());
+}
+
+TEST_F(WindowOpening, EveryBrowserWindowOpensInsideTheWorkArea)
+{
+    struct TOpen
+    {
+        const char* Name;
+        std::function<void()> Open;
+    };
+    const std::vector<TOpen> opens{
+        {"model overview", [&] { actions->actView_ModelOverview->trigger(); }},
+        {"table details", [&] { actions->TableDetailsShow(QStringLiteral("MARC")); }},
+        {"view details", [&] { actions->ViewDetailsShow(QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT")); }},
+        {"table relationships", [&] { actions->TableRelationShow(QStringLiteral("MARC")); }},
+        {"subject areas", [&] { actions->ShowFormSubjectAreas(); }},
+    };
+    for (const TOpen& o : opens) {
+        const int before = mainWindow->MDIChildCount();
+        o.Open();
+        QApplication::processEvents();
+        ASSERT_EQ(mainWindow->MDIChildCount(), before + 1) << o.Name;
+        QMdiSubWindow* sub = Newest();
+        EXPECT_TRUE(WorkArea().contains(sub->geometry())) << o.Name << ": " << sub->geometry().x() << ","
+                                                          << sub->geometry().y() << " " << sub->width() << "x"
+                                                          << sub->height() << " in " << WorkArea().width() << "x"
+                                                          << WorkArea().height();
+        // It takes what its content asks for where the area has room.
+        EXPECT_GE(sub->width(), std::min(sub->sizeHint().width(), WorkArea().width())) << o.Name;
+        EXPECT_GE(sub->height(), std::min(sub->sizeHint().height(), WorkArea().height())) << o.Name;
+    }
+}
+
+TEST_F(WindowOpening, TableDetailsEnableTheirObjectCommandsWhenTheirTableArrives)
+{
+    actions->UpdateFMainMenuItems();
+    EXPECT_FALSE(actions->actView_TableRelationships->isEnabled());
+    actions->TableDetailsShow(QStringLiteral("MARC"));
+    QApplication::processEvents();
+    ASSERT_EQ(mainWindow->MDIChildCount(), 1);
+    // No menu was opened: the window's content alone enabled them.
+    EXPECT_TRUE(actions->actView_TableRelationships->isEnabled());
+    EXPECT_TRUE(actions->actView_DrillDown->isEnabled());
+    EXPECT_FALSE(actions->actView_ViewDetails->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UserGuideFile, HelpUserGuideFindsTheGuideTheBuildMade)
+{
+    const QString path = TdmFrmTalvexActions::UserGuideFileName();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("Doc/TalvexUserGuide.pdf"))) << path.toStdString();
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowOpening, TheOverviewsNameFieldSaysWhatToTypeAndFlagsAreCheckMarks)
+{
+    TfrmSelect overview(Source(), {});
+    overview.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* name = qobject_cast<QLineEdit*>(overview.NameFilter(TSelectPageKW::Tables)->Editor());
+    if (!name)
+        name = overview.NameFilter(TSelectPageKW::Tables)->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->placeholderText().contains(QStringLiteral("MAR%"))) << name->placeholderText().toStdString();
+    EXPECT_TRUE(name->placeholderText().contains(QStringLiteral("Enter")));
+
+    // The key and mandatory flags of a field are read-only check marks, not "Y" and "N".
+    TfrmTableDetail details;
+    details.setAttribute(Qt::WA_DeleteOnClose, false);
+    details.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    actions->Hooks.SelectTableDetailField(&details, QStringLiteral("MATNR"));
+    EXPECT_TRUE(details.cbKeyFlag->isChecked());
+    EXPECT_TRUE(details.cbKeyFlag->isEnabled()) << "read-only, not disabled";
+    EXPECT_TRUE(S_IsReadOnlyLook(*details.cbKeyFlag));
+    EXPECT_TRUE(details.cbKeyFlag->testAttribute(Qt::WA_TransparentForMouseEvents)) << "takes no input";
+    EXPECT_EQ(details.cbKeyFlag->focusPolicy(), Qt::NoFocus);
+    actions->Hooks.SelectTableDetailField(&details, QStringLiteral("PSTAT"));
+    EXPECT_FALSE(details.cbKeyFlag->isChecked());
+}
+
+} // namespace
