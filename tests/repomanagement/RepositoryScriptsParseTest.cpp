@@ -2,7 +2,7 @@
 // database manager reads them: each statement whole (a trigger body with its semicolons in one statement,
 // the delimiter cut off), the drops of the server kinds allowed to fail, the creates not.
 #include "settings/TalvexProgSettings.h"
-#include "kwSqlParser.h"
+#include "database/kwSqlParser.h"
 #include "kwSqlobj.h"
 
 #include <QFileInfo>
