@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -331,7 +332,8 @@ TEST_F(JDEDReaders, TableLookupsBindTheirNames)
     // name that is not found.
     talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE, TEMP_EXTRACT_INFO2) VALUES "
                                         "('F''Q', 'T', 'QQ')");
-    TExtractorStepJDED_ReadViewXML* step = nullptr;
+    TExtractorStepJDED_ReadViewXML* step = extractor->ExtractorSteps().GetStepByClass<TExtractorStepJDED_ReadViewXML>();
+    ASSERT_TRUE(step);
     ASSERT_EQ(Read(step, "Views.xml",
                    Doc("<BUSVIEW NAME=\"V1\"><BVHEADER DESC=\"Quoted\"/>"
                        "<BVCOLUMN SEQ=\"1\" TABLE=\"F&apos;Q\" DICT=\"AN8\"/>"
@@ -830,7 +832,7 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
-    // Two languages: the page stays with the extractor's reason.
+    // Two languages: Next is not offered, the extractor's reason stands beside it.
     const int e = LanguageRow(*w, "E"), d = LanguageRow(*w, "D");
     ASSERT_GE(e, 0);
     ASSERT_GE(d, 0);
@@ -838,11 +840,12 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
     w->btnLangSetAsDefault->click();
     w->clbLanguages->item(d)->setCheckState(Qt::Checked);
     {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(w->btnNext->isEnabled());
+        EXPECT_TRUE(w->lblNextHint->text().contains("supports exactly one language"))
+            << w->lblNextHint->text().toStdString();
         w->btnNext->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_TRUE(boxes.Shown()[0].Text.contains("supports exactly one language"))
-            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
     }
     w->clbLanguages->item(d)->setCheckState(Qt::Unchecked);

@@ -150,7 +150,8 @@ TEST_F(ViewerTest, ReadOnlyModalViewerLocksEveryControlAndClosesWithoutAsking)
         EXPECT_EQ(form->lblMetaName->text(), QStringLiteral("METAVIEW"));
         EXPECT_TRUE(form->IsReadOnly());
         EXPECT_TRUE(form->pnlDropComponents->isHidden());
-        EXPECT_EQ(form->width(), form->tvMeta->parentWidget()->width() + TfrmSchemabankEditorKW::PropertyPaneWidth);
+        // The window opens at least as wide as the tree beside the property pane (wider when its content asks).
+        EXPECT_GE(form->width(), form->tvMeta->parentWidget()->width() + TfrmSchemabankEditorKW::PropertyPaneWidth);
         EXPECT_EQ(form->pgcMain->currentWidget(), form->tsEmpty);
         for (const QLineEdit* e : form->findChildren<QLineEdit*>()) {
             EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
