@@ -655,6 +655,9 @@ ServerLimits LimitsOf(TSQLServerTypeKW AType)
         return {2000, 2000, 2000, 2999, true};
     case ST::SQLServerSQLite:
         return {500, 10000, 5000, 3999, false};
+    case ST::SQLServerInterBase:
+        // As wide as its long-text columns (see the repository scripts).
+        return {500, 500, 500, 2000, false};
     default:
         return {500, 500, 500, 3999, false};
     }

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace SchemaSource {
 
 namespace {
@@ -220,6 +222,8 @@ QString SQLiteColumnType(const Domain& domain)
     return type;
 }
 
+constexpr int InterBaseLongTextLength = 2000;
+
 QString ColumnType(const Domain& domain, TSQLServerTypeKW kind)
 {
     if (kind == K::SQLServerSQLite)
@@ -232,6 +236,10 @@ QString ColumnType(const Domain& domain, TSQLServerTypeKW kind)
         case K::SQLServerAccess: return domain.Length > 255 ? QStringLiteral("MEMO") : QStringLiteral("VARCHAR(%1)").arg(length);
         case K::SQLServerInformix:
             return domain.Length > 255 ? QStringLiteral("LVARCHAR(%1)").arg(length) : QStringLiteral("VARCHAR(%1)").arg(length);
+        case K::SQLServerInterBase:
+            // A row, of a view too, holds at most 64 KB, and UTF-8 counts four bytes a character: the view of
+            // a field with its data element's and domain's long texts only fits with long texts of 2000.
+            return QStringLiteral("VARCHAR(%1)").arg(std::min(domain.Length, InterBaseLongTextLength));
         default: return QStringLiteral("VARCHAR(%1)").arg(length);
         }
     }
