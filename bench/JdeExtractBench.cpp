@@ -1,13 +1,13 @@
-// The whole JD Edwards extraction (the database steps, the three specification files, the clean-up and the
+// The whole JD Edwards extraction (the database steps, the three XML definition files, the clean-up and the
 // relationship generation) into a new SQLite repository, against the floor: the same rows copied into an
 // empty repository of the same schema with plain INSERT ... SELECT in one transaction, in the same run.
-// Most rows come from the specification files, not from a database, so the floor copies the rows the run
+// Most rows come from the XML definition files, not from a database, so the floor copies the rows the run
 // wrote (every DD_ table but the settings) from the finished repository.
 //
 //   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
-// first (not timed); with --source, --xml names the folder of its specification files (default: the
+// first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchSettings.h"

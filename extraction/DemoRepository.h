@@ -8,7 +8,7 @@
 
 // The names of the shipped definitions whose repositories are filled on first use: the Demo repository
 // from the sample SAP source, the PeopleSoft Demo repository from the sample PeopleSoft source, the JD
-// Edwards Demo repository from the sample JD Edwards source with its specification files.
+// Edwards Demo repository from the sample JD Edwards source with its XML definition files.
 inline constexpr const char* DemoRepositoryName = "Demo";
 inline constexpr const char* PSoftDemoRepositoryName = "PeopleSoft Demo";
 inline constexpr const char* JDEDemoRepositoryName = "JD Edwards Demo";

@@ -1,7 +1,7 @@
 #pragma once
 // The JD Edwards EnterpriseOne extractor. Domains, data elements and their texts come from the data
 // dictionary tables by SQL (F9210 data items, F9202 their texts, F00165 the long texts, often RTF); tables,
-// business views and the system-code hierarchy come from the specification files "Tables.xml",
+// business views and the system-code hierarchy come from the XML definition files "Tables.xml",
 // "Views.xml" and "SysCodes.xml" that the user exports into one folder (ExtractJDEDXML.h reads them).
 //
 // The XML steps collect one table, view or system code at a time in working rows that their reader fills
@@ -262,7 +262,7 @@ public:
     void BuildExtractorSteps() override;
     // Exactly one language, and it is the default.
     bool DoExtractLanguagesCheck(QString& AErrorString) override;
-    // The source database, then the folder of the specification files.
+    // The source database, then the folder of the XML definition files.
     bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest) override;
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
     std::set<TSQLServerTypeKW> SourceSQLServerTypeSet() const override;

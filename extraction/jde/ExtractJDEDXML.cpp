@@ -1,4 +1,4 @@
-// The readers of the JD Edwards specification files and the device that reads them with the declaration
+// The readers of the JD Edwards XML definition files and the device that reads them with the declaration
 // they mean.
 #include "ExtractJDEDXML.h"
 

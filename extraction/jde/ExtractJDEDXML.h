@@ -1,5 +1,5 @@
 #pragma once
-// The streaming readers of the JD Edwards specification files "Tables.xml", "Views.xml" and "SysCodes.xml".
+// The streaming readers of the JD Edwards XML definition files "Tables.xml", "Views.xml" and "SysCodes.xml".
 // A reader walks the elements, remembers which of the interesting elements it is inside (its option set)
 // and hands the attribute values, in document order, to the working rows of the step that owns it; the step
 // writes one table, view or system code when the reader signals the end of its element.

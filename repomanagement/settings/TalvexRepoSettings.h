@@ -279,7 +279,7 @@ public:
     static QString SourceSAPRFCFuncVersionByERPType(TERPType AERPType);
     // The SQLite file: a relative name is taken relative to the definition file's folder.
     QString RepoSQLiteDBFilePath() const;
-    // The folder of the JD Edwards specification files; a relative one lies beside the definition file (as the
+    // The folder of the JD Edwards XML definition files; a relative one lies beside the definition file (as the
     // shipped sample's does).
     QString SourceJDEXMLDirectoryPath() const;
 

@@ -433,7 +433,7 @@ bool TTalvexRepoSetting::SourceJDEXMLDirectoryCheck(QString& AErrorString) const
 {
     if (!FolderCheck(SourceJDEXMLDirectoryPath(), QStringLiteral("XML"), AErrorString))
         return false;
-    // The folder must hold the three specification files the extraction reads.
+    // The folder must hold the three XML definition files the extraction reads.
     for (const char* file : {"Tables.xml", "Views.xml", "SysCodes.xml"})
         if (!QFileInfo(QDir(SourceJDEXMLDirectoryPath()).filePath(QLatin1String(file))).isFile()) {
             AErrorString = QStringLiteral("File ") + QDir(SourceJDEXMLDirectoryPath()).filePath(QLatin1String(file)) +

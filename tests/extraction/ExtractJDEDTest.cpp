@@ -1,4 +1,4 @@
-// The JD Edwards extractor: the name and domain rules, the long-text conversion, the three specification
+// The JD Edwards extractor: the name and domain rules, the long-text conversion, the three XML
 // readers on small files (with a recording step), the declaration read as ISO-8859-1 without touching the
 // file, and whole runs from the sample JD Edwards source (a copy of bin/Samples/JDE) into a new repository.
 #include "jde/ExtractJDED.h"
@@ -546,7 +546,7 @@ TEST_F(JDEDExtraction, StepListChecksAndGrantList)
     ASSERT_TRUE(e->ExtractLanguages().HasDefaultLanguage());
     EXPECT_EQ(e->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
 
-    // The source check: the database, then the folder of the specification files.
+    // The source check: the database, then the folder of the XML definition files.
     EXPECT_TRUE(e->SourceConnectionCheck(err, true)) << err.toStdString();
     TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("nowhere");
     EXPECT_FALSE(e->SourceConnectionCheck(err, true));
@@ -668,7 +668,7 @@ TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(ReadFile(dir.filePath("xml/Tables.xml")), tables);
     QFile sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR) + "/Tables.xml");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sample.readAll(), tables) << "the specification files are read, never rewritten";
+    EXPECT_EQ(sample.readAll(), tables) << "the XML definition files are read, never rewritten";
 }
 
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
@@ -695,7 +695,7 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     struct Case
     {
         const char* source; // SQL on the source, or empty
-        const char* file;   // a specification file to replace, or empty
+        const char* file;   // an XML definition file to replace, or empty
         const char* content;
         const char* error;
         const char* kept; // a count that must be above 0 afterwards
@@ -744,7 +744,7 @@ TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
 
 TEST_F(JDEDExtraction, TheShippedDemoDefinitionFillsOnItsFirstOpening)
 {
-    // The definition as shipped: the specification files in a folder relative to the definition file.
+    // The definition as shipped: the XML definition files in a folder relative to the definition file.
     TTalvexRepoSetting s;
     s.Name = QString::fromLatin1(JDEDemoRepositoryName);
     s.ERPType = TERPType::ERPTypeJDED;

@@ -1,7 +1,7 @@
 #pragma once
 // JD Edwards sources for extraction: the data-dictionary tables (JDESourceSchema.sql) in a new SQLite file,
 // filled either from SQL text (the sample source) or with a synthetic dictionary of any size, together with
-// its specification files "Tables.xml", "Views.xml" and "SysCodes.xml", for benchmarks. Plain C++ over the
+// its XML definition files "Tables.xml", "Views.xml" and "SysCodes.xml", for benchmarks. Plain C++ over the
 // sqlite3 API and streams.
 #include <cstdint>
 #include <map>
@@ -28,7 +28,7 @@ using Counts = std::map<std::string, std::int64_t>;
 void LoadFromSql(const std::string& file, const std::vector<std::string>& sqlFiles);
 
 // Creates FILE anew with a synthetic data dictionary (data items with classes, types, texts and long texts,
-// a third of them RTF stored as UTF-16) and writes the three specification files into XMLFOLDER: tables
+// a third of them RTF stored as UTF-16) and writes the three XML definition files into XMLFOLDER: tables
 // with column prefixes, a "PU" key and a second index, business views over two tables each, and system
 // codes the tables and views belong to, all consistent with each other.
 Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, const SyntheticSize& size);

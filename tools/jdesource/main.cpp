@@ -3,7 +3,7 @@
 //       the data-dictionary tables, then the SQL files in order (how the build makes the sample source);
 //   talvex_genjde --out FILE --xml FOLDER [--tables N] [--columns M] [--views V]
 //       a synthetic dictionary of N tables (default 10000) with M columns (default 15 per table) and V
-//       business views (default N / 5), with its specification files in FOLDER; prints the counts and time.
+//       business views (default N / 5), with its XML definition files in FOLDER; prints the counts and time.
 #include "JdeSourceGenerator.h"
 
 #include <algorithm>
