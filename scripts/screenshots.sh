@@ -39,13 +39,20 @@ on_screen() {
       exit $rc' on_screen "$@"
 }
 
+# The tests drive windows by keyboard and focus as CI does, on the offscreen platform: under a window manager
+# the focus may sit elsewhere and a keyboard test aborts. They render each window at the size the test opens it.
+off_screen() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" HOME="$SANDBOX/home" XDG_CONFIG_HOME="$SANDBOX/config" \
+    XDG_RUNTIME_DIR="$SANDBOX/runtime" LANG=en_GB.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
+}
+
 mkdir -p "$OUT"
 on_screen "$BUILD_DIR/tools/talvex_screenshots" "$OUT" "$BUILD_DIR/bin/Meta/talvex.mta"
 # The main windows on the Demo repository beside the program (filled from the sample source if still empty).
 on_screen "$BUILD_DIR/bin/talvex_demoshots" "$OUT" "$BUILD_DIR/bin/Talvex.ini"
 # The windows the tests check, each rendered with the test's data as the test opens it.
 for t in "${SHOOTING_TESTS[@]}"; do
-  TALVEX_SCREENSHOT_DIR="$OUT" on_screen "$BUILD_DIR/bin/$t" --gtest_brief=1 >/dev/null ||
-    echo "screenshots: $t reported failures under the virtual screen (pictures written so far are kept)" >&2
+  TALVEX_SCREENSHOT_DIR="$OUT" off_screen "$BUILD_DIR/bin/$t" --gtest_brief=1 >/dev/null ||
+    echo "screenshots: $t reported failures (pictures written so far are kept)" >&2
 done
 echo "screenshots: $(ls "$OUT"/*.png | wc -l) pictures in $OUT"

@@ -646,6 +646,24 @@ void TTMS_ER_DiagramViewKW::Rebuild()
     viewport()->update();
 }
 
+QSize TTMS_ER_DiagramViewKW::sizeHint() const
+{
+    const QSize least(800, 600);
+    if (!FDiagram)
+        return least;
+    const QRectF model = FDiagram->ModelRect();
+    if (model.isEmpty())
+        return least;
+    // From the origin, as the diagram is drawn, with a margin beyond its far edges.
+    const QRectF shown = transform().mapRect(model.united(QRectF(0, 0, 1, 1)).adjusted(0, 0, 24, 24));
+    const QMargins rulers = viewportMargins();
+    const int w = int(std::ceil(shown.right())) + rulers.left() + rulers.right() + 2 * frameWidth() +
+                  verticalScrollBar()->sizeHint().width();
+    const int h = int(std::ceil(shown.bottom())) + rulers.top() + rulers.bottom() + 2 * frameWidth() +
+                  horizontalScrollBar()->sizeHint().height();
+    return least.expandedTo(QSize(w, h));
+}
+
 void TTMS_ER_DiagramViewKW::UpdateSceneRect()
 {
     QRectF r = FDiagram ? FDiagram->ModelRect() : QRectF();

@@ -249,7 +249,9 @@ public:
     // The rulers follow the diagram's "show rulers" setting; [0] top, [1] left.
     TTMS_ER_RulerKW* Ruler(int AIndex) const { return FRulers[AIndex]; }
     void UpdateRulers();
-    QSize sizeHint() const override { return {800, 600}; }
+    // The whole diagram at its zoom, so a window opens showing all of it where the screen has room (the
+    // window's area bounds it); never less than a comfortable drawing area.
+    QSize sizeHint() const override;
     // What an empty diagram says in the middle of the view.
     static QString EmptyDiagramHint();
 

@@ -2,6 +2,7 @@
 #include "ERSampleModel.h"
 #include "ERTestSupport.h"
 #include "fERDiagrammer.h"
+#include "kwLook.h"
 #include "kwTMS_ER_StdObjView.h"
 #include "kwTMS_ER_StdObjPaint.h"
 #include "kwTMS_ER_StdObjPrint.h"
@@ -500,6 +501,30 @@ TEST(ERWindowTest, TheSizeGripOfASelectedBlockResizesItAndTheBlockKeepsThatHeigh
     QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, far);
     EXPECT_EQ(t.Customer->BoundsRect().size(),
               QSizeF(TTMS_ER_BlockSizeGripKW::MinWidth, TTMS_ER_BlockSizeGripKW::MinHeight));
+}
+
+} // namespace
+
+namespace {
+
+// The diagrammer opens as large as the whole diagram asks, where the screen has room, and never beyond it.
+TEST(ERWindowTest, OpensAsLargeAsTheWholeDiagramWithinTheScreen)
+{
+    auto model = talvex::test::BuildSalesModel();
+    std::unique_ptr<TfrmERDiagrammer> w(OpenERDiagrammer(model.get()));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QRect area = S_WindowArea(*w);
+    EXPECT_LE(w->frameGeometry().width(), area.width());
+    EXPECT_LE(w->frameGeometry().height(), area.height());
+    // The view asks for the diagram's whole extent at its zoom, beyond the least drawing area.
+    TTMS_ER_DiagramViewKW* v = w->DiagramView();
+    for (const double zoom : {100.0, 250.0}) {
+        v->SetZoom(zoom);
+        const QRectF shown = v->transform().mapRect(w->diERDiagram()->ModelRect());
+        EXPECT_GT(v->sizeHint().width(), shown.right()) << zoom;
+        EXPECT_GT(v->sizeHint().height(), shown.bottom()) << zoom;
+        EXPECT_GE(v->sizeHint().width(), 800) << zoom;
+    }
 }
 
 } // namespace

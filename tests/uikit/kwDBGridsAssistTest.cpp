@@ -85,7 +85,7 @@ TEST_P(AssistGridTest, StatusLineFollowsEachOpenOfTheAssistQuery)
     const QImage image = panel->grab().toImage();
     ASSERT_FALSE(image.isNull());
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist_grid_panel.png"))));
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist-grid.png"))));
     }
     EXPECT_FALSE(panel->Grid()->OptionsKW().Contains(TOptDBGridKW::ogUnitLblInTitleLine2));
     // A unit label on one column gives the titles a second line.

@@ -152,7 +152,7 @@ TEST_P(AssistQueryDlgTest, Renders)
     const QImage image = dlg->grab().toImage();
     ASSERT_FALSE(image.isNull());
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist_query_dialog.png"))));
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("assist-query-dialog.png"))));
     }
 }
 

@@ -471,16 +471,15 @@ TEST_P(StandardFormTest, UnitLabelsGoIntoASecondTitleLine)
 TEST_P(StandardFormTest, ANewDetailWidthOnlyResizesTheFieldsAndANewHeightRebuildsThePages)
 {
     frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
-    QTest::qWait(150);
-    ASSERT_FALSE(frm->DetailRebuildPending());
+    // The rebuild waits for its timer; a loaded machine may take longer than the interval to run it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->DetailRebuildPending(); }, 5000));
     frm->resize(frm->width() + 60, frm->height());
     QApplication::processEvents();
     EXPECT_FALSE(frm->DetailRebuildPending()) << "only wider";
     frm->resize(frm->width(), frm->height() + 80);
     QApplication::processEvents();
     EXPECT_TRUE(frm->DetailRebuildPending()) << "taller";
-    QTest::qWait(150);
-    EXPECT_FALSE(frm->DetailRebuildPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frm->DetailRebuildPending(); }, 5000));
 }
 
 TEST_P(StandardFormTest, ADetailListChainsTheQBEModeHandlerAndGivesItBack)

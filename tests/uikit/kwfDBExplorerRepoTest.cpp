@@ -96,7 +96,7 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     EXPECT_TRUE(frm.EmbeddedForm()->qryDaten.Active());
     EXPECT_EQ(frm.EmbeddedForm()->qryDaten.ResultRecordCount(), 11);
     frm.EmbeddedForm()->grdData->SetOptimalColumWidth(); // the corner button: columns fit what they show
-    Render(frm, "db_explorer_repository.png");
+    Render(frm, "db-explorer.png");
 
     frm.pgcDetails->setCurrentWidget(frm.tsSQLEditor);
     frm.mmoSQLEditor->setPlainText(QStringLiteral(
@@ -110,7 +110,7 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     EXPECT_EQ(frm.QrySQLData().ResultRecordCount(), 11);
     EXPECT_EQ(frm.QrySQLData().FieldValue(0).toString(), QStringLiteral("T001"));
     frm.tvMeta->expandToDepth(0);
-    Render(frm, "db_explorer_sql.png");
+    Render(frm, "db-explorer-sql.png");
 
     talvex::test::ScriptedMessageBoxes boxes{mrOk};
     frm.mmoSQLEditor->setPlainText(QStringLiteral("DELETE FROM DD_TABLE"));
