@@ -527,4 +527,28 @@ TEST(ERWindowTest, OpensAsLargeAsTheWholeDiagramWithinTheScreen)
     }
 }
 
+// An empty diagrammer says how to start, naming commands that exist on its tool bar.
+TEST(ERWindowTest, AnEmptyDiagramSaysHowToStartWithItsOwnCommands)
+{
+    TfrmERDiagrammer w;
+    w.resize(900, 600);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.diERDiagram()->BlockCount(), 0);
+    const QString hint = TTMS_ER_DiagramViewKW::EmptyDiagramHint();
+    for (const char* action : {"TTMS_ER_OpenDiagramActionKW", "TTMS_ER_ImportDiagramActionKW"}) {
+        QAction* a = w.DiagramView()->FindAction(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        EXPECT_TRUE(hint.contains(u'"' + a->text().remove(u'&') + u'"')) << action << ": " << a->text().toStdString();
+    }
+    // The hint is drawn over the empty view: the view is not one plain colour.
+    const QImage image = w.DiagramView()->viewport()->grab().toImage();
+    const QRgb corner = image.pixel(2, 2);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 2)
+        for (int x = 0; x < image.width() && !drawn; x += 2)
+            drawn = image.pixel(x, y) != corner;
+    EXPECT_TRUE(drawn);
+}
+
 } // namespace

@@ -89,12 +89,17 @@ TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
     QApplication::processEvents();
 
     ASSERT_GT(frm.tvEntities->topLevelItemCount(), 20);
+    // Until an object is chosen, the data side says how to start; the chosen object's data replace it.
+    ASSERT_NE(frm.lblStartHint, nullptr);
+    EXPECT_TRUE(frm.lblStartHint->isVisible());
+    EXPECT_FALSE(frm.lblStartHint->text().isEmpty());
     const auto found = frm.tvEntities->findItems(QStringLiteral("DD_TABLE"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     frm.tvEntities->setCurrentItem(found.first());
     ASSERT_TRUE(frm.EmbeddedForm());
     EXPECT_TRUE(frm.EmbeddedForm()->qryDaten.Active());
     EXPECT_EQ(frm.EmbeddedForm()->qryDaten.ResultRecordCount(), 11);
+    EXPECT_FALSE(frm.lblStartHint->isVisible());
     frm.EmbeddedForm()->grdData->SetOptimalColumWidth(); // the corner button: columns fit what they show
     Render(frm, "db-explorer.png");
 
