@@ -97,36 +97,34 @@ QString TSkema2Zerix_NSWBase::StatusPrefix() const { return QStringLiteral("Writ
 
 void TSkema2Zerix_NSWBase::SetElementNamesByServerType(TSQLServerTypeKW AServerType)
 {
+    struct Names
+    {
+        const char16_t* DBServer;
+        const char16_t* DBServerVersion;
+        const char16_t* DataBase;
+        const char16_t* Schema;
+        const char16_t* Table;
+        const char16_t* ColumnType;
+        const char16_t* Index;
+    };
+    static constexpr Names oracle{u"Oracle", u"9", u"OracleModel:OracleDatabase", u"SQLSchema:Schema",
+                                  u"OracleModel:OracleTable", u"", u"OracleModel:OracleIndex"};
+    static constexpr Names db2{u"DB2 UDB", u"V9.1", u"LUW:LUWDatabase", u"DB2Model:DB2Schema",
+                               u"LUW:LUWTable", u"LUW:LUWColumn", u"LUW:LUWIndex"};
+    static constexpr Names other{u"SQL Server", u"2005", u"SQLSchema:Database", u"SQLSchema:Schema",
+                                 u"SQLTables:PersistentTable", u"", u"SQLConstraints:Index"};
+    const Names& n = AServerType == TSQLServerTypeKW::SQLServerOracle ? oracle
+                     : AServerType == TSQLServerTypeKW::SQLServerDB2  ? db2
+                                                                      : other;
     FServerType = AServerType;
+    FXMI_DBServer = QString::fromUtf16(n.DBServer);
+    FXMI_DBServerVersion = QString::fromUtf16(n.DBServerVersion);
+    FXMI_DataBaseObjName = QString::fromUtf16(n.DataBase);
+    FXMI_SchemaObjName = QString::fromUtf16(n.Schema);
+    FXMI_TableObjName = QString::fromUtf16(n.Table);
     FXMI_ColumnObjName = QStringLiteral("columns");
-    FXMI_ColumnTypeObjName.clear();
-    switch (AServerType) {
-    case TSQLServerTypeKW::SQLServerOracle:
-        FXMI_DBServer = QStringLiteral("Oracle");
-        FXMI_DBServerVersion = QStringLiteral("9");
-        FXMI_DataBaseObjName = QStringLiteral("OracleModel:OracleDatabase");
-        FXMI_SchemaObjName = QStringLiteral("SQLSchema:Schema");
-        FXMI_TableObjName = QStringLiteral("OracleModel:OracleTable");
-        FXMI_IndexObjName = QStringLiteral("OracleModel:OracleIndex");
-        break;
-    case TSQLServerTypeKW::SQLServerDB2:
-        FXMI_DBServer = QStringLiteral("DB2 UDB");
-        FXMI_DBServerVersion = QStringLiteral("V9.1");
-        FXMI_DataBaseObjName = QStringLiteral("LUW:LUWDatabase");
-        FXMI_SchemaObjName = QStringLiteral("DB2Model:DB2Schema");
-        FXMI_TableObjName = QStringLiteral("LUW:LUWTable");
-        FXMI_ColumnTypeObjName = QStringLiteral("LUW:LUWColumn");
-        FXMI_IndexObjName = QStringLiteral("LUW:LUWIndex");
-        break;
-    default:
-        FXMI_DBServer = QStringLiteral("SQL Server");
-        FXMI_DBServerVersion = QStringLiteral("2005");
-        FXMI_DataBaseObjName = QStringLiteral("SQLSchema:Database");
-        FXMI_SchemaObjName = QStringLiteral("SQLSchema:Schema");
-        FXMI_TableObjName = QStringLiteral("SQLTables:PersistentTable");
-        FXMI_IndexObjName = QStringLiteral("SQLConstraints:Index");
-        break;
-    }
+    FXMI_ColumnTypeObjName = QString::fromUtf16(n.ColumnType);
+    FXMI_IndexObjName = QString::fromUtf16(n.Index);
 }
 
 void TSkema2Zerix_NSWBase::AssignIDs()

@@ -23,19 +23,6 @@ namespace {
 constexpr auto Durano = TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWDurano;
 constexpr auto Normal = TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWNormal;
 
-// The golden file's text; with TALVEX_UPDATE_GOLDEN set the file is written from AText first.
-QString GoldenUtf8(const QString& AName, const QString& AText)
-{
-    const QString path = QStringLiteral(TALVEX_FIXTURES "/export/") + AName;
-    if (qEnvironmentVariableIsSet("TALVEX_UPDATE_GOLDEN")) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(AText.toUtf8());
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing golden file>");
-}
-
 // One element of the file as read back.
 struct XElement
 {
@@ -111,22 +98,22 @@ struct XmiFile
                 return &e;
         return nullptr;
     }
-    const XElement* ChildOf(const XElement& AParent, const QString& AName) const
+    // The elements directly inside AParent, in document order.
+    std::vector<const XElement*> Children(const XElement& AParent) const
     {
-        const int parent = int(&AParent - Elements.data());
-        for (const XElement& e : Elements)
-            if (e.Parent == parent && e.Name == AName)
-                return &e;
-        return nullptr;
-    }
-    QStringList ChildNamesOf(const XElement& AParent) const
-    {
-        QStringList out;
+        std::vector<const XElement*> out;
         const int parent = int(&AParent - Elements.data());
         for (const XElement& e : Elements)
             if (e.Parent == parent)
-                out << e.A("name");
+                out.push_back(&e);
         return out;
+    }
+    const XElement* ChildOf(const XElement& AParent, const QString& AName) const
+    {
+        for (const XElement* e : Children(AParent))
+            if (e->Name == AName)
+                return e;
+        return nullptr;
     }
     QString IdOf(const XElement& AElement) const { return AElement.A("xmi:id"); }
 };
@@ -312,7 +299,7 @@ TEST_F(XMIModelFile, MatchesItsGoldenFilePerServerKindAndEveryReferenceResolves)
                      "SQLTables:PersistentTable", "SQLConstraints:Index", "", "SQL Server"}}) {
         SCOPED_TRACE(c.Golden);
         const QString text = Export(c.ServerType, QString::fromLatin1(c.Golden));
-        EXPECT_EQ(text, GoldenUtf8(QString::fromLatin1(c.Golden), text));
+        EXPECT_EQ(text, GoldenFile(QString::fromLatin1(c.Golden), text, QStringConverter::Utf8));
         const XmiFile file = XmiFile::Read(Work.filePath(QString::fromLatin1(c.Golden)));
         ASSERT_TRUE(file.Error.isEmpty()) << file.Error.toStdString();
         EXPECT_EQ(file.Comment, TSkema2Zerix_NSWBase::TypeManagerComment());
@@ -375,9 +362,9 @@ TEST_F(XMIModelFile, ColumnTypesFollowTheDomainsDataType)
          }) {
         SCOPED_TRACE(c.Column);
         const XElement* col = nullptr;
-        for (const XElement& e : file.Elements)
-            if (e.Name == QLatin1String("columns") && e.A("name") == QLatin1String(c.Column) && &file.Elements[size_t(e.Parent)] == ztypes)
-                col = &e;
+        for (const XElement* e : file.Children(*ztypes))
+            if (e->Name == QLatin1String("columns") && e->A("name") == QLatin1String(c.Column))
+                col = e;
         ASSERT_TRUE(col);
         const XElement* type = file.ChildOf(*col, QStringLiteral("containedType"));
         ASSERT_TRUE(type);
@@ -424,21 +411,19 @@ TEST_F(XMIModelFile, KeysUniqueConstraintsAndForeignKeysWithTheirAnnotations)
     const XElement* t001 = file.Named(QStringLiteral("T001"));
     ASSERT_TRUE(t001);
     // The two relationships with a generic member share one unique constraint over the client column.
-    QStringList constraints;
-    for (const XElement& e : file.Elements)
-        if (&file.Elements[size_t(std::max(e.Parent, 0))] == t001 && e.Name == QLatin1String("constraints"))
-            constraints << e.A("xsi:type") + u' ' + e.A("name");
+    QStringList constraints, t001Columns;
+    for (const XElement* e : file.Children(*t001)) {
+        if (e->Name == QLatin1String("constraints"))
+            constraints << e->A("xsi:type") + u' ' + e->A("name");
+        if (e->Name == QLatin1String("columns"))
+            t001Columns << file.IdOf(*e);
+    }
     EXPECT_EQ(constraints, (QStringList{QStringLiteral("SQLConstraints:PrimaryKey PK_T001"),
                                         QStringLiteral("SQLConstraints:UniqueConstraint T001_UC_1")}));
     const XElement* uc = file.Named(QStringLiteral("T001_UC_1"));
     const XElement* pk = file.Named(QStringLiteral("PK_T001"));
     ASSERT_TRUE(uc && pk);
     EXPECT_EQ(uc->A("enforced"), QStringLiteral("false"));
-    const int t001At = int(t001 - file.Elements.data());
-    QStringList t001Columns;
-    for (const XElement& e : file.Elements)
-        if (e.Parent == t001At && e.Name == QLatin1String("columns"))
-            t001Columns << file.IdOf(e);
     ASSERT_EQ(t001Columns.size(), 2);
     EXPECT_EQ(uc->Ids("members"), QStringList{t001Columns[0]}); // MANDT, the column with a child column
     QStringList ucKeys, pkKeys;
@@ -472,12 +457,10 @@ TEST_F(XMIModelFile, KeysUniqueConstraintsAndForeignKeysWithTheirAnnotations)
         ASSERT_TRUE(ann);
         EXPECT_EQ(ann->A("source"), QStringLiteral("FK_MODELING_RELATIONSHIP"));
         QStringList details;
-        const int at = int(ann - file.Elements.data());
-        for (const XElement& e : file.Elements)
-            if (e.Parent == at) {
-                EXPECT_FALSE(e.A("xmi:id").isEmpty());
-                details << e.A("key") + u'=' + e.A("value");
-            }
+        for (const XElement* e : file.Children(*ann)) {
+            EXPECT_FALSE(e->A("xmi:id").isEmpty());
+            details << e->A("key") + u'=' + e->A("value");
+        }
         EXPECT_EQ(details, (QStringList{QStringLiteral("FK_IS_IDENTIFYING_RELATIONSHIP=") + QLatin1String(c.Identifying),
                                         QStringLiteral("FK_CHILD_MULTIPLICITY=") + QLatin1String(c.ChildMultiplicity),
                                         QStringLiteral("FK_PARENT_MULTIPLICITY=1")}));
@@ -485,11 +468,9 @@ TEST_F(XMIModelFile, KeysUniqueConstraintsAndForeignKeysWithTheirAnnotations)
     // The generic relationships' cardinalities: zero-or-one and exactly one.
     QStringList multiplicities;
     for (const QString& id : uc->Ids("ForeignKey")) {
-        const XElement* ann = file.ChildOf(*file.Id(id), QStringLiteral("eAnnotations"));
-        const int at = int(ann - file.Elements.data());
-        for (const XElement& e : file.Elements)
-            if (e.Parent == at && e.A("key") == QLatin1String("FK_CHILD_MULTIPLICITY"))
-                multiplicities << e.A("value");
+        for (const XElement* e : file.Children(*file.ChildOf(*file.Id(id), QStringLiteral("eAnnotations"))))
+            if (e->A("key") == QLatin1String("FK_CHILD_MULTIPLICITY"))
+                multiplicities << e->A("value");
     }
     multiplicities.sort();
     EXPECT_EQ(multiplicities, (QStringList{QStringLiteral("0..1"), QStringLiteral("1")}));
@@ -514,13 +495,11 @@ TEST_F(XMIModelFile, IndexesWithTheirMembersAndDirection)
         EXPECT_EQ(index->A("unique"), QLatin1String(c.Unique));
         EXPECT_EQ(index->A("Schema"), QStringLiteral("2"));
         QStringList members;
-        const int at = int(index - file.Elements.data());
-        for (const XElement& e : file.Elements)
-            if (e.Parent == at) {
-                EXPECT_EQ(e.Name, QStringLiteral("members"));
-                members << file.Id(e.A("column"))->A("name") +
-                               (e.Attr.contains(QStringLiteral("incrementType")) ? u' ' + e.A("incrementType") : QString());
-            }
+        for (const XElement* e : file.Children(*index)) {
+            EXPECT_EQ(e->Name, QStringLiteral("members"));
+            members << file.Id(e->A("column"))->A("name") +
+                           (e->Attr.contains(QStringLiteral("incrementType")) ? u' ' + e->A("incrementType") : QString());
+        }
         EXPECT_EQ(members, c.Members);
     }
 }
