@@ -76,8 +76,16 @@ QString SuccessMessage(TExportType AType)
     case TExportType::expType_MTACompare:
         return QStringLiteral("Comparison File export finished.\r\n\r\nComparison File: %1 created");
     case TExportType::expType_CSVFile: return QStringLiteral("CSV export finished.\r\n\r\nCSV Model Exchange File: %1 created");
+    case TExportType::expType_Zerix_NSW:
+    case TExportType::expType_Zerix_NSN: return ExportTypeAsDisplayName(AType) + QStringLiteral(" export finished.\r\n\r\nFile: %1 created");
     default: return {};
     }
+}
+
+// Both data-architecture types write the same model file.
+bool IsDataArchitectureType(TExportType AType)
+{
+    return AType == TExportType::expType_Zerix_NSW || AType == TExportType::expType_Zerix_NSN;
 }
 
 bool UsesFile(TExportType AType)
@@ -511,6 +519,8 @@ bool TfrmExportDMWizard::CheckPage2()
                 name += QStringLiteral(".dat");
         } else if (t == TExportType::expType_MTACompare)
             name = ReplaceExt(name, QStringLiteral(".mta"));
+        else if (IsDataArchitectureType(t))
+            name = ReplaceExt(name, QStringLiteral(".dbm"));
         edtFileName->setText(name);
         const QFileInfo fi(name);
         if (name.contains(u'/') && !fi.absoluteDir().exists()) {
@@ -529,6 +539,9 @@ bool TfrmExportDMWizard::CheckPage2()
         } else if (t == TExportType::expType_MTACompare) {
             prog.ExpMTACompareFileName = name;
             prog.WriteToReg_Options_ExpMTACompare();
+        } else if (IsDataArchitectureType(t)) {
+            prog.ExpZerix_NSWFileName = name;
+            prog.WriteToReg_Options_ExpZerix_NSW();
         } else {
             prog.ExpCSVFlatFileName = name;
             prog.WriteToReg_Options_ExpCSV();
@@ -587,6 +600,7 @@ void TfrmExportDMWizard::btnExportClick()
         prog.ReadFromReg_Options_ExpErwin();
         prog.ReadFromReg_Options_ExpCSV();
         prog.ReadFromReg_Options_ExpMTACompare();
+        prog.ReadFromReg_Options_ExpZerix_NSW();
         const TExportType t = SelectedExportType();
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
             edtFileName->setText(prog.ExpErwinFileName);
@@ -594,6 +608,8 @@ void TfrmExportDMWizard::btnExportClick()
                 b->setChecked(true);
         } else if (t == TExportType::expType_MTACompare)
             edtFileName->setText(prog.ExpMTACompareFileName);
+        else if (IsDataArchitectureType(t))
+            edtFileName->setText(prog.ExpZerix_NSWFileName);
         else if (t != TExportType::expType_Unknown)
             edtFileName->setText(prog.ExpCSVFlatFileName);
         rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);

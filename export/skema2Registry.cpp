@@ -1,5 +1,6 @@
 // The export bridges of this layer, registered once by target.
 #include "skema2CSV.h"
+#include "skema2Zerix_NSW.h"
 #include "skema2erwinERX.h"
 
 void Skema2RegisterBuiltIns()
@@ -14,5 +15,13 @@ void Skema2RegisterBuiltIns()
     reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_ErwinERX,
                 [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> {
                     return std::make_unique<TSkema2ErwinERX>(AExport);
+                });
+    reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWDurano,
+                [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> {
+                    return std::make_unique<TSkema2Zerix_NSWDurano>(AExport);
+                });
+    reg.emplace(TERPModelExportTargetType::erp_modexp_targettype_Zerix_NSWNormal,
+                [](TERPModelExport& AExport) -> std::unique_ptr<TSkema2Base> {
+                    return std::make_unique<TSkema2Zerix_NSWNormal>(AExport);
                 });
 }

@@ -12,19 +12,6 @@ using namespace exporttest;
 
 namespace {
 
-// The golden file's text; with TALVEX_UPDATE_GOLDEN set the file is written from AText first.
-QString Golden(const QString& AName, const QString& AText)
-{
-    const QString path = QStringLiteral(TALVEX_FIXTURES "/export/") + AName;
-    if (qEnvironmentVariableIsSet("TALVEX_UPDATE_GOLDEN")) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(AText.toLatin1());
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QStringLiteral("<missing golden file>");
-}
-
 // The export time in the header is the only line that changes from run to run.
 QString MaskTime(QString AText)
 {
@@ -59,7 +46,7 @@ protected:
 TEST_F(ExportFiles, CsvFileMatchesItsGoldenFileAndParsesBack)
 {
     const QString text = Export(TERPModelExportTargetType::erp_modexp_targettype_CSV, QStringLiteral("sales.dat"));
-    EXPECT_EQ(MaskTime(text), Golden(QStringLiteral("sales.csv"), MaskTime(text)));
+    EXPECT_EQ(MaskTime(text), GoldenFile(QStringLiteral("sales.csv"), MaskTime(text)));
     EXPECT_TRUE(text.endsWith(QLatin1String("<END_RELATION_MEMBERS>\r\n")));
     // Parse back: every column names an existing table, every member an existing column of the
     // relationship's tables, and the column id holds the table and the position.
@@ -175,7 +162,7 @@ TEST_F(ExportFiles, PoolTableColumnsCarryTheirKeyExpressionsAndFieldNumbers)
 TEST_F(ExportFiles, ErxFileMatchesItsGoldenFile)
 {
     const QString text = Export(TERPModelExportTargetType::erp_modexp_targettype_ErwinERX, QStringLiteral("sales.erx"));
-    EXPECT_EQ(text, Golden(QStringLiteral("sales.erx"), text));
+    EXPECT_EQ(text, GoldenFile(QStringLiteral("sales.erx"), text));
 }
 
 TEST_F(ExportFiles, ATemplateWithoutASectionIsRefused)

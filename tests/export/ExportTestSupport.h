@@ -7,8 +7,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace exporttest {
+
+// The golden file's text in fixtures/export; with TALVEX_UPDATE_GOLDEN set the file is written from AText first.
+inline QString GoldenFile(const QString& AName, const QString& AText,
+                          QStringConverter::Encoding AEncoding = QStringConverter::Latin1)
+{
+    const QString path = QStringLiteral(TALVEX_FIXTURES "/export/") + AName;
+    if (qEnvironmentVariableIsSet("TALVEX_UPDATE_GOLDEN")) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringEncoder(AEncoding).encode(AText));
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QStringDecoder(AEncoding).decode(f.readAll()) : QStringLiteral("<missing golden file>");
+}
 
 class SalesRepository : public repotest::RepositorySqlDb
 {
