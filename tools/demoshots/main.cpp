@@ -27,6 +27,7 @@
 #include "overview/fSelectLists.h"
 #include "psoft/ExtractPSoft.h"
 #include "jde/ExtractJDED.h"
+#include "ebs/ExtractORAEBS.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     RegisterExtractSAPClasses();
     RegisterExtractPSoftClasses();
     RegisterExtractJDEDClasses();
+    RegisterExtractORAEBSClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     // Opened as the program opens it: its own size, within the screen.
