@@ -44,7 +44,7 @@ void TORAEBSExtractorStep_ApplHierarchy::DoExtract()
                               EBSNodeClassID, QStringLiteral("Application Component"), QStringLiteral("ApplComp"), 1,
                               true, languages);
     }
-    SetSourceSQL(EBSStatements::ApplHierarchy(P(), SourceIsOracle(), QuotedStr(language->LanguageIDSource)));
+    SetSourceSQL(EBSStatements::ApplHierarchy(P(), SourceIsOracle(), TalvexQuoted(language->LanguageIDSource)));
     OpenSourceQuery();
     if (IsTestOrExportSourceFileRun()) {
         SourceQuery().Close();

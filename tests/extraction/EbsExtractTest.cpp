@@ -392,6 +392,17 @@ TEST_F(EBSExtraction, AGermanRunNamesTheApplicationsInGerman)
     EXPECT_EQ(One("SELECT DISTINCT DD_LANGUAGE_ID FROM DD_TABLE_DESC"), "D");
 }
 
+TEST_F(EBSExtraction, TheLanguageCodeIsAValueOfTheTreeStatement)
+{
+    // A code from the settings workbook with an apostrophe stays one value: no application name matches.
+    auto e = NewExtractor();
+    e->ExtractLanguages().GetLanguageByRepoLangID("E")->LanguageIDSource = "US' OR '1'='1";
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT D.SHORT_DESC FROM DD_TREENODE_DESC D JOIN DD_TREENODE N ON N.DD_TREE_ID=D.DD_TREE_ID AND "
+                  "N.DD_TREENODE_ID=D.DD_TREENODE_ID WHERE N.DD_TREENODE_ID>1 ORDER BY N.DD_TREENODE_ID"),
+              "AR,FND,SQLAP,SQLGL,XLE");
+}
+
 TEST_F(EBSExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 {
     {

@@ -39,6 +39,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -365,6 +366,44 @@ int main(int argc, char** argv)
             Shoot(*mainWindow, QStringLiteral("jde-system-code-hierarchy"));
         } else {
             Fail(QStringLiteral("no system-code hierarchy"));
+        }
+    }
+    // The E-Business Suite Demo repository: the overview, the invoice lines table and the application tree
+    // opened at it.
+    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+        sub->close();
+    Settle();
+    actions->OpenRepository(QString::fromLatin1(EBSDemoRepositoryName));
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+    } else {
+        actions->UpdateFMainMenuItems();
+        actions->actView_ModelOverview->trigger();
+        Settle();
+        const auto overviews = mainWindow->findChildren<TfrmSelect*>();
+        const auto visible = std::find_if(overviews.begin(), overviews.end(), [](TfrmSelect* o) { return o->isVisible(); });
+        if (visible != overviews.end()) {
+            TSelectListsKW::SetCriterion((*visible)->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("A%"));
+            (*visible)->Search(TSelectPageKW::Tables);
+            fill(*visible);
+            Shoot(*mainWindow, QStringLiteral("ebs-model-overview"));
+        } else {
+            Fail(QStringLiteral("no model overview of the E-Business Suite Demo"));
+        }
+        const QString table = QStringLiteral("AP_INVOICE_LINES_ALL");
+        if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(table) : nullptr) {
+            fill(details);
+            Shoot(*mainWindow, QStringLiteral("ebs-table-details"));
+        } else {
+            Fail(QStringLiteral("no table details of ") + table);
+        }
+        actions->ERPHierarchyShowByTableName(-1, table);
+        if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
+            fill(w);
+            Shoot(*mainWindow, QStringLiteral("ebs-application-hierarchy"));
+        } else {
+            Fail(QStringLiteral("no application hierarchy of the E-Business Suite Demo"));
         }
     }
     mainWindow->close();
