@@ -39,7 +39,6 @@
 #include <QStyleFactory>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -380,13 +379,15 @@ int main(int argc, char** argv)
         actions->UpdateFMainMenuItems();
         actions->actView_ModelOverview->trigger();
         Settle();
-        const auto overviews = mainWindow->findChildren<TfrmSelect*>();
-        const auto visible = std::find_if(overviews.begin(), overviews.end(), [](TfrmSelect* o) { return o->isVisible(); });
-        if (visible != overviews.end()) {
-            TSelectListsKW::SetCriterion((*visible)->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+        TfrmSelect* ebsOverview = nullptr;
+        for (QWidget* w : mainWindow->findChildren<QWidget*>())
+            if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
+                ebsOverview = o;
+        if (ebsOverview) {
+            TSelectListsKW::SetCriterion(ebsOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
                                          TSQLCompOperator::SQLCompOp_Like, QStringLiteral("A%"));
-            (*visible)->Search(TSelectPageKW::Tables);
-            fill(*visible);
+            ebsOverview->Search(TSelectPageKW::Tables);
+            fill(ebsOverview);
             Shoot(*mainWindow, QStringLiteral("ebs-model-overview"));
         } else {
             Fail(QStringLiteral("no model overview of the E-Business Suite Demo"));
