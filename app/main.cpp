@@ -17,6 +17,7 @@
 #include "fCompareModels.h"
 #include "fERDiagrammer.h"
 #include "fExportDMWizard.h"
+#include "ebs/ExtractORAEBS.h"
 #include "jde/ExtractJDED.h"
 #include "kwfDBExplorer.h"
 #include "kwAppl.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
         RegisterExtractSAPClasses();
         RegisterExtractPSoftClasses();
         RegisterExtractJDEDClasses();
+        RegisterExtractORAEBSClasses();
         // SAP through RFC: the repository wizard's test and the extraction's RFC route.
         InstallSAPRFCConnectivity();
         // ERP Extract: the extraction wizard on the current repository, with the reason when it cannot start.

@@ -94,3 +94,82 @@ template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtrac
     for (const auto& [caption, ms] : AExtractor.Times)
         std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
 }
+
+// ---- A repository to extract into ---------------------------------------------------------------------
+
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwAppl.h"
+#include "settings/Registry.h"
+
+#include <QFile>
+#include <memory>
+
+// The program's data module over a definition file in AFolder with one definition: a new SQLite repository
+// ARepo of the ERP type of ASetting (name, ERP type and source connection definition filled by the caller),
+// open as the current one, and the connection definition of ASetting naming the SQLite source ASource. An
+// empty copy of the new repository is left at AEmptyCopy (the floor's target). Answers false with the reason
+// on stderr.
+struct TBenchExtractRepository
+{
+    TApplicationSkemaKW App;
+    std::unique_ptr<TdmFrmTalvex> Dm;
+
+    bool Create(const QString& AFolder, TTalvexRepoSetting& ASetting, const QString& ARepo, const QString& ASource,
+                const QString& AEmptyCopy, const QString& ALanguage = QStringLiteral("E"))
+    {
+        {
+            TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+            reg.WriteString("Pref", "RepoIniFileName", AFolder + QStringLiteral("/Talvex.ini"));
+            reg.WriteString("Pref", "CurrentRepoLanguage_ID", ALanguage);
+            QFile ini(AFolder + QStringLiteral("/Talvex.ini"));
+            if (!ini.open(QIODevice::WriteOnly))
+                return false;
+        }
+        Dm = std::make_unique<TdmFrmTalvex>(&App);
+        Dm->DataModuleCreate();
+        QFile::remove(ARepo);
+        ASetting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        ASetting.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        ASetting.RepoSQLiteDBFileName = ARepo;
+        ASetting.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        {
+            TTalvexRepoSettingMgr mgr;
+            mgr.ReadRepoSettings();
+            mgr.SaveAsNewRepoSetting(ASetting);
+            mgr.ReadRepoSettings();
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
+                ->OpenRepoDB(Dm->dbRepo(), true);
+        }
+        Dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        Dm->DBRepoClose();
+        QFile::copy(ARepo, AEmptyCopy);
+        QString err;
+        if (!Dm->DBRepoOpenByIniFileSectionName(ASetting.IniFileSectionName, err)) {
+            std::fprintf(stderr, "%s\n", qPrintable(err));
+            return false;
+        }
+        ADxConnectionPool().SetCurrentUDLPath(AFolder);
+        DacWriteUdlFile(AFolder + u'/' + ASetting.SourceDBConnectionDefName + QStringLiteral(".udl"),
+                        QStringLiteral("Provider=SQLite;Data Source=") + ASource);
+        return true;
+    }
+    ~TBenchExtractRepository()
+    {
+        if (Dm) {
+            Dm->DBRepoClose();
+            ADxConnectionPool().SetCurrentUDLPath({});
+        }
+    }
+};
+
+// The rows of every DD_ table but the settings in the repository file.
+inline long long RepoFileTableRows(const QString& ARepo)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(ARepo.toUtf8().constData(), &db);
+    const long long rows = RepoTableRows(db);
+    sqlite3_close(db);
+    return rows;
+}

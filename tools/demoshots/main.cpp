@@ -27,6 +27,7 @@
 #include "overview/fSelectLists.h"
 #include "psoft/ExtractPSoft.h"
 #include "jde/ExtractJDED.h"
+#include "ebs/ExtractORAEBS.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     RegisterExtractSAPClasses();
     RegisterExtractPSoftClasses();
     RegisterExtractJDEDClasses();
+    RegisterExtractORAEBSClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     // Opened as the program opens it: its own size, within the screen.
@@ -363,6 +365,46 @@ int main(int argc, char** argv)
             Shoot(*mainWindow, QStringLiteral("jde-system-code-hierarchy"));
         } else {
             Fail(QStringLiteral("no system-code hierarchy"));
+        }
+    }
+    // The E-Business Suite Demo repository: the overview, the invoice lines table and the application tree
+    // opened at it.
+    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+        sub->close();
+    Settle();
+    actions->OpenRepository(QString::fromLatin1(EBSDemoRepositoryName));
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+    } else {
+        actions->UpdateFMainMenuItems();
+        actions->actView_ModelOverview->trigger();
+        Settle();
+        TfrmSelect* ebsOverview = nullptr;
+        for (QWidget* w : mainWindow->findChildren<QWidget*>())
+            if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
+                ebsOverview = o;
+        if (ebsOverview) {
+            TSelectListsKW::SetCriterion(ebsOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("A%"));
+            ebsOverview->Search(TSelectPageKW::Tables);
+            fill(ebsOverview);
+            Shoot(*mainWindow, QStringLiteral("ebs-model-overview"));
+        } else {
+            Fail(QStringLiteral("no model overview of the E-Business Suite Demo"));
+        }
+        const QString table = QStringLiteral("AP_INVOICE_LINES_ALL");
+        if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(table) : nullptr) {
+            fill(details);
+            Shoot(*mainWindow, QStringLiteral("ebs-table-details"));
+        } else {
+            Fail(QStringLiteral("no table details of ") + table);
+        }
+        actions->ERPHierarchyShowByTableName(-1, table);
+        if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
+            fill(w);
+            Shoot(*mainWindow, QStringLiteral("ebs-application-hierarchy"));
+        } else {
+            Fail(QStringLiteral("no application hierarchy of the E-Business Suite Demo"));
         }
     }
     mainWindow->close();
