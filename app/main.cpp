@@ -33,6 +33,7 @@
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
 #include "psoft/ExtractPSoft.h"
+#include "siebel/ExtractSiebel.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
         RegisterExtractPSoftClasses();
+        RegisterExtractSiebelClasses();
         RegisterExtractJDEDClasses();
         // SAP through RFC: the repository wizard's test and the extraction's RFC route.
         InstallSAPRFCConnectivity();

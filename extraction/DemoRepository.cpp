@@ -40,7 +40,8 @@ struct TShippedSample
 };
 constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPTypeSAP, "E#;"},
                                              {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"},
-                                             {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"}};
+                                             {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"},
+                                             {SiebelDemoRepositoryName, TERPType::ERPTypeSiebel, "E#;"}};
 
 const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 {

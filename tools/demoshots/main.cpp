@@ -26,6 +26,7 @@
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
 #include "psoft/ExtractPSoft.h"
+#include "siebel/ExtractSiebel.h"
 #include "jde/ExtractJDED.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     };
     RegisterExtractSAPClasses();
     RegisterExtractPSoftClasses();
+    RegisterExtractSiebelClasses();
     RegisterExtractJDEDClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
