@@ -346,6 +346,11 @@ protected:
     // A new node of the tree (with its description) appended to the list; answers its index.
     int AddNode(std::vector<TNode>& AList, int AClassId, const QString& ARowId, const QString& ADesc);
     static int FindNode(const std::vector<TNode>& AList, const QString& ARowId);
+    // The current row's application (a new node under the root when it changes) and its middle-level object
+    // (business object or screen): a new node, or the one met under an earlier application, linked under
+    // the application; FFirstVisit tells whether it is new. Answers whether the middle object changed.
+    bool EnterApplicationAndMiddle(int AMiddleClass, const char* ARowIdColumn, const char* ANameColumn,
+                                   const QString& APrefix);
     void WriteLists(const std::vector<const std::vector<TNode>*>& ANodeLists, const std::vector<TEdge>& AEdges,
                     const std::vector<TNodeView>& AViews);
     QStringList ExtractLanguageIds() const;

@@ -159,7 +159,8 @@ void TSiebelExtractorStep_ApplBusObjHierarchy::BeforeMoveLoop(TEntityObjKW* AEnt
     FNodeCounter = 1;
 }
 
-void TSiebelExtractorStep_ApplBusObjHierarchy::MapSourceRow(TEntityObjKW*, bool&, TDBArrayStmtsForEntObjKW*)
+bool TSiebelExtractorStep_HierarchyBase::EnterApplicationAndMiddle(int AMiddleClass, const char* ARowIdColumn,
+                                                                   const char* ANameColumn, const QString& APrefix)
 {
     const QString appRowId = Column("APP_ROW_ID");
     if (FCurrentTop < 0 || FTop[FCurrentTop].RowId != appRowId) {
@@ -169,18 +170,23 @@ void TSiebelExtractorStep_ApplBusObjHierarchy::MapSourceRow(TEntityObjKW*, bool&
         FFirstVisit = false;
         FCurrentMid = -1;
     }
-    const QString boRowId = Column("BO_ROW_ID");
-    if (FCurrentMid < 0 || FMid[FCurrentMid].RowId != boRowId) {
-        FCurrentMid = FindNode(FMid, boRowId);
-        if (FCurrentMid >= 0)
-            FFirstVisit = false; // met under an earlier application: linked again, components once
-        else {
-            FCurrentMid = AddNode(FMid, kBusObjClass, boRowId,
-                                  SiebelObjectName(Column("BO_NAME"), boRowId, false, QStringLiteral("BO")));
-            FFirstVisit = true;
-        }
-        FEdges.push_back({FTop[FCurrentTop].Id, FMid[FCurrentMid].Id});
+    const QString rowId = Column(ARowIdColumn);
+    if (FCurrentMid >= 0 && FMid[FCurrentMid].RowId == rowId)
+        return false;
+    FCurrentMid = FindNode(FMid, rowId);
+    if (FCurrentMid >= 0)
+        FFirstVisit = false; // met under an earlier application: linked again, its children once
+    else {
+        FCurrentMid = AddNode(FMid, AMiddleClass, rowId, SiebelObjectName(Column(ANameColumn), rowId, false, APrefix));
+        FFirstVisit = true;
     }
+    FEdges.push_back({FTop[FCurrentTop].Id, FMid[FCurrentMid].Id});
+    return true;
+}
+
+void TSiebelExtractorStep_ApplBusObjHierarchy::MapSourceRow(TEntityObjKW*, bool&, TDBArrayStmtsForEntObjKW*)
+{
+    EnterApplicationAndMiddle(kBusObjClass, "BO_ROW_ID", "BO_NAME", QStringLiteral("BO"));
     if (FFirstVisit)
         FViews.push_back({FMid[FCurrentMid].Id,
                           SiebelObjectName(Column("BUC_NAME"), Column("BUC_ROW_ID"), true, QStringLiteral("BC"))});
@@ -227,28 +233,8 @@ void TSiebelExtractorStep_ApplScreenHierarchy::BeforeMoveLoop(TEntityObjKW* AEnt
 
 void TSiebelExtractorStep_ApplScreenHierarchy::MapSourceRow(TEntityObjKW*, bool&, TDBArrayStmtsForEntObjKW*)
 {
-    const QString appRowId = Column("APP_ROW_ID");
-    if (FCurrentTop < 0 || FTop[FCurrentTop].RowId != appRowId) {
-        FCurrentTop = AddNode(FTop, kApplClass, appRowId,
-                              SiebelObjectName(Column("APP_NAME"), appRowId, false, QStringLiteral("APPL")));
-        FEdges.push_back({1, FTop[FCurrentTop].Id});
-        FFirstVisit = false;
-        FCurrentMid = -1;
-    }
-    const QString screenRowId = Column("S_ROW_ID");
-    if (FCurrentMid < 0 || FMid[FCurrentMid].RowId != screenRowId) {
-        FCurrentMid = FindNode(FMid, screenRowId);
-        if (FCurrentMid >= 0)
-            FFirstVisit = false;
-        else {
-            FCurrentMid = AddNode(FMid, kScreenClass, screenRowId,
-                                  SiebelObjectName(Column("S_NAME"), screenRowId, false, QStringLiteral("SCREEN")));
-            FFirstVisit = true;
-        }
-        FEdges.push_back({FTop[FCurrentTop].Id, FMid[FCurrentMid].Id});
-        // A new screen starts its own views: a view that ended the screen before may open this one.
-        FCurrentLow = -1;
-    }
+    if (EnterApplicationAndMiddle(kScreenClass, "S_ROW_ID", "S_NAME", QStringLiteral("SCREEN")))
+        FCurrentLow = -1; // a new screen starts its own views: the view that ended the one before may open it
     const QString viewRowId = Column("VW_ROW_ID");
     if (FFirstVisit && (FCurrentLow < 0 || FLow[FCurrentLow].RowId != viewRowId)) {
         FCurrentLow = FindNode(FLow, viewRowId);

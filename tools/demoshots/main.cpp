@@ -40,6 +40,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -288,85 +289,58 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("no model"));
         }
     }
-    // The PeopleSoft Demo repository: the overview, the job data record and the application tree.
-    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
-        sub->close();
-    Settle();
-    actions->OpenRepository(QString::fromLatin1(PSoftDemoRepositoryName));
-    if (!FillDemoRepositoryIfEmpty(error)) {
-        Fail(error);
-        return 1;
-    }
-    actions->UpdateFMainMenuItems();
-    actions->actView_ModelOverview->trigger();
-    Settle();
-    TfrmSelect* psOverview = nullptr;
-    for (QWidget* w : mainWindow->findChildren<QWidget*>())
-        if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
-            psOverview = o;
-    if (psOverview) {
-        TSelectListsKW::SetCriterion(psOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-        psOverview->Search(TSelectPageKW::Tables);
-        fill(psOverview);
-        Shoot(*mainWindow, QStringLiteral("psoft-model-overview"));
-    } else {
-        Fail(QStringLiteral("no model overview of the PeopleSoft Demo"));
-    }
-    if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("JOB")) : nullptr) {
-        fill(details);
-        Shoot(*mainWindow, QStringLiteral("psoft-table-details"));
-    } else {
-        Fail(QStringLiteral("no table details of JOB"));
-    }
-    actions->ERPHierarchyShowByTableName(-1, QStringLiteral("JOB"));
-    if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
-        fill(w);
-        Shoot(*mainWindow, QStringLiteral("psoft-application-hierarchy"));
-    } else {
-        Fail(QStringLiteral("no application hierarchy of the PeopleSoft Demo"));
-    }
-
-    // The JD Edwards Demo repository: the model overview, the sales order detail table and the system-code
-    // hierarchy opened at it.
-    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
-        sub->close();
-    Settle();
-    actions->OpenRepository(QString::fromLatin1(JDEDemoRepositoryName));
-    if (!FillDemoRepositoryIfEmpty(error)) {
-        Fail(error);
-    } else {
+    // The other shipped Demo repositories, each filled from its sample source: the model overview, a table's
+    // details and the application tree opened at that table (or at a business component).
+    const auto shootSample = [&](const char* ARepository, const QString& APrefix, const QString& ATable,
+                                 const std::function<void()>& AOpenHierarchy) {
+        for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+            sub->close();
+        Settle();
+        actions->OpenRepository(QString::fromLatin1(ARepository));
+        if (!FillDemoRepositoryIfEmpty(error)) {
+            Fail(error);
+            return;
+        }
         actions->UpdateFMainMenuItems();
         actions->actView_ModelOverview->trigger();
         Settle();
-        TfrmSelect* jdeOverview = nullptr;
+        TfrmSelect* overview = nullptr;
         for (QWidget* w : mainWindow->findChildren<QWidget*>())
-            if (auto* s = dynamic_cast<TfrmSelect*>(w); s && s->isVisible())
-                jdeOverview = s;
-        if (jdeOverview) {
-            TSelectListsKW::SetCriterion(jdeOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+            if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
+                overview = o;
+        if (overview) {
+            TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
                                          TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-            jdeOverview->Search(TSelectPageKW::Tables);
-            fill(jdeOverview);
-            Shoot(*mainWindow, QStringLiteral("jde-model-overview"));
+            overview->Search(TSelectPageKW::Tables);
+            fill(overview);
+            Shoot(*mainWindow, APrefix + QStringLiteral("-model-overview"));
         } else {
-            Fail(QStringLiteral("no model overview of the JD Edwards Demo"));
+            Fail(QStringLiteral("no model overview of ") + QString::fromLatin1(ARepository));
         }
-        if (QWidget* details =
-                actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("F4211")) : nullptr) {
+        if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(ATable) : nullptr) {
             fill(details);
-            Shoot(*mainWindow, QStringLiteral("jde-table-details"));
+            Shoot(*mainWindow, APrefix + QStringLiteral("-table-details"));
         } else {
-            Fail(QStringLiteral("no table details of F4211"));
+            Fail(QStringLiteral("no table details of ") + ATable);
         }
-        actions->ERPHierarchyShowByTableName(-1, QStringLiteral("F4211"));
+        AOpenHierarchy();
         if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
             fill(w);
-            Shoot(*mainWindow, QStringLiteral("jde-system-code-hierarchy"));
+            Shoot(*mainWindow, APrefix + (APrefix == u"jde" ? QStringLiteral("-system-code-hierarchy")
+                                                              : QStringLiteral("-application-hierarchy")));
         } else {
-            Fail(QStringLiteral("no system-code hierarchy"));
+            Fail(QStringLiteral("no application hierarchy of ") + QString::fromLatin1(ARepository));
         }
-    }
+    };
+    shootSample(PSoftDemoRepositoryName, QStringLiteral("psoft"), QStringLiteral("JOB"),
+                [&] { actions->ERPHierarchyShowByTableName(-1, QStringLiteral("JOB")); });
+    shootSample(JDEDemoRepositoryName, QStringLiteral("jde"), QStringLiteral("F4211"),
+                [&] { actions->ERPHierarchyShowByTableName(-1, QStringLiteral("F4211")); });
+    // Siebel: the screen tree opened at the account business component.
+    shootSample(SiebelDemoRepositoryName, QStringLiteral("siebel"), QStringLiteral("S_ORG_EXT"), [&] {
+        actions->ERPHierarchyShowByViewName(2, TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1),
+                                            QStringLiteral("ACCOUNT"));
+    });
     mainWindow->close();
     Settle();
     mainWindow.reset();
