@@ -9,6 +9,7 @@
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
+#include "SiebelSourceGenerator.h"
 #include "TalvexObj.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
@@ -620,4 +621,24 @@ TEST_F(SiebelExtraction, TheExtractionWizardTestsThenExtractsTheSample)
     for (const QString& f : logs())
         if (!logsBefore.contains(f))
             QFile::remove(QDir(logFolder).filePath(f));
+}
+
+TEST_F(SiebelExtraction, ASyntheticSourceOfTheBenchmarkGenerator)
+{
+    // The benchmark's source in small: every table, column, business component and field arrives.
+    dm->dbSource().Close();
+    const siebelsource::RowCounts counts =
+        siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {20, 100, 30});
+    EXPECT_EQ(counts.at("S_FIELD"), 300);
+    TalvexRepoSetting->SourceSiebelRepositoryName = QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "20");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), "100");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW"), "30");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD"), "300");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "19") << "each table refers to the one before";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEX"), "60") << "a primary key, a unique and a secondary index each";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREE_ID=1"), "30");
+    EXPECT_GT(Rows("SELECT * FROM DD_DOMAINVALUE").size(), 0);
 }

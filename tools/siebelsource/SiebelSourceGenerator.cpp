@@ -204,13 +204,15 @@ RowCounts GenerateSynthetic(const std::string& file, const SyntheticSize& size)
                 const std::string cid = Id("C", (t - 1) * perTable + c);
                 const ColumnType& type = kTypes[c % std::size(kTypes)];
                 const bool key = c == 1;
-                // The second column refers to the table before; every seventh column has a list of values.
+                // The second column refers to the table before (a row id like the key); every seventh column,
+                // from the third, has a list of values.
+                const bool id = c <= 2;
                 const std::string fkey = c == 2 && t > 1 ? Id("T", t - 1) : std::string();
-                const std::string lov = c % 7 == 0 ? Id("LOV_", (t + c) % kLovTypes) : std::string();
+                const std::string lov = c % 7 == 3 ? Id("LOV_", (t + c) % kLovTypes) : std::string();
                 column.Add({cid, repo, tid, key ? std::string("ROW_ID") : Id("COL_", c), "Column " + std::to_string(c),
                             nullptr, c, key ? "Y" : "N", key || c == 2 ? "Y" : "N",
                             fkey.empty() ? Value(nullptr) : Value(fkey), lov.empty() ? Value(nullptr) : Value(lov),
-                            key ? "V" : type.Type, key ? 15 : type.Length, key ? 0 : type.Scale,
+                            id ? "V" : type.Type, id ? 15 : type.Length, id ? 0 : type.Scale,
                             lov.empty() ? Value(nullptr) : Value("Y"), nullptr, "N"});
             }
             index.Add({Id("IP", t), repo, tid, Id("S_T", t) + "_P1", "Y", "N"});

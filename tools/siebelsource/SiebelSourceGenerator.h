@@ -32,9 +32,9 @@ using RowCounts = std::map<std::string, std::int64_t>;
 void LoadFromSql(const std::string& file, const std::vector<std::string>& sqlFiles);
 
 // Creates FILE anew with the schema and one synthetic repository (kSyntheticRepositoryId): tables with a
-// one-column key, a foreign key to the table before, lists of values on every seventh column, a unique and
-// a secondary index each; business components on those tables with column, joined, calculated and
-// multi-valued fields; business objects of ten components, two views each, screens of ten views and
+// one-column key, a foreign key to the table before, lists of values on every seventh column from the third,
+// a unique and a secondary index each; business components on those tables with column, joined, calculated
+// and multi-valued fields; business objects of ten components, two views each, screens of ten views and
 // applications of twenty screens.
 RowCounts GenerateSynthetic(const std::string& file, const SyntheticSize& size);
 
