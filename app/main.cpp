@@ -34,6 +34,7 @@
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
 #include "psoft/ExtractPSoft.h"
+#include "siebel/ExtractSiebel.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
         RegisterExtractPSoftClasses();
+        RegisterExtractSiebelClasses();
         RegisterExtractJDEDClasses();
         RegisterExtractORAEBSClasses();
         // SAP through RFC: the repository wizard's test and the extraction's RFC route.

@@ -41,7 +41,8 @@ struct TShippedSample
 constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPTypeSAP, "E#;"},
                                              {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"},
                                              {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"},
-                                             {EBSDemoRepositoryName, TERPType::ERPTypeORAEBS, "E#;"}};
+                                             {EBSDemoRepositoryName, TERPType::ERPTypeORAEBS, "E#;"},
+                                             {SiebelDemoRepositoryName, TERPType::ERPTypeSiebel, "E#;"}};
 
 const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 {

@@ -281,6 +281,15 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("PSOFTSAMPLE.udl")));
     EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     dm.DBRepoClose();
+    // The Siebel Demo repository, with the sample Siebel source and its Siebel repository.
+    ASSERT_TRUE(dm.DBRepoOpenByRepoName("Siebel Demo", err)) << err.toStdString();
+    EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypeSiebel);
+    EXPECT_EQ(TalvexRepoSetting->RepoSQLiteDBFilePath(), dir.filePath("Demo/TalvexSiebelDemo.sqlite"));
+    EXPECT_EQ(TalvexRepoSetting->SourceSiebelRepositoryID(), "1-1");
+    EXPECT_TRUE(dm.DBRepoCheckOpened(err, info, update)) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("SIEBELSAMPLE.udl")));
+    EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
+    dm.DBRepoClose();
 }
 
 TEST_F(DataModule, StartUpFailuresCarryTheirMessage)

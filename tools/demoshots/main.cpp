@@ -26,6 +26,7 @@
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
 #include "psoft/ExtractPSoft.h"
+#include "siebel/ExtractSiebel.h"
 #include "jde/ExtractJDED.h"
 #include "ebs/ExtractORAEBS.h"
 #include "sap/ExtractSAP.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -134,6 +136,7 @@ int main(int argc, char** argv)
     };
     RegisterExtractSAPClasses();
     RegisterExtractPSoftClasses();
+    RegisterExtractSiebelClasses();
     RegisterExtractJDEDClasses();
     RegisterExtractORAEBSClasses();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
@@ -288,125 +291,61 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("no model"));
         }
     }
-    // The PeopleSoft Demo repository: the overview, the job data record and the application tree.
-    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
-        sub->close();
-    Settle();
-    actions->OpenRepository(QString::fromLatin1(PSoftDemoRepositoryName));
-    if (!FillDemoRepositoryIfEmpty(error)) {
-        Fail(error);
-        return 1;
-    }
-    actions->UpdateFMainMenuItems();
-    actions->actView_ModelOverview->trigger();
-    Settle();
-    TfrmSelect* psOverview = nullptr;
-    for (QWidget* w : mainWindow->findChildren<QWidget*>())
-        if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
-            psOverview = o;
-    if (psOverview) {
-        TSelectListsKW::SetCriterion(psOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-        psOverview->Search(TSelectPageKW::Tables);
-        fill(psOverview);
-        Shoot(*mainWindow, QStringLiteral("psoft-model-overview"));
-    } else {
-        Fail(QStringLiteral("no model overview of the PeopleSoft Demo"));
-    }
-    if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("JOB")) : nullptr) {
-        fill(details);
-        Shoot(*mainWindow, QStringLiteral("psoft-table-details"));
-    } else {
-        Fail(QStringLiteral("no table details of JOB"));
-    }
-    actions->ERPHierarchyShowByTableName(-1, QStringLiteral("JOB"));
-    if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
-        fill(w);
-        Shoot(*mainWindow, QStringLiteral("psoft-application-hierarchy"));
-    } else {
-        Fail(QStringLiteral("no application hierarchy of the PeopleSoft Demo"));
-    }
-
-    // The JD Edwards Demo repository: the model overview, the sales order detail table and the system-code
-    // hierarchy opened at it.
-    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
-        sub->close();
-    Settle();
-    actions->OpenRepository(QString::fromLatin1(JDEDemoRepositoryName));
-    if (!FillDemoRepositoryIfEmpty(error)) {
-        Fail(error);
-    } else {
+    // The other shipped Demo repositories, each filled from its sample source: the model overview, a table's
+    // details and the application tree opened at that table (or at a business component).
+    const auto shootSample = [&](const char* ARepository, const QString& APrefix, const QString& ATable,
+                                 const std::function<void()>& AOpenHierarchy) {
+        for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+            sub->close();
+        Settle();
+        actions->OpenRepository(QString::fromLatin1(ARepository));
+        if (!FillDemoRepositoryIfEmpty(error)) {
+            Fail(error);
+            return;
+        }
         actions->UpdateFMainMenuItems();
         actions->actView_ModelOverview->trigger();
         Settle();
-        TfrmSelect* jdeOverview = nullptr;
-        for (QWidget* w : mainWindow->findChildren<QWidget*>())
-            if (auto* s = dynamic_cast<TfrmSelect*>(w); s && s->isVisible())
-                jdeOverview = s;
-        if (jdeOverview) {
-            TSelectListsKW::SetCriterion(jdeOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-            jdeOverview->Search(TSelectPageKW::Tables);
-            fill(jdeOverview);
-            Shoot(*mainWindow, QStringLiteral("jde-model-overview"));
-        } else {
-            Fail(QStringLiteral("no model overview of the JD Edwards Demo"));
-        }
-        if (QWidget* details =
-                actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(QStringLiteral("F4211")) : nullptr) {
-            fill(details);
-            Shoot(*mainWindow, QStringLiteral("jde-table-details"));
-        } else {
-            Fail(QStringLiteral("no table details of F4211"));
-        }
-        actions->ERPHierarchyShowByTableName(-1, QStringLiteral("F4211"));
-        if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
-            fill(w);
-            Shoot(*mainWindow, QStringLiteral("jde-system-code-hierarchy"));
-        } else {
-            Fail(QStringLiteral("no system-code hierarchy"));
-        }
-    }
-    // The E-Business Suite Demo repository: the overview, the invoice lines table and the application tree
-    // opened at it.
-    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
-        sub->close();
-    Settle();
-    actions->OpenRepository(QString::fromLatin1(EBSDemoRepositoryName));
-    if (!FillDemoRepositoryIfEmpty(error)) {
-        Fail(error);
-    } else {
-        actions->UpdateFMainMenuItems();
-        actions->actView_ModelOverview->trigger();
-        Settle();
-        TfrmSelect* ebsOverview = nullptr;
+        TfrmSelect* overview = nullptr;
         for (QWidget* w : mainWindow->findChildren<QWidget*>())
             if (auto* o = dynamic_cast<TfrmSelect*>(w); o && o->isVisible())
-                ebsOverview = o;
-        if (ebsOverview) {
-            TSelectListsKW::SetCriterion(ebsOverview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("A%"));
-            ebsOverview->Search(TSelectPageKW::Tables);
-            fill(ebsOverview);
-            Shoot(*mainWindow, QStringLiteral("ebs-model-overview"));
+                overview = o;
+        if (overview) {
+            TSelectListsKW::SetCriterion(overview->Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                         TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+            overview->Search(TSelectPageKW::Tables);
+            fill(overview);
+            Shoot(*mainWindow, APrefix + QStringLiteral("-model-overview"));
         } else {
-            Fail(QStringLiteral("no model overview of the E-Business Suite Demo"));
+            Fail(QStringLiteral("no model overview of ") + QString::fromLatin1(ARepository));
         }
-        const QString table = QStringLiteral("AP_INVOICE_LINES_ALL");
-        if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(table) : nullptr) {
+        if (QWidget* details = actions->Hooks.NewTableDetail ? actions->Hooks.NewTableDetail(ATable) : nullptr) {
             fill(details);
-            Shoot(*mainWindow, QStringLiteral("ebs-table-details"));
+            Shoot(*mainWindow, APrefix + QStringLiteral("-table-details"));
         } else {
-            Fail(QStringLiteral("no table details of ") + table);
+            Fail(QStringLiteral("no table details of ") + ATable);
         }
-        actions->ERPHierarchyShowByTableName(-1, table);
+        AOpenHierarchy();
         if (QWidget* w = actions->GetFirstFormOfClass(QStringLiteral("TfrmERPHierarchy"))) {
             fill(w);
-            Shoot(*mainWindow, QStringLiteral("ebs-application-hierarchy"));
+            Shoot(*mainWindow, APrefix + (APrefix == u"jde" ? QStringLiteral("-system-code-hierarchy")
+                                                              : QStringLiteral("-application-hierarchy")));
         } else {
-            Fail(QStringLiteral("no application hierarchy of the E-Business Suite Demo"));
+            Fail(QStringLiteral("no application hierarchy of ") + QString::fromLatin1(ARepository));
         }
-    }
+    };
+    shootSample(PSoftDemoRepositoryName, QStringLiteral("psoft"), QStringLiteral("JOB"),
+                [&] { actions->ERPHierarchyShowByTableName(-1, QStringLiteral("JOB")); });
+    shootSample(JDEDemoRepositoryName, QStringLiteral("jde"), QStringLiteral("F4211"),
+                [&] { actions->ERPHierarchyShowByTableName(-1, QStringLiteral("F4211")); });
+    // E-Business Suite: the application tree opened at the invoice lines table.
+    shootSample(EBSDemoRepositoryName, QStringLiteral("ebs"), QStringLiteral("AP_INVOICE_LINES_ALL"),
+                [&] { actions->ERPHierarchyShowByTableName(-1, QStringLiteral("AP_INVOICE_LINES_ALL")); });
+    // Siebel: the screen tree opened at the account business component.
+    shootSample(SiebelDemoRepositoryName, QStringLiteral("siebel"), QStringLiteral("S_ORG_EXT"), [&] {
+        actions->ERPHierarchyShowByViewName(2, TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1),
+                                            QStringLiteral("ACCOUNT"));
+    });
     mainWindow->close();
     Settle();
     mainWindow.reset();

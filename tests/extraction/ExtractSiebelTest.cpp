@@ -1,0 +1,644 @@
+// The Siebel extractor: its naming rules and step list, and whole runs from the sample Siebel source (a copy
+// of bin/Samples/SiebelSample.db) into a new SQLite repository: spot checks of domains and list-of-values
+// values, fields, keys, indexes, relationships, business components as views, the two application trees,
+// a second run, a restart from the index step, a test run and bad sources.
+#include "siebel/ExtractSiebel.h"
+#include "DemoRepository.h"
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractionFixture.h"
+#include "windows/fExtractWizard.h"
+
+#include "ScriptedDialogs.h"
+#include "SiebelSourceGenerator.h"
+#include "TalvexObj.h"
+#include "dac/DacConnectionDef.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwLogTreeMsg.h"
+#include "settings/TalvexProgSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using talvex::test::ScriptedMessageBoxes;
+using R = TLogTreeMessageResultKW;
+using S = TSiebelExtractorStep_SQLMoveBase;
+
+namespace {
+
+class SiebelExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
+        const int no = ++pdm.Repos;
+        dm = pdm.Dm.get();
+        RegisterExtractSiebelClasses();
+        FreshSource();
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("Siebel Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeSiebel;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SBLSRC";
+        s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("SBLSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    void FreshSource()
+    {
+        dm->dbSource().Close();
+        QFile::remove(dir.filePath("src.sqlite"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SIEBEL_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    static std::unique_ptr<TExtractorSiebel> NewExtractor(const char* ALanguages = "E#;")
+    {
+        auto e = std::make_unique<TExtractorSiebel>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QLatin1String(ALanguages));
+        return e;
+    }
+    static bool Run(TExtractorSiebel& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractLanguagesCheck(err)) << err.toStdString();
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes({mrYes});
+        return e.RunExtract();
+    }
+    void ExecSource(const QString& sql) const
+    {
+        TADxConnectionKW con("SrcEdit");
+        con.SetConnectionName("SBLSRCEDIT");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        con.Open();
+        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts)) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(statement);
+            q.ExecSQL();
+        }
+    }
+    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
+    // The tree's nodes of a class by their descriptions, in node order.
+    QString Nodes(int ATree, int AClass) const
+    {
+        return One(QStringLiteral("SELECT D.SHORT_DESC FROM DD_TREENODE N JOIN DD_TREENODE_DESC D ON "
+                                  "D.DD_TREE_ID=N.DD_TREE_ID AND D.DD_TREENODE_ID=N.DD_TREENODE_ID WHERE N.DD_TREE_ID=%1 "
+                                  "AND N.DD_TREENODECLASS_ID=%2 AND N.DD_TREENODE_ID>1 ORDER BY N.DD_TREENODE_ID")
+                       .arg(ATree)
+                       .arg(AClass));
+    }
+    // The children of the node described so, by their descriptions, in name order.
+    QString Children(int ATree, const QString& AParent) const
+    {
+        return One(QStringLiteral("SELECT C.SHORT_DESC FROM DD_TREESTRUCT S JOIN DD_TREENODE_DESC P ON "
+                                  "P.DD_TREE_ID=S.DD_TREE_ID AND P.DD_TREENODE_ID=S.DD_PARENTNODE_ID JOIN "
+                                  "DD_TREENODE_DESC C ON C.DD_TREE_ID=S.DD_TREE_ID AND C.DD_TREENODE_ID=S.DD_CHILDNODE_ID "
+                                  "WHERE S.DD_TREE_ID=%1 AND P.SHORT_DESC='%2' ORDER BY 1")
+                       .arg(ATree)
+                       .arg(AParent));
+    }
+    QString NodeViews(int ATree, const QString& ANode) const
+    {
+        return One(QStringLiteral("SELECT V.DD_VIEWNAME FROM DD_TREENODE_VIEW V JOIN DD_TREENODE_DESC D ON "
+                                  "D.DD_TREE_ID=V.DD_TREE_ID AND D.DD_TREENODE_ID=V.DD_TREENODE_ID WHERE V.DD_TREE_ID=%1 "
+                                  "AND D.SHORT_DESC='%2' ORDER BY 1")
+                       .arg(ATree)
+                       .arg(ANode));
+    }
+    QStringList Dump() const
+    {
+        QStringList out;
+        for (const char* t :
+             {"DD_LANGUAGE", "DD_DOMAIN", "DD_DOMAINVALUE", "DD_DOMAINVALUE_DESC", "DD_DATAELEMENT", "DD_TABLE",
+              "DD_TABLE_DESC", "DD_FIELD", "DD_FIELD_DESC", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP",
+              "DD_RELATIONSHIPITEM", "DD_VIEW", "DD_VIEW_DESC", "DD_VIEWFIELD", "DD_VIEWFIELD_DESC", "DD_TREE",
+              "DD_TREE_DESC", "DD_TREENODE", "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_VIEW",
+              "DD_TREENODECLASS", "DD_TREENODECLASS_DESC"}) {
+            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            rows.sort();
+            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
+            out << rows;
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+} // namespace
+
+// ---- Naming rules -----------------------------------------------------------------------------------
+
+TEST(SiebelNaming, TypeNamesAndLengths)
+{
+    struct Case
+    {
+        const char *lov, *type;
+        int decimals, length;
+        const char* name;
+    } cases[] = {{"", "V", 0, 30, "V_000030"},
+                 {"ACCOUNT_STATUS", "V", 0, 30, "ACCOUNT_STATUS_V_000030"},
+                 {"", "N", 7, 22, "N_000022_000007"},
+                 {"", "N", -2, -10, "N_000010_000002"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(S::SiebelTypeName(QLatin1String(c.lov), QLatin1String(c.type), c.decimals, c.length),
+                  QLatin1String(c.name));
+    EXPECT_EQ(S::SiebelTypeLength("N", 22, 0), 10);
+    EXPECT_EQ(S::SiebelTypeLength("N", 22, 7), 22);
+    EXPECT_EQ(S::SiebelTypeLength("V", 5, 0), 5);
+    EXPECT_TRUE(S::IsSiebelNumber10Name("N_000010"));
+    EXPECT_FALSE(S::IsSiebelNumber10Name("X_N_000010"));
+    EXPECT_EQ(S::SiebelGenericName("DTYPE_ID"), "<GENERIC_SIEBEL_DTYPE_ID>");
+    EXPECT_EQ(S::SiebelInactiveAnd("T"), " AND T.INACTIVE_FLG = 'N' ");
+    EXPECT_EQ(S::SiebelActiveAnd(), " AND ACTIVE_FLG = 'Y' ");
+    const QStringList types = S::SiebelDataTypes(false);
+    ASSERT_EQ(types.size(), 13);
+    EXPECT_EQ(types[5], "DTYPE_ID;Application-generated key;V;10;0");
+    EXPECT_EQ(S::SiebelDataTypes(true).last(), "DTYPE_UNKNOWN");
+}
+
+TEST(SiebelNaming, ObjectNamesStayWithinTheirLimit)
+{
+    const QString seventy = QStringLiteral("Account Opportunity Revenue Forecast by Quarter and Sale Region Detail");
+    ASSERT_EQ(seventy.size(), 70);
+    struct Case
+    {
+        QString name, rowId;
+        bool upper, utf8;
+        QString result;
+    } cases[] = {
+        {" Account ", "1-B01", true, false, "ACCOUNT"},
+        {"  ", "1-B11", true, false, "BC_1-B11"},
+        {seventy, "1-B10", true, false, seventy.left(54).toUpper() + "_1-B10"},
+        {seventy, "1-B10", false, true, seventy.left(54) + "_1-B10"},
+        // 54 characters fit exactly.
+        {seventy.left(54), "1-B10", false, false, seventy.left(54)},
+        // In a UTF-8 repository the limit counts bytes: two-byte letters halve what fits, and a
+        // letter is never cut in two.
+        {QString(60, QChar(0xE9)), "1-B10", false, true, QString(27, QChar(0xE9)) + "_1-B10"},
+        {"a" + QString(60, QChar(0xE9)), "1-B10", false, true, "a" + QString(26, QChar(0xE9)) + "_1-B10"},
+        {QString(60, QChar(0xE9)), "1-B10", false, false, QString(54, QChar(0xE9)) + "_1-B10"},
+        // A character outside the basic plane (four bytes, two UTF-16 units) stays whole.
+        {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20), "1-B10", false, true,
+         QString::fromUtf8("\xF0\x9F\x98\x80").repeated(13) + "_1-B10"},
+    };
+    for (const Case& c : cases) {
+        const QString r = S::SiebelObjectName(c.name, c.rowId, c.upper, "BC", c.utf8);
+        EXPECT_EQ(r, c.result) << c.name.toStdString();
+        EXPECT_LE(c.utf8 ? r.toUtf8().size() : r.size(), 60) << c.name.toStdString();
+    }
+}
+
+TEST(SiebelNaming, DomainValueKeys)
+{
+    EXPECT_EQ(TSiebelExtractorStep_DomainValue::DomainValueKey("", "Won"), "Won");
+    EXPECT_EQ(TSiebelExtractorStep_DomainValue::DomainValueKey("Closed", "Won"), "Closed-Won");
+}
+
+// ---- The extractor ----------------------------------------------------------------------------------
+
+TEST_F(SiebelExtraction, StepListGrantListAndLanguageCheck)
+{
+    auto e = NewExtractor();
+    const TExtractorStepList& steps = e->ExtractorSteps();
+    ASSERT_EQ(steps.ExtractorStepsCount(), 20);
+    EXPECT_EQ(steps.ExtractorSteps(1)->DescriptionText(), "Check existance of Siebel Repository ID");
+    EXPECT_EQ(steps.ExtractorSteps(10)->DescriptionText(), "Fields + Primary Keys");
+    EXPECT_EQ(steps.ExtractorSteps(17)->DescriptionText(), "Application + Screen + View Hierarchy / Step 2");
+    for (int i = 1; i < steps.ExtractorStepsCount(); ++i) {
+        EXPECT_TRUE(steps.ExtractorSteps(i)->Selected()) << i;
+        EXPECT_LE(static_cast<int>(steps.ExtractorSteps(i - 1)->ExtractorRestartArea()),
+                  static_cast<int>(steps.ExtractorSteps(i)->ExtractorRestartArea()))
+            << i;
+    }
+    auto grants = e->SourceGrantTableNameList();
+    ASSERT_EQ(grants->size(), 16);
+    EXPECT_EQ(grants->front(), "S_TABLE");
+    EXPECT_EQ(grants->back(), "S_REPOSITORY");
+    EXPECT_NE(dynamic_cast<TExtractorSiebel*>(ExtractorClassForERPType(TERPType::ERPTypeSiebel)().get()), nullptr);
+
+    // Exactly one language, which becomes the default.
+    QString err;
+    auto one = NewExtractor("D;");
+    EXPECT_TRUE(one->DoExtractLanguagesCheck(err)) << err.toStdString();
+    EXPECT_EQ(one->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
+    auto two = NewExtractor("E#;D;");
+    EXPECT_FALSE(two->DoExtractLanguagesCheck(err));
+    EXPECT_EQ(err, ERPTypeAsDispStringLong(TERPType::ERPTypeSiebel) +
+                       " supports exactly one language, please check your extraction wizard language options");
+
+    // The repository filters quote the id.
+    auto* step = e->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_Table>();
+    EXPECT_EQ(step->SiebelRepositoryWhere("T"), " WHERE T.REPOSITORY_ID = '1-1' ");
+    e->FRepositoryID = "1-1' OR '1'='1";
+    EXPECT_EQ(step->SiebelRepositoryAnd(), " AND REPOSITORY_ID = '1-1'' OR ''1''=''1' ");
+}
+
+TEST_F(SiebelExtraction, SampleSourceIntoANewRepository)
+{
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+
+    // Generic domains and data elements, then one per column type; N without scale is N_000010, once.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE '<GENERIC_SIEBEL_%'"), "13");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE '<GENERIC_SIEBEL_%'"), "13");
+    EXPECT_EQ(One("SELECT DD_DATATYPE_ERP || ':' || DATA_LENGTH || ':' || TECH_DESC FROM DD_DOMAIN WHERE "
+                  "DD_DOMAINNAME='<GENERIC_SIEBEL_DTYPE_PHONE>'"),
+              "V:40:DESC = Refers to data as a phone number");
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME || ':' || DATA_LENGTH || ':' || DATA_DECIMALS FROM DD_DOMAIN WHERE "
+                  "DD_DOMAINNAME LIKE 'N\\_%' ESCAPE '\\' ORDER BY 1"),
+              "N_000010:10:0,N_000010_000002:10:2,N_000022_000007:22:7");
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_DOMAIN WHERE TEMP_EXTRACT_INFO1='ACCOUNT_STATUS' ORDER BY 1"),
+              "ACCOUNT_STATUS_V_000010,ACCOUNT_STATUS_V_000030");
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ACCOUNT_STATUS_V_000030'"),
+              "ACCOUNT_STATUS_V_000030");
+
+    // Values of a list go to every domain of its type, cut to the domain; English and active only.
+    EXPECT_EQ(One("SELECT DD_DOMAINVALUE_KEY || ':' || POSIT FROM DD_DOMAINVALUE WHERE "
+                  "DD_DOMAINNAME='ACCOUNT_STATUS_V_000030' ORDER BY POSIT"),
+              "Active:1,Inactive:2,Qualified Lead:3,Qualified Prospect:4");
+    EXPECT_EQ(One("SELECT DD_DOMAINVALUE_KEY || ':' || POSIT FROM DD_DOMAINVALUE WHERE "
+                  "DD_DOMAINNAME='ACCOUNT_STATUS_V_000010' ORDER BY POSIT"),
+              "Active:1,Inactive:2,Qualified :3");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME='ACCOUNT_STATUS_V_000010' AND "
+                  "DD_DOMAINVALUE_KEY='Qualified '"),
+              "Qualified ");
+    EXPECT_EQ(One("SELECT DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME='OPTY_STATUS_V_000030' "
+                  "ORDER BY POSIT"),
+              "Closed-Lost,Closed-Won,Open-In Progress,Open-Pending");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINVALUE_KEY LIKE 'C%te d%'"),
+              QString::fromUtf8("Côte d'Ivoire"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAINVALUE WHERE DD_DOMAINVALUE_KEY IN ('Aktiv','Deleted','Nothing')"),
+              "0");
+
+    // Tables of the chosen repository only, active only; texts and the row id.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "30");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('S_ORG_OLD','S_PROTO_ONLY')"), "0");
+    EXPECT_EQ(One("SELECT T.TECH_DESC || ':' || D.SHORT_DESC || ':' || D.LONG_DESC FROM DD_TABLE T JOIN DD_TABLE_DESC "
+                  "D ON D.DD_TABLENAME=T.DD_TABLENAME WHERE T.DD_TABLENAME='S_ORG_EXT'"),
+              "ROW_ID = 1-T02:Account:Accounts: the organisations the company does business with.");
+
+    // Fields: key fields first, flags, data elements, technical text; inactive columns skipped.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT || ':' || KEY_FLAG || MANDATORY FROM DD_FIELD WHERE "
+                  "DD_TABLENAME='S_OPTY_POSTN' ORDER BY POSIT"),
+              "OPTY_ID:1:YY,POSITION_ID:2:YY,ROW_ID:3:NY,REVN_SHARE:4:NN");
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME='S_ORG_EXT' AND DD_FIELDNAME IN "
+                  "('EMP_COUNT','CUST_STAT_CD','ANNUAL_REVN') ORDER BY DD_FIELDNAME"),
+              "N_000022_000007,ACCOUNT_STATUS_V_000030,N_000010");
+    EXPECT_EQ(One("SELECT TECH_DESC FROM DD_FIELD WHERE DD_TABLENAME='S_ORG_EXT' AND DD_FIELDNAME='CUST_STAT_CD'"),
+              "ROW_ID = 1-C9\r\nLookup Values limited to Domain Values = 'Y'\r\n"
+              "Validation Condition = '[Account Status] <> 'Deleted''");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_FIELD_DESC WHERE DD_TABLENAME='S_CONTACT' AND DD_FIELDNAME='FST_NAME'"),
+              "First Name");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME IN ('BIRTH_DT','ORPHAN_COL')"), "0");
+
+    // Primary keys from the key fields; indexes, unique ones AK, the others IE; inactive ones left out.
+    EXPECT_EQ(One("SELECT DD_INDEXNAME || ':' || DD_INDEXTYPE FROM DD_INDEX WHERE DD_TABLENAME='S_ORG_EXT' ORDER BY 1"),
+              "PK_INDEX_S_ORG_EXT:P,S_ORG_EXT_M1:I,S_ORG_EXT_P1:A,S_ORG_EXT_U1:A");
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT FROM DD_INDEXITEM WHERE DD_INDEXNAME='PK_INDEX_S_OPTY_POSTN' "
+                  "ORDER BY POSIT"),
+              "OPTY_ID:1,POSITION_ID:2");
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT FROM DD_INDEXITEM WHERE DD_INDEXNAME='PK_INDEX_S_CURCY'"),
+              "CURCY_CD:1");
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT FROM DD_INDEXITEM WHERE DD_INDEXNAME='S_ORG_EXT_U1' ORDER BY "
+                  "POSIT"),
+              "NAME:1,LOC:2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXNAME IN ('S_CONTACT_OLD','S_ORG_OLD_P1')"), "0");
+
+    // Relationships: single-column keys only, active tables only.
+    auto parentsOf = [&](const char* child) {
+        return One(QStringLiteral("SELECT R.DD_PARENT_TABLENAME || '.' || I.DD_PARENT_FIELDNAME || '<' || "
+                                  "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
+                                  "I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME='") +
+                   child + "' ORDER BY 1");
+    };
+    EXPECT_EQ(parentsOf("S_REVN"), "S_OPTY.ROW_ID<OPTY_ID,S_PROD_INT.ROW_ID<PROD_ID");
+    // The column referring to the inactive table and the one referring to a two-column key give none.
+    EXPECT_EQ(parentsOf("S_ORG_EXT"), "S_CURCY.CURCY_CD<BASE_CURCY_CD,S_INDUST.ROW_ID<PR_INDUST_ID,"
+                                      "S_PARTY.ROW_ID<PAR_ROW_ID,S_POSTN.ROW_ID<PR_POSTN_ID");
+    EXPECT_EQ(parentsOf("S_POSTN"), "S_BU.ROW_ID<BU_ID,S_EMP_PER.ROW_ID<PR_EMP_ID,S_POSTN.ROW_ID<PAR_POSTN_ID");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN ('S_OPTY_POSTN','S_ORG_OLD')"),
+              "0");
+    EXPECT_EQ(One("SELECT DISTINCT DD_CARDINALITY || DD_ORIGIN FROM DD_RELATIONSHIP"),
+              TDD_RelatCardinalityType_Enum::TypeToString(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM) +
+                  TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP));
+    EXPECT_EQ(One("SELECT DISTINCT DD_RELATTYPE FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='S_REVN'"),
+              TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent));
+
+    // Business components as views: upper-case names, the long one cut, the nameless one by row id.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW"), "11") << "the inactive one and the prototype's left out";
+    EXPECT_EQ(One("SELECT V.TECH_DESC || ':' || D.SHORT_DESC || ':' || D.LONG_DESC FROM DD_VIEW V JOIN DD_VIEW_DESC D "
+                  "ON D.DD_VIEWNAME=V.DD_VIEWNAME WHERE V.DD_VIEWNAME='ACCOUNT'"),
+              "ROW_ID = 1-B01:Account:Organisations the company does business with.");
+    EXPECT_EQ(One("SELECT DD_VIEWNAME FROM DD_VIEW WHERE TECH_DESC IN ('ROW_ID = 1-B10','ROW_ID = 1-B11') ORDER BY 1"),
+              "ACCOUNT OPPORTUNITY REVENUE FORECAST BY QUARTER AND SA_1-B10,BC_1-B11");
+    // A business component without base table stays a view of its own.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW WHERE DD_VIEWNAME='ACCOUNT SUMMARY VBC'"), "1");
+
+    // Business-component fields by kind (a field on a table column gets that column's data element in the
+    // clean-up at the end).
+    auto field = [&](const char* name) {
+        return One(QStringLiteral("SELECT DD_VIEWFIELDTYPE || '|' || COALESCE(DD_TABLENAME,'') || '|' || "
+                                  "COALESCE(DD_FIELDNAME,'') || '|' || COALESCE(DD_DATAELEMENTNAME,'') || '|' || "
+                                  "TECH_DESC FROM DD_VIEWFIELD WHERE DD_VIEWNAME='ACCOUNT' AND DD_VIEWFIELDNAME='") +
+                   name + "'");
+    };
+    const QString calc = TDD_ViewFieldType_Enum::TypeToString(TDD_ViewFieldType::dd_vft_Calc);
+    const QString toTable = TDD_ViewFieldType_Enum::TypeToString(TDD_ViewFieldType::dd_vft_toTable);
+    struct Case
+    {
+        const char* field;
+        QString expected;
+    } cases[] = {
+        {"NAME", toTable + "|S_ORG_EXT|NAME|V_000100|ROW_ID = 1-F1"},
+        {"SEGMENT", toTable + "|S_ORG_EXT_X|ATTRIB_01|V_000100|ROW_ID = 1-F5"},
+        {"INDUSTRY", toTable + "|S_INDUST|NAME|V_000050|ROW_ID = 1-F6\r\nREADONLY = Y"},
+        {"POSITION NAME", toTable + "|S_POSTN|NAME|V_000050|ROW_ID = 1-F7\r\nREADONLY = Y"},
+        {"FULL NAME", calc + "|||<GENERIC_SIEBEL_DTYPE_TEXT>|ROW_ID = 1-F8\r\nREADONLY = Y\r\nCALC_EXPR = [Name] + "
+                             "\", \" + [Location]"},
+        {"CITY", calc + "|||<GENERIC_SIEBEL_DTYPE_TEXT>|ROW_ID = 1-F9\r\nMVLINK_NAME = Business Address\r\n"
+                        "DEST_FLD_NAME = City\r\nCALC_EXPR = Business Address / City"},
+        {"PRIMARY CITY", calc + "|||<GENERIC_SIEBEL_DTYPE_TEXT>|ROW_ID = 1-F10\r\nCALC_EXPR = [City]"},
+        {"BROKEN FIELD", calc + "|||<GENERIC_SIEBEL_DTYPE_UNKNOWN>|ROW_ID = 1-F11\r\n"
+                                "ERP_DATA_ERROR = Parent Field not propertly defined"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field(c.field), c.expected) << c.field;
+    EXPECT_EQ(One("SELECT DD_VIEWFIELDNAME || ':' || POSIT FROM DD_VIEWFIELD WHERE DD_VIEWNAME='CONTACT' ORDER BY "
+                  "POSIT"),
+              "ACCOUNT ID:1,FIRST NAME:2,LAST NAME:3,TITLE:4,WORK PHONE #:5")
+        << "ordered by name; the inactive field left out";
+    EXPECT_EQ(One("SELECT SHORT_DESC || ':' || LONG_DESC FROM DD_VIEWFIELD_DESC WHERE DD_VIEWNAME='ACCOUNT' AND "
+                  "DD_VIEWFIELDNAME='NAME'"),
+              "Name:COMMENT: The account name.");
+
+    // Tree 1: applications (cut names too), business objects, business components once per object.
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TREE_DESC ORDER BY DD_TREE_ID"),
+              "Application+BusinessObjects,Application+Screens+Views");
+    EXPECT_EQ(Nodes(1, 1), "Siebel Sales,Siebel Sales Enterprise Edition for Partner Relationsh_1-A03,"
+                           "Siebel Universal Agent");
+    EXPECT_EQ(Children(1, "Appl Root"), Nodes(1, 1).split(',').join(','));
+    EXPECT_EQ(Children(1, "Siebel Sales"), "Account,Contact,Opportunity");
+    EXPECT_EQ(Children(1, "Siebel Universal Agent"), "Account,Contact,Forecast,Opportunity");
+    // Shared by applications: one node, an edge under each application, its components once.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_DESC WHERE DD_TREE_ID=1 AND SHORT_DESC='Account'"), "1");
+    EXPECT_EQ(NodeViews(1, "Account"), "ACCOUNT,BUSINESS ADDRESS,CONTACT,OPPORTUNITY,POSITION");
+    EXPECT_EQ(NodeViews(1, "Forecast"), "ACCOUNT OPPORTUNITY REVENUE FORECAST BY QUARTER AND SA_1-B10");
+    // No base table, inactive rows: in no tree.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME IN ('ACCOUNT SUMMARY VBC','OLD ACCOUNT')"),
+              "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_DESC WHERE SHORT_DESC IN ('Account Summary','Retired Object',"
+                  "'Siebel Retired Application','Siebel Prototype')"),
+              "0");
+
+    // Tree 2: applications, screens, views; a view shared by two screens hangs under both.
+    EXPECT_EQ(Children(2, "Siebel Sales"), "Accounts Screen,Contacts Screen,Opportunities Screen");
+    EXPECT_EQ(Children(2, "Accounts Screen"), "Account Detail - Contacts View,Account List View,Contact List View");
+    EXPECT_EQ(Children(2, "Contacts Screen"), "Contact List View");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_DESC WHERE DD_TREE_ID=2 AND SHORT_DESC='Contact List View'"), "1");
+    EXPECT_EQ(NodeViews(2, "Contact List View"), "ACCOUNT,ACTION,CONTACT");
+    EXPECT_EQ(NodeViews(2, "Opportunity List View"), "ACCOUNT,OPPORTUNITY,OPPORTUNITY CONTACT,REVENUE");
+    EXPECT_EQ(One("SELECT SHORT_DESC || ':' || DESC_SUFFIX FROM DD_TREENODECLASS_DESC WHERE DD_TREE_ID=2 ORDER BY "
+                  "DD_TREENODECLASS_ID"),
+              "Application:Appl,Screen:Screen,View:View");
+}
+
+TEST_F(SiebelExtraction, ASecondRunGivesTheSameRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList first = Dump();
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_GT(first.size(), 800);
+    EXPECT_EQ(first, Dump());
+}
+
+TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QString keys = "SELECT DD_TABLENAME || ':' || DD_INDEXNAME || ':' || DD_INDEXTYPE FROM DD_INDEX ORDER BY 1";
+    const QString items = "SELECT DD_INDEXNAME || ':' || POSIT || ':' || DD_FIELDNAME || ':' || DESCENDING FROM "
+                          "DD_INDEXITEM ORDER BY 1";
+    const QStringList indexes = Rows(keys), indexItems = Rows(items);
+    ASSERT_EQ(Rows(keys).filter("PK_INDEX_").size(), 30);
+    for (const char* from : {"Index", "Relationships"}) {
+        auto e = NewExtractor();
+        TExtractorStepBase* step = nullptr;
+        for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i)
+            if (e->ExtractorSteps().ExtractorSteps(i)->DescriptionText() == QLatin1String(from))
+                step = e->ExtractorSteps().ExtractorSteps(i);
+        ASSERT_NE(step, nullptr);
+        e->ExtractorSteps().SelectForRestartFromStep(step);
+        ASSERT_TRUE(Run(*e)) << from << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(Rows(keys), indexes) << from;
+        EXPECT_EQ(Rows(items), indexItems) << from;
+    }
+}
+
+TEST_F(SiebelExtraction, TestRunChecksTheRepositoryIdAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractLanguagesCheck(err)) << err.toStdString();
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    for (const char* t : {"DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_FIELD", "DD_VIEW", "DD_TREE", "DD_TREENODE",
+                          "DD_TREENODECLASS"})
+        EXPECT_EQ(One(QStringLiteral("SELECT COUNT(*) FROM ") + t), "0") << t;
+    // The id check ran for real: an unknown id fails the test run too.
+    TalvexRepoSetting->SourceSiebelRepositoryName = "9-9 | Nowhere";
+    auto bad = NewExtractor();
+    ASSERT_TRUE(bad->ExtractorStepsCheck(err));
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(bad->RunTest());
+    EXPECT_EQ(Entries(*bad, R::ltrError)
+                  .filter("Repository table S_REPOSITORY not found! | Repository ID does not exist in the current "
+                          "Siebel instance!")
+                  .size(),
+              1)
+        << Entries(*bad, R::ltrError).join('\n').toStdString();
+}
+
+TEST_F(SiebelExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QString tables = One("SELECT COUNT(*) FROM DD_TABLE");
+    // An unknown repository id, or no S_REPOSITORY at all: the check stops the run before anything is emptied.
+    struct Case
+    {
+        const char* sourceChange;
+        const char* repository;
+        const char* error;
+    } cases[] = {
+        {"", "1-9 | Unknown", "Repository ID does not exist in the current Siebel instance!"},
+        {"", "", "Repository ID does not exist in the current Siebel instance!"},
+        {"DROP TABLE S_REPOSITORY", "1-1 | Siebel Repository", "Repository table S_REPOSITORY not found!"},
+    };
+    for (const Case& c : cases) {
+        FreshSource();
+        if (*c.sourceChange)
+            ExecSource(QLatin1String(c.sourceChange));
+        TalvexRepoSetting->SourceSiebelRepositoryName = QLatin1String(c.repository);
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e)) << c.error;
+        EXPECT_EQ(Entries(*e, R::ltrError).filter(QLatin1String(c.error)).size(), 1)
+            << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), tables) << c.error;
+    }
+    TalvexRepoSetting->SourceSiebelRepositoryName = "1-1 | Siebel Repository";
+    // More than one language is refused before the run.
+    auto two = NewExtractor("E#;D;");
+    QString err;
+    EXPECT_FALSE(two->ExtractLanguagesCheck(err));
+    EXPECT_TRUE(err.endsWith("supports exactly one language, please check your extraction wizard language options"));
+    // A missing table or column later on stops the run in the step that reads it, naming it.
+    struct Later
+    {
+        const char* sourceChange;
+        const char* name;
+    } later[] = {{"DROP TABLE S_LST_OF_VAL", "S_LST_OF_VAL"},
+                 {"ALTER TABLE S_COLUMN DROP COLUMN VALID_CONDITION", "VALID_CONDITION"},
+                 {"DROP TABLE S_SCR_MENU_ITEM", "S_SCR_MENU_ITEM"}};
+    for (const Later& c : later) {
+        FreshSource();
+        ExecSource(QLatin1String(c.sourceChange));
+        auto e = NewExtractor();
+        EXPECT_FALSE(Run(*e)) << c.name;
+        EXPECT_FALSE(Entries(*e, R::ltrError).filter(QLatin1String(c.name)).isEmpty())
+            << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+}
+
+TEST_F(SiebelExtraction, TheSiebelDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(SiebelDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeSiebel;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SBLSRC";
+    s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("sbldemo.sqlite"));
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='S_OPTY'"), "Opportunity");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREE"), "2");
+    const QString fields = One("SELECT COUNT(*) FROM DD_VIEWFIELD");
+    EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD"), fields) << "a second opening reuses what was extracted";
+}
+
+TEST_F(SiebelExtraction, TheExtractionWizardTestsThenExtractsTheSample)
+{
+    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+    const auto logs = [&] {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    };
+    const QStringList logsBefore = logs();
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ASSERT_NE(dynamic_cast<TExtractorSiebel*>(w->Extractor()), nullptr);
+    EXPECT_EQ(w->windowTitle(), ERPTypeAsDispStringLong(TERPType::ERPTypeSiebel) + " Extraction Wizard");
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    ASSERT_EQ(w->clbSteps->count(), 20);
+    EXPECT_EQ(w->clbSteps->item(15)->text(), "Application + Business Object Hierarchy");
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    // Two languages: Next is not offered, the extractor's reason stands beside it; one goes on.
+    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
+    for (int i = 0; i < langs.LanguagesCount(); ++i) {
+        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
+        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
+        if (id == u"E")
+            w->clbLanguages->setCurrentRow(i);
+    }
+    w->btnLangSetAsDefault->click();
+    EXPECT_FALSE(w->btnNext->isEnabled());
+    EXPECT_TRUE(w->lblNextHint->text().contains("supports exactly one language")) << w->lblNextHint->text().toStdString();
+    for (int i = 0; i < langs.LanguagesCount(); ++i)
+        if (langs.GetLanguage(i)->LanguageIDRepo == u"D")
+            w->clbLanguages->item(i)->setCheckState(Qt::Unchecked);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u) << Entries(*w->Extractor(), R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u) << Entries(*w->Extractor(), R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "30");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREE_ID=2"), "22");
+    w->btnCancel->click();
+    for (const QString& f : logs())
+        if (!logsBefore.contains(f))
+            QFile::remove(QDir(logFolder).filePath(f));
+}
+
+TEST_F(SiebelExtraction, ASyntheticSourceOfTheBenchmarkGenerator)
+{
+    // The benchmark's source in small: every table, column, business component and field arrives.
+    dm->dbSource().Close();
+    const siebelsource::RowCounts counts =
+        siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {20, 100, 30});
+    EXPECT_EQ(counts.at("S_FIELD"), 300);
+    TalvexRepoSetting->SourceSiebelRepositoryName = QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "20");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD"), "100");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEW"), "30");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD"), "300");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "19") << "each table refers to the one before";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEX"), "60") << "a primary key, a unique and a secondary index each";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREE_ID=1"), "30");
+    EXPECT_GT(Rows("SELECT * FROM DD_DOMAINVALUE").size(), 0);
+}
