@@ -33,6 +33,18 @@ QString QuotedCodes(std::initializer_list<TT> ATypes)
     return codes.join(u',');
 }
 
+// The names of the repository's tables of one kind.
+QSet<QString> TablesOfKind(const TExtractorStepBase& AStep, TT AKind)
+{
+    QSet<QString> tables;
+    auto q = AStep.OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE = ") + SAPBW_QuotedTableTypeCode(AKind),
+        1000);
+    for (; !q->Eof(); q->Next())
+        tables.insert(q->Fields()[0].AsString());
+    return tables;
+}
+
 QString ErrorText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -492,12 +504,17 @@ void TExtractorStepSAPBW_RSDCUBET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
         FWriter = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table_Desc>(),
                                                      TEntityObjDBWriteMode::objdbUpdate, min, max,
                                                      QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+        FMultiProviderFacts = TablesOfKind(*this, TT::dd_tabletype_SAPBW_FactMP);
     }
     TEntityObjKW& row = FWriter->Row();
-    FWriter->Set("DD_TABLENAME", TableNameOf(Col(ObjectColumn())));
+    const QString table = TableNameOf(Col(ObjectColumn()));
+    FWriter->Set("DD_TABLENAME", table);
     FWriter->Set("DD_LANGUAGE_ID", RepoLanguage(Col(QStringLiteral("LANGU"))));
     TAttributeLinkObjKW* shortDesc = row.GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
-    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(TableKind()) + text);
+    // A MultiProvider's fact structure carries its own kind's prefix, so that its logical table is known
+    // as a MultiProvider's too.
+    const TDD_TableType kind = FMultiProviderFacts.contains(table) ? TT::dd_tabletype_SAPBW_FactMP : TableKind();
+    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + text);
     FWriter->Set("LONG_DESC", shortDesc->AsString());
     FWriter->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
     FWriter->Write();
@@ -513,6 +530,7 @@ void TExtractorStepSAPBW_RSDCUBET::AfterMoveLoop(TEntityObjKW* AEntObj)
 void TExtractorStepSAPBW_RSDCUBET::AfterMoveCleanup()
 {
     FWriter.reset();
+    FMultiProviderFacts.clear();
 }
 
 // ---- Dimension texts --------------------------------------------------------------------------------
@@ -539,6 +557,7 @@ void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
         FTableDesc = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table_Desc>(),
                                                         TEntityObjDBWriteMode::objdbUpdate, min, max,
                                                         QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+        FMultiProviderDims = TablesOfKind(*this, TT::dd_tabletype_SAPBW_DimMP);
     }
     const QString cube = Col(QStringLiteral("INFOCUBE"));
     const QString dim = Col(QStringLiteral("DIMENSION"));
@@ -554,11 +573,14 @@ void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
     };
     fieldText(SAPBW_FactTableName(cube), SAPBW_DimKeyFieldName(dim));
     fieldText(SAPBW_DimTableName(dim), QStringLiteral("DIMID"));
-    FTableDesc->Set("DD_TABLENAME", SAPBW_DimTableName(dim));
+    const QString dimTable = SAPBW_DimTableName(dim);
+    FTableDesc->Set("DD_TABLENAME", dimTable);
     FTableDesc->Set("DD_LANGUAGE_ID", lang);
     TAttributeLinkObjKW* shortDesc = FTableDesc->Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
-    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(TT::dd_tabletype_SAPBW_Dim) +
-                                              Col(QStringLiteral("TXTSH")) + u'/' + dim);
+    // A MultiProvider's dimension structure carries its own kind's prefix, as its fact structure does.
+    const TT kind = FMultiProviderDims.contains(dimTable) ? TT::dd_tabletype_SAPBW_DimMP : TT::dd_tabletype_SAPBW_Dim;
+    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + Col(QStringLiteral("TXTSH")) + u'/' +
+                                              dim);
     FTableDesc->Set("LONG_DESC", shortDesc->AsString());
     FTableDesc->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
     FTableDesc->Write();
@@ -577,6 +599,7 @@ void TExtractorStepSAPBW_RSDDIMET::AfterMoveCleanup()
 {
     FFieldDesc.reset();
     FTableDesc.reset();
+    FMultiProviderDims.clear();
 }
 
 // ---- InfoObject texts -------------------------------------------------------------------------------
@@ -803,8 +826,12 @@ void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
                        {"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
     for (const TDesc& d : descs) {
         const QString prefix = DD_TableType_To_DescPrefix(TDD_TableType_Enum::StringToType(d.Type));
+        // A description that carries its prefix already keeps both its texts: a run restarted here (after
+        // the reorganisation has given the descriptions their unique names) changes nothing.
+        if (d.ShortDesc.startsWith(prefix))
+            continue;
         TAttributeLinkObjKW* shortDesc = w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
-        shortDesc->SetAsStringLimitedToDomLenProp(d.ShortDesc.startsWith(prefix) ? d.ShortDesc : prefix + d.ShortDesc);
+        shortDesc->SetAsStringLimitedToDomLenProp(prefix + d.ShortDesc);
         w.Set("DD_TABLENAME", d.Table);
         w.Set("DD_LANGUAGE_ID", d.Language);
         w.Set("LONG_DESC", shortDesc->AsString());

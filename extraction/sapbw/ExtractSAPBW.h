@@ -8,6 +8,7 @@
 #include "sap/ExtractSAP.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -214,6 +215,7 @@ protected:
 
 private:
     std::unique_ptr<TSAPBWRepoWriter> FWriter;
+    QSet<QString> FMultiProviderFacts;
 };
 
 class TExtractorStepSAPBW_RSDODSOT : public TExtractorStepSAPBW_RSDCUBET
@@ -244,6 +246,7 @@ public:
 private:
     std::unique_ptr<TSAPBWRepoWriter> FFieldDesc;
     std::unique_ptr<TSAPBWRepoWriter> FTableDesc;
+    QSet<QString> FMultiProviderDims;
 };
 
 // InfoObject texts: the descriptions of the dimension SID fields, the key figures of the fact tables and
