@@ -32,6 +32,7 @@
 #include "repository/RepositoryImpExp.h"
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
+#include "sapbw/ExtractSAPBW.h"
 #include "psoft/ExtractPSoft.h"
 #include "settings/TalvexProgSettings.h"
 #include "skema2ERDiagrammer.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
+        RegisterExtractSAPBWClasses();
         RegisterExtractPSoftClasses();
         RegisterExtractJDEDClasses();
         // SAP through RFC: the repository wizard's test and the extraction's RFC route.

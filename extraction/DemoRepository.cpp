@@ -40,7 +40,8 @@ struct TShippedSample
 };
 constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPTypeSAP, "E#;"},
                                              {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"},
-                                             {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"}};
+                                             {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"},
+                                             {SAPBWDemoRepositoryName, TERPType::ERPTypeSAPBW, "E#;D;"}};
 
 const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 {
@@ -65,7 +66,7 @@ bool DemoRepositoryNeedsFilling()
     const TTalvexRepoSetting& s = *TalvexRepoSetting;
     if (!ShippedSampleOf(s) || s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
         s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        (s.ERPType == TERPType::ERPTypeSAP && s.SourceSAPViaRFC) ||
+        ((s.ERPType == TERPType::ERPTypeSAP || s.ERPType == TERPType::ERPTypeSAPBW) && s.SourceSAPViaRFC) ||
         s.SourceDBConnectionDefName.trimmed().isEmpty())
         return false;
     try {

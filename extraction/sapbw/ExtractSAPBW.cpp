@@ -306,7 +306,10 @@ SAPBW_TABLECLASS(TExtractorStepSAPBW_DD03L)
 
 void TExtractorStepSAPBW_DD01L::DoExtract()
 {
-    TExtractorStepSAP_DD01L::DoExtract();
+    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DATATYPE_ERP=DATATYPE;TEXT Width 4",
+                           "DATA_LENGTH=LENG;TEXT Width 6", "DATA_DECIMALS=DECIMALS;TEXT Width 6",
+                           "DD_LOOKUP_ENTITYNAME=ENTITYTAB;TEXT Width 30"};
+    DoSAPExtract(TSAPBWSource::DD01L(Owner()) + QStringLiteral("%TESTA%ORDER BY DOMNAME"));
 }
 
 void TExtractorStepSAPBW_DD01T::DoExtract()

@@ -1,13 +1,21 @@
 // The SAP BW extractor: its step list, and whole runs from the sample SAP BW source (a copy of
 // bin/Samples/SAPBWSample.db) into a new SQLite repository, checked at the edge cases the sample holds.
 #include "sapbw/ExtractSAPBW.h"
+#include "sap/ExtractSAPRFC.h"
+#include "DemoRepository.h"
 #include "ExtractionFixture.h"
+#include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
 #include "dac/DacConnectionDef.h"
 #include "kwLogTreeMsg.h"
+#include "kwVarnokBase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -355,6 +363,152 @@ TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
     EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
     for (const char* table : {"DD_TABLE", "DD_RELATIONSHIP", "DD_TREE", "DD_TREENODE"})
         EXPECT_EQ(One(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), "0") << table;
+}
+
+// The simulated SAP BW system serves the sample through its export module: the RFC route gives the
+// repository of the SQL route.
+TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
+{
+    Extract();
+    const QStringList viaSQL = Dump();
+    {
+        // The export module runs the statements of the SQL route, its language list in place of the run's.
+        auto e = NewExtractor();
+        QString err;
+        ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunTest());
+        QFile file(QStringLiteral(TALVEX_RFCSIM_DIR "/rfcsim-bw-areas.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList catalogue = QString::fromUtf8(file.readAll()).split(u'\n');
+        QStringList missing;
+        int areas = 0;
+        for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+            auto* step = dynamic_cast<TExtractorStepSAPBase*>(e->ExtractorSteps().ExtractorSteps(i));
+            if (!step || !step->HasSourceQuery())
+                continue;
+            QString sql = step->SourceQuery().SQLText();
+            sql.replace(QStringLiteral(" AND 0=1 "), QStringLiteral(" "));
+            sql.replace(QStringLiteral("IN ('E','D')"), QStringLiteral("IN (%LANGUAGES%)"));
+            const QString line = step->UniqueStepShortName() + u'\t' + sql.trimmed();
+            if (!catalogue.contains(line))
+                missing << line;
+            ++areas;
+        }
+        EXPECT_EQ(missing.join('\n').toStdString(), "") << "data/rfcsim/SAPBWExportAreas.txt lacks these lines";
+        EXPECT_EQ(areas, 26);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME = 'ZUNUSED'"), "0")
+            << "a domain no BW table uses";
+    }
+    dm->DBRepoClose();
+
+    InstallSAPRFCConnectivity();
+    QFile users(dir.filePath("users.txt"));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    const QString password = QStringLiteral("bw-Pa55word");
+    users.write("800\tRFCUSER\t" + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() +
+                "\n");
+    users.close();
+    qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
+    qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
+    varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
+    QDir(dir.path()).mkpath(QStringLiteral("extract"));
+    TTalvexRepoSetting s;
+    s.Name = QStringLiteral("SAP BW RFC Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
+    s.ERPType = TERPType::ERPTypeSAPBW;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SAPBWSRC";
+    s.SourceSAPViaRFC = true;
+    s.SourceSAPRFCApplServer = QStringLiteral("simhost");
+    s.SourceSAPRFCSystemNo = QStringLiteral("00");
+    s.SourceSAPRFCClientNo = QStringLiteral("800");
+    s.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
+    s.SourceSAPRFCPassword = password;
+    s.SourceSAPRFCLanguage = QStringLiteral("E");
+    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW);
+    s.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
+    s.SourceSAPRFCExtractPath = dir.filePath("extract");
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    {
+        auto e = NewExtractor();
+        const bool ok = Run(*e);
+        qunsetenv("TALVEX_RFCSIM_SOURCE");
+        varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
+        ASSERT_TRUE(ok) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    const QStringList viaRFC = Dump();
+    EXPECT_GT(viaRFC.size(), 500);
+    EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
+}
+
+TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeSAPBW;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SAPBWSRC";
+    s.SourceSAPViaRFC = false;
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("bwdemo.sqlite"));
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='/LX0/F0SD_C01' ORDER BY DD_LANGUAGE_ID"),
+              "(FV)-Kundenumsatz,(FV)-Customer sales");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = 2"), "2");
+}
+
+TEST_F(SAPBWExtraction, TheExtractionWizardTestsThenExtractsTheSample)
+{
+    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+    const auto logs = [&] {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    };
+    const QStringList logsBefore = logs();
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ASSERT_NE(dynamic_cast<TExtractorSAPBW*>(w->Extractor()), nullptr);
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    EXPECT_EQ(w->clbSteps->count(), 43);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
+    for (int i = 0; i < langs.LanguagesCount(); ++i) {
+        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
+        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
+        if (id == u"E")
+            w->clbLanguages->setCurrentRow(i);
+    }
+    w->btnLangSetAsDefault->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLETYPE IN ('V','W')"), "3");
+    for (const QString& f : logs())
+        if (!logsBefore.contains(f))
+            QFile::remove(QDir(logFolder).filePath(f));
 }
 
 } // namespace
