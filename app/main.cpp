@@ -33,6 +33,7 @@
 #include "repository/RepositoryImpExp.h"
 #include "repository/kwDBRepositoryMgrForm.h"
 #include "sap/ExtractSAP.h"
+#include "sapbw/ExtractSAPBW.h"
 #include "psoft/ExtractPSoft.h"
 #include "siebel/ExtractSiebel.h"
 #include "settings/TalvexProgSettings.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
         actions->Hooks.OpenERDiagrammer = [] { OpenERDiagrammer(nullptr, {}, nullptr); };
         // The extractors the program offers, found by the repository's ERP type.
         RegisterExtractSAPClasses();
+        RegisterExtractSAPBWClasses();
         RegisterExtractPSoftClasses();
         RegisterExtractSiebelClasses();
         RegisterExtractJDEDClasses();

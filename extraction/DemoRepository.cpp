@@ -42,7 +42,9 @@ constexpr TShippedSample ShippedSamples[] = {{DemoRepositoryName, TERPType::ERPT
                                              {PSoftDemoRepositoryName, TERPType::ERPTypePSoft, "E#;D;"},
                                              {JDEDemoRepositoryName, TERPType::ERPTypeJDED, "E#;"},
                                              {EBSDemoRepositoryName, TERPType::ERPTypeORAEBS, "E#;"},
-                                             {SiebelDemoRepositoryName, TERPType::ERPTypeSiebel, "E#;"}};
+                                             {SiebelDemoRepositoryName, TERPType::ERPTypeSiebel, "E#;"},
+
+                                             {SAPBWDemoRepositoryName, TERPType::ERPTypeSAPBW, "E#;D;"}};
 
 const TShippedSample* ShippedSampleOf(const TTalvexRepoSetting& ASetting)
 {
@@ -67,7 +69,7 @@ bool DemoRepositoryNeedsFilling()
     const TTalvexRepoSetting& s = *TalvexRepoSetting;
     if (!ShippedSampleOf(s) || s.RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
         s.SourceServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        (s.ERPType == TERPType::ERPTypeSAP && s.SourceSAPViaRFC) ||
+        ((s.ERPType == TERPType::ERPTypeSAP || s.ERPType == TERPType::ERPTypeSAPBW) && s.SourceSAPViaRFC) ||
         s.SourceDBConnectionDefName.trimmed().isEmpty())
         return false;
     try {

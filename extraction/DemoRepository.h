@@ -10,12 +10,13 @@
 // from the sample SAP source, the PeopleSoft Demo repository from the sample PeopleSoft source, the JD
 // Edwards Demo repository from the sample JD Edwards source with its XML definition files, the E-Business
 // Suite Demo repository from the sample E-Business Suite source, the Siebel Demo repository from the sample
-// Siebel source.
+// Siebel source, the SAP BW Demo repository from the sample SAP BW source.
 inline constexpr const char* DemoRepositoryName = "Demo";
 inline constexpr const char* PSoftDemoRepositoryName = "PeopleSoft Demo";
 inline constexpr const char* JDEDemoRepositoryName = "JD Edwards Demo";
 inline constexpr const char* EBSDemoRepositoryName = "E-Business Suite Demo";
 inline constexpr const char* SiebelDemoRepositoryName = "Siebel Demo";
+inline constexpr const char* SAPBWDemoRepositoryName = "SAP BW Demo";
 
 // True when the open repository is one of the shipped Demo ones (an embedded SQLite file of its ERP type
 // with an SQLite copy of a sample source) and holds no tables yet, lacks its tables, or holds an extraction

@@ -198,7 +198,7 @@ void TdmFrmTalvex::EnsureDefaultRepoDefinitionFile()
     if (!demo.isEmpty())
         CopyTree(demo, QFileInfo(target).absolutePath() + QStringLiteral("/Demo"));
     // The Demo repositories' source connections: connection definitions are found beside the definition file.
-    for (const char* name : {"SAPSAMPLE.udl", "PSOFTSAMPLE.udl", "SIEBELSAMPLE.udl"}) {
+    for (const char* name : {"SAPSAMPLE.udl", "PSOFTSAMPLE.udl", "SIEBELSAMPLE.udl", "EBSSAMPLE.udl", "SAPBWSAMPLE.udl"}) {
         const QString udl = QLatin1String(name);
         const QString demoSource = ShippedFile(udl);
         if (!demoSource.isEmpty())

@@ -1,6 +1,8 @@
-// The dictionary export module of the simulated system: the version file, and one tab-delimited file per
+// The dictionary export modules of the simulated system: the version file, and one tab-delimited file per
 // dictionary area written from the rows of the SAP source database. The areas and their statements come
-// from the export catalogue (rfcsim-areas.txt beside the library, or TALVEX_RFCSIM_AREAS).
+// from the export catalogue (rfcsim-areas.txt beside the library, or TALVEX_RFCSIM_AREAS). The SAP BW module
+// answers with its own version, reads its own catalogue (rfcsim-bw-areas.txt) and, unless told otherwise,
+// the sample BW source.
 #include "RfcSim.h"
 
 #include "../AnsiCodePage.h"
@@ -18,6 +20,7 @@ namespace rfcsim {
 namespace {
 
 const char* const kVersion = "5.0.1 rfcsim dictionary export";
+const char* const kBWVersion = "BW5.0.1 rfcsim BW dictionary export";
 
 QString LibraryFolder()
 {
@@ -33,9 +36,10 @@ QString Setting(const char* AEnv, const QString& ADefault)
     return v.isEmpty() ? ADefault : QString::fromLocal8Bit(v);
 }
 
-QString AreaStatement(const QString& AArea)
+QString AreaStatement(const QString& AArea, bool ABW)
 {
-    QFile f(Setting("TALVEX_RFCSIM_AREAS", LibraryFolder() + QStringLiteral("/rfcsim-areas.txt")));
+    QFile f(Setting("TALVEX_RFCSIM_AREAS", LibraryFolder() + (ABW ? QStringLiteral("/rfcsim-bw-areas.txt")
+                                                                   : QStringLiteral("/rfcsim-areas.txt"))));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     while (!f.atEnd()) {
@@ -71,7 +75,7 @@ RFC_RC Failed(QString& AException, const QString& AMessage)
 
 } // namespace
 
-RFC_RC ExportArea(CallContext& ACall, QString& AException)
+RFC_RC ExportArea(CallContext& ACall, QString& AException, bool ABW)
 {
     const QString area = ACall.In("P_EXP_AREA").toUpper();
     const QString file = ACall.In("P_EXP_FILE_NAME");
@@ -87,16 +91,18 @@ RFC_RC ExportArea(CallContext& ACall, QString& AException)
         return Failed(AException, QStringLiteral("Cannot open file %1").arg(file));
     int rows = 0;
     if (area == QLatin1String("DDANY") && mode == QLatin1String("V")) {
-        out.write(kVersion);
+        out.write(ABW ? kBWVersion : kVersion);
         out.write("\r\n");
     } else {
-        const QString statement = AreaStatement(area);
+        const QString statement = AreaStatement(area, ABW);
         if (statement.isEmpty()) {
             out.cancelWriting();
             return Failed(AException, QStringLiteral("Unknown export area %1").arg(area));
         }
         if (mode != QLatin1String("Y")) {
-            const QString source = Setting("TALVEX_RFCSIM_SOURCE", LibraryFolder() + QStringLiteral("/Samples/SAPSample.db"));
+            const QString source =
+                Setting("TALVEX_RFCSIM_SOURCE", LibraryFolder() + (ABW ? QStringLiteral("/Samples/SAPBWSample.db")
+                                                                       : QStringLiteral("/Samples/SAPSample.db")));
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
                 sqlite3_close(db);

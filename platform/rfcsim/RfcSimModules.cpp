@@ -348,7 +348,7 @@ RFC_RC StructureTest(CallContext& ACall)
 
 } // namespace
 
-RFC_RC ExportArea(CallContext& ACall, QString& AException);
+RFC_RC ExportArea(CallContext& ACall, QString& AException, bool ABW);
 
 RFC_RC CallFunction(RFC_HANDLE AHandle, const QString& AName, CallContext& ACall, QString& AException)
 {
@@ -375,7 +375,7 @@ RFC_RC CallFunction(RFC_HANDLE AHandle, const QString& AName, CallContext& ACall
             AException = QStringLiteral("EXPORT_FAILED");
             return RFC_RC_EXCEPTION;
         }
-        return ExportArea(ACall, AException);
+        return ExportArea(ACall, AException, n == QLatin1String("Z_TALVEX_RFCS_BWEXPV5"));
     }
     SetLastError(QStringLiteral("FU_NOT_FOUND"), QStringLiteral("Function %1 not found").arg(AName));
     return RFC_RC_NOT_FOUND;

@@ -280,6 +280,13 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
     EXPECT_TRUE(dm.DBRepoCheckOpened(err, info, update)) << err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("PSOFTSAMPLE.udl")));
     EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
+    // The SAP BW Demo repository, with the sample SAP BW source.
+    ASSERT_TRUE(dm.DBRepoOpenByRepoName("SAP BW Demo", err)) << err.toStdString();
+    EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypeSAPBW);
+    EXPECT_EQ(TalvexRepoSetting->RepoSQLiteDBFilePath(), dir.filePath("Demo/TalvexSAPBWDemo.sqlite"));
+    EXPECT_TRUE(dm.DBRepoCheckOpened(err, info, update)) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAPBWSAMPLE.udl")));
+    EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     dm.DBRepoClose();
     // The Siebel Demo repository, with the sample Siebel source and its Siebel repository.
     ASSERT_TRUE(dm.DBRepoOpenByRepoName("Siebel Demo", err)) << err.toStdString();

@@ -1,0 +1,845 @@
+// The SAP BW extractor, the source clauses, the dictionary steps, the InfoCube and ODS steps and the text
+// steps.
+#include "ExtractSAPBW.h"
+
+#include "ExtractBaseGenericSteps.h"
+#include "ExtractStepRegistry.h"
+#include "dmTalvex.h"
+#include "TalvexObj.h"
+#include "kwADx.h"
+#include "kwDBCachedStmt.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwError.h"
+#include "kwLogTreeMsg.h"
+
+#include <algorithm>
+
+using TEnt = TEntityObjSQLHelperKW;
+using TT = TDD_TableType;
+
+namespace {
+
+QString Active()
+{
+    return TExtractorStepSAPBase::AS4LocalActiveCondition({});
+}
+
+QString QuotedCodes(std::initializer_list<TT> ATypes)
+{
+    QStringList codes;
+    for (TT t : ATypes)
+        codes << SAPBW_QuotedTableTypeCode(t);
+    return codes.join(u',');
+}
+
+// The names of the repository's tables of one kind.
+QSet<QString> TablesOfKind(const TExtractorStepBase& AStep, TT AKind)
+{
+    QSet<QString> tables;
+    auto q = AStep.OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE = ") + SAPBW_QuotedTableTypeCode(AKind),
+        1000);
+    for (; !q->Eof(); q->Next())
+        tables.insert(q->Fields()[0].AsString());
+    return tables;
+}
+
+QString ErrorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---- Registration and the extractor -----------------------------------------------------------------
+
+void RegisterExtractSAPBWClasses()
+{
+    RegisterExtractorClass(QStringLiteral("TExtractorSAPBW"), [] { return std::make_unique<TExtractorSAPBW>(); });
+}
+
+void TExtractorSAPBW::BuildExtractorSteps()
+{
+    AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_ClearAffectedRepoDDTables>(true);
+    AddExtractorStep<TExtractorStep_LogRepoDBPhysConnect>(true);
+    AddExtractorStep<TExtractorStep_PrepareRepoEnvironment>(true);
+    AddExtractorStep<TExtractorStep_DD_Languages>(true);
+    AddExtractorStep<TExtractorStep_RepoLanguages_InitFromDB_DD_Languages>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD01L>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD01T>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD07L>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD07T>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD04L>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD04T>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD02L>(true);
+    AddExtractorStep<TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName>(true);
+    AddExtractorStep<TExtractorStep_Fill_DD_Table_Desc_ForAllLanguages>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DD03L>(true);
+    AddExtractorStep<TExtractorStep_Copy_DD_DataElementDescs_To_DD_Fields>(true);
+    AddExtractorStep<TExtractorStep_Fill_DD_Field_Desc_ForAllLanguages>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDCUBE>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDCUBET>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDODSO>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDODSOT>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDDIME>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDDIMET>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDCHA>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDTIM>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDUNI>(true);
+    AddExtractorStep<TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJCMP_CHA>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJCMP_TIM_UNI>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJT>(true);
+    AddExtractorStep<TExtractorStepSAPBW_FillRelatTableSToRPTQ>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJ_STOS>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJ_STOS_TIM>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDIOBJ_QTOS_NAVATTR>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDAREA>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDAREAT>(true);
+    AddExtractorStep<TExtractorStepSAPBW_RSDAREATables>(true);
+    AddExtractorStep<TExtractorStepSAPBW_PrefixMissingTableDescs>(true);
+    AddExtractorStep<TExtractorStepSAPBW_LogicalTableCreate>(true);
+    AddExtractorStep<TExtractorStep_ReorgAfterExtract>(true);
+}
+
+std::unique_ptr<QStringList> TExtractorSAPBW::SourceGrantTableNameList() const
+{
+    return std::make_unique<QStringList>(
+        QStringList{"DD01L",   "DD01T",    "DD02L",      "DD02T",  "DD03L",     "DD03T",  "DD04L",   "DD04T",
+                    "DD05S",   "DD07L",    "DD07T",      "DD08L",  "DD12L",     "DD17S",  "RSDIOBJ", "RSDIOBJT",
+                    "RSDIOBJCMP", "RSDCHA", "RSDBCHATR", "RSDTIM", "RSDUNI",    "RSDCUBE", "RSDCUBET", "RSDDIME",
+                    "RSDDIMET", "RSDODSO", "RSDODSOT",   "RSDAREA", "RSDAREAT"});
+}
+
+// ---- Source clauses ---------------------------------------------------------------------------------
+
+QString TSAPBWSource::TableClassCondition(const QString& AAliasPrefix)
+{
+    return AAliasPrefix + QStringLiteral("TABCLASS IN ('TRANSP','VIEW','INTTAB')");
+}
+
+QString TSAPBWSource::DD02L(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD02L WHERE ") + TableClassCondition({}) +
+           QStringLiteral(" AND ") + Active() +
+           QStringLiteral(" AND TABNAME LIKE '/BI%' AND ( TABNAME LIKE '/BI_/F%' OR TABNAME LIKE '/BI_/D%' OR TABNAME "
+                          "LIKE '/BI_/R%' OR TABNAME LIKE '/BI_/S%' OR TABNAME LIKE '/BI_/P%' OR TABNAME LIKE "
+                          "'/BI_/Q%' OR TABNAME LIKE '/BI_/T%' OR TABNAME LIKE '/BI_/A%')%TESTA%");
+}
+
+QString TSAPBWSource::DD03L(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD03L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
+           DD02L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active() + QStringLiteral(" AND FIELDNAME NOT LIKE '.%'");
+}
+
+QString TSAPBWSource::DD04L(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+           DD03L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active();
+}
+
+QString TSAPBWSource::DD01L(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD01L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") +
+           DD04L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active();
+}
+
+QString TSAPBWSource::RSDCUBE(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner +
+           QStringLiteral("RSDCUBE WHERE OBJVERS = 'A' AND CUBETYPE IN ('B','M')%TESTA%");
+}
+
+QString TSAPBWSource::RSDODSO(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("RSDODSO WHERE OBJVERS = 'A'%TESTA%");
+}
+
+QString TSAPBWSource::ActiveRows(const QString& AOwner, const QString& ATable)
+{
+    return QStringLiteral("FROM ") + AOwner + ATable + QStringLiteral(" WHERE OBJVERS = 'A'%TESTA%");
+}
+
+QString TSAPBWSource::RSDAREAT(const QString& AOwner)
+{
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("RSDAREAT WHERE INFOAREA IN (SELECT DISTINCT INFOAREA ") +
+           ActiveRows(AOwner, QStringLiteral("RSDAREA")) + QStringLiteral(") AND OBJVERS = 'A'%TESTA%");
+}
+
+// ---- The repository writer --------------------------------------------------------------------------
+
+TSAPBWRepoWriter::TSAPBWRepoWriter(TExtractorStepBase& AStep, const TEntityObjClassKW* AClass,
+                                   TEntityObjDBWriteMode AMode, int AMin, int AMax, const QStringList& AColumns,
+                                   TSAPBWRepoWriter* AParent)
+    : FRow(AClass->Create()), FMode(AMode)
+{
+    FRow->SetAllAttrInActive();
+    if (AColumns.isEmpty())
+        FRow->SetAllAttrActive();
+    else {
+        FRow->SetAllPKAttrActive();
+        for (const QString& c : AColumns)
+            FRow->GetAttributeLinkObjByAttrLinkName(c)->SetActive(true);
+    }
+    FStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&AStep.RepoConnection(), AMin, AMax);
+    FStmts->OnParamArrayExecuteError = [&AStep](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                                int ARetry, TADErrorAction& AAction) {
+        AStep.ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+    };
+    if (AParent)
+        FStmts->SetParentCachedStmts(&AParent->Stmts());
+}
+
+TSAPBWRepoWriter::~TSAPBWRepoWriter()
+{
+    if (FStmts)
+        FStmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step ended"));
+}
+
+void TSAPBWRepoWriter::Set(const char* AColumn, const QVariant& AValue)
+{
+    TAttributeLinkObjKW* a = FRow->GetAttributeLinkObjByAttrLinkName(QLatin1String(AColumn));
+    if (!AValue.isValid() || AValue.isNull() ||
+        (AValue.typeId() == QMetaType::QString && AValue.toString().isEmpty()))
+        a->Clear();
+    else
+        a->SetAsVariant(AValue);
+}
+
+QString TSAPBWRepoWriter::Text(const char* AColumn) const
+{
+    TAttributeLinkObjKW* a = FRow->GetAttributeLinkObjByAttrLinkName(QLatin1String(AColumn));
+    return a->IsNull() ? QString() : a->AsString();
+}
+
+void TSAPBWRepoWriter::Write()
+{
+    TExtractorStepSAPBase::LimitDescTextsToColumnLength(*FRow);
+    FStmts->DBWriteDirect(*FRow, FMode);
+    FRow->ClearAllAttrValues();
+}
+
+void TSAPBWRepoWriter::Flush()
+{
+    FStmts->ParamArrayApplyPendingExecutes();
+}
+
+// ---- TExtractorStepSAPBW ----------------------------------------------------------------------------
+
+QString TExtractorStepSAPBW::TableClassSQLCondition(const QString& AAlias) const
+{
+    return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));
+}
+
+TDD_TableType TExtractorStepSAPBW::SAP_TabNameToDD_TableType(const QString& ATableName, const QString& ATabClass)
+{
+    const QChar kind = ATableName.size() >= 6 ? ATableName.at(5) : QChar();
+    const bool intTab = ATabClass.trimmed() == QLatin1String("INTTAB");
+    switch (kind.unicode()) {
+    case 'F':
+        return intTab ? TT::dd_tabletype_SAPBW_FactMP : TT::dd_tabletype_SAPBW_Fact;
+    case 'D':
+        return intTab ? TT::dd_tabletype_SAPBW_DimMP : TT::dd_tabletype_SAPBW_Dim;
+    case 'R':
+        return TT::dd_tabletype_SAPBW_CharSIDView;
+    case 'S':
+        return TT::dd_tabletype_SAPBW_CharSID;
+    case 'P':
+        return TT::dd_tabletype_SAPBW_CharAttrP;
+    case 'Q':
+        return TT::dd_tabletype_SAPBW_CharAttrQ;
+    case 'T':
+        return TT::dd_tabletype_SAPBW_CharAttrT;
+    case 'A':
+        return TT::dd_tabletype_SAPBW_ODS;
+    default:
+        SchemabankError(
+            QStringLiteral("TExtractorStepSAPBW.SAP_TabNameToDD_TableType: wrong TableName for SAPBW exported: ") +
+            ATableName);
+    }
+}
+
+bool TExtractorStepSAPBW::IsFactTableName(const QString& ATableName)
+{
+    return ATableName.size() >= 6 && ATableName.at(5) == u'F';
+}
+
+QString TExtractorStepSAPBW::RepoLanguage(const QString& ASourceLanguage) const
+{
+    return ExtractLanguages().TransformSourceToRepoLanguageID(ASourceLanguage);
+}
+
+QString TExtractorStepSAPBW::Col(const QString& AColumn)
+{
+    TSAPSourceRows& src = SourceDataSet();
+    if (FColumnsOf != &src) {
+        FColumns.clear();
+        FColumnsOf = &src;
+    }
+    auto it = FColumns.find(AColumn);
+    if (it == FColumns.end())
+        it = FColumns.insert(AColumn, src.ColumnIndex(AColumn));
+    return src.Text(*it).trimmed();
+}
+
+// ---- Dictionary steps -------------------------------------------------------------------------------
+
+#define SAPBW_TABLECLASS(Step)                                                                                         \
+    QString Step::TableClassSQLCondition(const QString& AAlias) const                                                  \
+    {                                                                                                                  \
+        return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));                                                \
+    }
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD01L)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD01T)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD07L)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD07T)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD04L)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD04T)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD02L)
+SAPBW_TABLECLASS(TExtractorStepSAPBW_DD03L)
+#undef SAPBW_TABLECLASS
+
+void TExtractorStepSAPBW_DD01L::DoExtract()
+{
+    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DATATYPE_ERP=DATATYPE;TEXT Width 4",
+                           "DATA_LENGTH=LENG;TEXT Width 6", "DATA_DECIMALS=DECIMALS;TEXT Width 6",
+                           "DD_LOOKUP_ENTITYNAME=ENTITYTAB;TEXT Width 30"};
+    DoSAPExtract(TSAPBWSource::DD01L(Owner()) + QStringLiteral("%TESTA%ORDER BY DOMNAME"));
+}
+
+void TExtractorStepSAPBW_DD01T::DoExtract()
+{
+    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
+                           "SHORT_DESC=DDTEXT;TEXT Width 60"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD01T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
+                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
+                 QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
+}
+
+void TExtractorStepSAPBW_DD07L::DoExtract()
+{
+    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10",
+                           "?=DOMVALUE_H;TEXT Width 10", "POSIT=VALPOS;TEXT Width 4"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD07L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
+                 QStringLiteral(")  AND ") + Active() + QStringLiteral("%TESTA%ORDER BY DOMNAME"));
+}
+
+void TExtractorStepSAPBW_DD07T::DoExtract()
+{
+    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
+                           "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10", "SHORT_DESC=DDTEXT;TEXT Width 60",
+                           "?=VALPOS;TEXT Width 4"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD07T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
+                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
+                 QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
+}
+
+void TExtractorStepSAPBW_DD04L::DoExtract()
+{
+    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_DOMAINNAME=DOMNAME;TEXT Width 30",
+                           "?=DATATYPE;TEXT Width 4", "?=LENG;TEXT Width 6", "?=DECIMALS;TEXT Width 6"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + TSAPBWSource::DD03L(Owner()) +
+                 QStringLiteral(") AND ") + Active() + QStringLiteral("%TESTA%ORDER BY ROLLNAME"));
+}
+
+void TExtractorStepSAPBW_DD04T::DoExtract()
+{
+    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
+                           "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
+                           "?=DDTEXT;TEXT Width 60",
+                           "?=SCRTEXT_S;TEXT Width 10",
+                           "?=SCRTEXT_M;TEXT Width 20",
+                           "?=SCRTEXT_L;TEXT Width 40"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
+                 QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + TSAPBWSource::DD03L(Owner()) +
+                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
+                 QStringLiteral("%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"));
+}
+
+void TExtractorStepSAPBW_DD02L::DoExtract()
+{
+    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
+                           "?=TABCLASS;TEXT Width 8"};
+    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"));
+}
+
+void TExtractorStepSAPBW_DD02L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
+{
+    auto& table = static_cast<TDD_Table&>(*AEntObj);
+    if (FTabClassColumn < 0) {
+        FTabClassColumn = SourceDataSet().ColumnIndex(QStringLiteral("TABCLASS"));
+        table.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_TABLETYPE"))->SetActive(true);
+    }
+    // A blank physical name is none.
+    TAttributeLinkObjKW* phys = table.GetAttributeLinkObjByAttrLinkName(QStringLiteral("PHYSICAL_TABLENAME"));
+    if (!phys->IsNull() && phys->AsString().trimmed().isEmpty())
+        phys->Clear();
+    table.SetDD_TABLETYPE(
+        TExtractorStepSAPBW::SAP_TabNameToDD_TableType(table.DD_TABLENAME(), SourceDataSet().Text(FTabClassColumn)));
+}
+
+void TExtractorStepSAPBW_DD03L::DoExtract()
+{
+    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30",
+                           "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
+                           "POSIT=POSITION;TEXT Width 4",
+                           "DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
+                           "?=KEYFLAG;TEXT Width 1",
+                           "?=MANDATORY;TEXT Width 1",
+                           "?=DATATYPE;TEXT Width 4",
+                           "?=INTLEN;TEXT Width 6",
+                           "?=DECIMALS;TEXT Width 6"};
+    DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"));
+}
+
+void TExtractorStepSAPBW_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
+{
+    auto& fld = static_cast<TDD_Field&>(*AEntObj);
+    // The SID columns of the line-item dimensions in a fact table are no fields of the star.
+    const TAttributeLinkObjKW* de = fld.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_DATAELEMENTNAME"));
+    const bool sidOfFact = TExtractorStepSAPBW::IsFactTableName(fld.DD_TABLENAME()) &&
+                           !SAPFlagIsX(SourceDataSet().Text(SourceDataSet().ColumnIndex(QStringLiteral("KEYFLAG")))) &&
+                           !de->IsNull() && const_cast<TAttributeLinkObjKW*>(de)->AsString() == QLatin1String("RSSID");
+    TExtractorStepSAP_DD03L::MapSourceRow(AEntObj, ASkip, AArrayStmts);
+    if (sidOfFact)
+        ASkip = true;
+}
+
+// ---- InfoCubes and ODS objects ----------------------------------------------------------------------
+
+QString TExtractorStepSAPBW_RSDCUBE::QuotedTypeCodes() const
+{
+    return QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP});
+}
+
+QString TExtractorStepSAPBW_RSDODSO::QuotedTypeCodes() const
+{
+    return QuotedCodes({TT::dd_tabletype_SAPBW_ODS});
+}
+
+void TExtractorStepSAPBW_RSDCUBE::DoExtract()
+{
+    FMapping = QStringList{QStringLiteral("?=") + ObjectColumn() + QStringLiteral(";TEXT Width 30"), QStringLiteral("?=INFOAREA;TEXT Width 30")};
+    DoSAPExtract(SourceClause() + QStringLiteral(" ORDER BY ") + ObjectColumn());
+}
+
+void TExtractorStepSAPBW_RSDCUBE::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    if (!FWriter) {
+        int min = 0, max = 0;
+        ParamArraySizes(min, max);
+        FWriter = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table>(),
+                                                     TEntityObjDBWriteMode::objdbUpdate, min, max,
+                                                     QStringList{"TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2"});
+    }
+    FWriter->Set("DD_TABLENAME", TableNameOf(Col(ObjectColumn())));
+    FWriter->Set("TEMP_EXTRACT_INFO1", Col(QStringLiteral("INFOAREA")));
+    FWriter->Set("TEMP_EXTRACT_INFO2", QStringLiteral("X"));
+    FWriter->Write();
+}
+
+void TExtractorStepSAPBW_RSDCUBE::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (FWriter)
+        FWriter->Flush();
+    QStringList unused;
+    {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE T WHERE DD_TABLETYPE IN (") +
+                                           QuotedTypeCodes() +
+                                           QStringLiteral(") AND (NOT TEMP_EXTRACT_INFO2 = 'X' OR TEMP_EXTRACT_INFO2 IS "
+                                                          "NULL)"),
+                                       1000);
+        for (; !q->Eof(); q->Next())
+            unused << q->Fields()[0].AsString();
+    }
+    LogInfo(QStringLiteral("DD_TABLE: selected unused ") + QString::number(unused.size()) + UnusedText());
+    for (const QString& name : unused) {
+        try {
+            TDD_Table t;
+            t.SetDD_TABLENAME(name);
+            TEnt::DBDelete(t, &RepoConnection());
+            LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name, QStringLiteral("Error ") + ErrorText(e));
+        }
+    }
+    TDD_Table counted;
+    LogRepoRecordCount(counted);
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_RSDCUBE::AfterMoveCleanup()
+{
+    FWriter.reset();
+}
+
+// ---- InfoCube and ODS texts -------------------------------------------------------------------------
+
+void TExtractorStepSAPBW_RSDCUBET::DoExtract()
+{
+    FMapping = QStringList{QStringLiteral("?=") + ObjectColumn() + QStringLiteral(";TEXT Width 30"), QStringLiteral("?=LANGU;TEXT Width 1"),
+                           QStringLiteral("?=TXTSH;TEXT Width 20"), QStringLiteral("?=TXTLG;TEXT Width 60")};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() + TextTable() + QStringLiteral("WHERE OBJVERS = 'A'%TESTA%AND ") +
+                 SourceLanguageCondition({}, QStringLiteral("LANGU")) + QStringLiteral("AND ") + ObjectColumn() +
+                 QStringLiteral(" IN (SELECT ") + ObjectColumn() + u' ' + ObjectSource() + QStringLiteral(")ORDER BY ") +
+                 ObjectColumn() + QStringLiteral(", LANGU"));
+}
+
+void TExtractorStepSAPBW_RSDCUBET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    const QString text = Col(QStringLiteral("TXTLG"));
+    if (text.isEmpty())
+        return;
+    if (!FWriter) {
+        int min = 0, max = 0;
+        ParamArraySizes(min, max);
+        FWriter = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table_Desc>(),
+                                                     TEntityObjDBWriteMode::objdbUpdate, min, max,
+                                                     QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+        FMultiProviderFacts = TablesOfKind(*this, TT::dd_tabletype_SAPBW_FactMP);
+    }
+    TEntityObjKW& row = FWriter->Row();
+    const QString table = TableNameOf(Col(ObjectColumn()));
+    FWriter->Set("DD_TABLENAME", table);
+    FWriter->Set("DD_LANGUAGE_ID", RepoLanguage(Col(QStringLiteral("LANGU"))));
+    TAttributeLinkObjKW* shortDesc = row.GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+    // A MultiProvider's fact structure carries its own kind's prefix, so that its logical table is known
+    // as a MultiProvider's too.
+    const TDD_TableType kind = FMultiProviderFacts.contains(table) ? TT::dd_tabletype_SAPBW_FactMP : TableKind();
+    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + text);
+    FWriter->Set("LONG_DESC", shortDesc->AsString());
+    FWriter->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+    FWriter->Write();
+}
+
+void TExtractorStepSAPBW_RSDCUBET::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (FWriter)
+        FWriter->Flush();
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_RSDCUBET::AfterMoveCleanup()
+{
+    FWriter.reset();
+    FMultiProviderFacts.clear();
+}
+
+// ---- Dimension texts --------------------------------------------------------------------------------
+
+void TExtractorStepSAPBW_RSDDIMET::DoExtract()
+{
+    FMapping = QStringList{"?=INFOCUBE;TEXT Width 30", "?=DIMENSION;TEXT Width 30", "?=LANGU;TEXT Width 1",
+                           "?=TXTSH;TEXT Width 20", "?=TXTLG;TEXT Width 60"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("RSDDIMET WHERE OBJVERS = 'A'%TESTA%AND ") +
+                 SourceLanguageCondition({}, QStringLiteral("LANGU")) +
+                 QStringLiteral("AND INFOCUBE IN (SELECT INFOCUBE ") + TSAPBWSource::RSDCUBE(Owner()) +
+                 QStringLiteral(")ORDER BY INFOCUBE,DIMENSION,LANGU"));
+}
+
+void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    if (!FFieldDesc) {
+        int min = 0, max = 0;
+        ParamArraySizes(min, max);
+        FFieldDesc = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Field_Desc>(),
+                                                        TEntityObjDBWriteMode::objdbUpdate, min, max,
+                                                        QStringList{"SHORT_DESC", "LONG_DESC"});
+        FTableDesc = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table_Desc>(),
+                                                        TEntityObjDBWriteMode::objdbUpdate, min, max,
+                                                        QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+        FMultiProviderDims = TablesOfKind(*this, TT::dd_tabletype_SAPBW_DimMP);
+    }
+    const QString cube = Col(QStringLiteral("INFOCUBE"));
+    const QString dim = Col(QStringLiteral("DIMENSION"));
+    const QString lang = RepoLanguage(Col(QStringLiteral("LANGU")));
+    const QString text = QStringLiteral("DimID-") + Col(QStringLiteral("TXTLG"));
+    auto fieldText = [&](const QString& ATable, const QString& AField) {
+        FFieldDesc->Set("DD_TABLENAME", ATable);
+        FFieldDesc->Set("DD_FIELDNAME", AField);
+        FFieldDesc->Set("DD_LANGUAGE_ID", lang);
+        FFieldDesc->Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))->SetAsStringLimitedToDomLenProp(text);
+        FFieldDesc->Set("LONG_DESC", text);
+        FFieldDesc->Write();
+    };
+    fieldText(SAPBW_FactTableName(cube), SAPBW_DimKeyFieldName(dim));
+    fieldText(SAPBW_DimTableName(dim), QStringLiteral("DIMID"));
+    const QString dimTable = SAPBW_DimTableName(dim);
+    FTableDesc->Set("DD_TABLENAME", dimTable);
+    FTableDesc->Set("DD_LANGUAGE_ID", lang);
+    TAttributeLinkObjKW* shortDesc = FTableDesc->Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+    // A MultiProvider's dimension structure carries its own kind's prefix, as its fact structure does.
+    const TT kind = FMultiProviderDims.contains(dimTable) ? TT::dd_tabletype_SAPBW_DimMP : TT::dd_tabletype_SAPBW_Dim;
+    shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + Col(QStringLiteral("TXTSH")) + u'/' +
+                                              dim);
+    FTableDesc->Set("LONG_DESC", shortDesc->AsString());
+    FTableDesc->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+    FTableDesc->Write();
+}
+
+void TExtractorStepSAPBW_RSDDIMET::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (FFieldDesc) {
+        FFieldDesc->Flush();
+        FTableDesc->Flush();
+    }
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_RSDDIMET::AfterMoveCleanup()
+{
+    FFieldDesc.reset();
+    FTableDesc.reset();
+    FMultiProviderDims.clear();
+}
+
+// ---- InfoObject texts -------------------------------------------------------------------------------
+
+void TExtractorStepSAPBW_RSDIOBJT::DoExtract()
+{
+    FTexts.clear();
+    FMapping = QStringList{"?=IOBJNM;TEXT Width 30", "?=LANGU;TEXT Width 1", "?=TXTSH;TEXT Width 20",
+                           "?=TXTLG;TEXT Width 60"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("RSDIOBJT WHERE OBJVERS = 'A'%TESTA%AND ") +
+                 SourceLanguageCondition({}, QStringLiteral("LANGU")) + QStringLiteral("ORDER BY IOBJNM,LANGU"));
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    const QString text = Col(QStringLiteral("TXTLG"));
+    if (text.isEmpty())
+        return;
+    // The short text is cut to the description column as the table description would hold it.
+    TDD_Table_Desc d;
+    TAttributeLinkObjKW* shortDesc = d.GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+    shortDesc->SetAsStringLimitedToDomLenProp(text);
+    FTexts[Col(QStringLiteral("IOBJNM"))].append({RepoLanguage(Col(QStringLiteral("LANGU"))), {shortDesc->AsString(), text}});
+}
+
+const TExtractorStepSAPBW_RSDIOBJT::TText* TExtractorStepSAPBW_RSDIOBJT::Find(const QString& AInfoObject,
+                                                                             const QString& ALanguage) const
+{
+    auto it = FTexts.constFind(AInfoObject);
+    if (it == FTexts.constEnd())
+        return nullptr;
+    for (const auto& [lang, text] : *it)
+        if (lang == ALanguage)
+            return &text;
+    return nullptr;
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    UpdateDimensionFieldTexts();
+    UpdateFactFieldTexts();
+    UpdateCharacteristicTableTexts();
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::UpdateDimensionFieldTexts()
+{
+    LogInfo(QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables"));
+    if (CurrentLogTreeMessage())
+        CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("open select and fetch rows"));
+    int min = 0, max = 0;
+    ParamArraySizes(min, max);
+    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
+                       {"SHORT_DESC", "LONG_DESC"});
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO2 FROM DD_FIELD A WHERE DD_TABLENAME IN "
+                       "(SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+            QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}) +
+            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME"),
+        1000);
+    const int total = q->RecordCount();
+    int scanned = 0, updates = 0;
+    for (; !q->Eof(); q->Next()) {
+        ++scanned;
+        const QString table = q->Fields()[0].AsString();
+        const QString field = q->Fields()[1].AsString();
+        const QString basic = q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString();
+        for (const auto& l : ExtractLanguages()) {
+            const TText* t = Find(SAPBW_SIDFieldToInfoObject(field), l->LanguageIDRepo);
+            if (!t && !basic.isEmpty())
+                t = Find(basic, l->LanguageIDRepo);
+            if (!t) {
+                LogInfo(QStringLiteral("no valid description text for the characteristic found: ") + table + u'/' +
+                        field + u'/' + l->LanguageIDRepo);
+                continue;
+            }
+            w.Set("DD_TABLENAME", table);
+            w.Set("DD_FIELDNAME", field);
+            w.Set("DD_LANGUAGE_ID", l->LanguageIDRepo);
+            w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
+                ->SetAsStringLimitedToDomLenProp(QStringLiteral("SID-") + t->ShortDesc);
+            w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"))
+                ->SetAsStringLimitedToDomLenProp(QStringLiteral("SID-") + t->LongDesc);
+            w.Write();
+            ++updates;
+            if (scanned % 1000 == 0 && CurrentLogTreeMessage())
+                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("Updating Field Descriptions, scanning: ") +
+                                                              QString::number(scanned) + u'/' + QString::number(total));
+        }
+    }
+    q->Close();
+    w.Flush();
+    LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + QStringLiteral(" / updated descriptions: ") +
+            QString::number(updates));
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::UpdateFactFieldTexts()
+{
+    LogInfo(QStringLiteral("DD_FIELD: loading all PK fields of the Fact Tables"));
+    if (CurrentLogTreeMessage())
+        CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("open select and fetch rows"));
+    int min = 0, max = 0;
+    ParamArraySizes(min, max);
+    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
+                       {"SHORT_DESC", "LONG_DESC"});
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME FROM DD_FIELD A WHERE DD_TABLENAME IN "
+                       "(SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+            QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP}) +
+            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME"),
+        1000);
+    const int total = q->RecordCount();
+    int scanned = 0, updates = 0;
+    for (; !q->Eof(); q->Next()) {
+        ++scanned;
+        const QString table = q->Fields()[0].AsString();
+        const QString field = q->Fields()[1].AsString();
+        const QString iobj = SAPBW_DataElementToInfoObject(q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString());
+        for (const auto& l : ExtractLanguages()) {
+            const TText* t = Find(iobj, l->LanguageIDRepo);
+            if (!t) {
+                LogInfo(QStringLiteral("no valid description text for the characteristic found: ") + table + u'/' +
+                        field + u'/' + l->LanguageIDRepo);
+                continue;
+            }
+            w.Set("DD_TABLENAME", table);
+            w.Set("DD_FIELDNAME", field);
+            w.Set("DD_LANGUAGE_ID", l->LanguageIDRepo);
+            w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
+                ->SetAsStringLimitedToDomLenProp(t->ShortDesc);
+            w.Set("LONG_DESC", t->LongDesc);
+            w.Write();
+            ++updates;
+            if (scanned % 1000 == 0 && CurrentLogTreeMessage())
+                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("Updating Field Descriptions, scanning: ") +
+                                                              QString::number(scanned) + u'/' + QString::number(total));
+        }
+    }
+    q->Close();
+    w.Flush();
+    LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + QStringLiteral(" / updated descriptionss: ") +
+            QString::number(updates));
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
+{
+    const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSID, TT::dd_tabletype_SAPBW_CharAttrP,
+                        TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrT,
+                        TT::dd_tabletype_SAPBW_CharAttrQ};
+    int min = 0, max = 0;
+    ParamArraySizes(min, max);
+    int pass = 0;
+    for (TT kind : kinds) {
+        ++pass;
+        const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
+        QStringList tables;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                                               SAPBW_QuotedTableTypeCode(kind) +
+                                               QStringLiteral(") ORDER BY DD_TABLENAME"),
+                                           1000);
+            for (; !q->Eof(); q->Next())
+                tables << q->Fields()[0].AsString();
+        }
+        TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Table_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
+                           {"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+        int updates = 0;
+        for (int i = 0; i < tables.size(); ++i) {
+            const QString iobj = SAPBW_CharTableToInfoObject(tables.at(i));
+            auto it = FTexts.constFind(iobj);
+            if (it == FTexts.constEnd())
+                continue;
+            for (const auto& [lang, text] : *it) {
+                w.Set("DD_TABLENAME", tables.at(i));
+                w.Set("DD_LANGUAGE_ID", lang);
+                w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
+                    ->SetAsStringLimitedToDomLenProp(prefix + text.ShortDesc + u'/' + iobj);
+                w.Set("LONG_DESC", prefix + text.LongDesc);
+                w.Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+                w.Write();
+                ++updates;
+            }
+            if (i % 1000 == 0 && CurrentLogTreeMessage())
+                CurrentLogTreeMessage()->UpdateListStatusText(
+                    QStringLiteral("Pass: ") + QString::number(pass) + prefix +
+                    QStringLiteral("updating table descriptions / scanning record: ") + QString::number(i) + u'/' +
+                    QString::number(tables.size()));
+        }
+        w.Flush();
+        LogInfo(QStringLiteral("Pass: ") + QString::number(pass) + u' ' + prefix + QStringLiteral("scanned fields: ") +
+                QString::number(tables.size()) + QStringLiteral(" / updated descriptionss: ") +
+                QString::number(updates));
+    }
+}
+
+// ---- Missing table descriptions ---------------------------------------------------------------------
+
+void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    struct TDesc
+    {
+        QString Table, Language, ShortDesc, Type;
+    };
+    std::vector<TDesc> descs;
+    {
+        auto q = OpenRepoQueryFetchAll(
+            QStringLiteral("SELECT D.DD_TABLENAME,D.DD_LANGUAGE_ID, D.SHORT_DESC, T.DD_TABLETYPE AS LONG_DESC, "
+                           "LOGICAL_UNIQUENAME from DD_TABLE_DESC D, DD_TABLE T WHERE D.DD_TABLENAME =  T.DD_TABLENAME "
+                           "AND (NOT (D.LOGICAL_UNIQUENAME = 'X') OR D.LOGICAL_UNIQUENAME IS NULL) ORDER BY "
+                           "D.DD_TABLENAME,D.DD_LANGUAGE_ID"),
+            1000);
+        for (; !q->Eof(); q->Next())
+            descs.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
+                             q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString(),
+                             q->Fields()[3].IsNull() ? QString() : q->Fields()[3].AsString()});
+    }
+    LogInfo(QStringLiteral("found ") + QString::number(descs.size()) + QStringLiteral(" to update the description text"));
+    const int min = TalvexRepoSetting->RepoServerADParamArraySizeMin();
+    const int max = TalvexRepoSetting->RepoServerADParamArraySizeMax();
+    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Table_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
+                       {"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+    for (const TDesc& d : descs) {
+        const QString prefix = DD_TableType_To_DescPrefix(TDD_TableType_Enum::StringToType(d.Type));
+        // A description that carries its prefix already keeps both its texts: a run restarted here (after
+        // the reorganisation has given the descriptions their unique names) changes nothing.
+        if (d.ShortDesc.startsWith(prefix))
+            continue;
+        TAttributeLinkObjKW* shortDesc = w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+        shortDesc->SetAsStringLimitedToDomLenProp(prefix + d.ShortDesc);
+        w.Set("DD_TABLENAME", d.Table);
+        w.Set("DD_LANGUAGE_ID", d.Language);
+        w.Set("LONG_DESC", shortDesc->AsString());
+        w.Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+        w.Write();
+    }
+    w.Flush();
+}

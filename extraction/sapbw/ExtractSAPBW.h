@@ -1,0 +1,629 @@
+#pragma once
+// The SAP BW extractor and its steps. It reads the ABAP dictionary only for the tables BW generates (fact,
+// dimension, SID, SID view, attribute, text and ODS tables below /BI0/ and /BIC/), then the BW metadata
+// (InfoCubes, ODS objects, dimensions, InfoObjects, compounding, navigation attributes, InfoAreas). BW
+// keeps no foreign keys, so the relationships come from the naming rules and the metadata; last come the
+// InfoArea tree and a logical model in which every InfoCube, dimension and characteristic is one table.
+#include "ExtractSAPBWNames.h"
+#include "sap/ExtractSAP.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TDBArrayStmtsForEntObjKW;
+
+// Makes the SAP BW extractor known to the class registry (the program and the tests call it at start).
+void RegisterExtractSAPBWClasses();
+
+class TExtractorSAPBW : public TExtractorSAPBase
+{
+public:
+    TExtractorSAPBW() { Init(); }
+    TERPType ERPType() const override { return TERPType::ERPTypeSAPBW; }
+    void BuildExtractorSteps() override;
+    std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
+};
+
+// The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).
+// The dictionary clauses form a chain that keeps every dictionary table to what the BW tables use.
+struct TSAPBWSource
+{
+    static QString TableClassCondition(const QString& AAliasPrefix);
+    static QString DD02L(const QString& AOwner);
+    static QString DD03L(const QString& AOwner);
+    static QString DD04L(const QString& AOwner);
+    static QString DD01L(const QString& AOwner);
+    static QString RSDCUBE(const QString& AOwner);
+    static QString RSDODSO(const QString& AOwner);
+    // RSDCHA, RSDTIM, RSDUNI, RSDAREA: the active rows of the table.
+    static QString ActiveRows(const QString& AOwner, const QString& ATable);
+    static QString RSDAREAT(const QString& AOwner);
+};
+
+// A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
+// active columns are written (insert or update by key) through a statement set of the step's connection;
+// rejected rows go to the step's repair.
+class TSAPBWRepoWriter
+{
+public:
+    // AColumns: the columns written besides the key; empty: every column.
+    TSAPBWRepoWriter(TExtractorStepBase& AStep, const TEntityObjClassKW* AClass, TEntityObjDBWriteMode AMode, int AMin,
+                     int AMax, const QStringList& AColumns = {}, TSAPBWRepoWriter* AParent = nullptr);
+    ~TSAPBWRepoWriter();
+    TEntityObjKW& Row() { return *FRow; }
+    // An empty text is written as null, the same on every repository kind.
+    void Set(const char* AColumn, const QVariant& AValue);
+    QString Text(const char* AColumn) const;
+    void Write();
+    void Flush();
+    TDBArrayStmtsForEntObjKW& Stmts() { return *FStmts; }
+
+private:
+    std::unique_ptr<TEntityObjKW> FRow;
+    std::unique_ptr<TDBArrayStmtsForEntObjKW> FStmts;
+    TEntityObjDBWriteMode FMode;
+};
+
+// The base of every BW step that reads the source.
+class TExtractorStepSAPBW : public TExtractorStepSAPBase
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
+    QString DescriptionText() const override { return UniqueStepShortName() + QStringLiteral(" / ") + CaptionSuffix(); }
+    virtual QString CaptionSuffix() const { return {}; }
+
+    // Raises for a name whose kind letter is not a BW table kind.
+    static TDD_TableType SAP_TabNameToDD_TableType(const QString& ATableName, const QString& ATabClass);
+    static bool IsFactTableName(const QString& ATableName);
+
+protected:
+    QString Owner() const { return SourceTableOwnerPrefix(); }
+    QString RepoLanguage(const QString& ASourceLanguage) const;
+    // The text of a mapped source column of the current row, trimmed.
+    QString Col(const QString& AColumn);
+    void LogRepoRecordCountOfRelationships() const;
+
+private:
+    QHash<QString, int> FColumns;
+    const TSAPSourceRows* FColumnsOf = nullptr;
+};
+
+// ---- Dictionary steps: the R/3 members with the BW selections --------------------------------------
+
+class TExtractorStepSAPBW_DD01L : public TExtractorStepSAP_DD01L
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD01T : public TExtractorStepSAP_DD01T
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD07L : public TExtractorStepSAP_DD07L
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD07T : public TExtractorStepSAP_DD07T
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD04L : public TExtractorStepSAP_DD04L
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD04T : public TExtractorStepSAP_DD04T
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+};
+class TExtractorStepSAPBW_DD02L : public TExtractorStepSAP_DD02L
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override { FTabClassColumn = -1; }
+
+private:
+    int FTabClassColumn = -1;
+};
+class TExtractorStepSAPBW_DD03L : public TExtractorStepSAP_DD03L
+{
+public:
+    QString TableClassSQLCondition(const QString& AAlias) const override;
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+};
+
+// ---- InfoCubes, ODS objects and texts ---------------------------------------------------------------
+
+// Marks the fact tables of the active InfoCubes (RSDCUBE) or the tables of the active ODS objects (RSDODSO)
+// with their InfoArea and deletes the tables of those kinds that no row marked.
+class TExtractorStepSAPBW_RSDCUBE : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("Cube"); }
+    TExtractorDDArea ExtractorRestartArea() const override
+    {
+        return TExtractorDDArea::ext_dd_CheckBefore_dd_relationship_fill;
+    }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+protected:
+    virtual QString ObjectColumn() const { return QStringLiteral("INFOCUBE"); }
+    virtual QString TableNameOf(const QString& AObject) const { return SAPBW_FactTableName(AObject); }
+    virtual QString SourceClause() const { return TSAPBWSource::RSDCUBE(Owner()); }
+    virtual QString QuotedTypeCodes() const;
+    virtual QString UnusedText() const { return QStringLiteral(" Cube fact tables"); }
+
+private:
+    std::unique_ptr<TSAPBWRepoWriter> FWriter;
+};
+
+class TExtractorStepSAPBW_RSDODSO : public TExtractorStepSAPBW_RSDCUBE
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("ODS"); }
+
+protected:
+    QString ObjectColumn() const override { return QStringLiteral("ODSOBJECT"); }
+    QString TableNameOf(const QString& AObject) const override { return SAPBW_ODSTableName(AObject); }
+    QString SourceClause() const override { return TSAPBWSource::RSDODSO(Owner()); }
+    QString QuotedTypeCodes() const override;
+    QString UnusedText() const override { return QStringLiteral(" ODS tables"); }
+};
+
+// The texts of the InfoCubes (RSDCUBET) or ODS objects (RSDODSOT) as the descriptions of their tables.
+class TExtractorStepSAPBW_RSDCUBET : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("Cube Description"); }
+    TExtractorDDArea ExtractorRestartArea() const override
+    {
+        return TExtractorDDArea::ext_dd_CheckBefore_dd_relationship_fill;
+    }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+protected:
+    virtual QString ObjectColumn() const { return QStringLiteral("INFOCUBE"); }
+    virtual QString TextTable() const { return QStringLiteral("RSDCUBET "); }
+    virtual QString ObjectSource() const { return TSAPBWSource::RSDCUBE(Owner()); }
+    virtual QString TableNameOf(const QString& AObject) const { return SAPBW_FactTableName(AObject); }
+    virtual TDD_TableType TableKind() const { return TDD_TableType::dd_tabletype_SAPBW_Fact; }
+
+private:
+    std::unique_ptr<TSAPBWRepoWriter> FWriter;
+    QSet<QString> FMultiProviderFacts;
+};
+
+class TExtractorStepSAPBW_RSDODSOT : public TExtractorStepSAPBW_RSDCUBET
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("ODS Description"); }
+
+protected:
+    QString ObjectColumn() const override { return QStringLiteral("ODSOBJECT"); }
+    QString TextTable() const override { return QStringLiteral("RSDODSOT "); }
+    QString ObjectSource() const override { return TSAPBWSource::RSDODSO(Owner()); }
+    QString TableNameOf(const QString& AObject) const override { return SAPBW_ODSTableName(AObject); }
+    TDD_TableType TableKind() const override { return TDD_TableType::dd_tabletype_SAPBW_ODS; }
+};
+
+// Dimension texts: the dimension key field of the fact table, the DIMID field and the dimension table.
+class TExtractorStepSAPBW_RSDDIMET : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("Dimension Texts"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+private:
+    std::unique_ptr<TSAPBWRepoWriter> FFieldDesc;
+    std::unique_ptr<TSAPBWRepoWriter> FTableDesc;
+    QSet<QString> FMultiProviderDims;
+};
+
+// InfoObject texts: the descriptions of the dimension SID fields, the key figures of the fact tables and
+// the characteristic tables.
+class TExtractorStepSAPBW_RSDIOBJT : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("InfoObject Texts"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override { FTexts.clear(); }
+
+    struct TText
+    {
+        QString ShortDesc;
+        QString LongDesc;
+    };
+
+private:
+    void UpdateDimensionFieldTexts();
+    void UpdateFactFieldTexts();
+    void UpdateCharacteristicTableTexts();
+    const TText* Find(const QString& AInfoObject, const QString& ALanguage) const;
+    // InfoObject -> (repository language -> text)
+    QHash<QString, QList<QPair<QString, TText>>> FTexts;
+};
+
+// Gives every table description that no BW text reached the prefix of its table kind.
+class TExtractorStepSAPBW_PrefixMissingTableDescs : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Prefix all missing Table Descriptions"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+};
+
+// ---- Relationships ----------------------------------------------------------------------------------
+
+// Every dimension table becomes a parent of its fact table.
+class TExtractorStepSAPBW_RSDDIME : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("Dimensions"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+private:
+    int F_DD_RelatID = 0;
+    std::unique_ptr<TSAPBWRepoWriter> FRelat;
+    std::unique_ptr<TSAPBWRepoWriter> FItem;
+};
+
+class TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Delete Fact Tables Dimension Fields without Relationships");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+};
+
+// The SID view of a characteristic becomes a parent of the dimension tables that hold its SID.
+class TExtractorStepSAPBW_FillRelatDToR_Base : public TExtractorStepSAPBW
+{
+public:
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    QString CaptionSuffix() const override { return QStringLiteral("Dimension to R-Table Relationship"); }
+    bool DropIndexesDuringLoad() const override { return false; }
+    virtual int SourceKind() const = 0;
+    virtual QString SourceNameColumn() const = 0;
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override { FIObjNmList.clear(); }
+
+protected:
+    virtual QString SourceClause() const = 0;
+
+private:
+    // InfoObject -> its basic characteristic, the first line of a name kept.
+    QHash<QString, QString> FIObjNmList;
+};
+
+class TExtractorStepSAPBW_RSDCHA : public TExtractorStepSAPBW_FillRelatDToR_Base
+{
+public:
+    int SourceKind() const override { return 1; }
+    QString SourceNameColumn() const override { return QStringLiteral("CHANM"); }
+
+protected:
+    QString SourceClause() const override { return TSAPBWSource::ActiveRows(Owner(), QStringLiteral("RSDCHA")); }
+};
+class TExtractorStepSAPBW_RSDTIM : public TExtractorStepSAPBW_FillRelatDToR_Base
+{
+public:
+    int SourceKind() const override { return 2; }
+    QString SourceNameColumn() const override { return QStringLiteral("TIMNM"); }
+
+protected:
+    QString SourceClause() const override { return TSAPBWSource::ActiveRows(Owner(), QStringLiteral("RSDTIM")); }
+};
+class TExtractorStepSAPBW_RSDUNI : public TExtractorStepSAPBW_FillRelatDToR_Base
+{
+public:
+    int SourceKind() const override { return 3; }
+    QString SourceNameColumn() const override { return QStringLiteral("UNINM"); }
+
+protected:
+    QString SourceClause() const override { return TSAPBWSource::ActiveRows(Owner(), QStringLiteral("RSDUNI")); }
+};
+
+class TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("Delete Dimension Tables without Relationships"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+};
+
+// Records in TECH_DESC of every dimension field the compounding components of its characteristic, one
+// line "component=field name" each.
+class TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase : public TExtractorStepSAPBW
+{
+public:
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    virtual QString ComponentSQL() const = 0;
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override { FHints.clear(); }
+
+private:
+    // InfoObject -> its hint lines, in the order read.
+    QList<QPair<QString, QString>> FHints;
+};
+
+class TExtractorStepSAPBW_RSDIOBJCMP_CHA : public TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Dimension Table non PKFields Technical Hints for Relationships (Charact.)");
+    }
+    QString ComponentSQL() const override;
+};
+class TExtractorStepSAPBW_RSDIOBJCMP_TIM_UNI : public TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Dimension Table non PKFields Technical Hints for Relationships (Tim+Uni)");
+    }
+    QString ComponentSQL() const override;
+};
+
+// Every SID table becomes a parent of the SID view, P, T and Q tables of the same characteristic.
+class TExtractorStepSAPBW_FillRelatTableSToRPTQ : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Relationships beetween Characteristics (SID) to R-,P-,T-,Q- Tables");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction,
+                             bool& ASuppressSkipLog) override;
+
+private:
+    std::vector<int> FDD_RelatListDelete;
+};
+
+// Relationships whose parent is an SID table: compounding and navigation attributes.
+class TExtractorStepSAPBW_FillRelatTableXToSBase : public TExtractorStepSAPBW
+{
+public:
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_relationship; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+    virtual QString ChildTableName() = 0;
+
+protected:
+    virtual QStringList Mapping() const;
+    virtual QString SelectSQL() const = 0;
+
+private:
+    int FDD_Relat_IDCounter = 0;
+    bool FFirstRow = true;
+    // SID table -> its key fields in POSIT order.
+    QHash<QString, QStringList> FDD_PKFieldList;
+    std::unique_ptr<TSAPBWRepoWriter> FRelat;
+    std::unique_ptr<TSAPBWRepoWriter> FItem;
+};
+
+class TExtractorStepSAPBW_RSDIOBJ_STOS : public TExtractorStepSAPBW_FillRelatTableXToSBase
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Relationships beetween Characteristics (SID to SID) - Tables");
+    }
+    QString ChildTableName() override;
+
+protected:
+    QString SelectSQL() const override;
+    virtual QString MetaTable() const { return QStringLiteral("RSDCHA"); }
+    virtual QString NameColumn() const { return QStringLiteral("CHANM"); }
+};
+class TExtractorStepSAPBW_RSDIOBJ_STOS_TIM : public TExtractorStepSAPBW_RSDIOBJ_STOS
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Relationships beetween Characteristics (SID to SID / Tim Attr) - Tables");
+    }
+
+protected:
+    QString MetaTable() const override { return QStringLiteral("RSDTIM"); }
+    QString NameColumn() const override { return QStringLiteral("TIMNM"); }
+};
+class TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR : public TExtractorStepSAPBW_FillRelatTableXToSBase
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Relationships beetween Characteristics (P to S) - Tables");
+    }
+    QString ChildTableName() override;
+
+protected:
+    QStringList Mapping() const override;
+    QString SelectSQL() const override;
+};
+class TExtractorStepSAPBW_RSDIOBJ_QTOS_NAVATTR : public TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR
+{
+public:
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Fill Relationships beetween Characteristics (Q to S) - Tables");
+    }
+    QString ChildTableName() override;
+
+protected:
+    QString SelectSQL() const override;
+};
+
+// ---- InfoArea tree ----------------------------------------------------------------------------------
+
+class TExtractorStepSAPBW_RSDAREA : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("InfoArea Tree"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override { FAreas.clear(); }
+
+private:
+    // (InfoArea, parent InfoArea) in the order of the source rows.
+    QList<QPair<QString, QString>> FAreas;
+};
+
+class TExtractorStepSAPBW_RSDAREAT : public TExtractorStepSAPBW
+{
+public:
+    QString CaptionSuffix() const override { return QStringLiteral("InfoArea Tree Text"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+    bool DropIndexesDuringLoad() const override { return false; }
+    void DoExtract() override;
+    void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+private:
+    QHash<QString, int> FNodes;
+    bool FNodesRead = false;
+    std::unique_ptr<TSAPBWRepoWriter> FWriter;
+};
+
+class TExtractorStepSAPBW_RSDAREATables : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override { return QStringLiteral("RSDAREA / add Cube+ODS References"); }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+};
+
+// ---- Logical tables ---------------------------------------------------------------------------------
+
+enum class TExtractorStepsapbw_LogicalTableDropLevel {
+    sapbw_LTDL_Tables,
+    sapbw_LTDL_Fields,
+    sapbw_LTDL_Relats,
+    sapbw_LTDL_Indexes,
+    sapbw_LTDL_Trees,
+    sapbw_LTDL_TreeStructs
+};
+
+enum class TExtractorStepsapbw_LogicalTableCreateLevel {
+    sapbw_LTCL_Fact,
+    sapbw_LTCL_FactDesc,
+    sapbw_LTCL_Fact_Field,
+    sapbw_LTCL_Fact_FieldDesc,
+    sapbw_LTCL_Dim,
+    sapbw_LTCL_DimDesc,
+    sapbw_LTCL_Dim_PKField,
+    sapbw_LTCL_Dim_PKFieldDesc,
+    sapbw_LTCL_CharSID,
+    sapbw_LTCL_CharSIDDesc,
+    sapbw_LTCL_CharSID_PKField,
+    sapbw_LTCL_CharSID_PKFieldDesc,
+    sapbw_LTCL_CharAttrP_NoPKField,
+    sapbw_LTCL_CharAttrP_NoPKFieldDesc,
+    sapbw_LTCL_CharAttrT_NoPKField,
+    sapbw_LTCL_CharAttrT_NoPKFieldDesc,
+    sapbw_LTCL_CharAttrQ_NoPKField,
+    sapbw_LTCL_CharAttrQ_NoPKFieldDesc,
+    sapbw_LTCL_FactDim_Relat,
+    sapbw_LTCL_FactDim_RelatItem,
+    sapbw_LTCL_Char_Relat,
+    sapbw_LTCL_Char_RelatItem,
+    sapbw_LTCL_Dim_NoPKField,
+    sapbw_LTCL_Dim_NoPKFieldDesc,
+    sapbw_LTCL_DimChar_Relat,
+    sapbw_LTCL_DimChar_RelatItem,
+    sapbw_LTCL_Tree,
+    sapbw_LTCL_Tree_Desc,
+    sapbw_LTCL_TreeNodeClass,
+    sapbw_LTCL_TreeNodeClass_Desc,
+    sapbw_LTCL_TreeNode,
+    sapbw_LTCL_TreeNode_Desc,
+    sapbw_LTCL_TreeStruct,
+    sapbw_LTCL_TreeNode_Table
+};
+
+class TExtractorStepSAPBW_LogicalTableCreate : public TExtractorStepBase
+{
+public:
+    void DoExtract() override;
+    QString DescriptionText() const override
+    {
+        return QStringLiteral("Create Logical Facts, Dimension and Characteristics");
+    }
+    TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
+    void RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg, int ARetryLevel, TADErrorAction& AAction,
+                             bool& ASuppressSkipLog) override;
+
+    // The child field of a further item of a dimension relationship from the compounding hints.
+    static QString FixComponentChildField(const QString& ATechDesc, int APosit, const QString& AParentField);
+
+private:
+    void DropOldContent();
+    void CreateLevel(TExtractorStepsapbw_LogicalTableCreateLevel ALevel);
+    // Whether the row stays; it may change the row.
+    bool Transform(TEntityObjKW& ARow);
+
+    TExtractorStepsapbw_LogicalTableCreateLevel FCurrentCreateLevel =
+        TExtractorStepsapbw_LogicalTableCreateLevel::sapbw_LTCL_Fact;
+    TExtractorStepsapbw_LogicalTableDropLevel FCurrentDropLevel =
+        TExtractorStepsapbw_LogicalTableDropLevel::sapbw_LTDL_Tables;
+    QString FDD_FieldLastTable;
+    QString FDD_FieldLastName;
+    int FDD_RelatID_Last = -1;
+};

@@ -1,0 +1,548 @@
+// The logical model of the BW tables: one table per InfoCube, dimension and characteristic, with the
+// relationships between them and a copy of the InfoArea tree whose links point to the logical fact tables.
+// The rows are read from the repository, renamed and retyped in memory, and inserted again; each run first
+// drops what the previous run built.
+#include "ExtractSAPBW.h"
+
+#include "TalvexObj.h"
+#include "kwADx.h"
+#include "kwDBCachedStmt.h"
+#include "kwDBObjAttr.h"
+#include "kwError.h"
+#include "kwLogTreeMsg.h"
+
+using TT = TDD_TableType;
+using L = TExtractorStepsapbw_LogicalTableCreateLevel;
+using DL = TExtractorStepsapbw_LogicalTableDropLevel;
+
+namespace {
+
+constexpr int LogicalRelatIDOffset = 1000000;
+const QString FixedByComponent = QStringLiteral("Fixed by InfoObject Component Group");
+
+QString Codes(std::initializer_list<TT> ATypes)
+{
+    QStringList codes;
+    for (TT t : ATypes)
+        codes << SAPBW_QuotedTableTypeCode(t);
+    return codes.join(u',');
+}
+
+QString T(const QString& ACodes)
+{
+    return QStringLiteral(" DD_TABLETYPE IN (") + ACodes + QStringLiteral(") ");
+}
+
+QString S(const QString& ACodes, const QString& AColumn = QStringLiteral("DD_TABLENAME"))
+{
+    return u' ' + AColumn + QStringLiteral(" IN (SELECT DD_TABLENAME from DD_TABLE WHERE") + T(ACodes) +
+           QStringLiteral(") ");
+}
+
+const QString K = QStringLiteral(" KEY_FLAG='Y' ");
+const QString N = QStringLiteral(" KEY_FLAG='N' ");
+const QString W = QStringLiteral(" DD_TREE_ID =1 ");
+
+QString FD(const QString& ACodes, const QString& AFlag)
+{
+    return QStringLiteral("SELECT * from DD_FIELD_DESC D WHERE ") + S(ACodes) +
+           QStringLiteral("AND EXISTS(SELECT DD_FIELDNAME from DD_FIELD F WHERE F.DD_TABLENAME = D.DD_TABLENAME AND "
+                          "F.DD_FIELDNAME = D.DD_FIELDNAME AND ") +
+           AFlag + QStringLiteral(")ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+}
+
+const QString J = QStringLiteral(
+    " FROM DD_RELATIONSHIP R_RD, DD_RELATIONSHIP R_SR,DD_RELATIONSHIPITEM RM_RD,DD_RELATIONSHIPITEM RM_SR,DD_FIELD "
+    "F_D,DD_FIELD F_S WHERE R_RD.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID from DD_RELATIONSHIP where "
+    "DD_CHILD_TABLENAME LIKE '/BI_/D%') AND RM_RD.DD_RELATIONSHIP_ID = R_RD.DD_RELATIONSHIP_ID AND (F_D.DD_TABLENAME "
+    "= RM_RD.DD_CHILD_TABLENAME AND F_D.DD_FIELDNAME = RM_RD.DD_CHILD_FIELDNAME) AND R_SR.DD_CHILD_TABLENAME = "
+    "R_RD.DD_PARENT_TABLENAME AND RM_SR.DD_RELATIONSHIP_ID = R_SR.DD_RELATIONSHIP_ID AND (F_S.DD_TABLENAME = "
+    "RM_SR.DD_PARENT_TABLENAME AND F_S.DD_FIELDNAME = RM_SR.DD_CHILD_FIELDNAME) ");
+
+struct TLevel
+{
+    L Level;
+    const char* Caption;
+    const TEntityObjClassKW* (*Class)();
+    QString SQL;
+};
+
+template <class C> const TEntityObjClassKW* ClassOf()
+{
+    return EntityObjClassOf<C>();
+}
+
+const std::vector<TLevel>& Levels()
+{
+    static const std::vector<TLevel> levels = [] {
+        const QString facts = Codes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP});
+        const QString dims = Codes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP});
+        const QString sid = Codes({TT::dd_tabletype_SAPBW_CharSID});
+        const QString p = Codes({TT::dd_tabletype_SAPBW_CharAttrP});
+        const QString t = Codes({TT::dd_tabletype_SAPBW_CharAttrT});
+        const QString q = Codes({TT::dd_tabletype_SAPBW_CharAttrQ});
+        const QString children =
+            Codes({TT::dd_tabletype_SAPBW_CharSID, TT::dd_tabletype_SAPBW_CharAttrP, TT::dd_tabletype_SAPBW_CharAttrQ});
+        auto tables = [](const QString& c) {
+            return QStringLiteral("SELECT * from DD_TABLE WHERE") + T(c) + QStringLiteral("ORDER BY DD_TABLENAME");
+        };
+        auto descs = [](const QString& c) {
+            return QStringLiteral("SELECT * from DD_TABLE_DESC WHERE") + S(c) +
+                   QStringLiteral("ORDER BY DD_TABLENAME,DD_LANGUAGE_ID");
+        };
+        auto fields = [](const QString& c, const QString& flag) {
+            return QStringLiteral("SELECT * from DD_FIELD WHERE") + S(c) + QStringLiteral(" AND ") + flag +
+                   QStringLiteral("ORDER BY DD_TABLENAME,POSIT");
+        };
+        auto tree = [](const char* table, const char* order) {
+            return QStringLiteral("SELECT * from ") + QLatin1String(table) + QStringLiteral(" WHERE") + W +
+                   QStringLiteral("ORDER BY ") + QLatin1String(order);
+        };
+        return std::vector<TLevel>{
+            {L::sapbw_LTCL_Fact, "Facts", ClassOf<TDD_Table>, tables(facts)},
+            {L::sapbw_LTCL_FactDesc, "Fact Descriptions", ClassOf<TDD_Table_Desc>, descs(facts)},
+            {L::sapbw_LTCL_Fact_Field, "Fact Fields", ClassOf<TDD_Field>,
+             QStringLiteral("SELECT * from DD_FIELD WHERE") + S(facts) + QStringLiteral("ORDER BY DD_TABLENAME,POSIT")},
+            {L::sapbw_LTCL_Fact_FieldDesc, "Fact Field Descriptions", ClassOf<TDD_Field_Desc>,
+             QStringLiteral("SELECT * from DD_FIELD_DESC WHERE") + S(facts) +
+                 QStringLiteral("ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID")},
+            {L::sapbw_LTCL_Dim, "Dimensions", ClassOf<TDD_Table>, tables(dims)},
+            {L::sapbw_LTCL_DimDesc, "Dimension Descriptions", ClassOf<TDD_Table_Desc>, descs(dims)},
+            {L::sapbw_LTCL_Dim_PKField, "Dimensions PK Fields", ClassOf<TDD_Field>, fields(dims, K)},
+            {L::sapbw_LTCL_Dim_PKFieldDesc, "Dimension PK Field Descriptions", ClassOf<TDD_Field_Desc>, FD(dims, K)},
+            {L::sapbw_LTCL_CharSID, "Charact.(S)", ClassOf<TDD_Table>, tables(sid)},
+            {L::sapbw_LTCL_CharSIDDesc, "Charact.(S) Descriptions", ClassOf<TDD_Table_Desc>, descs(sid)},
+            {L::sapbw_LTCL_CharSID_PKField, "Charact.(S) PK Fields", ClassOf<TDD_Field>, fields(sid, K)},
+            {L::sapbw_LTCL_CharSID_PKFieldDesc, "Charact.(S) PK Field Descriptions", ClassOf<TDD_Field_Desc>,
+             FD(sid, K)},
+            {L::sapbw_LTCL_CharAttrP_NoPKField, "Charact.(P) non PK Fields", ClassOf<TDD_Field>, fields(p, N)},
+            {L::sapbw_LTCL_CharAttrP_NoPKFieldDesc, "Charact.(P) non PK Field Descriptions", ClassOf<TDD_Field_Desc>,
+             FD(p, N)},
+            {L::sapbw_LTCL_CharAttrT_NoPKField, "Charact.(T) non PK Fields", ClassOf<TDD_Field>, fields(t, N)},
+            {L::sapbw_LTCL_CharAttrT_NoPKFieldDesc, "Charact.(T) non PK Field Descriptions", ClassOf<TDD_Field_Desc>,
+             FD(t, N)},
+            {L::sapbw_LTCL_CharAttrQ_NoPKField, "Charact.(Q) non PK Fields", ClassOf<TDD_Field>, fields(q, N)},
+            {L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc, "Charact.(Q) non PK Field Descriptions", ClassOf<TDD_Field_Desc>,
+             FD(q, N)},
+            {L::sapbw_LTCL_FactDim_Relat, "Relationships Fact to Dim", ClassOf<TDD_Relationship>,
+             QStringLiteral("SELECT * from DD_RELATIONSHIP WHERE") + S(facts, QStringLiteral("DD_CHILD_TABLENAME")) +
+                 QStringLiteral("ORDER BY DD_RELATIONSHIP_ID")},
+            {L::sapbw_LTCL_FactDim_RelatItem, "Relationship Items Fact to Dim", ClassOf<TDD_RelationshipItem>,
+             QStringLiteral("SELECT * from DD_RELATIONSHIPITEM WHERE") + S(facts, QStringLiteral("DD_CHILD_TABLENAME")) +
+                 QStringLiteral("ORDER BY DD_RELATIONSHIP_ID,POSIT")},
+            {L::sapbw_LTCL_Char_Relat, "Relationships for Charact.", ClassOf<TDD_Relationship>,
+             QStringLiteral("SELECT * from DD_RELATIONSHIP WHERE") + S(sid, QStringLiteral("DD_PARENT_TABLENAME")) +
+                 QStringLiteral("AND") + S(children, QStringLiteral("DD_CHILD_TABLENAME")) +
+                 QStringLiteral("ORDER BY DD_RELATIONSHIP_ID")},
+            {L::sapbw_LTCL_Char_RelatItem, "Relationship Items for Charact.", ClassOf<TDD_RelationshipItem>,
+             QStringLiteral("SELECT * from DD_RELATIONSHIPITEM WHERE") +
+                 S(sid, QStringLiteral("DD_PARENT_TABLENAME")) + QStringLiteral("AND") +
+                 S(children, QStringLiteral("DD_CHILD_TABLENAME")) +
+                 QStringLiteral("ORDER BY DD_RELATIONSHIP_ID,POSIT")},
+            {L::sapbw_LTCL_Dim_NoPKField, "Dimensions non PK Fields", ClassOf<TDD_Field>,
+             QStringLiteral("SELECT F_D.DD_TABLENAME,F_D.DD_FIELDNAME,F_D.POSIT,F_D.KEY_FLAG,F_D.MANDATORY,"
+                            "F_S.DD_DATAELEMENTNAME,F_S.DD_DOMAINNAME,'' AS DD_PARENT_TABLENAME, '' AS "
+                            "DD_PARENT_FIELDNAME,'' AS TEMP_EXTRACT_INFO1,'' AS TEMP_EXTRACT_INFO2, F_D.TECH_DESC AS "
+                            "TECH_DESC") +
+                 J + QStringLiteral("ORDER BY F_D.DD_TABLENAME,F_D.POSIT,F_S.POSIT DESC")},
+            {L::sapbw_LTCL_Dim_NoPKFieldDesc, "Dimension non PK Field Descriptions", ClassOf<TDD_Field_Desc>,
+             FD(dims, N)},
+            {L::sapbw_LTCL_DimChar_Relat, "Relationships Dim to Charact.", ClassOf<TDD_Relationship>,
+             QStringLiteral("SELECT R_RD.DD_RELATIONSHIP_ID,R_SR.DD_PARENT_TABLENAME,R_RD.DD_CHILD_TABLENAME,"
+                            "R_SR.DD_RELATTYPE,R_SR.DD_CARDINALITY,R_SR.DD_ORIGIN,'' AS TEMP_EXTRACT_INFO1, '' AS "
+                            "TECH_DESC") +
+                 J + QStringLiteral("ORDER BY R_RD.DD_RELATIONSHIP_ID,F_S.POSIT DESC")},
+            {L::sapbw_LTCL_DimChar_RelatItem, "Relationships Items Dim to Charact.", ClassOf<TDD_RelationshipItem>,
+             QStringLiteral("SELECT R_RD.DD_RELATIONSHIP_ID,RM_SR.POSIT, R_SR.DD_PARENT_TABLENAME,"
+                            "RM_SR.DD_PARENT_FIELDNAME,R_RD.DD_CHILD_TABLENAME,F_D.DD_FIELDNAME AS "
+                            "DD_CHILD_FIELDNAME,'' AS DD_CHILD_FIELDVALUE_FIXED,F_D.TECH_DESC AS TECH_DESC") +
+                 J + QStringLiteral("ORDER BY R_RD.DD_RELATIONSHIP_ID,F_S.POSIT DESC")},
+            {L::sapbw_LTCL_Tree, "Tree", ClassOf<TDD_Tree>, tree("DD_TREE", "DD_TREE_ID")},
+            {L::sapbw_LTCL_Tree_Desc, "Tree Descriptions", ClassOf<TDD_Tree_Desc>,
+             tree("DD_TREE_DESC", "DD_TREE_ID,DD_LANGUAGE_ID")},
+            {L::sapbw_LTCL_TreeNodeClass, "Tree Node Classes", ClassOf<TDD_TreeNodeClass>,
+             tree("DD_TREENODECLASS", "DD_TREE_ID,DD_TREENODECLASS_ID")},
+            {L::sapbw_LTCL_TreeNodeClass_Desc, "Tree Node Class Descriptions", ClassOf<TDD_TreeNodeClass_Desc>,
+             tree("DD_TREENODECLASS_DESC", "DD_TREE_ID,DD_TREENODECLASS_ID,DD_LANGUAGE_ID")},
+            {L::sapbw_LTCL_TreeNode, "Tree Nodes", ClassOf<TDD_TreeNode>,
+             tree("DD_TREENODE", "DD_TREE_ID,DD_TREENODE_ID")},
+            {L::sapbw_LTCL_TreeNode_Desc, "Tree Nodes Descriptions", ClassOf<TDD_TreeNode_Desc>,
+             tree("DD_TREENODE_DESC", "DD_TREE_ID,DD_TREENODE_ID,DD_LANGUAGE_ID")},
+            {L::sapbw_LTCL_TreeStruct, "Tree Node Structures", ClassOf<TDD_TreeStruct>,
+             tree("DD_TREESTRUCT", "DD_TREE_ID")},
+            {L::sapbw_LTCL_TreeNode_Table, "Tree Nodes Table Links", ClassOf<TDD_TreeNode_Table>,
+             tree("DD_TREENODE_TABLE", "DD_TREE_ID,DD_TREENODE_ID,DD_TABLENAME")},
+        };
+    }();
+    return levels;
+}
+
+TAttributeLinkObjKW* Attr(TEntityObjKW& ARow, const char* AName)
+{
+    return ARow.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+}
+
+QString Text(TEntityObjKW& ARow, const char* AName)
+{
+    TAttributeLinkObjKW* a = Attr(ARow, AName);
+    return !a || a->IsNull() ? QString() : a->AsString();
+}
+
+void SetText(TEntityObjKW& ARow, const char* AName, const QString& AText)
+{
+    TAttributeLinkObjKW* a = Attr(ARow, AName);
+    a->SetActive(true);
+    if (AText.isEmpty())
+        a->Clear();
+    else
+        a->SetAsStringLimitedToDomLenProp(AText);
+}
+
+void AddToInt(TEntityObjKW& ARow, const char* AName, int AOffset)
+{
+    TAttributeLinkObjKW* a = Attr(ARow, AName);
+    a->SetAsVariant(a->AsVariant().toInt() + AOffset);
+}
+
+// The quoted codes of the five logical kinds.
+QString LogicalCodes()
+{
+    return Codes({TT::dd_tabletype_SAPBW_LogicalFact, TT::dd_tabletype_SAPBW_LogicalFactMP,
+                  TT::dd_tabletype_SAPBW_LogicalDim, TT::dd_tabletype_SAPBW_LogicalDimMP,
+                  TT::dd_tabletype_SAPBW_LogicalChar});
+}
+
+// " column IN (the logical tables) "
+QString InLogical(const QString& AColumn)
+{
+    return u' ' + AColumn + QStringLiteral(" IN (SELECT DD_TABLENAME from DD_TABLE WHERE") + T(LogicalCodes()) +
+           QStringLiteral(") ");
+}
+
+bool IsCharAttrFieldLevel(L ALevel)
+{
+    return ALevel == L::sapbw_LTCL_CharAttrP_NoPKField || ALevel == L::sapbw_LTCL_CharAttrT_NoPKField ||
+           ALevel == L::sapbw_LTCL_CharAttrQ_NoPKField || ALevel == L::sapbw_LTCL_CharAttrP_NoPKFieldDesc ||
+           ALevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc || ALevel == L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc;
+}
+
+} // namespace
+
+QString TExtractorStepSAPBW_LogicalTableCreate::FixComponentChildField(const QString& ATechDesc, int APosit,
+                                                                       const QString& AParentField)
+{
+    QStringList lines = ATechDesc.split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    const int index = APosit - 1;
+    if (index >= 0 && index < lines.size() && lines.at(index).contains(u'=')) {
+        const QString& line = lines.at(index);
+        const qsizetype eq = line.indexOf(u'=');
+        const QString component = line.left(eq);
+        const QString field = line.mid(eq + 1);
+        return field != AParentField ? component : u'0' + AParentField;
+    }
+    return u'0' + AParentField;
+}
+
+void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    DropOldContent();
+    for (const TLevel& level : Levels()) {
+        FCurrentCreateLevel = level.Level;
+        CreateLevel(level.Level);
+    }
+}
+
+void TExtractorStepSAPBW_LogicalTableCreate::DropOldContent()
+{
+    // The rows that depend on the logical content go with it here, on every repository kind alike: a
+    // repository that cascades its deletions itself finds nothing left to delete.
+    const QString relatIDs = QStringLiteral(" DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP "
+                                            "WHERE") +
+                             InLogical(QStringLiteral("DD_PARENT_TABLENAME")) + QStringLiteral(") ");
+    const QString tree2 = QStringLiteral(" DD_TREE_ID =2 ");
+    struct TDrop
+    {
+        DL Level;
+        const char* Caption;
+        QStringList Statements;
+    };
+    const std::vector<TDrop> drops{
+        {DL::sapbw_LTDL_TreeStructs,
+         "Logical InfoArea Tree Structures",
+         {QStringLiteral("DELETE FROM DD_TREESTRUCT WHERE") + tree2}},
+        {DL::sapbw_LTDL_Trees,
+         "Logical InfoArea Tree",
+         {QStringLiteral("DELETE FROM DD_TREENODE_TABLE WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREENODE_VIEW WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREENODE_DESC WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREENODE WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREENODECLASS_DESC WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREENODECLASS WHERE") + tree2,
+          QStringLiteral("DELETE FROM DD_TREE_DESC WHERE") + tree2, QStringLiteral("DELETE FROM DD_TREE WHERE") + tree2}},
+        {DL::sapbw_LTDL_Indexes,
+         "Logical Table Indexes",
+         {QStringLiteral("DELETE FROM DD_INDEXITEM WHERE") + InLogical(QStringLiteral("DD_TABLENAME")),
+          QStringLiteral("DELETE FROM DD_INDEX_DESC WHERE") + InLogical(QStringLiteral("DD_TABLENAME")),
+          QStringLiteral("DELETE FROM DD_INDEX WHERE") + InLogical(QStringLiteral("DD_TABLENAME"))}},
+        {DL::sapbw_LTDL_Relats,
+         "Logical Table Relationships",
+         {QStringLiteral("DELETE FROM DD_RELATIONSHIPITEM WHERE") + relatIDs,
+          QStringLiteral("DELETE FROM DD_RELATIONSHIP_DESC WHERE") + relatIDs,
+          QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE") + InLogical(QStringLiteral("DD_PARENT_TABLENAME"))}},
+        {DL::sapbw_LTDL_Fields,
+         "Logical Table Fields",
+         {QStringLiteral("DELETE FROM DD_FIELD_DESC WHERE") + InLogical(QStringLiteral("DD_TABLENAME")),
+          QStringLiteral("DELETE FROM DD_FIELD WHERE") + InLogical(QStringLiteral("DD_TABLENAME"))}},
+        {DL::sapbw_LTDL_Tables,
+         "Logical Tables",
+         {QStringLiteral("DELETE FROM DD_TABLE_DESC WHERE") + InLogical(QStringLiteral("DD_TABLENAME")),
+          QStringLiteral("DELETE FROM DD_TABLE WHERE") + T(LogicalCodes())}},
+    };
+    TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(QStringLiteral("drop old content"));
+    try {
+        for (const TDrop& d : drops) {
+            FCurrentDropLevel = d.Level;
+            LogInfo(QStringLiteral("drop area ") + QLatin1String(d.Caption));
+            for (const QString& sql : d.Statements)
+                ExecRepoSQL(sql);
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
+        FinalizeCurrentChildProcessLog(previous);
+        throw;
+    }
+    FinalizeCurrentChildProcessLog(previous);
+}
+
+void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_LogicalTableCreateLevel ALevel)
+{
+    const TLevel* level = nullptr;
+    for (const TLevel& l : Levels())
+        if (l.Level == ALevel)
+            level = &l;
+    FDD_FieldLastTable.clear();
+    FDD_FieldLastName.clear();
+    FDD_RelatID_Last = -1;
+    TLogTreeMessageKW* previous =
+        AddChildProcessLogToCurrent(QStringLiteral("Create area: ") + QLatin1String(level->Caption));
+    try {
+        std::vector<std::unique_ptr<TEntityObjKW>> rows;
+        {
+            auto q = OpenRepoQueryFetchAll(level->SQL, 1000);
+            for (; !q->Eof(); q->Next()) {
+                auto row = level->Class()->Create();
+                row->SetAllAttrInActive();
+                row->SetActiveByDataSet(*q);
+                row->ReadFromDataSet(*q);
+                rows.push_back(std::move(row));
+            }
+        }
+        LogInfo(QStringLiteral("found ") + QString::number(rows.size()) +
+                QStringLiteral(" to transform to logical objects"));
+        const int min = TalvexRepoSetting->RepoServerADParamArraySizeMin();
+        const int max = TalvexRepoSetting->RepoServerADParamArraySizeMax();
+        TDBArrayStmtsForEntObjKW stmts(&RepoConnection(), min, max);
+        stmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                                int ARetry, TADErrorAction& AAction) {
+            ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+        };
+        int written = 0;
+        for (auto& row : rows) {
+            if (!Transform(*row))
+                continue;
+            stmts.DBWriteDirect(*row, TEntityObjDBWriteMode::objdbInsert);
+            ++written;
+        }
+        stmts.ParamArrayApplyPendingExecutes();
+        LogInfo(QStringLiteral("Objects written to Repository: ") + QString::number(written));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
+        FinalizeCurrentChildProcessLog(previous);
+        throw;
+    }
+    FinalizeCurrentChildProcessLog(previous);
+}
+
+bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
+{
+    const L level = FCurrentCreateLevel;
+    auto rename = [&](const char* AColumn) {
+        SetText(ARow, AColumn, SAPBW_ToLogicalTableName(Text(ARow, AColumn)));
+    };
+    auto relatID = [&] { AddToInt(ARow, "DD_RELATIONSHIP_ID", LogicalRelatIDOffset); };
+    switch (level) {
+    case L::sapbw_LTCL_Fact:
+    case L::sapbw_LTCL_Dim:
+    case L::sapbw_LTCL_CharSID: {
+        auto& table = static_cast<TDD_Table&>(ARow);
+        rename("DD_TABLENAME");
+        table.SetDD_TABLETYPE(SAPBW_ModifyTableType(table.DD_TABLETYPE()));
+        SetText(ARow, "PHYSICAL_TABLENAME", {});
+        break;
+    }
+    case L::sapbw_LTCL_FactDesc:
+    case L::sapbw_LTCL_DimDesc:
+    case L::sapbw_LTCL_CharSIDDesc:
+        rename("DD_TABLENAME");
+        SetText(ARow, "SHORT_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "SHORT_DESC")));
+        if (!Text(ARow, "LONG_DESC").isEmpty())
+            SetText(ARow, "LONG_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "LONG_DESC")));
+        break;
+    case L::sapbw_LTCL_Fact_Field:
+    case L::sapbw_LTCL_Dim_PKField:
+    case L::sapbw_LTCL_CharSID_PKField:
+    case L::sapbw_LTCL_CharAttrP_NoPKField:
+    case L::sapbw_LTCL_CharAttrT_NoPKField:
+    case L::sapbw_LTCL_CharAttrQ_NoPKField: {
+        const QString name = Text(ARow, "DD_FIELDNAME");
+        if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
+            return false;
+        rename("DD_TABLENAME");
+        if (level == L::sapbw_LTCL_CharAttrP_NoPKField)
+            AddToInt(ARow, "POSIT", 2000);
+        else if (level == L::sapbw_LTCL_CharAttrT_NoPKField)
+            AddToInt(ARow, "POSIT", 1000);
+        else if (level == L::sapbw_LTCL_CharAttrQ_NoPKField)
+            AddToInt(ARow, "POSIT", 3000);
+        SetText(ARow, "DD_PARENT_TABLENAME", {});
+        SetText(ARow, "DD_PARENT_FIELDNAME", {});
+        break;
+    }
+    case L::sapbw_LTCL_Fact_FieldDesc:
+    case L::sapbw_LTCL_Dim_PKFieldDesc:
+    case L::sapbw_LTCL_CharSID_PKFieldDesc:
+    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc: {
+        const QString name = Text(ARow, "DD_FIELDNAME");
+        if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
+            return false;
+        rename("DD_TABLENAME");
+        const QString prefix = level == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc   ? QStringLiteral("(T) ")
+                               : level == L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc ? QStringLiteral("(Q) ")
+                                                                                : QString();
+        if (!prefix.isEmpty()) {
+            if (!Text(ARow, "SHORT_DESC").isEmpty())
+                SetText(ARow, "SHORT_DESC", prefix + Text(ARow, "SHORT_DESC"));
+            if (!Text(ARow, "LONG_DESC").isEmpty())
+                SetText(ARow, "LONG_DESC", prefix + Text(ARow, "LONG_DESC"));
+        }
+        break;
+    }
+    case L::sapbw_LTCL_FactDim_Relat:
+    case L::sapbw_LTCL_Char_Relat:
+    case L::sapbw_LTCL_FactDim_RelatItem:
+    case L::sapbw_LTCL_Char_RelatItem:
+        relatID();
+        rename("DD_PARENT_TABLENAME");
+        rename("DD_CHILD_TABLENAME");
+        if (Text(ARow, "DD_PARENT_TABLENAME") == Text(ARow, "DD_CHILD_TABLENAME"))
+            return false;
+        break;
+    case L::sapbw_LTCL_Dim_NoPKField: {
+        rename("DD_TABLENAME");
+        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+        const QString table = Text(ARow, "DD_TABLENAME");
+        const QString field = Text(ARow, "DD_FIELDNAME");
+        if (table == FDD_FieldLastTable && field == FDD_FieldLastName)
+            return false;
+        FDD_FieldLastTable = table;
+        FDD_FieldLastName = field;
+        break;
+    }
+    case L::sapbw_LTCL_Dim_NoPKFieldDesc:
+        rename("DD_TABLENAME");
+        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+        if (SAPBW_IsPackageDimTable(Text(ARow, "DD_TABLENAME")))
+            return false;
+        for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
+            const QString text = Text(ARow, column);
+            if (text.startsWith(QLatin1String("SID-")))
+                SetText(ARow, column, text.mid(4));
+        }
+        break;
+    case L::sapbw_LTCL_DimChar_Relat: {
+        relatID();
+        rename("DD_PARENT_TABLENAME");
+        rename("DD_CHILD_TABLENAME");
+        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+        if (id == FDD_RelatID_Last)
+            return false;
+        FDD_RelatID_Last = id;
+        break;
+    }
+    case L::sapbw_LTCL_DimChar_RelatItem: {
+        relatID();
+        rename("DD_PARENT_TABLENAME");
+        rename("DD_CHILD_TABLENAME");
+        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+        if (id != FDD_RelatID_Last)
+            SetText(ARow, "DD_CHILD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_CHILD_FIELDNAME")));
+        else {
+            SetText(ARow, "DD_CHILD_FIELDNAME",
+                    FixComponentChildField(Text(ARow, "TECH_DESC"), Attr(ARow, "POSIT")->AsVariant().toInt(),
+                                           Text(ARow, "DD_PARENT_FIELDNAME")));
+            SetText(ARow, "TECH_DESC", FixedByComponent);
+        }
+        FDD_RelatID_Last = id;
+        break;
+    }
+    case L::sapbw_LTCL_Tree:
+    case L::sapbw_LTCL_Tree_Desc:
+    case L::sapbw_LTCL_TreeNodeClass:
+    case L::sapbw_LTCL_TreeNodeClass_Desc:
+    case L::sapbw_LTCL_TreeNode:
+    case L::sapbw_LTCL_TreeNode_Desc:
+    case L::sapbw_LTCL_TreeStruct:
+    case L::sapbw_LTCL_TreeNode_Table:
+        Attr(ARow, "DD_TREE_ID")->SetAsVariant(2);
+        if (level == L::sapbw_LTCL_Tree_Desc)
+            SetText(ARow, "SHORT_DESC", QStringLiteral("Logical InfoArea Tree"));
+        if (level == L::sapbw_LTCL_TreeNode_Table) {
+            rename("DD_TABLENAME");
+            if (Text(ARow, "DD_TABLENAME").isEmpty())
+                return false;
+        }
+        break;
+    }
+    // An empty text is no value: written as null alike on every repository kind, so that no reader takes an
+    // empty parent table name for a real one.
+    for (int i = 0; i < ARow.AttributeLinkObjsCount(); ++i) {
+        TAttributeLinkObjKW* a = ARow.AttributeLinkObjs(i);
+        if (!a->Active() || a->IsNull())
+            continue;
+        const QVariant v = a->AsVariant();
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            a->Clear();
+    }
+    TExtractorStepSAPBase::LimitDescTextsToColumnLength(ARow);
+    return true;
+}
+
+void TExtractorStepSAPBW_LogicalTableCreate::RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg,
+                                                                 int ARetryLevel, TADErrorAction& AAction,
+                                                                 bool& ASuppressSkipLog)
+{
+    AAction = TADErrorAction::eaSkip;
+    if (FCurrentCreateLevel == L::sapbw_LTCL_CharAttrT_NoPKField ||
+        FCurrentCreateLevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc) {
+        LogInfo(QStringLiteral("Problem inserting Text-DD_Field (definition doubled?): ") +
+                    AEntObj.AttributeValuesAsReadableText(true)
+                        .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                        .replace(u'\n', QStringLiteral(" / ")),
+                QStringLiteral("ErrorMsg: ") + AErrorMsg);
+        ASuppressSkipLog = true;
+        return;
+    }
+    if (FCurrentCreateLevel == L::sapbw_LTCL_DimChar_RelatItem && ARetryLevel == 0 &&
+        Text(AEntObj, "TECH_DESC") == FixedByComponent) {
+        SetText(AEntObj, "DD_CHILD_TABLENAME", {});
+        SetText(AEntObj, "DD_CHILD_FIELDNAME", {});
+        AAction = TADErrorAction::eaRetry;
+    }
+}

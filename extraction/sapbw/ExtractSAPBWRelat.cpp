@@ -1,0 +1,581 @@
+// The SAP BW relationship steps: dimension to fact, SID view to dimension, SID table to its view, attribute
+// and text tables, compounding and navigation attributes between SID tables; the removal of the fact key
+// fields and dimension tables that no relationship reached; the compounding hints of the dimension fields.
+#include "ExtractSAPBW.h"
+
+#include "TalvexObj.h"
+#include "dmTalvex.h"
+#include "kwADx.h"
+#include "kwDBCachedStmt.h"
+#include "kwDBObjAttr.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwLogTreeMsg.h"
+
+#include <algorithm>
+
+using TEnt = TEntityObjSQLHelperKW;
+using TT = TDD_TableType;
+
+namespace {
+
+QString QuotedCodes(std::initializer_list<TT> ATypes)
+{
+    QStringList codes;
+    for (TT t : ATypes)
+        codes << SAPBW_QuotedTableTypeCode(t);
+    return codes.join(u',');
+}
+
+QString ReadableValues(const TEntityObjKW& AObj)
+{
+    return AObj.AttributeValuesAsReadableText(true)
+        .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+        .replace(u'\n', QStringLiteral(" / "));
+}
+
+std::unique_ptr<TSAPBWRepoWriter> RelatWriter(TExtractorStepBase& AStep, int AMin, int AMax)
+{
+    return std::make_unique<TSAPBWRepoWriter>(
+        AStep, EntityObjClassOf<TDD_Relationship>(), TEntityObjDBWriteMode::objdbInsert, AMin, AMax,
+        QStringList{"DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME", "DD_RELATTYPE", "DD_CARDINALITY", "DD_ORIGIN"});
+}
+
+std::unique_ptr<TSAPBWRepoWriter> ItemWriter(TExtractorStepBase& AStep, int AMin, int AMax, TSAPBWRepoWriter& ARelat)
+{
+    return std::make_unique<TSAPBWRepoWriter>(
+        AStep, EntityObjClassOf<TDD_RelationshipItem>(), TEntityObjDBWriteMode::objdbInsert, AMin, AMax,
+        QStringList{"DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME"}, &ARelat);
+}
+
+void WriteRelat(TSAPBWRepoWriter& AWriter, int AID, const QString& AParent, const QString& AChild,
+                TDD_RelatType AType)
+{
+    auto& r = static_cast<TDD_Relationship&>(AWriter.Row());
+    r.SetDD_RELATIONSHIP_ID(AID);
+    r.SetDD_PARENT_TABLENAME(AParent);
+    r.SetDD_CHILD_TABLENAME(AChild);
+    r.SetDD_RELATTYPE(AType);
+    r.SetDD_CARDINALITY(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
+    r.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+    AWriter.Write();
+}
+
+void WriteItem(TSAPBWRepoWriter& AWriter, int AID, int APosit, const QString& AParent, const QString& AParentField,
+               const QString& AChild, const QString& AChildField)
+{
+    auto& i = static_cast<TDD_RelationshipItem&>(AWriter.Row());
+    i.SetDD_RELATIONSHIP_ID(AID);
+    i.SetPOSIT(APosit);
+    i.SetDD_PARENT_TABLENAME(AParent);
+    i.SetDD_PARENT_FIELDNAME(AParentField);
+    i.SetDD_CHILD_TABLENAME(AChild);
+    i.SetDD_CHILD_FIELDNAME(AChildField);
+    AWriter.Write();
+}
+
+// The highest relationship id of the repository, 0 when there is none.
+int MaxRelationshipID(const TExtractorStepBase& AStep)
+{
+    auto q = AStep.OpenRepoQuery(QStringLiteral("SELECT MAX(DD_RELATIONSHIP_ID) FROM DD_RELATIONSHIP"), 1);
+    return q->Eof() || q->Fields()[0].IsNull() ? 0 : q->Fields()[0].AsInteger();
+}
+
+// The (table, field) rows of a repository query.
+QList<QPair<QString, QString>> TableFieldRows(const TExtractorStepBase& AStep, const QString& ASQL)
+{
+    QList<QPair<QString, QString>> rows;
+    auto q = AStep.OpenRepoQueryFetchAll(ASQL, 1000);
+    for (; !q->Eof(); q->Next())
+        rows.append({q->Fields()[0].AsString(), q->Fields()[1].AsString()});
+    return rows;
+}
+
+QString DimNonKeyFieldsSQL()
+{
+    return QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD A WHERE DD_TABLENAME IN (SELECT "
+                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+           QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}) +
+           QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME");
+}
+
+void Status(const TExtractorStepBase& AStep, const QString& AText)
+{
+    if (AStep.CurrentLogTreeMessage())
+        AStep.CurrentLogTreeMessage()->UpdateListStatusText(AText);
+}
+
+} // namespace
+
+// ---- Dimension to fact ------------------------------------------------------------------------------
+
+void TExtractorStepSAPBW_RSDDIME::DoExtract()
+{
+    FMapping = QStringList{"?=INFOCUBE;TEXT Width 30", "?=POSIT;TEXT Width 4", "?=DIMENSION;TEXT Width 30"};
+    DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("RSDDIME WHERE OBJVERS = 'A'%TESTA%AND INFOCUBE IN "
+                                                                    "(SELECT INFOCUBE ") +
+                 TSAPBWSource::RSDCUBE(Owner()) + QStringLiteral(")ORDER BY INFOCUBE,POSIT"));
+}
+
+void TExtractorStepSAPBW_RSDDIME::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    if (!FRelat) {
+        F_DD_RelatID = 0;
+        const int fix = TalvexRepoSetting->RepoServerADParamArraySizeFixValue();
+        FRelat = RelatWriter(*this, fix, fix);
+        FItem = ItemWriter(*this, fix + 10, fix + 10, *FRelat);
+    }
+    const QString dim = Col(QStringLiteral("DIMENSION"));
+    const QString dimTable = SAPBW_DimTableName(dim);
+    const QString fact = SAPBW_FactTableName(Col(QStringLiteral("INFOCUBE")));
+    ++F_DD_RelatID;
+    WriteRelat(*FRelat, F_DD_RelatID, dimTable, fact, TDD_RelatType::dd_relattype_NonIdent);
+    WriteItem(*FItem, F_DD_RelatID, 1, dimTable, QStringLiteral("DIMID"), fact, SAPBW_DimKeyFieldName(dim));
+}
+
+void TExtractorStepSAPBW_RSDDIME::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (FRelat) {
+        FRelat->Flush();
+        FItem->Flush();
+    }
+    LogRepoRecordCountOfRelationships();
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_RSDDIME::AfterMoveCleanup()
+{
+    FItem.reset();
+    FRelat.reset();
+}
+
+void TExtractorStepSAPBW::LogRepoRecordCountOfRelationships() const
+{
+    TDD_Relationship r;
+    LogRepoRecordCount(r);
+}
+
+// ---- Fact key fields without relationships ----------------------------------------------------------
+
+void TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    const auto fields = TableFieldRows(
+        *this, QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD A WHERE DD_TABLENAME IN (SELECT "
+                              "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                   QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP}) +
+                   QStringLiteral("))AND KEY_FLAG='Y' AND NOT EXISTS (SELECT DD_TABLENAME FROM DD_RELATIONSHIPITEM RI "
+                                  "WHERE RI.DD_CHILD_TABLENAME=A.DD_TABLENAME AND "
+                                  "RI.DD_CHILD_FIELDNAME=A.DD_FIELDNAME) ORDER BY DD_TABLENAME, DD_FIELDNAME"));
+    LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(fields.size()) +
+            QStringLiteral(" Fact Table Dimension Fields without Relationships found"));
+    for (const auto& [table, field] : fields) {
+        const QString key = table + u'/' + field;
+        try {
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("DELETE FROM DD_INDEXITEM WHERE DD_TABLENAME = :T AND DD_FIELDNAME = :F"));
+            q->ParamByName(QStringLiteral("T")).Value = table;
+            q->ParamByName(QStringLiteral("F")).Value = field;
+            q->ExecSQL();
+            TDD_Field f;
+            f.SetDD_TABLENAME(table);
+            f.SetDD_FIELDNAME(field);
+            TEnt::DBDelete(f, &RepoConnection());
+            LogInfo(QStringLiteral("DD_FIELD: ") + key + QStringLiteral(" deleted"));
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("DD_FIELD: cannot delete field ") + key,
+                       QStringLiteral("Error ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+// ---- Dimension to SID view --------------------------------------------------------------------------
+
+void TExtractorStepSAPBW_FillRelatDToR_Base::DoExtract()
+{
+    FIObjNmList.clear();
+    FMapping = QStringList{QStringLiteral("?=") + SourceNameColumn() + QStringLiteral(";TEXT Width 30"),
+                           QStringLiteral("?=CHABASNM;TEXT Width 30")};
+    DoSAPExtract(SourceClause() + QStringLiteral(" ORDER BY ") + SourceNameColumn());
+}
+
+void TExtractorStepSAPBW_FillRelatDToR_Base::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    const QString name = Col(SourceNameColumn());
+    if (!FIObjNmList.contains(name))
+        FIObjNmList.insert(name, Col(QStringLiteral("CHABASNM")));
+}
+
+void TExtractorStepSAPBW_FillRelatDToR_Base::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    LogInfo(QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables"));
+    Status(*this, QStringLiteral("open select and fetch rows"));
+    const auto fields = TableFieldRows(*this, DimNonKeyFieldsSQL());
+    const int start = MaxRelationshipID(*this);
+    int id = start;
+    {
+        auto relat = RelatWriter(*this, 500, 500);
+        auto item = ItemWriter(*this, 501, 501, *relat);
+        TSAPBWRepoWriter fieldUpdate(*this, EntityObjClassOf<TDD_Field>(), TEntityObjDBWriteMode::objdbUpdate, 501, 501,
+                                     {"TEMP_EXTRACT_INFO2"});
+        for (const auto& [table, field] : fields) {
+            if (SAPBW_DimensionKind(table) != SourceKind())
+                continue;
+            const QString basic = FIObjNmList.value(SAPBW_SIDFieldToInfoObject(field));
+            if (basic.isEmpty())
+                continue;
+            ++id;
+            const QString parent = SAPBW_CharTableName(basic, TT::dd_tabletype_SAPBW_CharSIDView);
+            WriteRelat(*relat, id, parent, table, TDD_RelatType::dd_relattype_NonIdent);
+            WriteItem(*item, id, 1, parent, QStringLiteral("SID"), table, field);
+            fieldUpdate.Set("DD_TABLENAME", table);
+            fieldUpdate.Set("DD_FIELDNAME", field);
+            fieldUpdate.Set("TEMP_EXTRACT_INFO2", basic);
+            fieldUpdate.Write();
+            if ((id - start) % 1000 == 0)
+                Status(*this, QStringLiteral("Creating Relationship write record: ") + QString::number(id - start) +
+                                  u'/' + QString::number(fields.size()));
+        }
+        relat->Flush();
+        item->Flush();
+        fieldUpdate.Flush();
+    }
+    LogInfo(QStringLiteral("Resulting No of Dimension to SID Relationships: ") + QString::number(id - start));
+    LogRepoRecordCountOfRelationships();
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+// ---- Dimension tables without relationships ---------------------------------------------------------
+
+void TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    QStringList tables;
+    {
+        auto q = OpenRepoQueryFetchAll(
+            QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE T WHERE DD_TABLETYPE IN (") +
+                QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}) +
+                QStringLiteral(") AND NOT EXISTS (SELECT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP R WHERE "
+                               "R.DD_PARENT_TABLENAME=T.DD_TABLENAME)"),
+            1000);
+        for (; !q->Eof(); q->Next())
+            tables << q->Fields()[0].AsString();
+    }
+    LogInfo(QStringLiteral("DD_TABLE: ") + QString::number(tables.size()) +
+            QStringLiteral(" Dimensions without Relationships found"));
+    for (const QString& name : tables) {
+        try {
+            // The relationships go with their items, whatever the repository kind cascades itself.
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("DELETE FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID IN (SELECT "
+                                         "DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME = :T)"));
+            q->ParamByName(QStringLiteral("T")).Value = name;
+            q->ExecSQL();
+            TDD_Relationship r;
+            r.SetAllAttrInActive();
+            r.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_CHILD_TABLENAME"))->SetActive(true);
+            r.SetDD_CHILD_TABLENAME(name);
+            TEnt::DBDeleteWhereFlds(r, &RepoConnection());
+            TDD_Table t;
+            t.SetDD_TABLENAME(name);
+            TEnt::DBDelete(t, &RepoConnection());
+            LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,
+                       QStringLiteral("Error ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+// ---- Compounding hints ------------------------------------------------------------------------------
+
+QString TExtractorStepSAPBW_RSDIOBJCMP_CHA::ComponentSQL() const
+{
+    const QString o = Owner();
+    return QStringLiteral("SELECT CP.IOBJNM AS IOBJNM_C, CP.POSIT, CP.IOBJCMP AS IOBJCMPNM_C, O.FIELDNM AS FIELDNM_P "
+                          "FROM ") +
+           o + QStringLiteral("RSDIOBJCMP CP,") + o + QStringLiteral("RSDCHA P,") + o +
+           QStringLiteral("RSDIOBJ O WHERE (CP.OBJVERS = 'A')%TESTA%AND (P.OBJVERS = 'A' AND CP.IOBJCMP = "
+                          "P.CHANM)AND (O.OBJVERS = 'A' AND O.OBJSTAT = 'ACT' AND P.CHABASNM = O.IOBJNM)ORDER BY "
+                          "CP.IOBJNM,CP.POSIT");
+}
+
+QString TExtractorStepSAPBW_RSDIOBJCMP_TIM_UNI::ComponentSQL() const
+{
+    const QString o = Owner();
+    return QStringLiteral("SELECT CP.IOBJNM AS IOBJNM_C, CP.POSIT, CP.IOBJCMP AS IOBJCMPNM_C, O.FIELDNM AS FIELDNM_P "
+                          "FROM ") +
+           o + QStringLiteral("RSDIOBJCMP CP,") + o +
+           QStringLiteral("RSDIOBJ O WHERE (CP.OBJVERS = 'A')%TESTA%AND (O.OBJVERS = 'A' AND O.OBJSTAT = 'ACT' AND "
+                          "CP.IOBJNM = O.IOBJNM AND IOBJTP in ('TIM','UNI'))ORDER BY CP.IOBJNM,CP.POSIT");
+}
+
+void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::DoExtract()
+{
+    FHints.clear();
+    FMapping = QStringList{"?=IOBJNM_C;TEXT Width 30", "?=POSIT;TEXT Width 4", "?=IOBJCMPNM_C;TEXT Width 30",
+                           "?=FIELDNM_P;TEXT Width 30"};
+    if (SourceSAPViaRFC())
+        PrepareRFCFlatFile();
+    else
+        SetSourceSQL(ComponentSQL());
+    ExtractFromSource();
+}
+
+void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::MapSourceRow(TEntityObjKW*, bool& ASkip,
+                                                                         TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    const QString iobj = Col(QStringLiteral("IOBJNM_C"));
+    if (FHints.isEmpty() || FHints.last().first != iobj)
+        FHints.append({iobj, QString()});
+    FHints.last().second += Col(QStringLiteral("IOBJCMPNM_C")) + u'=' + Col(QStringLiteral("FIELDNM_P")) +
+                            QStringLiteral("\r\n");
+}
+
+void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::AfterMoveLoop(TEntityObjKW*)
+{
+    QHash<QString, QString> hints;
+    for (const auto& [iobj, lines] : FHints)
+        if (!hints.contains(iobj))
+            hints.insert(iobj, lines);
+    const auto fields = TableFieldRows(
+        *this, QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
+                              "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                   QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}) +
+                   QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME,POSIT"));
+    int min = 0, max = 0;
+    ParamArraySizes(min, max);
+    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
+                       {"TECH_DESC"});
+    for (const auto& [table, field] : fields) {
+        auto it = hints.constFind(SAPBW_SIDFieldToInfoObject(field));
+        if (it == hints.constEnd())
+            continue;
+        w.Set("DD_TABLENAME", table);
+        w.Set("DD_FIELDNAME", field);
+        w.Set("TECH_DESC", *it);
+        w.Write();
+    }
+    w.Flush();
+}
+
+// ---- SID table to its view, attribute and text tables -----------------------------------------------
+
+void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
+{
+    if (IsTestRun())
+        return;
+    FDD_RelatListDelete.clear();
+    const QString keySQL = QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD A WHERE DD_TABLENAME IN "
+                                          "(SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME, POSIT");
+    int id = MaxRelationshipID(*this);
+    const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
+                        TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
+    int pass = 0;
+    for (TT kind : kinds) {
+        ++pass;
+        const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
+        QSet<QString> children;
+        if (pass > 1) {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                                               SAPBW_QuotedTableTypeCode(kind) +
+                                               QStringLiteral(") ORDER BY DD_TABLENAME"),
+                                           1000);
+            for (; !q->Eof(); q->Next())
+                children.insert(q->Fields()[0].AsString());
+        }
+        LogInfo(QStringLiteral("DD_FIELD: loading all PK fields of the Characteristic SID Tables / Pass ") +
+                QString::number(pass));
+        Status(*this, QStringLiteral("open select and fetch rows"));
+        const auto keys = TableFieldRows(*this, keySQL);
+        const int passStart = id;
+        {
+            auto relat = RelatWriter(*this, 500, 500);
+            auto item = ItemWriter(*this, 2500, 2500, *relat);
+            QString previous;
+            bool kept = false;
+            int posit = 0;
+            int rows = 0;
+            for (const auto& [table, field] : keys) {
+                ++rows;
+                if (table != previous) {
+                    previous = table;
+                    const QString child = SAPBW_CharTableToCharTable(table, kind);
+                    kept = pass == 1 || children.contains(child);
+                    if (kept) {
+                        ++id;
+                        WriteRelat(*relat, id, table, child, TDD_RelatType::dd_relattype_NonIdent);
+                        posit = 0;
+                    }
+                }
+                if (kept)
+                    WriteItem(*item, id, ++posit, table, field, SAPBW_CharTableToCharTable(table, kind), field);
+                if (rows % 1000 == 0)
+                    Status(*this, QStringLiteral("Creating Relationship Pass ") + prefix +
+                                      QStringLiteral("Tables / Record: ") + QString::number(rows) + u'/' +
+                                      QString::number(keys.size()));
+            }
+            relat->Flush();
+            item->Flush();
+        }
+        LogInfo(QStringLiteral("Resulting No of Relationships (Pass ") + prefix + QStringLiteral("Tables): ") +
+                QString::number(id - passStart));
+        TDD_Relationship counted;
+        LogRepoRecordCount(counted);
+    }
+    for (int relatID : FDD_RelatListDelete) {
+        TDD_Relationship r;
+        r.SetDD_RELATIONSHIP_ID(relatID);
+        if (!TEnt::DBExist(r, &RepoConnection()))
+            continue;
+        TEnt::DBRead(r, &RepoConnection());
+        LogInfo(QStringLiteral("Relationship delete in Repository: ") + ReadableValues(r));
+        TEnt::DBDelete(r, &RepoConnection());
+    }
+    FDD_RelatListDelete.clear();
+}
+
+void TExtractorStepSAPBW_FillRelatTableSToRPTQ::RepairParamArrayRow(TEntityObjKW& AEntObj, const QString& AErrorMsg,
+                                                                    int, TADErrorAction& AAction,
+                                                                    bool& ASuppressSkipLog)
+{
+    AAction = TADErrorAction::eaSkip;
+    auto* item = dynamic_cast<TDD_RelationshipItem*>(&AEntObj);
+    if (!item)
+        return;
+    LogInfo(QStringLiteral("Error in RelationshipItem: ") + ReadableValues(AEntObj),
+            QStringLiteral("ErrorMsg: ") + AErrorMsg);
+    const int id = item->DD_RELATIONSHIP_ID();
+    if (FDD_RelatListDelete.empty() || FDD_RelatListDelete.back() != id) {
+        FDD_RelatListDelete.push_back(id);
+        LogInfo(QStringLiteral("Relationship will be deleted after import (item with DB-errors) RelatID: ") +
+                QString::number(id));
+    }
+    ASuppressSkipLog = true;
+}
+
+// ---- Relationships whose parent is an SID table -----------------------------------------------------
+
+QStringList TExtractorStepSAPBW_FillRelatTableXToSBase::Mapping() const
+{
+    return {"?=IOBJNM_C;TEXT Width 30", "?=POSIT;TEXT Width 4", "?=FIELDNM_C;TEXT Width 30",
+            "?=CHABASNM_C;TEXT Width 30", "?=CHABASNM_P;TEXT Width 30"};
+}
+
+QStringList TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR::Mapping() const
+{
+    return {"?=FIELDNM_C;TEXT Width 30", "?=CHABASNM_C;TEXT Width 30", "?=CHABASNM_P;TEXT Width 30"};
+}
+
+void TExtractorStepSAPBW_FillRelatTableXToSBase::DoExtract()
+{
+    FFirstRow = true;
+    FMapping = Mapping();
+    if (SourceSAPViaRFC())
+        PrepareRFCFlatFile();
+    else
+        SetSourceSQL(SelectSQL());
+    ExtractFromSource();
+}
+
+void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
+{
+    ASkip = true;
+    if (FFirstRow) {
+        FFirstRow = false;
+        FDD_Relat_IDCounter = MaxRelationshipID(*this);
+        FRelat = RelatWriter(*this, 500, 500);
+        FItem = ItemWriter(*this, 2500, 2500, *FRelat);
+        FDD_PKFieldList.clear();
+        auto q = OpenRepoQueryFetchAll(
+            QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
+                           "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT"),
+            1000);
+        for (; !q->Eof(); q->Next())
+            FDD_PKFieldList[q->Fields()[0].AsString()].append(q->Fields()[2].AsString());
+    }
+    const QString parent = SAPBW_CharTableName(Col(QStringLiteral("CHABASNM_P")), TT::dd_tabletype_SAPBW_CharSID);
+    const QStringList keys = FDD_PKFieldList.value(parent);
+    if (keys.isEmpty())
+        return;
+    const QString child = ChildTableName();
+    const int id = ++FDD_Relat_IDCounter;
+    WriteRelat(*FRelat, id, parent, child, TDD_RelatType::dd_relattype_Ident);
+    const QString childField = Col(QStringLiteral("FIELDNM_C"));
+    for (int i = 0; i < keys.size(); ++i)
+        WriteItem(*FItem, id, i + 1, parent, keys.at(i), child, i == keys.size() - 1 ? childField : keys.at(i));
+}
+
+void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    if (FRelat) {
+        FRelat->Flush();
+        FItem->Flush();
+    }
+    LogRepoRecordCountOfRelationships();
+    TExtractorStepSAPBW::AfterMoveLoop(AEntObj);
+}
+
+void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveCleanup()
+{
+    FItem.reset();
+    FRelat.reset();
+    FDD_PKFieldList.clear();
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_STOS::ChildTableName()
+{
+    return SAPBW_CharTableName(Col(QStringLiteral("CHABASNM_C")), TT::dd_tabletype_SAPBW_CharSID);
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_STOS::SelectSQL() const
+{
+    const QString o = Owner();
+    const QString t = MetaTable();
+    const QString n = NameColumn();
+    return QStringLiteral("SELECT CP.IOBJNM, CP.POSIT, O.FIELDNM AS FIELDNM_C, C.CHABASNM AS CHABASNM_C, P.CHABASNM AS "
+                          "CHABASNM_P FROM ") +
+           o + QStringLiteral("RSDIOBJCMP CP,") + o + t + QStringLiteral(" C,") + o + t + QStringLiteral(" P,") + o +
+           QStringLiteral("RSDIOBJ O WHERE CP.OBJVERS = 'A'%TESTA%AND (C.OBJVERS = 'A' AND CP.IOBJNM = C.") + n +
+           QStringLiteral(" AND C.") + n + QStringLiteral(" = C.CHABASNM)AND (P.OBJVERS = 'A' AND CP.IOBJCMP = P.") + n +
+           QStringLiteral(")AND (O.OBJVERS = 'A' AND O.OBJSTAT = 'ACT' AND CP.IOBJCMP = O.IOBJNM)ORDER BY "
+                          "CP.IOBJNM,CP.POSIT");
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR::ChildTableName()
+{
+    return SAPBW_CharTableName(Col(QStringLiteral("CHABASNM_C")), TT::dd_tabletype_SAPBW_CharAttrP);
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR::SelectSQL() const
+{
+    const QString o = Owner();
+    return QStringLiteral("SELECT OP.FIELDNM AS FIELDNM_C, C.CHABASNM AS CHABASNM_C, C.ATTRINM AS CHABASNM_P FROM ") + o +
+           QStringLiteral("RSDBCHATR C,") + o + QStringLiteral("RSDIOBJ OP,") + o +
+           QStringLiteral("RSDIOBJ OC WHERE C.OBJVERS = 'A' AND C.ATRTIMFL = 0 AND C.ATTRITP = 'NAV'%TESTA%AND "
+                          "(OP.OBJVERS = 'A' AND OP.OBJSTAT = 'ACT' AND C.ATTRINM = OP.IOBJNM)AND (OC.OBJVERS = 'A' "
+                          "AND OC.OBJSTAT = 'ACT' AND C.CHABASNM = OC.IOBJNM)ORDER BY C.CHABASNM");
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_QTOS_NAVATTR::ChildTableName()
+{
+    return SAPBW_CharTableName(Col(QStringLiteral("CHABASNM_C")), TT::dd_tabletype_SAPBW_CharAttrQ);
+}
+
+QString TExtractorStepSAPBW_RSDIOBJ_QTOS_NAVATTR::SelectSQL() const
+{
+    const QString o = Owner();
+    return QStringLiteral("SELECT OP.FIELDNM AS FIELDNM_C, C.CHABASNM AS CHABASNM_C, C.ATTRINM AS CHABASNM_P FROM ") + o +
+           QStringLiteral("RSDBCHATR C,") + o + QStringLiteral("RSDIOBJ OC,") + o +
+           QStringLiteral("RSDIOBJ OP WHERE C.OBJVERS = 'A' AND C.ATRTIMFL = 1 AND C.ATTRITP = 'NAV'%TESTA%AND "
+                          "(OP.OBJVERS = 'A' AND OP.OBJSTAT = 'ACT' AND C.ATTRINM = OP.IOBJNM)AND (OC.OBJVERS = 'A' "
+                          "AND OC.OBJSTAT = 'ACT' AND C.CHABASNM = OC.IOBJNM)ORDER BY C.CHABASNM");
+}

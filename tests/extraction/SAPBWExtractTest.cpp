@@ -1,0 +1,514 @@
+// The SAP BW extractor: its step list, and whole runs from the sample SAP BW source (a copy of
+// bin/Samples/SAPBWSample.db) into a new SQLite repository, checked at the edge cases the sample holds.
+#include "sapbw/ExtractSAPBW.h"
+#include "sap/ExtractSAPRFC.h"
+#include "DemoRepository.h"
+#include "ExtractionFixture.h"
+#include "windows/fExtractWizard.h"
+
+#include "ScriptedDialogs.h"
+#include "dac/DacConnectionDef.h"
+#include "kwLogTreeMsg.h"
+#include "kwVarnokBase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using talvex::test::ScriptedMessageBoxes;
+using R = TLogTreeMessageResultKW;
+
+namespace {
+
+class SAPBWExtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
+        const int no = ++pdm.Repos;
+        dm = pdm.Dm.get();
+        RegisterExtractSAPBWClasses();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("SAP BW Repo %1").arg(no);
+        s.ERPType = TERPType::ERPTypeSAPBW;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SAPBWSRC";
+        s.SourceSAPViaRFC = false;
+        s.SourceSAPRFCExtractPath = dir.path();
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("SAPBWSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    static std::unique_ptr<TExtractorSAPBW> NewExtractor()
+    {
+        auto e = std::make_unique<TExtractorSAPBW>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        return e;
+    }
+    static bool Run(TExtractorSAPBW& e)
+    {
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        return e.RunExtract();
+    }
+    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
+    // Every DD_ table the extraction writes, row by row in a fixed order.
+    QStringList Dump() const
+    {
+        QStringList out;
+        for (const char* t : {"DD_DOMAIN", "DD_DOMAIN_DESC", "DD_DOMAINVALUE", "DD_DOMAINVALUE_DESC", "DD_DATAELEMENT",
+                              "DD_DATAELEMENT_DESC", "DD_TABLE", "DD_TABLE_DESC", "DD_FIELD", "DD_FIELD_DESC",
+                              "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP", "DD_RELATIONSHIPITEM", "DD_TREE",
+                              "DD_TREE_DESC", "DD_TREENODECLASS", "DD_TREENODECLASS_DESC", "DD_TREENODE",
+                              "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_TABLE"}) {
+            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            rows.sort();
+            for (const QString& r : rows)
+                out << QLatin1String(t) + u':' + r;
+        }
+        return out;
+    }
+    // Runs the whole extraction; a failure fails the test with the run's errors.
+    void Extract()
+    {
+        auto e = NewExtractor();
+        const bool ok = Run(*e);
+        ASSERT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
+        log = Entries(*e, R::ltrInfo);
+    }
+    QStringList log;
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+};
+
+
+TEST_F(SAPBWExtraction, StepListAndGrantList)
+{
+    auto e = NewExtractor();
+    const TExtractorStepList& steps = e->ExtractorSteps();
+    ASSERT_EQ(steps.ExtractorStepsCount(), 43);
+    const std::pair<int, const char*> captions[] = {
+        {6, "DD01L / Domain"},
+        {12, "DD02L / Table"},
+        {15, "DD03L / Field"},
+        {18, "RSDCUBE / Cube"},
+        {21, "RSDODSOT / ODS Description"},
+        {22, "RSDDIME / Dimensions"},
+        {24, "Delete Fact Tables Dimension Fields without Relationships"},
+        {25, "RSDCHA / Dimension to R-Table Relationship"},
+        {27, "RSDUNI / Dimension to R-Table Relationship"},
+        {29, "Fill Dimension Table non PKFields Technical Hints for Relationships (Charact.)"},
+        {31, "RSDIOBJT / InfoObject Texts"},
+        {34, "Fill Relationships beetween Characteristics (SID to SID / Tim Attr) - Tables"},
+        {37, "RSDAREA / InfoArea Tree"},
+        {38, "RSDAREAT / InfoArea Tree Text"},
+        {39, "RSDAREA / add Cube+ODS References"},
+        {40, "Prefix all missing Table Descriptions"},
+        {41, "Create Logical Facts, Dimension and Characteristics"},
+        {42, "Reorganisation of Repository after Extract"},
+    };
+    for (const auto& [index, caption] : captions)
+        EXPECT_EQ(steps.ExtractorSteps(index)->DescriptionText(), QString::fromUtf8(caption)) << index;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_TRUE(steps.ExtractorSteps(i)->Selected()) << i;
+    for (int i = 1; i < steps.ExtractorStepsCount(); ++i)
+        EXPECT_LE(static_cast<int>(steps.ExtractorSteps(i - 1)->ExtractorRestartArea()),
+                  static_cast<int>(steps.ExtractorSteps(i)->ExtractorRestartArea()))
+            << i;
+    EXPECT_EQ(steps.GetStepByClass<TExtractorStepSAPBW_RSDIOBJ_STOS>()->UniqueStepShortName(), "RSDIOBJ_STOS");
+    auto grants = e->SourceGrantTableNameList();
+    ASSERT_EQ(grants->size(), 29);
+    EXPECT_EQ(grants->front(), "DD01L");
+    EXPECT_EQ(grants->at(14), "RSDIOBJ");
+    EXPECT_EQ(grants->back(), "RSDAREAT");
+    EXPECT_NE(dynamic_cast<TExtractorSAPBW*>(ExtractorClassForERPType(TERPType::ERPTypeSAPBW)().get()), nullptr);
+}
+
+TEST_F(SAPBWExtraction, SampleSourceIntoANewRepository)
+{
+    Extract();
+    // Only the active BW tables of the eight kinds: the tables of an inactive InfoCube and ODS object, the
+    // dimension of a modified version, a table of an unknown kind and a non-BW table are not there.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZOLDCUBE','/BIC/DZOLDCUBE1',"
+                  "'/BIC/AZODSOLD00','/BI0/D0SD_C013','/BIC/XZCOLOR','RSDCUBE')"),
+              "0");
+    EXPECT_EQ(One("SELECT DD_TABLENAME || ':' || DD_TABLETYPE || ':' || TEMP_EXTRACT_INFO1 FROM DD_TABLE WHERE "
+                  "TEMP_EXTRACT_INFO2 = 'X' AND DD_TABLENAME LIKE '/BI%' ORDER BY 1"),
+              "/BI0/ASD_O0100:9:0SD,/BI0/F0SD_C01:0:0SD,/BIC/FZMULTI:1:ZNOAREA,/BIC/FZSALES:0:ZSALES_AREA");
+    const std::pair<const char*, const char*> kinds[] = {
+        {"/BIC/DZMULTI1", "3"}, {"/BI0/D0SD_C01P", "2"}, {"/BI0/RMATERIAL", "4"}, {"/BI0/SMATERIAL", "5"},
+        {"/BI0/PMATERIAL", "6"}, {"/BI0/QMATERIAL", "7"}, {"/BI0/TMATERIAL", "8"}};
+    for (const auto& [table, kind] : kinds)
+        EXPECT_EQ(One(QStringLiteral("SELECT DD_TABLETYPE FROM DD_TABLE WHERE DD_TABLENAME = '%1'").arg(table)), kind)
+            << table;
+    // The fact key field of the dimension no active InfoCube uses is gone, and so is the RSSID field that is
+    // no key of a fact table.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME = '/BI0/F0SD_C01' ORDER BY POSIT"),
+              "KEY_0SD_C01P,KEY_0SD_C01T,KEY_0SD_C01U,KEY_0SD_C011,KEY_0SD_C012,AMOUNT,QUANTITY");
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = '/BI0/D0SD_C011' AND DD_FIELDNAME = "
+                  "'SID_0SOLD_TO'"),
+              "RSSID");
+    // Texts: InfoCube, MultiProvider, ODS object, dimension, InfoObject; an empty long text writes nothing and
+    // the description without a BW text gets its prefix.
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM "
+                   "DD_TABLE_DESC WHERE DD_TABLENAME IN ('/BI0/F0SD_C01','/BIC/FZSALES','/BIC/FZMULTI',"
+                   "'/BI0/ASD_O0100','/BI0/D0SD_C011','/BI0/SMATERIAL') ORDER BY 1"),
+              QStringList({"/BI0/ASD_O0100|D|(ODS)-Auftragspositionen|(ODS)-Auftragspositionen",
+                           "/BI0/ASD_O0100|E|(ODS)-Sales order items|(ODS)-Sales order items",
+                           "/BI0/D0SD_C011|D|(D)-Kunde/0SD_C011|(D)-Kunde/0SD_C011",
+                           "/BI0/D0SD_C011|E|(D)-Customer/0SD_C011|(D)-Customer/0SD_C011",
+                           "/BI0/F0SD_C01|D|(F)-Kundenumsatz|(F)-Kundenumsatz",
+                           "/BI0/F0SD_C01|E|(F)-Customer sales|(F)-Customer sales",
+                           "/BI0/SMATERIAL|D|(S)-Material/0MATERIAL|(S)-Material",
+                           "/BI0/SMATERIAL|E|(S)-Material/0MATERIAL|(S)-Material",
+                           "/BIC/FZMULTI|D|(FM)-/BIC/FZMULTI|(FM)-/BIC/FZMULTI",
+                           "/BIC/FZMULTI|E|(FM)-Sales multi|(FM)-Sales multi",
+                           "/BIC/FZSALES|D|(F)-/BIC/FZSALES|(F)-/BIC/FZSALES", "/BIC/FZSALES|E|(F)-Sales|(F)-Sales"}));
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC FROM "
+                   "DD_FIELD_DESC WHERE DD_TABLENAME IN ('/BI0/F0SD_C01','/BI0/D0SD_C011','/BI0/D0SD_C012') AND "
+                   "DD_FIELDNAME IN ('KEY_0SD_C011','DIMID','AMOUNT','SID_0SOLD_TO','SID_ZCOLOR') ORDER BY 1"),
+              QStringList({"/BI0/D0SD_C011|DIMID|D|DimID-Kunde", "/BI0/D0SD_C011|DIMID|E|DimID-Customer",
+                           "/BI0/D0SD_C011|SID_0SOLD_TO|D|SID-Kunde", "/BI0/D0SD_C011|SID_0SOLD_TO|E|SID-Customer",
+                           "/BI0/D0SD_C012|DIMID|D|DimID-Material", "/BI0/D0SD_C012|DIMID|E|DimID-Material",
+                           "/BI0/D0SD_C012|SID_ZCOLOR|D|Stammdaten-ID", "/BI0/D0SD_C012|SID_ZCOLOR|E|SID-Colour",
+                           "/BI0/F0SD_C01|AMOUNT|D|Betrag", "/BI0/F0SD_C01|AMOUNT|E|Amount",
+                           "/BI0/F0SD_C01|KEY_0SD_C011|D|DimID-Kunde", "/BI0/F0SD_C01|KEY_0SD_C011|E|DimID-Customer"}));
+    EXPECT_TRUE(log.contains("no valid description text for the characteristic found: /BI0/D0SD_C012/SID_ZCOLOR/D :: "))
+        << log.join('\n').toStdString();
+
+    // Relationships: dimensions to their fact in the order of the source rows, numbered from 1.
+    EXPECT_EQ(Rows("SELECT R.DD_RELATIONSHIP_ID || '|' || R.DD_PARENT_TABLENAME || '|' || I.DD_PARENT_FIELDNAME || "
+                   "'|' || R.DD_CHILD_TABLENAME || '|' || I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R, "
+                   "DD_RELATIONSHIPITEM I WHERE I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID AND "
+                   "R.DD_CHILD_TABLENAME = '/BI0/F0SD_C01' ORDER BY R.DD_RELATIONSHIP_ID"),
+              QStringList({"1|/BI0/D0SD_C01P|DIMID|/BI0/F0SD_C01|KEY_0SD_C01P",
+                           "2|/BI0/D0SD_C01T|DIMID|/BI0/F0SD_C01|KEY_0SD_C01T",
+                           "3|/BI0/D0SD_C01U|DIMID|/BI0/F0SD_C01|KEY_0SD_C01U",
+                           "4|/BI0/D0SD_C011|DIMID|/BI0/F0SD_C01|KEY_0SD_C011",
+                           "5|/BI0/D0SD_C012|DIMID|/BI0/F0SD_C01|KEY_0SD_C012"}));
+    const QString items = QStringLiteral(
+        "SELECT R.DD_PARENT_TABLENAME || '|' || I.DD_PARENT_FIELDNAME || '|' || R.DD_CHILD_TABLENAME || '|' || "
+        "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R, DD_RELATIONSHIPITEM I WHERE I.DD_RELATIONSHIP_ID = "
+        "R.DD_RELATIONSHIP_ID AND R.DD_RELATIONSHIP_ID < 1000000 AND %1 ORDER BY 1");
+    // SID views to dimensions: a reference characteristic through its basic characteristic, time and unit
+    // dimensions by their own steps, the package dimension by none.
+    EXPECT_EQ(Rows(items.arg("R.DD_CHILD_TABLENAME LIKE '/BI0/D0SD_C01_'")),
+              QStringList({"/BI0/RCALDAY|SID|/BI0/D0SD_C01T|SID_0CALDAY",
+                           "/BI0/RCALMONTH|SID|/BI0/D0SD_C01T|SID_0CALMONTH",
+                           "/BI0/RCURRENCY|SID|/BI0/D0SD_C01U|SID_0CURRENCY",
+                           "/BI0/RCUSTOMER|SID|/BI0/D0SD_C011|SID_0SOLD_TO",
+                           "/BI0/RMATERIAL|SID|/BI0/D0SD_C012|SID_0MATERIAL",
+                           "/BI0/RMAT_PLANT|SID|/BI0/D0SD_C012|SID_0MAT_PLANT",
+                           "/BIC/RZCOLOR|SID|/BI0/D0SD_C012|SID_ZCOLOR"}));
+    EXPECT_EQ(One("SELECT TEMP_EXTRACT_INFO2 FROM DD_FIELD WHERE DD_FIELDNAME = 'SID_0SOLD_TO'"), "0CUSTOMER");
+    EXPECT_EQ(One("SELECT TECH_DESC FROM DD_FIELD WHERE DD_FIELDNAME = 'SID_0MAT_PLANT'"), "0PLANT=PLANT\r\n");
+    // SID tables to the view, attribute, text and time-dependent tables that exist; compounding; navigation
+    // attributes (no relationship for the one without an SID table, none for a display attribute).
+    EXPECT_EQ(Rows(items.arg("R.DD_PARENT_TABLENAME IN ('/BI0/SMATERIAL','/BI0/SPLANT','/BI0/SMATL_GROUP',"
+                             "'/BI0/SDIVISION','/BIC/SZCOLOR') AND R.DD_CHILD_TABLENAME NOT LIKE '/BI__R%' "
+                             "AND R.DD_CHILD_TABLENAME NOT LIKE '/BI__T%'")),
+              QStringList({"/BI0/SDIVISION|DIVISION|/BI0/QMATERIAL|DIVISION",
+                           "/BI0/SMATERIAL|MATERIAL|/BI0/PMATERIAL|MATERIAL",
+                           "/BI0/SMATERIAL|MATERIAL|/BI0/QMATERIAL|MATERIAL",
+                           "/BI0/SMATL_GROUP|MATL_GROUP|/BI0/PMATERIAL|MATL_GROUP",
+                           "/BI0/SMATL_GROUP|MATL_GROUP|/BI0/PMAT_PLANT|MATL_GROUP",
+                           "/BI0/SPLANT|PLANT|/BI0/SMAT_PLANT|PLANT"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME = '/BI0/SMATERIAL' AND "
+                  "DD_CHILD_TABLENAME IN ('/BI0/RMATERIAL','/BI0/TMATERIAL')"),
+              "2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('/BI0/D0SD_C01P',"
+                  "'/BI0/PCUSTOMER') AND DD_PARENT_TABLENAME NOT LIKE '/BI0/SCUSTOMER'"),
+              "0");
+
+    // The InfoArea tree: a parent that is no active InfoArea hangs its child under the root; a text without
+    // long text leaves the InfoArea's name; ODS and fact tables under their InfoArea, none for an InfoArea
+    // without a node.
+    EXPECT_EQ(Rows("SELECT N.TEMP_EXTRACT_INFO1 || '<' || COALESCE(P.TEMP_EXTRACT_INFO1, 'root') FROM DD_TREESTRUCT S, "
+                   "DD_TREENODE N LEFT JOIN DD_TREENODE P ON P.DD_TREE_ID = 1 AND P.DD_TREENODE_ID = "
+                   "S.DD_PARENTNODE_ID WHERE S.DD_TREE_ID = 1 AND N.DD_TREE_ID = 1 AND N.DD_TREENODE_ID = "
+                   "S.DD_CHILDNODE_ID ORDER BY 1"),
+              QStringList({"0SALES<root", "0SD<0SALES", "ZSALES_AREA<root"}));
+    EXPECT_EQ(Rows("SELECT N.TEMP_EXTRACT_INFO1 || '|' || D.DD_LANGUAGE_ID || '|' || D.SHORT_DESC FROM "
+                   "DD_TREENODE_DESC D, DD_TREENODE N WHERE D.DD_TREE_ID = 1 AND N.DD_TREE_ID = 1 AND "
+                   "N.DD_TREENODE_ID = D.DD_TREENODE_ID AND N.DD_TREENODE_ID > 1 ORDER BY 1"),
+              QStringList({"0SALES|D|(0SALES)", "0SALES|E|Sales and Distribution (0SALES)",
+                           "0SD|D|Verkaufsbelege (0SD)", "0SD|E|Sales Documents (0SD)",
+                           "ZSALES_AREA|D|(ZSALES_AREA)", "ZSALES_AREA|E|Own sales analyses (ZSALES_AREA)"}));
+    EXPECT_EQ(Rows("SELECT DD_TREE_ID || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC FROM DD_TREE_DESC ORDER BY 1"),
+              QStringList({"1|D|Physical InfoArea Tree", "1|E|Physical InfoArea Tree", "2|D|Logical InfoArea Tree",
+                           "2|E|Logical InfoArea Tree"}));
+    EXPECT_EQ(Rows("SELECT L.DD_TREE_ID || '|' || N.TEMP_EXTRACT_INFO1 || '|' || L.DD_TABLENAME FROM "
+                   "DD_TREENODE_TABLE L, DD_TREENODE N WHERE N.DD_TREE_ID = L.DD_TREE_ID AND N.DD_TREENODE_ID = "
+                   "L.DD_TREENODE_ID ORDER BY 1"),
+              QStringList({"1|0SD|/BI0/ASD_O0100", "1|0SD|/BI0/F0SD_C01", "1|ZSALES_AREA|/BIC/FZSALES",
+                           "2|0SD|/LX0/F0SD_C01", "2|ZSALES_AREA|/LXC/FZSALES"}));
+}
+
+TEST_F(SAPBWExtraction, LogicalTablesPresentTheStarByInfoObject)
+{
+    Extract();
+    EXPECT_EQ(Rows("SELECT T.DD_TABLENAME || '|' || T.DD_TABLETYPE || '|' || COALESCE(T.PHYSICAL_TABLENAME, 'null') "
+                   "|| '|' || D.SHORT_DESC FROM DD_TABLE T, DD_TABLE_DESC D WHERE D.DD_TABLENAME = T.DD_TABLENAME AND "
+                   "D.DD_LANGUAGE_ID = 'E' AND T.DD_TABLENAME IN ('/LX0/F0SD_C01','/LXC/FZMULTI','/LXC/FZSALES',"
+                   "'/LX0/D0SD_C012','/LXC/DZMULTI1','/LX0/SMATERIAL') ORDER BY 1"),
+              QStringList({"/LX0/D0SD_C012|X|null|(DV)-Material/0SD_C012", "/LX0/F0SD_C01|V|null|(FV)-Customer sales",
+                           "/LX0/SMATERIAL|Z|null|(SV)-Material/0MATERIAL", "/LXC/DZMULTI1|Y|null|(DMV)-Material/ZMULTI1",
+                           "/LXC/FZMULTI|W|null|(FMV)-Sales multi", "/LXC/FZSALES|V|null|(FV)-Sales"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME LIKE '/LX%' AND DD_TABLENAME LIKE '/LX_/A%'"), "0");
+    // One characteristic table: the SID key at its place, texts at +1000, attributes at +2000, time-dependent
+    // attributes at +3000, without CHANGED and DATEFROM.
+    EXPECT_EQ(One("SELECT DD_FIELDNAME || ':' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' ORDER BY "
+                  "POSIT"),
+              "MATERIAL:1,TXTMD:1003,MATL_GROUP:2004,/BIC/ZCOLOR:2005,DIVISION:3006");
+    // A dimension: DIMID and one field per characteristic, typed like the characteristic's own key field.
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE "
+                   "DD_TABLENAME = '/LX0/D0SD_C012' ORDER BY POSIT"),
+              QStringList({"DIMID|1|RSDIMID", "0MATERIAL|2|/BI0/OIMATERIAL", "ZCOLOR|3|/BIC/OIZCOLOR",
+                           "0MAT_PLANT|4|/BI0/OIMAT_PLANT"}));
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LX0/D0SD_C011' AND DD_FIELDNAME = "
+                  "'0SOLD_TO' AND DD_LANGUAGE_ID = 'E'"),
+              "Customer");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LX0/D0SD_C01P' AND DD_FIELDNAME <> "
+                  "'DIMID'"),
+              "0");
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
+                  "'DIVISION' AND DD_LANGUAGE_ID = 'E'"),
+              "(Q) Division");
+    // Relationships with their ids + 1000000: no self-reference of a characteristic, compounding kept, the
+    // characteristic to the dimension with its component fixed from the hints.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME = DD_CHILD_TABLENAME"), "0");
+    EXPECT_EQ(Rows("SELECT I.DD_RELATIONSHIP_ID || '|' || I.POSIT || '|' || I.DD_PARENT_TABLENAME || '|' || "
+                   "I.DD_PARENT_FIELDNAME || '|' || I.DD_CHILD_TABLENAME || '|' || I.DD_CHILD_FIELDNAME FROM "
+                   "DD_RELATIONSHIPITEM I WHERE I.DD_CHILD_TABLENAME IN ('/LX0/D0SD_C012','/LX0/SMAT_PLANT',"
+                   "'/LX0/F0SD_C01') AND I.DD_PARENT_TABLENAME NOT LIKE '/LX0/D0SD_C01_' ORDER BY 1"),
+              QStringList({"1000011|1|/LX0/SMATERIAL|MATERIAL|/LX0/D0SD_C012|0MATERIAL",
+                           "1000012|1|/LX0/SMAT_PLANT|PLANT|/LX0/D0SD_C012|0PLANT",
+                           "1000012|2|/LX0/SMAT_PLANT|MAT_PLANT|/LX0/D0SD_C012|0MAT_PLANT",
+                           "1000013|1|/LXC/SZCOLOR|/BIC/ZCOLOR|/LX0/D0SD_C012|ZCOLOR",
+                           "1000044|1|/LX0/SPLANT|PLANT|/LX0/SMAT_PLANT|PLANT",
+                           "1000046|1|/LX0/SMATL_GROUP|MATL_GROUP|/LX0/SMAT_PLANT|MATL_GROUP"}));
+    // An empty text is null, the same on every repository kind: no logical field names an empty parent.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME LIKE '/LX%' AND (DD_PARENT_TABLENAME = '' OR "
+                  "DD_PARENT_FIELDNAME = '' OR TEMP_EXTRACT_INFO1 = '' OR TEMP_EXTRACT_INFO2 = '')"),
+              "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIPITEM WHERE DD_CHILD_FIELDVALUE_FIXED = ''"), "0");
+}
+
+TEST_F(SAPBWExtraction, ASecondExtractionGivesTheSameRepository)
+{
+    Extract();
+    const QStringList first = Dump();
+    Extract();
+    EXPECT_GT(first.size(), 500);
+    EXPECT_EQ(first, Dump());
+}
+
+// A repository kind whose schema does not delete dependent rows itself: the logical rebuild removes the
+// descriptions, items and tree rows of what it drops, so nothing of an InfoCube that has gone stays behind
+// and two rebuilds in a row give the same rows.
+TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesNoStrays)
+{
+    Extract();
+    for (const QString& trigger : Rows("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DROP TRIGGER ") + trigger);
+    // The InfoCube ZSALES goes from the physical model.
+    for (const char* sql :
+         {"DELETE FROM DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_TREENODE_TABLE WHERE DD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/BIC/FZSALES'",
+          "DELETE FROM DD_TABLE WHERE DD_TABLENAME = '/BIC/FZSALES'"})
+        talvex::test::ExecSQL(dm->dbRepo(), QString::fromUtf8(sql));
+    auto rebuild = [&] {
+        auto e = NewExtractor();
+        e->ExtractorSteps().SelectForRestartFromStep(
+            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_LogicalTableCreate>());
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    };
+    rebuild();
+    const QStringList first = Dump();
+    EXPECT_EQ(first.filter(QStringLiteral("/LXC/FZSALES")).join('\n').toStdString(), "");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_DESC WHERE DD_TREE_ID = 2"), "8");
+    rebuild();
+    EXPECT_EQ(first.join('\n').toStdString(), Dump().join('\n').toStdString());
+}
+
+TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
+{
+    auto e = NewExtractor();
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    for (const char* table : {"DD_TABLE", "DD_RELATIONSHIP", "DD_TREE", "DD_TREENODE"})
+        EXPECT_EQ(One(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), "0") << table;
+}
+
+// The simulated SAP BW system serves the sample through its export module: the RFC route gives the
+// repository of the SQL route.
+TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
+{
+    Extract();
+    const QStringList viaSQL = Dump();
+    {
+        // The export module runs the statements of the SQL route, its language list in place of the run's.
+        auto e = NewExtractor();
+        QString err;
+        ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunTest());
+        QFile file(QStringLiteral(TALVEX_RFCSIM_DIR "/rfcsim-bw-areas.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList catalogue = QString::fromUtf8(file.readAll()).split(u'\n');
+        QStringList missing;
+        int areas = 0;
+        for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+            auto* step = dynamic_cast<TExtractorStepSAPBase*>(e->ExtractorSteps().ExtractorSteps(i));
+            if (!step || !step->HasSourceQuery())
+                continue;
+            QString sql = step->SourceQuery().SQLText();
+            sql.replace(QStringLiteral(" AND 0=1 "), QStringLiteral(" "));
+            sql.replace(QStringLiteral("IN ('E','D')"), QStringLiteral("IN (%LANGUAGES%)"));
+            const QString line = step->UniqueStepShortName() + u'\t' + sql.trimmed();
+            if (!catalogue.contains(line))
+                missing << line;
+            ++areas;
+        }
+        EXPECT_EQ(missing.join('\n').toStdString(), "") << "data/rfcsim/SAPBWExportAreas.txt lacks these lines";
+        EXPECT_EQ(areas, 26);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME = 'ZUNUSED'"), "0")
+            << "a domain no BW table uses";
+    }
+    dm->DBRepoClose();
+
+    InstallSAPRFCConnectivity();
+    QFile users(dir.filePath("users.txt"));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    const QString password = QStringLiteral("bw-Pa55word");
+    users.write("800\tRFCUSER\t" + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() +
+                "\n");
+    users.close();
+    qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
+    qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
+    varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
+    QDir(dir.path()).mkpath(QStringLiteral("extract"));
+    TTalvexRepoSetting s;
+    s.Name = QStringLiteral("SAP BW RFC Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
+    s.ERPType = TERPType::ERPTypeSAPBW;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SAPBWSRC";
+    s.SourceSAPViaRFC = true;
+    s.SourceSAPRFCApplServer = QStringLiteral("simhost");
+    s.SourceSAPRFCSystemNo = QStringLiteral("00");
+    s.SourceSAPRFCClientNo = QStringLiteral("800");
+    s.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
+    s.SourceSAPRFCPassword = password;
+    s.SourceSAPRFCLanguage = QStringLiteral("E");
+    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW);
+    s.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
+    s.SourceSAPRFCExtractPath = dir.filePath("extract");
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    {
+        auto e = NewExtractor();
+        const bool ok = Run(*e);
+        qunsetenv("TALVEX_RFCSIM_SOURCE");
+        varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
+        ASSERT_TRUE(ok) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    const QStringList viaRFC = Dump();
+    EXPECT_GT(viaRFC.size(), 500);
+    EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
+}
+
+TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeSAPBW;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SAPBWSRC";
+    s.SourceSAPViaRFC = false;
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("bwdemo.sqlite"));
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='/LX0/F0SD_C01' ORDER BY DD_LANGUAGE_ID"),
+              "(FV)-Kundenumsatz,(FV)-Customer sales");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = 2"), "2");
+}
+
+TEST_F(SAPBWExtraction, TheExtractionWizardTestsThenExtractsTheSample)
+{
+    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
+    const auto logs = [&] {
+        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
+    };
+    const QStringList logsBefore = logs();
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    ASSERT_NE(dynamic_cast<TExtractorSAPBW*>(w->Extractor()), nullptr);
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    EXPECT_EQ(w->clbSteps->count(), 43);
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
+    for (int i = 0; i < langs.LanguagesCount(); ++i) {
+        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
+        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
+        if (id == u"E")
+            w->clbLanguages->setCurrentRow(i);
+    }
+    w->btnLangSetAsDefault->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Successfully passed the extraction test\r\nready for full extraction process!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    {
+        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+        w->btnStartExtract->click();
+        ASSERT_GE(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLETYPE IN ('V','W')"), "3");
+    for (const QString& f : logs())
+        if (!logsBefore.contains(f))
+            QFile::remove(QDir(logFolder).filePath(f));
+}
+
+} // namespace
