@@ -14,6 +14,8 @@
 #include "kwStrUtils.h"
 #include "kwLogTree.h"
 
+#include "automation/Automation.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,6 +38,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -78,6 +82,18 @@ QString SuccessMessage(TExportType AType)
     case TExportType::expType_CSVFile: return QStringLiteral("CSV export finished.\r\n\r\nCSV Model Exchange File: %1 created");
     default: return {};
     }
+}
+
+// The modelling tool a target drives through its automation server, if it drives one.
+std::optional<TAutomationTool> AutomationToolOf(TExportType AType, TErwinVersion AVersion)
+{
+    if (AType == TExportType::expType_ERwin && (AVersion == TErwinVersion::erwV40 || AVersion == TErwinVersion::erwV70))
+        return TAutomationTool::atErwin;
+    if (AType == TExportType::expType_Pd)
+        return TAutomationTool::atPowerDesigner;
+    if (AType == TExportType::expType_ZerixCorundPF)
+        return TAutomationTool::atSystemArchitecture;
+    return std::nullopt;
 }
 
 bool UsesFile(TExportType AType)
@@ -262,6 +278,13 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     nlay->addWidget(idef);
     nlay->addWidget(ie);
     right->addWidget(notBox);
+    lblUnavailable = new QLabel(p2);
+    lblUnavailable->setObjectName(QStringLiteral("lblUnavailable"));
+    lblUnavailable->setWordWrap(true);
+    lblUnavailable->setFrameShape(QFrame::StyledPanel);
+    lblUnavailable->setMargin(8);
+    lblUnavailable->hide();
+    right->addWidget(lblUnavailable);
     right->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addWidget(typeBox);
@@ -458,10 +481,21 @@ TExportType TfrmExportDMWizard::SelectedExportType() const
     return id < 0 ? TExportType::expType_Unknown : TExportType(id);
 }
 
+QString TfrmExportDMWizard::UnavailableReason() const
+{
+    const int version = rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId();
+    const std::optional<TAutomationTool> tool = AutomationToolOf(SelectedExportType(), TErwinVersion(version));
+    return tool ? AutomationFactory().UnavailableReason(*tool) : QString();
+}
+
 void TfrmExportDMWizard::ShowTypeFields()
 {
     const TExportType t = SelectedExportType();
-    pnlFile->setVisible(UsesFile(t));
+    // A tool that cannot run here asks for no file; the wizard says why instead.
+    const QString reason = UnavailableReason();
+    pnlFile->setVisible(UsesFile(t) && reason.isEmpty());
+    lblUnavailable->setText(reason);
+    lblUnavailable->setVisible(!reason.isEmpty());
     const bool erwin = t == TExportType::expType_ERwin;
     grpErwinVersion->setVisible(erwin);
     grpErwinNotation->setVisible(erwin && rbgERwinVer->checkedId() == int(TErwinVersion::erwV70));
@@ -497,13 +531,13 @@ bool TfrmExportDMWizard::CheckPage2()
         return false;
     }
     TTalvexProgSetting& prog = Prog();
-    if (UsesFile(t)) {
+    const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
+    if (UsesFile(t) && UnavailableReason().isEmpty()) {
         QString name = edtFileName->text().trimmed();
         if (name.isEmpty()) {
             S_WBox(QStringLiteral("Please define a file name!"));
             return false;
         }
-        const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero)
             name = ReplaceExt(name, ErwinExt(t == TExportType::expType_Embarcadero ? TErwinVersion::erwV35 : ver));
         else if (t == TExportType::expType_Pellor || t == TExportType::expType_CSVFile) {
@@ -511,6 +545,8 @@ bool TfrmExportDMWizard::CheckPage2()
                 name += QStringLiteral(".dat");
         } else if (t == TExportType::expType_MTACompare)
             name = ReplaceExt(name, QStringLiteral(".mta"));
+        else if (t == TExportType::expType_Pd)
+            name = ReplaceExt(name, QStringLiteral(".pdm"));
         edtFileName->setText(name);
         const QFileInfo fi(name);
         if (name.contains(u'/') && !fi.absoluteDir().exists()) {
@@ -529,10 +565,19 @@ bool TfrmExportDMWizard::CheckPage2()
         } else if (t == TExportType::expType_MTACompare) {
             prog.ExpMTACompareFileName = name;
             prog.WriteToReg_Options_ExpMTACompare();
+        } else if (t == TExportType::expType_Pd) {
+            prog.ExpPdFileName = name;
+            prog.WriteToReg_Options_ExpPd();
         } else {
             prog.ExpCSVFlatFileName = name;
             prog.WriteToReg_Options_ExpCSV();
         }
+    } else if (t == TExportType::expType_ERwin) {
+        // The erwin version decides the target even where its tool cannot run.
+        prog.ExpErwinVersion = ver;
+        if (rbgERwinNotation->checkedId() >= 0)
+            prog.ExpErwinNotationType = TErwinNotationType(rbgERwinNotation->checkedId());
+        prog.WriteToReg_Options_ExpErwin();
     }
     prog.ExpType = t;
     prog.WriteToReg_Options_ExpType();
@@ -587,6 +632,7 @@ void TfrmExportDMWizard::btnExportClick()
         prog.ReadFromReg_Options_ExpErwin();
         prog.ReadFromReg_Options_ExpCSV();
         prog.ReadFromReg_Options_ExpMTACompare();
+        prog.ReadFromReg_Options_ExpPd();
         const TExportType t = SelectedExportType();
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
             edtFileName->setText(prog.ExpErwinFileName);
@@ -594,6 +640,8 @@ void TfrmExportDMWizard::btnExportClick()
                 b->setChecked(true);
         } else if (t == TExportType::expType_MTACompare)
             edtFileName->setText(prog.ExpMTACompareFileName);
+        else if (t == TExportType::expType_Pd)
+            edtFileName->setText(prog.ExpPdFileName);
         else if (t != TExportType::expType_Unknown)
             edtFileName->setText(prog.ExpCSVFlatFileName);
         rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);

@@ -35,8 +35,9 @@ public:
     }
     QString UnavailableReason(TAutomationTool ATool) const override
     {
-        return ToolName(ATool) + QStringLiteral(" is a Windows program that is driven through its automation server; "
-                                                "this system has no automation servers, so the export cannot run here.");
+        return ToolName(ATool) + QStringLiteral(" is a Windows program that is driven through its automation server. This "
+                                                "system has no automation servers, so the export cannot run here; choose a "
+                                                "file target instead.");
     }
 
 private:
