@@ -11,21 +11,6 @@ namespace {
 
 const QString Prefix = QStringLiteral("Write to ER1: ");
 
-QString ParentDomainName(TDomainKW_Type AType)
-{
-    switch (AType) {
-    case TDomainKW_Type::DomainKW_Type_String: return QStringLiteral("String");
-    case TDomainKW_Type::DomainKW_Type_Float:
-    case TDomainKW_Type::DomainKW_Type_Integer: return QStringLiteral("Number");
-    case TDomainKW_Type::DomainKW_Type_Date:
-    case TDomainKW_Type::DomainKW_Type_Time:
-    case TDomainKW_Type::DomainKW_Type_DateTime: return QStringLiteral("Datetime");
-    case TDomainKW_Type::DomainKW_Type_Blob:
-    case TDomainKW_Type::DomainKW_Type_Memo: return QStringLiteral("Blob");
-    default: return QStringLiteral("<unknown>");
-    }
-}
-
 QString KeyGroupType(TIndexKW_Type AType)
 {
     switch (AType) {
@@ -92,16 +77,12 @@ void TSkema2ErwinAPI4::CreateErwinModel()
 
 void TSkema2ErwinAPI4::WriteErwinModel()
 {
+    RunInSession(Prefix, [this] { WriteErwinModelObjects(); });
+}
+
+void TSkema2ErwinAPI4::WriteErwinModelObjects()
+{
     TModelsmithERP& meta = Meta();
-    FSession = FApps->AddSession();
-    UpdateLogListStatusText(Prefix + QStringLiteral("open session ..."));
-    FApps->OpenSession(FSession, FPersistenceUnit);
-    TFinally closeSession([this] {
-        UpdateLogListStatusText(Prefix + QStringLiteral("close session ..."));
-        FApps->CloseSession(FSession);
-    });
-    iTransactionID = FApps->BeginTransaction(FSession);
-    FModelObjects = FApps->ModelObjects(FSession);
     try {
         UpdateLogListStatusText(Prefix + QStringLiteral("domains ..."));
         for (int i = 0; i < meta.DomainsCount(); ++i)
@@ -164,7 +145,7 @@ void TSkema2ErwinAPI4::WriteErwinDomain(TDomainGenERP* ADom)
     SetText(obj, QStringLiteral("Domain Name"), ADom->Logical_UniqueName);
     SetText(obj, QStringLiteral("Physical Name"), ADom->Name());
     SetText(obj, QStringLiteral("Physical Domain Name"), ADom->Name());
-    SetText(obj, QStringLiteral("Parent Domain"), ParentDomainName(ADom->DomType()));
+    SetText(obj, QStringLiteral("Parent Domain"), ErwinParentDomainName(ADom->DomType(), QStringLiteral("<unknown>")));
     SetText(obj, QStringLiteral("Datatype"), ADom->DD_DataType_SourceDB);
     SetText(obj, QStringLiteral("Logical Datatype"), ADom->DD_DataType_SourceDB);
     if (ADom->LogicalModelOnly)
@@ -276,26 +257,8 @@ void TSkema2ErwinAPI4::WriteErwinKeyGroup(TIndexGenERP* AIndex)
 
 void TSkema2ErwinAPI4::WriteErwinViewRelationships(TEntityGenERP* AView)
 {
-    for (int i = 0; i < AView->AttributeLinksCount(); ++i) {
-        TAttributeLinkGenERP* col = AView->GetAttributeLinks(i);
-        TEntityGenERP* base = col->GetTrueViewParentEntity();
-        if (!base)
-            continue;
-        const TAutoHandle attr = Find(col->Skema_Export_APIModelObjectID);
-        QString relID;
-        for (int j = 0; j < i && relID.isEmpty(); ++j)
-            if (AView->GetAttributeLinks(j)->GetTrueViewParentEntity() == base)
-                relID = AView->GetAttributeLinks(j)->Skema_Export_APIModelViewRelatObjectID;
-        if (relID.isEmpty()) {
-            const TAutoHandle rel = FApps->AddObject(FModelObjects, QStringLiteral("Relationship"));
-            SetText(rel, QStringLiteral("Type"), QStringLiteral("Derived"));
-            SetRef(rel, QStringLiteral("Relationship Child Entity"), AView->Skema_Export_APIModelObjectID);
-            SetRef(rel, QStringLiteral("Relationship Parent Entity"), base->Skema_Export_APIModelObjectID);
-            relID = FApps->ObjectId(rel);
-            col->Skema_Export_APIModelViewRelatObjectID = relID;
-        }
-        SetRef(attr, QStringLiteral("Parent Relationship"), relID);
-    }
+    WriteViewRelationships(AView, {QStringLiteral("Relationship"), QStringLiteral("Type"), QStringLiteral("Relationship Child Entity"),
+                                   QStringLiteral("Relationship Parent Entity"), QStringLiteral("Parent Relationship")});
 }
 
 void TSkema2ErwinAPI4::WriteErwinSubjectArea(const TSubjectAreaGenERP& ASubjectArea)

@@ -15,6 +15,7 @@ private:
     void ConnectErwinAPI4();
     void CreateErwinModel();
     void WriteErwinModel();
+    void WriteErwinModelObjects();
     void WriteErwinDomain(TDomainGenERP* ADom);
     void WriteErwinEntity(TEntityGenERP* AEnt, int AStep, bool AIsView);
     void WriteErwinAttributes(TEntityGenERP* AEnt, TAutoHandle AEntObject, bool AIsView);

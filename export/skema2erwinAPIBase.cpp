@@ -98,3 +98,56 @@ void TSkema2ErwinAPIBase::ReleaseErwinAPI()
     }
     FApps.reset();
 }
+
+QString TSkema2ErwinAPIBase::ErwinParentDomainName(TDomainKW_Type AType, const QString& AOther)
+{
+    switch (AType) {
+    case TDomainKW_Type::DomainKW_Type_String: return QStringLiteral("String");
+    case TDomainKW_Type::DomainKW_Type_Float:
+    case TDomainKW_Type::DomainKW_Type_Integer: return QStringLiteral("Number");
+    case TDomainKW_Type::DomainKW_Type_Date:
+    case TDomainKW_Type::DomainKW_Type_Time:
+    case TDomainKW_Type::DomainKW_Type_DateTime: return QStringLiteral("Datetime");
+    case TDomainKW_Type::DomainKW_Type_Blob:
+    case TDomainKW_Type::DomainKW_Type_Memo: return QStringLiteral("Blob");
+    default: return AOther;
+    }
+}
+
+void TSkema2ErwinAPIBase::RunInSession(const QString& APrefix, const std::function<void()>& AWrite)
+{
+    FSession = FApps->AddSession();
+    UpdateLogListStatusText(APrefix + QStringLiteral("open session ..."));
+    FApps->OpenSession(FSession, FPersistenceUnit);
+    TFinally closeSession([this, APrefix] {
+        UpdateLogListStatusText(APrefix + QStringLiteral("close session ..."));
+        FApps->CloseSession(FSession);
+    });
+    iTransactionID = FApps->BeginTransaction(FSession);
+    FModelObjects = FApps->ModelObjects(FSession);
+    AWrite();
+}
+
+void TSkema2ErwinAPIBase::WriteViewRelationships(TEntityGenERP* AView, const TViewRelatNames& ANames)
+{
+    for (int i = 0; i < AView->AttributeLinksCount(); ++i) {
+        TAttributeLinkGenERP* col = AView->GetAttributeLinks(i);
+        TEntityGenERP* base = col->GetTrueViewParentEntity();
+        if (!base)
+            continue;
+        const TAutoHandle attr = Find(col->Skema_Export_APIModelObjectID);
+        QString relID;
+        for (int j = 0; j < i && relID.isEmpty(); ++j)
+            if (AView->GetAttributeLinks(j)->GetTrueViewParentEntity() == base)
+                relID = AView->GetAttributeLinks(j)->Skema_Export_APIModelViewRelatObjectID;
+        if (relID.isEmpty()) {
+            const TAutoHandle rel = FApps->AddObject(FModelObjects, ANames.RelationshipClass);
+            SetText(rel, ANames.Type, QStringLiteral("Derived"));
+            SetRef(rel, ANames.ChildEntity, AView->Skema_Export_APIModelObjectID);
+            SetRef(rel, ANames.ParentEntity, base->Skema_Export_APIModelObjectID);
+            relID = FApps->ObjectId(rel);
+            col->Skema_Export_APIModelViewRelatObjectID = relID;
+        }
+        SetRef(attr, ANames.ParentRelationship, relID);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "automation/Automation.h"
 
+#include <functional>
 #include <memory>
 
 // erwin's relationship codes: the cardinality, and the null option of a non-identifying relationship.
@@ -28,6 +29,19 @@ protected:
     void SetFlag(TAutoHandle AObject, const QString& AName);
     TAutoHandle AddChild(TAutoHandle AParent, const QString& AClassName);
     TAutoHandle Find(const QString& AObjectID);
+    // erwin's built-in parent domain of a domain type; AOther for the types it has none for.
+    static QString ErwinParentDomainName(TDomainKW_Type AType, const QString& AOther);
+    // Adds a session, opens it on the model and begins a transaction, then runs AWrite; the session is
+    // closed however AWrite ends.
+    void RunInSession(const QString& APrefix, const std::function<void()>& AWrite);
+    // The property names of a view relationship, as the API version spells them.
+    struct TViewRelatNames
+    {
+        QString RelationshipClass, Type, ChildEntity, ParentEntity, ParentRelationship;
+    };
+    // Gives each view column drawn from a base table the view relationship to that table: the first
+    // column from a table makes it, the later ones reuse it.
+    void WriteViewRelationships(TEntityGenERP* AView, const TViewRelatNames& ANames);
     // Saves the model to the target file; a failure is logged as an error and raised again.
     void SaveErwinModel();
     void CloseErwinModel();

@@ -15,21 +15,6 @@ const QString Erwin7ClassID = QStringLiteral("{2B2219EB-EDE7-49EE-BB89-5A0B4A398
 const QString Erwin8BagClassID = QStringLiteral("{CA80A46F-F1F9-412B-8610-F1E439F8B30A}");
 const QString Erwin7BagClassID = QStringLiteral("{AA9243C7-939B-4A08-BD46-C5A245804522}");
 
-QString BuiltInParentDomain(TDomainKW_Type AType)
-{
-    switch (AType) {
-    case TDomainKW_Type::DomainKW_Type_String: return QStringLiteral("String");
-    case TDomainKW_Type::DomainKW_Type_Float:
-    case TDomainKW_Type::DomainKW_Type_Integer: return QStringLiteral("Number");
-    case TDomainKW_Type::DomainKW_Type_Date:
-    case TDomainKW_Type::DomainKW_Type_Time:
-    case TDomainKW_Type::DomainKW_Type_DateTime: return QStringLiteral("Datetime");
-    case TDomainKW_Type::DomainKW_Type_Blob:
-    case TDomainKW_Type::DomainKW_Type_Memo: return QStringLiteral("Blob");
-    default: return QStringLiteral("<default>");
-    }
-}
-
 } // namespace
 
 TSkema2ErwinAPIx::TSkema2ErwinAPIx(TERPModelExport& AERPModelExport) : TSkema2ErwinAPIBase(AERPModelExport) {}
@@ -138,16 +123,12 @@ void TSkema2ErwinAPIx::NextErwinTransaction(const QString& AText)
 
 void TSkema2ErwinAPIx::WriteErwinModelX()
 {
+    RunInSession(Prefix, [this] { WriteErwinModelObjectsX(); });
+}
+
+void TSkema2ErwinAPIx::WriteErwinModelObjectsX()
+{
     TModelsmithERP& meta = Meta();
-    FSession = FApps->AddSession();
-    UpdateLogListStatusText(Prefix + QStringLiteral("open session ..."));
-    FApps->OpenSession(FSession, FPersistenceUnit);
-    TFinally closeSession([this] {
-        UpdateLogListStatusText(Prefix + QStringLiteral("close session ..."));
-        FApps->CloseSession(FSession);
-    });
-    iTransactionID = FApps->BeginTransaction(FSession);
-    FModelObjects = FApps->ModelObjects(FSession);
     try {
         try {
             const TAutoHandle root = FApps->RootObject(FModelObjects);
@@ -224,7 +205,7 @@ void TSkema2ErwinAPIx::WriteErwinDomainX(TDomainGenERP* ADom)
     SetText(obj, ErwinPropName(QStringLiteral("Name")), ADom->Logical_UniqueName);
     SetText(obj, ErwinPropName(QStringLiteral("Physical Name")), ADom->Name());
     const TAutoHandle parent =
-        FApps->FindObject(FModelObjects, BuiltInParentDomain(ADom->DomType()), ErwinPropName(QStringLiteral("Domain")));
+        FApps->FindObject(FModelObjects, ErwinParentDomainName(ADom->DomType(), QStringLiteral("<default>")), ErwinPropName(QStringLiteral("Domain")));
     SetRef(obj, ErwinPropNameByVersion(QStringLiteral("Parent Domain"), QStringLiteral("Parent_Domain_Ref")), FApps->ObjectId(parent));
     SetText(obj, ErwinPropNameByVersion(QStringLiteral("Datatype"), QStringLiteral("Physical_Data_Type")), ADom->DD_DataType_SourceDB);
     SetText(obj, ErwinPropNameByVersion(QStringLiteral("Logical Datatype"), QStringLiteral("Logical_Data_Type")), ADom->DD_DataType_SourceDB);
@@ -370,26 +351,9 @@ void TSkema2ErwinAPIx::WriteErwinRelationshipX(TRelatGenERP* ARelat)
 
 void TSkema2ErwinAPIx::WriteErwinViewRelationshipsX(TEntityGenERP* AView)
 {
-    for (int i = 0; i < AView->AttributeLinksCount(); ++i) {
-        TAttributeLinkGenERP* col = AView->GetAttributeLinks(i);
-        TEntityGenERP* base = col->GetTrueViewParentEntity();
-        if (!base)
-            continue;
-        const TAutoHandle attr = Find(col->Skema_Export_APIModelObjectID);
-        QString relID;
-        for (int j = 0; j < i && relID.isEmpty(); ++j)
-            if (AView->GetAttributeLinks(j)->GetTrueViewParentEntity() == base)
-                relID = AView->GetAttributeLinks(j)->Skema_Export_APIModelViewRelatObjectID;
-        if (relID.isEmpty()) {
-            const TAutoHandle rel = FApps->AddObject(FModelObjects, ErwinPropName(QStringLiteral("Relationship")));
-            SetText(rel, ErwinPropName(QStringLiteral("Type")), QStringLiteral("Derived"));
-            SetRef(rel, ErwinPropName(QStringLiteral("Child Entity Ref")), AView->Skema_Export_APIModelObjectID);
-            SetRef(rel, ErwinPropName(QStringLiteral("Parent Entity Ref")), base->Skema_Export_APIModelObjectID);
-            relID = FApps->ObjectId(rel);
-            col->Skema_Export_APIModelViewRelatObjectID = relID;
-        }
-        SetRef(attr, ErwinPropName(QStringLiteral("Parent Relationship Ref")), relID);
-    }
+    WriteViewRelationships(AView, {ErwinPropName(QStringLiteral("Relationship")), ErwinPropName(QStringLiteral("Type")),
+                                   ErwinPropName(QStringLiteral("Child Entity Ref")), ErwinPropName(QStringLiteral("Parent Entity Ref")),
+                                   ErwinPropName(QStringLiteral("Parent Relationship Ref"))});
 }
 
 void TSkema2ErwinAPIx::WriteErwinFullModelDiagram()

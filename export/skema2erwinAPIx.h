@@ -25,6 +25,7 @@ private:
     void ConnectErwinAPIx();
     void CreateErwinModelX();
     void WriteErwinModelX();
+    void WriteErwinModelObjectsX();
     void NextErwinTransaction(const QString& AText);
     void ReadErwinMessageLog();
     void WriteErwinDomainX(TDomainGenERP* ADom);

@@ -1,6 +1,6 @@
 #pragma once
 // The sales area of the export tests with what the modelling-tool bridges must also carry: a view over
-// two tables, a generic relationship (one member with no child column), a non-identifying one-or-more
+// two tables, a data element shared by two columns, a generic relationship (one member with no child column), a non-identifying one-or-more
 // relationship, a subject area whose name ends in blanks and an empty one. Runs of the bridges go to a
 // recording automation factory whose call log, with the bridge's status texts, is compared with golden
 // files (TALVEX_UPDATE_GOLDEN set: the golden file is written first).
@@ -36,6 +36,10 @@ protected:
                  "INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID,DD_SUBJECTAREANAME) VALUES (3,'Views  '),(4,'Empty')",
                  "INSERT INTO DD_SUBJECTAREA_VIEW (DD_SUBJECTAREA_ID,DD_VIEWTYPE,DD_VIEWNAME) VALUES (3,'DB','V_ORDERS')",
                  "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID,DD_TABLENAME) VALUES (2,'T001')",
+                 "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME,DD_DOMAINNAME,DD_ORIGIN) VALUES ('KUNNR_DE','KUNNR','E')",
+                 "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC,LOGICAL_UNIQUENAME,LONG_DESC) VALUES "
+                 "('KUNNR_DE','E','Customer','Customer Number DE','The customer''s number')",
+                 "UPDATE DD_FIELD SET DD_DATAELEMENTNAME='KUNNR_DE' WHERE DD_FIELDNAME='KUNNR'",
              })
             Sql(QString::fromUtf8(s));
         Before = InstallAutomationFactory(nullptr);

@@ -173,18 +173,20 @@ TEST_F(ErwinAPIx, ANameOrNotationErwinRefusesDoesNotStopTheExport)
     EXPECT_TRUE(QFile::exists(ex->TargetFileName));
 }
 
-TEST(ErwinAPIxDefault, WithoutAutomationServersTheExportFailsWithItsOwnTextAndWritesNoFile)
+// The platform's own factory: no tool can be created, and each tool says why.
+TEST(AutomationDefault, ThePlatformFactoryRefusesEveryToolAndSaysWhy)
 {
-    // The platform's own factory: no erwin to create.
-    TRecordingAutomationFactory unused;
-    EXPECT_FALSE(AutomationFactory().UnavailableReason(TAutomationTool::atErwin).isEmpty());
-    try {
-        AutomationFactory().CreateErwinApplication(QStringLiteral("ERwin8.SCAPI"));
-        FAIL() << "the default factory must refuse";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("ERwin8.SCAPI")));
-    }
-    EXPECT_TRUE(unused.UnavailableReason(TAutomationTool::atErwin).isEmpty());
+    TAutomationFactory& factory = AutomationFactory();
+    for (TAutomationTool tool : {TAutomationTool::atErwin, TAutomationTool::atPowerDesigner, TAutomationTool::atSystemArchitecture})
+        EXPECT_TRUE(factory.UnavailableReason(tool).contains(QStringLiteral("cannot run here"))) << int(tool);
+    const std::function<void()> creations[] = {
+        [&] { factory.CreateErwinApplication(QStringLiteral("ERwin8.SCAPI")); },
+        [&] { factory.CreatePdApplication(QStringLiteral("PowerDesigner.Application")); },
+        [&] { factory.CreatePFApplication(QStringLiteral("PF2001.Application")); },
+    };
+    for (const auto& create : creations)
+        EXPECT_THROW(create(), Exception);
+    EXPECT_TRUE(TRecordingAutomationFactory().UnavailableReason(TAutomationTool::atErwin).isEmpty());
 }
 
 } // namespace

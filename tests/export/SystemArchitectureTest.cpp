@@ -55,6 +55,15 @@ TEST_F(SystemArchitecture, WritesTheModelIntoAnEmptyEncyclopedia)
     EXPECT_EQ(relNames.size(), 4) << relNames.join(u'|').toStdString();
     EXPECT_EQ(relNames.filter(QRegularExpression(QStringLiteral("^\"Company Code\"\\.\"Customer \"General\" Data\"\\.SAPModel\\.R\\d$"))).size(), 1)
         << relNames.join(u'|').toStdString();
+    // The data element of two columns is made once; the second column finds it as the first left it.
+    EXPECT_EQ(calls.filter(QStringLiteral("CreateDefinition(\"\\\"Customer Number DE\\\"\", 5)")).size(), 1);
+    const TAutoHandle element = Definition(QStringLiteral("\"Customer Number DE\""), 5);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(Rec().Obj(element).Props.value(QStringLiteral("Domain")), QStringLiteral("\"Customer Number\""));
+    EXPECT_EQ(Rec().Obj(element).Props.value(QStringLiteral("Description")), QStringLiteral("The customer's number"));
+    EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("SetProperty\\(#%1, .*").arg(element))).size(), 2);
+    EXPECT_EQ(Rec().Obj(Definition(QStringLiteral("SAPModel.\"Company Code\".Client"), 105)).Props.value(QStringLiteral("Data Element")),
+              QString());
     // One symbol per table on the diagram, which ends shown.
     const QList<TAutoHandle> symbols = Rec().Find(QStringLiteral("Symbol"));
     EXPECT_EQ(symbols.size(), 4);
