@@ -14,6 +14,8 @@
 #include "kwStrUtils.h"
 #include "kwLogTree.h"
 
+#include "automation/Automation.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,6 +38,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -86,6 +90,18 @@ QString SuccessMessage(TExportType AType)
 bool IsDataArchitectureType(TExportType AType)
 {
     return AType == TExportType::expType_Zerix_NSW || AType == TExportType::expType_Zerix_NSN;
+}
+
+// The modelling tool a target drives through its automation server, if it drives one.
+std::optional<TAutomationTool> AutomationToolOf(TExportType AType, TErwinVersion AVersion)
+{
+    if (AType == TExportType::expType_ERwin && (AVersion == TErwinVersion::erwV40 || AVersion == TErwinVersion::erwV70))
+        return TAutomationTool::atErwin;
+    if (AType == TExportType::expType_Pd)
+        return TAutomationTool::atPowerDesigner;
+    if (AType == TExportType::expType_ZerixCorundPF)
+        return TAutomationTool::atSystemArchitecture;
+    return std::nullopt;
 }
 
 bool UsesFile(TExportType AType)
@@ -270,6 +286,13 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     nlay->addWidget(idef);
     nlay->addWidget(ie);
     right->addWidget(notBox);
+    lblUnavailable = new QLabel(p2);
+    lblUnavailable->setObjectName(QStringLiteral("lblUnavailable"));
+    lblUnavailable->setWordWrap(true);
+    lblUnavailable->setFrameShape(QFrame::StyledPanel);
+    lblUnavailable->setMargin(8);
+    lblUnavailable->hide();
+    right->addWidget(lblUnavailable);
     right->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addWidget(typeBox);
@@ -466,10 +489,21 @@ TExportType TfrmExportDMWizard::SelectedExportType() const
     return id < 0 ? TExportType::expType_Unknown : TExportType(id);
 }
 
+QString TfrmExportDMWizard::UnavailableReason() const
+{
+    const int version = rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId();
+    const std::optional<TAutomationTool> tool = AutomationToolOf(SelectedExportType(), TErwinVersion(version));
+    return tool ? AutomationFactory().UnavailableReason(*tool) : QString();
+}
+
 void TfrmExportDMWizard::ShowTypeFields()
 {
     const TExportType t = SelectedExportType();
-    pnlFile->setVisible(UsesFile(t));
+    // A tool that cannot run here asks for no file; the wizard says why instead.
+    const QString reason = UnavailableReason();
+    pnlFile->setVisible(UsesFile(t) && reason.isEmpty());
+    lblUnavailable->setText(reason);
+    lblUnavailable->setVisible(!reason.isEmpty());
     const bool erwin = t == TExportType::expType_ERwin;
     grpErwinVersion->setVisible(erwin);
     grpErwinNotation->setVisible(erwin && rbgERwinVer->checkedId() == int(TErwinVersion::erwV70));
@@ -505,13 +539,13 @@ bool TfrmExportDMWizard::CheckPage2()
         return false;
     }
     TTalvexProgSetting& prog = Prog();
-    if (UsesFile(t)) {
+    const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
+    if (UsesFile(t) && UnavailableReason().isEmpty()) {
         QString name = edtFileName->text().trimmed();
         if (name.isEmpty()) {
             S_WBox(QStringLiteral("Please define a file name!"));
             return false;
         }
-        const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero)
             name = ReplaceExt(name, ErwinExt(t == TExportType::expType_Embarcadero ? TErwinVersion::erwV35 : ver));
         else if (t == TExportType::expType_Pellor || t == TExportType::expType_CSVFile) {
@@ -521,6 +555,8 @@ bool TfrmExportDMWizard::CheckPage2()
             name = ReplaceExt(name, QStringLiteral(".mta"));
         else if (IsDataArchitectureType(t))
             name = ReplaceExt(name, QStringLiteral(".dbm"));
+        else if (t == TExportType::expType_Pd)
+            name = ReplaceExt(name, QStringLiteral(".pdm"));
         edtFileName->setText(name);
         const QFileInfo fi(name);
         if (name.contains(u'/') && !fi.absoluteDir().exists()) {
@@ -542,10 +578,19 @@ bool TfrmExportDMWizard::CheckPage2()
         } else if (IsDataArchitectureType(t)) {
             prog.ExpZerix_NSWFileName = name;
             prog.WriteToReg_Options_ExpZerix_NSW();
+        } else if (t == TExportType::expType_Pd) {
+            prog.ExpPdFileName = name;
+            prog.WriteToReg_Options_ExpPd();
         } else {
             prog.ExpCSVFlatFileName = name;
             prog.WriteToReg_Options_ExpCSV();
         }
+    } else if (t == TExportType::expType_ERwin) {
+        // The erwin version decides the target even where its tool cannot run.
+        prog.ExpErwinVersion = ver;
+        if (rbgERwinNotation->checkedId() >= 0)
+            prog.ExpErwinNotationType = TErwinNotationType(rbgERwinNotation->checkedId());
+        prog.WriteToReg_Options_ExpErwin();
     }
     prog.ExpType = t;
     prog.WriteToReg_Options_ExpType();
@@ -601,6 +646,7 @@ void TfrmExportDMWizard::btnExportClick()
         prog.ReadFromReg_Options_ExpCSV();
         prog.ReadFromReg_Options_ExpMTACompare();
         prog.ReadFromReg_Options_ExpZerix_NSW();
+        prog.ReadFromReg_Options_ExpPd();
         const TExportType t = SelectedExportType();
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
             edtFileName->setText(prog.ExpErwinFileName);
@@ -610,6 +656,8 @@ void TfrmExportDMWizard::btnExportClick()
             edtFileName->setText(prog.ExpMTACompareFileName);
         else if (IsDataArchitectureType(t))
             edtFileName->setText(prog.ExpZerix_NSWFileName);
+        else if (t == TExportType::expType_Pd)
+            edtFileName->setText(prog.ExpPdFileName);
         else if (t != TExportType::expType_Unknown)
             edtFileName->setText(prog.ExpCSVFlatFileName);
         rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);

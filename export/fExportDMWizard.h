@@ -64,6 +64,8 @@ public:
     QSpinBox* edtLimitNoOfEntities = nullptr;
     QCheckBox* cbLimitUsePhysTableNames = nullptr;
     QLabel* lblLimitUsePhysTableNames = nullptr;
+    // Says why the chosen target cannot run on this system.
+    QLabel* lblUnavailable = nullptr;
     QLabel* lblStatus = nullptr;
     QLabel* lblEntities = nullptr;
     QLabel* lblAttributes = nullptr;
@@ -94,6 +96,9 @@ public:
     void RunExport();
     void SelectExportType(TExportType AType);
     TExportType SelectedExportType() const;
+    // Why the chosen target cannot run on this system (a modelling tool without an automation server
+    // here); empty when it can.
+    QString UnavailableReason() const;
 
 private:
     TTalvexProgSetting& Prog() const;

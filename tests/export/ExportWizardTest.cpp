@@ -175,10 +175,11 @@ TEST_F(ExportWizard, PageChecksKeepTheUserOnThePage)
         w.btnExportClick();
         EXPECT_EQ(boxes.Shown().at(0).Text, QStringLiteral("File path is not valid! Please define a valid file name"));
     }
-    // Only targets that exist are offered; the unknown type never.
+    // Only targets that exist are offered (those of modelling tools too, which say when they cannot
+    // run here); the unknown type never.
     const QList<TExportType> offered = TfrmExportDMWizard::OfferedExportTypes();
     EXPECT_TRUE(offered.contains(TExportType::expType_CSVFile));
-    EXPECT_FALSE(offered.contains(TExportType::expType_Pd));
+    EXPECT_TRUE(offered.contains(TExportType::expType_Pd));
     EXPECT_FALSE(offered.contains(TExportType::expType_Unknown));
 }
 
