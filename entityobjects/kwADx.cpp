@@ -232,27 +232,8 @@ void TADxConnectionKW::Open()
         }
         FConnectionDefName = EffectiveConnectionDefName();
     }
-    if (FHasLoginParams) {
-        FDef.UserName = FLoginUserName;
-        FDef.Password = FLoginPassword;
-    }
     FDac.Open(FDef);
     ReadCaseRules();
-}
-
-void TADxConnectionKW::SetLoginParams(const QString& AUserName, const QString& APassword)
-{
-    FHasLoginParams = true;
-    FLoginUserName = AUserName;
-    FLoginPassword = APassword;
-}
-
-void TADxConnectionKW::ClearLoginParams()
-{
-    FHasLoginParams = false;
-    FLoginUserName.clear();
-    FLoginPassword.fill(u'\0');
-    FLoginPassword.clear();
 }
 
 void TADxConnectionKW::ReadCaseRules()

@@ -67,10 +67,6 @@ public:
     void Open();
     void Close();
     bool Connected() const { return FDac.Connected(); }
-    // Credentials that the next openings use in place of those of the connection definition (a meta
-    // base that takes them from its own settings); ClearLoginParams returns to the definition's.
-    void SetLoginParams(const QString& AUserName, const QString& APassword);
-    void ClearLoginParams();
     void SetConnected(bool AValue) { AValue ? Open() : Close(); }
 
     void BeginTrans() { FDac.StartTransaction(); }
@@ -118,9 +114,6 @@ private:
     TSQLServerDefReadWriteKW FSQLServerDef;
     DacConnectionDef FDef;
     DacConnection FDac;
-    bool FHasLoginParams = false;
-    QString FLoginUserName;
-    QString FLoginPassword;
 };
 
 // The Data Links dialog: edits a connection string (preset with AInitial); nullopt when cancelled.

@@ -16,9 +16,32 @@
 #include "kwMetObj.h"
 
 #include "Abort.h"
+#include "dac/DacConnectionDef.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
+namespace {
+
+// The connection string with the credentials in place of any the string or definition names. It lives
+// only in memory, as the connection's direct string; shown or traced it loses its password.
+QString WithCredentials(const QString& AConnectionString, const QString& AUserName, const QString& APassword)
+{
+    QList<DacConnectionItem> items;
+    for (const DacConnectionItem& item : DacParseConnectionString(AConnectionString)) {
+        const QString key = item.first.trimmed().toUpper();
+        if (key != QLatin1String("USER ID") && key != QLatin1String("UID") && key != QLatin1String("PASSWORD") &&
+            key != QLatin1String("PWD"))
+            items.append(item);
+    }
+    if (!AUserName.isEmpty())
+        items.append({QStringLiteral("User ID"), AUserName});
+    if (!APassword.isEmpty())
+        items.append({QStringLiteral("Password"), APassword});
+    return DacBuildConnectionString(items);
+}
+
+} // namespace
 
 TSecuritySchemabankKW::TSecuritySchemabankKW(QObject* AOwner) : TSchemabankKW(AOwner)
 {
@@ -178,11 +201,21 @@ void TSecuritySchemabankKW::ForceReconnectOfConnection()
     TADxConnectionKW* c = MainConnection();
     if (!c)
         SchemabankError(QStringLiteral("TSecuritySchemabankKW cannot locate the main connection to Reconnect"));
+    c->Close();
+    OpenMainConnection(*c);
+}
+
+void TSecuritySchemabankKW::OpenMainConnection(TADxConnectionKW& AConnection)
+{
     QString user, password;
     Credentials(user, password);
-    c->Close();
-    c->SetLoginParams(user, password);
-    c->Open();
+    QString base = ConnectionStringInitFile();
+    if (base.isEmpty()) {
+        const QString def = ConnectionDefNameInitFile().isEmpty() ? AConnection.ConnectionName() : ConnectionDefNameInitFile();
+        base = ADxConnectionPool().ReadConnectionStringFromUDLForAConnectionDefName(def, true, false);
+    }
+    AConnection.SetDirectADOConnectionString(WithCredentials(base, user, password));
+    AConnection.Open();
 }
 
 bool TSecuritySchemabankKW::ShowSetDBAccessDialog()
@@ -254,17 +287,11 @@ bool TSecuritySchemabankKW::SecurityOpen()
         ShowSetDBAccessDialog();
         return false;
     }
-    QString user, password;
-    Credentials(user, password);
-    if (!ConnectionStringInitFile().isEmpty()) {
-        c->SetDirectADOConnectionString(ConnectionStringInitFile());
-    } else {
-        c->SetDirectADOConnectionString(QString());
+    if (ConnectionStringInitFile().isEmpty()) {
         const QString def = ConnectionDefNameInitFile();
         c->SetConnectionDefNameOverride(def.compare(c->ConnectionName(), Qt::CaseInsensitive) != 0 ? def : QString());
     }
-    c->SetLoginParams(user, password);
-    c->Open();
+    OpenMainConnection(*c);
     if (!SecurityLoginForm())
         return true;
     EnsureProdUser();

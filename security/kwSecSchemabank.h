@@ -127,6 +127,8 @@ protected:
 
 private:
     void ReadSettingsOnce();
+    // Opens the connection on the settings file's connection string or definition with the credentials.
+    void OpenMainConnection(TADxConnectionKW& AConnection);
     void Credentials(QString& AUserName, QString& APassword);
     void EndProgram();
 
