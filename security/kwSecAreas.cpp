@@ -84,15 +84,8 @@ void TSecAreasKW::AddMissing()
         TProdSecurityAreaRowKW row{a->SecID(), a->SecDescr(), a->SortID(), QString(), QString()};
         SetActive(row);
         ReCalcCheckSum(row);
-        DacStatement s(&FBank.Connection());
-        s.SetSQL(QStringLiteral("INSERT INTO PRODSECURITYAREAS (PRODSECID, SECDESCR, SORTID, SECAREAACTIVE, "
-                                "SECAREACHECKS) VALUES (:ID, :D, :S, :A, :C)"));
-        s.ParamByName(QStringLiteral("ID")).Value = row.ProdSecID;
-        s.ParamByName(QStringLiteral("D")).Value = row.SecDescr;
-        s.ParamByName(QStringLiteral("S")).Value = row.SortID;
-        s.ParamByName(QStringLiteral("A")).Value = row.SecAreaActive;
-        s.ParamByName(QStringLiteral("C")).Value = row.SecAreaChecks;
-        s.ExecSQL();
+        WriteRow(row, QStringLiteral("INSERT INTO PRODSECURITYAREAS (PRODSECID, SECDESCR, SORTID, SECAREAACTIVE, "
+                                     "SECAREACHECKS) VALUES (:ID, :D, :S, :A, :C)"));
         row.Inserted = true;
         row.Modified = false;
         Rows.push_back(row);
@@ -160,20 +153,25 @@ bool TSecAreasKW::ValidateList(bool AForceRecalc)
     return true;
 }
 
+void TSecAreasKW::WriteRow(const TProdSecurityAreaRowKW& ARow, const QString& ASQL)
+{
+    DacStatement s(&FBank.Connection());
+    s.SetSQL(ASQL);
+    s.ParamByName(QStringLiteral("ID")).Value = ARow.ProdSecID;
+    s.ParamByName(QStringLiteral("D")).Value = ARow.SecDescr;
+    s.ParamByName(QStringLiteral("S")).Value = ARow.SortID;
+    s.ParamByName(QStringLiteral("A")).Value = ARow.SecAreaActive;
+    s.ParamByName(QStringLiteral("C")).Value = ARow.SecAreaChecks;
+    s.ExecSQL();
+}
+
 void TSecAreasKW::WriteModified()
 {
     for (auto& r : Rows) {
         if (!r.Modified)
             continue;
-        DacStatement s(&FBank.Connection());
-        s.SetSQL(QStringLiteral("UPDATE PRODSECURITYAREAS SET SECDESCR = :D, SORTID = :S, SECAREAACTIVE = :A, "
-                                "SECAREACHECKS = :C WHERE PRODSECID = :ID"));
-        s.ParamByName(QStringLiteral("ID")).Value = r.ProdSecID;
-        s.ParamByName(QStringLiteral("D")).Value = r.SecDescr;
-        s.ParamByName(QStringLiteral("S")).Value = r.SortID;
-        s.ParamByName(QStringLiteral("A")).Value = r.SecAreaActive;
-        s.ParamByName(QStringLiteral("C")).Value = r.SecAreaChecks;
-        s.ExecSQL();
+        WriteRow(r, QStringLiteral("UPDATE PRODSECURITYAREAS SET SECDESCR = :D, SORTID = :S, SECAREAACTIVE = :A, "
+                                   "SECAREACHECKS = :C WHERE PRODSECID = :ID"));
         r.Modified = false;
     }
 }

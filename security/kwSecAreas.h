@@ -47,6 +47,7 @@ private:
     bool CurrentUserIsInternal() const;
     bool SyncParam() const;
     void SetActive(TProdSecurityAreaRowKW& ARow);
+    void WriteRow(const TProdSecurityAreaRowKW& ARow, const QString& ASQL); // binds every column
 
     TSecuritySchemabankKW& FBank;
 };

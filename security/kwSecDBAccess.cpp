@@ -1,5 +1,7 @@
 #include "kwSecDBAccess.h"
 
+#include "kwSecLogin.h"
+
 #include "kwSecPassword.h"
 #include "kwSecSCard.h"
 #include "kwSecSchemabank.h"
@@ -31,14 +33,6 @@ namespace {
 
 const QString EmptyPassword = QStringLiteral("<EMPTY>");
 const QString DefaultFile = QStringLiteral("<DEFAULT>");
-
-QLineEdit* Secret(QWidget* AParent, const char* AName)
-{
-    auto* e = new QLineEdit(AParent);
-    e->setObjectName(QString::fromLatin1(AName));
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
 
 } // namespace
 
@@ -77,8 +71,8 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     FUser = new QLineEdit(db);
     FUser->setObjectName(QStringLiteral("edtDBUserName"));
     dbForm->addRow(QStringLiteral("Database user"), FUser);
-    FPassword = Secret(db, "edtDBPassword");
-    FPasswordConfirm = Secret(db, "edtDBPasswordConfirm");
+    FPassword = SecPasswordEdit(db, "edtDBPassword");
+    FPasswordConfirm = SecPasswordEdit(db, "edtDBPasswordConfirm");
     dbForm->addRow(QStringLiteral("Password"), FPassword);
     dbForm->addRow(QStringLiteral("Confirm password"), FPasswordConfirm);
     FManual = new QCheckBox(QStringLiteral("Manual DB login"), db);
@@ -116,8 +110,8 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     FInternal = new QCheckBox(QStringLiteral("Allow Internal Connect"), login);
     FInternal->setObjectName(QStringLiteral("cbInternalUser"));
     loginForm->addRow(QString(), FInternal);
-    FInternalPW = Secret(login, "edtInternalPassword");
-    FInternalPWConfirm = Secret(login, "edtInternalPasswordConfirm");
+    FInternalPW = SecPasswordEdit(login, "edtInternalPassword");
+    FInternalPWConfirm = SecPasswordEdit(login, "edtInternalPasswordConfirm");
     FInternalPW->setText(EmptyPassword);
     FInternalPWConfirm->setText(EmptyPassword);
     loginForm->addRow(QStringLiteral("Internal password"), FInternalPW);
@@ -287,3 +281,25 @@ void TfrmSecDBPasswordKW::accept()
     }
     QDialog::accept();
 }
+
+TfrmDBLoginKW::TfrmDBLoginKW(const QString& AProjectName, const QString& AUserName, QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmDBLoginKW"));
+    setWindowTitle(QStringLiteral("Database Login ") + AProjectName);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    FUser = new QLineEdit(AUserName, this);
+    FUser->setObjectName(QStringLiteral("edtDBUserName"));
+    FPassword = SecPasswordEdit(this, "edtDBPassword");
+    form->addRow(QStringLiteral("Database Username"), FUser);
+    form->addRow(QStringLiteral("Database Password"), FPassword);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    FUser->setFocus();
+}
+
+QString TfrmDBLoginKW::UserName() const { return FUser->text(); }
+QString TfrmDBLoginKW::Password() const { return FPassword->text(); }

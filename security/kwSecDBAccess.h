@@ -81,3 +81,19 @@ private:
     QLineEdit* FSCardFile = nullptr;
     QCheckBox* FSCardDefault = nullptr;
 };
+
+// "Database Login": the database user and password of a manual database login.
+class TfrmDBLoginKW : public QDialog
+{
+public:
+    // AProjectName completes the caption "Database Login <project>".
+    TfrmDBLoginKW(const QString& AProjectName, const QString& AUserName, QWidget* AParent = nullptr);
+    QString UserName() const;
+    QString Password() const;
+    QLineEdit* UserNameEdit() const { return FUser; }
+    QLineEdit* PasswordEdit() const { return FPassword; }
+
+private:
+    QLineEdit* FUser = nullptr;
+    QLineEdit* FPassword = nullptr;
+};

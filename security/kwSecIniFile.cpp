@@ -88,7 +88,8 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess)
     const QString stored = storedPassword.trimmed();
     if (!stored.isEmpty()) {
         if (IsUserKeyForm(stored)) {
-            if (!TalvexRepoPasswordDecode(stored, FDBPassword))
+            // With /SetDBAccess the administrator enters the password again instead.
+            if (!TalvexRepoPasswordDecode(stored, FDBPassword) && !ASetDBAccess)
                 SchemabankError(QStringLiteral("The database password in the IniFile cannot be read with the key of "
                                                "this user!\r\n\r\n%1\r\n\r\nPlease start the application with "
                                                "parameter /SetDBAccess to enter it again.")

@@ -20,15 +20,15 @@ namespace {
 const QString ExpiredAndLocked = QStringLiteral("Your password has expired and your account is locked! Please contact "
                                                 "your System administrator for further information.");
 
-QLineEdit* SecretEdit(QWidget* AParent, const char* AName)
+} // namespace
+
+QLineEdit* SecPasswordEdit(QWidget* AParent, const char* AName)
 {
     auto* e = new QLineEdit(AParent);
     e->setObjectName(QString::fromLatin1(AName));
     e->setEchoMode(QLineEdit::Password);
     return e;
 }
-
-} // namespace
 
 // ---- The login component ----------------------------------------------------------------------------
 
@@ -194,7 +194,7 @@ void TfrmSecLoginKW::BuildUserPanel(QWidget* APanel)
     form->setContentsMargins(0, 0, 0, 0);
     FUserID = new QLineEdit(APanel);
     FUserID->setObjectName(QStringLiteral("edtUserID"));
-    FPassword = SecretEdit(APanel, "edtPassword");
+    FPassword = SecPasswordEdit(APanel, "edtPassword");
     form->addRow(QStringLiteral("User ID"), FUserID);
     form->addRow(QStringLiteral("Password"), FPassword);
 }
@@ -320,9 +320,9 @@ TfrmChangePasswordKW::TfrmChangePasswordKW(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(QStringLiteral("Change Password"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    FOld = SecretEdit(this, "edtOldPassword");
-    FNew = SecretEdit(this, "edtNewPassword");
-    FConfirm = SecretEdit(this, "edtConfirmPassword");
+    FOld = SecPasswordEdit(this, "edtOldPassword");
+    FNew = SecPasswordEdit(this, "edtNewPassword");
+    FConfirm = SecPasswordEdit(this, "edtConfirmPassword");
     form->addRow(QStringLiteral("Old Password"), FOld);
     form->addRow(QStringLiteral("New Password"), FNew);
     form->addRow(QStringLiteral("Confirm Password"), FConfirm);

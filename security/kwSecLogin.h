@@ -20,6 +20,9 @@ class QWidget;
 class TProdUsersKW;
 class TSecuritySchemabankKW;
 
+// A line edit for a password (its text is never shown), named AName.
+QLineEdit* SecPasswordEdit(QWidget* AParent, const char* AName);
+
 enum class TOptSecurityLoginFormKW { ogVerifyPassword, ogShowDialog, ogAutoLogin };
 using TOptSecurityLoginFormSetKW = TEnumSetKW<TOptSecurityLoginFormKW>;
 

@@ -45,6 +45,14 @@ QString WithCredentials(const QString& AConnectionString, const QString& AUserNa
 
 TSecuritySchemabankKW::TSecuritySchemabankKW(QObject* AOwner) : TSchemabankKW(AOwner)
 {
+    OnDBLoginDialog = [this](QString& AUserName, QString& APassword) {
+        TfrmDBLoginKW dialog(ProjectDefName(), AUserName);
+        if (S_ShowModal(dialog) != QDialog::Accepted)
+            return false;
+        AUserName = dialog.UserName();
+        APassword = dialog.Password();
+        return true;
+    };
     OnTerminateApplication = [] {
         if (QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -203,6 +211,21 @@ void TSecuritySchemabankKW::ForceReconnectOfConnection()
         SchemabankError(QStringLiteral("TSecuritySchemabankKW cannot locate the main connection to Reconnect"));
     c->Close();
     OpenMainConnection(*c);
+}
+
+std::unique_ptr<TADxConnectionKW> TSecuritySchemabankKW::CloneConnection()
+{
+    TADxConnectionKW* main = MainConnection();
+    if (!main || !main->Connected())
+        SchemabankError(QStringLiteral("TSecuritySchemabankKW cannot locate the open main connection to clone"));
+    auto clone = std::make_unique<TADxConnectionKW>(main->ComponentName() + QStringLiteral("_Clone"));
+    clone->SetConnectionNameCheck(false);
+    clone->SetConnectionName(main->ConnectionName());
+    clone->SetConnectionDefNameOverride(main->ConnectionDefNameOverride());
+    // The main connection's direct string already carries the credentials.
+    clone->SetDirectADOConnectionString(main->DirectADOConnectionString());
+    clone->Open();
+    return clone;
 }
 
 void TSecuritySchemabankKW::OpenMainConnection(TADxConnectionKW& AConnection)

@@ -84,6 +84,8 @@ public:
     TADxConnectionKW* MainConnection() const;
     DacConnection& Connection() const; // raises when there is none or it is closed
     void ForceReconnectOfConnection();
+    // A second, open connection to the same database; the caller owns it.
+    std::unique_ptr<TADxConnectionKW> CloneConnection();
     // The credentials dialog of a manual database login; answers false on Cancel. Replaceable (tests).
     std::function<bool(QString& AUserName, QString& APassword)> OnDBLoginDialog;
 

@@ -10,6 +10,8 @@
 #include "dac/DacStatement.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QThread>
 
@@ -35,6 +37,27 @@ QVariant DateOrNull(const QDateTime& ADate)
 {
     return ADate.isValid() ? QVariant(ADate) : QVariant(QMetaType(QMetaType::QDateTime));
 }
+
+// The hourglass while a rename runs, where there is a screen.
+class WaitCursor
+{
+public:
+    WaitCursor() : FOn(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (FOn)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool FOn;
+};
 
 const QString ComplexMessage = QStringLiteral(
     "Password must contain three types of the following characters: \r\n\r\n- Letters lowercase: a, b, c, ...z\r\n- "
@@ -98,28 +121,22 @@ bool TProdUsersKW::DBReadByKey()
 
 void TProdUsersKW::DBInsert()
 {
-    RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, "
+    WriteRow(QStringLiteral("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, "
                             "PWEXPIREINTERVAL, PWEXPIREDATE, SYSADMIN) VALUES (:ID, :LN, :FN, :PW, :CE, :EI, :ED, :SA)"));
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.ParamByName(QStringLiteral("LN")).Value = Lastname;
-    s.ParamByName(QStringLiteral("FN")).Value = Firstname;
-    s.ParamByName(QStringLiteral("PW")).Value = ProdUserPassword;
-    s.ParamByName(QStringLiteral("CE")).Value = PWCanExpire;
-    s.ParamByName(QStringLiteral("EI")).Value = PWExpireInterval;
-    s.ParamByName(QStringLiteral("ED")).Value = DateOrNull(PWExpireDate);
-    s.ParamByName(QStringLiteral("SA")).Value = SysAdmin;
-    s.ExecSQL();
 }
 
 void TProdUsersKW::DBUpdate()
 {
-    RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("UPDATE PRODUSERS SET LASTNAME = :LN, FIRSTNAME = :FN, PRODUSERPASSWORD = :PW, "
+    WriteRow(QStringLiteral("UPDATE PRODUSERS SET LASTNAME = :LN, FIRSTNAME = :FN, PRODUSERPASSWORD = :PW, "
                             "PWCANEXPIRE = :CE, PWEXPIREINTERVAL = :EI, PWEXPIREDATE = :ED, SYSADMIN = :SA "
                             "WHERE PRODUSERID = :ID"));
+}
+
+void TProdUsersKW::WriteRow(const QString& ASQL)
+{
+    RequireSecurityBank();
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(ASQL);
     s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
     s.ParamByName(QStringLiteral("LN")).Value = Lastname;
     s.ParamByName(QStringLiteral("FN")).Value = Firstname;
@@ -581,4 +598,102 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
             // Logging never stops the user's work: try again, then give up silently.
         }
     }
+}
+
+// ---- Renaming ---------------------------------------------------------------------------------------
+
+void TProdUsersKW::RenameProdUserID(const QString& ANewProdUserID)
+{
+    RequireSecurityBank();
+    const QString oldID = ProdUserID;
+    if (oldID.compare(ANewProdUserID, Qt::CaseInsensitive) == 0)
+        return;
+    const QString newID = ANewProdUserID.toUpper();
+    DacConnection& c = FSchemabank->Connection();
+    const WaitCursor cursor;
+    auto exec = [&](const QString& ASQL) {
+        DacStatement s(&c);
+        s.SetSQL(ASQL);
+        s.ParamByName(QStringLiteral("O")).Value = oldID;
+        s.ParamByName(QStringLiteral("N")).Value = newID;
+        s.ExecSQL();
+    };
+    c.StartTransaction();
+    try {
+        if (OnRenameProdUserID)
+            OnRenameProdUserID(oldID, ANewProdUserID);
+        DacStatement s(&c);
+        s.SetSQL(QStringLiteral("SELECT COUNT(*) FROM PRODUSERS WHERE PRODUSERID = :N"));
+        s.ParamByName(QStringLiteral("N")).Value = newID;
+        s.Open();
+        const bool merge = s.Value(0).toInt() > 0;
+        // Rows the new id already has win over the old id's (a merge); the rest move over.
+        exec(QStringLiteral("DELETE FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :O AND PRODUSERGROUPID IN (SELECT "
+                            "M.PRODUSERGROUPID FROM PRODUSERGROUPMEMBERS M WHERE M.PRODUSERID = :N)"));
+        exec(QStringLiteral("UPDATE PRODUSERGROUPMEMBERS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("DELETE FROM PRODUSERSETTINGS WHERE PRODUSERID = :O AND SETTINGID IN (SELECT S.SETTINGID "
+                            "FROM PRODUSERSETTINGS S WHERE S.PRODUSERID = :N)"));
+        exec(QStringLiteral("UPDATE PRODUSERSETTINGS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("UPDATE PRODUSERCERTIFICATES SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("UPDATE PRODUSERLOG SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        if (merge)
+            exec(QStringLiteral("DELETE FROM PRODUSERS WHERE PRODUSERID = :O AND PRODUSERID <> :N"));
+        else
+            exec(QStringLiteral("UPDATE PRODUSERS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        ProdUserID = newID;
+        TProdUsersKW* current = FSchemabank->ProdUser();
+        if (current && current != this && current->ProdUserID == oldID)
+            current->ProdUserID = newID;
+        if (current)
+            current->AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
+                                     QStringLiteral("User renamed from: ") + oldID + QStringLiteral(" -> ") +
+                                         ANewProdUserID);
+        c.Commit();
+    } catch (...) {
+        c.Rollback();
+        ProdUserID = oldID;
+        throw;
+    }
+}
+
+// ---- Main group -------------------------------------------------------------------------------------
+
+void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
+                          const QString& AProdUserGroupID)
+{
+    DacStatement s(&ASchemabank.Connection());
+    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U "
+                            "ORDER BY PRODUSERGROUPID"));
+    s.ParamByName(QStringLiteral("U")).Value = AProdUserID;
+    s.Open();
+    QStringList groups;
+    int mains = 0;
+    for (; !s.Eof(); s.Next()) {
+        groups << s.Value(0).toString().trimmed();
+        if (IsY(s.Value(1)))
+            ++mains;
+    }
+    if (mains == 1 || groups.isEmpty())
+        return;
+    const QString main = mains == 0 ? groups.first() : AProdUserGroupID;
+    DacStatement u(&ASchemabank.Connection());
+    u.SetSQL(QStringLiteral("UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = CASE WHEN PRODUSERGROUPID = :G THEN :Y ELSE "
+                            ":N END WHERE PRODUSERID = :U"));
+    u.ParamByName(QStringLiteral("G")).Value = main;
+    u.ParamByName(QStringLiteral("Y")).Value = Y;
+    u.ParamByName(QStringLiteral("N")).Value = N;
+    u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
+    u.ExecSQL();
+}
+
+// ---- Per-user settings ------------------------------------------------------------------------------
+
+QString TProdUserSettingsKW::GetCurrUserID() const
+{
+    auto* bank = dynamic_cast<TSecuritySchemabankKW*>(FSchemabank);
+    if (!bank)
+        SchemabankError(QStringLiteral("TProdUserSettingsKW: no SecuritySchemabank connected!"));
+    if (!bank->ProdUser())
+        SchemabankError(QStringLiteral("TProdUserSettingsKW: no User logged in!"));
+    return bank->ProdUser()->ProdUserID;
 }

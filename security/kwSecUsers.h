@@ -8,6 +8,7 @@
 #include "kwSecTypes.h"
 
 #include "kwDBObjPool.h"
+#include "kwSchBank.h"
 
 #include <QDateTime>
 #include <QString>
@@ -98,6 +99,10 @@ public:
     QString GroupsWithAdminFlagAsString();
     QString ProdUserIDResolve() const;
 
+    // Renames the user (the new id upper-cased) with its memberships, settings, certificates and log, in
+    // one transaction; into an existing user's row when there is one. Nothing for the same id.
+    void RenameProdUserID(const QString& ANewProdUserID);
+
     // The user event log.
     void AddLogEvent(TProdUserEventTypeKW AEvent);
     void AddLogEventWrongPassWord();
@@ -111,6 +116,7 @@ public:
 
 private:
     void RequireSecurityBank() const;
+    void WriteRow(const QString& ASQL); // binds every column of the row
     std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
     std::optional<std::vector<TProdUserGroupRightKW>> FRights;
     TSecuritySchemabankKW* FSchemabank;
@@ -119,3 +125,21 @@ private:
 // The operating-system user of the process, from the system's user database (never from the
 // environment); the numeric id when the database has no entry.
 QString SecOSUserName();
+
+// The membership rule: exactly one membership row of a user is the main group. Run on the row of
+// AProdUserGroupID: none marked makes the user's first group (by id) the main one; several marked keep
+// only this row's group.
+void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
+                          const QString& AProdUserGroupID);
+
+// Per-user stored settings of a meta base with security.
+class TProdUserSettingsKW
+{
+public:
+    explicit TProdUserSettingsKW(TSchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
+    // The id of the user logged in to the owning meta base.
+    QString GetCurrUserID() const;
+
+private:
+    TSchemabankKW* FSchemabank;
+};

@@ -231,4 +231,25 @@ TEST_F(SecIniFile, TheCheckUsesTheConfiguredPassPhrase)
     EXPECT_TRUE(MessageOf([&] { Make()->ReadIniFile(false); }).isEmpty());
 }
 
+TEST_F(SecIniFile, APasswordOfAnotherUsersKeyIsRefusedButCanBeSetAgain)
+{
+    auto w = Make();
+    w->FDBUserName = "appuser";
+    w->WriteIniFile();
+    {
+        // A value enciphered under a key that is not this user's (as another account would write it).
+        TIniTextKW ini(FileName());
+        ini.SetValue(Sect, "DBPassword", "U2:00000000:0011223344");
+        ini.Save();
+        TCryptoSymTwofishKW c;
+        c.InitKeyWithHash(S_DefaultCryptoPassPhrase(), &TCryptoHashSHA1KW::Create);
+        TCryptoHashSHA1KW().IniFileSectionsHashProtectionSet(FileName(), "HashSection", "HashIdent", {Sect}, &c);
+    }
+    EXPECT_TRUE(MessageOf([&] { Make()->ReadIniFile(false); })
+                    .startsWith("The database password in the IniFile cannot be read with the key of this user!"));
+    auto r = Make();
+    EXPECT_EQ(MessageOf([&] { r->ReadIniFile(true); }), QString());
+    EXPECT_TRUE(r->FDBPassword.isEmpty());
+}
+
 } // namespace

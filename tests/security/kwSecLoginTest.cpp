@@ -1,5 +1,6 @@
 #include "SecFixture.h"
 
+#include "kwSecDBAccess.h"
 #include "kwSecLogin.h"
 #include "kwSecSCard.h"
 
@@ -281,6 +282,49 @@ TEST(SecLoginForm, NeedsAMetaBaseAndAUser)
     EXPECT_TRUE(MessageOf([&] { login.Execute(); }).startsWith("Not connected to a TSecuritySchemabankKW component."));
     TfrmSecLoginKW dlg;
     EXPECT_EQ(MessageOf([&] { dlg.Init(nullptr, "x"); }), "TfrmSecLoginKW: No ProdUser defined!");
+}
+
+// The dialogs as the user sees them: captions, labels and password edits that never show their text.
+// With TALVEX_SCREENSHOT_DIR set, their pictures are saved there.
+TEST_F(SecLogin, TheDialogsShowTheirCaptionsAndHideThePasswords)
+{
+    Open();
+    TProdUsersKW work(Bank.get());
+    work.ProdUserID = "MAYER";
+    TfrmSecLoginKW login;
+    login.Init(&work, "SecApp Login");
+    TfrmSecSCardLoginKW card;
+    card.Init(&work, "");
+    TfrmChangePasswordKW change;
+    change.Init(&work, TChangePasswordModeKW::cpmSupervisorKW, "old");
+    TfrmSecDBPasswordKW access;
+    access.SetSchemabank(Bank.get());
+    access.SetForceLogin("SCARD_MLOG");
+    TfrmDBLoginKW dbLogin("SECAPP", "appdb");
+    const std::vector<std::tuple<QDialog*, const char*, const char*>> dialogs = {
+        {&login, "SecApp Login", "sec-login.png"},
+        {&card, "Login Form", "sec-scard-login.png"},
+        {&change, "Change Password", "sec-change-password.png"},
+        {&access, "Set DB Access Information", "sec-db-access.png"},
+        {&dbLogin, "Database Login SECAPP", "sec-db-login.png"},
+    };
+    for (const auto& [dlg, caption, file] : dialogs) {
+        EXPECT_EQ(dlg->windowTitle(), caption);
+        dlg->show();
+        const QSize hint = dlg->sizeHint();
+        EXPECT_GT(hint.width(), 200) << caption;
+        for (const QLineEdit* e : dlg->findChildren<QLineEdit*>()) {
+            if (e->objectName().contains("Password")) {
+                EXPECT_EQ(e->echoMode(), QLineEdit::Password) << caption << " " << e->objectName().toStdString();
+            }
+        }
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty())
+            dlg->grab().save(QString::fromLocal8Bit(dir) + "/" + file);
+        dlg->hide();
+    }
+    EXPECT_TRUE(access.SCardGroup()->isVisibleTo(&access));
+    access.SetForceLogin("No");
+    EXPECT_FALSE(access.SCardGroup()->isVisibleTo(&access));
 }
 
 } // namespace

@@ -208,4 +208,39 @@ TEST_F(SecBank, AnInactiveAreaGrantsNothing)
     EXPECT_EQ(u.SecAreaRights(SecAreaTypeClassOf<talvex::test::SalesArea>()), TSecRightSetKW{TSecRightKW::secRightInfo});
 }
 
+TEST_F(SecBank, CloneOpensASecondConnectionToTheSameDatabase)
+{
+    EXPECT_EQ(MessageOf([&] { Bank->CloneConnection(); }),
+              "TSecuritySchemabankKW cannot locate the open main connection to clone");
+    Open();
+    AddArea("SALES");
+    const auto clone = Bank->CloneConnection();
+    ASSERT_TRUE(clone->Connected());
+    EXPECT_EQ(clone->CurrentDataBaseName(), Dir.filePath("secapp.db"));
+    EXPECT_EQ(Bank->MainConnection(), Con.get());
+    DacStatement s(&clone->Dac());
+    s.SetSQL("SELECT COUNT(*) FROM PRODSECURITYAREAS");
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 1);
+}
+
+TEST_F(SecBank, TheDatabaseLoginDialogAsksForTheCredentials)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FDBManualLogin = "Yes"; });
+    int shown = 0;
+    ScriptedModal modal([&](QDialog& d) {
+        ++shown;
+        auto& dlg = dynamic_cast<TfrmDBLoginKW&>(d);
+        EXPECT_EQ(dlg.windowTitle(), "Database Login SECAPP");
+        EXPECT_EQ(dlg.UserName(), "appdb");
+        dlg.UserNameEdit()->setText("other");
+        dlg.PasswordEdit()->setText("otherpw");
+        return int(QDialog::Accepted);
+    });
+    Open();
+    EXPECT_EQ(Bank->GetDBUserName(), "other");
+    EXPECT_TRUE(Bank->IsValidDBUserNameAndPassWord("other", "otherpw"));
+    EXPECT_EQ(shown, 1);
+}
+
 } // namespace

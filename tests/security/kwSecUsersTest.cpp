@@ -323,4 +323,79 @@ TEST_F(SecUsers, ResolvedName)
     EXPECT_EQ(u.ProdUserIDResolve(), "MAYER A. Mayer");
 }
 
+TEST_F(SecUsers, RenameMovesOrMergesTheUsersRows)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("x"));
+    AddUser("MEIER", SecPasswordHash("y"));
+    AddMember("MAYER", "CLERKS", true);
+    AddMember("MAYER", "AUDIT");
+    AddMember("MEIER", "AUDIT", true);
+    TProdUsersKW& current = Bank->EnsureProdUser();
+    current.ProdUserID = "ADMIN";
+    std::vector<std::pair<QString, QString>> renamed;
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    u.OnRenameProdUserID = [&](const QString& o, const QString& n) { renamed.push_back({o, n}); };
+    u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+    u.RenameProdUserID("mayer"); // the same id without regard to case: nothing
+    EXPECT_TRUE(renamed.empty());
+    u.RenameProdUserID("Mayr");
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0], (std::pair<QString, QString>{"MAYER", "Mayr"}));
+    EXPECT_EQ(u.ProdUserID, "MAYR");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS WHERE PRODUSERID = 'MAYR'").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MAYR'").toInt(), 2);
+    EXPECT_EQ(LogCount("MAYR", "I"), 1);
+    EXPECT_EQ(Scalar("SELECT PRODUSEREVENTTEXT FROM PRODUSERLOG WHERE PRODUSERID = 'ADMIN'").toString(),
+              "User renamed from: MAYER -> Mayr");
+    // Into an existing user: the old row goes, memberships the target already has stay the target's.
+    u.RenameProdUserID("MEIER");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MEIER'").toInt(), 2);
+    EXPECT_EQ(Scalar("SELECT MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MEIER' AND PRODUSERGROUPID = "
+                     "'AUDIT'")
+                  .toString(),
+              "Y");
+}
+
+TEST_F(SecUsers, ExactlyOneMainGroup)
+{
+    Open();
+    auto mains = [&](const QString& AUser) {
+        DacStatement s(&Bank->Connection());
+        s.SetSQL("SELECT PRODUSERGROUPID FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U AND MAINGROUP = 'Y' ORDER BY 1");
+        s.ParamByName("U").Value = AUser;
+        s.Open();
+        QStringList ids;
+        for (; !s.Eof(); s.Next())
+            ids << s.Value(0).toString();
+        return ids;
+    };
+    AddMember("NONE", "B");
+    AddMember("NONE", "A");
+    SecValidateMainGroup(*Bank, "NONE", "B");
+    EXPECT_EQ(mains("NONE"), QStringList{"A"});
+    AddMember("MANY", "A", true);
+    AddMember("MANY", "B", true);
+    AddMember("MANY", "C");
+    SecValidateMainGroup(*Bank, "MANY", "C");
+    EXPECT_EQ(mains("MANY"), QStringList{"C"});
+    AddMember("ONE", "A");
+    AddMember("ONE", "B", true);
+    SecValidateMainGroup(*Bank, "ONE", "A");
+    EXPECT_EQ(mains("ONE"), QStringList{"B"});
+}
+
+TEST_F(SecUsers, CurrentUserOfTheUserSettings)
+{
+    TSchemabankKW plain;
+    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(&plain).GetCurrUserID(); }),
+              "TProdUserSettingsKW: no SecuritySchemabank connected!");
+    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(Bank.get()).GetCurrUserID(); }),
+              "TProdUserSettingsKW: no User logged in!");
+    Bank->EnsureProdUser().ProdUserID = "MAYER";
+    EXPECT_EQ(TProdUserSettingsKW(Bank.get()).GetCurrUserID(), "MAYER");
+}
+
 } // namespace
