@@ -14,7 +14,7 @@ BUILD_DIR="${TALVEX_SCREENSHOT_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON >/dev/null
 fi
-SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram)
+SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram test_security)
 cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
   talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
   -j "${TALVEX_JOBS:-$(nproc)}"

@@ -17,6 +17,8 @@ PACKAGES=(
   libqt6sql6-ibase firebird3.0-server
   # archives, settings workbook, pictures
   libzip-dev libfreexl-dev zlib1g-dev libjpeg-dev
+  # password hashing of the security layer (Argon2id)
+  libsodium-dev
   # authoring the settings workbook (.xls) at build time
   python3-xlwt
   # tests and benchmarks

@@ -1,0 +1,699 @@
+#include "kwSecUsers.h"
+
+#include "kwSecPassword.h"
+#include "kwSecSchemabank.h"
+
+#include "kwApplUtils.h"
+#include "kwDialogUtils.h"
+#include "kwError.h"
+
+#include "dac/DacStatement.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Y = QStringLiteral("Y");
+const QString N = QStringLiteral("N");
+
+bool IsY(const QVariant& AValue)
+{
+    return AValue.toString().trimmed() == Y;
+}
+
+QString EventLetter(TProdUserEventTypeKW AEvent)
+{
+    return TProdUserEventTypeKW_Enum::TypeToString(AEvent);
+}
+
+QVariant DateOrNull(const QDateTime& ADate)
+{
+    return ADate.isValid() ? QVariant(ADate) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+// The hourglass while a rename runs, where there is a screen.
+class WaitCursor
+{
+public:
+    WaitCursor() : FOn(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (FOn)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool FOn;
+};
+
+const QString ComplexMessage = QStringLiteral(
+    "Password must contain three types of the following characters: \r\n\r\n- Letters lowercase: a, b, c, ...z\r\n- "
+    "Letters uppercase: A, B, C, ...Z\r\n- Numerals: 0,1,2,3,4,5,6,7,8,9\r\n- Symbols: (all characters not defined as "
+    "letters or numerals)");
+
+} // namespace
+
+QString SecOSUserName()
+{
+    const passwd* pw = getpwuid(geteuid());
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
+}
+
+TProdUsersKW::TProdUsersKW(TSecuritySchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
+
+TProdUsersKW::~TProdUsersKW() = default;
+
+void TProdUsersKW::RequireSecurityBank() const
+{
+    if (!FSchemabank)
+        SchemabankError(QStringLiteral("Schemabank should be of type TSecuritySchemabankKW"));
+}
+
+void TProdUsersKW::Assign(const TProdUsersKW& ASource)
+{
+    ProdUserID = ASource.ProdUserID;
+    Lastname = ASource.Lastname;
+    Firstname = ASource.Firstname;
+    ProdUserPassword = ASource.ProdUserPassword;
+    PWCanExpire = ASource.PWCanExpire;
+    PWExpireInterval = ASource.PWExpireInterval;
+    PWExpireDate = ASource.PWExpireDate;
+    SysAdmin = ASource.SysAdmin;
+    FMembers.reset();
+    FRights.reset();
+}
+
+// ---- Rows -----------------------------------------------------------------------------------------
+
+bool TProdUsersKW::DBReadByKey()
+{
+    RequireSecurityBank();
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(QStringLiteral("SELECT PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, PWEXPIREINTERVAL, "
+                            "PWEXPIREDATE, SYSADMIN FROM PRODUSERS WHERE PRODUSERID = :ID"));
+    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+    s.Open();
+    if (s.Eof())
+        return false;
+    ProdUserID = s.Value(0).toString().trimmed();
+    Lastname = s.Value(1).toString().trimmed();
+    Firstname = s.Value(2).toString().trimmed();
+    ProdUserPassword = s.Value(3).toString().trimmed();
+    PWCanExpire = s.Value(4).toString().trimmed();
+    PWExpireInterval = s.Value(5).isNull() ? 0 : s.Value(5).toLongLong();
+    PWExpireDate = s.Value(6).isNull() ? QDateTime() : s.Value(6).toDateTime();
+    SysAdmin = s.Value(7).toString().trimmed();
+    return true;
+}
+
+void TProdUsersKW::DBInsert()
+{
+    WriteRow(QStringLiteral("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, "
+                            "PWEXPIREINTERVAL, PWEXPIREDATE, SYSADMIN) VALUES (:ID, :LN, :FN, :PW, :CE, :EI, :ED, :SA)"));
+}
+
+void TProdUsersKW::DBUpdate()
+{
+    WriteRow(QStringLiteral("UPDATE PRODUSERS SET LASTNAME = :LN, FIRSTNAME = :FN, PRODUSERPASSWORD = :PW, "
+                            "PWCANEXPIRE = :CE, PWEXPIREINTERVAL = :EI, PWEXPIREDATE = :ED, SYSADMIN = :SA "
+                            "WHERE PRODUSERID = :ID"));
+}
+
+void TProdUsersKW::WriteRow(const QString& ASQL)
+{
+    RequireSecurityBank();
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(ASQL);
+    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+    s.ParamByName(QStringLiteral("LN")).Value = Lastname;
+    s.ParamByName(QStringLiteral("FN")).Value = Firstname;
+    s.ParamByName(QStringLiteral("PW")).Value = ProdUserPassword;
+    s.ParamByName(QStringLiteral("CE")).Value = PWCanExpire;
+    s.ParamByName(QStringLiteral("EI")).Value = PWExpireInterval;
+    s.ParamByName(QStringLiteral("ED")).Value = DateOrNull(PWExpireDate);
+    s.ParamByName(QStringLiteral("SA")).Value = SysAdmin;
+    s.ExecSQL();
+}
+
+// ---- Passwords --------------------------------------------------------------------------------------
+
+void TProdUsersKW::HashPassWord()
+{
+    RequireSecurityBank();
+    ProdUserPassword = SecPasswordHash(ProdUserPassword);
+}
+
+bool TProdUsersKW::PasswordMatches(const QString& APassword) const
+{
+    RequireSecurityBank();
+    return SecPasswordVerify(ProdUserPassword, APassword, ProdUserID, FSchemabank->GetCryptoHashClass());
+}
+
+bool TProdUsersKW::IsInternalID_PW(const QString& AUserID, const QString& APassword)
+{
+    RequireSecurityBank();
+    return FSchemabank->InternalUserEnabled() && SecIsInternalID(AUserID) &&
+           SecPasswordVerify(FSchemabank->InternalUserPasswordHash(), APassword, AUserID,
+                             FSchemabank->GetCryptoHashClass());
+}
+
+bool TProdUsersKW::IsValidUserID(const QString& AUserID, const QString& APassword, bool AShowError)
+{
+    RequireSecurityBank();
+    ProdUserID = AUserID;
+    FMembers.reset();
+    FRights.reset();
+    if (SecIsInternalID(AUserID) && FSchemabank->InternalUserEnabled()) {
+        if (FSchemabank->InternalUserPasswordHash().trimmed().isEmpty()) {
+            if (AShowError)
+                S_EBox(QStringLiteral("The user INTERNAL has no password yet!\r\nAn administrator must set it first "
+                                      "(start the application with parameter /SetDBAccess)."));
+            ProdUserPassword.clear();
+            return false;
+        }
+        if (IsInternalID_PW(AUserID, APassword)) {
+            ProdUserPassword = FSchemabank->InternalUserPasswordHash();
+            return true;
+        }
+    }
+    ProdUserPassword.clear();
+    if (AUserID.isEmpty())
+        return false;
+    if (SecIsInternalID(AUserID)) {
+        // INTERNAL has no row: a wrong password (or a disabled INTERNAL) ends here.
+        if (AShowError)
+            S_EBox(FSchemabank->InternalUserEnabled() ? QStringLiteral("Password is not correct!")
+                                                       : QStringLiteral("User ID is not correct!"));
+        return false;
+    }
+    const bool found = DBReadByKey();
+    if (!found && AShowError)
+        S_EBox(QStringLiteral("User ID is not correct!"));
+    return found;
+}
+
+bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APassword, bool ALogPassWrongPassWord,
+                                 bool AShowError)
+{
+    if (SecIsInternalID(AUserID)) {
+        const bool ok = IsValidUserID(AUserID, APassword, AShowError);
+        if (!ok && ALogPassWrongPassWord && FSchemabank->InternalUserEnabled() &&
+            !FSchemabank->InternalUserPasswordHash().trimmed().isEmpty()) {
+            ProdUserID = AUserID;
+            AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
+            FSchemabank->AddLogMessageWrngUsrPswd();
+        }
+        return ok;
+    }
+    if (!IsValidUserID(AUserID, APassword, AShowError))
+        return false;
+    bool outdated = false;
+    if (SecPasswordVerify(ProdUserPassword, APassword, AUserID, FSchemabank->GetCryptoHashClass(), &outdated)) {
+        if (outdated) {
+            // The old form is accepted once: this login stores the current one.
+            ProdUserPassword = SecPasswordHash(APassword);
+            DBUpdate();
+        }
+        return true;
+    }
+    if (AShowError) {
+        const int max = FSchemabank->MaxWrongPasswordTries();
+        if (max == 0)
+            S_EBox(QStringLiteral("Password is not correct!"));
+        else {
+            const int remaining = max - WrongPasswordCount() - 1;
+            if (remaining > 0)
+                S_EBox(QStringLiteral("Password is not correct!") + QStringLiteral("\r\n") + QStringLiteral("\r\n") +
+                       QStringLiteral("Remaining tries %1").arg(remaining));
+        }
+    }
+    if (ALogPassWrongPassWord)
+        AddLogEventWrongPassWord();
+    return false;
+}
+
+bool TProdUsersKW::IsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW)
+{
+    RequireSecurityBank();
+    return InternalIsNewPasswordValid(ANewPW, AConfirmedPW, FSchemabank->ComplexPasswords(),
+                                      FSchemabank->MinPasswordLength());
+}
+
+bool TProdUsersKW::InternalIsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW,
+                                              bool AComplexPasswords, int AMinPasswordLength)
+{
+    if (ANewPW != AConfirmedPW) {
+        S_EBox(QStringLiteral("New and confirmed password are not equal."));
+        return false;
+    }
+    const auto hashClass = FSchemabank ? FSchemabank->GetCryptoHashClass() : TCryptoHashClassKW{};
+    if (!ANewPW.isEmpty() && hashClass && SecPasswordVerify(ProdUserPassword, ANewPW, ProdUserID, hashClass)) {
+        S_EBox(QStringLiteral("New and old passwords are equal!\r\nPlease enter a different password."));
+        return false;
+    }
+    if (ANewPW.isEmpty()) {
+        S_EBox(QStringLiteral("Empty passwords are not allowed!"));
+        return false;
+    }
+    if (ANewPW.size() < AMinPasswordLength) {
+        S_EBox(QStringLiteral("Password must be at least %1 characters long.").arg(AMinPasswordLength));
+        return false;
+    }
+    if (AComplexPasswords && !IsComplexPassword(ANewPW, false)) {
+        S_EBox(ComplexMessage);
+        return false;
+    }
+    return true;
+}
+
+bool TProdUsersKW::IsComplexPassword(const QString& ANewPW, bool AShowMessage)
+{
+    bool lower = false, upper = false, digit = false, symbol = false;
+    for (const QChar c : ANewPW) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            lower = true;
+        else if (u >= u'A' && u <= u'Z')
+            upper = true;
+        else if (u >= u'0' && u <= u'9')
+            digit = true;
+        else
+            symbol = true;
+    }
+    const bool complex = int(lower) + int(upper) + int(digit) + int(symbol) >= 3;
+    if (!complex && AShowMessage)
+        S_EBox(ComplexMessage);
+    return complex;
+}
+
+void TProdUsersKW::ChangePassword(const QString& ANewPW)
+{
+    ProdUserPassword = ANewPW;
+    if (PWExpireInterval > 0)
+        PWExpireDate = QDateTime(QDate::currentDate().addDays(PWExpireInterval), QTime(0, 0));
+    else
+        PWExpireDate = QDateTime();
+    HashPassWord();
+    if (!InternalConnection()) {
+        DBUpdate();
+        DBReadByKey();
+    }
+}
+
+// ---- Account state ----------------------------------------------------------------------------------
+
+bool TProdUsersKW::IsPWExpired() const
+{
+    if (InternalConnection())
+        return false;
+    if (PWExpireDate.isValid() && QDateTime(PWExpireDate.date(), QTime(0, 0)) < QDateTime::currentDateTime())
+        return true;
+    return IsProdUserLocked();
+}
+
+bool TProdUsersKW::IsProdUserLocked() const
+{
+    return !InternalConnection() && PWExpireInterval == -1;
+}
+
+void TProdUsersKW::LockProdUser()
+{
+    if (InternalConnection())
+        return;
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
+    PWCanExpire = Y;
+    PWExpireInterval = -1;
+    PWExpireDate = QDateTime(QDate::currentDate().addMonths(-36), QTime(0, 0));
+    DBUpdate();
+}
+
+void TProdUsersKW::ReReadMetaProdUser()
+{
+    ProdUserPassword.clear();
+    FMembers.reset();
+    FRights.reset();
+    if (!InternalConnection())
+        DBReadByKey();
+}
+
+int TProdUsersKW::WrongPasswordCount()
+{
+    RequireSecurityBank();
+    // Bound and portable: the count is the same on every server kind. A user who never logged in counts
+    // every wrong password, so a new account is locked after the limit too.
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(QStringLiteral(
+        "SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :ID AND PRODUSEREVENT = :P "
+        "AND PRODUSEREVENTTEXT LIKE :WRONG "
+        "AND (PRODUSEREVENTDATE > (SELECT MAX(L.PRODUSEREVENTDATE) FROM PRODUSERLOG L WHERE L.PRODUSERID = :ID "
+        "AND L.PRODUSEREVENT = :I) "
+        "OR NOT EXISTS (SELECT 1 FROM PRODUSERLOG L2 WHERE L2.PRODUSERID = :ID AND L2.PRODUSEREVENT = :I))"));
+    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+    s.ParamByName(QStringLiteral("P")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_WrongPassword);
+    s.ParamByName(QStringLiteral("I")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_Login);
+    s.ParamByName(QStringLiteral("WRONG")).Value = QStringLiteral("Wrong PW!%");
+    s.Open();
+    return s.Eof() ? 0 : s.Value(0).toInt();
+}
+
+// ---- Groups and rights ------------------------------------------------------------------------------
+
+const std::vector<TProdUserGroupMemberKW>& TProdUsersKW::ProdUserGroupMembersList()
+{
+    if (!FMembers)
+        FillProdUserGroupMembersList();
+    return *FMembers;
+}
+
+void TProdUsersKW::FillProdUserGroupMembersList()
+{
+    RequireSecurityBank();
+    FMembers.emplace();
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP, GROUPADMIN FROM PRODUSERGROUPMEMBERS "
+                            "WHERE PRODUSERID = :ID ORDER BY PRODUSERGROUPID"));
+    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+    s.Open();
+    for (; !s.Eof(); s.Next())
+        FMembers->push_back({s.Value(0).toString().trimmed(), IsY(s.Value(1)), IsY(s.Value(2))});
+}
+
+const std::vector<TProdUserGroupRightKW>& TProdUsersKW::ProdUserGroupRightList()
+{
+    if (!FRights)
+        FillProdUserGroupRightList();
+    return *FRights;
+}
+
+void TProdUsersKW::FillProdUserGroupRightList()
+{
+    RequireSecurityBank();
+    FRights.emplace();
+    // A Yes in any group wins: the aggregate that picks the Yes letter over the No letter.
+    const QString agg = Y > N ? QStringLiteral("MAX") : QStringLiteral("MIN");
+    QString sql = QStringLiteral("SELECT R.PRODSECID");
+    for (const auto& c : SecRightColumns)
+        sql += QStringLiteral(", %1(R.%2) AS %2").arg(agg, QString::fromLatin1(c.Column));
+    sql += QStringLiteral(" FROM PRODUSERGROUPRIGHTS R WHERE R.PRODUSERGROUPID IN (SELECT M.PRODUSERGROUPID FROM "
+                          "PRODUSERGROUPMEMBERS M WHERE M.PRODUSERID = :ID) AND R.PRODSECID IN (SELECT A.PRODSECID "
+                          "FROM PRODSECURITYAREAS A WHERE A.SECAREAACTIVE = :Y) GROUP BY R.PRODSECID");
+    DacStatement s(&FSchemabank->Connection());
+    s.SetSQL(sql);
+    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+    s.ParamByName(QStringLiteral("Y")).Value = Y;
+    s.Open();
+    for (; !s.Eof(); s.Next()) {
+        TProdUserGroupRightKW row;
+        row.ProdSecID = s.Value(0).toString().trimmed();
+        int i = 1;
+        for (const auto& c : SecRightColumns)
+            if (s.Value(i++).toString().trimmed() == Y)
+                row.Rights.Include(c.Right);
+        FRights->push_back(row);
+    }
+}
+
+TSecRightSetKW TProdUsersKW::SecAreaRights(const TSecAreaTypeClassKW* ASecArea)
+{
+    if (InternalConnection())
+        return SecAllRights();
+    TSecRightSetKW rights;
+    if (!ASecArea)
+        return rights;
+    for (const auto& row : ProdUserGroupRightList())
+        if (FSchemabank->StrToSecArea(row.ProdSecID) == ASecArea)
+            rights = rights | row.Rights;
+    return rights;
+}
+
+TSecRightSetKW TProdUsersKW::SecAreaRightsByID(const QString& AProdSecID)
+{
+    if (InternalConnection())
+        return SecAllRights();
+    TSecRightSetKW rights;
+    for (const auto& row : ProdUserGroupRightList())
+        if (row.ProdSecID == AProdSecID.trimmed())
+            rights = rights | row.Rights;
+    return rights;
+}
+
+QString TProdUsersKW::MainGroupID()
+{
+    QString id;
+    for (const auto& m : ProdUserGroupMembersList())
+        if (m.MainGroup)
+            id = m.ProdUserGroupID;
+    return id;
+}
+
+bool TProdUsersKW::IsGroupAdmin()
+{
+    if (InternalConnection() || SysAdmin.trimmed() == Y)
+        return true;
+    const QString main = MainGroupID();
+    for (const auto& m : ProdUserGroupMembersList())
+        if (m.ProdUserGroupID == main && m.MainGroup && m.GroupAdmin)
+            return true;
+    return false;
+}
+
+bool TProdUsersKW::IsMemberOfGroup(const QString& AProdUserGroupID)
+{
+    for (const auto& m : ProdUserGroupMembersList())
+        if (m.ProdUserGroupID == AProdUserGroupID)
+            return true;
+    return false;
+}
+
+QString TProdUsersKW::ProdUsersGroupsAsStringList()
+{
+    FillProdUserGroupMembersList();
+    QStringList ids;
+    for (const auto& m : *FMembers)
+        ids << u'\'' + m.ProdUserGroupID + u'\'';
+    return ids.join(u',');
+}
+
+QString TProdUsersKW::GroupsWithAdminFlagAsString()
+{
+    QStringList ids;
+    for (const auto& m : ProdUserGroupMembersList())
+        if (m.GroupAdmin)
+            ids << u'\'' + m.ProdUserGroupID + u'\'';
+    return ids.join(u',');
+}
+
+QString TProdUsersKW::ProdUserIDResolve() const
+{
+    QString s = ProdUserID + u' ';
+    if (!Firstname.isEmpty())
+        s += Firstname.left(1) + QStringLiteral(". ");
+    return s + Lastname;
+}
+
+// ---- Event log --------------------------------------------------------------------------------------
+
+QString TProdUsersKW::LogContext()
+{
+    QString s = QFileInfo(FSchemabank ? FSchemabank->ExeFileName() : QCoreApplication::applicationFilePath())
+                    .completeBaseName() +
+                QStringLiteral(" (");
+    if (FSchemabank && !FSchemabank->ManualDBLogin())
+        s += FSchemabank->GetDBUserName() + QStringLiteral(", ");
+    return s + S_GetComputerName() + QStringLiteral(", ") + SecOSUserName() + u')';
+}
+
+void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
+{
+    QString text;
+    switch (AEvent) {
+    case TProdUserEventTypeKW::sec_EventType_Login: text = QStringLiteral("Login"); break;
+    case TProdUserEventTypeKW::sec_EventType_Logout: text = QStringLiteral("Logout"); break;
+    default: text = QStringLiteral("unknown"); break;
+    }
+    AddLogEventText(AEvent, text + u' ' + LogContext());
+}
+
+void TProdUsersKW::AddLogEventWrongPassWord()
+{
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
+    FSchemabank->AddLogMessageWrngUsrPswd();
+    const int max = FSchemabank->MaxWrongPasswordTries();
+    if (max > 0 && WrongPasswordCount() >= max) {
+        LockProdUser();
+        S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)\r\n\r\nYour account is locked!\r\n"
+                              "Please contact the system administrator.")
+                   .arg(max));
+        if (FSchemabank->OnTerminateApplication)
+            FSchemabank->OnTerminateApplication();
+    }
+}
+
+void TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID)
+{
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
+                    QStringLiteral("Password/PIN changed: ") + (AUserID.isEmpty() ? ProdUserID : AUserID));
+}
+
+void TProdUsersKW::AddLogEventUserAdded(const QString& AUserID)
+{
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information, QStringLiteral("User added: ") + AUserID);
+}
+
+void TProdUsersKW::AddLogEventUserDeleted(const QString& AUserID)
+{
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information, QStringLiteral("User deleted: ") + AUserID);
+}
+
+void TProdUsersKW::AddLogEventLogDeleted()
+{
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_ClearLog, QStringLiteral("Log deleted"));
+}
+
+void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText)
+{
+    RequireSecurityBank();
+    const int len = qMax(4, FSchemabank->UserEventTextLength);
+    for (int attempt = 0; attempt < FSchemabank->LogWriteAttempts; ++attempt) {
+        if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
+        try {
+            DacStatement s(&FSchemabank->Connection());
+            s.SetSQL(QStringLiteral("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, "
+                                    "PRODUSEREVENTTEXT) VALUES (:ID, :D, :E, :T)"));
+            QDateTime date = QDateTime::currentDateTime();
+            date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
+            QString rest = AText;
+            do {
+                date = date.addSecs(1);
+                QString part;
+                if (rest.size() > len) {
+                    part = rest.left(len - 3) + QStringLiteral("...");
+                    rest = rest.mid(len - 3);
+                } else {
+                    part = rest;
+                    rest.clear();
+                }
+                s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+                s.ParamByName(QStringLiteral("D")).Value = date;
+                s.ParamByName(QStringLiteral("E")).Value = EventLetter(AEvent);
+                s.ParamByName(QStringLiteral("T")).Value = part;
+                s.ExecSQL();
+            } while (!rest.isEmpty());
+            return;
+        } catch (const std::exception&) {
+            // Logging never stops the user's work: try again, then give up silently.
+        }
+    }
+}
+
+// ---- Renaming ---------------------------------------------------------------------------------------
+
+void TProdUsersKW::RenameProdUserID(const QString& ANewProdUserID)
+{
+    RequireSecurityBank();
+    const QString oldID = ProdUserID;
+    if (oldID.compare(ANewProdUserID, Qt::CaseInsensitive) == 0)
+        return;
+    const QString newID = ANewProdUserID.toUpper();
+    DacConnection& c = FSchemabank->Connection();
+    const WaitCursor cursor;
+    auto exec = [&](const QString& ASQL) {
+        DacStatement s(&c);
+        s.SetSQL(ASQL);
+        s.ParamByName(QStringLiteral("O")).Value = oldID;
+        s.ParamByName(QStringLiteral("N")).Value = newID;
+        s.ExecSQL();
+    };
+    c.StartTransaction();
+    try {
+        if (OnRenameProdUserID)
+            OnRenameProdUserID(oldID, ANewProdUserID);
+        DacStatement s(&c);
+        s.SetSQL(QStringLiteral("SELECT COUNT(*) FROM PRODUSERS WHERE PRODUSERID = :N"));
+        s.ParamByName(QStringLiteral("N")).Value = newID;
+        s.Open();
+        const bool merge = s.Value(0).toInt() > 0;
+        // Rows the new id already has win over the old id's (a merge); the rest move over.
+        exec(QStringLiteral("DELETE FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :O AND PRODUSERGROUPID IN (SELECT "
+                            "M.PRODUSERGROUPID FROM PRODUSERGROUPMEMBERS M WHERE M.PRODUSERID = :N)"));
+        exec(QStringLiteral("UPDATE PRODUSERGROUPMEMBERS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("DELETE FROM PRODUSERSETTINGS WHERE PRODUSERID = :O AND SETTINGID IN (SELECT S.SETTINGID "
+                            "FROM PRODUSERSETTINGS S WHERE S.PRODUSERID = :N)"));
+        exec(QStringLiteral("UPDATE PRODUSERSETTINGS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("UPDATE PRODUSERCERTIFICATES SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        exec(QStringLiteral("UPDATE PRODUSERLOG SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        if (merge)
+            exec(QStringLiteral("DELETE FROM PRODUSERS WHERE PRODUSERID = :O AND PRODUSERID <> :N"));
+        else
+            exec(QStringLiteral("UPDATE PRODUSERS SET PRODUSERID = :N WHERE PRODUSERID = :O"));
+        ProdUserID = newID;
+        TProdUsersKW* current = FSchemabank->ProdUser();
+        if (current && current != this && current->ProdUserID == oldID)
+            current->ProdUserID = newID;
+        if (current)
+            current->AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
+                                     QStringLiteral("User renamed from: ") + oldID + QStringLiteral(" -> ") +
+                                         ANewProdUserID);
+        c.Commit();
+    } catch (...) {
+        c.Rollback();
+        ProdUserID = oldID;
+        throw;
+    }
+}
+
+// ---- Main group -------------------------------------------------------------------------------------
+
+void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
+                          const QString& AProdUserGroupID)
+{
+    DacStatement s(&ASchemabank.Connection());
+    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U "
+                            "ORDER BY PRODUSERGROUPID"));
+    s.ParamByName(QStringLiteral("U")).Value = AProdUserID;
+    s.Open();
+    QStringList groups;
+    int mains = 0;
+    for (; !s.Eof(); s.Next()) {
+        groups << s.Value(0).toString().trimmed();
+        if (IsY(s.Value(1)))
+            ++mains;
+    }
+    if (mains == 1 || groups.isEmpty())
+        return;
+    const QString main = mains == 0 ? groups.first() : AProdUserGroupID;
+    DacStatement u(&ASchemabank.Connection());
+    u.SetSQL(QStringLiteral("UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = CASE WHEN PRODUSERGROUPID = :G THEN :Y ELSE "
+                            ":N END WHERE PRODUSERID = :U"));
+    u.ParamByName(QStringLiteral("G")).Value = main;
+    u.ParamByName(QStringLiteral("Y")).Value = Y;
+    u.ParamByName(QStringLiteral("N")).Value = N;
+    u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
+    u.ExecSQL();
+}
+
+// ---- Per-user settings ------------------------------------------------------------------------------
+
+QString TProdUserSettingsKW::GetCurrUserID() const
+{
+    auto* bank = dynamic_cast<TSecuritySchemabankKW*>(FSchemabank);
+    if (!bank)
+        SchemabankError(QStringLiteral("TProdUserSettingsKW: no SecuritySchemabank connected!"));
+    if (!bank->ProdUser())
+        SchemabankError(QStringLiteral("TProdUserSettingsKW: no User logged in!"));
+    return bank->ProdUser()->ProdUserID;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// One user of a meta base with security: password checks and rules, wrong-password counting and
+// lock-out, expiry, rights per security area from the user's groups, and the user event log.
+//
+// The built-in user INTERNAL has no row in the user table, all rights, never expires and is never
+// locked. It has no built-in password: it can log in only with the password whose hash an administrator
+// has stored in the security settings file. Its events are logged like everyone else's.
+#include "kwSecTypes.h"
+
+#include "kwDBObjPool.h"
+#include "kwSchBank.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TSecuritySchemabankKW;
+
+// One row of a user's aggregated rights: the area and its eight flags.
+struct TProdUserGroupRightKW
+{
+    QString ProdSecID;
+    TSecRightSetKW Rights;
+};
+
+struct TProdUserGroupMemberKW
+{
+    QString ProdUserGroupID;
+    bool MainGroup = false;
+    bool GroupAdmin = false;
+};
+
+class TProdUsersKW
+{
+public:
+    explicit TProdUsersKW(TSecuritySchemabankKW* ASchemabank);
+    virtual ~TProdUsersKW();
+
+    TSecuritySchemabankKW* Schemabank() const { return FSchemabank; }
+
+    // The row's values.
+    QString ProdUserID;
+    QString Lastname;
+    QString Firstname;
+    QString ProdUserPassword; // the stored hash once hashed; the typed password before
+    QString PWCanExpire = QStringLiteral("N");
+    qint64 PWExpireInterval = 0;
+    QDateTime PWExpireDate; // null: not set
+    QString SysAdmin = QStringLiteral("N");
+
+    std::function<void(const QString& AOldID, const QString& ANewID)> OnRenameProdUserID;
+
+    void Assign(const TProdUsersKW& ASource);
+
+    // Rows by key; false when there is none.
+    bool DBReadByKey();
+    void DBInsert();
+    void DBUpdate();
+
+    // Passwords and identity.
+    void HashPassWord(); // ProdUserPassword becomes the hash of its current text (current form)
+    // Whether APassword matches the stored hash (either form).
+    bool PasswordMatches(const QString& APassword) const;
+    virtual bool IsInternalID_PW(const QString& AUserID, const QString& APassword);
+    bool IsValidUserID(const QString& AUserID, const QString& APassword, bool AShowError);
+    bool IsValidUserPW(const QString& AUserID, const QString& APassword, bool ALogPassWrongPassWord, bool AShowError);
+    bool IsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW);
+    bool InternalIsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW, bool AComplexPasswords,
+                                    int AMinPasswordLength);
+    static bool IsComplexPassword(const QString& ANewPW, bool AShowMessage);
+    bool InternalConnection() const { return SecIsInternalID(ProdUserID); }
+    // Sets a new password: hashes it, moves the expiry by the interval (or clears it) and, unless
+    // INTERNAL, writes the row.
+    void ChangePassword(const QString& ANewPW);
+
+    // State of the account.
+    bool IsPWExpired() const;
+    bool IsProdUserLocked() const;
+    void LockProdUser();
+    void ReReadMetaProdUser();
+    // Wrong passwords since the last login (all of them when the user never logged in).
+    int WrongPasswordCount();
+
+    // Groups and rights.
+    const std::vector<TProdUserGroupMemberKW>& ProdUserGroupMembersList();
+    void FillProdUserGroupMembersList();
+    const std::vector<TProdUserGroupRightKW>& ProdUserGroupRightList();
+    void FillProdUserGroupRightList();
+    TSecRightSetKW SecAreaRights(const TSecAreaTypeClassKW* ASecArea);
+    TSecRightSetKW SecAreaRightsByID(const QString& AProdSecID);
+    QString MainGroupID();
+    bool IsGroupAdmin();
+    bool IsMemberOfGroup(const QString& AProdUserGroupID);
+    QString ProdUsersGroupsAsStringList();
+    QString GroupsWithAdminFlagAsString();
+    QString ProdUserIDResolve() const;
+
+    // Renames the user (the new id upper-cased) with its memberships, settings, certificates and log, in
+    // one transaction; into an existing user's row when there is one. Nothing for the same id.
+    void RenameProdUserID(const QString& ANewProdUserID);
+
+    // The user event log.
+    void AddLogEvent(TProdUserEventTypeKW AEvent);
+    void AddLogEventWrongPassWord();
+    void AddLogEventPasswordChanged(const QString& AUserID);
+    void AddLogEventUserAdded(const QString& AUserID);
+    void AddLogEventUserDeleted(const QString& AUserID);
+    void AddLogEventLogDeleted();
+    void AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText);
+    // The context of log texts: program (database user, computer, operating-system user).
+    QString LogContext();
+
+private:
+    void RequireSecurityBank() const;
+    void WriteRow(const QString& ASQL); // binds every column of the row
+    std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
+    std::optional<std::vector<TProdUserGroupRightKW>> FRights;
+    TSecuritySchemabankKW* FSchemabank;
+};
+
+// The operating-system user of the process, from the system's user database (never from the
+// environment); the numeric id when the database has no entry.
+QString SecOSUserName();
+
+// The membership rule: exactly one membership row of a user is the main group. Run on the row of
+// AProdUserGroupID: none marked makes the user's first group (by id) the main one; several marked keep
+// only this row's group.
+void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
+                          const QString& AProdUserGroupID);
+
+// Per-user stored settings of a meta base with security.
+class TProdUserSettingsKW
+{
+public:
+    explicit TProdUserSettingsKW(TSchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
+    // The id of the user logged in to the owning meta base.
+    QString GetCurrUserID() const;
+
+private:
+    TSchemabankKW* FSchemabank;
+};

@@ -1,0 +1,178 @@
+#pragma once
+// A meta base with security over a SQLite database of its own: the security tables from the shipped
+// script, a settings file beside a stand-in executable in a temporary folder, a meta model with three
+// security areas (SALES, STOCK, ADMIN) mapped to area classes by a small security pool, and helpers to
+// add users, groups and rights with bound SQL.
+#include "SecTestSupport.h"
+#include "ScriptedDialogs.h"
+
+#include "../metamodel/MetaTestModel.h"
+
+#include "kwSecIniFile.h"
+#include "kwSecPassword.h"
+#include "kwSecSchemabank.h"
+#include "kwSecUsers.h"
+
+#include "kwADx.h"
+#include "kwCryptoHashSHA1.h"
+#include "kwCryptoSymTwofish.h"
+
+#include "dac/DacStatement.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace talvex::test {
+
+struct SalesArea : TSecAreaTypeKW {};
+struct StockArea : TSecAreaTypeKW {};
+struct AdminArea : TSecAreaTypeKW {};
+
+class SecTestPool : public TSecurityPoolKW
+{
+public:
+    const TSecAreaTypeClassKW* StrToSecArea(const QString& AArea) const override
+    {
+        if (AArea == "SALES")
+            return SecAreaTypeClassOf<SalesArea>();
+        if (AArea == "STOCK")
+            return SecAreaTypeClassOf<StockArea>();
+        if (AArea == "ADMIN")
+            return SecAreaTypeClassOf<AdminArea>();
+        return nullptr;
+    }
+    QString SecAreaToStr(const TSecAreaTypeClassKW* AArea) const override
+    {
+        if (AArea == SecAreaTypeClassOf<SalesArea>())
+            return "SALES";
+        if (AArea == SecAreaTypeClassOf<StockArea>())
+            return "STOCK";
+        if (AArea == SecAreaTypeClassOf<AdminArea>())
+            return "ADMIN";
+        return {};
+    }
+};
+
+class SecFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        {
+            DacConnection c;
+            c.Open(DacConnectionDef::FromConnectionString("SETUP", ConnectionString()));
+            SecCreateSecurityTables(c);
+        }
+        WriteSettings([](TSecurityIniFileKW&) {});
+        Bank = std::make_unique<TSecuritySchemabankKW>();
+        auto meta = std::make_unique<TestMeta>();
+        meta->FProjectDefName = "SECAPP";
+        meta->FConnectionName = "SECAPP";
+        for (const auto& [id, descr, sort] : std::vector<std::tuple<const char*, const char*, int>>{
+                 {"SALES", "Sales orders", 1}, {"STOCK", "Stock", 2}, {"ADMIN", "Administration", 3}}) {
+            auto* a = static_cast<TestSecurityArea*>(meta->AddSecurityArea());
+            a->FSecID = id;
+            a->FSecDescr = descr;
+            a->FSortID = quint16(sort);
+        }
+        meta->ModelCreationFinished();
+        Bank->OpenOnLoad = false;
+        Bank->MetaAssign(std::move(meta));
+        Bank->SetExeFileName(Dir.filePath("secapp"));
+        Bank->SetStartParams({Dir.filePath("secapp")});
+        Bank->LogRetryDelayMs = 0;
+        Bank->SetSecurityPool(&Pool);
+        Terminated = 0;
+        Bank->OnTerminateApplication = [this] { ++Terminated; };
+        Con = std::make_unique<TADxConnectionKW>("dbSecApp");
+        Con->SetConnectionName("SECAPP");
+    }
+    void TearDown() override
+    {
+        Bank.reset();
+        Con.reset();
+    }
+
+    QString ConnectionString() const { return "Provider=SQLite;Data Source=" + Dir.filePath("secapp.db"); }
+    QString IniFile() const { return Dir.filePath("secapp.INI"); }
+    // The settings file: a database user, the database as a connection string, INTERNAL's password
+    // "Intern#1", then what AChange sets.
+    void WriteSettings(const std::function<void(TSecurityIniFileKW&)>& AChange)
+    {
+        TSecurityIniFileKW f("SECAPP", &TCryptoHashSHA1KW::Create, &TCryptoSymTwofishKW::Create);
+        f.IniFileName = IniFile();
+        f.FDBUserName = "appdb";
+        f.FDBPassword = "dbpw";
+        f.FConnectionString = ConnectionString();
+        f.FForceLogin = "No";
+        f.FEnableInternal = "Yes";
+        f.FInternalUserPasswordHash = SecPasswordHash("Intern#1");
+        AChange(f);
+        f.WriteIniFile();
+    }
+    void Open() { ASSERT_TRUE(Bank->SecurityOpen()); }
+
+    void Exec(const QString& ASQL, const QVariantList& AValues = {})
+    {
+        DacStatement s(&Bank->Connection());
+        s.SetSQL(ASQL);
+        for (int i = 0; i < AValues.size(); ++i)
+            s.Params().Item(i).Value = AValues[i];
+        s.ExecSQL();
+    }
+    QVariant Scalar(const QString& ASQL, const QVariantList& AValues = {})
+    {
+        DacStatement s(&Bank->Connection());
+        s.SetSQL(ASQL);
+        for (int i = 0; i < AValues.size(); ++i)
+            s.Params().Item(i).Value = AValues[i];
+        s.Open();
+        return s.Eof() ? QVariant() : s.Value(0);
+    }
+    void AddUser(const QString& AID, const QString& AStoredPassword, qint64 AInterval = 0,
+                 const QDateTime& AExpire = {}, const QString& AFirst = {}, const QString& ALast = "Smith")
+    {
+        TProdUsersKW u(Bank.get());
+        u.ProdUserID = AID;
+        u.Firstname = AFirst;
+        u.Lastname = ALast;
+        u.ProdUserPassword = AStoredPassword;
+        u.PWExpireInterval = AInterval;
+        u.PWExpireDate = AExpire;
+        u.DBInsert();
+    }
+    void AddMember(const QString& AUser, const QString& AGroup, bool AMain = false, bool AAdmin = false)
+    {
+        Exec("INSERT INTO PRODUSERGROUPMEMBERS (PRODUSERID, PRODUSERGROUPID, MAINGROUP, GROUPADMIN) VALUES (:U, :G, :M, :A)",
+             {AUser, AGroup, AMain ? "Y" : "N", AAdmin ? "Y" : "N"});
+    }
+    // AFlags: eight letters in the order INFO EDIT DEL PRNT SPEC1 SPEC2 SPEC3 SUPERVISORY.
+    void AddRight(const QString& AGroup, const QString& AArea, const QString& AFlags)
+    {
+        QVariantList v{AGroup, AArea};
+        for (QChar c : AFlags)
+            v << QString(c);
+        Exec("INSERT INTO PRODUSERGROUPRIGHTS (PRODUSERGROUPID, PRODSECID, INFO, EDIT, DEL, PRNT, SPEC1, SPEC2, SPEC3, "
+             "SUPERVISORY) VALUES (:G, :A, :I, :E, :D, :P, :S1, :S2, :S3, :SV)",
+             v);
+    }
+    void AddArea(const QString& AArea, bool AActive = true)
+    {
+        Exec("INSERT INTO PRODSECURITYAREAS (PRODSECID, SECDESCR, SORTID, SECAREAACTIVE) VALUES (:A, :D, 1, :Y)",
+             {AArea, AArea, AActive ? "Y" : "N"});
+    }
+    int LogCount(const QString& AUser, const QString& AEvent)
+    {
+        return Scalar("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :U AND PRODUSEREVENT = :E", {AUser, AEvent})
+            .toInt();
+    }
+
+    QTemporaryDir Dir;
+    SecTestPool Pool;
+    std::unique_ptr<TADxConnectionKW> Con;
+    std::unique_ptr<TSecuritySchemabankKW> Bank;
+    int Terminated = 0;
+};
+
+} // namespace talvex::test

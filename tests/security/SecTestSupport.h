@@ -1,0 +1,29 @@
+#pragma once
+// Shared helpers of the security tests: the cheapest password-hash cost for the whole run, and a way to
+// read the message of a raised error.
+#include "kwSecPassword.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace talvex::test {
+
+class SecCheapHashes : public ::testing::Environment
+{
+public:
+    void SetUp() override { SecSetPasswordCost(SecMinimalPasswordCost()); }
+};
+
+inline QString MessageOf(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace talvex::test

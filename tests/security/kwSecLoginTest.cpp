@@ -1,0 +1,330 @@
+#include "SecFixture.h"
+
+#include "kwSecDBAccess.h"
+#include "kwSecLogin.h"
+#include "kwSecSCard.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using talvex::test::MessageOf;
+using talvex::test::ScriptedMessageBoxes;
+using talvex::test::ScriptedModal;
+using talvex::test::SecFixture;
+
+class SecLogin : public SecFixture
+{
+protected:
+    void SetUp() override
+    {
+        SecFixture::SetUp();
+        Login.FormCaption = "SecApp Login";
+    }
+    // Opens without logging in; the tests then run the login component themselves.
+    void Open()
+    {
+        SecFixture::Open();
+        Bank->SetSecurityLoginForm(&Login);
+    }
+    void UseSettings(const QString& AForceLogin)
+    {
+        WriteSettings([&](TSecurityIniFileKW& f) { f.FForceLogin = AForceLogin; });
+        Login.ForceLogin = AForceLogin;
+    }
+    // A modal runner that types into the login dialog and presses OK; counts the dialogs it saw.
+    TModalRunnerKW TypeAndOK(const QString& AID, const QString& APassword)
+    {
+        return [this, AID, APassword](QDialog& d) {
+            ++Dialogs;
+            auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+            Captions << dlg.windowTitle();
+            dlg.UserIDEdit()->setText(AID);
+            dlg.PasswordEdit()->setText(APassword);
+            dlg.accept();
+            return dlg.result();
+        };
+    }
+    TModalRunnerKW Cancel()
+    {
+        return [this](QDialog&) {
+            ++Dialogs;
+            return int(QDialog::Rejected);
+        };
+    }
+
+    TSecurityLoginFormKW Login;
+    int Dialogs = 0;
+    QStringList Captions;
+};
+
+const QString OSUser = SecOSUserName().toUpper();
+
+TEST_F(SecLogin, AutomaticLoginByTheSystemUser)
+{
+    UseSettings("No");
+    Open();
+    AddUser(OSUser, SecPasswordHash("x"));
+    ScriptedModal modal(Cancel());
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(Dialogs, 0);
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
+}
+
+TEST_F(SecLogin, UnknownSystemUserGetsTheDialogUnlessOnlyAutomatic)
+{
+    struct Case
+    {
+        QString mode;
+        QStringList params;
+        int boxes, dialogs;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"No", {}, 1, 1},      // "User ID is not correct!", then the dialog
+             {"ALOG", {}, 1, 0},    // fails without a dialog
+             {"MLOG", {}, 0, 1},    // only manual: the dialog at once
+             {"No", {"/MLog"}, 0, 1},
+         }) {
+        TearDown();
+        QFile::remove(Dir.filePath("secapp.db"));
+        SetUp();
+        UseSettings(c.mode);
+        Bank->SetStartParams(QStringList{Dir.filePath("secapp")} + c.params);
+        Open();
+        Dialogs = 0;
+        Login.UserID.clear();
+        ScriptedMessageBoxes boxes;
+        for (int i = 0; i < c.boxes; ++i)
+            boxes.Answer(mrOk);
+        ScriptedModal modal(Cancel());
+        EXPECT_FALSE(Login.Execute()) << c.mode.toStdString();
+        EXPECT_EQ(Dialogs, c.dialogs) << c.mode.toStdString() << c.params.join(' ').toStdString();
+        ASSERT_EQ(int(boxes.Shown().size()), c.boxes) << c.mode.toStdString();
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Shown()[0].Text, "User ID is not correct!");
+        }
+    }
+}
+
+TEST_F(SecLogin, DialogLoginKeepsTheDialogOpenUntilTheChecksPass)
+{
+    UseSettings("MLOG");
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        ScriptedModal modal(TypeAndOK("MAYER", "wrong"));
+        EXPECT_FALSE(Login.Execute());
+        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!");
+        EXPECT_EQ(LogCount("MAYER", "P"), 1);
+    }
+    ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(Captions.last(), "SecApp Login");
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, "MAYER");
+    EXPECT_TRUE(Bank->ProdUser()->PasswordMatches("Secret#1"));
+    // The typed password is not kept anywhere in plain text.
+    EXPECT_NE(Bank->ProdUser()->ProdUserPassword, "Secret#1");
+    EXPECT_TRUE(Login.Password.isEmpty());
+}
+
+TEST_F(SecLogin, LockedAndExpiredAccountsInTheDialog)
+{
+    UseSettings("MLOG");
+    Open();
+    AddUser("LOCKED", SecPasswordHash("Secret#1"), -1);
+    AddUser("OLD", SecPasswordHash("Secret#1"), 90, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        ScriptedModal modal(TypeAndOK("LOCKED", "Secret#1"));
+        EXPECT_FALSE(Login.Execute());
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Your account is locked! Please contact your System administrator for further information.");
+    }
+    // An expired password asks for a new one at once; after the change the login goes through.
+    ScriptedMessageBoxes boxes{mrOk};
+    int step = 0;
+    ScriptedModal modal([&](QDialog& d) {
+        if (auto* change = dynamic_cast<TfrmChangePasswordKW*>(&d)) {
+            EXPECT_TRUE(change->OldPasswordEdit()->isReadOnly());
+            EXPECT_EQ(change->OldPasswordEdit()->text(), "Secret#1");
+            change->NewPasswordEdit()->setText("Renewed#2");
+            change->ConfirmPasswordEdit()->setText("Renewed#2");
+            change->accept();
+            return change->result();
+        }
+        auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+        dlg.UserIDEdit()->setText("OLD");
+        dlg.PasswordEdit()->setText("Secret#1");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected)); // still open after the change
+        EXPECT_EQ(dlg.PasswordEdit()->text(), "Renewed#2");
+        ++step;
+        dlg.accept();
+        return dlg.result();
+    });
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(step, 1);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Your password has expired! Please define a new password.");
+    EXPECT_EQ(Bank->ProdUser()->PWExpireDate.date(), QDate::currentDate().addDays(90));
+    EXPECT_EQ(LogCount("OLD", "F"), 1);
+}
+
+TEST_F(SecLogin, InternalPasswordCannotBeChangedFromTheDialog)
+{
+    Open();
+    TProdUsersKW work(Bank.get());
+    TfrmSecLoginKW dlg;
+    dlg.Init(&work, "x");
+    dlg.UserIDEdit()->setText("INTERNAL");
+    dlg.PasswordEdit()->setText("Intern#1");
+    ScriptedMessageBoxes boxes{mrOk};
+    ScriptedModal modal([](QDialog&) {
+        ADD_FAILURE() << "no change dialog for INTERNAL";
+        return int(QDialog::Rejected);
+    });
+    dlg.ChangePW();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Sorry, internal password can not be changed!");
+}
+
+TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    ASSERT_TRUE(u.DBReadByKey());
+    TfrmChangePasswordKW dlg;
+    dlg.Init(&u, TChangePasswordModeKW::cpmUserKW);
+    EXPECT_FALSE(dlg.OldPasswordEdit()->isReadOnly());
+    dlg.OldPasswordEdit()->setText("guess");
+    dlg.NewPasswordEdit()->setText("Other#22");
+    dlg.ConfirmPasswordEdit()->setText("Other#22");
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!");
+    }
+    dlg.OldPasswordEdit()->setText("Secret#1");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    TProdUsersKW r(Bank.get());
+    r.ProdUserID = "MAYER";
+    ASSERT_TRUE(r.DBReadByKey());
+    EXPECT_TRUE(r.PasswordMatches("Other#22"));
+}
+
+TEST_F(SecLogin, ChangeOfUserShowsTheDialogAndLogsBoth)
+{
+    UseSettings("No");
+    Open();
+    AddUser(OSUser, SecPasswordHash("x"));
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    ASSERT_TRUE(Login.Execute());
+    Bank->SetUserLoggedIn(true);
+    ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
+    EXPECT_TRUE(Bank->ChangeProdUser(nullptr));
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, "MAYER");
+    EXPECT_EQ(LogCount(OSUser, "O"), 1);
+    EXPECT_EQ(LogCount("MAYER", "I"), 1);
+    EXPECT_FALSE(Login.OptionsKW.Contains(TOptSecurityLoginFormKW::ogShowDialog));
+}
+
+TEST_F(SecLogin, SmartCardModesWithoutAReader)
+{
+    UseSettings("SCARD");
+    Open();
+    EXPECT_EQ(Login.LoginMode(), TSecurityLoginModeKW::slmSCardLogin);
+    EXPECT_EQ(MessageOf([&] { Login.Execute(); }),
+              "No TSecuritySmartCardKW object available.\r\nPlease define in your SecuritySchemabank the class for "
+              "yourSmartCard reader (OnGetSCardReaderClass).");
+    // The base reader knows no card: nobody is logged in.
+    Bank->OnGetSCardReaderClass = [](TSecuritySCardClassKW& c) {
+        c = [] { return std::make_unique<TSecuritySCardBaseKW>(); };
+    };
+    EXPECT_FALSE(Login.Execute());
+    TSecuritySCardBaseKW reader;
+    EXPECT_FALSE(reader.Active());
+    EXPECT_FALSE(reader.Logged());
+    EXPECT_TRUE(reader.GetCertificateHash("abc").isEmpty());
+}
+
+TEST_F(SecLogin, SmartCardOrUserOffersBoth)
+{
+    UseSettings("SCARD_MLOG");
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    EXPECT_EQ(Login.LoginMode(), TSecurityLoginModeKW::slmSCardOrUserLogin);
+    ScriptedModal modal([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmSecSCardLoginKW&>(d);
+        EXPECT_TRUE(dlg.IsSCardLoginMode());
+        EXPECT_FALSE(dlg.UserIDEdit()->isVisibleTo(&dlg));
+        dlg.UserChoice()->setChecked(true);
+        EXPECT_TRUE(dlg.UserIDEdit()->isVisibleTo(&dlg));
+        dlg.UserIDEdit()->setText("MAYER");
+        dlg.PasswordEdit()->setText("Secret#1");
+        dlg.accept();
+        return dlg.result();
+    });
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, "MAYER");
+}
+
+TEST(SecLoginForm, NeedsAMetaBaseAndAUser)
+{
+    TSecurityLoginFormKW login;
+    EXPECT_EQ(login.LoginMode(), TSecurityLoginModeKW::slmUserLogin);
+    EXPECT_TRUE(MessageOf([&] { login.Execute(); }).startsWith("Not connected to a TSecuritySchemabankKW component."));
+    TfrmSecLoginKW dlg;
+    EXPECT_EQ(MessageOf([&] { dlg.Init(nullptr, "x"); }), "TfrmSecLoginKW: No ProdUser defined!");
+}
+
+// The dialogs as the user sees them: captions, labels and password edits that never show their text.
+// With TALVEX_SCREENSHOT_DIR set, their pictures are saved there.
+TEST_F(SecLogin, TheDialogsShowTheirCaptionsAndHideThePasswords)
+{
+    Open();
+    TProdUsersKW work(Bank.get());
+    work.ProdUserID = "MAYER";
+    TfrmSecLoginKW login;
+    login.Init(&work, "SecApp Login");
+    TfrmSecSCardLoginKW card;
+    card.Init(&work, "");
+    TfrmChangePasswordKW change;
+    change.Init(&work, TChangePasswordModeKW::cpmSupervisorKW, "old");
+    TfrmSecDBPasswordKW access;
+    access.SetSchemabank(Bank.get());
+    access.SetForceLogin("SCARD_MLOG");
+    TfrmDBLoginKW dbLogin("SECAPP", "appdb");
+    const std::vector<std::tuple<QDialog*, const char*, const char*>> dialogs = {
+        {&login, "SecApp Login", "sec-login.png"},
+        {&card, "Login Form", "sec-scard-login.png"},
+        {&change, "Change Password", "sec-change-password.png"},
+        {&access, "Set DB Access Information", "sec-db-access.png"},
+        {&dbLogin, "Database Login SECAPP", "sec-db-login.png"},
+    };
+    for (const auto& [dlg, caption, file] : dialogs) {
+        EXPECT_EQ(dlg->windowTitle(), caption);
+        dlg->show();
+        const QSize hint = dlg->sizeHint();
+        EXPECT_GT(hint.width(), 200) << caption;
+        for (const QLineEdit* e : dlg->findChildren<QLineEdit*>()) {
+            if (e->objectName().contains("Password")) {
+                EXPECT_EQ(e->echoMode(), QLineEdit::Password) << caption << " " << e->objectName().toStdString();
+            }
+        }
+        if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty())
+            dlg->grab().save(QString::fromLocal8Bit(dir) + "/" + file);
+        dlg->hide();
+    }
+    EXPECT_TRUE(access.SCardGroup()->isVisibleTo(&access));
+    access.SetForceLogin("No");
+    EXPECT_FALSE(access.SCardGroup()->isVisibleTo(&access));
+}
+
+} // namespace

@@ -1,0 +1,401 @@
+#include "SecFixture.h"
+
+#include "kwSecTypes.h"
+
+#include <QDateTime>
+
+namespace {
+
+using talvex::test::ScriptedMessageBoxes;
+using talvex::test::SecFixture;
+using R = TSecRightKW;
+
+const QString NotCorrect = QStringLiteral("Password is not correct!");
+
+class SecUsers : public SecFixture
+{
+};
+
+TEST_F(SecUsers, ValidUserAndPasswordInBothHashForms)
+{
+    Open();
+    const auto sha1 = &TCryptoHashSHA1KW::Create;
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    AddUser("OLDIE", SecOldPasswordHash("Secret#1", "OLDIE", sha1));
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    TProdUsersKW u(Bank.get());
+    EXPECT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+    EXPECT_TRUE(u.IsValidUserPW("OLDIE", "Secret#1", true, true));
+    // The old form was accepted once and replaced by the current form at that login.
+    const QString stored = Scalar("SELECT PRODUSERPASSWORD FROM PRODUSERS WHERE PRODUSERID = 'OLDIE'").toString();
+    EXPECT_EQ(SecPasswordHashForm(stored), TSecPasswordHashFormKW::phfArgon2id);
+    EXPECT_TRUE(u.IsValidUserPW("OLDIE", "Secret#1", true, true));
+    EXPECT_FALSE(u.IsValidUserPW("NOBODY", "Secret#1", true, true));
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "wrong", false, true));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "User ID is not correct!");
+    EXPECT_EQ(boxes.Shown()[1].Text, NotCorrect);
+    // No plain password is kept in the user object.
+    EXPECT_NE(u.ProdUserPassword, "wrong");
+}
+
+TEST_F(SecUsers, UserIDsAreBoundNotPasted)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    TProdUsersKW u(Bank.get());
+    for (const QString& id : {QStringLiteral("' OR '1'='1"), QStringLiteral("MAYER' --")})
+        EXPECT_FALSE(u.IsValidUserPW(id, "x", true, true)) << id.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS").toInt(), 1);
+}
+
+TEST_F(SecUsers, InternalHasNoBuiltInPassword)
+{
+    struct Case
+    {
+        const char* enable;
+        bool withHash;
+        const char* password;
+        bool ok;
+        const char* box; // nullptr: none
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Yes", true, "Intern#1", true, nullptr},
+             {"Yes", true, "wrong", false, "Password is not correct!"},
+             {"No", true, "Intern#1", false, "User ID is not correct!"},
+             {"Yes", false, "", false,
+              "The user INTERNAL has no password yet!\r\nAn administrator must set it first (start the application with "
+              "parameter /SetDBAccess)."},
+         }) {
+        TearDown();
+        QFile::remove(Dir.filePath("secapp.db"));
+        SetUp();
+        WriteSettings([&](TSecurityIniFileKW& f) {
+            f.FEnableInternal = c.enable;
+            if (!c.withHash)
+                f.FInternalUserPasswordHash.clear();
+        });
+        Open();
+        ScriptedMessageBoxes boxes;
+        if (c.box)
+            boxes.Answer(mrOk);
+        TProdUsersKW u(Bank.get());
+        EXPECT_EQ(u.IsValidUserPW("INTERNAL", c.password, true, true), c.ok) << c.enable << c.password;
+        ASSERT_EQ(boxes.Shown().size(), c.box ? 1u : 0u) << c.enable << c.password;
+        if (c.box) {
+            EXPECT_EQ(boxes.Shown()[0].Text, c.box);
+        }
+        if (c.ok) {
+            EXPECT_TRUE(u.InternalConnection());
+            EXPECT_EQ(u.SecAreaRights(SecAreaTypeClassOf<talvex::test::SalesArea>()), SecAllRights());
+            EXPECT_FALSE(u.IsPWExpired());
+            // INTERNAL's events are logged like everyone else's.
+            u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+            EXPECT_EQ(LogCount("INTERNAL", "I"), 1);
+        }
+    }
+}
+
+TEST_F(SecUsers, NewPasswordRules)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Current#1"));
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    ASSERT_TRUE(u.DBReadByKey());
+    struct Case
+    {
+        QString pw, confirm;
+        bool complex;
+        int min;
+        QString box; // empty: valid
+    };
+    const QString complexText = "Password must contain three types of the following characters: \r\n\r\n- Letters "
+                                "lowercase: a, b, c, ...z\r\n- Letters uppercase: A, B, C, ...Z\r\n- Numerals: "
+                                "0,1,2,3,4,5,6,7,8,9\r\n- Symbols: (all characters not defined as letters or numerals)";
+    for (const Case& c : std::vector<Case>{
+             {"abcdef", "abcdeF", false, 6, "New and confirmed password are not equal."},
+             {"Current#1", "Current#1", false, 6, "New and old passwords are equal!\r\nPlease enter a different password."},
+             {"", "", false, 6, "Empty passwords are not allowed!"},
+             {"abcde", "abcde", false, 6, "Password must be at least 6 characters long."},
+             {"abcABC", "abcABC", true, 6, complexText},
+             {"abcAB1", "abcAB1", true, 6, ""},
+             {"abc-12", "abc-12", true, 6, ""},
+             {"abcdef", "abcdef", false, 6, ""},
+             {"ab", "ab", false, 2, ""},
+         }) {
+        ScriptedMessageBoxes boxes;
+        if (!c.box.isEmpty())
+            boxes.Answer(mrOk);
+        EXPECT_EQ(u.InternalIsNewPasswordValid(c.pw, c.confirm, c.complex, c.min), c.box.isEmpty()) << c.pw.toStdString();
+        if (!c.box.isEmpty()) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].Text, c.box);
+        }
+    }
+}
+
+TEST_F(SecUsers, ComplexityCountsFourKindsOfASCIICharacters)
+{
+    for (const auto& [pw, complex] : std::vector<std::pair<QString, bool>>{
+             {"abcABC", false}, {"abcAB1", true}, {"abc-12", true}, {QString::fromUtf8("äöüAB1"), true}, {QString::fromUtf8("äöüABC"), false},
+             {QString::fromUtf8("äöü123"), false}, {"ABC123", false}, {"aB1", true}, {"", false}})
+        EXPECT_EQ(TProdUsersKW::IsComplexPassword(pw, false), complex) << pw.toStdString();
+}
+
+TEST_F(SecUsers, WrongPasswordsLockTheAccountAtTheLimit)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    TProdUsersKW u(Bank.get());
+    int wrongEvents = 0;
+    Bank->OnAddLogMessageWrngUsrPswd = [&](TSecuritySchemabankKW*) { ++wrongEvents; };
+    // The user has never logged in: every wrong password counts, so "Remaining tries" tells the truth.
+    {
+        ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk};
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad1", true, true));
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad2", true, true));
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad3", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 3u);
+        EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 2");
+        EXPECT_EQ(boxes.Shown()[1].Text, NotCorrect + "\r\n\r\nRemaining tries 1");
+        EXPECT_EQ(boxes.Shown()[2].Text, "Maximum allowed wrong password tries reached. (3)\r\n\r\nYour account is "
+                                         "locked!\r\nPlease contact the system administrator.");
+    }
+    EXPECT_EQ(wrongEvents, 3);
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_EQ(LogCount("MAYER", "P"), 3);
+    EXPECT_EQ(LogCount("MAYER", "W"), 1);
+    TProdUsersKW r(Bank.get());
+    r.ProdUserID = "MAYER";
+    ASSERT_TRUE(r.DBReadByKey());
+    EXPECT_TRUE(r.IsProdUserLocked());
+    EXPECT_TRUE(r.IsPWExpired());
+    EXPECT_EQ(r.PWExpireInterval, -1);
+    EXPECT_EQ(r.PWCanExpire, "Y");
+    EXPECT_EQ(r.PWExpireDate.date(), QDate::currentDate().addMonths(-36));
+}
+
+TEST_F(SecUsers, OnlyWrongPasswordsSinceTheLastLoginCount)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QDateTime now = QDateTime::currentDateTime();
+    auto log = [&](const char* event, int secondsAgo, const char* text) {
+        Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
+             "(:U, :D, :E, :T)",
+             {"MAYER", now.addSecs(-secondsAgo), event, text});
+    };
+    log("P", 300, "Wrong PW! x");
+    log("P", 200, "Wrong PW! x");
+    log("I", 100, "Login x");
+    log("P", 50, "Wrong PW! x");
+    log("P", 40, "something else");
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    EXPECT_EQ(u.WrongPasswordCount(), 1);
+}
+
+TEST_F(SecUsers, ExpiryAndLock)
+{
+    Open();
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    struct Case
+    {
+        QDateTime expire;
+        qint64 interval;
+        bool expired, locked;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QDateTime(), 0, false, false},
+             {today.addDays(1), 90, false, false},
+             {today, 90, true, false}, // a password expires at the start of its expiry day
+             {today.addDays(-1), 90, true, false},
+             {QDateTime(), -1, true, true}, // a locked account reports expired without a date
+         }) {
+        TProdUsersKW u(Bank.get());
+        u.ProdUserID = "X";
+        u.PWExpireDate = c.expire;
+        u.PWExpireInterval = c.interval;
+        EXPECT_EQ(u.IsPWExpired(), c.expired) << c.expire.toString().toStdString() << " " << c.interval;
+        EXPECT_EQ(u.IsProdUserLocked(), c.locked);
+    }
+}
+
+TEST_F(SecUsers, ChangingThePasswordMovesTheExpiry)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+    AddUser("NOEXP", SecPasswordHash("Secret#1"), 0, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    for (const auto& [id, expected] : std::vector<std::pair<QString, QDate>>{
+             {"MAYER", QDate::currentDate().addDays(90)}, {"NOEXP", QDate()}}) {
+        TProdUsersKW u(Bank.get());
+        u.ProdUserID = id;
+        ASSERT_TRUE(u.DBReadByKey());
+        u.ChangePassword("Changed#2");
+        TProdUsersKW r(Bank.get());
+        r.ProdUserID = id;
+        ASSERT_TRUE(r.DBReadByKey());
+        EXPECT_EQ(r.PWExpireDate.date(), expected) << id.toStdString();
+        EXPECT_TRUE(r.PasswordMatches("Changed#2"));
+        EXPECT_FALSE(r.PasswordMatches("Secret#1"));
+    }
+}
+
+TEST_F(SecUsers, RightsAreTheUnionOverTheUsersGroupsInActiveAreas)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("x"));
+    AddArea("SALES");
+    AddArea("STOCK");
+    AddArea("ADMIN", false);
+    AddMember("MAYER", "CLERKS", true);
+    AddMember("MAYER", "AUDIT");
+    AddMember("OTHER", "BOSSES");
+    AddRight("CLERKS", "SALES", "YYNNNNNN");
+    AddRight("AUDIT", "SALES", "YNNYNNNY");
+    AddRight("AUDIT", "STOCK", "yNNNNNNN"); // only an upper-case Y grants
+    AddRight("CLERKS", "ADMIN", "YYYYYYYY"); // the area is not active
+    AddRight("BOSSES", "STOCK", "YYYYYYYY"); // not the user's group
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    EXPECT_EQ(u.SecAreaRights(SecAreaTypeClassOf<talvex::test::SalesArea>()),
+              (TSecRightSetKW{R::secRightInfo, R::secRightEdit, R::secRightPrint, R::secRightSV}));
+    EXPECT_TRUE(u.SecAreaRights(SecAreaTypeClassOf<talvex::test::StockArea>()).IsEmpty());
+    EXPECT_TRUE(u.SecAreaRights(SecAreaTypeClassOf<talvex::test::AdminArea>()).IsEmpty());
+    EXPECT_TRUE(u.SecAreaRights(nullptr).IsEmpty());
+    EXPECT_EQ(u.MainGroupID(), "CLERKS");
+    EXPECT_TRUE(u.IsMemberOfGroup("AUDIT"));
+    EXPECT_FALSE(u.IsMemberOfGroup("BOSSES"));
+    EXPECT_FALSE(u.IsGroupAdmin());
+    EXPECT_EQ(u.ProdUsersGroupsAsStringList(), "'AUDIT','CLERKS'");
+}
+
+TEST_F(SecUsers, LongLogTextsContinueInFurtherRows)
+{
+    Open();
+    Bank->UserEventTextLength = 40;
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QChar(u'a' + i % 26);
+    u.AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information, text);
+    DacStatement s(&Bank->Connection());
+    s.SetSQL("SELECT PRODUSEREVENTTEXT, PRODUSEREVENTDATE, PRODUSEREVENT FROM PRODUSERLOG ORDER BY PRODUSEREVENTDATE");
+    s.Open();
+    ASSERT_EQ(s.RecordCount(), 3);
+    EXPECT_EQ(s.Value(0).toString(), text.left(37) + "...");
+    const QDateTime first = s.Value(1).toDateTime();
+    EXPECT_EQ(s.Value(2).toString(), "F");
+    s.Next();
+    EXPECT_EQ(s.Value(0).toString(), text.mid(37, 37) + "...");
+    EXPECT_EQ(first.secsTo(s.Value(1).toDateTime()), 1);
+    s.Next();
+    EXPECT_EQ(s.Value(0).toString(), text.mid(74));
+    EXPECT_EQ(s.Value(0).toString().size(), 26);
+}
+
+TEST_F(SecUsers, LogContextNamesProgramComputerAndSystemUser)
+{
+    Open();
+    TProdUsersKW u(Bank.get());
+    const QString context = u.LogContext();
+    EXPECT_TRUE(context.startsWith("secapp (appdb, ")) << context.toStdString();
+    EXPECT_TRUE(context.endsWith(", " + SecOSUserName() + ")"));
+    // The system user comes from the user database, not from the environment.
+    const QByteArray saved = qgetenv("USER");
+    qputenv("USER", "someone-else");
+    EXPECT_NE(SecOSUserName(), "someone-else");
+    qputenv("USER", saved);
+}
+
+TEST_F(SecUsers, ResolvedName)
+{
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    u.Lastname = "Mayer";
+    EXPECT_EQ(u.ProdUserIDResolve(), "MAYER Mayer");
+    u.Firstname = "Anna";
+    EXPECT_EQ(u.ProdUserIDResolve(), "MAYER A. Mayer");
+}
+
+TEST_F(SecUsers, RenameMovesOrMergesTheUsersRows)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("x"));
+    AddUser("MEIER", SecPasswordHash("y"));
+    AddMember("MAYER", "CLERKS", true);
+    AddMember("MAYER", "AUDIT");
+    AddMember("MEIER", "AUDIT", true);
+    TProdUsersKW& current = Bank->EnsureProdUser();
+    current.ProdUserID = "ADMIN";
+    std::vector<std::pair<QString, QString>> renamed;
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    u.OnRenameProdUserID = [&](const QString& o, const QString& n) { renamed.push_back({o, n}); };
+    u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+    u.RenameProdUserID("mayer"); // the same id without regard to case: nothing
+    EXPECT_TRUE(renamed.empty());
+    u.RenameProdUserID("Mayr");
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0], (std::pair<QString, QString>{"MAYER", "Mayr"}));
+    EXPECT_EQ(u.ProdUserID, "MAYR");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS WHERE PRODUSERID = 'MAYR'").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MAYR'").toInt(), 2);
+    EXPECT_EQ(LogCount("MAYR", "I"), 1);
+    EXPECT_EQ(Scalar("SELECT PRODUSEREVENTTEXT FROM PRODUSERLOG WHERE PRODUSERID = 'ADMIN'").toString(),
+              "User renamed from: MAYER -> Mayr");
+    // Into an existing user: the old row goes, memberships the target already has stay the target's.
+    u.RenameProdUserID("MEIER");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MEIER'").toInt(), 2);
+    EXPECT_EQ(Scalar("SELECT MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = 'MEIER' AND PRODUSERGROUPID = "
+                     "'AUDIT'")
+                  .toString(),
+              "Y");
+}
+
+TEST_F(SecUsers, ExactlyOneMainGroup)
+{
+    Open();
+    auto mains = [&](const QString& AUser) {
+        DacStatement s(&Bank->Connection());
+        s.SetSQL("SELECT PRODUSERGROUPID FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U AND MAINGROUP = 'Y' ORDER BY 1");
+        s.ParamByName("U").Value = AUser;
+        s.Open();
+        QStringList ids;
+        for (; !s.Eof(); s.Next())
+            ids << s.Value(0).toString();
+        return ids;
+    };
+    AddMember("NONE", "B");
+    AddMember("NONE", "A");
+    SecValidateMainGroup(*Bank, "NONE", "B");
+    EXPECT_EQ(mains("NONE"), QStringList{"A"});
+    AddMember("MANY", "A", true);
+    AddMember("MANY", "B", true);
+    AddMember("MANY", "C");
+    SecValidateMainGroup(*Bank, "MANY", "C");
+    EXPECT_EQ(mains("MANY"), QStringList{"C"});
+    AddMember("ONE", "A");
+    AddMember("ONE", "B", true);
+    SecValidateMainGroup(*Bank, "ONE", "A");
+    EXPECT_EQ(mains("ONE"), QStringList{"B"});
+}
+
+TEST_F(SecUsers, CurrentUserOfTheUserSettings)
+{
+    TSchemabankKW plain;
+    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(&plain).GetCurrUserID(); }),
+              "TProdUserSettingsKW: no SecuritySchemabank connected!");
+    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(Bank.get()).GetCurrUserID(); }),
+              "TProdUserSettingsKW: no User logged in!");
+    Bank->EnsureProdUser().ProdUserID = "MAYER";
+    EXPECT_EQ(TProdUserSettingsKW(Bank.get()).GetCurrUserID(), "MAYER");
+}
+
+} // namespace
