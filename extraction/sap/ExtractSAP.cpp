@@ -388,10 +388,14 @@ void TExtractorStepSAP_DD04T::DoExtract()
                            "?=SCRTEXT_S;TEXT Width 10",
                            "?=SCRTEXT_M;TEXT Width 20",
                            "?=SCRTEXT_L;TEXT Width 40"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause() +
-                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
-                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"));
+    DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME,DDLANGUAGE"), [this] { return SetBasedLoad(); });
+}
+
+QString TExtractorStepSAP_DD04T::FromWhere() const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+           ActiveFieldsFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+           QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD04T::BuildTexts(const QString& ADataElement, QString ADDText, QString AScrS, QString AScrM,

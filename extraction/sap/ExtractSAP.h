@@ -152,6 +152,8 @@ public:
                            QString& AShortDesc, QString& ALongDesc);
 
 private:
+    QString FromWhere() const;
+    bool SetBasedLoad();
     int FSourceFldPtrDDText = -1, FSourceFldPtrSCRTEXT_S = -1, FSourceFldPtrSCRTEXT_M = -1, FSourceFldPtrSCRTEXT_L = -1;
 };
 

@@ -173,6 +173,10 @@ protected:
         QStringList Columns, Activated;
         // The source's FROM and WHERE, built while the source is attached (it names the source's tables).
         std::function<QString()> FromWhere;
+        // Run once the source is attached, before anything else: fills further work tables ("talvex_"
+        // names in the temporary schema, listed in WorkTables so that they are dropped after).
+        std::function<void()> Prepare;
+        QStringList WorkTables;
         // Over the source columns: the row way's order, the repository key (compared without case; rows
         // with one key value go the row way after the first), whether the row is plain.
         QString OrderBy, Key, Plain;

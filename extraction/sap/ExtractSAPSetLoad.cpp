@@ -62,6 +62,21 @@ QString PlainNumc(const QString& ACol)
            ACol + QStringLiteral("))<=9)");
 }
 
+// The text as the row way reads it, trimmed: plain when SQL trims it the same way (no white space other
+// than blanks) and it is text or null.
+QString PlainText(const QString& ACol)
+{
+    static const QString white = [] {
+        QString w;
+        for (char16_t c : {9, 10, 11, 12, 13, 0x85, 0xA0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005,
+                           0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
+            w += QChar(c);
+        return w;
+    }();
+    return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol + QStringLiteral(")='text' AND ") +
+           ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
+}
+
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -94,10 +109,12 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
     const QString table = obj->Entity()->Name();
-    auto dropWork = [this]() noexcept {
-        for (const char* t : {"talvex_load", "talvex_generic"})
+    const QStringList work = QStringList{QStringLiteral("talvex_load"), QStringLiteral("talvex_generic")} +
+                             ALoad.WorkTables;
+    auto dropWork = [this, &work]() noexcept {
+        for (const QString& t : work)
             try {
-                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t));
+                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
             } catch (const std::exception&) {
                 // Temporary tables go with the connection.
             }
@@ -107,14 +124,16 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     qint64 total = 0, rest = 0;
     try {
         dropWork();
+        if (ALoad.Prepare)
+            ALoad.Prepare();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_load AS SELECT Y.*, CASE WHEN ") + ALoad.Plain +
                     QStringLiteral(" AND DUP=1 AND NOT ") + ALoad.Exists +
-                    QStringLiteral(" THEN 1 ELSE 0 END AS GO") +
+                    QStringLiteral(" THEN 1 ELSE 0 END AS GO FROM (SELECT W.*") +
                     (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) +
                     QStringLiteral(" FROM (SELECT X.*, ROW_NUMBER() OVER (PARTITION BY ") + ALoad.Key +
                     QStringLiteral(" ORDER BY SEQ) AS DUP FROM (SELECT ") + SourceSelectList({}) +
                     QStringLiteral(", ROW_NUMBER() OVER (ORDER BY ") + ALoad.OrderBy + QStringLiteral(") AS SEQ ") +
-                    SubstituteTestMarkers(ALoad.FromWhere()) + QStringLiteral(") X) Y"));
+                    SubstituteTestMarkers(ALoad.FromWhere()) + QStringLiteral(") X) W) Y"));
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
         if (!ALoad.NeedsGeneric.isEmpty()) {
             // Created once per kind, in the order the row way meets them.
@@ -148,8 +167,11 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         DropIndexesForLoad(*obj);
         ExecRepoSQL(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
                     ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
-                    QStringLiteral(" FROM temp.talvex_load L LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND "
-                                   "G.LN=L.LN AND G.DC=L.DC WHERE L.GO=1 ORDER BY L.SEQ"));
+                    QStringLiteral(" FROM temp.talvex_load L") +
+                    (ALoad.NeedsGeneric.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
+                    QStringLiteral(" WHERE L.GO=1 ORDER BY L.SEQ"));
         auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(1-GO),0) FROM temp.talvex_load"),
                                        0);
         total = q->Fields()[0].AsInteger();
@@ -261,5 +283,79 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     load.Select = QStringLiteral("rtrim(L.ROLLNAME), CASE WHEN rtrim(COALESCE(L.DOMNAME,''))='' THEN G.NAME ELSE "
                                  "rtrim(L.DOMNAME) END, ") +
                   origin + QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC");
+    return LoadSetBased(load);
+}
+
+// ---- DD04T ------------------------------------------------------------------------------------------
+
+bool TExtractorStepSAP_DD04T::SetBasedLoad()
+{
+    auto obj = CreateRepoEntityObj();
+    const int lenDE = DomLen(*obj, "DD_DATAELEMENTNAME"), lenLang = DomLen(*obj, "DD_LANGUAGE_ID"),
+              lenShort = DomLen(*obj, "SHORT_DESC"), lenLong = DomLen(*obj, "LONG_DESC");
+    TSetLoad load;
+    load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
+    load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
+    load.FromWhere = [this] { return FromWhere(); };
+    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
+    // The repository language of each source language, as the language rule gives it.
+    const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
+    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.Prepare = [this, sourceLang] {
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
+        QStringList ids;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' + FromWhere() +
+                                               QStringLiteral(" AND typeof(DDLANGUAGE)='text'"),
+                                           0);
+            for (; !q->Eof(); q->Next())
+                ids << q->Fields()[0].AsString();
+        }
+        auto q = CreateRepoQuery();
+        q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_lang VALUES (:S, :R)"));
+        for (const QString& id : ids) {
+            q->ParamByName(QStringLiteral("S")).Value = id;
+            q->ParamByName(QStringLiteral("R")).Value = ExtractLanguages().TransformSourceToRepoLanguageID(id);
+            q->ExecSQL();
+        }
+    };
+    const QString repoLang =
+        QStringLiteral("(SELECT REPO FROM temp.talvex_lang WHERE SRC=") + sourceLang + u')';
+    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral("), upper(") +
+               repoLang + u')';
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
+                                 "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
+    // The four texts trimmed (T, S, M, L), then the text rule: the long screen text when it has at most 20
+    // characters, else the first of medium, short and DD text that is not empty, else the name.
+    const QString t = QStringLiteral("COALESCE(trim(DDTEXT),'')"), sS = QStringLiteral("COALESCE(trim(SCRTEXT_S),'')"),
+                  sM = QStringLiteral("COALESCE(trim(SCRTEXT_M),'')"), sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
+    const QString shortDesc = QStringLiteral("CASE WHEN ") + sL + QStringLiteral("<>'' AND length(") + sL +
+                              QStringLiteral(")<=20 THEN ") + sL + QStringLiteral(" WHEN ") + sM +
+                              QStringLiteral("<>'' THEN ") + sM + QStringLiteral(" WHEN ") + sS +
+                              QStringLiteral("<>'' THEN ") + sS + QStringLiteral(" WHEN ") + t +
+                              QStringLiteral("<>'' THEN ") + t + QStringLiteral(" ELSE rtrim(ROLLNAME) END");
+    const QString longDesc = QStringLiteral("'Screen-Texts: ' || CASE WHEN ") + sS + QStringLiteral("<>'' THEN ") + sS +
+                             QStringLiteral(" || ' | ' ELSE '' END || CASE WHEN ") + sM + QStringLiteral("<>'' THEN ") +
+                             sM + QStringLiteral(" || ' | ' ELSE '' END || ") + sL +
+                             QStringLiteral(" || char(13,10) || 'DD Text: ' || ") + t;
+    load.Derived = repoLang + QStringLiteral(" AS LG, ") + shortDesc + QStringLiteral(" AS SD, ") + longDesc +
+                   QStringLiteral(" AS LD");
+    // Plain: the texts trim alike in SQL, the 20 characters of the long screen text count alike (no
+    // character outside the basic plane where it matters), and neither description has to be cut (bytes
+    // are never fewer than the characters the cut counts).
+    auto fits = [](const QString& AExpr, int ALen) {
+        return ALen > 0 ? QStringLiteral(" AND length(CAST(") + AExpr + QStringLiteral(" AS BLOB))<=") +
+                              QString::number(ALen)
+                        : QString();
+    };
+    load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
+                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) + QStringLiteral(" AND LG IS NOT NULL AND ") +
+                 PlainText(QStringLiteral("DDTEXT")) + QStringLiteral(" AND ") + PlainText(QStringLiteral("SCRTEXT_S")) +
+                 QStringLiteral(" AND ") + PlainText(QStringLiteral("SCRTEXT_M")) + QStringLiteral(" AND ") +
+                 PlainText(QStringLiteral("SCRTEXT_L")) + QStringLiteral(" AND (length(CAST(") + sL +
+                 QStringLiteral(" AS BLOB))<=20 OR length(") + sL + QStringLiteral(")>20 OR hex(") + sL +
+                 QStringLiteral(") NOT GLOB '*F[0-4]*')") + fits(QStringLiteral("SD"), lenShort) +
+                 fits(QStringLiteral("LD"), lenLong);
+    load.Select = QStringLiteral("rtrim(L.ROLLNAME), L.LG, L.SD, L.LD");
     return LoadSetBased(load);
 }

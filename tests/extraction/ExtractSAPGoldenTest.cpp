@@ -283,6 +283,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZTABDE','A','0000','0019',' ',' ',char(9),' ','C','000004','NUMC','000004','000000',' '",
             // a key field after a field whose name collides with it, in a second version
             "'T001','ZKEY','A','0002','0020',' ',' ','ZNOTTHERE2',' ','C','000008','CHAR','000004','000000',' '",
+            // a data element with texts too long for the descriptions
+            "'T001','ZLONGFLD','A','0000','0021',' ',' ','ZLONGTX',' ','C','000004','CHAR','000004','000000',' '",
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
@@ -295,14 +297,33 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             // a name that is another's with trailing blanks, and odd numbers
             "'BUTXT   ','A','0000','TEXT35  ',' ','20','10','20','40','CHAR','x','000000'",
         };
-        for (const auto& [table, values] : {std::pair{"DD03L", std::vector<const char*>(std::begin(rows), std::end(rows))},
-                                            std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements),
-                                                                                        std::end(dataElements))}})
+        // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
+        const std::string texts[] = {
+            // a long screen text of 21 characters, one of 20 with umlauts, all texts empty, null texts
+            "'ZNOTTHERE','E','A','0000','DD text',' ','Short','Medium text','Long screen text of 21'",
+            "'ZNOTTHERE','D','A','0000','DD-Text',' ','Kurz','Mittel','Länge über zwanzig Ä'",
+            "'ZNOTTHERE2','E','A','0000',' ',' ',' ',' ',' '",
+            "'ZNOTTHERE2','D','A','0000',NULL,NULL,NULL,NULL,NULL",
+            // the same text once more, in another version; white space other than blanks
+            "'ZNOTTHERE','E','A','0001','Again',' ','Again',' ',' '",
+            "'BUTXT   ','E','A','0000',char(9)||'Tab',' ',' ',' ',' '",
+            // a text too long for its column once put together
+            "'ZLONGTX','E','A','0000','" + std::string(60, 'x') + "',' ','" + std::string(10, 'y') + "','" +
+                std::string(70, 'z') + "','" + std::string(40, 'w') + "'",
+        };
+        const std::vector<std::string> textRows(std::begin(texts), std::end(texts));
+        std::vector<const char*> textPtrs;
+        for (const std::string& t : textRows)
+            textPtrs.push_back(t.c_str());
+        for (const auto& [table, values] :
+             {std::pair{"DD03L", std::vector<const char*>(std::begin(rows), std::end(rows))},
+              std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
+              std::pair{"DD04T", textPtrs}})
             for (const char* r : values) {
                 TADxQueryKW q;
                 q.SetConnection(&con);
                 q.SetSQLText(QStringLiteral("INSERT INTO ") + QLatin1String(table) + QStringLiteral(" VALUES (") +
-                             QString::fromLatin1(r) + u')');
+                             QString::fromUtf8(r) + u')');
                 q.ExecSQL();
             }
     }
@@ -313,7 +334,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
                            [&](const QString& t) { return t.contains(ATitle); });
     };
     // Both ways ran: the plain rows in one statement, the odd ones by rows.
-    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT"}) {
+    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC"}) {
         const QString t = QLatin1String(table) + QStringLiteral(": ");
         ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [&](const QString& l) {
             return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
