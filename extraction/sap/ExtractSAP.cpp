@@ -319,9 +319,13 @@ void TExtractorStepSAP_DD04L::DoExtract()
 {
     FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_DOMAINNAME=DOMNAME;TEXT Width 30",
                            "?=DATATYPE;TEXT Width 4", "?=LENG;TEXT Width 6", "?=DECIMALS;TEXT Width 6"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause() +
-                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME"));
+    DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME"), [this] { return SetBasedLoad(); });
+}
+
+QString TExtractorStepSAP_DD04L::FromWhere() const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+           ActiveFieldsFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD04L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -384,10 +388,14 @@ void TExtractorStepSAP_DD04T::DoExtract()
                            "?=SCRTEXT_S;TEXT Width 10",
                            "?=SCRTEXT_M;TEXT Width 20",
                            "?=SCRTEXT_L;TEXT Width 40"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause() +
-                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
-                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"));
+    DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME,DDLANGUAGE"), [this] { return SetBasedLoad(); });
+}
+
+QString TExtractorStepSAP_DD04T::FromWhere() const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+           ActiveFieldsFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
+           QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD04T::BuildTexts(const QString& ADataElement, QString ADDText, QString AScrS, QString AScrM,
@@ -494,7 +502,8 @@ void TExtractorStepSAP_DD03L::DoExtract()
                            "?=DATATYPE;TEXT Width 4",
                            "?=INTLEN;TEXT Width 6",
                            "?=DECIMALS;TEXT Width 6"};
-    DoSAPExtract(ActiveFieldsFromClause() + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"));
+    DoSAPExtract(ActiveFieldsFromClause() + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"),
+                 [this] { return SetBasedLoad(); });
 }
 
 void TExtractorStepSAP_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)

@@ -67,7 +67,7 @@ public:
     static TDD_TableType TableClassToTableType(const QString& ATableClass);
 
 protected:
-    QString Owner() const { return SourceTableOwnerPrefix(); }
+    QString Owner() const { return FRepoSourcePrefix.isEmpty() ? SourceTableOwnerPrefix() : FRepoSourcePrefix; }
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }
@@ -130,6 +130,8 @@ public:
     void AfterMoveCleanup() override { FSourceFldPtrDataType = FSourceFldPtrLeng = FSourceFldPtrDecimals = -1; }
 
 private:
+    QString FromWhere() const;
+    bool SetBasedLoad();
     int FSourceFldPtrDataType = -1, FSourceFldPtrLeng = -1, FSourceFldPtrDecimals = -1;
 };
 
@@ -150,6 +152,8 @@ public:
                            QString& AShortDesc, QString& ALongDesc);
 
 private:
+    QString FromWhere() const;
+    bool SetBasedLoad();
     int FSourceFldPtrDDText = -1, FSourceFldPtrSCRTEXT_S = -1, FSourceFldPtrSCRTEXT_M = -1, FSourceFldPtrSCRTEXT_L = -1;
 };
 
@@ -194,6 +198,10 @@ public:
     }
 
 private:
+    // The whole step as a few statements with the source attached to the repository; false (nothing
+    // written) when the row way has to do it.
+    bool SetBasedLoad();
+
     int FSourceFldPtrKeyFlag = -1, FSourceFldPtrMandatory = -1, FSourceFldPtrDATATYPE = -1, FSourceFldPtrINTLEN = -1,
         FSourceFldPtrDECIMALS = -1;
 };

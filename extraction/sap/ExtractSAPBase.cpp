@@ -443,12 +443,15 @@ QString TExtractorStepSAPBase::SourceText(int& APos, const QString& AColumn) con
     return SourceDataSet().Text(APos);
 }
 
-void TExtractorStepSAPBase::DoSAPExtract(const QString& AFromWhereOrderBy)
+void TExtractorStepSAPBase::DoSAPExtract(const QString& AFromWhereOrderBy, const std::function<bool()>& ASetBased)
 {
     if (SourceSAPViaRFC())
         PrepareRFCFlatFile();
-    else
+    else {
         SetSourceSQL(QStringLiteral("SELECT ") + SourceSelectList({}) + u' ' + AFromWhereOrderBy);
+        if (ASetBased && SetBasedLoadPossible() && ASetBased())
+            return;
+    }
     ExtractFromSource();
 }
 
@@ -858,6 +861,106 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                         ErrorMessage(e));
     }
     cleanup();
+}
+
+// ---- Loads in one statement --------------------------------------------------------------------------
+
+namespace {
+
+const QString RepoSourceAlias = QStringLiteral("talvex_source");
+
+} // namespace
+
+bool& TExtractorStepSAPBase::SetBasedLoadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TExtractorStepSAPBase::SetBasedLoadPossible() const
+{
+    if (!SetBasedLoadEnabled() || SourceSAPViaRFC() || IsTestOrExportSourceFileRun() || !TalvexRepoSetting ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        TalvexRepoSetting->SourceServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    const TADxConnectionKW* source = SourceConnection();
+    if (!source)
+        return false;
+    // Only a file can be attached to the repository as the same database.
+    const QString file = source->CurrentDataBaseName();
+    return !file.isEmpty() && !file.startsWith(u':') && QFileInfo(file).isFile();
+}
+
+bool TExtractorStepSAPBase::AttachSourceToRepo()
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&RepoConnection());
+        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + RepoSourceAlias);
+        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        LogInfo(QStringLiteral("The source cannot be read in the repository; the rows are moved one by one"),
+                ErrorMessage(e));
+        return false;
+    }
+    FRepoSourcePrefix = RepoSourceAlias + u'.';
+    return true;
+}
+
+void TExtractorStepSAPBase::DetachSourceFromRepo() noexcept
+{
+    if (FRepoSourcePrefix.isEmpty())
+        return;
+    FRepoSourcePrefix.clear();
+    try {
+        ExecRepoSQL(QStringLiteral("DETACH DATABASE ") + RepoSourceAlias);
+    } catch (const std::exception&) {
+        // Detached with the connection at the latest; nothing of the step depends on it.
+    }
+}
+
+void TExtractorStepSAPBase::MoveRepoRowsToRepo(const QString& ASQL)
+{
+    try {
+        FSource = std::make_unique<TSAPCursorRows>(RepoConnection().Dac(), ASQL);
+    } catch (const std::exception& e) {
+        SchemabankError(QStringLiteral("Cannot open source to extract!\r\n") + ASQL + QStringLiteral(" failed\r\nMgs: ") +
+                        ErrorMessage(e));
+    }
+    try {
+        MoveSourceRowsToRepo();
+    } catch (...) {
+        FSource.reset();
+        throw;
+    }
+    FSource.reset();
+}
+
+std::unique_ptr<TEntityObjKW> TExtractorStepSAPBase::CreatePreparedRepoEntityObj() const
+{
+    std::unique_ptr<TEntityObjKW> obj = CreateRepoEntityObj();
+    if (!obj)
+        return obj;
+    obj->SetAllAttrInActive();
+    obj->SetAllRequiredAttrActive();
+    for (const QString& line : FMapping) {
+        const TSAPMappingLine m = TSAPMappingLine::Parse(line);
+        if (m.RepoAttr == QLatin1String("?"))
+            continue;
+        if (TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr))
+            link->SetActive(true);
+    }
+    return obj;
+}
+
+void TExtractorStepSAPBase::FinishSetBasedLoad(TEntityObjKW& AEntObj, qint64 ACount)
+{
+    LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ACount) +
+            QStringLiteral(" records extracted"));
+    AfterMoveLoop(&AEntObj);
+    LogRepoRecordCount(AEntObj);
+    AfterMoveCleanup();
 }
 
 // ---- TExtractorSAPBase ------------------------------------------------------------------------------

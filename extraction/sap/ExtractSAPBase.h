@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,9 +138,64 @@ public:
     // The step's mapping lines; filled by DoExtract.
     QStringList FMapping;
 
+    // Whether a step may load a whole table in one statement over the repository (source and repository
+    // both SQLite files, a real run, the SQL way). On by default; tests switch it off to compare the result
+    // with the row way.
+    static bool& SetBasedLoadEnabled();
+
 protected:
     // The SQL text after "SELECT " + the select list; DoExtract of the SAP steps builds the statement.
-    void DoSAPExtract(const QString& AFromWhereOrderBy);
+    // ASetBased, where given and possible, loads the rows in one statement instead (false: not done).
+    void DoSAPExtract(const QString& AFromWhereOrderBy, const std::function<bool()>& ASetBased = {});
+
+    bool SetBasedLoadPossible() const;
+    // Attaches the source file to the repository connection; while attached, FRepoSourcePrefix is the
+    // prefix that names its tables there. False when it cannot be attached (the row way is used then).
+    bool AttachSourceToRepo();
+    void DetachSourceFromRepo() noexcept;
+    // The row way over the rows ASQL reads from the repository connection (a table the step filled there),
+    // with the step's own mapping, rules and repairs.
+    void MoveRepoRowsToRepo(const QString& ASQL);
+    // The target object set up as the row way sets it up before its first row.
+    std::unique_ptr<TEntityObjKW> CreatePreparedRepoEntityObj() const;
+    void DropIndexesForLoad(TEntityObjKW& AEntObj) { BeforeMoveLoop(&AEntObj); }
+    // After a load without the row way: indexes back, counts logged, state cleared.
+    void FinishSetBasedLoad(TEntityObjKW& AEntObj, qint64 ACount);
+    void RestoreIndexesAfterFailedLoad(TEntityObjKW& AEntObj) noexcept { RecreateIndexesAfterFailure(AEntObj); }
+
+    // One step's load as statements over the repository. The source rows are numbered in the row way's
+    // order into a work table; the plain rows (Plain holds) whose repository key comes first and is not
+    // taken yet are inserted in one statement, the others go through the row way afterwards in that order.
+    struct TSetLoad
+    {
+        // The repository columns the insert writes: exactly the attributes the row way writes (the mapped
+        // and required ones and those MapSourceRow switches on, Activated).
+        QStringList Columns, Activated;
+        // The source's FROM and WHERE, built while the source is attached (it names the source's tables).
+        std::function<QString()> FromWhere;
+        // Run once the source is attached, before anything else: fills further work tables ("talvex_"
+        // names in the temporary schema, listed in WorkTables so that they are dropped after).
+        std::function<void()> Prepare;
+        QStringList WorkTables;
+        // Over the source columns: the row way's order, the repository key (compared without case; rows
+        // with one key value go the row way after the first), whether the row is plain.
+        QString OrderBy, Key, Plain;
+        // Over the work row Y: whether its repository row exists already.
+        QString Exists;
+        // Further columns of the work table, "<expression> AS <name>, ..." over the source columns.
+        QString Derived;
+        // Rows (over the work table's columns) that need a generic object, its kind (TY, LN, DC of the work
+        // table) and how it is created; its name is G.NAME in Select.
+        QString NeedsGeneric;
+        std::function<QString(const QString& AType, int ALength, int ADecimals)> CreateGeneric;
+        // The select list of the insert, over the work row L (and G).
+        QString Select;
+    };
+    // False (nothing written) when the row way has to do the whole step.
+    bool LoadSetBased(const TSetLoad& ALoad);
+
+    // Set while the source is attached to the repository connection ("talvex_source.").
+    QString FRepoSourcePrefix;
 
 private:
     void MoveSourceRowsToRepo();

@@ -375,6 +375,24 @@ void TRepoCleanUp::CreateDBMSStatistics()
 void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
+    if (SetBased()) {
+        // After an extraction every field gets its domain here: the indexes are built once after the writes
+        // instead of being kept up to date row by row, and a field that holds its domain already is not
+        // written (a field without data element gets none, as below).
+        TDD_Field field;
+        TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(field, &Repo());
+        try {
+            ExecSQL(QStringLiteral(
+                "UPDATE DD_FIELD SET DD_DOMAINNAME = (SELECT DE.DD_DOMAINNAME FROM DD_DATAELEMENT DE WHERE "
+                "DE.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME) WHERE DD_DOMAINNAME IS NOT (SELECT "
+                "DE2.DD_DOMAINNAME FROM DD_DATAELEMENT DE2 WHERE DE2.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME)"));
+        } catch (...) {
+            TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(field, &Repo());
+            throw;
+        }
+        TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(field, &Repo());
+        return;
+    }
     ExecSQL(QStringLiteral(
         "UPDATE DD_FIELD SET DD_DOMAINNAME =  (SELECT DD_DOMAINNAME FROM DD_DATAELEMENT DE  WHERE "
         "DD_FIELD.DD_DATAELEMENTNAME = DE.DD_DATAELEMENTNAME) WHERE NOT EXISTS  (SELECT DD_DATAELEMENTNAME FROM "

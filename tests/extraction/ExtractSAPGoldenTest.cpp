@@ -16,6 +16,8 @@
 #include "kwLogTreeMsg.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,17 +37,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        RegisterExtractSAPClasses();
+        NewRepository(dir.filePath("repo.sqlite"));
+    }
+    // Creates a SQLite repository in AFile and opens it.
+    void NewRepository(const QString& AFile)
+    {
         talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
         const int no = ++pdm.Repos;
         dm = pdm.Dm.get();
-        RegisterExtractSAPClasses();
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("SAP Golden %1").arg(no);
         s.ERPType = TERPType::ERPTypeSAP;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SAPSRC";
         s.SourceSAPViaRFC = false;
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
         talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
     }
@@ -72,7 +79,11 @@ protected:
                 errors << log.LogTreeMessages(i)->LogTitle() + QStringLiteral(": ") +
                               log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "));
         ASSERT_TRUE(ok) << errors.join(u'\n').toStdString();
+        lastLogTitles.clear();
+        for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+            lastLogTitles << log.LogTreeMessages(i)->LogTitle();
     }
+    QStringList lastLogTitles;
     QStringList Query(const QString& ASQL) const
     {
         TADxQueryKW q;
@@ -231,4 +242,131 @@ TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
     }
     Extract(source);
     ExpectGolden("SAPGenerated150.repository.txt");
+}
+
+// Source rows of every kind the field and data element steps have to tell apart: the steps load the plain
+// ones in one statement and leave the others to the row way; the repository must be the one the row way
+// alone gives.
+TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
+{
+    const QString source = dir.filePath("src.sqlite");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        con.SetConnectionName("GOLDENSRC");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
+        con.Open();
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
+        // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+        const char* rows[] = {
+            // the same field once more, in another version and further back
+            "'T001','BUTXT','A','0001','0009',' ',' ','TEXT35',' ','C','000070','CHAR','000035','000000',' '",
+            // no data element: generic ones, from blanks and from nulls
+            "'T001','ZBLANKDE','A','0000','0010',' ',' ',' ',' ','C','000020','CHAR','000010','000000',' '",
+            "'T001','ZNULLDE','A','0000','0011',NULL,NULL,NULL,NULL,'P','000009','DEC','000005','000002',NULL",
+            "'T001','ZNULLDE2','A','0000','0012',' ',' ','   ',' ','P','000009','DEC','000005','000002',' '",
+            // not a regular name
+            "'T001','-ZSKIP','A','0000','0013',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            // trailing and leading blanks, mandatory without key, a null number
+            "'T001','ZPADDED   ','A','0000','0014',' ','X','BUTXT   ',' ','C',' 12','CHAR ','000035',NULL,' '",
+            // a position that is no number
+            "'T001','ZODDPOS','A','0000','x1',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            // a key field with a blank mandatory flag
+            "'T001','ZKEY','A','0000','0015','X',' ','BUKRS',' ','C','000008','CHAR','000004','000000',' '",
+            // a name that differs from another field's in case only
+            "'T001','bukrs','A','0000','0016',' ',' ','BUKRS',' ','C','000008','CHAR','000004','000000',' '",
+            // a data element the repository does not hold
+            "'T001','ZMISSDE','A','0000','0017',' ',' ','ZNOTTHERE',' ','C','000008','CHAR','000004','000000',' '",
+            // odd numbers and types
+            "'T001','ZWEIRD','A','0000','0018',' ',' ','BUTXT',' ','C','abc','CH;R','000004','-1',' '",
+            "'T001','ZTABDE','A','0000','0019',' ',' ',char(9),' ','C','000004','NUMC','000004','000000',' '",
+            // a key field after a field whose name collides with it, in a second version
+            "'T001','ZKEY','A','0002','0020',' ',' ','ZNOTTHERE2',' ','C','000008','CHAR','000004','000000',' '",
+            // a data element with texts too long for the descriptions
+            "'T001','ZLONGFLD','A','0000','0021',' ',' ','ZLONGTX',' ','C','000004','CHAR','000004','000000',' '",
+        };
+        // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
+        // DECIMALS
+        const char* dataElements[] = {
+            // no domain: generic ones, from a blank and from a null
+            "'ZNOTTHERE','A','0000',' ',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZNOTTHERE2','A','0000',NULL,' ','20','10','20','40','DEC','000009','000002'",
+            // the same data element once more, in another version
+            "'ZNOTTHERE','A','0001','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+            // a name that is another's with trailing blanks, and odd numbers
+            "'BUTXT   ','A','0000','TEXT35  ',' ','20','10','20','40','CHAR','x','000000'",
+        };
+        // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
+        const std::string texts[] = {
+            // a long screen text of 21 characters, one of 20 with umlauts, all texts empty, null texts
+            "'ZNOTTHERE','E','A','0000','DD text',' ','Short','Medium text','Long screen text of 21'",
+            "'ZNOTTHERE','D','A','0000','DD-Text',' ','Kurz','Mittel','Länge über zwanzig Ä'",
+            "'ZNOTTHERE2','E','A','0000',' ',' ',' ',' ',' '",
+            "'ZNOTTHERE2','D','A','0000',NULL,NULL,NULL,NULL,NULL",
+            // the same text once more, in another version; white space other than blanks
+            "'ZNOTTHERE','E','A','0001','Again',' ','Again',' ',' '",
+            "'BUTXT   ','E','A','0000',char(9)||'Tab',' ',' ',' ',' '",
+            // a text too long for its column once put together
+            "'ZLONGTX','E','A','0000','" + std::string(60, 'x') + "',' ','" + std::string(10, 'y') + "','" +
+                std::string(70, 'z') + "','" + std::string(40, 'w') + "'",
+        };
+        const std::vector<std::string> textRows(std::begin(texts), std::end(texts));
+        std::vector<const char*> textPtrs;
+        for (const std::string& t : textRows)
+            textPtrs.push_back(t.c_str());
+        for (const auto& [table, values] :
+             {std::pair{"DD03L", std::vector<const char*>(std::begin(rows), std::end(rows))},
+              std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
+              std::pair{"DD04T", textPtrs}})
+            for (const char* r : values) {
+                TADxQueryKW q;
+                q.SetConnection(&con);
+                q.SetSQLText(QStringLiteral("INSERT INTO ") + QLatin1String(table) + QStringLiteral(" VALUES (") +
+                             QString::fromUtf8(r) + u')');
+                q.ExecSQL();
+            }
+    }
+    Extract(source);
+    const QStringList setBased = Dump();
+    auto logged = [this](const QString& ATitle) {
+        return std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(),
+                           [&](const QString& t) { return t.contains(ATitle); });
+    };
+    // Both ways ran: the plain rows in one statement, the odd ones by rows.
+    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC"}) {
+        const QString t = QLatin1String(table) + QStringLiteral(": ");
+        ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [&](const QString& l) {
+            return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
+                   !l.endsWith(QStringLiteral(" 0 left to the row way"));
+        }))
+            << table << "\n"
+            << lastLogTitles.join(u'\n').toStdString();
+    }
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-rows.sqlite"));
+    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+    Extract(source);
+    EXPECT_FALSE(logged(QStringLiteral("records loaded in one statement")));
+    const QStringList rowWay = Dump();
+
+    const QSet<QString> setLines(setBased.cbegin(), setBased.cend()), rowLines(rowWay.cbegin(), rowWay.cend());
+    QStringList differences;
+    for (const QString& l : rowWay)
+        if (!setLines.contains(l))
+            differences << QStringLiteral("only by rows: ") + l;
+    for (const QString& l : setBased)
+        if (!rowLines.contains(l))
+            differences << QStringLiteral("only in one statement: ") + l;
+    EXPECT_EQ(setBased.size(), rowWay.size());
+    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
+    // The odd rows reached the repository as the row way writes them.
+    TADxQueryKW q;
+    q.SetConnection(&dm->dbRepo());
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='T001' AND DD_FIELDNAME IN "
+                                "('ZBLANKDE','ZNULLDE','ZPADDED','ZODDPOS','ZKEY','bukrs','ZMISSDE','ZWEIRD')"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 8);
 }
