@@ -123,7 +123,13 @@ public:
     static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
     // Rewrites an extract file: lines ended by CR LF, blank lines dropped, UTF-8 lines converted to ANSI
     // when AConvertUTF8 (the extract files are read as ANSI); raises when a line grows beyond 10000 bytes.
+    // With mapping lines, a line whose count of tab-separated values is not the count of mapping lines is
+    // malformed: it is left out of the rewritten file, named with its line number in the file as written
+    // (a warning each, up to MaxMalformedLinesNamed) and counted (a warning with the count at the end).
     void NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8);
+    // Malformed lines of the last extract file rewritten.
+    int MalformedLineCount() const { return FMalformedLines; }
+    static constexpr int MaxMalformedLinesNamed = 100;
     // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
     static bool FileNeedsUTF8Conversion(const QString& AFileName);
 
@@ -136,6 +142,9 @@ public:
 
     // The step's mapping lines; filled by DoExtract.
     QStringList FMapping;
+
+private:
+    int FMalformedLines = 0;
 
 protected:
     // The SQL text after "SELECT " + the select list; DoExtract of the SAP steps builds the statement.
