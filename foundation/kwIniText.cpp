@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <utility>
 
 namespace {
 
@@ -18,7 +21,8 @@ namespace {
 
 } // namespace
 
-TIniTextKW::TIniTextKW(const QString& fileName) : FFileName(fileName)
+TIniTextKW::TIniTextKW(const QString& fileName, Comments comments)
+    : FFileName(fileName), FKeepComments(comments == Comments::Keep)
 {
     QFile file(fileName);
     if (!file.exists())
@@ -48,7 +52,7 @@ void TIniTextKW::SetValue(const QString& section, const QString& ident, const QS
 {
     qsizetype si = IndexOfSection(section);
     if (si < 0) {
-        FSections.append({section, {}});
+        AppendSection(section);
         si = FSections.size() - 1;
     }
     Section& s = FSections[si];
@@ -72,7 +76,11 @@ void TIniTextKW::DeleteKey(const QString& section, const QString& ident)
 
 void TIniTextKW::KeepSections(const QStringList& names)
 {
-    FSections.removeIf([&](const Section& s) { return !names.contains(s.name, Qt::CaseInsensitive); });
+    QSet<QString> keep;
+    for (const QString& n : names)
+        keep.insert(Key(n));
+    FSections.removeIf([&](const Section& s) { return !keep.contains(Key(s.name)); });
+    Reindex();
 }
 
 QStringList TIniTextKW::SectionNames() const
@@ -86,21 +94,35 @@ QStringList TIniTextKW::SectionNames() const
 void TIniTextKW::EraseSection(const QString& section)
 {
     const qsizetype si = IndexOfSection(section);
-    if (si >= 0)
+    if (si >= 0) {
         FSections.removeAt(si);
+        Reindex();
+    }
 }
 
-QString TIniTextKW::Canonical() const
+QString TIniTextKW::Compose(bool withComments) const
 {
     QString text;
+    auto put = [&](const QStringList& lines) {
+        for (const QString& line : lines)
+            if (withComments || !IsComment(line))
+                text += line + QStringLiteral("\r\n");
+    };
+    if (withComments)
+        put(FPreamble);
     for (const Section& s : FSections) {
+        if (withComments)
+            put(s.comments);
         text += u'[' + s.name + QStringLiteral("]\r\n");
-        for (const QString& line : s.lines)
-            text += line + QStringLiteral("\r\n");
+        put(s.lines);
         text += QStringLiteral("\r\n");
     }
     return text;
 }
+
+QString TIniTextKW::Canonical() const { return Compose(false); }
+
+QString TIniTextKW::Text() const { return Compose(FKeepComments); }
 
 void TIniTextKW::Save() const
 {
@@ -109,10 +131,10 @@ void TIniTextKW::Save() const
         RaiseFileError(QStringLiteral("create"), file);
     QByteArray body;
     if (FAnsi) {
-        body = AnsiFromString(Canonical());
+        body = AnsiFromString(Text());
     } else {
         QStringEncoder encoder(FEncoding, QStringConverter::Flag::Default);
-        body = encoder(Canonical());
+        body = encoder(Text());
     }
     const QByteArray bytes = FBom + body;
     if (file.write(bytes) != bytes.size() || !file.commit())
@@ -149,13 +171,26 @@ void TIniTextKW::Parse(const QString& text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     Section* current = nullptr;
+    // Comment lines not yet placed: above the next key or header, or, when a blank line follows them, at
+    // the end of the section before (which is how Text() writes a section's closing comments back).
+    QStringList pending;
     for (QString line : text.split(breaks)) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
+        if (line.isEmpty()) {
+            (current ? current->lines : FPreamble) << std::exchange(pending, {});
             continue;
+        }
+        if (IsComment(line)) {
+            if (FKeepComments)
+                pending << line;
+            continue;
+        }
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-            FSections.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            if (!current)
+                FPreamble = std::exchange(pending, {});
+            AppendSection(line.mid(1, line.size() - 2).trimmed());
             current = &FSections.last();
+            current->comments = std::exchange(pending, {});
             continue;
         }
         if (!current)
@@ -163,24 +198,42 @@ void TIniTextKW::Parse(const QString& text)
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0)
             line = line.left(eq).trimmed() + u'=' + line.mid(eq + 1).trimmed();
+        current->lines << std::exchange(pending, {});
         current->lines.append(line);
+    }
+    (current ? current->lines : FPreamble) << pending;
+}
+
+void TIniTextKW::AppendSection(const QString& name)
+{
+    FSections.append({name, {}, {}});
+    const QString key = Key(name);
+    if (!FIndex.contains(key))
+        FIndex.insert(key, FSections.size() - 1);
+}
+
+void TIniTextKW::Reindex()
+{
+    ++FSectionScans;
+    FIndex.clear();
+    for (qsizetype i = 0; i < FSections.size(); ++i) {
+        const QString key = Key(FSections[i].name);
+        if (!FIndex.contains(key))
+            FIndex.insert(key, i);
     }
 }
 
 // The first section of that name, as the INI access of the platform finds it.
 qsizetype TIniTextKW::IndexOfSection(const QString& name) const
 {
-    for (qsizetype i = 0; i < FSections.size(); ++i)
-        if (FSections[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return FIndex.value(Key(name), -1);
 }
 
 qsizetype TIniTextKW::IndexOfName(const Section& s, const QString& ident)
 {
     for (qsizetype i = 0; i < s.lines.size(); ++i) {
         const qsizetype eq = s.lines[i].indexOf(u'=');
-        if (eq >= 0 && QStringView(s.lines[i]).left(eq).compare(ident, Qt::CaseInsensitive) == 0)
+        if (eq >= 0 && !IsComment(s.lines[i]) && QStringView(s.lines[i]).left(eq).compare(ident, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -1,10 +1,17 @@
 #pragma once
 // An INI file held in memory as the platform's INI access reads it: every value is the text after the
 // first "=" of its line, taken literally (commas, backslashes, quotes and semicolons included), sections
-// and names match without regard to case. Trimmed lines, no comments or blank lines, "name=value"
-// without blanks around the first "=", sections in file order. The encoding it was read in is kept so
-// that writing it back does not change it; a new file is written as UTF-8.
+// and names match without regard to case. Trimmed lines, no blank lines, "name=value" without blanks
+// around the first "=", sections in file order. Comment lines (";") are dropped unless the file is opened
+// with KeepComments: then they are written back where they stood (a comment right above a section header
+// goes with that section, one followed by a blank line with the section before), and they never take part
+// in Canonical(). The encoding it was read in is kept so that writing it back does not change it; a new
+// file is written as UTF-8.
+//
+// Section look-ups go through a map of the section names, so reading every key of every section of a
+// large file stays linear in its size.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringConverter>
@@ -16,11 +23,13 @@ public:
     struct Section
     {
         QString name;
-        QStringList lines;
+        QStringList lines;    // keys, and in-section comment lines when comments are kept
+        QStringList comments; // comment lines just above the section header
     };
+    enum class Comments { Drop, Keep };
 
     // A missing file gives an empty text; a file that cannot be read raises.
-    explicit TIniTextKW(const QString& fileName);
+    explicit TIniTextKW(const QString& fileName, Comments comments = Comments::Drop);
 
     bool HasValue(const QString& section, const QString& ident) const;
     // Empty when the section or name is missing.
@@ -37,18 +46,31 @@ public:
     bool SectionExists(const QString& section) const { return IndexOfSection(section) >= 0; }
     void EraseSection(const QString& section);
     const QString& FileName() const { return FFileName; }
-    // Sections and lines with CR LF line ends, each section followed by an empty line.
+    // Sections and lines with CR LF line ends, each section followed by an empty line; no comments.
     QString Canonical() const;
+    // What Save writes: Canonical() with the kept comments in their places.
+    QString Text() const;
     void Save() const;
+    // How often the whole list of sections was walked (to index it); the look-ups themselves do not walk it.
+    qsizetype SectionScans() const { return FSectionScans; }
 
 private:
     QString Decode(const QByteArray& bytes);
     void Parse(const QString& text);
     qsizetype IndexOfSection(const QString& name) const;
     static qsizetype IndexOfName(const Section& s, const QString& ident);
+    static bool IsComment(const QString& line) { return line.startsWith(u';'); }
+    static QString Key(const QString& name) { return name.toCaseFolded(); }
+    void AppendSection(const QString& name);
+    void Reindex();
+    QString Compose(bool withComments) const;
 
     QString FFileName;
     QList<Section> FSections;
+    QHash<QString, qsizetype> FIndex; // case-folded name -> first section of that name
+    QStringList FPreamble;            // comment lines before the first section
+    bool FKeepComments = false;
+    qsizetype FSectionScans = 0;
     QByteArray FBom;
     QStringConverter::Encoding FEncoding = QStringConverter::Utf8;
     bool FAnsi = false; // written back as Windows-1252

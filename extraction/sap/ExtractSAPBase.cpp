@@ -506,6 +506,12 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
             SchemabankError(out.errorString());
         bool converted = false;
         QByteArray line;
+        // Line numbers count the line ends of the file as written: CR LF, LF or a lone CR.
+        qint64 breaks = 0;
+        qint64 lineNo = 0;
+        char prev = 0;
+        const qsizetype columns = FMapping.size();
+        FMalformedLines = 0;
         auto finish = [&] {
             if (line.isEmpty())
                 return;
@@ -526,6 +532,19 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
                 ++i;
             if (i == bytes.size())
                 return;
+            const qsizetype values = bytes.count('\t') + 1;
+            if (columns > 0 && values != columns) {
+                // Never read as a row: its values would land in the wrong columns or be taken as empty.
+                if (++FMalformedLines <= MaxMalformedLinesNamed)
+                    LogWarning(QStringLiteral("Malformed line %1 of the extract file skipped").arg(lineNo),
+                               QStringLiteral("Line %1 of '%2' has %3 values where %4 are expected: ")
+                                       .arg(lineNo)
+                                       .arg(AFileName)
+                                       .arg(values)
+                                       .arg(columns) +
+                                   QuotedStr(StringFromAnsi(bytes.left(80))));
+                return;
+            }
             out.write(bytes);
             out.write("\r\n");
         };
@@ -539,8 +558,14 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
                 const char c = buf[k];
                 if (c == '\r' || c == '\n') {
                     finish();
+                    if (c == '\r' || prev != '\r')
+                        ++breaks;
+                    prev = c;
                     continue;
                 }
+                prev = c;
+                if (line.isEmpty())
+                    lineNo = breaks + 1;
                 line.append(c);
                 if (line.size() > MaxLineBytes)
                     SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please check "
@@ -554,6 +579,13 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
         finish();
         if (!out.commit())
             SchemabankError(out.errorString());
+        if (FMalformedLines > 0)
+            LogWarning(QStringLiteral("%1 malformed lines of the extract file skipped").arg(FMalformedLines),
+                       QStringLiteral("'%1': %2 lines do not have the %3 tab-separated values of the area and were "
+                                      "not extracted")
+                           .arg(AFileName)
+                           .arg(FMalformedLines)
+                           .arg(columns));
     }
     if (!QFile::remove(temp))
         SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);

@@ -124,7 +124,13 @@ public:
     static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
     // Rewrites an extract file: lines ended by CR LF, blank lines dropped, UTF-8 lines converted to ANSI
     // when AConvertUTF8 (the extract files are read as ANSI); raises when a line grows beyond 10000 bytes.
+    // With mapping lines, a line whose count of tab-separated values is not the count of mapping lines is
+    // malformed: it is left out of the rewritten file, named with its line number in the file as written
+    // (a warning each, up to MaxMalformedLinesNamed) and counted (a warning with the count at the end).
     void NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8);
+    // Malformed lines of the last extract file rewritten.
+    int MalformedLineCount() const { return FMalformedLines; }
+    static constexpr int MaxMalformedLinesNamed = 100;
     // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
     static bool FileNeedsUTF8Conversion(const QString& AFileName);
 
@@ -142,6 +148,9 @@ public:
     // both SQLite files, a real run, the SQL way). On by default; tests switch it off to compare the result
     // with the row way.
     static bool& SetBasedLoadEnabled();
+
+private:
+    int FMalformedLines = 0;
 
 protected:
     // The SQL text after "SELECT " + the select list; DoExtract of the SAP steps builds the statement.

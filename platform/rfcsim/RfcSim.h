@@ -11,7 +11,8 @@
 //   TALVEX_RFCSIM_PARTNER "big" makes the partner a big-endian system with hexadecimal floats
 //   TALVEX_RFCSIM_FAULT   error injection: "logon" (refused logon), "abap" (the export module raises an ABAP
 //                         exception), "dump" (a short dump closes the connection), "longline" (an area
-//                         file without line feeds), "cp1252" (an area file in Windows-1252)
+//                         file without line feeds), "cp1252" (an area file in Windows-1252), "badline"
+//                         (two malformed lines after each area's first row: a value too many, one too few)
 #include "RfcLibraryTypes.h"
 
 #include <QString>

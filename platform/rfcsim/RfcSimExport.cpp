@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace rfcsim {
 
 namespace {
@@ -130,6 +132,12 @@ RFC_RC ExportArea(CallContext& ACall, QString& AException, bool ABW)
                     line = AnsiFromString(QString::fromUtf8(line));
                 out.write(line + lineEnd);
                 ++rows;
+                // Two malformed lines after the first row: a text holding a tab (one value too many)
+                // and a row cut short (one value too few).
+                if (fault == "badline" && rows == 1) {
+                    out.write(line + "\twith a tab" + lineEnd);
+                    out.write(line.left(std::max<qsizetype>(0, line.lastIndexOf('\t'))) + lineEnd);
+                }
             }
             sqlite3_finalize(st);
             sqlite3_close(db);

@@ -445,7 +445,7 @@ void TTalvexRepoSetting::WriteTo(TIniTextKW& AIni, bool AForLog) const
 
 void TTalvexRepoSetting::WriteToIni_All()
 {
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     WriteTo(ini, false);
     ini.Save();
@@ -460,7 +460,7 @@ QStringList TTalvexRepoSetting::WriteToLogStrList() const
 
 void TTalvexRepoSetting::WriteToIni_SAPRFCExtractSubMode()
 {
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     ini.SetValue(IniFileSectionName, QStringLiteral("SourceSAPRFCExtractSubMode"),
                  QString::number(static_cast<int>(SourceSAPRFCExtractSubMode)));
@@ -469,7 +469,7 @@ void TTalvexRepoSetting::WriteToIni_SAPRFCExtractSubMode()
 
 void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASettingStr)
 {
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     ini.SetValue(IniFileSectionName, QStringLiteral("ExtractLanguageSettings"), ASettingStr);
     ini.Save();
@@ -477,7 +477,7 @@ void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASett
 
 void TTalvexRepoSetting::WriteToIni_ImportRunning(const QString& AValue)
 {
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     if (AValue.isEmpty())
         ini.DeleteKey(IniFileSectionName, QStringLiteral("ImportRunning"));
@@ -814,7 +814,7 @@ void TTalvexRepoSettingMgr::ReadRepoSettings()
 {
     FIniFileName = RepoSettingIniFileName();
     FReadWarnings.clear();
-    TIniTextKW ini(FIniFileName);
+    TIniTextKW ini(FIniFileName, TIniTextKW::Comments::Keep);
     // A line that is neither a section nor a key (a damaged file): named and skipped, so that the other
     // definitions stay reachable; the file itself is left alone until the user mends it.
     {
@@ -897,7 +897,7 @@ QString TTalvexRepoSettingMgr::FindNextFreeIniFileSectionName() const
 namespace {
 void CreateSection(const QString& ASection)
 {
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     ini.SetValue(ASection, QStringLiteral("Name"), QString());
     ini.Save();
 }
@@ -941,7 +941,7 @@ void TTalvexRepoSettingMgr::DeleteRepoSettingByIniFileSectionName(const QString&
     if (at < 0)
         SchemabankError(QStringLiteral("Failed to delete Repository setting / Section ") + QuotedStr(AName) +
                         QStringLiteral(" not found in Mgr list"));
-    TIniTextKW ini(RepoSettingIniFileName());
+    TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     if (!ini.SectionExists(AName))
         SchemabankError(QStringLiteral("Failed to delete Repository setting / Section ") + QuotedStr(AName) +
                         QStringLiteral(" not in ini file"));

@@ -255,6 +255,51 @@ TEST_F(SAPRFCExtraction, FailuresOfTheExportModuleReachTheLogWithTheRFCTexts)
     }
 }
 
+// The export module writes a line with a value too many and one with a value too few after each area's
+// first row: the run names them with their line numbers, counts them, and the repository is the clean one
+// (the steps up to the tables' texts, without the checks that a whole run makes of its selection).
+TEST_F(SAPRFCExtraction, MalformedLinesOfTheAreaFilesAreNamedAndNeverTakenAsData)
+{
+    const auto dictionaryOnly = [](TExtractorSAP& e) {
+        bool past = false;
+        for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i) {
+            TExtractorStepBase* s = e.ExtractorSteps().ExtractorSteps(i);
+            s->SetSelected(!past);
+            past = past || dynamic_cast<TExtractorStepSAP_DD02T*>(s);
+        }
+    };
+    const QString clean = NewRepository(true);
+    {
+        auto e = NewExtractor();
+        dictionaryOnly(*e);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    dm->DBRepoClose();
+    qputenv("TALVEX_RFCSIM_FAULT", "badline");
+    const QString faulty = NewRepository(true);
+    QStringList warnings;
+    {
+        auto e = NewExtractor();
+        dictionaryOnly(*e);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        warnings = Entries(*e, R::ltrWarning);
+    }
+    dm->DBRepoClose();
+    const QString dd02l = QDir(dir.filePath("extract")).filePath("DD02L.txt");
+    const QString log = warnings.join('\n');
+    for (const int line : {2, 3})
+        EXPECT_TRUE(log.contains(QStringLiteral("Line %1 of '%2' has ").arg(line).arg(dd02l))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("'%1': 2 lines do not have the ").arg(dd02l))) << log.toStdString();
+    const auto want = RepositoryRows(clean);
+    const auto got = RepositoryRows(faulty);
+    ASSERT_EQ(want.keys(), got.keys());
+    EXPECT_FALSE(want.value(QStringLiteral("DD_TABLE")).isEmpty());
+    for (auto it = want.begin(); it != want.end(); ++it)
+        EXPECT_EQ(it.value(), got.value(it.key())) << it.key().toStdString();
+}
+
 TEST_F(SAPRFCExtraction, AnAreaFileInWindows1252IsReadAsIt)
 {
     NewRepository(true);

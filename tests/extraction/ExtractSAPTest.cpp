@@ -309,6 +309,47 @@ TEST_F(SAPExtractFiles, LinesEndingsBlankLinesAndUTF8)
                          "e\r\nbad \xff\r\n"));
 }
 
+// With the area's mapping lines known, a line without their count of values is left out, named with its
+// line number in the file as the module wrote it (blank lines and every kind of line end counted) and
+// counted; without mapping lines nothing is judged.
+TEST_F(SAPExtractFiles, MalformedLinesAreNamedCountedAndLeftOut)
+{
+    const QString file = dir.filePath("DD01L.txt");
+    const struct
+    {
+        int Columns;
+        QByteArray In;
+        QByteArray Out;
+        QList<int> Named;
+    } cases[] = {
+        {2, "A\tB\r\n\r\nC\r\nD\tE\tF\nG\tH\rI\tJ", "A\tB\r\nG\tH\r\nI\tJ\r\n", {3, 4}},
+        {3, "\xEF\xBB\xBF" "a\t\tc\n   \n\t\n\t\t\n", "a\t\tc\r\n\t\t\r\n", {3}},
+        {2, "A\tB\r\nGr\xc3\xb6\xc3\x9f" "e\r\n", "A\tB\r\n", {2}},
+        {0, "A\tB\r\nC\r\n", "A\tB\r\nC\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.In);
+        f.close();
+        auto e = NewExtractor();
+        auto* step = e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
+        for (int i = 0; i < c.Columns; ++i)
+            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
+        step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Out) << c.In.toStdString();
+        f.close();
+        EXPECT_EQ(step->MalformedLineCount(), c.Named.size()) << c.In.toStdString();
+        const QString log = Entries(*e, R::ltrWarning).join('\n');
+        for (const int line : c.Named)
+            EXPECT_TRUE(log.contains(QStringLiteral("Line %1 of '%2' has ").arg(line).arg(file))) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("%1 malformed lines of the extract file skipped").arg(c.Named.size())),
+                  !c.Named.isEmpty())
+            << log.toStdString();
+    }
+}
+
 TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
 {
     const QString file = dir.filePath("DD01L.txt");

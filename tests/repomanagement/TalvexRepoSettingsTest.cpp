@@ -607,3 +607,101 @@ TEST_F(RepoSettings, AUtf16DefinitionFileIsReadWithItsRepositories)
     ASSERT_EQ(mgr.ReposCount(), 2);
     EXPECT_EQ(mgr.RepoSettings(0)->Name, u"Müller"_qs);
 }
+
+// Users' comments in the definition file stay where they stood through every write; a comment that looks
+// like a key is never read as one.
+TEST_F(RepoSettings, CommentsInTheDefinitionFileSurviveWrites)
+{
+    WriteFile("Talvex.ini", "; Repositories of the finance team\r\n"
+                            "[TALVEX_REPO_INI_SETTINGS]\r\nVERS=5\r\n\r\n"
+                            "; London: the production copy\r\n[REPO_0]\r\nName=A\r\n"
+                            "  ; owner: Jane\r\nRepoSQLiteDBFileName=a.sqlite\r\n\r\n"
+                            "[REPO_1]\r\n; Name=Old\r\nName=B\r\n; kept to the end of its section\r\n");
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    ASSERT_EQ(mgr.ReposCount(), 2);
+    EXPECT_EQ(mgr.RepoSettings(1)->Name, "B");
+    TTalvexRepoSetting& a = *mgr.RepoSettings(0);
+    a.Description = "changed";
+    a.WriteToIni_All();
+    TTalvexRepoSetting c;
+    c.Name = "C";
+    mgr.SaveAsNewRepoSetting(c);
+    const QString file = QString::fromUtf8(ReadFile("Talvex.ini"));
+    const QStringList inOrder{"; Repositories of the finance team\r\n[TALVEX_REPO_INI_SETTINGS]",
+                              "; London: the production copy\r\n[REPO_0]\r\nName=A\r\n; owner: Jane\r\n"
+                              "RepoSQLiteDBFileName=a.sqlite\r\n",
+                              "Description=changed",
+                              "[REPO_1]\r\n; Name=Old\r\nName=B\r\n; kept to the end of its section\r\n",
+                              "[REPO_2]\r\nName=C"};
+    qsizetype at = 0;
+    for (const QString& part : inOrder) {
+        const qsizetype found = file.indexOf(part, at);
+        ASSERT_GE(found, 0) << part.toStdString() << "\n--- in ---\n" << file.toStdString();
+        at = found + part.size();
+    }
+    // A deleted definition takes its own comments along; the others stay.
+    mgr.DeleteRepoSettingByIniFileSectionName("REPO_0");
+    const QString after = QString::fromUtf8(ReadFile("Talvex.ini"));
+    EXPECT_FALSE(after.contains("London")) << after.toStdString();
+    EXPECT_TRUE(after.startsWith("; Repositories of the finance team\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("; kept to the end of its section"));
+    mgr.ReadRepoSettings();
+    ASSERT_EQ(mgr.ReposCount(), 2);
+    EXPECT_EQ(mgr.RepoSettings(0)->Name, "B");
+}
+
+// Opening a definition file reads every key of every section; with 2,000 repositories the list of sections
+// is never walked per look-up (it was walked for each of the ~40 keys of each section, 80,000 walks).
+TEST_F(RepoSettings, ReadingManyRepositoriesNeverRescansTheSections)
+{
+    constexpr int Count = 2000;
+    QByteArray text = "[TALVEX_REPO_INI_SETTINGS]\r\nVERS=5\r\n";
+    for (int i = 0; i < Count; ++i)
+        text += QStringLiteral("[REPO_%1]\r\nName=R%1\r\nRepoSQLiteDBFileName=r%1.sqlite\r\n").arg(i).toUtf8();
+    WriteFile("Talvex.ini", text);
+    const TIniTextKW ini(IniFile(), TIniTextKW::Comments::Keep);
+    int read = 0;
+    for (const QString& section : ini.SectionNames()) {
+        if (!section.startsWith("REPO_"))
+            continue;
+        TTalvexRepoSetting s;
+        s.SetIniFileSectionName(section);
+        s.ReadFromIni_All(&ini);
+        EXPECT_EQ(s.Name, "R" + section.mid(5));
+        ++read;
+    }
+    EXPECT_EQ(read, Count);
+    EXPECT_EQ(ini.SectionScans(), 0);
+    // The same file through the manager, and a section looked up by another case is the first of its name.
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    ASSERT_EQ(mgr.ReposCount(), Count);
+    EXPECT_EQ(mgr.RepoSettings(Count - 1)->RepoSQLiteDBFileName, QStringLiteral("r%1.sqlite").arg(Count - 1));
+    EXPECT_EQ(ini.Value("repo_1999", "NAME"), "R1999");
+}
+
+// Look-ups find the first section of a name in any case, also after sections were erased or kept; the
+// digest text (Canonical) never carries comments, the written text does only when they are kept.
+TEST_F(RepoSettings, SectionLookUpsAfterEraseAndKeep)
+{
+    WriteFile("Talvex.ini", "; top\r\n[A]\r\nx=1\r\n[b]\r\n; note\r\ny=2\r\n[a]\r\nx=3\r\n[C]\r\nz=4\r\n");
+    for (const auto comments : {TIniTextKW::Comments::Drop, TIniTextKW::Comments::Keep}) {
+        TIniTextKW ini(IniFile(), comments);
+        const bool kept = comments == TIniTextKW::Comments::Keep;
+        EXPECT_EQ(ini.Canonical(), "[A]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n\r\n[a]\r\nx=3\r\n\r\n[C]\r\nz=4\r\n\r\n");
+        EXPECT_EQ(ini.Text().contains("; note\r\ny=2"), kept);
+        EXPECT_EQ(ini.Text().startsWith("; top\r\n[A]"), kept);
+        EXPECT_EQ(ini.Value("a", "X"), "1");
+        ini.EraseSection("A");
+        EXPECT_EQ(ini.Value("A", "x"), "3");
+        ini.KeepSections({"C", "B"});
+        EXPECT_EQ(ini.SectionNames(), QStringList({"b", "C"}));
+        EXPECT_EQ(ini.Value("B", "y"), "2");
+        EXPECT_EQ(ini.Value("c", "z"), "4");
+        EXPECT_FALSE(ini.SectionExists("a"));
+        ini.SetValue("a", "x", "5");
+        EXPECT_EQ(ini.SectionNames(), QStringList({"b", "C", "a"}));
+        EXPECT_EQ(ini.Value("A", "x"), "5");
+    }
+}

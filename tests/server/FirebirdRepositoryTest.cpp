@@ -355,15 +355,16 @@ TEST_F(FirebirdRepository, TheSampleSourceIsExtractedIntoItAndTheBrowserReadsIt)
         EXPECT_GE(overview.Grid(TSelectPageKW::Tables)->model()->rowCount(), 1);
     }
     BrowseHooks() = saved;
+    // The details read in the program's current language of this two-language repository: each field once.
+    const TDetailLanguageKW lang = TDetailLanguageKW::Current();
+    ASSERT_TRUE(lang.MoreThanOne);
     auto details = std::make_unique<TfrmTableDetail>();
     details->setAttribute(Qt::WA_DeleteOnClose, false);
-    details->InitWithV_Table(TTableDetailKW::Read(QStringLiteral("KNA1"), {}));
+    details->InitWithV_Table(TTableDetailKW::Read(QStringLiteral("KNA1"), lang), lang);
     const QStringList fields =
         Column(QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME = 'KNA1' ORDER BY POSIT"));
     ASSERT_GE(fields.size(), 5);
-    QStringList listed = ListColumn(details->lvField, 0);
-    listed.removeDuplicates();
-    EXPECT_EQ(listed, fields);
+    EXPECT_EQ(ListColumn(details->lvField, 0), fields);
     details.reset();
 
     // A subject area with its members, read back through its view; the hierarchy's nodes through theirs.
