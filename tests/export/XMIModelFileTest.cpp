@@ -539,6 +539,44 @@ TEST_F(XMIModelFile, OneTableWithAKeyTakesTheFirstSixIds)
     EXPECT_EQ(m.GetEntities(0)->Skema_Export_APIModelObjectID, QStringLiteral("3"));
 }
 
+// A parent without a primary key: the foreign keys refer to unique constraints over the parent columns they
+// use, one per set of columns, counted from 1.
+TEST_F(XMIModelFile, ForeignKeysToAParentWithoutKeyReferToUniqueConstraints)
+{
+    TERPModelExport ex;
+    ex.ResetExport();
+    TModelsmithERP& m = *ex.Meta();
+    auto* dom = m.AddDomainGen(QStringLiteral("CODE"));
+    auto* p = m.AddEntityGen(QStringLiteral("P"));
+    auto* c = m.AddEntityGen(QStringLiteral("C"));
+    auto* pa = m.AddColumn(p, QStringLiteral("A"), dom);
+    auto* pb = m.AddColumn(p, QStringLiteral("B"), dom);
+    auto* ca = m.AddColumn(c, QStringLiteral("A"), dom);
+    auto* cb = m.AddColumn(c, QStringLiteral("B"), dom);
+    auto* ca2 = m.AddColumn(c, QStringLiteral("A2"), dom);
+    m.AddRelatGen(p, c, QStringLiteral("R1"), {{pa, ca}});
+    m.AddRelatGen(p, c, QStringLiteral("R2"), {{pb, cb}});
+    m.AddRelatGen(p, c, QStringLiteral("R3"), {{pa, ca2}});
+    m.FinishViewCreation();
+    ex.TargetFileName = Work.filePath(QStringLiteral("nokey.dbm"));
+    TSkema2Zerix_NSWNormal(ex).RunSkemaExport();
+    const XmiFile file = XmiFile::Read(ex.TargetFileName);
+    ASSERT_TRUE(file.Error.isEmpty()) << file.Error.toStdString();
+    const QStringList problems =
+        CheckReferences(file, QStringLiteral("OracleModel:OracleTable"), QStringLiteral("OracleModel:OracleIndex"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    QStringList keys;
+    for (const XElement* e : file.Children(*file.Named(QStringLiteral("P")))) {
+        if (e->Name != QLatin1String("constraints"))
+            continue;
+        QStringList fks;
+        for (const QString& id : e->Ids("ForeignKey"))
+            fks << file.Id(id)->A("name");
+        keys << e->A("name") + u':' + file.Id(e->Ids("members").value(0))->A("name") + u':' + fks.join(u',');
+    }
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("P_UC_1:A:P_TO_C_R0,P_TO_C_R2"), QStringLiteral("P_UC_2:B:P_TO_C_R1")}));
+}
+
 // Both display variants write the same file; only their status texts differ.
 TEST_F(XMIModelFile, TheTwoVariantsWriteTheSameFileUnderTheirOwnNames)
 {
