@@ -816,7 +816,7 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
     };
     try {
         TSAPSourceRows& src = SourceDataSet();
-        obj = CreateRepoEntityObj();
+        obj = CreatePreparedRepoEntityObj();
         if (obj) {
             table = obj->Entity()->Name();
             int min = 0, max = 0;
@@ -826,17 +826,11 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
                                                      int ARetry, TADErrorAction& AAction) {
                 ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
             };
-            obj->SetAllAttrInActive();
-            obj->SetAllRequiredAttrActive();
             for (const QString& line : FMapping) {
                 const TSAPMappingLine m = TSAPMappingLine::Parse(line);
                 if (m.RepoAttr == QLatin1String("?"))
                     continue;
                 TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr);
-                if (!link)
-                    SchemabankError(QStringLiteral(
-                        "TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
-                link->SetActive(true);
                 bindings.push_back({link, src.ColumnIndex(m.SourceColumn), IsTextAttr(*link)});
             }
         }
@@ -980,8 +974,11 @@ std::unique_ptr<TEntityObjKW> TExtractorStepSAPBase::CreatePreparedRepoEntityObj
         const TSAPMappingLine m = TSAPMappingLine::Parse(line);
         if (m.RepoAttr == QLatin1String("?"))
             continue;
-        if (TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr))
-            link->SetActive(true);
+        TAttributeLinkObjKW* link = obj->GetAttributeLinkObjByAttrLinkName(m.RepoAttr);
+        if (!link)
+            SchemabankError(
+                QStringLiteral("TExtractorStepSAPBase.CreateRepoEntityToSourcePrepList: oAttrLObj not hooked!"));
+        link->SetActive(true);
     }
     return obj;
 }

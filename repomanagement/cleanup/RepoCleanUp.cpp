@@ -376,21 +376,31 @@ void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
-        // After an extraction every field gets its domain here: the indexes are built once after the writes
-        // instead of being kept up to date row by row, and a field that holds its domain already is not
-        // written (a field without data element gets none, as below).
+        // After an extraction every field gets its domain here: the indexes on the domain name are built
+        // once after the writes instead of being kept up to date row by row, and a field that holds its
+        // domain already is not written (a field without data element gets none, as below).
         TDD_Field field;
-        TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(field, &Repo());
+        std::vector<const TIndexKW*> domainIndexes;
+        for (const TIndexKW* i : field.Entity()->IndexesEnum())
+            if (i != field.Entity()->IndexPK() &&
+                i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
+                domainIndexes.push_back(i);
+        auto createIndexes = [&] {
+            for (const TIndexKW* i : domainIndexes)
+                TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
+        };
+        for (const TIndexKW* i : domainIndexes)
+            ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
         try {
             ExecSQL(QStringLiteral(
                 "UPDATE DD_FIELD SET DD_DOMAINNAME = (SELECT DE.DD_DOMAINNAME FROM DD_DATAELEMENT DE WHERE "
                 "DE.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME) WHERE DD_DOMAINNAME IS NOT (SELECT "
                 "DE2.DD_DOMAINNAME FROM DD_DATAELEMENT DE2 WHERE DE2.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME)"));
         } catch (...) {
-            TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(field, &Repo());
+            createIndexes();
             throw;
         }
-        TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(field, &Repo());
+        createIndexes();
         return;
     }
     ExecSQL(QStringLiteral(
