@@ -6,87 +6,35 @@
 //       business views (default N / 5), with its XML definition files in FOLDER; prints the counts and time.
 #include "JdeSourceGenerator.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <string>
-#include <string_view>
-#include <vector>
-
-namespace {
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: talvex_genjde --out FILE --sql FILE [--sql FILE ...]\n"
-                         "       talvex_genjde --out FILE --xml FOLDER [--tables N] [--columns M] [--views V]\n");
-    return 2;
-}
-
-bool ParseCount(const char* text, std::int64_t& value)
-{
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || v < 1)
-        return false;
-    value = v;
-    return true;
-}
-
-} // namespace
+#include "../sourcegen/SourceGenCommandLine.h"
 
 int main(int argc, char** argv)
 {
-    std::string out, xml;
-    std::vector<std::string> sqlFiles;
     jdesource::SyntheticSize size;
+    std::string xml;
     bool columnsGiven = false, viewsGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        const char* value = argv[++i];
-        if (arg == "--out")
-            out = value;
-        else if (arg == "--sql")
-            sqlFiles.emplace_back(value);
-        else if (arg == "--xml")
-            xml = value;
-        else if (arg == "--tables") {
-            if (!ParseCount(value, size.Tables))
-                return Usage();
-        } else if (arg == "--columns") {
-            if (!ParseCount(value, size.Columns))
-                return Usage();
-            columnsGiven = true;
-        } else if (arg == "--views") {
-            if (!ParseCount(value, size.Views))
-                return Usage();
-            viewsGiven = true;
-        } else
-            return Usage();
-    }
-    if (out.empty() || (sqlFiles.empty() && xml.empty()))
-        return Usage();
-    if (!columnsGiven)
-        size.Columns = size.Tables * 15;
-    if (!viewsGiven)
-        size.Views = std::max<std::int64_t>(1, size.Tables / 5);
-    try {
-        if (!sqlFiles.empty()) {
-            jdesource::LoadFromSql(out, sqlFiles);
-            return 0;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const jdesource::Counts counts = jdesource::GenerateSynthetic(out, xml, size);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (const auto& [what, count] : counts)
-            std::printf("%-12s %12lld\n", what.c_str(), static_cast<long long>(count));
-        std::printf("time         %12.1f s\n", seconds);
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "talvex_genjde: %s\n", e.what());
-        return 1;
-    }
+    sourcegen::CommandLine line;
+    line.Program = "talvex_genjde";
+    line.SyntheticOptions = "--xml FOLDER [--tables N] [--columns M] [--views V]";
+    line.Options = {{"--xml",
+                     [&](const char* AFolder) {
+                         xml = AFolder;
+                         return true;
+                     }},
+                    {"--tables", sourcegen::Count(size.Tables)},
+                    {"--columns", sourcegen::Count(size.Columns, &columnsGiven)},
+                    {"--views", sourcegen::Count(size.Views, &viewsGiven)}};
+    // A synthetic source needs the folder of its XML definition files.
+    line.Complete = [&](bool ASqlGiven) { return ASqlGiven || !xml.empty(); };
+    line.Defaults = [&] {
+        if (!columnsGiven)
+            size.Columns = size.Tables * 15;
+        if (!viewsGiven)
+            size.Views = std::max<std::int64_t>(1, size.Tables / 5);
+    };
+    line.Load = jdesource::LoadFromSql;
+    line.Generate = [&](const std::string& AOut) { return jdesource::GenerateSynthetic(AOut, xml, size); };
+    line.CountsAreRows = false;
+    line.NameWidth = 12;
+    return sourcegen::Run(argc, argv, line);
 }

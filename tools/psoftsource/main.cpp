@@ -6,87 +6,23 @@
 //       over F field definitions (default 20000); prints the rows per table, time and size.
 #include "PsoftSourceGenerator.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <filesystem>
-#include <string>
-#include <string_view>
-#include <vector>
-
-namespace {
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: talvex_genpsoft --out FILE --sql FILE [--sql FILE ...]\n"
-                         "       talvex_genpsoft --out FILE [--records N] [--record-fields M] [--fields F]\n");
-    return 2;
-}
-
-bool ParseCount(const char* text, std::int64_t& value)
-{
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || v < 1)
-        return false;
-    value = v;
-    return true;
-}
-
-} // namespace
+#include "../sourcegen/SourceGenCommandLine.h"
 
 int main(int argc, char** argv)
 {
-    std::string out;
-    std::vector<std::string> sqlFiles;
     psoftsource::SyntheticSize size;
     bool recordFieldsGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        const char* value = argv[++i];
-        if (arg == "--out")
-            out = value;
-        else if (arg == "--sql")
-            sqlFiles.emplace_back(value);
-        else if (arg == "--records") {
-            if (!ParseCount(value, size.Records))
-                return Usage();
-        } else if (arg == "--record-fields") {
-            if (!ParseCount(value, size.RecordFields))
-                return Usage();
-            recordFieldsGiven = true;
-        } else if (arg == "--fields") {
-            if (!ParseCount(value, size.Fields))
-                return Usage();
-        } else
-            return Usage();
-    }
-    if (out.empty())
-        return Usage();
-    if (!recordFieldsGiven)
-        size.RecordFields = size.Records * 20;
-    try {
-        if (!sqlFiles.empty()) {
-            psoftsource::LoadFromSql(out, sqlFiles);
-            return 0;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const psoftsource::RowCounts counts = psoftsource::GenerateSynthetic(out, size);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::int64_t rows = 0;
-        for (const auto& [table, count] : counts) {
-            std::printf("%-16s %12lld\n", table.c_str(), static_cast<long long>(count));
-            rows += count;
-        }
-        std::printf("rows             %12lld\ntime             %12.1f s\nsize             %12.1f MB\n",
-                    static_cast<long long>(rows), seconds,
-                    static_cast<double>(std::filesystem::file_size(out)) / (1024.0 * 1024.0));
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "talvex_genpsoft: %s\n", e.what());
-        return 1;
-    }
+    sourcegen::CommandLine line;
+    line.Program = "talvex_genpsoft";
+    line.SyntheticOptions = "[--records N] [--record-fields M] [--fields F]";
+    line.Options = {{"--records", sourcegen::Count(size.Records)},
+                    {"--record-fields", sourcegen::Count(size.RecordFields, &recordFieldsGiven)},
+                    {"--fields", sourcegen::Count(size.Fields)}};
+    line.Defaults = [&] {
+        if (!recordFieldsGiven)
+            size.RecordFields = size.Records * 20;
+    };
+    line.Load = psoftsource::LoadFromSql;
+    line.Generate = [&](const std::string& AOut) { return psoftsource::GenerateSynthetic(AOut, size); };
+    return sourcegen::Run(argc, argv, line);
 }
