@@ -436,7 +436,7 @@ TEST_F(ExtractWizardWindow, CloseIsRefusedDuringARunAndStopEndsIt)
 TEST_F(ExtractWizardWindow, AnERPTypeWithoutExtractorGivesNoWizardButTheReason)
 {
     const TERPType saved = TalvexRepoSetting->ERPType;
-    TalvexRepoSetting->ERPType = TERPType::ERPTypeSiebel;
+    TalvexRepoSetting->ERPType = TERPType::ERPTypeOther1;
     QString err;
     std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
     TalvexRepoSetting->ERPType = saved;
