@@ -651,79 +651,57 @@ void TExtractorStepSAPBW_RSDIOBJT::AfterMoveLoop(TEntityObjKW* AEntObj)
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateDimensionFieldTexts()
 {
-    LogInfo(QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables"));
-    if (CurrentLogTreeMessage())
-        CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("open select and fetch rows"));
-    int min = 0, max = 0;
-    ParamArraySizes(min, max);
-    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
-                       {"SHORT_DESC", "LONG_DESC"});
-    auto q = OpenRepoQueryFetchAll(
-        QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO2 FROM DD_FIELD A WHERE DD_TABLENAME IN "
-                       "(SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-            QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}) +
-            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME"),
-        1000);
-    const int total = q->RecordCount();
-    int scanned = 0, updates = 0;
-    for (; !q->Eof(); q->Next()) {
-        ++scanned;
-        const QString table = q->Fields()[0].AsString();
-        const QString field = q->Fields()[1].AsString();
-        const QString basic = q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString();
-        for (const auto& l : ExtractLanguages()) {
-            const TText* t = Find(SAPBW_SIDFieldToInfoObject(field), l->LanguageIDRepo);
-            if (!t && !basic.isEmpty())
-                t = Find(basic, l->LanguageIDRepo);
-            if (!t) {
-                LogInfo(QStringLiteral("no valid description text for the characteristic found: ") + table + u'/' +
-                        field + u'/' + l->LanguageIDRepo);
-                continue;
-            }
-            w.Set("DD_TABLENAME", table);
-            w.Set("DD_FIELDNAME", field);
-            w.Set("DD_LANGUAGE_ID", l->LanguageIDRepo);
-            w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
-                ->SetAsStringLimitedToDomLenProp(QStringLiteral("SID-") + t->ShortDesc);
-            w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"))
-                ->SetAsStringLimitedToDomLenProp(QStringLiteral("SID-") + t->LongDesc);
-            w.Write();
-            ++updates;
-            if (scanned % 1000 == 0 && CurrentLogTreeMessage())
-                CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("Updating Field Descriptions, scanning: ") +
-                                                              QString::number(scanned) + u'/' + QString::number(total));
-        }
-    }
-    q->Close();
-    w.Flush();
-    LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + QStringLiteral(" / updated descriptions: ") +
-            QString::number(updates));
+    // A dimension field is named by the SID of its characteristic; without a text of its own it takes the
+    // text of its basic characteristic.
+    UpdateFieldTexts(QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables"),
+                     QStringLiteral("TEMP_EXTRACT_INFO2"),
+                     QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}),
+                     [this](const QString& AField, const QString& ABasic, const QString& ALanguage) {
+                         const TText* t = Find(SAPBW_SIDFieldToInfoObject(AField), ALanguage);
+                         return t || ABasic.isEmpty() ? t : Find(ABasic, ALanguage);
+                     },
+                     QStringLiteral("SID-"), QStringLiteral(" / updated descriptions: "));
 }
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateFactFieldTexts()
 {
-    LogInfo(QStringLiteral("DD_FIELD: loading all PK fields of the Fact Tables"));
+    // The key figures of the fact tables, named by their data elements.
+    UpdateFieldTexts(QStringLiteral("DD_FIELD: loading all PK fields of the Fact Tables"),
+                     QStringLiteral("DD_DATAELEMENTNAME"),
+                     QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP}),
+                     [this](const QString&, const QString& ADataElement, const QString& ALanguage) {
+                         return Find(SAPBW_DataElementToInfoObject(ADataElement), ALanguage);
+                     },
+                     QString(), QStringLiteral(" / updated descriptionss: "));
+}
+
+void TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTexts(
+    const QString& ATitle, const QString& AThirdColumn, const QString& AQuotedTypes,
+    const std::function<const TText*(const QString&, const QString&, const QString&)>& AFind, const QString& APrefix,
+    const QString& AEndText)
+{
+    LogInfo(ATitle);
     if (CurrentLogTreeMessage())
         CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("open select and fetch rows"));
     int min = 0, max = 0;
     ParamArraySizes(min, max);
     TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
                        {"SHORT_DESC", "LONG_DESC"});
-    auto q = OpenRepoQueryFetchAll(
-        QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME FROM DD_FIELD A WHERE DD_TABLENAME IN "
-                       "(SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-            QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP}) +
-            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME"),
-        1000);
+    auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, ") + AThirdColumn +
+                                       QStringLiteral(" FROM DD_FIELD A WHERE DD_TABLENAME IN (SELECT DD_TABLENAME "
+                                                      "FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                                       AQuotedTypes +
+                                       QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME"),
+                                   1000);
     const int total = q->RecordCount();
     int scanned = 0, updates = 0;
     for (; !q->Eof(); q->Next()) {
         ++scanned;
         const QString table = q->Fields()[0].AsString();
         const QString field = q->Fields()[1].AsString();
-        const QString iobj = SAPBW_DataElementToInfoObject(q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString());
+        const QString third = q->Fields()[2].IsNull() ? QString() : q->Fields()[2].AsString();
         for (const auto& l : ExtractLanguages()) {
-            const TText* t = Find(iobj, l->LanguageIDRepo);
+            const TText* t = AFind(field, third, l->LanguageIDRepo);
             if (!t) {
                 LogInfo(QStringLiteral("no valid description text for the characteristic found: ") + table + u'/' +
                         field + u'/' + l->LanguageIDRepo);
@@ -733,8 +711,13 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateFactFieldTexts()
             w.Set("DD_FIELDNAME", field);
             w.Set("DD_LANGUAGE_ID", l->LanguageIDRepo);
             w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
-                ->SetAsStringLimitedToDomLenProp(t->ShortDesc);
-            w.Set("LONG_DESC", t->LongDesc);
+                ->SetAsStringLimitedToDomLenProp(APrefix + t->ShortDesc);
+            // The key figures' long texts are not cut (the column holds the longest text of an InfoObject).
+            if (APrefix.isEmpty())
+                w.Set("LONG_DESC", t->LongDesc);
+            else
+                w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"))
+                    ->SetAsStringLimitedToDomLenProp(APrefix + t->LongDesc);
             w.Write();
             ++updates;
             if (scanned % 1000 == 0 && CurrentLogTreeMessage())
@@ -744,8 +727,7 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateFactFieldTexts()
     }
     q->Close();
     w.Flush();
-    LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + QStringLiteral(" / updated descriptionss: ") +
-            QString::number(updates));
+    LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + AEndText + QString::number(updates));
 }
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -271,6 +272,11 @@ public:
 private:
     void UpdateDimensionFieldTexts();
     void UpdateFactFieldTexts();
+    // Updates the descriptions of the non-key fields of the tables of AQuotedTypes, in every extract language,
+    // with the text AFind gives for (field, the row's AThirdColumn, language), after APrefix.
+    void UpdateFieldTexts(const QString& ATitle, const QString& AThirdColumn, const QString& AQuotedTypes,
+                          const std::function<const TText*(const QString&, const QString&, const QString&)>& AFind,
+                          const QString& APrefix, const QString& AEndText);
     void UpdateCharacteristicTableTexts();
     const TText* Find(const QString& AInfoObject, const QString& ALanguage) const;
     // InfoObject -> (repository language -> text)
