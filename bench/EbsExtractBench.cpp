@@ -26,18 +26,24 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
     sqlite3* db = nullptr;
     sqlite3_open(AEmptyRepo.toUtf8().constData(), &db);
     FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
-    const std::string kept = "(SELECT APPLICATION_ID, TABLE_ID, TABLE_NAME, DESCRIPTION FROM S.FND_TABLES T WHERE "
-                             "TABLE_ID = (SELECT MAX(TABLE_ID) FROM S.FND_TABLES X WHERE X.TABLE_NAME = T.TABLE_NAME))";
+    // The kept registration of each name and the greatest "%_PK" key of each table, as keyed work tables.
+    const std::string kept = "K";
     const std::string width = "CASE WHEN C.COLUMN_TYPE='N' THEN COALESCE(C.\"PRECISION\",22) ELSE C.WIDTH END";
     const std::string type = "C.COLUMN_TYPE || '_' || printf('%06d', " + width +
                              ") || CASE WHEN COALESCE(C.SCALE,0) <> 0 THEN printf('_%06d', C.SCALE) ELSE '' END";
-    const std::string pk = "(SELECT PK.APPLICATION_ID, PK.TABLE_ID, MAX(PK.PRIMARY_KEY_ID) AS PRIMARY_KEY_ID FROM "
-                           "S.FND_PRIMARY_KEYS PK WHERE PK.PRIMARY_KEY_NAME LIKE '%_PK' GROUP BY PK.APPLICATION_ID, "
-                           "PK.TABLE_ID)";
+    const std::string pk = "V";
     QElapsedTimer t;
     t.start();
     FloorExec(db, "BEGIN");
     const std::string copies[] = {
+        "CREATE TEMP TABLE K (APPLICATION_ID, TABLE_ID, TABLE_NAME, DESCRIPTION, PRIMARY KEY (APPLICATION_ID, "
+        "TABLE_ID))",
+        "INSERT INTO K SELECT T.APPLICATION_ID, T.TABLE_ID, T.TABLE_NAME, T.DESCRIPTION FROM S.FND_TABLES T JOIN "
+        "(SELECT TABLE_NAME, MAX(TABLE_ID) AS TABLE_ID FROM S.FND_TABLES GROUP BY TABLE_NAME) M ON "
+        "M.TABLE_NAME=T.TABLE_NAME AND M.TABLE_ID=T.TABLE_ID",
+        "CREATE TEMP TABLE V (APPLICATION_ID, TABLE_ID, PRIMARY_KEY_ID, PRIMARY KEY (APPLICATION_ID, TABLE_ID))",
+        "INSERT INTO V SELECT APPLICATION_ID, TABLE_ID, MAX(PRIMARY_KEY_ID) FROM S.FND_PRIMARY_KEYS WHERE "
+        "PRIMARY_KEY_NAME LIKE '%_PK' GROUP BY APPLICATION_ID, TABLE_ID",
         "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')",
         "INSERT OR IGNORE INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS,DD_ORIGIN) SELECT "
         "DISTINCT " + type + ",C.COLUMN_TYPE," + width + ",COALESCE(C.SCALE,0),'E' FROM S.FND_COLUMNS C",
@@ -114,6 +120,7 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
 int main(int argc, char** argv)
 {
     KeepBenchSettingsApart();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -31,39 +31,14 @@ using S = TORAEBSExtractorStep_SQLMoveBase;
 
 namespace {
 
-class EBSExtraction : public ::testing::Test
+class EBSExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractORAEBSClasses();
-        FreshSource();
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("EBS Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypeORAEBS;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "EBSSRC";
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("EBSSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-    }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
-    }
-    void FreshSource()
-    {
-        dm->dbSource().Close();
-        QFile::remove(dir.filePath("src.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_EBS_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        SetUpSample(TERPType::ERPTypeORAEBS, QStringLiteral("EBS Repo"), QStringLiteral(TALVEX_EBS_SAMPLE_DB),
+                    QStringLiteral("EBSSRC"));
     }
     static std::unique_ptr<TExtractorORAEBS> NewExtractor(const char* ALanguages = "E#;")
     {
@@ -78,26 +53,6 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    // Every row of a statement on the source, its columns joined by "|".
-    QStringList SourceRows(const QString& sql) const
-    {
-        TADxConnectionKW con("SrcRead");
-        con.SetConnectionName("EBSSRCREAD");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        return talvex::test::RepoRows(con, sql);
-    }
-    void ExecSource(const QString& sql) const
-    {
-        TADxConnectionKW con("SrcEdit");
-        con.SetConnectionName("EBSSRCEDIT");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts))
-            talvex::test::ExecSQL(con, statement);
-    }
-    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     // Every row of the extracted tables, sorted, as one text (a difference shows as a readable diff).
     std::string Dump() const
@@ -114,9 +69,6 @@ protected:
         }
         return out.join(u'\n').toStdString();
     }
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 } // namespace

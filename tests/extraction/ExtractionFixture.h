@@ -3,6 +3,7 @@
 // repository's object pool to its meta base once) and a fixture that opens a new SQLite repository made
 // from the scripts for each test, under one definition file.
 #include "TestSupport.h"
+#include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -173,6 +174,71 @@ protected:
     TdmFrmTalvex* dm = nullptr;
     QString section;
     int repoNo = 0;
+};
+
+// A test that extracts from its own copy of a sample source ("src.sqlite" in the test's folder) into a new
+// SQLite repository of an ERP type, the source reached through a connection definition of the test.
+class SampleSourceTest : public ::testing::Test
+{
+protected:
+    // Call from SetUp: a new repository AName of the type, open as the current one, and the source.
+    void SetUpSample(TERPType AERPType, const QString& AName, const QString& ASampleDb, const QString& ASourceDef)
+    {
+        ASSERT_TRUE(dir.isValid());
+        TProcessDataModule& pdm = ProcessDataModule();
+        dm = pdm.Dm.get();
+        sample = ASampleDb;
+        FreshSource();
+        TTalvexRepoSetting s;
+        s.Name = AName + QStringLiteral(" %1").arg(++pdm.Repos);
+        s.ERPType = AERPType;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = ASourceDef;
+        CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath(ASourceDef + QStringLiteral(".udl")), SourceConnectionString());
+    }
+    void TearDown() override
+    {
+        ADxConnectionPool().SetCurrentUDLPath({});
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    }
+    // The source as the sample has it again.
+    void FreshSource()
+    {
+        dm->dbSource().Close();
+        QFile::remove(dir.filePath("src.sqlite"));
+        ASSERT_TRUE(QFile::copy(sample, dir.filePath("src.sqlite")));
+        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString SourceConnectionString() const { return "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"); }
+    // Every row of a statement on the source, its columns joined by "|".
+    QStringList SourceRows(const QString& sql) const
+    {
+        TADxConnectionKW con("SrcRead");
+        con.SetConnectionName("SAMPLESRCREAD");
+        con.SetDirectADOConnectionString(SourceConnectionString());
+        con.Open();
+        return RepoRows(con, sql);
+    }
+    // Runs the statements (separated by ";") on the source.
+    void ExecSource(const QString& sql) const
+    {
+        TADxConnectionKW con("SrcEdit");
+        con.SetConnectionName("SAMPLESRCEDIT");
+        con.SetDirectADOConnectionString(SourceConnectionString());
+        con.Open();
+        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts))
+            ExecSQL(con, statement);
+    }
+    QStringList Rows(const QString& sql) const { return RepoRows(dm->dbRepo(), sql); }
+    QString One(const QString& sql) const { return Rows(sql).join(u','); }
+
+    QTemporaryDir dir;
+    TdmFrmTalvex* dm = nullptr;
+    QString sample;
 };
 
 } // namespace talvex::test
