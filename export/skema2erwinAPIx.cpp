@@ -287,17 +287,19 @@ void TSkema2ErwinAPIx::WriteErwinKeyGroupX(TIndexGenERP* AIndex)
     SetText(kg, ErwinPropName(QStringLiteral("Physical Name")), AIndex->Name());
     if (AIndex->Skema_Export_ArtificialAKForConstraints)
         SetFlag(kg, ErwinPropName(QStringLiteral("Do Not Generate")));
+    // The members' ids are needed only for the key group's order list, right below.
+    QStringList memberIDs;
     for (int j = 0; j < AIndex->IndexMembersCount(); ++j) {
         TIndexMemberGenERP* member = AIndex->GetIndexMembers(j);
         const TAutoHandle m = AddChild(kg, ErwinPropName(QStringLiteral("Key Group Member")));
         SetRef(m, ErwinPropName(QStringLiteral("Attribute Ref")), member->AttributeLink()->Skema_Export_APIModelObjectID);
         if (FAPIVersion == TErwinAPI7Version::erw_72_or_older)
             SetNumber(m, ErwinPropName(QStringLiteral("Key Group Position")), I32(j + 1));
-        member->Skema_Export_APIModelObjectID = FApps->ObjectId(m);
+        memberIDs << FApps->ObjectId(m);
     }
-    for (int j = 0; j < AIndex->IndexMembersCount(); ++j)
+    for (int j = 0; j < memberIDs.size(); ++j)
         SetRef(kg, ErwinPropNameByVersion(QStringLiteral("Index Member Order List"), QStringLiteral("Index_Members_Order_Ref")),
-               AIndex->GetIndexMembers(j)->Skema_Export_APIModelObjectID, j);
+               memberIDs[j], j);
 }
 
 void TSkema2ErwinAPIx::WriteErwinRelationshipX(TRelatGenERP* ARelat)

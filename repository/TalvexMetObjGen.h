@@ -188,7 +188,6 @@ class TIndexMemberGenERP : public TIndexMemberGenKW
 {
 public:
     using TIndexMemberGenKW::TIndexMemberGenKW;
-    QString Skema_Export_APIModelObjectID;
     TAttributeLinkGenERP* AttributeLink() const
     {
         return static_cast<TAttributeLinkGenERP*>(TIndexMemberGenKW::AttributeLink());

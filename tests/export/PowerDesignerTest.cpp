@@ -70,6 +70,25 @@ TEST_F(PowerDesigner, AViewQueryBreaksItsLinesEveryFiveColumnsAndNamesEachTableO
         EXPECT_FALSE(view->GetAttributeLinks(i)->Skema_Export_APIModelObjectID.isEmpty()) << i;
 }
 
+// A column that shows no table column is written as a text constant under its own name.
+TEST(PowerDesignerViewQuery, ACalculatedColumnBecomesATextConstant)
+{
+    TModelsmithERP m;
+    TMetaProjectDefKW def(QStringLiteral("CALC"));
+    m.ModelCreationPrepare(def);
+    auto* dom = m.AddDomainGen(QStringLiteral("CODE"));
+    TEntityGenKW* table = m.AddEntityGen(QStringLiteral("T"));
+    TAttributeLinkGenKW* a = m.AddColumn(table, QStringLiteral("A"), dom);
+    TAttributeLinkGenKW* b = m.AddColumn(table, QStringLiteral("B"), dom);
+    TEntityGenKW* view = m.AddEntityGen(QStringLiteral("V"));
+    view->SetObjType(TEntityKW_ObjType::EntityKW_View);
+    m.AddViewColumn(view, a);
+    m.AddViewColumn(view, nullptr, QStringLiteral("CALC"));
+    m.AddViewColumn(view, b, QStringLiteral("B2"));
+    EXPECT_EQ(TSkema2Pd::ViewQuery(*m.EntityByName(QStringLiteral("V"))),
+              QStringLiteral("SELECT T.A AS A,'CalcExprSiebel' AS CALC,T.B AS B2 FROM  T "));
+}
+
 TEST_F(PowerDesigner, TheModelsDatabaseFollowsTheSourceDatabase)
 {
     const std::pair<TSQLServerTypeKW, const char*> cases[] = {
