@@ -12,6 +12,8 @@ namespace {
 
 using namespace talvex::test;
 
+const auto* const cheapHashes = ::testing::AddGlobalTestEnvironment(new SecCheapHashes);
+
 class SecurityOnFirebird : public SecFixture
 {
 protected:
