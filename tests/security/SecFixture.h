@@ -116,6 +116,21 @@ protected:
         f.WriteIniFile();
     }
     void Open() { ASSERT_TRUE(Bank->SecurityOpen()); }
+    // A fresh database, settings file and meta base (for tables of cases that each need their own).
+    void Restart()
+    {
+        TearDown();
+        QFile::remove(Dir.filePath("secapp.db"));
+        SetUp();
+    }
+    // The user row AID as stored; fails the test when there is none.
+    std::unique_ptr<TProdUsersKW> ReadUser(const QString& AID)
+    {
+        auto u = std::make_unique<TProdUsersKW>(Bank.get());
+        u->ProdUserID = AID;
+        EXPECT_TRUE(u->DBReadByKey()) << AID.toStdString();
+        return u;
+    }
 
     void Exec(const QString& ASQL, const QVariantList& AValues = {})
     {
