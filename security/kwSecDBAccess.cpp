@@ -65,6 +65,8 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     FBuild = new QPushButton(QIcon::fromTheme(QStringLiteral("document-properties")), QString(), db);
     FBuild->setObjectName(QStringLiteral("btnBuildConnectionString"));
     FBuild->setToolTip(QStringLiteral("Build the connection string"));
+    if (FBuild->icon().isNull())
+        FBuild->setText(QStringLiteral("Build..."));
     str->addWidget(FConnectionString, 1);
     str->addWidget(FBuild);
     dbForm->addRow(QStringLiteral("Connection string"), str);

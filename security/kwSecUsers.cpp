@@ -676,14 +676,20 @@ void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& APr
     if (mains == 1 || groups.isEmpty())
         return;
     const QString main = mains == 0 ? groups.first() : AProdUserGroupID;
-    DacStatement u(&ASchemabank.Connection());
-    u.SetSQL(QStringLiteral("UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = CASE WHEN PRODUSERGROUPID = :G THEN :Y ELSE "
-                            ":N END WHERE PRODUSERID = :U"));
-    u.ParamByName(QStringLiteral("G")).Value = main;
-    u.ParamByName(QStringLiteral("Y")).Value = Y;
-    u.ParamByName(QStringLiteral("N")).Value = N;
-    u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
-    u.ExecSQL();
+    // Two plain updates rather than a CASE over parameters, which not every server can type.
+    for (const auto& [sql, flag] : {std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
+                                              "PRODUSERGROUPID <> :G",
+                                              N},
+                                    std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
+                                              "PRODUSERGROUPID = :G",
+                                              Y}}) {
+        DacStatement u(&ASchemabank.Connection());
+        u.SetSQL(QString::fromLatin1(sql));
+        u.ParamByName(QStringLiteral("F")).Value = flag;
+        u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
+        u.ParamByName(QStringLiteral("G")).Value = main;
+        u.ExecSQL();
+    }
 }
 
 // ---- Per-user settings ------------------------------------------------------------------------------

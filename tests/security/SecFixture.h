@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         {
             DacConnection c;
-            c.Open(DacConnectionDef::FromConnectionString("SETUP", ConnectionString()));
+            c.Open(DacConnectionDef::FromConnectionString("SETUP", SetupConnectionString()));
             SecCreateSecurityTables(c);
         }
         WriteSettings([](TSecurityIniFileKW&) {});
@@ -94,7 +94,11 @@ protected:
         Con.reset();
     }
 
-    QString ConnectionString() const { return "Provider=SQLite;Data Source=" + Dir.filePath("secapp.db"); }
+    // The database as the settings file names it (without credentials), and as the set-up reaches it.
+    virtual QString ConnectionString() const { return "Provider=SQLite;Data Source=" + Dir.filePath("secapp.db"); }
+    virtual QString SetupConnectionString() const { return ConnectionString(); }
+    // The database credentials the settings file holds.
+    virtual std::pair<QString, QString> DBCredentials() const { return {"appdb", "dbpw"}; }
     QString IniFile() const { return Dir.filePath("secapp.INI"); }
     // The settings file: a database user, the database as a connection string, INTERNAL's password
     // "Intern#1", then what AChange sets.
@@ -102,8 +106,8 @@ protected:
     {
         TSecurityIniFileKW f("SECAPP", &TCryptoHashSHA1KW::Create, &TCryptoSymTwofishKW::Create);
         f.IniFileName = IniFile();
-        f.FDBUserName = "appdb";
-        f.FDBPassword = "dbpw";
+        f.FDBUserName = DBCredentials().first;
+        f.FDBPassword = DBCredentials().second;
         f.FConnectionString = ConnectionString();
         f.FForceLogin = "No";
         f.FEnableInternal = "Yes";
@@ -112,6 +116,21 @@ protected:
         f.WriteIniFile();
     }
     void Open() { ASSERT_TRUE(Bank->SecurityOpen()); }
+    // A fresh database, settings file and meta base (for tables of cases that each need their own).
+    void Restart()
+    {
+        TearDown();
+        QFile::remove(Dir.filePath("secapp.db"));
+        SetUp();
+    }
+    // The user row AID as stored; fails the test when there is none.
+    std::unique_ptr<TProdUsersKW> ReadUser(const QString& AID)
+    {
+        auto u = std::make_unique<TProdUsersKW>(Bank.get());
+        u->ProdUserID = AID;
+        EXPECT_TRUE(u->DBReadByKey()) << AID.toStdString();
+        return u;
+    }
 
     void Exec(const QString& ASQL, const QVariantList& AValues = {})
     {

@@ -87,9 +87,7 @@ TEST_F(SecLogin, UnknownSystemUserGetsTheDialogUnlessOnlyAutomatic)
              {"MLOG", {}, 0, 1},    // only manual: the dialog at once
              {"No", {"/MLog"}, 0, 1},
          }) {
-        TearDown();
-        QFile::remove(Dir.filePath("secapp.db"));
-        SetUp();
+        Restart();
         UseSettings(c.mode);
         Bank->SetStartParams(QStringList{Dir.filePath("secapp")} + c.params);
         Open();
@@ -194,9 +192,8 @@ TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
 {
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    TProdUsersKW u(Bank.get());
-    u.ProdUserID = "MAYER";
-    ASSERT_TRUE(u.DBReadByKey());
+    const auto user = ReadUser("MAYER");
+    TProdUsersKW& u = *user;
     TfrmChangePasswordKW dlg;
     dlg.Init(&u, TChangePasswordModeKW::cpmUserKW);
     EXPECT_FALSE(dlg.OldPasswordEdit()->isReadOnly());
@@ -212,9 +209,8 @@ TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
     dlg.OldPasswordEdit()->setText("Secret#1");
     dlg.accept();
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
-    TProdUsersKW r(Bank.get());
-    r.ProdUserID = "MAYER";
-    ASSERT_TRUE(r.DBReadByKey());
+    const auto read = ReadUser("MAYER");
+    const TProdUsersKW& r = *read;
     EXPECT_TRUE(r.PasswordMatches("Other#22"));
 }
 

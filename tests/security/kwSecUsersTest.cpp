@@ -68,9 +68,7 @@ TEST_F(SecUsers, InternalHasNoBuiltInPassword)
               "The user INTERNAL has no password yet!\r\nAn administrator must set it first (start the application with "
               "parameter /SetDBAccess)."},
          }) {
-        TearDown();
-        QFile::remove(Dir.filePath("secapp.db"));
-        SetUp();
+        Restart();
         WriteSettings([&](TSecurityIniFileKW& f) {
             f.FEnableInternal = c.enable;
             if (!c.withHash)
@@ -101,9 +99,8 @@ TEST_F(SecUsers, NewPasswordRules)
 {
     Open();
     AddUser("MAYER", SecPasswordHash("Current#1"));
-    TProdUsersKW u(Bank.get());
-    u.ProdUserID = "MAYER";
-    ASSERT_TRUE(u.DBReadByKey());
+    const auto user = ReadUser("MAYER");
+    TProdUsersKW& u = *user;
     struct Case
     {
         QString pw, confirm;
@@ -168,9 +165,8 @@ TEST_F(SecUsers, WrongPasswordsLockTheAccountAtTheLimit)
     EXPECT_EQ(Terminated, 1);
     EXPECT_EQ(LogCount("MAYER", "P"), 3);
     EXPECT_EQ(LogCount("MAYER", "W"), 1);
-    TProdUsersKW r(Bank.get());
-    r.ProdUserID = "MAYER";
-    ASSERT_TRUE(r.DBReadByKey());
+    const auto read = ReadUser("MAYER");
+    const TProdUsersKW& r = *read;
     EXPECT_TRUE(r.IsProdUserLocked());
     EXPECT_TRUE(r.IsPWExpired());
     EXPECT_EQ(r.PWExpireInterval, -1);

@@ -1,0 +1,92 @@
+// The security layer on the Firebird server: the same bound, portable statements as on SQLite, so logins,
+// lock-out, rights, the user log and the area checksums behave alike on both.
+#include "FirebirdServer.h"
+
+#include "../security/SecFixture.h"
+
+#include "kwSecAreas.h"
+
+#include "dac/DacFirebird.h"
+
+namespace {
+
+using namespace talvex::test;
+
+const auto* const cheapHashes = ::testing::AddGlobalTestEnvironment(new SecCheapHashes);
+
+class SecurityOnFirebird : public SecFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!Firebird().Available())
+            GTEST_SKIP() << Firebird().Missing.toStdString();
+        FDatabase = Firebird().NewDatabase(QStringLiteral("sec"));
+        dacfb::CreateDatabase(FDatabase, Firebird().User, Firebird().Password);
+        SecFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (Firebird().Available())
+            SecFixture::TearDown();
+    }
+    QString ConnectionString() const override { return QStringLiteral("Provider=Firebird;Data Source=") + FDatabase; }
+    QString SetupConnectionString() const override
+    {
+        return ConnectionString() + QStringLiteral(";User ID=") + Firebird().User + QStringLiteral(";Password=") +
+               Firebird().Password;
+    }
+    std::pair<QString, QString> DBCredentials() const override { return {Firebird().User, Firebird().Password}; }
+
+    QString FDatabase;
+};
+
+TEST_F(SecurityOnFirebird, LoginLockOutRightsAndLog)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 2; });
+    Open();
+    ASSERT_TRUE(Con->Dac().IsFirebird());
+    AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+    AddUser("OLDIE", SecOldPasswordHash("Secret#1", "OLDIE", &TCryptoHashSHA1KW::Create));
+    TProdUsersKW u(Bank.get());
+    {
+        ScriptedMessageBoxes boxes{mrOk, mrOk};
+        EXPECT_TRUE(u.IsValidUserPW("OLDIE", "Secret#1", true, true));
+        EXPECT_EQ(SecPasswordHashForm(Scalar("SELECT PRODUSERPASSWORD FROM PRODUSERS WHERE PRODUSERID = 'OLDIE'").toString()),
+                  TSecPasswordHashFormKW::phfArgon2id);
+        u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        // "Remaining tries" tells the truth on this server too, and the limit locks the account.
+        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!\r\n\r\nRemaining tries 1");
+        EXPECT_TRUE(boxes.Shown()[1].Text.startsWith("Maximum allowed wrong password tries reached. (2)"));
+    }
+    EXPECT_EQ(Terminated, 1);
+    TProdUsersKW r(Bank.get());
+    r.ProdUserID = "MAYER";
+    ASSERT_TRUE(r.DBReadByKey());
+    EXPECT_TRUE(r.IsProdUserLocked());
+
+    Bank->SetStartParams({Dir.filePath("secapp"), "/SyncSecAreas"});
+    Bank->EnsureProdUser().ProdUserID = "MAYER";
+    ASSERT_TRUE(TSecAreasKW(*Bank).ReorgSecAreas(false));
+    Bank->SetStartParams({Dir.filePath("secapp")});
+    EXPECT_TRUE(TSecAreasKW(*Bank).ReorgSecAreas(false));
+    AddMember("OLDIE", "CLERKS", true);
+    AddMember("OLDIE", "AUDIT", true);
+    AddRight("CLERKS", "SALES", "YNNNNNNN");
+    AddRight("AUDIT", "SALES", "NYNNNNNY");
+    SecValidateMainGroup(*Bank, "OLDIE", "AUDIT");
+    TProdUsersKW o(Bank.get());
+    o.ProdUserID = "OLDIE";
+    EXPECT_EQ(o.SecAreaRights(SecAreaTypeClassOf<SalesArea>()),
+              (TSecRightSetKW{TSecRightKW::secRightInfo, TSecRightKW::secRightEdit, TSecRightKW::secRightSV}));
+    EXPECT_EQ(o.MainGroupID(), "AUDIT");
+
+    Bank->UserEventTextLength = 40;
+    o.AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information, QString(100, u'x'));
+    EXPECT_EQ(LogCount("OLDIE", "F"), 3);
+}
+
+} // namespace
