@@ -198,12 +198,17 @@ void TdmFrmTalvex::EnsureDefaultRepoDefinitionFile()
     if (!demo.isEmpty())
         CopyTree(demo, QFileInfo(target).absolutePath() + QStringLiteral("/Demo"));
     // The Demo repositories' source connections: connection definitions are found beside the definition file.
-    for (const char* name : {"SAPSAMPLE.udl", "PSOFTSAMPLE.udl", "SIEBELSAMPLE.udl", "EBSSAMPLE.udl", "SAPBWSAMPLE.udl"}) {
+    for (const char* name : {"SAPSAMPLE.udl", "PSOFTSAMPLE.udl", "JDESAMPLE.udl", "SIEBELSAMPLE.udl", "EBSSAMPLE.udl",
+                             "SAPBWSAMPLE.udl"}) {
         const QString udl = QLatin1String(name);
         const QString demoSource = ShippedFile(udl);
         if (!demoSource.isEmpty())
             QFile::copy(demoSource, QFileInfo(target).absolutePath() + u'/' + udl);
     }
+    // The JD Edwards Demo reads its XML definition files from a folder named relative to the definition file.
+    const QString jdeFiles = ShippedFile(QStringLiteral("Samples/JDE"));
+    if (!jdeFiles.isEmpty())
+        CopyTree(jdeFiles, QFileInfo(target).absolutePath() + QStringLiteral("/Samples/JDE"));
 }
 
 bool TdmFrmTalvex::DBRepoOpenByIniFileSectionName(const QString& AName, QString& AErrorString)

@@ -288,6 +288,14 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAPBWSAMPLE.udl")));
     EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     dm.DBRepoClose();
+    // The JD Edwards Demo repository, with the sample JD Edwards source and its XML definition files.
+    ASSERT_TRUE(dm.DBRepoOpenByRepoName("JD Edwards Demo", err)) << err.toStdString();
+    EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypeJDED);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("JDESAMPLE.udl")));
+    EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
+    EXPECT_TRUE(TalvexRepoSetting->SourceJDEXMLDirectoryCheck(err)) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(TalvexRepoSetting->SourceJDEXMLDirectoryPath()).filePath("Tables.xml")));
+    dm.DBRepoClose();
     // The Siebel Demo repository, with the sample Siebel source and its Siebel repository.
     ASSERT_TRUE(dm.DBRepoOpenByRepoName("Siebel Demo", err)) << err.toStdString();
     EXPECT_EQ(TalvexRepoSetting->ERPType, TERPType::ERPTypeSiebel);

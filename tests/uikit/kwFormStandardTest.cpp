@@ -471,15 +471,16 @@ TEST_P(StandardFormTest, UnitLabelsGoIntoASecondTitleLine)
 TEST_P(StandardFormTest, ANewDetailWidthOnlyResizesTheFieldsAndANewHeightRebuildsThePages)
 {
     frm->SetFormViewMode(TFormViewModeKW::fvmGridDetail);
-    // The rebuild waits for its timer; a loaded machine may take longer than the interval to run it.
+    // The detail timer runs when the machine gets to it: the test counts what it did, not when.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->DetailRebuildPending(); }, 5000));
+    QTest::qWait(150);
+    const int rebuilds = frm->DetailRebuilds(), resizes = frm->DetailResizes();
     frm->resize(frm->width() + 60, frm->height());
-    QApplication::processEvents();
-    EXPECT_FALSE(frm->DetailRebuildPending()) << "only wider";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm->DetailResizes() > resizes; }, 5000)) << "only wider";
+    EXPECT_EQ(frm->DetailRebuilds(), rebuilds) << "only wider";
     frm->resize(frm->width(), frm->height() + 80);
-    QApplication::processEvents();
-    EXPECT_TRUE(frm->DetailRebuildPending()) << "taller";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frm->DetailRebuildPending(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm->DetailRebuilds() > rebuilds; }, 5000)) << "taller";
+    EXPECT_FALSE(frm->DetailRebuildPending());
 }
 
 TEST_P(StandardFormTest, ADetailListChainsTheQBEModeHandlerAndGivesItBack)

@@ -131,10 +131,13 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
     connect(&timerDetail, &QTimer::timeout, this, [this] {
         if (!FDetailFields || FormViewMode() != TFormViewModeKW::fvmGridDetail)
             return;
-        if (std::exchange(FRebuildDetailPages, false))
+        if (std::exchange(FRebuildDetailPages, false)) {
+            ++FDetailRebuilds;
             FDetailFields->BuildDetailPages(pcDetails);
-        else
+        } else {
+            ++FDetailResizes;
             FDetailFields->UpdateFieldWidths();
+        }
     });
     pnlDetail->installEventFilter(this);
 

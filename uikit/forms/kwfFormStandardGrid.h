@@ -43,6 +43,9 @@ public:
     TDatasetFieldFilterListKW* FilterFields() const { return FFilterFields.get(); }
     // Whether the detail timer will re-build the pages (a new panel height) rather than re-size the fields.
     bool DetailRebuildPending() const { return FRebuildDetailPages; }
+    // How often the detail timer re-built the pages, and how often it only re-sized the fields.
+    int DetailRebuilds() const { return FDetailRebuilds; }
+    int DetailResizes() const { return FDetailResizes; }
 
     TQueryKW qryDaten;
     TQBEDataSetKW qbeDaten;
@@ -85,4 +88,6 @@ private:
     // re-sizes the fields.
     QSize FDetailPanelSize{-1, -1};
     bool FRebuildDetailPages = false;
+    int FDetailRebuilds = 0;
+    int FDetailResizes = 0;
 };
