@@ -176,7 +176,9 @@ int Run(QTemporaryDir& dir, qint64 ATables)
         s.Name = AName;
         s.ERPType = TERPType::ERPTypeSAP;
         s.RepoServerType = TSQLServerTypeKW::SQLServerInterBase;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        // Firebird counts text lengths in characters, which the repository check calls "ANSI"; a UTF-8 setting
+        // is refused by that check before anything is extracted.
+        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_ANSI;
         s.RepoDBConnectionDefName = AName;
         s.RepoUserName = server.Env.value("TALVEX_FB_USER");
         s.RepoPassword = server.Env.value("TALVEX_FB_PASSWORD");
