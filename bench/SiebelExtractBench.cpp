@@ -10,7 +10,6 @@
 // kept. Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
 // line "ratio <floor / ours>".
 #include "BenchExtract.h"
-#include "BenchExtractSetup.h"
 #include "BenchSettings.h"
 #include "SiebelSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
@@ -149,19 +148,16 @@ int main(int argc, char** argv)
     if (repo.isEmpty())
         repo = dir.filePath("repo.sqlite");
 
-    TApplicationSkemaKW appl;
     TTalvexRepoSetting s;
     s.Name = QStringLiteral("Siebel Bench");
     s.ERPType = TERPType::ERPTypeSiebel;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
     s.SourceDBConnectionDefName = "SBLSRC";
     s.SourceSiebelRepositoryName = repositoryId + QStringLiteral(" | Bench");
     const QString floorRepo = dir.filePath("floor.sqlite");
-    std::unique_ptr<TdmFrmTalvex> dm = OpenNewBenchRepository(appl, dir, s, repo, floorRepo, QStringLiteral("E"));
-    if (!dm)
+    TBenchExtractRepository target;
+    if (!target.Create(dir.path(), s, repo, source, floorRepo))
         return 1;
     RegisterExtractSiebelClasses();
-    DacWriteUdlFile(dir.filePath("SBLSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
     TTimedExtractorSiebel e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
@@ -179,7 +175,7 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
-    dm->DBRepoClose();
+    target.Dm->DBRepoClose();
     qint64 rows = 0;
     {
         sqlite3* db = nullptr;
@@ -194,7 +190,7 @@ int main(int argc, char** argv)
     std::printf("floor (INSERT ... SELECT) %.2f s, %lld rows, %.0f rows/s\n", floor, static_cast<long long>(floorRows),
                 floorRows / floor);
     ADxConnectionPool().SetCurrentUDLPath({});
-    dm.reset();
+    target.Dm.reset();
     std::printf("ratio %.3f\n", floor / seconds);
     return 0;
 }
