@@ -242,8 +242,12 @@ TEST_F(TableRelationshipsTest, ActionModuleKeepsOneWindowAndRetargetsIt)
     Sql(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
                        "DD_RELATTYPE) VALUES (8, 'T134', 'MARA', 'N')"));
     first->InitByTableName(QStringLiteral("MARA"));
-    first->resize(first->sizeHint().expandedTo(QSize(560, 560)));
+    // Laid out and painted as a user sees it: an MDI child of a hidden main window renders blank.
+    mainWindow->show();
+    QWidget* frame = first->parentWidget() ? first->parentWidget() : first;
+    frame->resize(frame->sizeHint().expandedTo(QSize(560, 600)));
     first->grdParentTables->selectRow(0);
+    QCoreApplication::processEvents();
     const QImage image = first->grab().toImage();
     ASSERT_FALSE(image.isNull());
     if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
