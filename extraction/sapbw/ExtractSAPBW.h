@@ -618,10 +618,15 @@ public:
 
     // The child field of a further item of a dimension relationship from the compounding hints.
     static QString FixComponentChildField(const QString& ATechDesc, int APosit, const QString& AParentField);
+    // On a SQLite repository the levels that copy rows with fixed rules run as one INSERT ... SELECT each
+    // (true, the default); false keeps every level on the row way (the tests compare both).
+    static bool& SetBasedEnabled();
 
 private:
     void DropOldContent();
     void CreateLevel(TExtractorStepsapbw_LogicalTableCreateLevel ALevel);
+    // The level as one statement, when the repository and the level's rows allow it (false: not done).
+    bool CreateLevelSetBased(TExtractorStepsapbw_LogicalTableCreateLevel ALevel, const QString& ALevelSQL);
     // Whether the row stays; it may change the row.
     bool Transform(TEntityObjKW& ARow);
 
