@@ -435,15 +435,9 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
     FinalizeCurrentChildProcessLog(previous);
 }
 
-bool& TExtractorStepSAPBW_LogicalTableCreate::SetBasedEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const QString& ALevelSQL)
 {
-    if (!SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
     QString table;
     std::map<QString, QString> exprs; // the columns the level's rule sets; the others are copied

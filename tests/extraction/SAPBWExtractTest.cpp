@@ -354,9 +354,11 @@ TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesN
     EXPECT_EQ(first.join('\n').toStdString(), Dump().join('\n').toStdString());
 }
 
-// On SQLite the logical levels that copy rows by fixed rules run as one statement each: they give the
-// repository of the row way, also for the odd rows those rules handle (doubled attribute definitions, empty
-// texts, time stamps left out, a characteristic's own relationships, texts the limit cuts once prefixed).
+// On SQLite the relationships of the SID tables, and the logical levels that copy rows by fixed rules, run
+// as a few statements: they give the repository of the row way, also for the odd rows those rules handle
+// (characteristics of either namespace whose names start with a digit, short names, tables of some kinds
+// missing, doubled attribute definitions, empty texts, time stamps left out, a characteristic's own
+// relationships, texts the limit cuts once prefixed).
 TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
 {
     Extract();
@@ -386,17 +388,24 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
              "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
              "'/BIC/ZODD')",
+             // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
+             // namespace), with two key fields and only a text table; of a short name; without key fields
+             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
+             "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
+             "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
+             "('/BIC/SNOKEY','SID',1,'N')",
              // a text the limit cuts once prefixed
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
              "('/BIC/QZODD','attr','D','" + longText + "')"})
         talvex::test::ExecSQL(dm->dbRepo(), sql);
     auto rebuild = [&](bool ASetBased) {
-        TExtractorStepSAPBW_LogicalTableCreate::SetBasedEnabled() = ASetBased;
+        SAPBW_SetBasedEnabled() = ASetBased;
         auto e = NewExtractor();
         e->ExtractorSteps().SelectForRestartFromStep(
-            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_LogicalTableCreate>());
+            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_FillRelatTableSToRPTQ>());
         const bool ok = Run(*e);
-        TExtractorStepSAPBW_LogicalTableCreate::SetBasedEnabled() = true;
+        SAPBW_SetBasedEnabled() = true;
         EXPECT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
         return Entries(*e, R::ltrInfo);
     };
@@ -407,8 +416,14 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
     const QStringList setLog = rebuild(true);
     EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
     EXPECT_EQ(rowLog.filter(QStringLiteral("in one statement")).size(), 0);
-    // Twenty-one levels in one statement; the one with the long text by rows.
-    EXPECT_EQ(setLog.filter(QStringLiteral("in one statement")).size(), 21) << setLog.join('\n').toStdString();
+    EXPECT_EQ(setLog.filter(QStringLiteral("SID Tables in one statement")).size(), 4);
+    EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R "
+                   "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                   "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
+              QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
+                           "/BIC/R|1|S"}));
+    // Twenty-one logical levels in one statement; the one with the long text by rows.
+    EXPECT_EQ(setLog.filter(QStringLiteral("Repository in one statement")).size(), 21) << setLog.join('\n').toStdString();
     // The rules at the odd rows (the reorganisation after the step names a field without a text by its name).
     EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
                    "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
