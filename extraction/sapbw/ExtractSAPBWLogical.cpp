@@ -230,6 +230,45 @@ bool IsCharAttrFieldLevel(L ALevel)
 
 // ---- The same rules as one INSERT ... SELECT per level (SQLite repositories) ---------------------------
 
+// The levels by their rule: the five that copy rows by fixed rules, and the others (their rows depend on the
+// row before them, or they are the small tree levels).
+enum class TRule { Table, TableDesc, Field, FieldDesc, Relat, ByRow };
+
+TRule RuleOf(L ALevel)
+{
+    switch (ALevel) {
+    case L::sapbw_LTCL_Fact:
+    case L::sapbw_LTCL_Dim:
+    case L::sapbw_LTCL_CharSID:
+        return TRule::Table;
+    case L::sapbw_LTCL_FactDesc:
+    case L::sapbw_LTCL_DimDesc:
+    case L::sapbw_LTCL_CharSIDDesc:
+        return TRule::TableDesc;
+    case L::sapbw_LTCL_Fact_Field:
+    case L::sapbw_LTCL_Dim_PKField:
+    case L::sapbw_LTCL_CharSID_PKField:
+    case L::sapbw_LTCL_CharAttrP_NoPKField:
+    case L::sapbw_LTCL_CharAttrT_NoPKField:
+    case L::sapbw_LTCL_CharAttrQ_NoPKField:
+        return TRule::Field;
+    case L::sapbw_LTCL_Fact_FieldDesc:
+    case L::sapbw_LTCL_Dim_PKFieldDesc:
+    case L::sapbw_LTCL_CharSID_PKFieldDesc:
+    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc:
+        return TRule::FieldDesc;
+    case L::sapbw_LTCL_FactDim_Relat:
+    case L::sapbw_LTCL_Char_Relat:
+    case L::sapbw_LTCL_FactDim_RelatItem:
+    case L::sapbw_LTCL_Char_RelatItem:
+        return TRule::Relat;
+    default:
+        return TRule::ByRow;
+    }
+}
+
 // SQL of SAPBW_ToLogicalTableName on a text column (null read as empty, as the row way reads it); the
 // empty name of an ODS table is null.
 QString LogicalNameSQL(const QString& AColumn)
@@ -456,18 +495,14 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         }
         return out.join(QStringLiteral(" OR "));
     };
-    switch (ALevel) {
-    case L::sapbw_LTCL_Fact:
-    case L::sapbw_LTCL_Dim:
-    case L::sapbw_LTCL_CharSID:
+    switch (RuleOf(ALevel)) {
+    case TRule::Table:
         table = QStringLiteral("DD_TABLE");
         exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
                  {QStringLiteral("DD_TABLETYPE"), LogicalTableTypeSQL()},
                  {QStringLiteral("PHYSICAL_TABLENAME"), QStringLiteral("NULL")}};
         break;
-    case L::sapbw_LTCL_FactDesc:
-    case L::sapbw_LTCL_DimDesc:
-    case L::sapbw_LTCL_CharSIDDesc: {
+    case TRule::TableDesc: {
         table = QStringLiteral("DD_TABLE_DESC");
         exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
                  {QStringLiteral("SHORT_DESC"), LogicalShortDescSQL(QStringLiteral("SHORT_DESC"))},
@@ -483,12 +518,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      QStringLiteral(") OR ") + tooLong(TDD_Table_Desc());
         break;
     }
-    case L::sapbw_LTCL_Fact_Field:
-    case L::sapbw_LTCL_Dim_PKField:
-    case L::sapbw_LTCL_CharSID_PKField:
-    case L::sapbw_LTCL_CharAttrP_NoPKField:
-    case L::sapbw_LTCL_CharAttrT_NoPKField:
-    case L::sapbw_LTCL_CharAttrQ_NoPKField: {
+    case TRule::Field: {
         table = QStringLiteral("DD_FIELD");
         const int offset = ALevel == L::sapbw_LTCL_CharAttrP_NoPKField   ? 2000
                            : ALevel == L::sapbw_LTCL_CharAttrT_NoPKField ? 1000
@@ -503,12 +533,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             also = notStamps;
         break;
     }
-    case L::sapbw_LTCL_Fact_FieldDesc:
-    case L::sapbw_LTCL_Dim_PKFieldDesc:
-    case L::sapbw_LTCL_CharSID_PKFieldDesc:
-    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc: {
+    case TRule::FieldDesc: {
         table = QStringLiteral("DD_FIELD_DESC");
         exprs = {{QStringLiteral("DD_TABLENAME"), renamed}};
         const QString prefix = ALevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc   ? QStringLiteral("(T) ")
@@ -524,10 +549,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         rowWayOnly = tooLong(TDD_Field_Desc());
         break;
     }
-    case L::sapbw_LTCL_FactDim_Relat:
-    case L::sapbw_LTCL_Char_Relat:
-    case L::sapbw_LTCL_FactDim_RelatItem:
-    case L::sapbw_LTCL_Char_RelatItem: {
+    case TRule::Relat: {
         const bool items =
             ALevel == L::sapbw_LTCL_FactDim_RelatItem || ALevel == L::sapbw_LTCL_Char_RelatItem;
         table = items ? QStringLiteral("DD_RELATIONSHIPITEM") : QStringLiteral("DD_RELATIONSHIP");
@@ -541,8 +563,8 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                QStringLiteral(",'')");
         break;
     }
-    default:
-        return false; // the levels whose rows depend on the row before them, and the small tree levels
+    case TRule::ByRow:
+        return false;
     }
     if (!rowWayOnly.isEmpty()) {
         auto q = OpenRepoQuery(
@@ -581,34 +603,23 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
 bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
 {
     const L level = FCurrentCreateLevel;
-    auto rename = [&](const char* AColumn) {
-        SetText(ARow, AColumn, SAPBW_ToLogicalTableName(Text(ARow, AColumn)));
-    };
+    auto rename = [&](const char* AColumn) { SetText(ARow, AColumn, SAPBW_ToLogicalTableName(Text(ARow, AColumn))); };
     auto relatID = [&] { AddToInt(ARow, "DD_RELATIONSHIP_ID", LogicalRelatIDOffset); };
-    switch (level) {
-    case L::sapbw_LTCL_Fact:
-    case L::sapbw_LTCL_Dim:
-    case L::sapbw_LTCL_CharSID: {
+    switch (RuleOf(level)) {
+    case TRule::Table: {
         auto& table = static_cast<TDD_Table&>(ARow);
         rename("DD_TABLENAME");
         table.SetDD_TABLETYPE(SAPBW_ModifyTableType(table.DD_TABLETYPE()));
         SetText(ARow, "PHYSICAL_TABLENAME", {});
         break;
     }
-    case L::sapbw_LTCL_FactDesc:
-    case L::sapbw_LTCL_DimDesc:
-    case L::sapbw_LTCL_CharSIDDesc:
+    case TRule::TableDesc:
         rename("DD_TABLENAME");
         SetText(ARow, "SHORT_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "SHORT_DESC")));
         if (!Text(ARow, "LONG_DESC").isEmpty())
             SetText(ARow, "LONG_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "LONG_DESC")));
         break;
-    case L::sapbw_LTCL_Fact_Field:
-    case L::sapbw_LTCL_Dim_PKField:
-    case L::sapbw_LTCL_CharSID_PKField:
-    case L::sapbw_LTCL_CharAttrP_NoPKField:
-    case L::sapbw_LTCL_CharAttrT_NoPKField:
-    case L::sapbw_LTCL_CharAttrQ_NoPKField: {
+    case TRule::Field: {
         const QString name = Text(ARow, "DD_FIELDNAME");
         if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
             return false;
@@ -623,12 +634,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
         SetText(ARow, "DD_PARENT_FIELDNAME", {});
         break;
     }
-    case L::sapbw_LTCL_Fact_FieldDesc:
-    case L::sapbw_LTCL_Dim_PKFieldDesc:
-    case L::sapbw_LTCL_CharSID_PKFieldDesc:
-    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc: {
+    case TRule::FieldDesc: {
         const QString name = Text(ARow, "DD_FIELDNAME");
         if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
             return false;
@@ -644,79 +650,82 @@ bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
         }
         break;
     }
-    case L::sapbw_LTCL_FactDim_Relat:
-    case L::sapbw_LTCL_Char_Relat:
-    case L::sapbw_LTCL_FactDim_RelatItem:
-    case L::sapbw_LTCL_Char_RelatItem:
+    case TRule::Relat:
         relatID();
         rename("DD_PARENT_TABLENAME");
         rename("DD_CHILD_TABLENAME");
         if (Text(ARow, "DD_PARENT_TABLENAME") == Text(ARow, "DD_CHILD_TABLENAME"))
             return false;
         break;
-    case L::sapbw_LTCL_Dim_NoPKField: {
-        rename("DD_TABLENAME");
-        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
-        const QString table = Text(ARow, "DD_TABLENAME");
-        const QString field = Text(ARow, "DD_FIELDNAME");
-        if (table == FDD_FieldLastTable && field == FDD_FieldLastName)
-            return false;
-        FDD_FieldLastTable = table;
-        FDD_FieldLastName = field;
-        break;
-    }
-    case L::sapbw_LTCL_Dim_NoPKFieldDesc:
-        rename("DD_TABLENAME");
-        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
-        if (SAPBW_IsPackageDimTable(Text(ARow, "DD_TABLENAME")))
-            return false;
-        for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
-            const QString text = Text(ARow, column);
-            if (text.startsWith(QLatin1String("SID-")))
-                SetText(ARow, column, text.mid(4));
-        }
-        break;
-    case L::sapbw_LTCL_DimChar_Relat: {
-        relatID();
-        rename("DD_PARENT_TABLENAME");
-        rename("DD_CHILD_TABLENAME");
-        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
-        if (id == FDD_RelatID_Last)
-            return false;
-        FDD_RelatID_Last = id;
-        break;
-    }
-    case L::sapbw_LTCL_DimChar_RelatItem: {
-        relatID();
-        rename("DD_PARENT_TABLENAME");
-        rename("DD_CHILD_TABLENAME");
-        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
-        if (id != FDD_RelatID_Last)
-            SetText(ARow, "DD_CHILD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_CHILD_FIELDNAME")));
-        else {
-            SetText(ARow, "DD_CHILD_FIELDNAME",
-                    FixComponentChildField(Text(ARow, "TECH_DESC"), Attr(ARow, "POSIT")->AsVariant().toInt(),
-                                           Text(ARow, "DD_PARENT_FIELDNAME")));
-            SetText(ARow, "TECH_DESC", FixedByComponent);
-        }
-        FDD_RelatID_Last = id;
-        break;
-    }
-    case L::sapbw_LTCL_Tree:
-    case L::sapbw_LTCL_Tree_Desc:
-    case L::sapbw_LTCL_TreeNodeClass:
-    case L::sapbw_LTCL_TreeNodeClass_Desc:
-    case L::sapbw_LTCL_TreeNode:
-    case L::sapbw_LTCL_TreeNode_Desc:
-    case L::sapbw_LTCL_TreeStruct:
-    case L::sapbw_LTCL_TreeNode_Table:
-        Attr(ARow, "DD_TREE_ID")->SetAsVariant(2);
-        if (level == L::sapbw_LTCL_Tree_Desc)
-            SetText(ARow, "SHORT_DESC", QStringLiteral("Logical InfoArea Tree"));
-        if (level == L::sapbw_LTCL_TreeNode_Table) {
+    case TRule::ByRow:
+        switch (level) {
+        case L::sapbw_LTCL_Dim_NoPKField: {
             rename("DD_TABLENAME");
-            if (Text(ARow, "DD_TABLENAME").isEmpty())
+            SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+            const QString table = Text(ARow, "DD_TABLENAME");
+            const QString field = Text(ARow, "DD_FIELDNAME");
+            if (table == FDD_FieldLastTable && field == FDD_FieldLastName)
                 return false;
+            FDD_FieldLastTable = table;
+            FDD_FieldLastName = field;
+            break;
+        }
+        case L::sapbw_LTCL_Dim_NoPKFieldDesc:
+            rename("DD_TABLENAME");
+            SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+            if (SAPBW_IsPackageDimTable(Text(ARow, "DD_TABLENAME")))
+                return false;
+            for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
+                const QString text = Text(ARow, column);
+                if (text.startsWith(QLatin1String("SID-")))
+                    SetText(ARow, column, text.mid(4));
+            }
+            break;
+        case L::sapbw_LTCL_DimChar_Relat: {
+            relatID();
+            rename("DD_PARENT_TABLENAME");
+            rename("DD_CHILD_TABLENAME");
+            const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+            if (id == FDD_RelatID_Last)
+                return false;
+            FDD_RelatID_Last = id;
+            break;
+        }
+        case L::sapbw_LTCL_DimChar_RelatItem: {
+            relatID();
+            rename("DD_PARENT_TABLENAME");
+            rename("DD_CHILD_TABLENAME");
+            const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+            if (id != FDD_RelatID_Last)
+                SetText(ARow, "DD_CHILD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_CHILD_FIELDNAME")));
+            else {
+                SetText(ARow, "DD_CHILD_FIELDNAME",
+                        FixComponentChildField(Text(ARow, "TECH_DESC"), Attr(ARow, "POSIT")->AsVariant().toInt(),
+                                               Text(ARow, "DD_PARENT_FIELDNAME")));
+                SetText(ARow, "TECH_DESC", FixedByComponent);
+            }
+            FDD_RelatID_Last = id;
+            break;
+        }
+        case L::sapbw_LTCL_Tree:
+        case L::sapbw_LTCL_Tree_Desc:
+        case L::sapbw_LTCL_TreeNodeClass:
+        case L::sapbw_LTCL_TreeNodeClass_Desc:
+        case L::sapbw_LTCL_TreeNode:
+        case L::sapbw_LTCL_TreeNode_Desc:
+        case L::sapbw_LTCL_TreeStruct:
+        case L::sapbw_LTCL_TreeNode_Table:
+            Attr(ARow, "DD_TREE_ID")->SetAsVariant(2);
+            if (level == L::sapbw_LTCL_Tree_Desc)
+                SetText(ARow, "SHORT_DESC", QStringLiteral("Logical InfoArea Tree"));
+            if (level == L::sapbw_LTCL_TreeNode_Table) {
+                rename("DD_TABLENAME");
+                if (Text(ARow, "DD_TABLENAME").isEmpty())
+                    return false;
+            }
+            break;
+        default:
+            break;
         }
         break;
     }

@@ -98,6 +98,10 @@ QString DimNonKeyFieldsSQL()
            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME");
 }
 
+// The kinds an SID table is a parent of, in the order of the passes.
+constexpr TT SIDChildKinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
+                                TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
+
 void Status(const TExtractorStepBase& AStep, const QString& AText)
 {
     if (AStep.CurrentLogTreeMessage())
@@ -395,10 +399,8 @@ bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
     const QString origin =
         quoted(TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP));
     int id = MaxRelationshipID(*this);
-    const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
-                        TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
     int pass = 0;
-    for (TT kind : kinds) {
+    for (TT kind : SIDChildKinds) {
         ++pass;
         const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
         LogInfo(QStringLiteral("DD_FIELD: all PK fields of the Characteristic SID Tables in one statement / Pass ") +
@@ -452,10 +454,8 @@ void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
                            SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
                            QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME, POSIT");
     int id = MaxRelationshipID(*this);
-    const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
-                        TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
     int pass = 0;
-    for (TT kind : kinds) {
+    for (TT kind : SIDChildKinds) {
         ++pass;
         const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
         QSet<QString> children;

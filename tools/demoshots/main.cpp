@@ -263,32 +263,41 @@ int main(int argc, char** argv)
         }
     }
 
-    // An ER diagram of customers and sales orders with their parents: a subject area that lives only while
-    // the model is built, so the Demo repository stays as extracted.
-    {
+    // A model export of a subject area that lives only while the model is built, so the repository stays as
+    // extracted; the export's errors are reported.
+    const auto exportArea = [&](const QString& AName, const QStringList& ATables, TERPModelExportTargetType ATarget,
+                                int AParentLevel) {
         TDD_SubjectArea area;
         area.SetDD_SUBJECTAREA_ID(area.GetNewSubject_Area_Id());
-        area.SetDD_SUBJECTAREANAME(QStringLiteral("Customers and orders"));
+        area.SetDD_SUBJECTAREANAME(AName);
         TEntityObjSQLHelperKW::DBWrite(area, TEntityObjDBWriteMode::objdbInsert);
-        area.AddTableItem(QStringLiteral("KNA1"));
-        area.AddTableItem(QStringLiteral("VBAK"));
+        for (const QString& table : ATables)
+            area.AddTableItem(table);
         ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
         ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
-        TERPModelExport ex;
-        ex.LimitParentPKLevel = 1;
-        ex.LimitParentNonPKLevel = 1;
-        ex.TargetFileName = QDir(QDir::tempPath()).filePath(QStringLiteral("talvex-demoshots.mta"));
+        auto ex = std::make_unique<TERPModelExport>();
+        ex->LimitParentPKLevel = AParentLevel;
+        ex->LimitParentNonPKLevel = AParentLevel;
+        ex->LimitChildLevel = 0;
+        ex->TargetFileName = QDir(QDir::tempPath()).filePath(QStringLiteral("talvex-demoshots.mta"));
         try {
-            ex.BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, TERPModelExportTargetType::erp_modexp_targettype_MTACompare);
+            ex->BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, ATarget);
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }
         area.DeleteItems();
         TEntityObjSQLHelperKW::DBDelete(area);
-        QFile::remove(ex.TargetFileName);
-        if (ex.Meta()) {
+        QFile::remove(ex->TargetFileName);
+        return ex;
+    };
+
+    // An ER diagram of customers and sales orders with their parents.
+    {
+        const auto ex = exportArea(QStringLiteral("Customers and orders"), {QStringLiteral("KNA1"), QStringLiteral("VBAK")},
+                                   TERPModelExportTargetType::erp_modexp_targettype_MTACompare, 1);
+        if (ex->Meta()) {
             TERDiagramModelInfoKW info;
-            TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex.Meta(), info, nullptr);
+            TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex->Meta(), info, nullptr);
             Shoot(*diagrammer, QStringLiteral("demo-er-diagrammer"));
             diagrammer->close();
             delete diagrammer;
@@ -352,8 +361,7 @@ int main(int argc, char** argv)
                                             QStringLiteral("ACCOUNT"));
     });
     // SAP BW: the logical sales cube with its dimensions and characteristics, as the application tree adds it
-    // to a subject area ("Snowflake Logical Model"), sent to the ER diagrammer: a subject area that lives only
-    // while the model is built.
+    // to a subject area ("Snowflake Logical Model"), sent to the ER diagrammer.
     for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
         sub->close();
     Settle();
@@ -365,25 +373,11 @@ int main(int argc, char** argv)
         fact.SetDD_TABLENAME(QStringLiteral("/LXC/FZSALES"));
         const std::unique_ptr<TDD_TableList> cube =
             fact.CreateFactAddTableList(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_LogiFact_add_l2);
-        TDD_SubjectArea area;
-        area.SetDD_SUBJECTAREA_ID(area.GetNewSubject_Area_Id());
-        area.SetDD_SUBJECTAREANAME(QStringLiteral("Sales cube"));
-        TEntityObjSQLHelperKW::DBWrite(area, TEntityObjDBWriteMode::objdbInsert);
+        QStringList tables;
         for (const TDD_Table* t : *cube)
-            area.AddTableItem(t->DD_TABLENAME());
-        ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
-        ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
-        TERPModelExport ex;
-        ex.LimitParentPKLevel = 0;
-        ex.LimitParentNonPKLevel = 0;
-        ex.LimitChildLevel = 0;
-        try {
-            ex.BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, TERPModelExportTargetType::erp_modexp_targettype_ERDiagrammer);
-        } catch (const std::exception& e) {
-            Fail(QString::fromUtf8(e.what()));
-        }
-        area.DeleteItems();
-        TEntityObjSQLHelperKW::DBDelete(area);
+            tables << t->DD_TABLENAME();
+        exportArea(QStringLiteral("Sales cube"), tables, TERPModelExportTargetType::erp_modexp_targettype_ERDiagrammer,
+                   0);
         TfrmERDiagrammer* diagrammer = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<TfrmERDiagrammer*>(w); d && d->isVisible())
