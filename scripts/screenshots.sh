@@ -16,7 +16,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram test_security)
 cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
-  talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
+  talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_sapbw_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
   -j "${TALVEX_JOBS:-$(nproc)}"
 
 # A home of its own: no settings of the user are read or written, and the folder dialog shows a tidy home.

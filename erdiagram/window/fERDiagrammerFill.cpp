@@ -9,6 +9,7 @@
 #include "kwMetObjRelat.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,15 @@ const TAspectDef SAPBWAspects[] = {
 };
 
 const QString SAPBWTypePrefix = QStringLiteral("dd_tabletype_SAPBW_");
+
+// The table kinds that hold an InfoCube's key figures: the centre of its star.
+bool IsSAPBWFactType(const QString& ATableType)
+{
+    if (!ATableType.startsWith(SAPBWTypePrefix))
+        return false;
+    const QString kind = ATableType.mid(SAPBWTypePrefix.size());
+    return kind == u"Fact" || kind == u"FactMP" || kind == u"LogicalFact" || kind == u"LogicalFactMP";
+}
 
 QString LabelOrName(const QString& ALbl, const QString& AName)
 {
@@ -91,6 +101,7 @@ void FillERDiagramFromMeta(TTMS_ER_DiagramKW& ADiagram, const TMetaKW& AMeta, co
     // The bookkeeping of which block and row stands for which model object.
     std::map<const TEntityKW*, TTMS_ER_DiagramBlockKW*> blocks;
     std::map<const TAttributeLinkKW*, TTMS_ER_AttributeKW*> rows;
+    std::vector<TTMS_ER_DiagramBlockKW*> facts;
 
     ADiagram.BeginUpdate();
     try {
@@ -106,7 +117,10 @@ void FillERDiagramFromMeta(TTMS_ER_DiagramKW& ADiagram, const TMetaKW& AMeta, co
                 rows[l] = b->AddAttribute(attrName(l), l->Name(), dataType(l), domainName(l), l->PKey(), l->FKey(),
                                           !l->Required());
             if (AInfo.IsSAPBW && AInfo.TableType) {
-                const QString aspect = SAPBWAspectNameForTableType(AInfo.TableType(e));
+                const QString type = AInfo.TableType(e);
+                if (IsSAPBWFactType(type))
+                    facts.push_back(b);
+                const QString aspect = SAPBWAspectNameForTableType(type);
                 if (const TTMS_ER_DiagramAspectKW* a = ADiagram.Aspects().FindByName(aspect))
                     b->SetAspectID(a->ID());
             }
@@ -158,5 +172,7 @@ void FillERDiagramFromMeta(TTMS_ER_DiagramKW& ADiagram, const TMetaKW& AMeta, co
         throw;
     }
     ADiagram.EndUpdate();
-    ADiagram.AutoLayout(nullptr);
+    // One InfoCube opens as its star: the fact table in the middle, the dimensions that point at it
+    // nearest around it and the characteristics behind them. Any other model opens in columns.
+    ADiagram.AutoLayout(facts.size() == 1 ? facts.front() : nullptr);
 }

@@ -5,13 +5,27 @@
 
 #include <QApplication>
 
-void TSkema2ERDiagrammer::DoSkemaExport()
+#include <iterator>
+
+QString ERDiagramTableTypeName(TDD_TableType AType)
 {
-    UpdateLogListStatusText(QStringLiteral("Open ER Diagrammer ..."));
+    // The names of the enumeration in its order (the stored codes are single characters).
+    static const char* const Names[] = {"Transp",           "SAPPool",           "SAPCluster",
+                                        "SAPBW_Fact",       "SAPBW_FactMP",      "SAPBW_Dim",
+                                        "SAPBW_DimMP",      "SAPBW_CharSIDView", "SAPBW_CharSID",
+                                        "SAPBW_CharAttrP",  "SAPBW_CharAttrQ",   "SAPBW_CharAttrT",
+                                        "SAPBW_ODS",        "SAPBW_LogicalFact", "SAPBW_LogicalFactMP",
+                                        "SAPBW_LogicalDim", "SAPBW_LogicalDimMP", "SAPBW_LogicalChar"};
+    static_assert(std::size(Names) == TDD_TableType_Enum::HighOrd + 1);
+    const auto i = size_t(AType);
+    return i < std::size(Names) ? QStringLiteral("dd_tabletype_") + QLatin1String(Names[i]) : QString();
+}
+
+TERDiagramModelInfoKW ERDiagramModelInfo(const TModelsmithERP& AMeta)
+{
     TERDiagramModelInfoKW info;
     info.TableType = [](const TEntityKW* AEnt) {
-        return QStringLiteral("dd_tabletype_") +
-               TDD_TableType_Enum::TypeToString(static_cast<const TEntityGenERP*>(AEnt)->DD_TableType);
+        return ERDiagramTableTypeName(static_cast<const TEntityGenERP*>(AEnt)->DD_TableType);
     };
     info.EntityLogicalName = [](const TEntityKW* AEnt) {
         const auto* e = static_cast<const TEntityGenERP*>(AEnt);
@@ -29,9 +43,15 @@ void TSkema2ERDiagrammer::DoSkemaExport()
         const auto* attr = dynamic_cast<const TAttributeGenERP*>(ALink->Attribute());
         return attr ? attr->CalcFieldExpression : QString();
     };
-    info.IsSAPBW = Meta().ERPType == int(TERPType::ERPTypeSAPBW);
+    info.IsSAPBW = AMeta.ERPType == int(TERPType::ERPTypeSAPBW);
+    return info;
+}
+
+void TSkema2ERDiagrammer::DoSkemaExport()
+{
+    UpdateLogListStatusText(QStringLiteral("Open ER Diagrammer ..."));
     // A window of its own: the wizard that ran the export closes right after.
-    OpenERDiagrammer(&Meta(), info, nullptr);
+    OpenERDiagrammer(&Meta(), ERDiagramModelInfo(Meta()), nullptr);
 }
 
 void RegisterERDiagrammerExportTarget()

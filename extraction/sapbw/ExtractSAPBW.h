@@ -47,6 +47,11 @@ struct TSAPBWSource
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;
 // rejected rows go to the step's repair.
+// On a SQLite repository the BW steps that write rows by fixed rules (the logical tables, the relationships of
+// the SID tables) do so in a few INSERT ... SELECT statements (true, the default); false keeps them on the
+// row way (the tests compare both).
+bool& SAPBW_SetBasedEnabled();
+
 class TSAPBWRepoWriter
 {
 public:
@@ -432,6 +437,9 @@ public:
                              bool& ASuppressSkipLog) override;
 
 private:
+    // The four passes as two statements each (SQLite repositories; false: not done).
+    bool FillSetBased();
+
     std::vector<int> FDD_RelatListDelete;
 };
 
@@ -618,10 +626,11 @@ public:
 
     // The child field of a further item of a dimension relationship from the compounding hints.
     static QString FixComponentChildField(const QString& ATechDesc, int APosit, const QString& AParentField);
-
 private:
     void DropOldContent();
     void CreateLevel(TExtractorStepsapbw_LogicalTableCreateLevel ALevel);
+    // The level as one statement, when the repository and the level's rows allow it (false: not done).
+    bool CreateLevelSetBased(TExtractorStepsapbw_LogicalTableCreateLevel ALevel, const QString& ALevelSQL);
     // Whether the row stays; it may change the row.
     bool Transform(TEntityObjKW& ARow);
 

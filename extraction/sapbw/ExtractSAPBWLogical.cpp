@@ -11,6 +11,8 @@
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
 
+#include <map>
+
 using TT = TDD_TableType;
 using L = TExtractorStepsapbw_LogicalTableCreateLevel;
 using DL = TExtractorStepsapbw_LogicalTableDropLevel;
@@ -226,6 +228,106 @@ bool IsCharAttrFieldLevel(L ALevel)
            ALevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc || ALevel == L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc;
 }
 
+// ---- The same rules as one INSERT ... SELECT per level (SQLite repositories) ---------------------------
+
+// The levels by their rule: the five that copy rows by fixed rules, and the others (their rows depend on the
+// row before them, or they are the small tree levels).
+enum class TRule { Table, TableDesc, Field, FieldDesc, Relat, ByRow };
+
+TRule RuleOf(L ALevel)
+{
+    switch (ALevel) {
+    case L::sapbw_LTCL_Fact:
+    case L::sapbw_LTCL_Dim:
+    case L::sapbw_LTCL_CharSID:
+        return TRule::Table;
+    case L::sapbw_LTCL_FactDesc:
+    case L::sapbw_LTCL_DimDesc:
+    case L::sapbw_LTCL_CharSIDDesc:
+        return TRule::TableDesc;
+    case L::sapbw_LTCL_Fact_Field:
+    case L::sapbw_LTCL_Dim_PKField:
+    case L::sapbw_LTCL_CharSID_PKField:
+    case L::sapbw_LTCL_CharAttrP_NoPKField:
+    case L::sapbw_LTCL_CharAttrT_NoPKField:
+    case L::sapbw_LTCL_CharAttrQ_NoPKField:
+        return TRule::Field;
+    case L::sapbw_LTCL_Fact_FieldDesc:
+    case L::sapbw_LTCL_Dim_PKFieldDesc:
+    case L::sapbw_LTCL_CharSID_PKFieldDesc:
+    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
+    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc:
+        return TRule::FieldDesc;
+    case L::sapbw_LTCL_FactDim_Relat:
+    case L::sapbw_LTCL_Char_Relat:
+    case L::sapbw_LTCL_FactDim_RelatItem:
+    case L::sapbw_LTCL_Char_RelatItem:
+        return TRule::Relat;
+    default:
+        return TRule::ByRow;
+    }
+}
+
+// SQL of SAPBW_ToLogicalTableName on a text column (null read as empty, as the row way reads it); the
+// empty name of an ODS table is null.
+QString LogicalNameSQL(const QString& AColumn)
+{
+    const QString e = QStringLiteral("COALESCE(") + AColumn + QStringLiteral(",'')");
+    return QStringLiteral("(CASE SUBSTR(%1,6,1) WHEN 'F' THEN '/LX'||SUBSTR(%1,4) WHEN 'D' THEN '/LX'||SUBSTR(%1,4) "
+                          "WHEN 'A' THEN NULL ELSE '/LX'||SUBSTR(%1,4,2)||'S'||SUBSTR(%1,7) END)")
+        .arg(e);
+}
+
+// SQL of SAPBW_ModifyTableType for the five kinds that have a logical kind.
+QString LogicalTableTypeSQL()
+{
+    QString sql = QStringLiteral("(CASE DD_TABLETYPE");
+    for (TT t : {TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP, TT::dd_tabletype_SAPBW_Dim,
+                 TT::dd_tabletype_SAPBW_DimMP, TT::dd_tabletype_SAPBW_CharSID})
+        sql += QStringLiteral(" WHEN ") + SAPBW_QuotedTableTypeCode(t) + QStringLiteral(" THEN ") +
+               SAPBW_QuotedTableTypeCode(SAPBW_ModifyTableType(t));
+    return sql + QStringLiteral(" END)");
+}
+
+// SQL of SAPBW_ModifyTableShortDesc: "(F)-Sales" becomes "(FV)-Sales". Only used where every text of the
+// level has a prefix that converts (see ShortDescsConvert).
+QString LogicalShortDescSQL(const QString& AColumn)
+{
+    QString map = QStringLiteral("(CASE SUBSTR(%1,2,INSTR(%1,')-')-2)").arg(AColumn);
+    for (TT t : {TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP, TT::dd_tabletype_SAPBW_Dim,
+                 TT::dd_tabletype_SAPBW_DimMP, TT::dd_tabletype_SAPBW_CharSID}) {
+        const QString from = DD_TableType_To_DescPrefix(t).mid(1).chopped(2);
+        const QString to = DD_TableType_To_DescPrefix(SAPBW_ModifyTableType(t)).mid(1).chopped(2);
+        map += QStringLiteral(" WHEN '%1' THEN '%2'").arg(from, to);
+    }
+    map += QStringLiteral(" END)");
+    return QStringLiteral("('('||%1||')-'||SUBSTR(%2,INSTR(%2,')-')+2))").arg(map, AColumn);
+}
+
+// The prefixes SAPBW_ModifyTableShortDesc converts, as an SQL list.
+QString ConvertiblePrefixesSQL()
+{
+    QStringList out;
+    for (TT t : {TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP, TT::dd_tabletype_SAPBW_Dim,
+                 TT::dd_tabletype_SAPBW_DimMP, TT::dd_tabletype_SAPBW_CharSID})
+        out << u'\'' + DD_TableType_To_DescPrefix(t).mid(1).chopped(2) + u'\'';
+    return out.join(u',');
+}
+
+// A level's statement with its leading "SELECT *" replaced by the given columns and a further condition
+// before its ORDER BY.
+QString ReshapedSelect(const QString& ALevelSQL, const QString& AColumns, const QString& AAlsoWhere)
+{
+    QString sql = ALevelSQL;
+    sql.replace(0, int(qstrlen("SELECT *")), QStringLiteral("SELECT ") + AColumns);
+    if (!AAlsoWhere.isEmpty()) {
+        const qsizetype order = sql.lastIndexOf(QLatin1String("ORDER BY"));
+        sql.insert(order, QStringLiteral(" AND (") + AAlsoWhere + QStringLiteral(") "));
+    }
+    return sql;
+}
+
 } // namespace
 
 QString TExtractorStepSAPBW_LogicalTableCreate::FixComponentChildField(const QString& ATechDesc, int APosit,
@@ -331,6 +433,10 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
     TLogTreeMessageKW* previous =
         AddChildProcessLogToCurrent(QStringLiteral("Create area: ") + QLatin1String(level->Caption));
     try {
+        if (CreateLevelSetBased(ALevel, level->SQL)) {
+            FinalizeCurrentChildProcessLog(previous);
+            return;
+        }
         std::vector<std::unique_ptr<TEntityObjKW>> rows;
         {
             auto q = OpenRepoQueryFetchAll(level->SQL, 1000);
@@ -368,37 +474,152 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
     FinalizeCurrentChildProcessLog(previous);
 }
 
+bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const QString& ALevelSQL)
+{
+    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    QString table;
+    std::map<QString, QString> exprs; // the columns the level's rule sets; the others are copied
+    QString also;                     // the rows the rule keeps
+    QString rowWayOnly;               // rows only the row way handles as the rule says (errors, cut texts)
+    const QString renamed = LogicalNameSQL(QStringLiteral("DD_TABLENAME"));
+    const QString notStamps = QStringLiteral("DD_FIELDNAME NOT IN ('CHANGED','DATEFROM')");
+    // Texts that a description's limit might cut once prefixed are left to the row way, which cuts them.
+    auto tooLong = [](const TEntityObjKW& ARow) {
+        QStringList out;
+        for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
+            const TAttributeLinkObjKW* a =
+                const_cast<TEntityObjKW&>(ARow).GetAttributeLinkObjByAttrLinkName(QLatin1String(column));
+            const int len = a && a->Domain() ? a->Domain()->Len() : 0;
+            out << QStringLiteral("LENGTH(CAST(%1 AS BLOB)) + 5 > %2").arg(QLatin1String(column)).arg(len);
+        }
+        return out.join(QStringLiteral(" OR "));
+    };
+    switch (RuleOf(ALevel)) {
+    case TRule::Table:
+        table = QStringLiteral("DD_TABLE");
+        exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
+                 {QStringLiteral("DD_TABLETYPE"), LogicalTableTypeSQL()},
+                 {QStringLiteral("PHYSICAL_TABLENAME"), QStringLiteral("NULL")}};
+        break;
+    case TRule::TableDesc: {
+        table = QStringLiteral("DD_TABLE_DESC");
+        exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
+                 {QStringLiteral("SHORT_DESC"), LogicalShortDescSQL(QStringLiteral("SHORT_DESC"))},
+                 {QStringLiteral("LONG_DESC"), QStringLiteral("CASE WHEN COALESCE(LONG_DESC,'') = '' THEN NULL ELSE ") +
+                                                   LogicalShortDescSQL(QStringLiteral("LONG_DESC")) +
+                                                   QStringLiteral(" END")}};
+        auto converts = [](const char* AColumn) {
+            return QStringLiteral("(INSTR(COALESCE(%1,''),')-') >= 2 AND SUBSTR(%1,2,INSTR(%1,')-')-2) IN (%2))")
+                .arg(QLatin1String(AColumn), ConvertiblePrefixesSQL());
+        };
+        rowWayOnly = QStringLiteral("NOT ") + converts("SHORT_DESC") +
+                     QStringLiteral(" OR (COALESCE(LONG_DESC,'') <> '' AND NOT ") + converts("LONG_DESC") +
+                     QStringLiteral(") OR ") + tooLong(TDD_Table_Desc());
+        break;
+    }
+    case TRule::Field: {
+        table = QStringLiteral("DD_FIELD");
+        const int offset = ALevel == L::sapbw_LTCL_CharAttrP_NoPKField   ? 2000
+                           : ALevel == L::sapbw_LTCL_CharAttrT_NoPKField ? 1000
+                           : ALevel == L::sapbw_LTCL_CharAttrQ_NoPKField ? 3000
+                                                                         : 0;
+        exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
+                 {QStringLiteral("POSIT"), offset ? QStringLiteral("COALESCE(POSIT,0) + %1").arg(offset)
+                                                  : QStringLiteral("POSIT")},
+                 {QStringLiteral("DD_PARENT_TABLENAME"), QStringLiteral("NULL")},
+                 {QStringLiteral("DD_PARENT_FIELDNAME"), QStringLiteral("NULL")}};
+        if (IsCharAttrFieldLevel(ALevel))
+            also = notStamps;
+        break;
+    }
+    case TRule::FieldDesc: {
+        table = QStringLiteral("DD_FIELD_DESC");
+        exprs = {{QStringLiteral("DD_TABLENAME"), renamed}};
+        const QString prefix = ALevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc   ? QStringLiteral("(T) ")
+                               : ALevel == L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc ? QStringLiteral("(Q) ")
+                                                                                 : QString();
+        if (!prefix.isEmpty())
+            for (const char* column : {"SHORT_DESC", "LONG_DESC"})
+                exprs[QLatin1String(column)] =
+                    QStringLiteral("CASE WHEN COALESCE(%1,'') = '' THEN NULL ELSE '%2' || %1 END")
+                        .arg(QLatin1String(column), prefix);
+        if (IsCharAttrFieldLevel(ALevel))
+            also = notStamps;
+        rowWayOnly = tooLong(TDD_Field_Desc());
+        break;
+    }
+    case TRule::Relat: {
+        const bool items =
+            ALevel == L::sapbw_LTCL_FactDim_RelatItem || ALevel == L::sapbw_LTCL_Char_RelatItem;
+        table = items ? QStringLiteral("DD_RELATIONSHIPITEM") : QStringLiteral("DD_RELATIONSHIP");
+        const QString parent = LogicalNameSQL(QStringLiteral("DD_PARENT_TABLENAME"));
+        const QString child = LogicalNameSQL(QStringLiteral("DD_CHILD_TABLENAME"));
+        exprs = {{QStringLiteral("DD_RELATIONSHIP_ID"), QStringLiteral("DD_RELATIONSHIP_ID + %1").arg(LogicalRelatIDOffset)},
+                 {QStringLiteral("DD_PARENT_TABLENAME"), parent},
+                 {QStringLiteral("DD_CHILD_TABLENAME"), child}};
+        // no relationship of a logical table to itself
+        also = QStringLiteral("COALESCE(") + parent + QStringLiteral(",'') <> COALESCE(") + child +
+               QStringLiteral(",'')");
+        break;
+    }
+    case TRule::ByRow:
+        return false;
+    }
+    if (!rowWayOnly.isEmpty()) {
+        auto q = OpenRepoQuery(
+            QStringLiteral("SELECT COUNT(*) FROM (") + ReshapedSelect(ALevelSQL, QStringLiteral("1"), rowWayOnly) +
+                u')',
+            1);
+        if (q->Fields()[0].AsInteger() > 0)
+            return false;
+    }
+    // Every column of the table, in its order: what the rule sets, the other texts with an empty text as
+    // null (as the row way writes it), the rest as they are.
+    QStringList columns, values;
+    {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("PRAGMA table_info(") + table + u')', 100);
+        for (; !q->Eof(); q->Next()) {
+            const QString name = q->FieldByName(QStringLiteral("name")).AsString().toUpper();
+            const QString type = q->FieldByName(QStringLiteral("type")).AsString().toUpper();
+            columns << name;
+            if (auto it = exprs.find(name); it != exprs.end())
+                values << it->second;
+            else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")))
+                values << QStringLiteral("NULLIF(") + name + QStringLiteral(",'')");
+            else
+                values << name;
+        }
+    }
+    // Rows the row way could not insert (a key taken by an earlier row) are skipped as it skips them: the
+    // rows go in the level's order, so the same row is kept.
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+                QStringLiteral(") ") + ReshapedSelect(ALevelSQL, values.join(u','), also));
+    auto q = OpenRepoQuery(QStringLiteral("SELECT changes()"), 1);
+    LogInfo(QStringLiteral("Objects written to Repository in one statement: ") + q->Fields()[0].AsString());
+    return true;
+}
+
 bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
 {
     const L level = FCurrentCreateLevel;
-    auto rename = [&](const char* AColumn) {
-        SetText(ARow, AColumn, SAPBW_ToLogicalTableName(Text(ARow, AColumn)));
-    };
+    auto rename = [&](const char* AColumn) { SetText(ARow, AColumn, SAPBW_ToLogicalTableName(Text(ARow, AColumn))); };
     auto relatID = [&] { AddToInt(ARow, "DD_RELATIONSHIP_ID", LogicalRelatIDOffset); };
-    switch (level) {
-    case L::sapbw_LTCL_Fact:
-    case L::sapbw_LTCL_Dim:
-    case L::sapbw_LTCL_CharSID: {
+    switch (RuleOf(level)) {
+    case TRule::Table: {
         auto& table = static_cast<TDD_Table&>(ARow);
         rename("DD_TABLENAME");
         table.SetDD_TABLETYPE(SAPBW_ModifyTableType(table.DD_TABLETYPE()));
         SetText(ARow, "PHYSICAL_TABLENAME", {});
         break;
     }
-    case L::sapbw_LTCL_FactDesc:
-    case L::sapbw_LTCL_DimDesc:
-    case L::sapbw_LTCL_CharSIDDesc:
+    case TRule::TableDesc:
         rename("DD_TABLENAME");
         SetText(ARow, "SHORT_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "SHORT_DESC")));
         if (!Text(ARow, "LONG_DESC").isEmpty())
             SetText(ARow, "LONG_DESC", SAPBW_ModifyTableShortDesc(Text(ARow, "LONG_DESC")));
         break;
-    case L::sapbw_LTCL_Fact_Field:
-    case L::sapbw_LTCL_Dim_PKField:
-    case L::sapbw_LTCL_CharSID_PKField:
-    case L::sapbw_LTCL_CharAttrP_NoPKField:
-    case L::sapbw_LTCL_CharAttrT_NoPKField:
-    case L::sapbw_LTCL_CharAttrQ_NoPKField: {
+    case TRule::Field: {
         const QString name = Text(ARow, "DD_FIELDNAME");
         if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
             return false;
@@ -413,12 +634,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
         SetText(ARow, "DD_PARENT_FIELDNAME", {});
         break;
     }
-    case L::sapbw_LTCL_Fact_FieldDesc:
-    case L::sapbw_LTCL_Dim_PKFieldDesc:
-    case L::sapbw_LTCL_CharSID_PKFieldDesc:
-    case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
-    case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc: {
+    case TRule::FieldDesc: {
         const QString name = Text(ARow, "DD_FIELDNAME");
         if (IsCharAttrFieldLevel(level) && (name == QLatin1String("CHANGED") || name == QLatin1String("DATEFROM")))
             return false;
@@ -434,79 +650,82 @@ bool TExtractorStepSAPBW_LogicalTableCreate::Transform(TEntityObjKW& ARow)
         }
         break;
     }
-    case L::sapbw_LTCL_FactDim_Relat:
-    case L::sapbw_LTCL_Char_Relat:
-    case L::sapbw_LTCL_FactDim_RelatItem:
-    case L::sapbw_LTCL_Char_RelatItem:
+    case TRule::Relat:
         relatID();
         rename("DD_PARENT_TABLENAME");
         rename("DD_CHILD_TABLENAME");
         if (Text(ARow, "DD_PARENT_TABLENAME") == Text(ARow, "DD_CHILD_TABLENAME"))
             return false;
         break;
-    case L::sapbw_LTCL_Dim_NoPKField: {
-        rename("DD_TABLENAME");
-        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
-        const QString table = Text(ARow, "DD_TABLENAME");
-        const QString field = Text(ARow, "DD_FIELDNAME");
-        if (table == FDD_FieldLastTable && field == FDD_FieldLastName)
-            return false;
-        FDD_FieldLastTable = table;
-        FDD_FieldLastName = field;
-        break;
-    }
-    case L::sapbw_LTCL_Dim_NoPKFieldDesc:
-        rename("DD_TABLENAME");
-        SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
-        if (SAPBW_IsPackageDimTable(Text(ARow, "DD_TABLENAME")))
-            return false;
-        for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
-            const QString text = Text(ARow, column);
-            if (text.startsWith(QLatin1String("SID-")))
-                SetText(ARow, column, text.mid(4));
-        }
-        break;
-    case L::sapbw_LTCL_DimChar_Relat: {
-        relatID();
-        rename("DD_PARENT_TABLENAME");
-        rename("DD_CHILD_TABLENAME");
-        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
-        if (id == FDD_RelatID_Last)
-            return false;
-        FDD_RelatID_Last = id;
-        break;
-    }
-    case L::sapbw_LTCL_DimChar_RelatItem: {
-        relatID();
-        rename("DD_PARENT_TABLENAME");
-        rename("DD_CHILD_TABLENAME");
-        const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
-        if (id != FDD_RelatID_Last)
-            SetText(ARow, "DD_CHILD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_CHILD_FIELDNAME")));
-        else {
-            SetText(ARow, "DD_CHILD_FIELDNAME",
-                    FixComponentChildField(Text(ARow, "TECH_DESC"), Attr(ARow, "POSIT")->AsVariant().toInt(),
-                                           Text(ARow, "DD_PARENT_FIELDNAME")));
-            SetText(ARow, "TECH_DESC", FixedByComponent);
-        }
-        FDD_RelatID_Last = id;
-        break;
-    }
-    case L::sapbw_LTCL_Tree:
-    case L::sapbw_LTCL_Tree_Desc:
-    case L::sapbw_LTCL_TreeNodeClass:
-    case L::sapbw_LTCL_TreeNodeClass_Desc:
-    case L::sapbw_LTCL_TreeNode:
-    case L::sapbw_LTCL_TreeNode_Desc:
-    case L::sapbw_LTCL_TreeStruct:
-    case L::sapbw_LTCL_TreeNode_Table:
-        Attr(ARow, "DD_TREE_ID")->SetAsVariant(2);
-        if (level == L::sapbw_LTCL_Tree_Desc)
-            SetText(ARow, "SHORT_DESC", QStringLiteral("Logical InfoArea Tree"));
-        if (level == L::sapbw_LTCL_TreeNode_Table) {
+    case TRule::ByRow:
+        switch (level) {
+        case L::sapbw_LTCL_Dim_NoPKField: {
             rename("DD_TABLENAME");
-            if (Text(ARow, "DD_TABLENAME").isEmpty())
+            SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+            const QString table = Text(ARow, "DD_TABLENAME");
+            const QString field = Text(ARow, "DD_FIELDNAME");
+            if (table == FDD_FieldLastTable && field == FDD_FieldLastName)
                 return false;
+            FDD_FieldLastTable = table;
+            FDD_FieldLastName = field;
+            break;
+        }
+        case L::sapbw_LTCL_Dim_NoPKFieldDesc:
+            rename("DD_TABLENAME");
+            SetText(ARow, "DD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_FIELDNAME")));
+            if (SAPBW_IsPackageDimTable(Text(ARow, "DD_TABLENAME")))
+                return false;
+            for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
+                const QString text = Text(ARow, column);
+                if (text.startsWith(QLatin1String("SID-")))
+                    SetText(ARow, column, text.mid(4));
+            }
+            break;
+        case L::sapbw_LTCL_DimChar_Relat: {
+            relatID();
+            rename("DD_PARENT_TABLENAME");
+            rename("DD_CHILD_TABLENAME");
+            const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+            if (id == FDD_RelatID_Last)
+                return false;
+            FDD_RelatID_Last = id;
+            break;
+        }
+        case L::sapbw_LTCL_DimChar_RelatItem: {
+            relatID();
+            rename("DD_PARENT_TABLENAME");
+            rename("DD_CHILD_TABLENAME");
+            const int id = Attr(ARow, "DD_RELATIONSHIP_ID")->AsVariant().toInt();
+            if (id != FDD_RelatID_Last)
+                SetText(ARow, "DD_CHILD_FIELDNAME", SAPBW_SIDFieldToInfoObject(Text(ARow, "DD_CHILD_FIELDNAME")));
+            else {
+                SetText(ARow, "DD_CHILD_FIELDNAME",
+                        FixComponentChildField(Text(ARow, "TECH_DESC"), Attr(ARow, "POSIT")->AsVariant().toInt(),
+                                               Text(ARow, "DD_PARENT_FIELDNAME")));
+                SetText(ARow, "TECH_DESC", FixedByComponent);
+            }
+            FDD_RelatID_Last = id;
+            break;
+        }
+        case L::sapbw_LTCL_Tree:
+        case L::sapbw_LTCL_Tree_Desc:
+        case L::sapbw_LTCL_TreeNodeClass:
+        case L::sapbw_LTCL_TreeNodeClass_Desc:
+        case L::sapbw_LTCL_TreeNode:
+        case L::sapbw_LTCL_TreeNode_Desc:
+        case L::sapbw_LTCL_TreeStruct:
+        case L::sapbw_LTCL_TreeNode_Table:
+            Attr(ARow, "DD_TREE_ID")->SetAsVariant(2);
+            if (level == L::sapbw_LTCL_Tree_Desc)
+                SetText(ARow, "SHORT_DESC", QStringLiteral("Logical InfoArea Tree"));
+            if (level == L::sapbw_LTCL_TreeNode_Table) {
+                rename("DD_TABLENAME");
+                if (Text(ARow, "DD_TABLENAME").isEmpty())
+                    return false;
+            }
+            break;
+        default:
+            break;
         }
         break;
     }

@@ -98,6 +98,10 @@ QString DimNonKeyFieldsSQL()
            QStringLiteral("))AND KEY_FLAG='N' ORDER BY DD_TABLENAME, DD_FIELDNAME");
 }
 
+// The kinds an SID table is a parent of, in the order of the passes.
+constexpr TT SIDChildKinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
+                                TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
+
 void Status(const TExtractorStepBase& AStep, const QString& AText)
 {
     if (AStep.CurrentLogTreeMessage())
@@ -365,9 +369,84 @@ void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::AfterMoveLoop(TEnti
 
 // ---- SID table to its view, attribute and text tables -----------------------------------------------
 
+bool& SAPBW_SetBasedEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// SQL of SAPBW_CharTableToCharTable on the column AColumn: the table of kind AKind of the same characteristic.
+static QString CharTableToCharTableSQL(const QString& AColumn, TT AKind)
+{
+    const QString k = SAPBW_CharTableType_To_Prefix(AKind);
+    return QStringLiteral("(CASE WHEN SUBSTR(%1,4,1) = '0' THEN '/BI0/%2' || SUBSTR(%1,7) WHEN SUBSTR(%1,7,1) = '0' "
+                          "THEN '/BI0/%2' || SUBSTR(%1,8) ELSE '/BIC/%2' || SUBSTR(%1,7) END)")
+        .arg(AColumn, k);
+}
+
+bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
+{
+    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    const QString keys = QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE "
+                                        "WHERE DD_TABLETYPE IN (") +
+                         SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                         QStringLiteral(")) AND F.KEY_FLAG='Y'");
+    auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
+    const QString relatType = quoted(TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent));
+    const QString cardinality =
+        quoted(TDD_RelatCardinalityType_Enum::TypeToString(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM));
+    const QString origin =
+        quoted(TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP));
+    int id = MaxRelationshipID(*this);
+    int pass = 0;
+    for (TT kind : SIDChildKinds) {
+        ++pass;
+        const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
+        LogInfo(QStringLiteral("DD_FIELD: all PK fields of the Characteristic SID Tables in one statement / Pass ") +
+                QString::number(pass));
+        // Every SID table with a key field, in name order, numbered on from the highest id; past the view
+        // pass only those whose table of this kind exists.
+        const QString kept = pass == 1 ? QString()
+                                       : QStringLiteral(" WHERE C IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE "
+                                                        "DD_TABLETYPE IN (") +
+                                             SAPBW_QuotedTableTypeCode(kind) + QStringLiteral("))");
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,"
+                                   "DD_CHILD_TABLENAME,DD_RELATTYPE,DD_CARDINALITY,DD_ORIGIN) SELECT %1 + ROW_NUMBER() "
+                                   "OVER (ORDER BY P),P,C,%2,%3,%4 FROM (SELECT DISTINCT F.DD_TABLENAME AS P,%5 AS C")
+                        .arg(id)
+                        .arg(relatType, cardinality, origin, CharTableToCharTableSQL(QStringLiteral("F.DD_TABLENAME"), kind)) +
+                    keys + u')' + kept + QStringLiteral(" ORDER BY P"));
+        int written = 0;
+        {
+            auto q = OpenRepoQuery(QStringLiteral("SELECT changes()"), 1);
+            written = q->Fields()[0].AsInteger();
+        }
+        // The key fields of each, in their order.
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,"
+                                   "DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT "
+                                   "R.DD_RELATIONSHIP_ID,ROW_NUMBER() OVER (PARTITION BY F.DD_TABLENAME ORDER BY "
+                                   "F.POSIT),F.DD_TABLENAME,F.DD_FIELDNAME,R.DD_CHILD_TABLENAME,F.DD_FIELDNAME") +
+                    keys.left(keys.indexOf(QLatin1String(" WHERE "))) +
+                    QStringLiteral(" JOIN DD_RELATIONSHIP R ON R.DD_PARENT_TABLENAME = F.DD_TABLENAME AND "
+                                   "R.DD_RELATIONSHIP_ID > %1 AND R.DD_RELATIONSHIP_ID <= %2 WHERE F.KEY_FLAG='Y' "
+                                   "ORDER BY F.DD_TABLENAME,F.POSIT")
+                        .arg(id)
+                        .arg(id + written));
+        id += written;
+        LogInfo(QStringLiteral("Resulting No of Relationships (Pass ") + prefix + QStringLiteral("Tables): ") +
+                QString::number(written));
+        TDD_Relationship counted;
+        LogRepoRecordCount(counted);
+    }
+    return true;
+}
+
 void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
 {
     if (IsTestRun())
+        return;
+    if (FillSetBased())
         return;
     FDD_RelatListDelete.clear();
     const QString keySQL = QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD A WHERE DD_TABLENAME IN "
@@ -375,10 +454,8 @@ void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
                            SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
                            QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME, POSIT");
     int id = MaxRelationshipID(*this);
-    const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrP,
-                        TT::dd_tabletype_SAPBW_CharAttrT, TT::dd_tabletype_SAPBW_CharAttrQ};
     int pass = 0;
-    for (TT kind : kinds) {
+    for (TT kind : SIDChildKinds) {
         ++pass;
         const QString prefix = SAPBW_CharTableType_To_DescPrefix(kind);
         QSet<QString> children;

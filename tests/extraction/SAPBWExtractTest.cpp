@@ -354,6 +354,93 @@ TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesN
     EXPECT_EQ(first.join('\n').toStdString(), Dump().join('\n').toStdString());
 }
 
+// On SQLite the relationships of the SID tables, and the logical levels that copy rows by fixed rules, run
+// as a few statements: they give the repository of the row way, also for the odd rows those rules handle
+// (characteristics of either namespace whose names start with a digit, short names, tables of some kinds
+// missing, doubled attribute definitions, empty texts, time stamps left out, a characteristic's own
+// relationships, texts the limit cuts once prefixed).
+TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
+{
+    Extract();
+    const QString longText = QString(250, u'x') + QStringLiteral("äö");
+    for (const QString& sql : QStringList{
+             // a characteristic with SID, attribute, time-dependent attribute and text tables
+             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1) VALUES ('/BIC/SZODD','5',''),"
+             "('/BIC/PZODD','6',NULL),('/BIC/QZODD','7',NULL),('/BIC/TZODD','8',NULL)",
+             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+             "('/BIC/SZODD','E','(S)-Odd (one)-two','')",
+             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+             "('/BIC/SZODD','D','(S)-Übel','(S)-Lang')",
+             // the key without a position and with an empty text; stamps that stay out; an attribute that the
+             // text table defines once more (the first one stays) and one that differs in case only
+             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,TEMP_EXTRACT_INFO2,DD_PARENT_TABLENAME) "
+             "VALUES ('/BIC/SZODD','/BIC/ZODD',NULL,'Y','','/BIC/PZODD'),('/BIC/PZODD','/BIC/ZODD',1,'Y',NULL,NULL),"
+             "('/BIC/PZODD','CHANGED',2,'N',NULL,NULL),('/BIC/PZODD','ATTR',3,'N','','X'),"
+             "('/BIC/TZODD','ATTR',2,'N',NULL,NULL),('/BIC/TZODD','DATEFROM',3,'N',NULL,NULL),"
+             "('/BIC/QZODD','attr',4,'N',NULL,NULL)",
+             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+             "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
+             "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
+             "('/BIC/QZODD','attr','E','Lower',NULL)",
+             // relationships of the characteristic to itself once logical
+             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
+             "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
+             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+             "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
+             "'/BIC/ZODD')",
+             // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
+             // namespace), with two key fields and only a text table; of a short name; without key fields
+             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
+             "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
+             "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
+             "('/BIC/SNOKEY','SID',1,'N')",
+             // a text the limit cuts once prefixed
+             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
+             "('/BIC/QZODD','attr','D','" + longText + "')"})
+        talvex::test::ExecSQL(dm->dbRepo(), sql);
+    auto rebuild = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto e = NewExtractor();
+        e->ExtractorSteps().SelectForRestartFromStep(
+            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_FillRelatTableSToRPTQ>());
+        const bool ok = Run(*e);
+        SAPBW_SetBasedEnabled() = true;
+        EXPECT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
+        return Entries(*e, R::ltrInfo);
+    };
+    // (twice: the reorganisation after the step gives the new tables their descriptions in its first run)
+    rebuild(false);
+    const QStringList rowLog = rebuild(false);
+    const QStringList rowWay = Dump();
+    const QStringList setLog = rebuild(true);
+    EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
+    EXPECT_EQ(rowLog.filter(QStringLiteral("in one statement")).size(), 0);
+    EXPECT_EQ(setLog.filter(QStringLiteral("SID Tables in one statement")).size(), 4);
+    EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R "
+                   "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                   "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
+              QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
+                           "/BIC/R|1|S"}));
+    // Twenty-one logical levels in one statement; the one with the long text by rows.
+    EXPECT_EQ(setLog.filter(QStringLiteral("Repository in one statement")).size(), 21) << setLog.join('\n').toStdString();
+    // The rules at the odd rows (the reorganisation after the step names a field without a text by its name).
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
+                   "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
+              QStringList({"/BIC/ZODD|null|null|null", "ATTR|2003|null|null", "attr|3004|null|null"}));
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || COALESCE(LONG_DESC, 'null') FROM "
+                   "DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
+              QStringList({"D|(SV)-Übel|(SV)-Lang", "E|(SV)-Odd (one)-two|null"}));
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
+                   "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZODD' AND "
+                   "DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              QStringList({"/BIC/ZODD|E|/BIC/ZODD|null", "ATTR|E|Attribute|null", "attr|E|(Q) Lower|null"}));
+    EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) BETWEEN 250 AND 255 FROM DD_FIELD_DESC WHERE "
+                  "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
+              "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"), "0");
+}
+
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
 {
     auto e = NewExtractor();

@@ -2,7 +2,8 @@
 // model overview, the table details of a customer table, the subject areas with one area, the application
 // hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
 // transparent table and of a pool table, and an ER diagram of customers and their sales orders; then, on the
-// PeopleSoft Demo repository, the model overview, the details of the job table and the application tree. Run by
+// PeopleSoft Demo repository, the model overview, the details of the job table and the application tree, and on
+// the SAP BW Demo repository a logical InfoCube sent to the ER diagrammer as its star. Run by
 // scripts/screenshots.sh (under a virtual X server); not part of the tests.
 //
 //     talvex_demoshots <output folder> <definition file>
@@ -30,6 +31,8 @@
 #include "jde/ExtractJDED.h"
 #include "ebs/ExtractORAEBS.h"
 #include "sap/ExtractSAP.h"
+#include "sapbw/ExtractSAPBW.h"
+#include "skema2ERDiagrammer.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 
@@ -139,6 +142,8 @@ int main(int argc, char** argv)
     RegisterExtractSiebelClasses();
     RegisterExtractJDEDClasses();
     RegisterExtractORAEBSClasses();
+    RegisterExtractSAPBWClasses();
+    RegisterERDiagrammerExportTarget();
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     // Opened as the program opens it: its own size, within the screen.
@@ -258,32 +263,41 @@ int main(int argc, char** argv)
         }
     }
 
-    // An ER diagram of customers and sales orders with their parents: a subject area that lives only while
-    // the model is built, so the Demo repository stays as extracted.
-    {
+    // A model export of a subject area that lives only while the model is built, so the repository stays as
+    // extracted; the export's errors are reported.
+    const auto exportArea = [&](const QString& AName, const QStringList& ATables, TERPModelExportTargetType ATarget,
+                                int AParentLevel) {
         TDD_SubjectArea area;
         area.SetDD_SUBJECTAREA_ID(area.GetNewSubject_Area_Id());
-        area.SetDD_SUBJECTAREANAME(QStringLiteral("Customers and orders"));
+        area.SetDD_SUBJECTAREANAME(AName);
         TEntityObjSQLHelperKW::DBWrite(area, TEntityObjDBWriteMode::objdbInsert);
-        area.AddTableItem(QStringLiteral("KNA1"));
-        area.AddTableItem(QStringLiteral("VBAK"));
+        for (const QString& table : ATables)
+            area.AddTableItem(table);
         ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
         ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
-        TERPModelExport ex;
-        ex.LimitParentPKLevel = 1;
-        ex.LimitParentNonPKLevel = 1;
-        ex.TargetFileName = QDir(QDir::tempPath()).filePath(QStringLiteral("talvex-demoshots.mta"));
+        auto ex = std::make_unique<TERPModelExport>();
+        ex->LimitParentPKLevel = AParentLevel;
+        ex->LimitParentNonPKLevel = AParentLevel;
+        ex->LimitChildLevel = 0;
+        ex->TargetFileName = QDir(QDir::tempPath()).filePath(QStringLiteral("talvex-demoshots.mta"));
         try {
-            ex.BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, TERPModelExportTargetType::erp_modexp_targettype_MTACompare);
+            ex->BuildAndExportModel({area.DD_SUBJECTAREA_ID()}, ATarget);
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }
         area.DeleteItems();
         TEntityObjSQLHelperKW::DBDelete(area);
-        QFile::remove(ex.TargetFileName);
-        if (ex.Meta()) {
+        QFile::remove(ex->TargetFileName);
+        return ex;
+    };
+
+    // An ER diagram of customers and sales orders with their parents.
+    {
+        const auto ex = exportArea(QStringLiteral("Customers and orders"), {QStringLiteral("KNA1"), QStringLiteral("VBAK")},
+                                   TERPModelExportTargetType::erp_modexp_targettype_MTACompare, 1);
+        if (ex->Meta()) {
             TERDiagramModelInfoKW info;
-            TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex.Meta(), info, nullptr);
+            TfrmERDiagrammer* diagrammer = OpenERDiagrammer(ex->Meta(), info, nullptr);
             Shoot(*diagrammer, QStringLiteral("demo-er-diagrammer"));
             diagrammer->close();
             delete diagrammer;
@@ -346,6 +360,35 @@ int main(int argc, char** argv)
         actions->ERPHierarchyShowByViewName(2, TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1),
                                             QStringLiteral("ACCOUNT"));
     });
+    // SAP BW: the logical sales cube with its dimensions and characteristics, as the application tree adds it
+    // to a subject area ("Snowflake Logical Model"), sent to the ER diagrammer.
+    for (QMdiSubWindow* sub : mainWindow->MDIArea()->subWindowList())
+        sub->close();
+    Settle();
+    actions->OpenRepository(QString::fromLatin1(SAPBWDemoRepositoryName));
+    if (!FillDemoRepositoryIfEmpty(error)) {
+        Fail(error);
+    } else {
+        TDD_Table fact;
+        fact.SetDD_TABLENAME(QStringLiteral("/LXC/FZSALES"));
+        const std::unique_ptr<TDD_TableList> cube =
+            fact.CreateFactAddTableList(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_LogiFact_add_l2);
+        QStringList tables;
+        for (const TDD_Table* t : *cube)
+            tables << t->DD_TABLENAME();
+        exportArea(QStringLiteral("Sales cube"), tables, TERPModelExportTargetType::erp_modexp_targettype_ERDiagrammer,
+                   0);
+        TfrmERDiagrammer* diagrammer = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TfrmERDiagrammer*>(w); d && d->isVisible())
+                diagrammer = d;
+        if (diagrammer) {
+            Shoot(*diagrammer, QStringLiteral("sapbw-er-star"));
+            diagrammer->close();
+        } else {
+            Fail(QStringLiteral("no ER diagrammer of the SAP BW cube"));
+        }
+    }
     mainWindow->close();
     Settle();
     mainWindow.reset();
