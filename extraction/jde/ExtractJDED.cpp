@@ -55,6 +55,43 @@ void LimitDescTexts(TEntityObjKW& AObj)
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
+// On a SQLite repository a step's rows go in one transaction: a commit per batch writes the same index
+// pages again and again. Other repository kinds keep a transaction per batch. Without Commit the rows go.
+class TSQLiteRepoWriteScope
+{
+public:
+    explicit TSQLiteRepoWriteScope(const TExtractorStepBase& AStep) : FCon(AStep.RepoConnection())
+    {
+        if (AStep.IsTestRun() || !TalvexRepoSetting ||
+            TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || FCon.InTransaction())
+            return;
+        FCon.BeginTrans();
+        FOwn = true;
+    }
+    ~TSQLiteRepoWriteScope()
+    {
+        try {
+            if (FOwn && FCon.InTransaction())
+                FCon.RollbackTrans();
+        } catch (...) {
+            // The error that brought us here is the one to report.
+        }
+    }
+    TSQLiteRepoWriteScope(const TSQLiteRepoWriteScope&) = delete;
+    TSQLiteRepoWriteScope& operator=(const TSQLiteRepoWriteScope&) = delete;
+    // Makes what was written so far lasting.
+    void Commit()
+    {
+        if (FOwn && FCon.InTransaction())
+            FCon.CommitTrans();
+        FOwn = false;
+    }
+
+private:
+    TADxConnectionKW& FCon;
+    bool FOwn = false;
+};
+
 // Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
 // still writes the objects completed before it (the one being read is not); the working objects go in
 // every case.
@@ -65,15 +102,23 @@ void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts
         for (TDBArrayStmtsForEntObjKW* s : AStmts)
             s->ParamArrayApplyPendingExecutes();
     };
+    TSQLiteRepoWriteScope scope(*AStep);
     try {
         {
             R reader(AStep);
             reader.ProcessXML();
         }
         flush();
+        scope.Commit();
     } catch (...) {
         try {
             flush();
+        } catch (const std::exception& e) {
+            AStep->LogError(QStringLiteral("cannot write what was read before the error"), QString::fromUtf8(e.what()));
+        }
+        // What reached the repository before the error stays there.
+        try {
+            scope.Commit();
         } catch (const std::exception& e) {
             AStep->LogError(QStringLiteral("cannot write what was read before the error"), QString::fromUtf8(e.what()));
         }
@@ -515,8 +560,10 @@ void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
     LogRepoRecordCount(TDD_TreeStruct());
     FDD_TreeNodeList = std::move(nodes);
     try {
+        TSQLiteRepoWriteScope scope(*this);
         LinkTablesToSystemCodes();
         LinkViewsToSystemCodes();
+        scope.Commit();
     } catch (...) {
         FDD_TreeNodeList.reset();
         throw;
