@@ -252,11 +252,8 @@ TDD_Table* TExtractorStepJDED::GetCachedTable(const QString& ATableName)
     if (table->Found()) {
         result = table.get();
         FDD_TableCacheList.push_back(std::move(table));
-    } else if (ATableName != FDD_TableCacheLastMissingTableName) {
-        LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
-                QStringLiteral(" referenced in XML-File ... skipped)"));
-        FDD_TableCacheLastMissingTableName = ATableName;
-    }
+    } else
+        ReportMissingTable(ATableName);
     while (static_cast<int>(FDD_TableCacheList.size()) > TableCacheSize)
         FDD_TableCacheList.pop_front();
     return result;
@@ -270,6 +267,15 @@ bool TExtractorStepJDED::GetCachedTablePrefix(const QString& ATableName, QString
         return false;
     APrefix = t->TEMP_EXTRACT_INFO2();
     return true;
+}
+
+void TExtractorStepJDED::ReportMissingTable(const QString& ATableName)
+{
+    if (ATableName == FDD_TableCacheLastMissingTableName)
+        return;
+    LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
+            QStringLiteral(" referenced in XML-File ... skipped)"));
+    FDD_TableCacheLastMissingTableName = ATableName;
 }
 
 void TExtractorStepJDED::ClearTableCache()
@@ -425,8 +431,28 @@ void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
     FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
 }
 
+bool TExtractorStepJDED_ReadViewXML::GetCachedTablePrefix(const QString& ATableName, QString& APrefix)
+{
+    if (!FTablePrefixes) {
+        auto prefixes = std::make_unique<QHash<QString, QString>>();
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"), 1000);
+        for (; !q->Eof(); q->Next())
+            prefixes->insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+        FTablePrefixes = std::move(prefixes);
+    }
+    const auto it = FTablePrefixes->constFind(ATableName);
+    if (it == FTablePrefixes->constEnd()) {
+        APrefix.clear();
+        ReportMissingTable(ATableName);
+        return false;
+    }
+    APrefix = it.value();
+    return true;
+}
+
 void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
 {
+    FTablePrefixes.reset();
     FDD_ViewFieldCachedStmt.reset();
     FDD_View_DescCachedStmt.reset();
     FDD_ViewCachedStmt.reset();
@@ -666,6 +692,18 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
 TExtractorJDED* TExtractorStepJDED_SQLMoveBase::JDEExtractor() const
 {
     return dynamic_cast<TExtractorJDED*>(Extractor());
+}
+
+void TExtractorStepJDED_SQLMoveBase::DoExtract()
+{
+    TSQLiteRepoWriteScope scope(*this);
+    try {
+        TExtractorStep_SQLMoveBase::DoExtract();
+    } catch (...) {
+        scope.Commit();
+        throw;
+    }
+    scope.Commit();
 }
 
 db::Field& TExtractorStepJDED_SQLMoveBase::SourceField(db::Field*& APtr, const char* AColumn)

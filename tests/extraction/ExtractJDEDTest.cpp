@@ -650,6 +650,8 @@ TEST_F(JDEDExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME='F0101' AND "
                   "DD_CHILD_TABLENAME='F4201'"),
               "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'XX%'"), "0")
+        << "the generation's temporary index goes with it";
 }
 
 TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
