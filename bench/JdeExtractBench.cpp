@@ -10,25 +10,16 @@
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+#include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
-#include "dac/DacConnectionDef.h"
-#include "dmTalvex.h"
 #include "jde/ExtractJDED.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwLogTreeMsg.h"
 #include "relations/ExtractGenRelats.h"
-#include "settings/Registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -36,32 +27,9 @@
 
 namespace {
 
-long PeakMemoryMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using TTimedExtractorJDED = TTimedExtractor<TExtractorJDED>;
 
-class TTimedExtractorJDED : public TExtractorJDED
-{
-public:
-    std::vector<std::pair<QString, qint64>> Times;
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TExtractorJDED::BeforeStep(AStep, AContinue);
-        FTimer.start();
-    }
-    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        Times.emplace_back(AStep->DescriptionText(), FTimer.elapsed());
-        TExtractorJDED::AfterStep(AStep, AContinue);
-    }
-
-private:
-    QElapsedTimer FTimer;
-};
-
+// The repository tables of the schema, every DD_ table but the settings.
 std::vector<std::string> RepoTables(sqlite3* ADb, const char* ASchema)
 {
     std::vector<std::string> tables;
@@ -78,57 +46,24 @@ std::vector<std::string> RepoTables(sqlite3* ADb, const char* ASchema)
     return tables;
 }
 
-qint64 Count(sqlite3* ADb, const std::string& ATable)
-{
-    sqlite3_stmt* st = nullptr;
-    qint64 n = 0;
-    sqlite3_prepare_v2(ADb, ("SELECT COUNT(*) FROM " + ATable).c_str(), -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return n;
-}
-
-void Exec(sqlite3* ADb, const std::string& ASql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(ADb, ASql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "floor: %s\n  %s\n", err ? err : "?", ASql.c_str());
-        sqlite3_free(err);
-        std::exit(1);
-    }
-}
-
 // The floor: the rows of the extracted repository copied into an empty one, table by table, parents first.
 double Floor(const QString& AEmptyRepo, const QString& AExtracted, qint64& ARows)
 {
     sqlite3* db = nullptr;
     sqlite3_open(AEmptyRepo.toUtf8().constData(), &db);
-    Exec(db, "ATTACH DATABASE '" + AExtracted.toStdString() + "' AS S");
+    FloorExec(db, "ATTACH DATABASE '" + AExtracted.toStdString() + "' AS S");
     const std::vector<std::string> tables = RepoTables(db, "S");
     QElapsedTimer t;
     t.start();
-    Exec(db, "BEGIN");
+    FloorExec(db, "BEGIN");
     for (const std::string& table : tables)
-        Exec(db, "INSERT INTO main." + table + " SELECT * FROM S." + table);
-    Exec(db, "COMMIT");
+        FloorExec(db, "INSERT INTO main." + table + " SELECT * FROM S." + table);
+    FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
-    ARows = 0;
-    for (const std::string& table : tables)
-        ARows += Count(db, "main." + table);
+    FloorExec(db, "DETACH DATABASE S");
+    ARows = RepoTableRows(db);
     sqlite3_close(db);
     return seconds;
-}
-
-qint64 RepoRows(const QString& ARepo)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepo.toUtf8().constData(), &db);
-    qint64 rows = 0;
-    for (const std::string& t : RepoTables(db, "main"))
-        rows += Count(db, t);
-    sqlite3_close(db);
-    return rows;
 }
 
 } // namespace
@@ -163,53 +98,22 @@ int main(int argc, char** argv)
         xml = QFileInfo(source).absolutePath();
     if (repo.isEmpty())
         repo = dir.filePath("repo.sqlite");
-    QFile::remove(repo);
-
-    TApplicationSkemaKW appl;
-    {
-        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
-        reg.WriteString("Pref", "RepoIniFileName", dir.filePath("Talvex.ini"));
-        reg.WriteString("Pref", "CurrentRepoLanguage_ID", "E");
-        QFile ini(dir.filePath("Talvex.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-    }
-    auto dm = std::make_unique<TdmFrmTalvex>(&appl);
-    dm->DataModuleCreate();
-    RegisterExtractJDEDClasses();
-    RegisterRelationshipGenerationSteps();
 
     TTalvexRepoSetting s;
     s.Name = QStringLiteral("JDE Bench");
     s.ERPType = TERPType::ERPTypeJDED;
-    s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-    s.RepoSQLiteDBFileName = repo;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
     s.SourceDBConnectionDefName = "JDESRC";
     s.SourceJDEXMLDirectory = xml;
-    {
-        TTalvexRepoSettingMgr mgr;
-        mgr.ReadRepoSettings();
-        mgr.SaveAsNewRepoSetting(s);
-        mgr.ReadRepoSettings();
-        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-            ->OpenRepoDB(dm->dbRepo(), true);
-    }
-    dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-    dm->DBRepoClose();
     const QString floorRepo = dir.filePath("floor.sqlite");
-    QFile::copy(repo, floorRepo);
-    QString err;
-    if (!dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    TBenchExtractRepository target;
+    if (!target.Create(dir.path(), s, repo, source, floorRepo))
         return 1;
-    }
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + source);
+    RegisterExtractJDEDClasses();
+    RegisterRelationshipGenerationSteps();
 
     TTimedExtractorJDED e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    QString err;
     if (!e.ExtractorStepsCheck(err) || !e.ExtractLanguagesCheck(err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
@@ -219,17 +123,12 @@ int main(int argc, char** argv)
     const bool ok = e.RunExtract();
     const double seconds = total.elapsed() / 1000.0;
     if (!ok) {
-        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-        for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
-            if (log.LogTreeMessages(i)->LogResult() >= TLogTreeMessageResultKW::ltrError)
-                std::fprintf(stderr, "%s %s\n", qPrintable(log.LogTreeMessages(i)->LogTitle()),
-                             qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
+        PrintExtractErrors(e);
         return 1;
     }
-    for (const auto& [caption, ms] : e.Times)
-        std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
-    dm->DBRepoClose();
-    const qint64 rows = RepoRows(repo);
+    PrintStepTimes(e);
+    target.Dm->DBRepoClose();
+    const qint64 rows = RepoFileTableRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
                 static_cast<long long>(rows), rows / seconds, PeakMemoryMB());
     qint64 floorRows = 0;
@@ -237,7 +136,7 @@ int main(int argc, char** argv)
     std::printf("floor (INSERT ... SELECT) %.2f s, %lld rows, %.0f rows/s\n", floor, static_cast<long long>(floorRows),
                 floorRows / floor);
     ADxConnectionPool().SetCurrentUDLPath({});
-    dm.reset();
+    target.Dm.reset();
     std::printf("ratio %.3f\n", floor / seconds);
     return 0;
 }

@@ -55,6 +55,43 @@ void LimitDescTexts(TEntityObjKW& AObj)
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
+// On a SQLite repository a step's rows go in one transaction: a commit per batch writes the same index
+// pages again and again. Other repository kinds keep a transaction per batch. Without Commit the rows go.
+class TSQLiteRepoWriteScope
+{
+public:
+    explicit TSQLiteRepoWriteScope(const TExtractorStepBase& AStep) : FCon(AStep.RepoConnection())
+    {
+        if (AStep.IsTestRun() || !TalvexRepoSetting ||
+            TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || FCon.InTransaction())
+            return;
+        FCon.BeginTrans();
+        FOwn = true;
+    }
+    ~TSQLiteRepoWriteScope()
+    {
+        try {
+            if (FOwn && FCon.InTransaction())
+                FCon.RollbackTrans();
+        } catch (...) {
+            // The error that brought us here is the one to report.
+        }
+    }
+    TSQLiteRepoWriteScope(const TSQLiteRepoWriteScope&) = delete;
+    TSQLiteRepoWriteScope& operator=(const TSQLiteRepoWriteScope&) = delete;
+    // Makes what was written so far lasting.
+    void Commit()
+    {
+        if (FOwn && FCon.InTransaction())
+            FCon.CommitTrans();
+        FOwn = false;
+    }
+
+private:
+    TADxConnectionKW& FCon;
+    bool FOwn = false;
+};
+
 // Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
 // still writes the objects completed before it (the one being read is not); the working objects go in
 // every case.
@@ -65,15 +102,23 @@ void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts
         for (TDBArrayStmtsForEntObjKW* s : AStmts)
             s->ParamArrayApplyPendingExecutes();
     };
+    TSQLiteRepoWriteScope scope(*AStep);
     try {
         {
             R reader(AStep);
             reader.ProcessXML();
         }
         flush();
+        scope.Commit();
     } catch (...) {
         try {
             flush();
+        } catch (const std::exception& e) {
+            AStep->LogError(QStringLiteral("cannot write what was read before the error"), QString::fromUtf8(e.what()));
+        }
+        // What reached the repository before the error stays there.
+        try {
+            scope.Commit();
         } catch (const std::exception& e) {
             AStep->LogError(QStringLiteral("cannot write what was read before the error"), QString::fromUtf8(e.what()));
         }
@@ -207,11 +252,8 @@ TDD_Table* TExtractorStepJDED::GetCachedTable(const QString& ATableName)
     if (table->Found()) {
         result = table.get();
         FDD_TableCacheList.push_back(std::move(table));
-    } else if (ATableName != FDD_TableCacheLastMissingTableName) {
-        LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
-                QStringLiteral(" referenced in XML-File ... skipped)"));
-        FDD_TableCacheLastMissingTableName = ATableName;
-    }
+    } else
+        ReportMissingTable(ATableName);
     while (static_cast<int>(FDD_TableCacheList.size()) > TableCacheSize)
         FDD_TableCacheList.pop_front();
     return result;
@@ -225,6 +267,15 @@ bool TExtractorStepJDED::GetCachedTablePrefix(const QString& ATableName, QString
         return false;
     APrefix = t->TEMP_EXTRACT_INFO2();
     return true;
+}
+
+void TExtractorStepJDED::ReportMissingTable(const QString& ATableName)
+{
+    if (ATableName == FDD_TableCacheLastMissingTableName)
+        return;
+    LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
+            QStringLiteral(" referenced in XML-File ... skipped)"));
+    FDD_TableCacheLastMissingTableName = ATableName;
 }
 
 void TExtractorStepJDED::ClearTableCache()
@@ -380,8 +431,28 @@ void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
     FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
 }
 
+bool TExtractorStepJDED_ReadViewXML::GetCachedTablePrefix(const QString& ATableName, QString& APrefix)
+{
+    if (!FTablePrefixes) {
+        auto prefixes = std::make_unique<QHash<QString, QString>>();
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"), 1000);
+        for (; !q->Eof(); q->Next())
+            prefixes->insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+        FTablePrefixes = std::move(prefixes);
+    }
+    const auto it = FTablePrefixes->constFind(ATableName);
+    if (it == FTablePrefixes->constEnd()) {
+        APrefix.clear();
+        ReportMissingTable(ATableName);
+        return false;
+    }
+    APrefix = it.value();
+    return true;
+}
+
 void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
 {
+    FTablePrefixes.reset();
     FDD_ViewFieldCachedStmt.reset();
     FDD_View_DescCachedStmt.reset();
     FDD_ViewCachedStmt.reset();
@@ -515,8 +586,10 @@ void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
     LogRepoRecordCount(TDD_TreeStruct());
     FDD_TreeNodeList = std::move(nodes);
     try {
+        TSQLiteRepoWriteScope scope(*this);
         LinkTablesToSystemCodes();
         LinkViewsToSystemCodes();
+        scope.Commit();
     } catch (...) {
         FDD_TreeNodeList.reset();
         throw;
@@ -619,6 +692,18 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
 TExtractorJDED* TExtractorStepJDED_SQLMoveBase::JDEExtractor() const
 {
     return dynamic_cast<TExtractorJDED*>(Extractor());
+}
+
+void TExtractorStepJDED_SQLMoveBase::DoExtract()
+{
+    TSQLiteRepoWriteScope scope(*this);
+    try {
+        TExtractorStep_SQLMoveBase::DoExtract();
+    } catch (...) {
+        scope.Commit();
+        throw;
+    }
+    scope.Commit();
 }
 
 db::Field& TExtractorStepJDED_SQLMoveBase::SourceField(db::Field*& APtr, const char* AColumn)

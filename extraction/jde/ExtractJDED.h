@@ -11,6 +11,7 @@
 // the system-code step, which hangs tables and views under their system codes.
 #include "ExtractBase.h"
 
+#include <QHash>
 #include <QStringList>
 #include <deque>
 #include <memory>
@@ -64,6 +65,9 @@ protected:
     // A statement set of the step, a child of AParent (whose pending rows go first) when given.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int ASize, TDBArrayStmtsForEntObjKW* AParent = nullptr);
     void ClearTableCache();
+    // The info entry for a table a file refers to and the repository does not hold, once per run of
+    // references to the same name.
+    void ReportMissingTable(const QString& ATableName);
 
 private:
     std::deque<std::unique_ptr<TDD_Table>> FDD_TableCacheList;
@@ -124,11 +128,15 @@ public:
     // The next name for a view column the database refused: the first "1" (else "2", else "3") of the name
     // first built becomes "_" + the retry level + 1; false beyond level 2 or without such a digit.
     static bool AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel);
+    // The prefixes of every repository table, read in one query at the first view column: a view step
+    // looks up a table for each of its columns, and the tables do not change while it runs.
+    bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix) override;
 
 private:
     void CreateWorkingObjects();
     void FreeWorkingObjects();
 
+    std::unique_ptr<QHash<QString, QString>> FTablePrefixes;
     std::unique_ptr<TDD_View> FDD_View;
     std::unique_ptr<TDD_View_Desc> FDD_View_Desc;
     std::unique_ptr<TDD_ViewFieldList> FDD_ViewFieldList;
@@ -173,6 +181,9 @@ class TExtractorStepJDED_SQLMoveBase : public TExtractorStep_SQLMoveBase
 {
 public:
     TExtractorJDED* JDEExtractor() const;
+    // On a SQLite repository the step's batches go in one transaction; what was written before an error
+    // stays.
+    void DoExtract() override;
 
 protected:
     // The current source row's column, looked up once per run of the step (APtr caches it).

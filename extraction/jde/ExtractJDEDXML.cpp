@@ -5,7 +5,7 @@
 #include "ExtractJDED.h"
 #include "TalvexObj.h"
 #include "kwError.h"
-#include "kwXMLSAXHandler.h"
+#include "Exception.h"
 
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -14,7 +14,7 @@
 namespace {
 
 // Attribute values are used without their trailing blanks.
-QString TrimRight(const QString& AText)
+QStringView TrimRight(QStringView AText)
 {
     qsizetype n = AText.size();
     while (n > 0 && AText.at(n - 1).isSpace())
@@ -23,9 +23,14 @@ QString TrimRight(const QString& AText)
 }
 
 // A SEQ value as a whole number; AOk false for anything else.
-int IntegerValue(const QString& AValue, bool& AOk)
+int IntegerValue(QStringView AValue, bool& AOk)
 {
     return AValue.trimmed().toInt(&AOk);
+}
+
+QString Upper(QStringView AText)
+{
+    return AText.toString().toUpper();
 }
 
 } // namespace
@@ -73,16 +78,32 @@ qint64 TJDEXMLFileDevice::readData(char* AData, qint64 AMaxSize)
 
 // ---- Names ------------------------------------------------------------------------------------------
 
-QString JDENameToRepoName(const QString& AText)
+QString JDENameToRepoName(QStringView AText)
 {
-    static const std::pair<const char*, const char*> replacements[] = {
-        {"!", "_0"}, {"\"", "_1"}, {"@", "_1"}, {"#", "_2"}, {"$", "_3"},
-        {"%", "_4"}, {"&", "_5"},  {"'", "_6"}, {"(", "_7"}, {")", "_8"},
-    };
-    QString r = AText.toUpper();
-    for (const auto& [from, to] : replacements)
-        r.replace(QLatin1String(from), QLatin1String(to));
-    return r;
+    // One pass over the name: most names hold none of the characters replaced.
+    QString r;
+    r.reserve(AText.size() + 4);
+    for (const QChar c : AText) {
+        const char* to = nullptr;
+        switch (c.unicode()) {
+        case u'!': to = "_0"; break;
+        case u'"':
+        case u'@': to = "_1"; break;
+        case u'#': to = "_2"; break;
+        case u'$': to = "_3"; break;
+        case u'%': to = "_4"; break;
+        case u'&': to = "_5"; break;
+        case u'\'': to = "_6"; break;
+        case u'(': to = "_7"; break;
+        case u')': to = "_8"; break;
+        default: break;
+        }
+        if (to)
+            r += QLatin1String(to);
+        else
+            r += c;
+    }
+    return r.toUpper();
 }
 
 bool IsUniqueIndexType(const QString& AType)
@@ -92,14 +113,8 @@ bool IsUniqueIndexType(const QString& AType)
 
 // ---- TJDEXMLReaderBase ------------------------------------------------------------------------------
 
-TJDEXMLReaderBase::TJDEXMLReaderBase(TExtractorStepJDED* AExtractorStepJDED)
-    : FExtractorStepJDED(AExtractorStepJDED), FXMLSAXReader(std::make_unique<TXMLSAXReaderKW>())
+TJDEXMLReaderBase::TJDEXMLReaderBase(TExtractorStepJDED* AExtractorStepJDED) : FExtractorStepJDED(AExtractorStepJDED)
 {
-    TXMLSAXHandlerKW& h = FXMLSAXReader->Handler();
-    h.OnStartDocument = [] {};
-    h.OnStartElement = [this](const QString&, const QString& ALocalName, const QString&,
-                              const QXmlStreamAttributes& AAttributes) { StartElement(ALocalName, AAttributes); };
-    h.OnEndElement = [this](const QString&, const QString& ALocalName, const QString&) { EndElement(ALocalName); };
 }
 
 TJDEXMLReaderBase::~TJDEXMLReaderBase() = default;
@@ -132,7 +147,37 @@ void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
     if (!device.OpenFile(error))
         SchemabankError(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
     FFileName = AFileName;
-    FXMLSAXReader->Parse(device, AFileName);
+    Parse(device);
+}
+
+void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
+{
+    // The reader pulls the file in chunks, so it is never held whole; names and values are looked at in
+    // place and copied only where a row keeps them.
+    QXmlStreamReader xml(&ADevice);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            StatusText();
+            ElementStarted(xml.name());
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute& a : attributes)
+                ProcessAttribute(a.name(), TrimRight(a.value()));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            EndElement(xml.name());
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        throw Exception(QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
+                            .arg(FFileName)
+                            .arg(xml.lineNumber())
+                            .arg(xml.columnNumber())
+                            .arg(xml.errorString()));
 }
 
 void TJDEXMLReaderBase::ReaderError(const QString& AText) const
@@ -140,7 +185,7 @@ void TJDEXMLReaderBase::ReaderError(const QString& AText) const
     SchemabankError(AText + QStringLiteral(" (file ") + FFileName + u')');
 }
 
-void TJDEXMLReaderBase::StartElement(const QString& ALocalName, const QXmlStreamAttributes& AAttributes)
+void TJDEXMLReaderBase::StatusText()
 {
     // The text changes only with the counter: it is set once per object, not for each of its elements.
     if (FCounter != FStatusCounter && FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage()) {
@@ -148,9 +193,6 @@ void TJDEXMLReaderBase::StartElement(const QString& ALocalName, const QXmlStream
         FExtractorStepJDED->CurrentLogTreeMessage()->UpdateListStatusText(
             XMLFileShortName() + QStringLiteral(": Importing XML-Element ") + QString::number(FCounter));
     }
-    ElementStarted(ALocalName);
-    for (const QXmlStreamAttribute& a : AAttributes)
-        ProcessAttribute(a.name().toString(), TrimRight(a.value().toString()));
 }
 
 // ---- TJDEXMLTables ----------------------------------------------------------------------------------
@@ -159,7 +201,7 @@ TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep) : TJDEXMLRe
 
 TJDEXMLTables::~TJDEXMLTables() = default;
 
-void TJDEXMLTables::ElementStarted(const QString& ALocalName)
+void TJDEXMLTables::ElementStarted(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC")
         FJDEXMLTablesOptions |= JDEInOWSPECDOC;
@@ -177,7 +219,7 @@ void TJDEXMLTables::ElementStarted(const QString& ALocalName)
         FJDEXMLTablesOptions |= JDEInTABLEINDEXCOLUMN;
 }
 
-void TJDEXMLTables::EndElement(const QString& ALocalName)
+void TJDEXMLTables::EndElement(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC") {
         FJDEXMLTablesOptions = 0;
@@ -204,7 +246,7 @@ void TJDEXMLTables::EndElement(const QString& ALocalName)
     }
 }
 
-void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue)
+void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
 {
     const unsigned o = FJDEXMLTablesOptions;
     if (!(o & JDEInOWSPECDOC) || !(o & JDEInTABLE))
@@ -218,8 +260,8 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
             FIndex_Item.reset();
             FCurrent_DD_Index = nullptr;
             FTableOpen = true;
-            FStep->DD_Table().SetDD_TABLENAME(AValue.toUpper());
-            FStep->DD_Table_Desc().SetDD_TABLENAME(AValue.toUpper());
+            FStep->DD_Table().SetDD_TABLENAME(Upper(AValue));
+            FStep->DD_Table_Desc().SetDD_TABLENAME(Upper(AValue));
         }
         return;
     }
@@ -228,13 +270,13 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
     TDD_Table& table = FStep->DD_Table();
     if (o & JDEInTABLEHEADER) {
         if (AName == u"DESC")
-            FStep->DD_Table_Desc().SetSHORT_DESC(AValue);
+            FStep->DD_Table_Desc().SetSHORT_DESC(AValue.toString());
         else if (AName == u"SYSCODE")
-            table.SetTEMP_EXTRACT_INFO1(AValue.toUpper());
+            table.SetTEMP_EXTRACT_INFO1(Upper(AValue));
         else if (AName == u"SQLNAME")
-            table.SetPHYSICAL_TABLENAME(AValue.toUpper());
+            table.SetPHYSICAL_TABLENAME(Upper(AValue));
         else if (AName == u"PREFIX")
-            table.SetTEMP_EXTRACT_INFO2(AValue.toUpper());
+            table.SetTEMP_EXTRACT_INFO2(Upper(AValue));
         return;
     }
     if (o & JDEInTABLECOLUMN) {
@@ -246,19 +288,19 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
             bool ok = false;
             const int seq = IntegerValue(AValue, ok);
             if (!ok)
-                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"SEQ\" is not a number: '") + AValue +
+                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"SEQ\" is not a number: '") + AValue.toString() +
                             u'\'');
             FField = std::make_unique<TDD_Field>();
             FField->SetDD_TABLENAME(table.DD_TABLENAME());
             FField->SetPOSIT(seq);
         } else if (AName == u"NAME" || AName == u"DICT") {
             if (!FField)
-                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"") + AName +
+                ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"") + AName.toString() +
                             QStringLiteral("\" before \"SEQ\""));
             if (AName == u"NAME")
                 FField->SetDD_FIELDNAME(JDENameToRepoName(AValue));
             else {
-                FField->SetDD_DATAELEMENTNAME(AValue.toUpper());
+                FField->SetDD_DATAELEMENTNAME(Upper(AValue));
                 FStep->DD_FieldList().AddEntityObj(std::move(FField));
             }
         }
@@ -276,7 +318,7 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
             const int seq = IntegerValue(AValue, ok);
             if (!ok)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"SEQ\" is not a number: '") +
-                            AValue + u'\'');
+                            AValue.toString() + u'\'');
             FIndex_Item = std::make_unique<TDD_IndexItem>();
             FIndex_Item->SetDD_TABLENAME(FCurrent_DD_Index->DD_TABLENAME());
             FIndex_Item->SetDD_INDEXNAME(FCurrent_DD_Index->DD_INDEXNAME());
@@ -285,7 +327,7 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
         } else if (AName == u"DICT") {
             if (!FIndex_Item)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"DICT\" before \"SEQ\""));
-            FIndex_Item->SetDD_FIELDNAME(JDENameToRepoName(table.TEMP_EXTRACT_INFO2() + AValue));
+            FIndex_Item->SetDD_FIELDNAME(JDENameToRepoName(table.TEMP_EXTRACT_INFO2() + AValue.toString()));
             FCurrent_DD_Index->IndexItemList()->AddEntityObj(std::move(FIndex_Item));
         }
         return;
@@ -298,11 +340,11 @@ void TJDEXMLTables::ProcessAttribute(const QString& AName, const QString& AValue
             }
             FIndex = std::make_unique<TDD_Index>();
             FIndex->SetDD_TABLENAME(table.DD_TABLENAME());
-            FIndex->SetDD_INDEXNAME(table.DD_TABLENAME() + u'_' + AValue.toUpper());
+            FIndex->SetDD_INDEXNAME(table.DD_TABLENAME() + u'_' + Upper(AValue));
         } else if (AName == u"TYPE") {
             if (!FIndex)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEX / \"TYPE\" before \"NDX\""));
-            FIndex->SetDD_INDEXTYPE(IsUniqueIndexType(AValue) ? TDD_IndexType::dd_indextype_AK
+            FIndex->SetDD_INDEXTYPE(IsUniqueIndexType(AValue.toString()) ? TDD_IndexType::dd_indextype_AK
                                                               : TDD_IndexType::dd_indextype_IE);
             FIndex->JDE_TempLoadFlagForPK = AValue == u"PU";
             FCurrent_DD_Index = FIndex.get();
@@ -317,7 +359,7 @@ TJDEXMLViews::TJDEXMLViews(TExtractorStepJDED_ReadViewXML* AStep) : TJDEXMLReade
 
 TJDEXMLViews::~TJDEXMLViews() = default;
 
-void TJDEXMLViews::ElementStarted(const QString& ALocalName)
+void TJDEXMLViews::ElementStarted(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC")
         FJDEXMLViewsOptions |= JDEInV_OWSPECDOC;
@@ -329,7 +371,7 @@ void TJDEXMLViews::ElementStarted(const QString& ALocalName)
         FJDEXMLViewsOptions |= JDEINV_BVCOLUMN;
 }
 
-void TJDEXMLViews::EndElement(const QString& ALocalName)
+void TJDEXMLViews::EndElement(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC")
         FJDEXMLViewsOptions &= ~unsigned(JDEInV_OWSPECDOC);
@@ -346,7 +388,7 @@ void TJDEXMLViews::EndElement(const QString& ALocalName)
         FJDEXMLViewsOptions &= ~unsigned(JDEINV_BVCOLUMN);
 }
 
-void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
+void TJDEXMLViews::ProcessAttribute(QStringView AName, QStringView AValue)
 {
     const unsigned o = FJDEXMLViewsOptions;
     if (!(o & JDEInV_OWSPECDOC) || !(o & JDEInV_BUSVIEW))
@@ -355,7 +397,7 @@ void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
         FStep->ViewObjsInit();
         FDD_ViewField.reset();
         FViewOpen = true;
-        FStep->DD_View().SetDD_VIEWNAME(AValue.toUpper());
+        FStep->DD_View().SetDD_VIEWNAME(Upper(AValue));
         FStep->DD_View().SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
         return;
     }
@@ -367,9 +409,9 @@ void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
             TDD_View_Desc& d = FStep->DD_View_Desc();
             d.SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
             d.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
-            d.SetSHORT_DESC(AValue);
+            d.SetSHORT_DESC(AValue.toString());
         } else if (AName == u"SYSCODE")
-            FStep->DD_View().SetTEMP_EXTRACT_INFO1(AValue);
+            FStep->DD_View().SetTEMP_EXTRACT_INFO1(AValue.toString());
         return;
     }
     if (!(o & JDEINV_BVCOLUMN))
@@ -382,17 +424,17 @@ void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
         bool ok = false;
         const int seq = IntegerValue(AValue, ok);
         if (!ok)
-            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"SEQ\" is not a number: '") + AValue + u'\'');
+            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"SEQ\" is not a number: '") + AValue.toString() + u'\'');
         FDD_ViewField = std::make_unique<TDD_ViewField>();
         FDD_ViewField->SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
         FDD_ViewField->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
         FDD_ViewField->SetPOSIT(AValue.trimmed() == u"65535" ? -1 : seq);
     } else if (AName == u"TABLE" || AName == u"DICT") {
         if (!FDD_ViewField)
-            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"") + AName +
+            ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"") + AName.toString() +
                         QStringLiteral("\" before \"SEQ\""));
         if (AName == u"TABLE") {
-            FDD_ViewField->SetDD_TABLENAME(AValue.toUpper());
+            FDD_ViewField->SetDD_TABLENAME(Upper(AValue));
             return;
         }
         std::unique_ptr<TDD_ViewField> column = std::move(FDD_ViewField);
@@ -411,7 +453,7 @@ void TJDEXMLViews::ProcessAttribute(const QString& AName, const QString& AValue)
 
 TJDEXMLSysCodes::TJDEXMLSysCodes(TExtractorStepJDED_ReadSysCodeXML* AStep) : TJDEXMLReaderBase(AStep), FStep(AStep) {}
 
-void TJDEXMLSysCodes::ElementStarted(const QString& ALocalName)
+void TJDEXMLSysCodes::ElementStarted(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC")
         FJDEXMLSysCodeOptions |= JDEInS_OWSPECDOC;
@@ -421,7 +463,7 @@ void TJDEXMLSysCodes::ElementStarted(const QString& ALocalName)
         FJDEXMLSysCodeOptions &= ~unsigned(JDEINS_SYSTEMCODE);
 }
 
-void TJDEXMLSysCodes::EndElement(const QString& ALocalName)
+void TJDEXMLSysCodes::EndElement(QStringView ALocalName)
 {
     if (ALocalName == u"OWSPECDOC")
         FJDEXMLSysCodeOptions &= ~unsigned(JDEInS_OWSPECDOC);
@@ -433,7 +475,7 @@ void TJDEXMLSysCodes::EndElement(const QString& ALocalName)
     }
 }
 
-void TJDEXMLSysCodes::ProcessAttribute(const QString& AName, const QString& AValue)
+void TJDEXMLSysCodes::ProcessAttribute(QStringView AName, QStringView AValue)
 {
     if (FJDEXMLSysCodeOptions != (JDEInS_OWSPECDOC | JDEINS_SYSTEMCODE))
         return;
@@ -442,7 +484,7 @@ void TJDEXMLSysCodes::ProcessAttribute(const QString& AName, const QString& AVal
         ++FCounter;
         FCodeOpen = true;
         FStep->DD_TreeNode().SetDD_TREENODE_ID(FCounter + 1);
-        FStep->DD_TreeNode().SetTEMP_EXTRACT_INFO1(AValue);
+        FStep->DD_TreeNode().SetTEMP_EXTRACT_INFO1(AValue.toString());
     } else if (AName == u"DESC" && FCodeOpen)
-        FStep->DD_TreeNode_Desc().SetSHORT_DESC(AValue);
+        FStep->DD_TreeNode_Desc().SetSHORT_DESC(AValue.toString());
 }

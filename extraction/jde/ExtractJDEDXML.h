@@ -9,10 +9,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <QString>
-#include <QXmlStreamAttributes>
+#include <QStringView>
 #include <memory>
 
-class TXMLSAXReaderKW;
 class TExtractorStepJDED;
 class TExtractorStepJDED_ReadTableXML;
 class TExtractorStepJDED_ReadViewXML;
@@ -50,7 +49,7 @@ private:
 // The repository name of a JD Edwards column or data item: upper case, and the characters a repository
 // name cannot hold replaced ("!" "_0", quote and "@" "_1", "#" "_2", "$" "_3", "%" "_4", "&" "_5", "'" "_6",
 // "(" "_7", ")" "_8").
-QString JDENameToRepoName(const QString& AText);
+QString JDENameToRepoName(QStringView AText);
 // An index TYPE is unique when it contains "U".
 bool IsUniqueIndexType(const QString& AType);
 
@@ -73,9 +72,10 @@ public:
 
 protected:
     // Updates the option set from an element's start.
-    virtual void ElementStarted(const QString& ALocalName) = 0;
-    virtual void EndElement(const QString& ALocalName) = 0;
-    virtual void ProcessAttribute(const QString& AName, const QString& AValue) = 0;
+    virtual void ElementStarted(QStringView ALocalName) = 0;
+    virtual void EndElement(QStringView ALocalName) = 0;
+    // An attribute of the element just started; the value without its trailing blanks.
+    virtual void ProcessAttribute(QStringView AName, QStringView AValue) = 0;
     // Raises the reader's error text naming where in the file it was found.
     [[noreturn]] void ReaderError(const QString& AText) const;
 
@@ -85,9 +85,9 @@ protected:
     QString FFileName;
 
 private:
-    void StartElement(const QString& ALocalName, const QXmlStreamAttributes& AAttributes);
-
-    std::unique_ptr<TXMLSAXReaderKW> FXMLSAXReader;
+    // Walks the file once, element by element.
+    void Parse(QIODevice& ADevice);
+    void StatusText();
 };
 
 class TJDEXMLTables : public TJDEXMLReaderBase
@@ -106,9 +106,9 @@ public:
     QString XMLFileShortName() const override { return QStringLiteral("Tables.xml"); }
 
 protected:
-    void ElementStarted(const QString& ALocalName) override;
-    void EndElement(const QString& ALocalName) override;
-    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+    void ElementStarted(QStringView ALocalName) override;
+    void EndElement(QStringView ALocalName) override;
+    void ProcessAttribute(QStringView AName, QStringView AValue) override;
 
 private:
     TExtractorStepJDED_ReadTableXML* FStep;
@@ -135,9 +135,9 @@ public:
     QString XMLFileShortName() const override { return QStringLiteral("Views.xml"); }
 
 protected:
-    void ElementStarted(const QString& ALocalName) override;
-    void EndElement(const QString& ALocalName) override;
-    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+    void ElementStarted(QStringView ALocalName) override;
+    void EndElement(QStringView ALocalName) override;
+    void ProcessAttribute(QStringView AName, QStringView AValue) override;
 
 private:
     TExtractorStepJDED_ReadViewXML* FStep;
@@ -158,9 +158,9 @@ public:
     QString XMLFileShortName() const override { return QStringLiteral("SysCodes.xml"); }
 
 protected:
-    void ElementStarted(const QString& ALocalName) override;
-    void EndElement(const QString& ALocalName) override;
-    void ProcessAttribute(const QString& AName, const QString& AValue) override;
+    void ElementStarted(QStringView ALocalName) override;
+    void EndElement(QStringView ALocalName) override;
+    void ProcessAttribute(QStringView AName, QStringView AValue) override;
 
 private:
     TExtractorStepJDED_ReadSysCodeXML* FStep;

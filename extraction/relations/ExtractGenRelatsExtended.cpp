@@ -7,11 +7,16 @@
 #include "kwADx.h"
 #include "kwError.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using P = TGenerateRelatsExtendedProcessPass;
 
 namespace {
+
+// The temporary index of the JD Edwards passes on the key fields.
+const QString KeyFlagIndex = QStringLiteral("XXKDD_FIELD");
 
 QString YesCode()
 {
@@ -130,12 +135,27 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
     case TERPType::ERPTypeSAP:
         TablePass(P::gextrelat_sap_pass1A);
         break;
-    case TERPType::ERPTypeJDED:
+    case TERPType::ERPTypeJDED: {
+        // Every pass asks for the key fields of the tables: on SQLite a temporary index on the key flag
+        // finds them without reading each table's other fields; it goes when the passes end.
+        const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+        if (keyIndex)
+            ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
+                        QStringLiteral(" ON DD_FIELD (KEY_FLAG, DD_TABLENAME, POSIT)"));
+        auto dropKeyIndex = qScopeGuard([&] {
+            if (keyIndex)
+                try {
+                    ExecRepoSQL(QStringLiteral("DROP INDEX IF EXISTS ") + KeyFlagIndex);
+                } catch (const std::exception& e) {
+                    LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
+                }
+        });
         for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
             TablePass(p);
         for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
             DataElementPass(p);
         break;
+    }
     case TERPType::ERPTypePSoft: {
         struct Clear
         {

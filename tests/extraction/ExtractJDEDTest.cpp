@@ -7,6 +7,7 @@
 #include "ExtractionFixture.h"
 #include "jde/ExtractJDEDXML.h"
 #include "jde/RtfPlainText.h"
+#include "JdeSourceGenerator.h"
 #include "relations/ExtractGenRelats.h"
 #include "settings/TalvexProgSettings.h"
 #include "windows/fExtractWizard.h"
@@ -649,6 +650,8 @@ TEST_F(JDEDExtraction, SampleSourceIntoANewRepository)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME='F0101' AND "
                   "DD_CHILD_TABLENAME='F4201'"),
               "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'XX%'"), "0")
+        << "the generation's temporary index goes with it";
 }
 
 TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
@@ -669,6 +672,37 @@ TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
     QFile sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR) + "/Tables.xml");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     EXPECT_EQ(sample.readAll(), tables) << "the XML definition files are read, never rewritten";
+}
+
+// The whole repository row by row against dumps taken from the batch-by-batch way of writing the XML
+// steps' rows (each batch committed on its own, every attribute copied before it was looked at): the
+// sample with its odd rows, and a small generated source. After an intended change of what the extraction
+// writes, rewrite the dumps with TALVEX_WRITE_GOLDEN=1 test_extraction --gtest_filter='JDEDExtraction.*Golden*'
+// and review the difference in version control.
+TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
+{
+    struct Case
+    {
+        const char* golden;
+        int tables; // a generated source of this many tables, 0 for the sample
+    } cases[] = {{"JDESample.repository.txt", 0}, {"JDEGenerated60.repository.txt", 60}};
+    for (const Case& c : cases) {
+        if (c.tables > 0) {
+            jdesource::SyntheticSize size;
+            size.Tables = c.tables;
+            size.Columns = c.tables * 15;
+            size.Views = c.tables / 5;
+            const QString xml = dir.filePath("genxml");
+            jdesource::GenerateSynthetic(dir.filePath("gen.sqlite").toStdString(), xml.toStdString(), size);
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+            dm->dbSource().Close();
+            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("gen.sqlite"));
+        }
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << c.golden << "\n" << Entries(*e, R::ltrError).join('\n').toStdString();
+        talvex::test::ExpectRepositoryDumpAsGolden(talvex::test::RepositoryDump(dm->dbRepo()),
+                                                   QStringLiteral(TALVEX_FIXTURES "/golden/") + QLatin1String(c.golden));
+    }
 }
 
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)

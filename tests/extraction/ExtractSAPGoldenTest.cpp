@@ -84,104 +84,10 @@ protected:
             lastLogTitles << log.LogTreeMessages(i)->LogTitle();
     }
     QStringList lastLogTitles;
-    QStringList Query(const QString& ASQL) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(ASQL);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-        return out;
-    }
-    // Every repository table but the settings (which hold times): a heading with the row count, then each
-    // row as its columns' SQL literals (so that 1 and '1' differ).
-    QStringList Dump() const
-    {
-        QStringList out;
-        const QStringList tables = Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                                        "name LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' "
-                                                        "ORDER BY name"));
-        for (const QString& t : tables) {
-            const QStringList cols =
-                Query(QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid"));
-            QStringList quoted;
-            for (const QString& c : cols)
-                quoted << QStringLiteral("quote(") + c + u')';
-            const QStringList rows = Query(QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
-                                           QStringLiteral(" FROM ") + t);
-            out << QStringLiteral("## ") + t + u' ' + cols.join(u',') + QStringLiteral(" rows: ") +
-                       QString::number(rows.size());
-            // One line per row: line breaks inside texts are written as \r and \n.
-            // Sorted as text, the order the comparison walks them in.
-            QStringList lines;
-            for (QString r : rows)
-                lines << r.replace(u'\\', QStringLiteral("\\\\"))
-                             .replace(u'\r', QStringLiteral("\\r"))
-                             .replace(u'\n', QStringLiteral("\\n"));
-            lines.sort();
-            out << lines;
-        }
-        return out;
-    }
-    // Compares the dump with the golden file line by line and reports the first rows that differ, each
-    // with the table it belongs to; with TALVEX_WRITE_GOLDEN set the file is written instead.
-    void ExpectGolden(const char* AName) const
-    {
-        const QStringList dump = Dump();
-        const QString file = GoldenFile(AName);
-        if (qEnvironmentVariableIsSet("TALVEX_WRITE_GOLDEN")) {
-            QDir().mkpath(QFileInfo(file).path());
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write((dump.join(u'\n') + u'\n').toUtf8());
-            return;
-        }
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        QStringList golden = QString::fromUtf8(f.readAll()).split(u'\n');
-        if (!golden.isEmpty() && golden.back().isEmpty())
-            golden.removeLast();
-        EXPECT_GT(golden.size(), 500) << "the golden dump holds a whole repository";
-        QStringList report;
-        QString goldenTable, dumpTable;
-        qsizetype g = 0, d = 0;
-        // Both dumps are sorted within each table: walk them together, as a merge, so that one missing row
-        // shows as one difference and not as a shift of everything after it.
-        while ((g < golden.size() || d < dump.size()) && report.size() < 20) {
-            const QString* gl = g < golden.size() ? &golden.at(g) : nullptr;
-            const QString* dl = d < dump.size() ? &dump.at(d) : nullptr;
-            if (gl && gl->startsWith(QStringLiteral("## ")) && dl && dl->startsWith(QStringLiteral("## "))) {
-                if (*gl != *dl)
-                    report << QStringLiteral("table heading: golden ") + *gl + QStringLiteral(" / now ") + *dl;
-                goldenTable = *gl;
-                dumpTable = *dl;
-                ++g;
-                ++d;
-                continue;
-            }
-            const bool gRow = gl && !gl->startsWith(QStringLiteral("## "));
-            const bool dRow = dl && !dl->startsWith(QStringLiteral("## "));
-            if (gRow && dRow && *gl == *dl) {
-                ++g;
-                ++d;
-            } else if (gRow && (!dRow || *gl < *dl)) {
-                report << QStringLiteral("only in golden (") + goldenTable.section(u' ', 1, 1) + QStringLiteral("): ") +
-                              *gl;
-                ++g;
-            } else if (dRow) {
-                report << QStringLiteral("only now (") + dumpTable.section(u' ', 1, 1) + QStringLiteral("): ") + *dl;
-                ++d;
-            } else {
-                // A table on one side only.
-                report << QStringLiteral("table list differs at: golden ") + (gl ? *gl : QStringLiteral("<end>")) +
-                              QStringLiteral(" / now ") + (dl ? *dl : QStringLiteral("<end>"));
-                break;
-            }
-        }
-        EXPECT_TRUE(report.isEmpty()) << report.join(u'\n').toStdString();
-    }
+    // Every repository table but the settings, row by row (ExtractionFixture.h).
+    QStringList Dump() const { return talvex::test::RepositoryDump(dm->dbRepo()); }
+    // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
+    void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
 
     // In memory where the system offers it: a whole extraction commits often, and on a busy disk the
     // waits for each commit, not the work, would make up the time of the test.

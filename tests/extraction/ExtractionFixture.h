@@ -12,7 +12,9 @@
 #include "kwLogTreeMsg.h"
 #include "settings/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,6 +87,91 @@ inline QStringList RepoRows(TADxConnectionKW& ACon, const QString& ASql)
         out << cols.join(u'|');
     }
     return out;
+}
+
+// Every repository table but the settings (which hold times): a heading with the columns and the row
+// count, then each row as its columns' SQL literals (so that 1 and '1' differ), line breaks inside texts
+// written as \r and \n, sorted as text within the table.
+inline QStringList RepositoryDump(TADxConnectionKW& ACon)
+{
+    QStringList out;
+    const QStringList tables =
+        RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                      "ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"));
+    for (const QString& t : tables) {
+        const QStringList cols =
+            RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid"));
+        QStringList quoted;
+        for (const QString& c : cols)
+            quoted << QStringLiteral("quote(") + c + u')';
+        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
+                                                    QStringLiteral(" FROM ") + t);
+        out << QStringLiteral("## ") + t + u' ' + cols.join(u',') + QStringLiteral(" rows: ") +
+                   QString::number(rows.size());
+        QStringList lines;
+        for (QString r : rows)
+            lines << r.replace(u'\\', QStringLiteral("\\\\"))
+                         .replace(u'\r', QStringLiteral("\\r"))
+                         .replace(u'\n', QStringLiteral("\\n"));
+        lines.sort();
+        out << lines;
+    }
+    return out;
+}
+
+// Compares a repository dump with the golden file AFile line by line and reports the first rows that
+// differ, each with the table it belongs to; with TALVEX_WRITE_GOLDEN set the file is written instead.
+inline void ExpectRepositoryDumpAsGolden(const QStringList& ADump, const QString& AFile)
+{
+    if (qEnvironmentVariableIsSet("TALVEX_WRITE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(AFile).path());
+        QFile f(AFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((ADump.join(u'\n') + u'\n').toUtf8());
+        return;
+    }
+    QFile f(AFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << AFile.toStdString();
+    QStringList golden = QString::fromUtf8(f.readAll()).split(u'\n');
+    if (!golden.isEmpty() && golden.back().isEmpty())
+        golden.removeLast();
+    EXPECT_GT(golden.size(), 500) << "the golden dump holds a whole repository";
+    QStringList report;
+    QString goldenTable, dumpTable;
+    qsizetype g = 0, d = 0;
+    // Both dumps are sorted within each table: walk them together, as a merge, so that one missing row
+    // shows as one difference and not as a shift of everything after it.
+    while ((g < golden.size() || d < ADump.size()) && report.size() < 20) {
+        const QString* gl = g < golden.size() ? &golden.at(g) : nullptr;
+        const QString* dl = d < ADump.size() ? &ADump.at(d) : nullptr;
+        if (gl && gl->startsWith(QStringLiteral("## ")) && dl && dl->startsWith(QStringLiteral("## "))) {
+            if (*gl != *dl)
+                report << QStringLiteral("table heading: golden ") + *gl + QStringLiteral(" / now ") + *dl;
+            goldenTable = *gl;
+            dumpTable = *dl;
+            ++g;
+            ++d;
+            continue;
+        }
+        const bool gRow = gl && !gl->startsWith(QStringLiteral("## "));
+        const bool dRow = dl && !dl->startsWith(QStringLiteral("## "));
+        if (gRow && dRow && *gl == *dl) {
+            ++g;
+            ++d;
+        } else if (gRow && (!dRow || *gl < *dl)) {
+            report << QStringLiteral("only in golden (") + goldenTable.section(u' ', 1, 1) + QStringLiteral("): ") + *gl;
+            ++g;
+        } else if (dRow) {
+            report << QStringLiteral("only now (") + dumpTable.section(u' ', 1, 1) + QStringLiteral("): ") + *dl;
+            ++d;
+        } else {
+            // A table on one side only.
+            report << QStringLiteral("table list differs at: golden ") + (gl ? *gl : QStringLiteral("<end>")) +
+                          QStringLiteral(" / now ") + (dl ? *dl : QStringLiteral("<end>"));
+            break;
+        }
+    }
+    EXPECT_TRUE(report.isEmpty()) << report.join(u'\n').toStdString();
 }
 
 // The single entries of a run's log of at least the given result: title, " :: " and the message lines.
