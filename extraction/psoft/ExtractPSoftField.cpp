@@ -9,6 +9,8 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -82,40 +84,60 @@ QString TPSExtractorStep_Field::EditTableReplacement(const QString& AEditTable) 
     return it != FEditTableReplacements.end() && it->first == AEditTable ? it->second : QString();
 }
 
-QStringList TPSExtractorStep_Field::FieldSearchSQL() const
+bool& TPSExtractorStep_Field::RangeReadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+qsizetype& TPSExtractorStep_Field::TablesPerRange()
+{
+    static qsizetype tables = 1000;
+    return tables;
+}
+
+QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
 {
     const QString p = P();
     const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.FIELDNUM, A.USEEDIT, "
                                           "B.FIELDTYPE, B.LENGTH, B.DECIMALPOS, C.INDEXID, C.KEYPOSN, C.ASCDESC, "
                                           "A.EDITTABLE, D.PARENTRECNAME");
-    if (SourceIsOracle())
-        return {select,
-                QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A, ") + p + QStringLiteral("PSDBFIELD B, ") +
-                    p + QStringLiteral("PSKEYDEFN C, ") + p + QStringLiteral("PSRECDEFN D"),
-                QStringLiteral("WHERE A.RECNAME = :P_RecName"),
-                QStringLiteral("AND (A.RECNAME = C.RECNAME(+) AND A.FIELDNAME = C.FIELDNAME(+))"),
-                QStringLiteral("AND A.FIELDNAME = B.FIELDNAME(+)"),
-                QStringLiteral("AND A.RECNAME = D.RECNAME(+)"),
-                QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM")};
-    return {select,
-            QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSKEYDEFN C"),
-            QStringLiteral("ON  A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral(" PSDBFIELD B"),
-            QStringLiteral("ON A.FIELDNAME = B.FIELDNAME"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSRECDEFN D"),
-            QStringLiteral("ON A.RECNAME = D.RECNAME"),
-            QStringLiteral("WHERE A.RECNAME = :P_RecName"),
-            QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM")};
+    // Field number ties and the key memberships of one field come in a fixed order, so which of two
+    // clashing rows is written and how alternate index items are numbered never depend on the plan.
+    const QString orderBy = QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM, A.FIELDNAME, C.INDEXID, C.KEYPOSN");
+    QStringList sql;
+    if (SourceIsOracle()) {
+        sql = {select,
+               QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A, ") + p + QStringLiteral("PSDBFIELD B, ") +
+                   p + QStringLiteral("PSKEYDEFN C, ") + p + QStringLiteral("PSRECDEFN D"),
+               QStringLiteral("WHERE (A.RECNAME = C.RECNAME(+) AND A.FIELDNAME = C.FIELDNAME(+))"),
+               QStringLiteral("AND A.FIELDNAME = B.FIELDNAME(+)"), QStringLiteral("AND A.RECNAME = D.RECNAME(+)")};
+        if (!AFilter.isEmpty())
+            sql << QStringLiteral("AND ") + AFilter;
+    } else {
+        sql = {select,
+               QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSKEYDEFN C"),
+               QStringLiteral("ON  A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral(" PSDBFIELD B"),
+               QStringLiteral("ON A.FIELDNAME = B.FIELDNAME"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSRECDEFN D"),
+               QStringLiteral("ON A.RECNAME = D.RECNAME")};
+        if (!AFilter.isEmpty())
+            sql << QStringLiteral("WHERE ") + AFilter;
+    }
+    sql << orderBy;
+    return sql;
 }
 
-std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery() const
+std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery(const QString& AFilter,
+                                                                            int ARowsetSize) const
 {
     auto q = std::make_unique<TADxQueryKW>();
     q->SetConnection(SourceConnection());
     q->SetUpdateOptionsReadOnly(true);
-    q->SetRowsetSize(1000);
-    q->SetSQL(FieldSearchSQL());
+    q->SetRowsetSize(ARowsetSize);
+    q->SetSQL(FieldSearchSQL(AFilter));
     try {
         q->Prepare();
     } catch (const std::exception& e) {
@@ -125,48 +147,121 @@ std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery() co
     return q;
 }
 
-TADxQueryKW* TPSExtractorStep_Field::AcquireFieldSearchQuery(bool& ATemporary)
+namespace {
+
+// The current row of a field query (its columns in the order FieldSearchSQL selects them).
+template <class TFields> TPSExtractorStep_Field::TRecordFieldRow RecordFieldRow(const TFields& f)
 {
-    ATemporary = false;
-    for (auto& slot : FFldSearchQuery) {
-        if (!slot) {
-            slot = CreateFieldSearchQuery();
-            return slot.get();
-        }
-        if (!slot->Active())
-            return slot.get();
+    TPSExtractorStep_Field::TRecordFieldRow r;
+    r.SubRecord = f[1].AsString().trimmed() == u"Y";
+    r.FieldName = f[2].AsString().trimmed();
+    if (r.SubRecord)
+        return r;
+    r.UseEdit = f[4].AsInteger();
+    if (!f[8].IsNull()) {
+        r.IndexId = f[8].AsString().trimmed();
+        r.KeyPosn = f[9].AsInteger();
+        r.AscDesc = f[10].AsInteger();
     }
-    ATemporary = true;
-    return CreateFieldSearchQuery().release();
+    if (!f[11].IsNull())
+        r.EditTable = f[11].AsString().trimmed();
+    if (!f[12].IsNull())
+        r.Parent = f[12].AsString().trimmed();
+    return r;
 }
 
-void TPSExtractorStep_Field::FreeFieldSearchQueries()
-{
-    for (auto& slot : FFldSearchQuery)
-        slot.reset();
-}
+} // namespace
 
-void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QString& ARecord, int& AAltPos, int ADepth,
-                                              int& ACount, int& APosit, std::vector<QString>& AChain)
+TPSExtractorStep_Field::TRecordRows TPSExtractorStep_Field::QueryRecordRows(const QString& ARecord)
 {
-    bool temporary = false;
-    TADxQueryKW* q = AcquireFieldSearchQuery(temporary);
-    std::unique_ptr<TADxQueryKW> owned(temporary ? q : nullptr);
+    if (!FFldSearchQuery)
+        FFldSearchQuery = CreateFieldSearchQuery(RecordFilter(), 1000);
+    TADxQueryKW& q = *FFldSearchQuery;
     struct TCloser
     {
-        TADxQueryKW* Q;
-        ~TCloser() { Q->Close(); }
+        TADxQueryKW& Q;
+        ~TCloser() { Q.Close(); }
     } closer{q};
-    q->ParamByName(QStringLiteral("P_RecName")).Value = ARecord;
-    q->Open();
+    q.ParamByName(QStringLiteral("P_RecName")).Value = ARecord;
+    q.Open();
+    TRecordRows rows;
+    for (const auto& f = q.Fields(); !q.Eof(); q.Next())
+        rows.push_back(RecordFieldRow(f));
+    return rows;
+}
 
+void TPSExtractorStep_Field::ReadSubRecordRows()
+{
+    // Only the records some record embeds; a sub-record is looked up by the name it is embedded under.
+    const QString p = P();
+    auto q = CreateFieldSearchQuery(QStringLiteral("A.RECNAME IN (SELECT FIELDNAME FROM ") + p +
+                                        QStringLiteral("PSRECFIELD WHERE SUBRECORD='Y')"),
+                                    1000);
+    q->Open();
+    FSubRecordRows.clear();
+    for (const auto& f = q->Fields(); !q->Eof(); q->Next())
+        FSubRecordRows[f[0].AsString()].push_back(RecordFieldRow(f));
+    q->Close();
+}
+
+void TPSExtractorStep_Field::MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount,
+                                             int& AWaiting)
+{
+    int altPos = -1;
+    int posit = 1;
+    const int before = ACount;
+    std::vector<QString> chain{ATable};
+    MoveRecordFields(ATable, ARows, altPos, 0, ACount, posit, chain);
+    AWaiting += ACount - before;
+    if (AWaiting > 1501) {
+        FFieldStmts->ParamArrayApplyPendingExecutes();
+        FIndexStmts->ParamArrayApplyPendingExecutes();
+        FIndexItemStmts->ParamArrayApplyPendingExecutes();
+        AWaiting = 0;
+    }
+}
+
+void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting)
+{
+    ReadSubRecordRows();
+    const QSet<QString> tables(ATables.cbegin(), ATables.cend());
+    // The tables' rows are read a range of tables at a time (the table list is in the source's own order,
+    // so a range holds every listed table between its ends); a record in the range that is no table of
+    // the list is passed over. A query's rows stay in memory until it closes: a range keeps that small.
+    auto q = CreateFieldSearchQuery(QStringLiteral("A.RECNAME BETWEEN :P_From AND :P_To"), 5000);
+    const auto& f = q->Fields();
+    TRecordRows rows;
+    const qsizetype perRange = std::max<qsizetype>(TablesPerRange(), 1);
+    for (qsizetype first = 0; first < ATables.size() && !IsTerminated(); first += perRange) {
+        q->ParamByName(QStringLiteral("P_From")).Value = ATables.at(first);
+        q->ParamByName(QStringLiteral("P_To")).Value = ATables.at(std::min(first + perRange, ATables.size()) - 1);
+        q->Open();
+        while (!q->Eof() && !IsTerminated()) {
+            const QString record = f[0].AsString();
+            const bool wanted = tables.contains(record);
+            rows.clear();
+            for (; !q->Eof() && f[0].AsString() == record; q->Next())
+                if (wanted)
+                    rows.push_back(RecordFieldRow(f));
+            if (wanted)
+                MoveTableFields(record, rows, ACount, AWaiting);
+        }
+        q->Close();
+    }
+    LogInfo(QStringLiteral("Fields of the tables read by ranges of ") + QString::number(perRange) +
+            QStringLiteral(" tables, ") + QString::number(FSubRecordRows.size()) +
+            QStringLiteral(" sub-records held in memory"));
+}
+
+void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth,
+                                              int& ACount, int& APosit, std::vector<QString>& AChain)
+{
     std::vector<TIndexEntry> indexes;
     bool pkSeen = false;
     QString currentField;
-    const auto& f = q->Fields();
-    for (; !q->Eof(); q->Next()) {
-        const QString fieldName = f[2].AsString().trimmed();
-        if (f[1].AsString().trimmed() == u"Y") {
+    for (const TRecordFieldRow& r : ARows) {
+        const QString& fieldName = r.FieldName;
+        if (r.SubRecord) {
             // A sub-record: its fields follow in place. One that is already being expanded (it embeds
             // itself, directly or through others) or nested too deep is logged and left out.
             const QString chain = QStringList(AChain.begin(), AChain.end()).join(QStringLiteral(" > "));
@@ -179,13 +274,19 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
                            QStringLiteral(" > ") + fieldName);
             else {
                 AChain.push_back(fieldName);
-                MoveRecordFields(ATable, fieldName, AAltPos, ADepth + 1, ACount, APosit, AChain);
+                if (FRangeRead) {
+                    static const TRecordRows none;
+                    const auto it = FSubRecordRows.constFind(fieldName);
+                    MoveRecordFields(ATable, it != FSubRecordRows.cend() ? *it : none, AAltPos, ADepth + 1, ACount,
+                                     APosit, AChain);
+                } else
+                    MoveRecordFields(ATable, QueryRecordRows(fieldName), AAltPos, ADepth + 1, ACount, APosit, AChain);
                 AChain.pop_back();
             }
             currentField.clear();
             continue;
         }
-        const QString indexId = f[8].IsNull() ? QString() : f[8].AsString().trimmed();
+        const QString& indexId = r.IndexId;
         if (fieldName != currentField) {
             currentField = fieldName;
             FField->ClearAllAttrValues();
@@ -193,15 +294,13 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
             FField->SetDD_FIELDNAME(fieldName);
             FField->SetDD_DATAELEMENTNAME(fieldName);
             FField->SetPOSIT(APosit);
-            SetPSKeyAndMandatory(PSUseEditFlags(f[4].AsInteger()), indexId == u"_", *FField);
-            const QString edit = f[11].IsNull() ? QString() : f[11].AsString().trimmed();
-            if (!edit.isEmpty()) {
-                const QString replacement = EditTableReplacement(edit);
-                FField->SetTEMP_EXTRACT_INFO1(replacement.isEmpty() ? edit : replacement);
+            SetPSKeyAndMandatory(PSUseEditFlags(r.UseEdit), indexId == u"_", *FField);
+            if (!r.EditTable.isEmpty()) {
+                const QString replacement = EditTableReplacement(r.EditTable);
+                FField->SetTEMP_EXTRACT_INFO1(replacement.isEmpty() ? r.EditTable : replacement);
             }
-            const QString parent = f[12].IsNull() ? QString() : f[12].AsString().trimmed();
-            if (!parent.isEmpty())
-                FField->SetTEMP_EXTRACT_INFO2(parent);
+            if (!r.Parent.isEmpty())
+                FField->SetTEMP_EXTRACT_INFO2(r.Parent);
             FFieldStmts->DBWriteDirect(*FField, TEntityObjDBWriteMode::objdbInsert);
             ++APosit;
             ++ACount;
@@ -224,9 +323,9 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
         FIndexItem->SetDD_TABLENAME(ATable);
         FIndexItem->SetDD_INDEXNAME(indexName);
         FIndexItem->SetDD_FIELDNAME(fieldName);
-        FIndexItem->SetDESCENDING(f[10].AsInteger() != 0 ? TDD_Yes_No::dd_boolean_No : TDD_Yes_No::dd_boolean_Yes);
+        FIndexItem->SetDESCENDING(r.AscDesc != 0 ? TDD_Yes_No::dd_boolean_No : TDD_Yes_No::dd_boolean_Yes);
         if (primary)
-            FIndexItem->SetPOSIT(f[9].AsInteger());
+            FIndexItem->SetPOSIT(r.KeyPosn);
         else {
             const int posit = std::max(AAltPos, 1);
             FIndexItem->SetPOSIT(posit);
@@ -250,7 +349,8 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
 
 void TPSExtractorStep_Field::FreeWorkingState()
 {
-    FreeFieldSearchQueries();
+    FFldSearchQuery.reset();
+    FSubRecordRows.clear();
     FIndexItemStmts.reset();
     FIndexStmts.reset();
     FFieldStmts.reset();
@@ -287,6 +387,7 @@ void TPSExtractorStep_Field::DoExtract()
         };
         return s;
     };
+    std::unique_ptr<TPSRepoStepTransaction> transaction;
     // The secondary indexes of the three tables go while the rows are written and come back once after.
     bool indexesDropped = false;
     auto restoreIndexes = [&] {
@@ -330,28 +431,23 @@ void TPSExtractorStep_Field::DoExtract()
                 LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
             }
 
+        transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
         int count = 0;
         int waiting = 0;
-        for (const QString& table : tables) {
-            if (IsTerminated())
-                break;
-            int altPos = -1;
-            int posit = 1;
-            const int before = count;
-            std::vector<QString> chain{table};
-            MoveRecordFields(table, table, altPos, 0, count, posit, chain);
-            waiting += count - before;
-            if (waiting > 1501) {
-                FFieldStmts->ParamArrayApplyPendingExecutes();
-                FIndexStmts->ParamArrayApplyPendingExecutes();
-                FIndexItemStmts->ParamArrayApplyPendingExecutes();
-                waiting = 0;
+        FRangeRead = RangeReadEnabled();
+        if (FRangeRead)
+            MoveAllTablesFields(tables, count, waiting);
+        else
+            for (const QString& table : tables) {
+                if (IsTerminated())
+                    break;
+                MoveTableFields(table, QueryRecordRows(table), count, waiting);
             }
-        }
-        FreeFieldSearchQueries();
+        FFldSearchQuery.reset();
         FFieldStmts->ParamArrayApplyPendingExecutes();
         FIndexStmts->ParamArrayApplyPendingExecutes();
         FIndexItemStmts->ParamArrayApplyPendingExecutes();
+        transaction->Commit();
         LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(count) + QStringLiteral(" records extracted"));
     } catch (...) {
         // What the loop queued is written before the error ends the step.
@@ -363,6 +459,7 @@ void TPSExtractorStep_Field::DoExtract()
             }
         } catch (...) {
         }
+        transaction.reset();
         restoreIndexes();
         FreeWorkingState();
         throw;
