@@ -4,6 +4,8 @@
 #include "ExtractPSoft.h"
 
 #include "TalvexObj.h"
+#include "dac/DacConnection.h"
+#include "dac/DacStatement.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -99,9 +101,8 @@ qsizetype& TPSExtractorStep_Field::TablesPerRange()
 QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
 {
     const QString p = P();
-    const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.FIELDNUM, A.USEEDIT, "
-                                          "B.FIELDTYPE, B.LENGTH, B.DECIMALPOS, C.INDEXID, C.KEYPOSN, C.ASCDESC, "
-                                          "A.EDITTABLE, D.PARENTRECNAME");
+    const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.USEEDIT, C.INDEXID, "
+                                          "C.KEYPOSN, C.ASCDESC, A.EDITTABLE, D.PARENTRECNAME");
     // Field number ties and the key memberships of one field come in a fixed order, so which of two
     // clashing rows is written and how alternate index items are numbered never depend on the plan.
     const QString orderBy = QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM, A.FIELDNAME, C.INDEXID, C.KEYPOSN");
@@ -149,26 +150,74 @@ std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery(cons
 
 namespace {
 
-// The current row of a field query (its columns in the order FieldSearchSQL selects them).
-template <class TFields> TPSExtractorStep_Field::TRecordFieldRow RecordFieldRow(const TFields& f)
+// A row of a field query (its columns in the order FieldSearchSQL selects them), by a column's value.
+template <class TValue> TPSExtractorStep_Field::TRecordFieldRow RecordFieldRow(const TValue& AValue)
 {
+    auto text = [&](int AColumn) {
+        const QVariant v = AValue(AColumn);
+        return db::IsNullValue(v) ? QString() : v.toString().trimmed();
+    };
     TPSExtractorStep_Field::TRecordFieldRow r;
-    r.SubRecord = f[1].AsString().trimmed() == u"Y";
-    r.FieldName = f[2].AsString().trimmed();
+    r.SubRecord = text(1) == u"Y";
+    r.FieldName = text(2);
     if (r.SubRecord)
         return r;
-    r.UseEdit = f[4].AsInteger();
-    if (!f[8].IsNull()) {
-        r.IndexId = f[8].AsString().trimmed();
-        r.KeyPosn = f[9].AsInteger();
-        r.AscDesc = f[10].AsInteger();
+    r.UseEdit = AValue(3).toInt();
+    if (!db::IsNullValue(AValue(4))) {
+        r.IndexId = text(4);
+        r.KeyPosn = AValue(5).toInt();
+        r.AscDesc = AValue(6).toInt();
     }
-    if (!f[11].IsNull())
-        r.EditTable = f[11].AsString().trimmed();
-    if (!f[12].IsNull())
-        r.Parent = f[12].AsString().trimmed();
+    r.EditTable = text(7);
+    r.Parent = text(8);
     return r;
 }
+
+// A field query read forward a chunk of rows at a time; the rows already read are dropped, so a range
+// of tables with a great many fields never sits in memory whole.
+class TFieldRowsForward
+{
+public:
+    TFieldRowsForward(DacConnection& AConnection, const QStringList& ASQL) : FStmt(&AConnection)
+    {
+        FStmt.SetSQL(ASQL.join(u'\n'));
+    }
+    ~TFieldRowsForward() { Close(); }
+    DacParam& ParamByName(const QString& AName) { return FStmt.ParamByName(AName); }
+    void Open()
+    {
+        FStmt.OpenCursor();
+        FMore = true;
+        Fetch();
+    }
+    bool Eof() const { return FAt >= FChunk.size(); }
+    void Next()
+    {
+        if (++FAt >= FChunk.size())
+            Fetch();
+    }
+    const QVariant& Value(int AColumn) const { return FChunk.at(FAt).at(AColumn); }
+    void Close()
+    {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+        FChunk.clear();
+        FAt = 0;
+    }
+
+private:
+    void Fetch()
+    {
+        FChunk.clear();
+        FAt = 0;
+        while (FMore && FChunk.isEmpty())
+            FMore = FStmt.FetchRows(2000, FChunk);
+    }
+    DacStatement FStmt;
+    QList<QVariantList> FChunk;
+    qsizetype FAt = 0;
+    bool FMore = false;
+};
 
 } // namespace
 
@@ -186,7 +235,7 @@ TPSExtractorStep_Field::TRecordRows TPSExtractorStep_Field::QueryRecordRows(cons
     q.Open();
     TRecordRows rows;
     for (const auto& f = q.Fields(); !q.Eof(); q.Next())
-        rows.push_back(RecordFieldRow(f));
+        rows.push_back(RecordFieldRow([&](int AColumn) { return f[AColumn].Value(); }));
     return rows;
 }
 
@@ -200,7 +249,7 @@ void TPSExtractorStep_Field::ReadSubRecordRows()
     q->Open();
     FSubRecordRows.clear();
     for (const auto& f = q->Fields(); !q->Eof(); q->Next())
-        FSubRecordRows[f[0].AsString()].push_back(RecordFieldRow(f));
+        FSubRecordRows[f[0].AsString()].push_back(RecordFieldRow([&](int AColumn) { return f[AColumn].Value(); }));
     q->Close();
 }
 
@@ -228,25 +277,26 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
     // The tables' rows are read a range of tables at a time (the table list is in the source's own order,
     // so a range holds every listed table between its ends); a record in the range that is no table of
     // the list is passed over. A query's rows stay in memory until it closes: a range keeps that small.
-    auto q = CreateFieldSearchQuery(QStringLiteral("A.RECNAME BETWEEN :P_From AND :P_To"), 5000);
-    const auto& f = q->Fields();
+    TFieldRowsForward q(SourceConnection()->Dac(),
+                        FieldSearchSQL(QStringLiteral("A.RECNAME BETWEEN :P_From AND :P_To")));
+    auto value = [&](int AColumn) { return q.Value(AColumn); };
     TRecordRows rows;
     const qsizetype perRange = std::max<qsizetype>(TablesPerRange(), 1);
     for (qsizetype first = 0; first < ATables.size() && !IsTerminated(); first += perRange) {
-        q->ParamByName(QStringLiteral("P_From")).Value = ATables.at(first);
-        q->ParamByName(QStringLiteral("P_To")).Value = ATables.at(std::min(first + perRange, ATables.size()) - 1);
-        q->Open();
-        while (!q->Eof() && !IsTerminated()) {
-            const QString record = f[0].AsString();
+        q.ParamByName(QStringLiteral("P_From")).Value = ATables.at(first);
+        q.ParamByName(QStringLiteral("P_To")).Value = ATables.at(std::min(first + perRange, ATables.size()) - 1);
+        q.Open();
+        while (!q.Eof() && !IsTerminated()) {
+            const QString record = q.Value(0).toString();
             const bool wanted = tables.contains(record);
             rows.clear();
-            for (; !q->Eof() && f[0].AsString() == record; q->Next())
+            for (; !q.Eof() && q.Value(0).toString() == record; q.Next())
                 if (wanted)
-                    rows.push_back(RecordFieldRow(f));
+                    rows.push_back(RecordFieldRow(value));
             if (wanted)
                 MoveTableFields(record, rows, ACount, AWaiting);
         }
-        q->Close();
+        q.Close();
     }
     LogInfo(QStringLiteral("Fields of the tables read by ranges of ") + QString::number(perRange) +
             QStringLiteral(" tables, ") + QString::number(FSubRecordRows.size()) +
