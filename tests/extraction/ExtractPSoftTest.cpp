@@ -109,6 +109,20 @@ protected:
             q.ExecSQL();
         }
     }
+    // The statements of a chain of sub-records ZZ_D01 > ZZ_D02 > ... > ZZ_D<ALevels>, each with one field
+    // (ZZ_DF01, ...) and then the next one embedded.
+    static QStringList SubRecordChain(int ALevels)
+    {
+        QStringList sql;
+        for (int k = 1; k <= ALevels; ++k) {
+            const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
+            sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
+                << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
+                << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
+                       QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
+        }
+        return sql;
+    }
     QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
@@ -374,13 +388,7 @@ TEST_F(PSoftExtraction, FieldsReadByTableRangesGiveThePerRecordWaysRepository)
                     "('ZZ_MIX_TBL','A',1,'EMPLID',1),('ZZ_MIX_TBL','A',2,'EMPLID',0),('ZZ_MIX_TBL','B',1,'CITY',1),"
                     "('ZZ_MIX_TBL','B',2,'DEPTID',1),('ZZ_MIX_TBL','0',1,'EFFDT',0),('ZZ_ADDR2_SBR','_',1,'SETID',1),"
                     "('ZZ_ADDR2_SBR','C',1,'SETID',1),('ZZ_ADDR2_SBR','_',2,'CITY',0)"};
-    for (int k = 1; k <= 18; ++k) {
-        const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
-        sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
-                   QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
-    }
+    sql << SubRecordChain(18);
     ExecSource(sql.join(u';'));
     auto subRecordWarnings = [](const TExtractorPSoft& e) {
         QStringList w = Entries(e, R::ltrWarning).filter("sub-record");
@@ -523,13 +531,7 @@ TEST_F(PSoftExtraction, OneLanguageAndSubRecordsNestedTooDeep)
     // logged and skipped.
     QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_DEEP_TBL',0,' ',' ',' ',' ',1,'Deep',NULL)",
                     "INSERT INTO PSRECFIELD VALUES ('ZZ_DEEP_TBL','ZZ_D01',1,0,' ',' ','Y')"};
-    for (int k = 1; k <= 18; ++k) {
-        const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
-        sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
-                   QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
-    }
+    sql << SubRecordChain(18);
     ExecSource(sql.join(u';'));
     auto e = NewExtractor("E#;");
     ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
