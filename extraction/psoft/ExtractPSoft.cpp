@@ -143,6 +143,33 @@ std::set<int> TPSExtractorStep_SQLMoveBase::PSUseEditFlags(int AUseEdit)
     return flags;
 }
 
+TPSRepoStepTransaction::TPSRepoStepTransaction(TADxConnectionKW& AConnection) : FConnection(AConnection)
+{
+    if (TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+        !FConnection.InTransaction()) {
+        FConnection.BeginTrans();
+        FOwn = true;
+    }
+}
+
+TPSRepoStepTransaction::~TPSRepoStepTransaction()
+{
+    try {
+        Commit();
+    } catch (...) {
+        // The step's own error is the one reported.
+    }
+}
+
+void TPSRepoStepTransaction::Commit()
+{
+    if (!FOwn)
+        return;
+    FOwn = false;
+    if (FConnection.InTransaction())
+        FConnection.CommitTrans();
+}
+
 bool TPSExtractorStep_SQLMoveBase::SourceIsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->SourceServerType == TSQLServerTypeKW::SQLServerOracle;

@@ -10,11 +10,13 @@
 #include "ExtractBase.h"
 #include "relations/ExtractGenRelats.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <set>
 #include <vector>
 
+class TADxConnectionKW;
 class TADxQueryKW;
 class TDD_Field;
 class TDD_Index;
@@ -39,6 +41,23 @@ public:
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
 
     TXLATVersionType FXLATVersionType = TXLATVersionType::xlat_PSXLATITEMLANG;
+};
+
+// Holds a step's repository writes in one transaction on a SQLite repository, where a commit per batch
+// would make the disk wait once per batch; a server repository keeps its per-batch commits. What was
+// written is committed also when the step ends by an error, as the per-batch commits had kept it.
+class TPSRepoStepTransaction
+{
+public:
+    explicit TPSRepoStepTransaction(TADxConnectionKW& AConnection);
+    ~TPSRepoStepTransaction();
+    TPSRepoStepTransaction(const TPSRepoStepTransaction&) = delete;
+    TPSRepoStepTransaction& operator=(const TPSRepoStepTransaction&) = delete;
+    void Commit();
+
+private:
+    TADxConnectionKW& FConnection;
+    bool FOwn = false;
 };
 
 // The base of every PeopleSoft step but the rule step: the naming rules and the source access.
@@ -198,19 +217,46 @@ public:
     QString EditTableReplacement(const QString& AEditTable) const;
     // KEY_FLAG and MANDATORY from the USEEDIT bits and the key membership.
     static void SetPSKeyAndMandatory(const std::set<int>& AFlags, bool AIsPrimaryKeyMember, TDD_Field& AField);
-    // The field query's SQL lines for the current source.
-    QStringList FieldSearchSQL() const;
+    // The field query's SQL lines for the current source: the record fields that meet AFilter (every one
+    // when empty), each with its key memberships, in record, field number, field and index order.
+    QStringList FieldSearchSQL(const QString& AFilter) const;
+    // The filter of the query run once per record (its record name bound).
+    static QString RecordFilter() { return QStringLiteral("A.RECNAME = :P_RecName"); }
+
+    // On (the default) the fields of the tables are read a range of tables per statement and the
+    // sub-records once into memory; off, one bound query per record and sub-record. Both give the same
+    // repository.
+    static bool& RangeReadEnabled();
+    // How many tables a range holds (1000 unless a test asks for less).
+    static qsizetype& TablesPerRange();
+
+    // One row of the field query: a field (or an embedded sub-record) of a record, one of its key
+    // memberships, its prompt table and the record's parent record.
+    struct TRecordFieldRow
+    {
+        QString FieldName, IndexId, EditTable, Parent;
+        int UseEdit = 0, KeyPosn = 0, AscDesc = 0;
+        bool SubRecord = false;
+    };
+    using TRecordRows = std::vector<TRecordFieldRow>;
 
 private:
-    void MoveRecordFields(const QString& ATable, const QString& ARecord, int& AAltPos, int ADepth, int& ACount,
+    void MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth, int& ACount,
                           int& APosit, std::vector<QString>& AChain);
-    TADxQueryKW* AcquireFieldSearchQuery(bool& ATemporary);
-    std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery() const;
-    void FreeFieldSearchQueries();
+    // The fields of a record by its own bound query (the per-record way).
+    TRecordRows QueryRecordRows(const QString& ARecord);
+    // Every sub-record's fields, read once (the range way).
+    void ReadSubRecordRows();
+    // The fields of the tables in ATables, a range of tables per statement.
+    void MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting);
+    void MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount, int& AWaiting);
+    std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery(const QString& AFilter, int ARowsetSize) const;
     void FreeWorkingState();
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
-    std::unique_ptr<TADxQueryKW> FFldSearchQuery[3];
+    bool FRangeRead = false;
+    std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
+    QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FFieldStmts, FIndexStmts, FIndexItemStmts;
     std::unique_ptr<TDD_Field> FField;
     std::unique_ptr<TDD_Index> FIndex;
@@ -266,4 +312,5 @@ public:
     TDD_ObjectOriginType RelatOriginType() const override { return TDD_ObjectOriginType::dd_ObjectOrginType_ERP; }
     std::unique_ptr<TDD_RelationshipList> LoadRuleBasedRelatsFromTalvexSettings() override;
     QString RuleSourceText() const override { return QStringLiteral("ERP Rules"); }
+    void ExecuteInternal() override;
 };

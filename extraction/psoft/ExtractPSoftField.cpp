@@ -4,10 +4,14 @@
 #include "ExtractPSoft.h"
 
 #include "TalvexObj.h"
+#include "dac/DacConnection.h"
+#include "dac/DacStatement.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -82,40 +86,59 @@ QString TPSExtractorStep_Field::EditTableReplacement(const QString& AEditTable) 
     return it != FEditTableReplacements.end() && it->first == AEditTable ? it->second : QString();
 }
 
-QStringList TPSExtractorStep_Field::FieldSearchSQL() const
+bool& TPSExtractorStep_Field::RangeReadEnabled()
 {
-    const QString p = P();
-    const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.FIELDNUM, A.USEEDIT, "
-                                          "B.FIELDTYPE, B.LENGTH, B.DECIMALPOS, C.INDEXID, C.KEYPOSN, C.ASCDESC, "
-                                          "A.EDITTABLE, D.PARENTRECNAME");
-    if (SourceIsOracle())
-        return {select,
-                QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A, ") + p + QStringLiteral("PSDBFIELD B, ") +
-                    p + QStringLiteral("PSKEYDEFN C, ") + p + QStringLiteral("PSRECDEFN D"),
-                QStringLiteral("WHERE A.RECNAME = :P_RecName"),
-                QStringLiteral("AND (A.RECNAME = C.RECNAME(+) AND A.FIELDNAME = C.FIELDNAME(+))"),
-                QStringLiteral("AND A.FIELDNAME = B.FIELDNAME(+)"),
-                QStringLiteral("AND A.RECNAME = D.RECNAME(+)"),
-                QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM")};
-    return {select,
-            QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSKEYDEFN C"),
-            QStringLiteral("ON  A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral(" PSDBFIELD B"),
-            QStringLiteral("ON A.FIELDNAME = B.FIELDNAME"),
-            QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSRECDEFN D"),
-            QStringLiteral("ON A.RECNAME = D.RECNAME"),
-            QStringLiteral("WHERE A.RECNAME = :P_RecName"),
-            QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM")};
+    static bool enabled = true;
+    return enabled;
 }
 
-std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery() const
+qsizetype& TPSExtractorStep_Field::TablesPerRange()
+{
+    static qsizetype tables = 1000;
+    return tables;
+}
+
+QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
+{
+    const QString p = P();
+    const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.USEEDIT, C.INDEXID, "
+                                          "C.KEYPOSN, C.ASCDESC, A.EDITTABLE, D.PARENTRECNAME");
+    // Field number ties and the key memberships of one field come in a fixed order, so which of two
+    // clashing rows is written and how alternate index items are numbered never depend on the plan.
+    const QString orderBy = QStringLiteral("ORDER BY A.RECNAME, A.FIELDNUM, A.FIELDNAME, C.INDEXID, C.KEYPOSN");
+    QStringList sql;
+    if (SourceIsOracle()) {
+        sql = {select,
+               QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A, ") + p + QStringLiteral("PSDBFIELD B, ") +
+                   p + QStringLiteral("PSKEYDEFN C, ") + p + QStringLiteral("PSRECDEFN D"),
+               QStringLiteral("WHERE (A.RECNAME = C.RECNAME(+) AND A.FIELDNAME = C.FIELDNAME(+))"),
+               QStringLiteral("AND A.FIELDNAME = B.FIELDNAME(+)"), QStringLiteral("AND A.RECNAME = D.RECNAME(+)")};
+        if (!AFilter.isEmpty())
+            sql << QStringLiteral("AND ") + AFilter;
+    } else {
+        sql = {select,
+               QStringLiteral("FROM ") + p + QStringLiteral("PSRECFIELD A"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSKEYDEFN C"),
+               QStringLiteral("ON  A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral(" PSDBFIELD B"),
+               QStringLiteral("ON A.FIELDNAME = B.FIELDNAME"),
+               QStringLiteral("LEFT JOIN ") + p + QStringLiteral("PSRECDEFN D"),
+               QStringLiteral("ON A.RECNAME = D.RECNAME")};
+        if (!AFilter.isEmpty())
+            sql << QStringLiteral("WHERE ") + AFilter;
+    }
+    sql << orderBy;
+    return sql;
+}
+
+std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery(const QString& AFilter,
+                                                                            int ARowsetSize) const
 {
     auto q = std::make_unique<TADxQueryKW>();
     q->SetConnection(SourceConnection());
     q->SetUpdateOptionsReadOnly(true);
-    q->SetRowsetSize(1000);
-    q->SetSQL(FieldSearchSQL());
+    q->SetRowsetSize(ARowsetSize);
+    q->SetSQL(FieldSearchSQL(AFilter));
     try {
         q->Prepare();
     } catch (const std::exception& e) {
@@ -125,48 +148,170 @@ std::unique_ptr<TADxQueryKW> TPSExtractorStep_Field::CreateFieldSearchQuery() co
     return q;
 }
 
-TADxQueryKW* TPSExtractorStep_Field::AcquireFieldSearchQuery(bool& ATemporary)
+namespace {
+
+// A row of a field query (its columns in the order FieldSearchSQL selects them), by a column's value.
+template <class TValue> TPSExtractorStep_Field::TRecordFieldRow RecordFieldRow(const TValue& AValue)
 {
-    ATemporary = false;
-    for (auto& slot : FFldSearchQuery) {
-        if (!slot) {
-            slot = CreateFieldSearchQuery();
-            return slot.get();
-        }
-        if (!slot->Active())
-            return slot.get();
+    auto text = [&](int AColumn) {
+        const QVariant v = AValue(AColumn);
+        return db::IsNullValue(v) ? QString() : v.toString().trimmed();
+    };
+    TPSExtractorStep_Field::TRecordFieldRow r;
+    r.SubRecord = text(1) == u"Y";
+    r.FieldName = text(2);
+    if (r.SubRecord)
+        return r;
+    r.UseEdit = AValue(3).toInt();
+    if (!db::IsNullValue(AValue(4))) {
+        r.IndexId = text(4);
+        r.KeyPosn = AValue(5).toInt();
+        r.AscDesc = AValue(6).toInt();
     }
-    ATemporary = true;
-    return CreateFieldSearchQuery().release();
+    r.EditTable = text(7);
+    r.Parent = text(8);
+    return r;
 }
 
-void TPSExtractorStep_Field::FreeFieldSearchQueries()
+// A field query read forward a chunk of rows at a time; the rows already read are dropped, so a range
+// of tables with a great many fields never sits in memory whole.
+class TFieldRowsForward
 {
-    for (auto& slot : FFldSearchQuery)
-        slot.reset();
-}
+public:
+    TFieldRowsForward(DacConnection& AConnection, const QStringList& ASQL) : FStmt(&AConnection)
+    {
+        FStmt.SetSQL(ASQL.join(u'\n'));
+    }
+    ~TFieldRowsForward() { Close(); }
+    DacParam& ParamByName(const QString& AName) { return FStmt.ParamByName(AName); }
+    void Open()
+    {
+        FStmt.OpenCursor();
+        FMore = true;
+        Fetch();
+    }
+    bool Eof() const { return FAt >= FChunk.size(); }
+    void Next()
+    {
+        if (++FAt >= FChunk.size())
+            Fetch();
+    }
+    const QVariant& Value(int AColumn) const { return FChunk.at(FAt).at(AColumn); }
+    void Close()
+    {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+        FChunk.clear();
+        FAt = 0;
+    }
 
-void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QString& ARecord, int& AAltPos, int ADepth,
-                                              int& ACount, int& APosit, std::vector<QString>& AChain)
+private:
+    void Fetch()
+    {
+        FChunk.clear();
+        FAt = 0;
+        while (FMore && FChunk.isEmpty())
+            FMore = FStmt.FetchRows(2000, FChunk);
+    }
+    DacStatement FStmt;
+    QList<QVariantList> FChunk;
+    qsizetype FAt = 0;
+    bool FMore = false;
+};
+
+} // namespace
+
+TPSExtractorStep_Field::TRecordRows TPSExtractorStep_Field::QueryRecordRows(const QString& ARecord)
 {
-    bool temporary = false;
-    TADxQueryKW* q = AcquireFieldSearchQuery(temporary);
-    std::unique_ptr<TADxQueryKW> owned(temporary ? q : nullptr);
+    if (!FFldSearchQuery)
+        FFldSearchQuery = CreateFieldSearchQuery(RecordFilter(), 1000);
+    TADxQueryKW& q = *FFldSearchQuery;
     struct TCloser
     {
-        TADxQueryKW* Q;
-        ~TCloser() { Q->Close(); }
+        TADxQueryKW& Q;
+        ~TCloser() { Q.Close(); }
     } closer{q};
-    q->ParamByName(QStringLiteral("P_RecName")).Value = ARecord;
-    q->Open();
+    q.ParamByName(QStringLiteral("P_RecName")).Value = ARecord;
+    q.Open();
+    TRecordRows rows;
+    for (const auto& f = q.Fields(); !q.Eof(); q.Next())
+        rows.push_back(RecordFieldRow([&](int AColumn) { return f[AColumn].Value(); }));
+    return rows;
+}
 
+void TPSExtractorStep_Field::ReadSubRecordRows()
+{
+    // Only the records some record embeds; a sub-record is looked up by the name it is embedded under.
+    const QString p = P();
+    auto q = CreateFieldSearchQuery(QStringLiteral("A.RECNAME IN (SELECT FIELDNAME FROM ") + p +
+                                        QStringLiteral("PSRECFIELD WHERE SUBRECORD='Y')"),
+                                    1000);
+    q->Open();
+    FSubRecordRows.clear();
+    for (const auto& f = q->Fields(); !q->Eof(); q->Next())
+        FSubRecordRows[f[0].AsString()].push_back(RecordFieldRow([&](int AColumn) { return f[AColumn].Value(); }));
+    q->Close();
+}
+
+void TPSExtractorStep_Field::MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount,
+                                             int& AWaiting)
+{
+    int altPos = -1;
+    int posit = 1;
+    const int before = ACount;
+    std::vector<QString> chain{ATable};
+    MoveRecordFields(ATable, ARows, altPos, 0, ACount, posit, chain);
+    AWaiting += ACount - before;
+    if (AWaiting > 1501) {
+        FFieldStmts->ParamArrayApplyPendingExecutes();
+        FIndexStmts->ParamArrayApplyPendingExecutes();
+        FIndexItemStmts->ParamArrayApplyPendingExecutes();
+        AWaiting = 0;
+    }
+}
+
+void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting)
+{
+    ReadSubRecordRows();
+    const QSet<QString> tables(ATables.cbegin(), ATables.cend());
+    // The tables' rows are read a range of tables at a time (the table list is in the source's own order,
+    // so a range holds every listed table between its ends); a record in the range that is no table of
+    // the list is passed over. A query's rows stay in memory until it closes: a range keeps that small.
+    TFieldRowsForward q(SourceConnection()->Dac(),
+                        FieldSearchSQL(QStringLiteral("A.RECNAME BETWEEN :P_From AND :P_To")));
+    auto value = [&](int AColumn) { return q.Value(AColumn); };
+    TRecordRows rows;
+    const qsizetype perRange = std::max<qsizetype>(TablesPerRange(), 1);
+    for (qsizetype first = 0; first < ATables.size() && !IsTerminated(); first += perRange) {
+        q.ParamByName(QStringLiteral("P_From")).Value = ATables.at(first);
+        q.ParamByName(QStringLiteral("P_To")).Value = ATables.at(std::min(first + perRange, ATables.size()) - 1);
+        q.Open();
+        while (!q.Eof() && !IsTerminated()) {
+            const QString record = q.Value(0).toString();
+            const bool wanted = tables.contains(record);
+            rows.clear();
+            for (; !q.Eof() && q.Value(0).toString() == record; q.Next())
+                if (wanted)
+                    rows.push_back(RecordFieldRow(value));
+            if (wanted)
+                MoveTableFields(record, rows, ACount, AWaiting);
+        }
+        q.Close();
+    }
+    LogInfo(QStringLiteral("Fields of the tables read by ranges of ") + QString::number(perRange) +
+            QStringLiteral(" tables, ") + QString::number(FSubRecordRows.size()) +
+            QStringLiteral(" sub-records held in memory"));
+}
+
+void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth,
+                                              int& ACount, int& APosit, std::vector<QString>& AChain)
+{
     std::vector<TIndexEntry> indexes;
     bool pkSeen = false;
     QString currentField;
-    const auto& f = q->Fields();
-    for (; !q->Eof(); q->Next()) {
-        const QString fieldName = f[2].AsString().trimmed();
-        if (f[1].AsString().trimmed() == u"Y") {
+    for (const TRecordFieldRow& r : ARows) {
+        const QString& fieldName = r.FieldName;
+        if (r.SubRecord) {
             // A sub-record: its fields follow in place. One that is already being expanded (it embeds
             // itself, directly or through others) or nested too deep is logged and left out.
             const QString chain = QStringList(AChain.begin(), AChain.end()).join(QStringLiteral(" > "));
@@ -179,13 +324,19 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
                            QStringLiteral(" > ") + fieldName);
             else {
                 AChain.push_back(fieldName);
-                MoveRecordFields(ATable, fieldName, AAltPos, ADepth + 1, ACount, APosit, AChain);
+                if (FRangeRead) {
+                    static const TRecordRows none;
+                    const auto it = FSubRecordRows.constFind(fieldName);
+                    MoveRecordFields(ATable, it != FSubRecordRows.cend() ? *it : none, AAltPos, ADepth + 1, ACount,
+                                     APosit, AChain);
+                } else
+                    MoveRecordFields(ATable, QueryRecordRows(fieldName), AAltPos, ADepth + 1, ACount, APosit, AChain);
                 AChain.pop_back();
             }
             currentField.clear();
             continue;
         }
-        const QString indexId = f[8].IsNull() ? QString() : f[8].AsString().trimmed();
+        const QString& indexId = r.IndexId;
         if (fieldName != currentField) {
             currentField = fieldName;
             FField->ClearAllAttrValues();
@@ -193,15 +344,13 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
             FField->SetDD_FIELDNAME(fieldName);
             FField->SetDD_DATAELEMENTNAME(fieldName);
             FField->SetPOSIT(APosit);
-            SetPSKeyAndMandatory(PSUseEditFlags(f[4].AsInteger()), indexId == u"_", *FField);
-            const QString edit = f[11].IsNull() ? QString() : f[11].AsString().trimmed();
-            if (!edit.isEmpty()) {
-                const QString replacement = EditTableReplacement(edit);
-                FField->SetTEMP_EXTRACT_INFO1(replacement.isEmpty() ? edit : replacement);
+            SetPSKeyAndMandatory(PSUseEditFlags(r.UseEdit), indexId == u"_", *FField);
+            if (!r.EditTable.isEmpty()) {
+                const QString replacement = EditTableReplacement(r.EditTable);
+                FField->SetTEMP_EXTRACT_INFO1(replacement.isEmpty() ? r.EditTable : replacement);
             }
-            const QString parent = f[12].IsNull() ? QString() : f[12].AsString().trimmed();
-            if (!parent.isEmpty())
-                FField->SetTEMP_EXTRACT_INFO2(parent);
+            if (!r.Parent.isEmpty())
+                FField->SetTEMP_EXTRACT_INFO2(r.Parent);
             FFieldStmts->DBWriteDirect(*FField, TEntityObjDBWriteMode::objdbInsert);
             ++APosit;
             ++ACount;
@@ -224,9 +373,9 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
         FIndexItem->SetDD_TABLENAME(ATable);
         FIndexItem->SetDD_INDEXNAME(indexName);
         FIndexItem->SetDD_FIELDNAME(fieldName);
-        FIndexItem->SetDESCENDING(f[10].AsInteger() != 0 ? TDD_Yes_No::dd_boolean_No : TDD_Yes_No::dd_boolean_Yes);
+        FIndexItem->SetDESCENDING(r.AscDesc != 0 ? TDD_Yes_No::dd_boolean_No : TDD_Yes_No::dd_boolean_Yes);
         if (primary)
-            FIndexItem->SetPOSIT(f[9].AsInteger());
+            FIndexItem->SetPOSIT(r.KeyPosn);
         else {
             const int posit = std::max(AAltPos, 1);
             FIndexItem->SetPOSIT(posit);
@@ -250,7 +399,8 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const QStri
 
 void TPSExtractorStep_Field::FreeWorkingState()
 {
-    FreeFieldSearchQueries();
+    FFldSearchQuery.reset();
+    FSubRecordRows.clear();
     FIndexItemStmts.reset();
     FIndexStmts.reset();
     FFieldStmts.reset();
@@ -287,6 +437,7 @@ void TPSExtractorStep_Field::DoExtract()
         };
         return s;
     };
+    std::unique_ptr<TPSRepoStepTransaction> transaction;
     // The secondary indexes of the three tables go while the rows are written and come back once after.
     bool indexesDropped = false;
     auto restoreIndexes = [&] {
@@ -330,28 +481,23 @@ void TPSExtractorStep_Field::DoExtract()
                 LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
             }
 
+        transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
         int count = 0;
         int waiting = 0;
-        for (const QString& table : tables) {
-            if (IsTerminated())
-                break;
-            int altPos = -1;
-            int posit = 1;
-            const int before = count;
-            std::vector<QString> chain{table};
-            MoveRecordFields(table, table, altPos, 0, count, posit, chain);
-            waiting += count - before;
-            if (waiting > 1501) {
-                FFieldStmts->ParamArrayApplyPendingExecutes();
-                FIndexStmts->ParamArrayApplyPendingExecutes();
-                FIndexItemStmts->ParamArrayApplyPendingExecutes();
-                waiting = 0;
+        FRangeRead = RangeReadEnabled();
+        if (FRangeRead)
+            MoveAllTablesFields(tables, count, waiting);
+        else
+            for (const QString& table : tables) {
+                if (IsTerminated())
+                    break;
+                MoveTableFields(table, QueryRecordRows(table), count, waiting);
             }
-        }
-        FreeFieldSearchQueries();
+        FFldSearchQuery.reset();
         FFieldStmts->ParamArrayApplyPendingExecutes();
         FIndexStmts->ParamArrayApplyPendingExecutes();
         FIndexItemStmts->ParamArrayApplyPendingExecutes();
+        transaction->Commit();
         LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(count) + QStringLiteral(" records extracted"));
     } catch (...) {
         // What the loop queued is written before the error ends the step.
@@ -363,6 +509,7 @@ void TPSExtractorStep_Field::DoExtract()
             }
         } catch (...) {
         }
+        transaction.reset();
         restoreIndexes();
         FreeWorkingState();
         throw;

@@ -256,6 +256,13 @@ void TPSExtractorStep_Hierarchy::WritePSTreeLists()
 
 // ---- TPSExtractorStep_GenerateRelatsRuleERP ---------------------------------------------------------
 
+void TPSExtractorStep_GenerateRelatsRuleERP::ExecuteInternal()
+{
+    TPSRepoStepTransaction transaction(RepoConnection());
+    TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal();
+    transaction.Commit();
+}
+
 std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::LoadRuleBasedRelatsFromTalvexSettings()
 {
     auto rules = std::make_unique<TDD_RelationshipList>();

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,20 +51,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
+        dm = talvex::test::ProcessDataModule().Dm.get();
         RegisterExtractPSoftClasses();
         RegisterRelationshipGenerationSteps();
         FreshSource();
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("PSoft Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypePSoft;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "PSSRC";
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        NewRepository(dir.filePath("repo.sqlite"));
         DacWriteUdlFile(dir.filePath("PSSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
     }
     void TearDown() override
@@ -71,6 +63,18 @@ protected:
         ADxConnectionPool().SetCurrentUDLPath({});
         dm->DBRepoClose();
         dm->dbSource().Close();
+    }
+    // A new empty SQLite repository in AFile, opened, its source connection definition beside it.
+    void NewRepository(const QString& AFile)
+    {
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("PSoft Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
+        s.ERPType = TERPType::ERPTypePSoft;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "PSSRC";
+        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
     }
     void FreshSource()
     {
@@ -104,6 +108,20 @@ protected:
             q.SetSQLText(statement);
             q.ExecSQL();
         }
+    }
+    // The statements of a chain of sub-records ZZ_D01 > ZZ_D02 > ... > ZZ_D<ALevels>, each with one field
+    // (ZZ_DF01, ...) and then the next one embedded.
+    static QStringList SubRecordChain(int ALevels)
+    {
+        QStringList sql;
+        for (int k = 1; k <= ALevels; ++k) {
+            const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
+            sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
+                << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
+                << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
+                       QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
+        }
+        return sql;
     }
     QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
@@ -346,6 +364,74 @@ TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
+TEST_F(PSoftExtraction, FieldsReadByTableRangesGiveThePerRecordWaysRepository)
+{
+    // Beside the sample's nested, self-referencing and cyclic sub-records: two fields under one field
+    // number, a field in the key, in two alternate indexes and twice in one of them, a field a sub-record
+    // brings twice (directly and through another sub-record) and once more directly, a sub-record with
+    // keys and an alternate index of its own, one with no fields, one that does not exist, a cycle reached
+    // one level down, a table without fields and a chain of sub-records nested too deep.
+    QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_MIX_TBL',0,' ',' ','PERSON','HHR',8,'Mixed',NULL)",
+                    "INSERT INTO PSRECDEFN VALUES ('ZZ_EMPTY_TBL',0,' ',' ',' ','HHR',0,'Empty',NULL)",
+                    "INSERT INTO PSRECDEFN VALUES ('ZZ_ADDR2_SBR',3,' ',' ','DEPT_TBL',' ',3,'Second address',NULL)",
+                    "INSERT INTO PSRECDEFN VALUES ('ZZ_NONE_SBR',3,' ',' ',' ',' ',0,'No fields',NULL)",
+                    "INSERT INTO PSRECDEFNLANG VALUES ('ZZ_MIX_TBL','GER','Gemischt')",
+                    "INSERT INTO PSRECFIELD VALUES ('ZZ_MIX_TBL','EMPLID',1,1,'PERSON',' ','N'),"
+                    "('ZZ_MIX_TBL','DEPTID',1,0,'DEPT_TBL',' ','N'),('ZZ_MIX_TBL','ZZ_ADDR2_SBR',2,0,' ',' ','Y'),"
+                    "('ZZ_MIX_TBL','ADDRESS_SBR',3,0,' ',' ','Y'),('ZZ_MIX_TBL','CITY',4,256,' ',' ','N'),"
+                    "('ZZ_MIX_TBL','ZZ_NONE_SBR',5,0,' ',' ','Y'),('ZZ_MIX_TBL','ZZ_GONE_SBR',6,0,' ',' ','Y'),"
+                    "('ZZ_MIX_TBL','ZZ_SELF_SBR',7,0,' ',' ','Y'),('ZZ_MIX_TBL','EFFDT',8,0,' ',' ','N'),"
+                    "('ZZ_MIX_TBL','ZZ_D01',9,0,' ',' ','Y')",
+                    "INSERT INTO PSRECFIELD VALUES ('ZZ_ADDR2_SBR','SETID',1,257,'SETID_TBL',' ','N'),"
+                    "('ZZ_ADDR2_SBR','ADDRESS_SBR',2,0,' ',' ','Y'),('ZZ_ADDR2_SBR','ZZ_CYCLE_B_SBR',3,0,' ',' ','Y')",
+                    "INSERT INTO PSKEYDEFN VALUES ('ZZ_MIX_TBL','_',1,'DEPTID',0),('ZZ_MIX_TBL','_',2,'EMPLID',1),"
+                    "('ZZ_MIX_TBL','A',1,'EMPLID',1),('ZZ_MIX_TBL','A',2,'EMPLID',0),('ZZ_MIX_TBL','B',1,'CITY',1),"
+                    "('ZZ_MIX_TBL','B',2,'DEPTID',1),('ZZ_MIX_TBL','0',1,'EFFDT',0),('ZZ_ADDR2_SBR','_',1,'SETID',1),"
+                    "('ZZ_ADDR2_SBR','C',1,'SETID',1),('ZZ_ADDR2_SBR','_',2,'CITY',0)"};
+    sql << SubRecordChain(18);
+    ExecSource(sql.join(u';'));
+    auto subRecordWarnings = [](const TExtractorPSoft& e) {
+        QStringList w = Entries(e, R::ltrWarning).filter("sub-record");
+        w.sort();
+        return w;
+    };
+
+    // Ranges of three tables: range ends fall on tables next to views, sub-records and the odd tables.
+    TPSExtractorStep_Field::TablesPerRange() = 3;
+    auto restoreRange = qScopeGuard([] { TPSExtractorStep_Field::TablesPerRange() = 1000; });
+    auto byRanges = NewExtractor();
+    ASSERT_TRUE(Run(*byRanges)) << Entries(*byRanges, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(Entries(*byRanges, R::ltrInfo).filter("read by ranges of 3 tables").size(), 1);
+    const QStringList byRangesRows = Dump();
+    const QStringList byRangesWarnings = subRecordWarnings(*byRanges);
+    // The odd rows reached the repository: two fields under one number in name order, the repeated
+    // sub-record fields written once, nothing from the empty and the missing sub-record.
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(DD_FIELDNAME, ',') FROM (SELECT DD_FIELDNAME FROM DD_FIELD WHERE "
+                  "DD_TABLENAME='ZZ_MIX_TBL' AND POSIT<=4 ORDER BY POSIT)"),
+              "DEPTID,EMPLID,SETID,ADDRESS1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"), "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_EMPTY_TBL'"), "0");
+    EXPECT_EQ(byRangesWarnings
+                  .filter("ZZ_MIX_TBL > ZZ_ADDR2_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR > "
+                          "ZZ_CYCLE_B_SBR")
+                  .size(),
+              1)
+        << byRangesWarnings.join('\n').toStdString();
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-per-record.sqlite"));
+    TPSExtractorStep_Field::RangeReadEnabled() = false;
+    auto restore = qScopeGuard([] { TPSExtractorStep_Field::RangeReadEnabled() = true; });
+    auto perRecord = NewExtractor();
+    ASSERT_TRUE(Run(*perRecord)) << Entries(*perRecord, R::ltrError).join('\n').toStdString();
+    EXPECT_TRUE(Entries(*perRecord, R::ltrInfo).filter("read by ranges").isEmpty());
+    const QStringList perRecordRows = Dump();
+
+    EXPECT_GT(perRecordRows.size(), 500);
+    EXPECT_EQ(byRangesRows, perRecordRows);
+    EXPECT_EQ(byRangesWarnings, subRecordWarnings(*perRecord));
+}
+
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
 {
     struct Case
@@ -441,17 +527,11 @@ TEST_F(PSoftExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 
 TEST_F(PSoftExtraction, OneLanguageAndSubRecordsNestedTooDeep)
 {
-    // A table embedding a chain of 18 sub-records, each with one field: 16 levels are expanded (three pooled
-    // field queries, then temporary ones), the rest is logged and skipped.
+    // A table embedding a chain of 18 sub-records, each with one field: 16 levels are expanded, the rest is
+    // logged and skipped.
     QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_DEEP_TBL',0,' ',' ',' ',' ',1,'Deep',NULL)",
                     "INSERT INTO PSRECFIELD VALUES ('ZZ_DEEP_TBL','ZZ_D01',1,0,' ',' ','Y')"};
-    for (int k = 1; k <= 18; ++k) {
-        const QString rec = QStringLiteral("ZZ_D%1").arg(k, 2, 10, QLatin1Char('0'));
-        sql << "INSERT INTO PSRECDEFN VALUES ('" + rec + "',3,' ',' ',' ',' ',2,'Level',NULL)"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_DF" + rec.mid(4) + "',1,0,' ',' ','N')"
-            << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
-                   QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
-    }
+    sql << SubRecordChain(18);
     ExecSource(sql.join(u';'));
     auto e = NewExtractor("E#;");
     ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
