@@ -13,6 +13,7 @@
 #include "kwMetObjEntity.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -103,13 +104,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     QStringList columns = ALoad.Columns;
     active.sort();
     columns.sort();
-    if (active != columns)
+    if (active != columns || ALoad.Key.isEmpty() || ALoad.Key.size() != ALoad.RawKey.size())
         return false;
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
     const QString table = obj->Entity()->Name();
-    const QStringList work = QStringList{QStringLiteral("talvex_load"), QStringLiteral("talvex_generic")} +
+    const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
     auto dropWork = [this, &work]() noexcept {
         for (const QString& t : work)
@@ -121,19 +122,61 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     };
     auto dropWorkAtEnd = qScopeGuard(dropWork);
     bool indexesDropped = false;
-    qint64 total = 0, rest = 0;
+    qint64 total = 0, loaded = 0;
+    QString rows;
     try {
         dropWork();
         if (ALoad.Prepare)
             ALoad.Prepare();
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_load AS SELECT Y.*, CASE WHEN ") + ALoad.Plain +
-                    QStringLiteral(" AND DUP=1 AND NOT ") + ALoad.Exists +
-                    QStringLiteral(" THEN 1 ELSE 0 END AS GO FROM (SELECT W.*") +
-                    (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) +
-                    QStringLiteral(" FROM (SELECT X.*, ROW_NUMBER() OVER (PARTITION BY ") + ALoad.Key +
-                    QStringLiteral(" ORDER BY SEQ) AS DUP FROM (SELECT ") + SourceSelectList({}) +
-                    QStringLiteral(", ROW_NUMBER() OVER (ORDER BY ") + ALoad.OrderBy + QStringLiteral(") AS SEQ ") +
-                    SubstituteTestMarkers(ALoad.FromWhere()) + QStringLiteral(") X) W) Y"));
+        const QString fromWhere = SubstituteTestMarkers(ALoad.FromWhere());
+        // The source rows as the row way reads them (Y), with the derived columns.
+        const QString source = QStringLiteral("(SELECT ") + SourceSelectList({}) +
+                               (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
+                               fromWhere + QStringLiteral(") Y");
+        // Keys that more than one row may claim. A row whose key is its raw value (no blank, case or cut
+        // makes it another's) can only share it with a row of the same raw key, which the source's own key
+        // order finds without a sort, or with a row whose key is not its raw value: those rows are few, and
+        // their keys are taken whole. Every row of such a key goes the row way, in the source order.
+        QStringList oddCols, canonical, oddMatch;
+        for (int i = 0; i < ALoad.Key.size(); ++i) {
+            oddCols << QStringLiteral("K") + QString::number(i);
+            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
+        }
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    u' ' + fromWhere + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    QStringLiteral(" HAVING COUNT(*)>1"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE NOT (") +
+                    canonical.join(QStringLiteral(" AND ")) + u')');
+        bool anyOdd = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd)"), 0);
+            anyOdd = q->Fields()[0].AsInteger() != 0;
+        }
+        if (anyOdd)
+            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
+                        oddCols.join(QStringLiteral(", ")) + u')');
+        // Rows of an existing repository row go the row way (it repairs or reports them); an empty table
+        // has none, and the insert then does not read the table it writes.
+        bool targetEmpty = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM main.") + table + u')', 0);
+            targetEmpty = q->Fields()[0].AsInteger() != 0;
+        }
+        const QString go = QStringLiteral("(CASE WHEN ") + ALoad.Plain + QStringLiteral(" AND ") +
+                           canonical.join(QStringLiteral(" AND ")) +
+                           (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
+                                         oddMatch.join(QStringLiteral(" AND ")) + u')'
+                                   : QString()) +
+                           (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
+                           QStringLiteral(" THEN 1 ELSE 0 END)");
+        rows = QStringLiteral("(SELECT Y.*, ") + go + QStringLiteral(" AS GO FROM ") + source + QStringLiteral(") L");
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) ") + fromWhere, 0);
+            total = q->Fields()[0].AsInteger();
+        }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
         if (!ALoad.NeedsGeneric.isEmpty()) {
             // Created once per kind, in the order the row way meets them.
@@ -144,13 +187,18 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             };
             std::vector<TKind> kinds;
             {
-                auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT TY, LN, DC FROM temp.talvex_load WHERE GO=1 AND ") +
-                                                   ALoad.NeedsGeneric +
-                                                   QStringLiteral(" GROUP BY TY, LN, DC ORDER BY MIN(SEQ)"),
-                                               0);
-                for (; !q->Eof(); q->Next())
-                    kinds.push_back(
-                        {q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()});
+                QSet<QString> seen;
+                auto q = OpenRepoQuery(QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
+                                           ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy,
+                                       1000);
+                for (; !q->Eof(); q->Next()) {
+                    const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()};
+                    const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);
+                    if (!seen.contains(id)) {
+                        seen.insert(id);
+                        kinds.push_back(k);
+                    }
+                }
             }
             auto q = CreateRepoQuery();
             q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_generic VALUES (:T, :L, :D, :N)"));
@@ -167,15 +215,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         DropIndexesForLoad(*obj);
         ExecRepoSQL(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
                     ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
-                    QStringLiteral(" FROM temp.talvex_load L") +
+                    QStringLiteral(" FROM ") + rows +
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
-                    QStringLiteral(" WHERE L.GO=1 ORDER BY L.SEQ"));
-        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(1-GO),0) FROM temp.talvex_load"),
-                                       0);
-        total = q->Fields()[0].AsInteger();
-        rest = q->Fields()[1].AsInteger();
+                    QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0);
+        loaded = q->Fields()[0].AsInteger();
     } catch (const std::exception& e) {
         // A failed statement has written nothing: the row way does the whole step (and puts the indexes
         // back, as it drops and creates them itself).
@@ -185,14 +231,15 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             RestoreIndexesAfterFailedLoad(*obj);
         return false;
     }
-    LogInfo(table + QStringLiteral(": ") + QString::number(total - rest) +
+    const qint64 rest = total - loaded;
+    LogInfo(table + QStringLiteral(": ") + QString::number(loaded) +
             QStringLiteral(" records loaded in one statement, ") + QString::number(rest) +
             QStringLiteral(" left to the row way"));
     if (rest == 0)
         FinishSetBasedLoad(*obj, total);
     else
-        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList({}) +
-                           QStringLiteral(" FROM temp.talvex_load WHERE GO=0 ORDER BY SEQ"));
+        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
+                           QStringLiteral(" WHERE GO=0 ORDER BY ") + ALoad.OrderBy);
     return true;
 }
 
@@ -209,8 +256,9 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad()
     load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
     load.FromWhere = [this] { return ActiveFieldsFromClause(); };
     load.OrderBy = QStringLiteral("TABNAME,POSITION");
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + QStringLiteral("), upper(") +
-               Copied(QStringLiteral("FIELDNAME"), lenFld) + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
+                           QStringLiteral("upper(") + Copied(QStringLiteral("FIELDNAME"), lenFld) + u')'};
+    load.RawKey = QStringList{QStringLiteral("TABNAME"), QStringLiteral("FIELDNAME")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_FIELD F WHERE F.DD_TABLENAME=rtrim(Y.TABNAME) AND "
                                  "F.DD_FIELDNAME=rtrim(Y.FIELDNAME))");
     load.Plain = PlainName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
@@ -257,7 +305,8 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     load.Activated = QStringList{"DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
     load.FromWhere = [this] { return FromWhere(); };
     load.OrderBy = QStringLiteral("ROLLNAME");
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
+    load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME))");
     load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
@@ -321,8 +370,9 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     };
     const QString repoLang =
         QStringLiteral("(SELECT REPO FROM temp.talvex_lang WHERE SRC=") + sourceLang + u')';
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral("), upper(") +
-               repoLang + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
+                           QStringLiteral("upper(") + repoLang + u')'};
+    load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
     // The four texts trimmed (T, S, M, L), then the text rule: the long screen text when it has at most 20
