@@ -349,7 +349,11 @@ private:
         QString Table;
         QString Field;
     };
+    QString FromWhere() const;
+    bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);
+    // The relationships whose items a load in one statement found out of sync: deleted with the row way's.
+    std::vector<int> FSetBasedDelete;
     int FSourceFldTableName = -1, FSourceFldFieldName = -1, FSourceFldPrimPos = -1, FSourceFldForTable = -1,
         FSourceFldForKey = -1;
     std::unique_ptr<TDD_Relationship> FDD_Relat;
