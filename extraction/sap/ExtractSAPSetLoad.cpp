@@ -85,7 +85,18 @@ QString NumcValue(const QString& ACol)
            QStringLiteral(") AS INTEGER) END)");
 }
 
+// The data elements the fields use, once for every statement of a load (the SELECT over the fields is
+// the costly part of each of them).
+const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
+
 } // namespace
+
+void TExtractorStepSAP::CreateUsedDataElements()
+{
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used AS SELECT DISTINCT ROLLNAME ") +
+                SubstituteTestMarkers(ActiveFieldsFromClause()));
+    ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_used_key ON talvex_used (ROLLNAME)"));
+}
 
 // ---- The load ---------------------------------------------------------------------------------------
 
@@ -303,7 +314,9 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
     load.Activated = QStringList{"DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
-    load.FromWhere = [this] { return FromWhere(); };
+    load.WorkTables = QStringList{QStringLiteral("talvex_used")};
+    load.Prepare = [this] { CreateUsedDataElements(); };
+    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
     load.OrderBy = QStringLiteral("ROLLNAME");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
     load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
@@ -345,16 +358,18 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
     load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
-    load.FromWhere = [this] { return FromWhere(); };
+    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
     load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     // The repository language of each source language, as the language rule gives it.
     const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
-    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.WorkTables = QStringList{QStringLiteral("talvex_used"), QStringLiteral("talvex_lang")};
     load.Prepare = [this, sourceLang] {
+        CreateUsedDataElements();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
         QStringList ids;
         {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' + FromWhere() +
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' +
+                                               FromWhere(UsedDataElements) +
                                                QStringLiteral(" AND typeof(DDLANGUAGE)='text'"),
                                            0);
             for (; !q->Eof(); q->Next())
