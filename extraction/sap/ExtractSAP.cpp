@@ -322,10 +322,12 @@ void TExtractorStepSAP_DD04L::DoExtract()
     DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME"), [this] { return SetBasedLoad(); });
 }
 
-QString TExtractorStepSAP_DD04L::FromWhere() const
+QString TExtractorStepSAP_DD04L::FromWhere(const QString& AUsedDataElements) const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-           ActiveFieldsFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04L WHERE ROLLNAME IN (") +
+           (AUsedDataElements.isEmpty() ? QStringLiteral("SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause()
+                                        : AUsedDataElements) +
+           QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD04L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -391,11 +393,12 @@ void TExtractorStepSAP_DD04T::DoExtract()
     DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME,DDLANGUAGE"), [this] { return SetBasedLoad(); });
 }
 
-QString TExtractorStepSAP_DD04T::FromWhere() const
+QString TExtractorStepSAP_DD04T::FromWhere(const QString& AUsedDataElements) const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-           ActiveFieldsFromClause() + QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
-           QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (") +
+           (AUsedDataElements.isEmpty() ? QStringLiteral("SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause()
+                                        : AUsedDataElements) +
+           QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD04T::BuildTexts(const QString& ADataElement, QString ADDText, QString AScrS, QString AScrM,

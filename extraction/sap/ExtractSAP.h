@@ -68,6 +68,8 @@ public:
 
 protected:
     QString Owner() const { return FRepoSourcePrefix.isEmpty() ? SourceTableOwnerPrefix() : FRepoSourcePrefix; }
+    // While the source is attached: the distinct data elements of the active fields, in temp.talvex_used.
+    void CreateUsedDataElements();
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }
@@ -130,7 +132,8 @@ public:
     void AfterMoveCleanup() override { FSourceFldPtrDataType = FSourceFldPtrLeng = FSourceFldPtrDecimals = -1; }
 
 private:
-    QString FromWhere() const;
+    // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields.
+    QString FromWhere(const QString& AUsedDataElements = {}) const;
     bool SetBasedLoad();
     int FSourceFldPtrDataType = -1, FSourceFldPtrLeng = -1, FSourceFldPtrDecimals = -1;
 };
@@ -152,7 +155,8 @@ public:
                            QString& AShortDesc, QString& ALongDesc);
 
 private:
-    QString FromWhere() const;
+    // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields.
+    QString FromWhere(const QString& AUsedDataElements = {}) const;
     bool SetBasedLoad();
     int FSourceFldPtrDDText = -1, FSourceFldPtrSCRTEXT_S = -1, FSourceFldPtrSCRTEXT_M = -1, FSourceFldPtrSCRTEXT_L = -1;
 };
@@ -349,7 +353,11 @@ private:
         QString Table;
         QString Field;
     };
+    QString FromWhere() const;
+    bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);
+    // The relationships whose items a load in one statement found out of sync: deleted with the row way's.
+    std::vector<int> FSetBasedDelete;
     int FSourceFldTableName = -1, FSourceFldFieldName = -1, FSourceFldPrimPos = -1, FSourceFldForTable = -1,
         FSourceFldForKey = -1;
     std::unique_ptr<TDD_Relationship> FDD_Relat;

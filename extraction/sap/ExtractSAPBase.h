@@ -172,9 +172,9 @@ protected:
     void FinishSetBasedLoad(TEntityObjKW& AEntObj, qint64 ACount);
     void RestoreIndexesAfterFailedLoad(TEntityObjKW& AEntObj) noexcept { RecreateIndexesAfterFailure(AEntObj); }
 
-    // One step's load as statements over the repository. The source rows are numbered in the row way's
-    // order into a work table; the plain rows (Plain holds) whose repository key comes first and is not
-    // taken yet are inserted in one statement, the others go through the row way afterwards in that order.
+    // One step's load as statements over the repository. The plain rows (Plain holds) whose repository key
+    // no other source row can claim and is not taken yet are inserted in one statement in the row way's
+    // order, the others go through the row way afterwards in that order.
     struct TSetLoad
     {
         // The repository columns the insert writes: exactly the attributes the row way writes (the mapped
@@ -186,9 +186,12 @@ protected:
         // names in the temporary schema, listed in WorkTables so that they are dropped after).
         std::function<void()> Prepare;
         QStringList WorkTables;
-        // Over the source columns: the row way's order, the repository key (compared without case; rows
-        // with one key value go the row way after the first), whether the row is plain.
-        QString OrderBy, Key, Plain;
+        // Over the source columns: the row way's order, whether the row is plain.
+        QString OrderBy, Plain;
+        // The repository key, compared without case (rows that share a key value go the row way), as
+        // expressions over the source columns, and the source columns it is made of, one for each: a
+        // source index that starts with them finds the rows of one raw value without a sort.
+        QStringList Key, RawKey;
         // Over the work row Y: whether its repository row exists already.
         QString Exists;
         // Further columns of the work table, "<expression> AS <name>, ..." over the source columns.

@@ -89,17 +89,25 @@ void TExtractorStepSAP_DD05S::DoExtract()
     FFirstRow = true;
     FMapping = QStringList{"?=TABNAME;TEXT Width 30", "?=FIELDNAME;TEXT Width 30", "?=PRIMPOS;TEXT Width 4",
                            "?=FORTABLE;TEXT Width 30", "?=FORKEY;TEXT Width 30"};
-    const QString sql =
-        QStringLiteral("FROM ") + Owner() + QStringLiteral("DD05S S WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-        ActiveTablesFromClause() + QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
-        QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND CHECKTABLE IN (SELECT "
-                       "DISTINCT TABNAME ") +
-        ActiveTablesFromClause() + QStringLiteral(") ) AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME, FIELDNAME, PRIMPOS");
+    FSetBasedDelete.clear();
     if (SourceSAPViaRFC())
         PrepareRFCFlatFile();
-    else
-        SetSourceSQL(QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' + sql);
+    else {
+        SetSourceSQL(QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' + FromWhere() +
+                     QStringLiteral("ORDER BY TABNAME, FIELDNAME, PRIMPOS"));
+        if (SetBasedLoadPossible() && SetBasedLoad())
+            return;
+    }
     ExtractFromSource();
+}
+
+QString TExtractorStepSAP_DD05S::FromWhere() const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD05S S WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
+           ActiveTablesFromClause() + QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
+           QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND CHECKTABLE IN (SELECT "
+                          "DISTINCT TABNAME ") +
+           ActiveTablesFromClause() + QStringLiteral(") ) AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD05S::AddToDeleteList(int ARelatID)
@@ -265,7 +273,9 @@ void TExtractorStepSAP_DD05S::RepairParamArrayRow(TEntityObjKW& AEntObj, const Q
 
 void TExtractorStepSAP_DD05S::AfterMoveLoop(TEntityObjKW* AEntObj)
 {
-    for (int id : FDD_RelatListDelete) {
+    std::vector<int> ids = FDD_RelatListDelete;
+    ids.insert(ids.end(), FSetBasedDelete.cbegin(), FSetBasedDelete.cend());
+    for (int id : ids) {
         TDD_Relationship r;
         r.SetDD_RELATIONSHIP_ID(id);
         TEnt::DBRead(r, &RepoConnection());
@@ -291,6 +301,7 @@ void TExtractorStepSAP_DD05S::AfterMoveCleanup()
     FDD_Relat.reset();
     FDD_RelatListSearch.clear();
     FDD_RelatListDelete.clear();
+    FSetBasedDelete.clear();
     FDD_ParentPKFieldList.clear();
     FDD_ParentPKFieldListAllTables.clear();
     FQryRelatListSearch.reset();

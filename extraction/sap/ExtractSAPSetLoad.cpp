@@ -13,6 +13,7 @@
 #include "kwMetObjEntity.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -84,7 +85,18 @@ QString NumcValue(const QString& ACol)
            QStringLiteral(") AS INTEGER) END)");
 }
 
+// The data elements the fields use, once for every statement of a load (the SELECT over the fields is
+// the costly part of each of them).
+const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
+
 } // namespace
+
+void TExtractorStepSAP::CreateUsedDataElements()
+{
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used AS SELECT DISTINCT ROLLNAME ") +
+                SubstituteTestMarkers(ActiveFieldsFromClause()));
+    ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_used_key ON talvex_used (ROLLNAME)"));
+}
 
 // ---- The load ---------------------------------------------------------------------------------------
 
@@ -103,13 +115,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     QStringList columns = ALoad.Columns;
     active.sort();
     columns.sort();
-    if (active != columns)
+    if (active != columns || ALoad.Key.isEmpty() || ALoad.Key.size() != ALoad.RawKey.size())
         return false;
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
     const QString table = obj->Entity()->Name();
-    const QStringList work = QStringList{QStringLiteral("talvex_load"), QStringLiteral("talvex_generic")} +
+    const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
     auto dropWork = [this, &work]() noexcept {
         for (const QString& t : work)
@@ -121,19 +133,61 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     };
     auto dropWorkAtEnd = qScopeGuard(dropWork);
     bool indexesDropped = false;
-    qint64 total = 0, rest = 0;
+    qint64 total = 0, loaded = 0;
+    QString rows;
     try {
         dropWork();
         if (ALoad.Prepare)
             ALoad.Prepare();
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_load AS SELECT Y.*, CASE WHEN ") + ALoad.Plain +
-                    QStringLiteral(" AND DUP=1 AND NOT ") + ALoad.Exists +
-                    QStringLiteral(" THEN 1 ELSE 0 END AS GO FROM (SELECT W.*") +
-                    (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) +
-                    QStringLiteral(" FROM (SELECT X.*, ROW_NUMBER() OVER (PARTITION BY ") + ALoad.Key +
-                    QStringLiteral(" ORDER BY SEQ) AS DUP FROM (SELECT ") + SourceSelectList({}) +
-                    QStringLiteral(", ROW_NUMBER() OVER (ORDER BY ") + ALoad.OrderBy + QStringLiteral(") AS SEQ ") +
-                    SubstituteTestMarkers(ALoad.FromWhere()) + QStringLiteral(") X) W) Y"));
+        const QString fromWhere = SubstituteTestMarkers(ALoad.FromWhere());
+        // The source rows as the row way reads them (Y), with the derived columns.
+        const QString source = QStringLiteral("(SELECT ") + SourceSelectList({}) +
+                               (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
+                               fromWhere + QStringLiteral(") Y");
+        // Keys that more than one row may claim. A row whose key is its raw value (no blank, case or cut
+        // makes it another's) can only share it with a row of the same raw key, which the source's own key
+        // order finds without a sort, or with a row whose key is not its raw value: those rows are few, and
+        // their keys are taken whole. Every row of such a key goes the row way, in the source order.
+        QStringList oddCols, canonical, oddMatch;
+        for (int i = 0; i < ALoad.Key.size(); ++i) {
+            oddCols << QStringLiteral("K") + QString::number(i);
+            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
+        }
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    u' ' + fromWhere + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    QStringLiteral(" HAVING COUNT(*)>1"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE NOT (") +
+                    canonical.join(QStringLiteral(" AND ")) + u')');
+        bool anyOdd = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd)"), 0);
+            anyOdd = q->Fields()[0].AsInteger() != 0;
+        }
+        if (anyOdd)
+            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
+                        oddCols.join(QStringLiteral(", ")) + u')');
+        // Rows of an existing repository row go the row way (it repairs or reports them); an empty table
+        // has none, and the insert then does not read the table it writes.
+        bool targetEmpty = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM main.") + table + u')', 0);
+            targetEmpty = q->Fields()[0].AsInteger() != 0;
+        }
+        const QString go = QStringLiteral("(CASE WHEN ") + ALoad.Plain + QStringLiteral(" AND ") +
+                           canonical.join(QStringLiteral(" AND ")) +
+                           (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
+                                         oddMatch.join(QStringLiteral(" AND ")) + u')'
+                                   : QString()) +
+                           (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
+                           QStringLiteral(" THEN 1 ELSE 0 END)");
+        rows = QStringLiteral("(SELECT Y.*, ") + go + QStringLiteral(" AS GO FROM ") + source + QStringLiteral(") L");
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) ") + fromWhere, 0);
+            total = q->Fields()[0].AsInteger();
+        }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
         if (!ALoad.NeedsGeneric.isEmpty()) {
             // Created once per kind, in the order the row way meets them.
@@ -144,13 +198,18 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             };
             std::vector<TKind> kinds;
             {
-                auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT TY, LN, DC FROM temp.talvex_load WHERE GO=1 AND ") +
-                                                   ALoad.NeedsGeneric +
-                                                   QStringLiteral(" GROUP BY TY, LN, DC ORDER BY MIN(SEQ)"),
-                                               0);
-                for (; !q->Eof(); q->Next())
-                    kinds.push_back(
-                        {q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()});
+                QSet<QString> seen;
+                auto q = OpenRepoQuery(QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
+                                           ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy,
+                                       1000);
+                for (; !q->Eof(); q->Next()) {
+                    const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()};
+                    const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);
+                    if (!seen.contains(id)) {
+                        seen.insert(id);
+                        kinds.push_back(k);
+                    }
+                }
             }
             auto q = CreateRepoQuery();
             q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_generic VALUES (:T, :L, :D, :N)"));
@@ -167,15 +226,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         DropIndexesForLoad(*obj);
         ExecRepoSQL(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
                     ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
-                    QStringLiteral(" FROM temp.talvex_load L") +
+                    QStringLiteral(" FROM ") + rows +
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
-                    QStringLiteral(" WHERE L.GO=1 ORDER BY L.SEQ"));
-        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(1-GO),0) FROM temp.talvex_load"),
-                                       0);
-        total = q->Fields()[0].AsInteger();
-        rest = q->Fields()[1].AsInteger();
+                    QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0);
+        loaded = q->Fields()[0].AsInteger();
     } catch (const std::exception& e) {
         // A failed statement has written nothing: the row way does the whole step (and puts the indexes
         // back, as it drops and creates them itself).
@@ -185,14 +242,15 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             RestoreIndexesAfterFailedLoad(*obj);
         return false;
     }
-    LogInfo(table + QStringLiteral(": ") + QString::number(total - rest) +
+    const qint64 rest = total - loaded;
+    LogInfo(table + QStringLiteral(": ") + QString::number(loaded) +
             QStringLiteral(" records loaded in one statement, ") + QString::number(rest) +
             QStringLiteral(" left to the row way"));
     if (rest == 0)
         FinishSetBasedLoad(*obj, total);
     else
-        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList({}) +
-                           QStringLiteral(" FROM temp.talvex_load WHERE GO=0 ORDER BY SEQ"));
+        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
+                           QStringLiteral(" WHERE GO=0 ORDER BY ") + ALoad.OrderBy);
     return true;
 }
 
@@ -209,8 +267,9 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad()
     load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
     load.FromWhere = [this] { return ActiveFieldsFromClause(); };
     load.OrderBy = QStringLiteral("TABNAME,POSITION");
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + QStringLiteral("), upper(") +
-               Copied(QStringLiteral("FIELDNAME"), lenFld) + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
+                           QStringLiteral("upper(") + Copied(QStringLiteral("FIELDNAME"), lenFld) + u')'};
+    load.RawKey = QStringList{QStringLiteral("TABNAME"), QStringLiteral("FIELDNAME")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_FIELD F WHERE F.DD_TABLENAME=rtrim(Y.TABNAME) AND "
                                  "F.DD_FIELDNAME=rtrim(Y.FIELDNAME))");
     load.Plain = PlainName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
@@ -255,9 +314,12 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
     load.Activated = QStringList{"DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
-    load.FromWhere = [this] { return FromWhere(); };
+    load.WorkTables = QStringList{QStringLiteral("talvex_used")};
+    load.Prepare = [this] { CreateUsedDataElements(); };
+    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
     load.OrderBy = QStringLiteral("ROLLNAME");
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
+    load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME))");
     load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
@@ -296,16 +358,18 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
     load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
-    load.FromWhere = [this] { return FromWhere(); };
+    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
     load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     // The repository language of each source language, as the language rule gives it.
     const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
-    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.WorkTables = QStringList{QStringLiteral("talvex_used"), QStringLiteral("talvex_lang")};
     load.Prepare = [this, sourceLang] {
+        CreateUsedDataElements();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
         QStringList ids;
         {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' + FromWhere() +
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' +
+                                               FromWhere(UsedDataElements) +
                                                QStringLiteral(" AND typeof(DDLANGUAGE)='text'"),
                                            0);
             for (; !q->Eof(); q->Next())
@@ -321,8 +385,9 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     };
     const QString repoLang =
         QStringLiteral("(SELECT REPO FROM temp.talvex_lang WHERE SRC=") + sourceLang + u')';
-    load.Key = QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral("), upper(") +
-               repoLang + u')';
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
+                           QStringLiteral("upper(") + repoLang + u')'};
+    load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
     // The four texts trimmed (T, S, M, L), then the text rule: the long screen text when it has at most 20
@@ -358,4 +423,207 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
                  fits(QStringLiteral("LD"), lenLong);
     load.Select = QStringLiteral("rtrim(L.ROLLNAME), L.LG, L.SD, L.LD");
     return LoadSetBased(load);
+}
+
+// ---- DD05S ------------------------------------------------------------------------------------------
+
+// The items of a foreign key are its source rows in the order of their positions; the row way takes the
+// key's header (the first relationship of the child table and field), and the items stay when their
+// positions run 1, 2, ... up to at most the count of the parent table's key fields, each item pointing to
+// the parent key field of its position. A foreign key whose rows the row way reads in another way (names
+// with blanks, case or characters it trims, odd positions or texts, parent key fields that share a
+// position) goes the row way, whole.
+bool TExtractorStepSAP_DD05S::SetBasedLoad()
+{
+    std::unique_ptr<TEntityObjKW> obj = CreatePreparedRepoEntityObj();
+    if (!obj)
+        return false;
+    obj->SetAllAttrActive();
+    obj->GetAttributeLinkObjByAttrLinkName(QStringLiteral("TECH_DESC"))->SetActive(false);
+    QStringList active;
+    for (int i = 0; i < obj->AttributeLinkObjsCount(); ++i)
+        if (obj->AttributeLinkObjs(i)->Active())
+            active << obj->AttributeLinkObjs(i)->AttributeLink()->Name();
+    QStringList columns{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "POSIT",
+                        "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME",  "DD_CHILD_FIELDVALUE_FIXED"};
+    active.sort();
+    columns.sort();
+    if (active != columns)
+        return false;
+    const int lenTab = DomLen(*obj, "DD_CHILD_TABLENAME"), lenFld = DomLen(*obj, "DD_CHILD_FIELDNAME"),
+              lenFix = DomLen(*obj, "DD_CHILD_FIELDVALUE_FIXED");
+    {
+        // Items already there collide with the new ones: the row way repairs and reports them.
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM)"), 0);
+        if (q->Fields()[0].AsInteger() != 0)
+            return false;
+    }
+    if (!AttachSourceToRepo())
+        return false;
+    auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    const QStringList work{QStringLiteral("talvex_rel"), QStringLiteral("talvex_pk"), QStringLiteral("talvex_pkn"),
+                           QStringLiteral("talvex_grp"), QStringLiteral("talvex_oddkey"),
+                           QStringLiteral("talvex_cls")};
+    auto dropWork = [this, &work]() noexcept {
+        for (const QString& t : work)
+            try {
+                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
+            } catch (const std::exception&) {
+                // Temporary tables go with the connection.
+            }
+    };
+    auto dropWorkAtEnd = qScopeGuard(dropWork);
+    const QString table = obj->Entity()->Name();
+    bool indexesDropped = false;
+    qint64 total = 0, rest = 0, loaded = 0;
+    bool inserted = false;
+    struct TOutOfSync
+    {
+        int ID;
+        QString Table, Field;
+    };
+    std::vector<TOutOfSync> outOfSync;
+    try {
+        dropWork();
+        const QString fromWhere = SubstituteTestMarkers(FromWhere());
+        // The header of each child table and field: the first relationship.
+        ExecRepoSQL(QStringLiteral(
+            "CREATE TEMP TABLE talvex_rel AS SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, "
+            "MIN(DD_RELATIONSHIP_ID) AS ID, DD_PARENT_TABLENAME AS P FROM main.DD_RELATIONSHIP WHERE "
+            "DD_CHILD_TABLENAME IS NOT NULL AND TEMP_EXTRACT_INFO1 IS NOT NULL GROUP BY DD_CHILD_TABLENAME, "
+            "TEMP_EXTRACT_INFO1"));
+        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_rel_key ON talvex_rel (T, F)"));
+        // The key fields of the parent tables by position, their count and whether two share a position.
+        const QString parentKeys = QStringLiteral(
+            "FROM main.DD_FIELD WHERE KEY_FLAG = 'Y' AND DD_TABLENAME IN (SELECT DD_PARENT_TABLENAME FROM "
+            "main.DD_RELATIONSHIP)");
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_pk AS SELECT DD_TABLENAME AS T, ROW_NUMBER() OVER "
+                                   "(PARTITION BY DD_TABLENAME ORDER BY POSIT) AS N, DD_FIELDNAME AS F ") +
+                    parentKeys);
+        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_pk_key ON talvex_pk (T, N)"));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_pkn AS SELECT DD_TABLENAME AS T, COUNT(*) AS K, "
+                                   "COUNT(*) - COUNT(DISTINCT POSIT) AS TIES ") +
+                    parentKeys + QStringLiteral(" GROUP BY DD_TABLENAME"));
+        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_pkn_key ON talvex_pkn (T)"));
+        // Each foreign key of the source (in its key order, without a sort): its rows, positions and
+        // whether its names and every row are read alike in SQL and in the row way.
+        const QString plainName = QStringLiteral("typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^!-~]*'");
+        const QString f = QStringLiteral("COALESCE(trim(S.FORTABLE),'')"), k = QStringLiteral("COALESCE(trim(S.FORKEY),'')");
+        QString rowPlain = QStringLiteral("typeof(S.PRIMPOS)='text' AND length(S.PRIMPOS)=4 AND S.PRIMPOS NOT GLOB "
+                                          "'*[^0-9]*' AND ") +
+                           PlainAscii(QStringLiteral("S.FORTABLE")) + QStringLiteral(" AND ") +
+                           PlainAscii(QStringLiteral("S.FORKEY"));
+        if (lenTab > 0)
+            rowPlain += QStringLiteral(" AND length(S.TABNAME)<=") + QString::number(lenTab);
+        if (lenFld > 0)
+            rowPlain += QStringLiteral(" AND length(") + k + QStringLiteral(")<=") + QString::number(lenFld);
+        if (lenFix > 0)
+            rowPlain += QStringLiteral(" AND length(") + f + QStringLiteral(")+2+length(") + k +
+                        QStringLiteral(")<=") + QString::number(lenFix);
+        const QString namesPlain = plainName.arg(QStringLiteral("S.TABNAME")) + QStringLiteral(" AND ") +
+                                   plainName.arg(QStringLiteral("S.FIELDNAME"));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_grp AS SELECT S.TABNAME AS T, S.FIELDNAME AS F, COUNT(*) "
+                                   "AS M, COUNT(DISTINCT S.PRIMPOS) AS D, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
+                                   "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, MIN(CASE WHEN ") +
+                    rowPlain + QStringLiteral(" THEN 1 ELSE 0 END) AS PL, CASE WHEN ") + namesPlain +
+                    QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + fromWhere +
+                    QStringLiteral(" GROUP BY S.TABNAME, S.FIELDNAME"));
+        // The names the row way reads from the other foreign keys (trimmed): a foreign key of the same
+        // names goes the row way too.
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_oddkey (T TEXT, F TEXT)"));
+        {
+            QSet<QPair<QString, QString>> keys;
+            {
+                auto q = OpenRepoQuery(QStringLiteral("SELECT T, F FROM temp.talvex_grp WHERE NP=0"), 1000);
+                for (; !q->Eof(); q->Next())
+                    keys.insert({q->Fields()[0].AsString().trimmed(), q->Fields()[1].AsString().trimmed()});
+            }
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_oddkey VALUES (:T, :F)"));
+            for (const auto& [t, fld] : keys) {
+                q->ParamByName(QStringLiteral("T")).Value = t;
+                q->ParamByName(QStringLiteral("F")).Value = fld;
+                q->ExecSQL();
+            }
+        }
+        ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_oddkey_key ON talvex_oddkey (T, F)"));
+        // 0: the row way, 1: no header (nothing written), 2: the items go in, 3: out of sync (deleted).
+        ExecRepoSQL(QStringLiteral(
+            "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, CASE WHEN "
+            "G.NP=0 OR G.PL=0 OR COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T "
+            "AND O.F=G.F) THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.M=G.D AND G.MN=1 AND G.MX=G.M AND "
+            "G.M<=K.K THEN 2 ELSE 3 END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND "
+            "R.F=G.F LEFT JOIN temp.talvex_pkn K ON K.T=R.P"));
+        ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_cls_key ON talvex_cls (T, F)"));
+        {
+            auto q = OpenRepoQueryFetchAll(
+                QStringLiteral("SELECT COALESCE(SUM(M),0), COALESCE(SUM(CASE WHEN C=0 THEN M ELSE 0 END),0) FROM "
+                               "temp.talvex_cls"),
+                0);
+            total = q->Fields()[0].AsInteger();
+            rest = q->Fields()[1].AsInteger();
+        }
+        {
+            auto q = OpenRepoQueryFetchAll(
+                QStringLiteral("SELECT ID, T, F FROM temp.talvex_cls WHERE C=3 ORDER BY T, F"), 0);
+            for (; !q->Eof(); q->Next())
+                outOfSync.push_back(
+                    {q->Fields()[0].AsInteger(), q->Fields()[1].AsString(), q->Fields()[2].AsString()});
+        }
+        for (const TOutOfSync& o : outOfSync)
+            LogWarning(QStringLiteral("Relationship will be deleted after import (items out of sync) RelatID: ") +
+                       QString::number(o.ID) + QStringLiteral(" Child_Table: ") + o.Table +
+                       QStringLiteral(" Field: ") + o.Field);
+        indexesDropped = true;
+        DropIndexesForLoad(*obj);
+        const QString sysField = QStringLiteral("(") + f + QStringLiteral(" IN ('SY','SYST') AND ") + k +
+                                 QStringLiteral(" IN ('MANDT','LANGU'))");
+        const QString noChild = QStringLiteral("(") + f + QStringLiteral("='*' OR substr(") + f +
+                                QStringLiteral(",1,1)='''' OR ") + k + QStringLiteral("='')");
+        ExecRepoSQL(
+            QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                           "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "
+                           "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, CASE WHEN ") +
+            noChild + QStringLiteral(" THEN NULL WHEN ") + sysField + QStringLiteral(" OR ") + f +
+            QStringLiteral("=S.TABNAME THEN S.TABNAME END, CASE WHEN ") + noChild + QStringLiteral(" THEN NULL WHEN ") +
+            sysField + QStringLiteral(" OR ") + f + QStringLiteral("=S.TABNAME THEN ") + k +
+            QStringLiteral(" END, CASE WHEN ") + f + QStringLiteral("='*' THEN NULL WHEN ") + noChild +
+            QStringLiteral(" THEN NULLIF(") + f + QStringLiteral(",'') WHEN ") + sysField + QStringLiteral(" THEN ") +
+            f + QStringLiteral(" || '->' || ") + k +
+            QStringLiteral(" END FROM (SELECT S.TABNAME, S.FIELDNAME, S.PRIMPOS, S.FORTABLE, S.FORKEY ") + fromWhere +
+            QStringLiteral(") S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
+                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) ORDER BY S.TABNAME, "
+                           "S.FIELDNAME, S.PRIMPOS"));
+        inserted = true;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0);
+            loaded = q->Fields()[0].AsInteger();
+        }
+    } catch (const std::exception& e) {
+        LogInfo(table + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
+                ErrorText(e));
+        // The step had no items before: what the insert wrote goes, and the row way starts over.
+        if (inserted)
+            try {
+                ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
+            } catch (const std::exception&) {
+                // The row way reports each item it cannot write.
+            }
+        if (indexesDropped)
+            RestoreIndexesAfterFailedLoad(*obj);
+        return false;
+    }
+    for (const TOutOfSync& o : outOfSync)
+        FSetBasedDelete.push_back(o.ID);
+    LogInfo(table + QStringLiteral(": ") + QString::number(loaded) +
+            QStringLiteral(" records loaded in one statement, ") + QString::number(rest) +
+            QStringLiteral(" left to the row way"));
+    if (rest == 0)
+        FinishSetBasedLoad(*obj, total);
+    else
+        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' +
+                           SubstituteTestMarkers(FromWhere()) +
+                           QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.talvex_cls C WHERE C.T IS S.TABNAME AND "
+                                          "C.F IS S.FIELDNAME AND C.C=0) ORDER BY TABNAME, FIELDNAME, PRIMPOS"));
+    return true;
 }

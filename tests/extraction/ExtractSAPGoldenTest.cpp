@@ -191,6 +191,45 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZKEY','A','0002','0020',' ',' ','ZNOTTHERE2',' ','C','000008','CHAR','000004','000000',' '",
             // a data element with texts too long for the descriptions
             "'T001','ZLONGFLD','A','0000','0021',' ',' ','ZLONGTX',' ','C','000004','CHAR','000004','000000',' '",
+            // names that are another field's once trimmed, the plain one after and before the other
+            "'T001','ZPADDED','A','0000','0022',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            "'T001','ORT01 ','A','0000','0023',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+        };
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+        const char* headers[] = {
+            "'T001','ORT01','A','0000','T005','KEY','CN','1','X'",
+            "'T001','BUTXT','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZBLANKDE','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZNULLDE ','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZPADDED','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZKEY','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZODDPOS','A','0000','T001','KEY','CN','1','X'",
+        };
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+        const char* items[] = {
+            // the language from the system fields; a member without table and field
+            "'T001','ORT01','A','0000','0001','SYST','LANGU','T005','MANDT'",
+            "'T001','ORT01','A','0000','0002',' ',' ','T005','LAND1'",
+            // a generic member, then a gap in the positions: out of sync
+            "'T001','BUTXT','A','0000','0001','*',' ','T005','MANDT'",
+            "'T001','BUTXT','A','0000','0003','T001','BUTXT','T005','LAND1'",
+            // a constant, then more members than the parent table has key fields
+            "'T001','ZBLANKDE','A','0000','0001','''01''','X','T005','MANDT'",
+            "'T001','ZBLANKDE','A','0000','0002','T001','ZBLANKDE','T005','LAND1'",
+            "'T001','ZBLANKDE','A','0000','0003','T001','ZNULLDE','T005','SPRAS'",
+            // a field name with a trailing blank
+            "'T001','ZNULLDE ','A','0000','0001','T001','MANDT','T005','MANDT'",
+            "'T001','ZNULLDE ','A','0000','0002','T001','ZNULLDE','T005','LAND1'",
+            // positions that are numbers only once trimmed
+            "'T001','ZPADDED','A','0000',' 1','T001','MANDT','T005','MANDT'",
+            "'T001','ZPADDED','A','0000',' 2','T001','ZPADDED','T005','LAND1'",
+            // one position twice, in two versions
+            "'T001','ZKEY','A','0000','0001','T001','MANDT','T005','MANDT'",
+            "'T001','ZKEY','A','0001','0001','T001','MANDT','T005','MANDT'",
+            // a member from another table, the client from the system fields last
+            "'T001','ZODDPOS','A','0000','0001','T001','MANDT','T001','MANDT'",
+            "'T001','ZODDPOS','A','0000','0002','T005','LAND1','T001','BUKRS'",
+            "'T001','ZODDPOS','A','0000','0003','SY','MANDT','T001','ZKEY'",
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
@@ -224,7 +263,9 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         for (const auto& [table, values] :
              {std::pair{"DD03L", std::vector<const char*>(std::begin(rows), std::end(rows))},
               std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
-              std::pair{"DD04T", textPtrs}})
+              std::pair{"DD04T", textPtrs},
+              std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
+              std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
             for (const char* r : values) {
                 TADxQueryKW q;
                 q.SetConnection(&con);
@@ -239,8 +280,19 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         return std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(),
                            [&](const QString& t) { return t.contains(ATitle); });
     };
+    // The fields of the foreign keys whose items are out of sync, as the warnings name them (the sample
+    // has two of its own).
+    auto outOfSync = [this] {
+        QStringList fields;
+        for (const QString& t : lastLogTitles)
+            if (t.contains(QStringLiteral("(items out of sync)")))
+                fields << t.section(QStringLiteral(" Field: "), 1);
+        fields.sort();
+        return fields;
+    };
+    const QStringList setOutOfSync = outOfSync();
     // Both ways ran: the plain rows in one statement, the odd ones by rows.
-    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC"}) {
+    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"}) {
         const QString t = QLatin1String(table) + QStringLiteral(": ");
         ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [&](const QString& l) {
             return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
@@ -275,4 +327,17 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
                                 "('ZBLANKDE','ZNULLDE','ZPADDED','ZODDPOS','ZKEY','bukrs','ZMISSDE','ZWEIRD')"));
     q.Open();
     EXPECT_EQ(q.Fields()[0].AsInteger(), 8);
+    // The foreign keys out of sync are gone with their items (the clean-up takes those whose members do
+    // not fit their parent's key fields); the others kept every member.
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1, COUNT(I.POSIT) FROM DD_RELATIONSHIP R LEFT JOIN "
+                                "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID WHERE "
+                                "R.DD_CHILD_TABLENAME='T001' GROUP BY R.DD_RELATIONSHIP_ID ORDER BY 1"));
+    q.Open();
+    QStringList kept;
+    for (; !q.Eof(); q.Next())
+        kept << q.Fields()[0].AsString() + u'=' + q.Fields()[1].AsString();
+    EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2");
+    EXPECT_EQ(outOfSync(), setOutOfSync);
+    EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
 }
