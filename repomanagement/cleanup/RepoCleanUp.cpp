@@ -383,31 +383,45 @@ void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
-        // After an extraction every field gets its domain here: the indexes on the domain name are built
-        // once after the writes instead of being kept up to date row by row, and a field that holds its
-        // domain already is not written (a field without data element gets none, as below).
+        // The fields whose domain differs from their data element's (a field without data element gets
+        // none, as below) are found in one join and written in one UPDATE ... FROM. After an extraction
+        // nearly every field gets its domain here: when many change, the indexes on the domain name are
+        // built once after the writes instead of being kept up to date row by row.
         TDD_Field field;
         std::vector<const TIndexKW*> domainIndexes;
         for (const TIndexKW* i : field.Entity()->IndexesEnum())
             if (i != field.Entity()->IndexPK() &&
                 i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
                 domainIndexes.push_back(i);
-        auto createIndexes = [&] {
-            for (const TIndexKW* i : domainIndexes)
-                TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
-        };
-        for (const TIndexKW* i : domainIndexes)
-            ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
-        try {
-            ExecSQL(QStringLiteral(
-                "UPDATE DD_FIELD SET DD_DOMAINNAME = (SELECT DE.DD_DOMAINNAME FROM DD_DATAELEMENT DE WHERE "
-                "DE.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME) WHERE DD_DOMAINNAME IS NOT (SELECT "
-                "DE2.DD_DOMAINNAME FROM DD_DATAELEMENT DE2 WHERE DE2.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME)"));
-        } catch (...) {
+        TRepoCleanUpTransaction tx(Repo());
+        const QString work = QStringLiteral("temp.TALVEX_CLEANUP_DOMAINS");
+        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+        ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_DOMAINS AS SELECT F.rowid AS FIELD_ROW,"
+                               "DE.DD_DOMAINNAME AS DD_DOMAINNAME FROM DD_FIELD F LEFT JOIN DD_DATAELEMENT DE ON "
+                               "DE.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME WHERE F.DD_DOMAINNAME IS NOT "
+                               "DE.DD_DOMAINNAME"));
+        const qint64 changes = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+        if (changes > 0) {
+            const bool rebuild = changes * 4 > ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD"));
+            if (rebuild)
+                for (const TIndexKW* i : domainIndexes)
+                    ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
+            const auto createIndexes = [&] {
+                if (rebuild)
+                    for (const TIndexKW* i : domainIndexes)
+                        TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
+            };
+            try {
+                ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME = W.DD_DOMAINNAME FROM ") + work +
+                        QStringLiteral(" W WHERE W.FIELD_ROW = DD_FIELD.rowid"));
+            } catch (...) {
+                createIndexes();
+                throw;
+            }
             createIndexes();
-            throw;
         }
-        createIndexes();
+        ExecSQL(QStringLiteral("DROP TABLE ") + work);
+        tx.Commit();
         return;
     }
     ExecSQL(QStringLiteral(

@@ -519,6 +519,23 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Field("X2", "AMOUNT1", 1, false, "amount");
         Field("X2", "AMOUNT3", 2, false, "amount");
         Field("X2", "Y", 3, false, "amount|3");
+        // Relationships each deletion pass takes: twins, a doubled child member, an identifying one beside a
+        // rule-based one of the same child table, and members whose domains differ in type.
+        Exec("UPDATE DD_DOMAIN SET DD_DATATYPE='C', DATA_LENGTH=10, DATA_DECIMALS=0 WHERE DD_DOMAINNAME='DOM'");
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, DD_ORIGIN) VALUES "
+             "('DOMY', 'N', 5, 0, 'E')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DEY', 'DOMY', 'E')");
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='DEY' WHERE DD_TABLENAME='X2' AND DD_FIELDNAME='AMOUNT1'");
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='DE0' WHERE DD_TABLENAME='X1' AND DD_FIELDNAME='AMOUNT1'");
+        Relat(1, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(2, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(3, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(4, "X2", "X1", {"AMOUNT1>Z", "AMOUNT3>Z"});
+        Field("X2", "K", 4, true);
+        Relat(5, "X1", "X2", {"AMOUNT1>K"}, "RR");
+        Relat(6, "X1", "X2", {"Z>K"});
+        Relat(7, "X1", "X2", {"AMOUNT1>AMOUNT1"});
+        Relat(8, "X2", "X1", {"Y>AMOUNT2"});
         for (const auto& [view, fields] : {std::pair{"V1", QStringList{"A1", "A2"}},
                                            std::pair{"V2", QStringList{"B1", "B2", "C"}}}) {
             Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
@@ -559,6 +576,8 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     Run(M::repoCleanUpMode_All);
     const QStringList setBased = dump();
     const QStringList setTitles = Titles();
+    // Every deletion pass took one relationship or more.
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
     EXPECT_TRUE(setTitles.contains("Loop: 3 entered")) << setTitles.join('\n').toStdString();
     EXPECT_FALSE(setTitles.contains("E:Repository Reorganisation failed"));
