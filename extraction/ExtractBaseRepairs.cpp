@@ -3,8 +3,10 @@
 #include "ExtractBase.h"
 
 #include "TalvexObj.h"
+#include "cleanup/RepoCleanUp.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
+#include "settings/TalvexRepoSettings.h"
 
 namespace {
 
@@ -28,22 +30,80 @@ void ExecWithParams(TADxConnectionKW& ACon, const QString& ASQL, const QList<QPa
 
 void TExtractorStepBase::DeleteTablesWithoutFields()
 {
+    const QString without = QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE M WHERE NOT EXISTS (SELECT "
+                                           "DD_TABLENAME FROM DD_FIELD C WHERE C.DD_TABLENAME=M.DD_TABLENAME)");
     QStringList names;
     {
-        auto q = OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE M WHERE NOT EXISTS (SELECT "
-                                              "DD_TABLENAME FROM DD_FIELD C WHERE C.DD_TABLENAME=M.DD_TABLENAME)"),
-                               1000);
+        auto q = OpenRepoQuery(without, 1000);
         for (; !q->Eof(); q->Next())
             names << q->FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
     }
     LogInfo(QStringLiteral("DD_TABLE: ") + QString::number(names.size()) +
             QStringLiteral(" tables without fields found"));
-    for (const QString& name : names) {
+    if (names.isEmpty())
+        return;
+    // A table's fields, indexes and descriptions go with its row; the rows that only name it are deleted
+    // first: its tree-node and subject-area memberships, the relationships it is parent or child of with
+    // their items and descriptions, and other fields' parent references to it.
+    const auto dependants = [](const QString& AIn) {
+        const QString relats = QStringLiteral("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE "
+                                              "DD_PARENT_TABLENAME ") +
+                               AIn + QStringLiteral(" OR DD_CHILD_TABLENAME ") + AIn;
+        return QStringList{
+            QStringLiteral("DELETE FROM DD_RELATIONSHIPITEM WHERE DD_RELATIONSHIP_ID IN (") + relats + u')',
+            QStringLiteral("DELETE FROM DD_RELATIONSHIP_DESC WHERE DD_RELATIONSHIP_ID IN (") + relats + u')',
+            QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME ") + AIn +
+                QStringLiteral(" OR DD_CHILD_TABLENAME ") + AIn,
+            QStringLiteral("DELETE FROM DD_TREENODE_TABLE WHERE DD_TABLENAME ") + AIn,
+            QStringLiteral("DELETE FROM DD_SUBJECTAREA_TABLE WHERE DD_TABLENAME ") + AIn,
+            QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL, DD_PARENT_FIELDNAME=NULL WHERE "
+                           "DD_PARENT_TABLENAME ") +
+                AIn,
+            QStringLiteral("DELETE FROM DD_TABLE WHERE DD_TABLENAME ") + AIn};
+    };
+    if (TRepoCleanUp::SetBasedEnabled() && TalvexRepoSetting &&
+        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite) {
+        // One statement per dependant table over all the tables at once, in one transaction; should it
+        // fail, nothing is changed and the tables are deleted one by one below, each with its warning.
+        TADxConnectionKW& con = RepoConnection();
+        const bool own = !con.InTransaction();
         try {
-            ExecWithParams(RepoConnection(), QStringLiteral("DELETE FROM DD_TABLE WHERE DD_TABLENAME=:N"),
-                           {{QStringLiteral("N"), name}});
+            if (own)
+                con.BeginTrans();
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.TALVEX_TABLES_WITHOUT_FIELDS"));
+            ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_TABLES_WITHOUT_FIELDS (DD_TABLENAME TEXT PRIMARY "
+                                       "KEY) WITHOUT ROWID"));
+            ExecRepoSQL(QStringLiteral("INSERT INTO temp.TALVEX_TABLES_WITHOUT_FIELDS ") + without);
+            for (const QString& sql :
+                 dependants(QStringLiteral("IN (SELECT DD_TABLENAME FROM temp.TALVEX_TABLES_WITHOUT_FIELDS)")))
+                ExecRepoSQL(sql);
+            ExecRepoSQL(QStringLiteral("DROP TABLE temp.TALVEX_TABLES_WITHOUT_FIELDS"));
+            if (own)
+                con.CommitTrans();
+            for (const QString& name : names)
+                LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
+            return;
+        } catch (const std::exception&) {
+            if (own && con.InTransaction())
+                con.RollbackTrans();
+        }
+    }
+    // One table at a time, each in a transaction of its own: a table that cannot go keeps its rows.
+    const QStringList perTable = dependants(QStringLiteral("= :N"));
+    TADxConnectionKW& con = RepoConnection();
+    for (const QString& name : names) {
+        const bool own = !con.InTransaction();
+        try {
+            if (own)
+                con.BeginTrans();
+            for (const QString& sql : perTable)
+                ExecWithParams(con, sql, {{QStringLiteral("N"), name}});
+            if (own)
+                con.CommitTrans();
             LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
+            if (own && con.InTransaction())
+                con.RollbackTrans();
             LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,
                        QStringLiteral("Error ") + ErrorMessage(e));
         }

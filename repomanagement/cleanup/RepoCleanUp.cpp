@@ -235,9 +235,16 @@ qint64 TRepoCleanUp::ExecSQL(const QString& ASQL)
     return RepoCleanUpExecSQL(Repo(), ASQL);
 }
 
+bool& TRepoCleanUp::SetBasedEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
-    return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+    return SetBasedEnabled() && TalvexRepoSetting &&
+           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
 }
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
@@ -376,31 +383,45 @@ void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
-        // After an extraction every field gets its domain here: the indexes on the domain name are built
-        // once after the writes instead of being kept up to date row by row, and a field that holds its
-        // domain already is not written (a field without data element gets none, as below).
+        // The fields whose domain differs from their data element's (a field without data element gets
+        // none, as below) are found in one join and written in one UPDATE ... FROM. After an extraction
+        // nearly every field gets its domain here: when many change, the indexes on the domain name are
+        // built once after the writes instead of being kept up to date row by row.
         TDD_Field field;
         std::vector<const TIndexKW*> domainIndexes;
         for (const TIndexKW* i : field.Entity()->IndexesEnum())
             if (i != field.Entity()->IndexPK() &&
                 i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
                 domainIndexes.push_back(i);
-        auto createIndexes = [&] {
-            for (const TIndexKW* i : domainIndexes)
-                TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
-        };
-        for (const TIndexKW* i : domainIndexes)
-            ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
-        try {
-            ExecSQL(QStringLiteral(
-                "UPDATE DD_FIELD SET DD_DOMAINNAME = (SELECT DE.DD_DOMAINNAME FROM DD_DATAELEMENT DE WHERE "
-                "DE.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME) WHERE DD_DOMAINNAME IS NOT (SELECT "
-                "DE2.DD_DOMAINNAME FROM DD_DATAELEMENT DE2 WHERE DE2.DD_DATAELEMENTNAME = DD_FIELD.DD_DATAELEMENTNAME)"));
-        } catch (...) {
+        TRepoCleanUpTransaction tx(Repo());
+        const QString work = QStringLiteral("temp.TALVEX_CLEANUP_DOMAINS");
+        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+        ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_DOMAINS AS SELECT F.rowid AS FIELD_ROW,"
+                               "DE.DD_DOMAINNAME AS DD_DOMAINNAME FROM DD_FIELD F LEFT JOIN DD_DATAELEMENT DE ON "
+                               "DE.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME WHERE F.DD_DOMAINNAME IS NOT "
+                               "DE.DD_DOMAINNAME"));
+        const qint64 changes = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+        if (changes > 0) {
+            const bool rebuild = changes * 4 > ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD"));
+            if (rebuild)
+                for (const TIndexKW* i : domainIndexes)
+                    ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
+            const auto createIndexes = [&] {
+                if (rebuild)
+                    for (const TIndexKW* i : domainIndexes)
+                        TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
+            };
+            try {
+                ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME = W.DD_DOMAINNAME FROM ") + work +
+                        QStringLiteral(" W WHERE W.FIELD_ROW = DD_FIELD.rowid"));
+            } catch (...) {
+                createIndexes();
+                throw;
+            }
             createIndexes();
-            throw;
         }
-        createIndexes();
+        ExecSQL(QStringLiteral("DROP TABLE ") + work);
+        tx.Commit();
         return;
     }
     ExecSQL(QStringLiteral(
@@ -540,14 +561,104 @@ void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
 
 // ---- Unique logical names -------------------------------------------------------------------------------
 
-namespace {
-
-struct TNameItem
+struct TRepoCleanUpNameItem
 {
     QStringList Key; // the whole key in key order
     QString Name;    // LOGICAL_UNIQUENAME
-    QString Read;    // LOGICAL_UNIQUENAME as read, before the pass renamed it
+    QString Read;    // LOGICAL_UNIQUENAME as read, before the step renamed it
 };
+
+// What the renaming of one description class works with: where the name value N and the language sit in
+// the whole key, the positions of K (the key without N) and whether the key has more than two columns.
+struct TRepoCleanUpNameRules
+{
+    int NamePos = 0;
+    int LangKey = 0;
+    bool MultiKey = false;
+    std::vector<int> KPositions;
+
+    // The order in which a pass takes its candidates: by K, then the name; N last keeps equal groups in
+    // a fixed order.
+    bool Before(const TRepoCleanUpNameItem& A, const TRepoCleanUpNameItem& B) const
+    {
+        for (int i : KPositions)
+            if (int c = A.Key.at(i).compare(B.Key.at(i)); c != 0)
+                return c < 0;
+        if (int c = A.Name.compare(B.Name); c != 0)
+            return c < 0;
+        return A.Key.at(NamePos) < B.Key.at(NamePos);
+    }
+    bool SameGroup(const TRepoCleanUpNameItem& A, const TRepoCleanUpNameItem& B) const
+    {
+        for (int i : KPositions)
+            if (A.Key.at(i) != B.Key.at(i))
+                return false;
+        return A.Name == B.Name;
+    }
+};
+
+namespace {
+
+// The new names of one pass's candidates, which come sorted (TNameRules::Before). The first pass appends
+// "|" and the name value N (a multi-key class only the part of N that differs within its group of equal
+// first key column, language and name); a later pass gives a name that equals the one before it without
+// regard to case the pass number at its end. APrevious is the last name of the pass so far, so that a
+// pass may be worked out in several parts. AProgress is told every 10,000th item of the grouping.
+void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const TRepoCleanUpNameRules& ARules, QString& APrevious,
+                      const std::function<void(qint64)>& AProgress = {})
+{
+    if (ARules.MultiKey && APass == 1) {
+        size_t g = 0;
+        while (g < AList.size()) {
+            size_t e = g + 1;
+            while (e < AList.size() && AList[e].Key.at(0) == AList[g].Key.at(0) &&
+                   AList[e].Key.at(ARules.LangKey) == AList[g].Key.at(ARules.LangKey) && AList[e].Name == AList[g].Name)
+                ++e;
+            QString prefix = AList[g].Key.at(ARules.NamePos);
+            for (size_t i = g + 1; i < e; ++i) {
+                const QString& n = AList[i].Key.at(ARules.NamePos);
+                int l = 0;
+                while (l < prefix.size() && l < n.size() && prefix.at(l) == n.at(l))
+                    ++l;
+                prefix.truncate(l);
+            }
+            for (size_t i = g; i < e; ++i) {
+                const QString rest = AList[i].Key.at(ARules.NamePos).mid(prefix.size()).left(255);
+                if (rest.isEmpty())
+                    AList[i].Name = TRepoCleanUp::CutToStoredLength(AList[i].Name, 59);
+                else
+                    AList[i].Name = TRepoCleanUp::CutToStoredLength(AList[i].Name, 59 - static_cast<int>(rest.size())) +
+                                    u'|' + rest;
+                if (AProgress && i % 10000 == 0 && i > 0)
+                    AProgress(static_cast<qint64>(i));
+            }
+            g = e;
+        }
+        if (!AList.empty())
+            APrevious = AList.back().Name;
+        return;
+    }
+    for (TRepoCleanUpNameItem& it : AList) {
+        if (APass == 1) {
+            const QString& n = it.Key.at(ARules.NamePos);
+            it.Name = TRepoCleanUp::CutToStoredLength(it.Name, 59 - static_cast<int>(n.size())) + u'|' + n;
+        } else if (it.Name.compare(APrevious, Qt::CaseInsensitive) == 0) {
+            for (int s = APass; s <= APass + 1; ++s) {
+                const QString digits = QString::number(s);
+                it.Name = it.Name.left(std::max<qsizetype>(0, it.Name.size() - digits.size())) + digits;
+                if (it.Name != APrevious)
+                    break;
+            }
+        }
+        APrevious = it.Name;
+    }
+}
+
+// As the entity objects store it: an empty name is null.
+QVariant StoredName(const QString& AName)
+{
+    return AName.isEmpty() ? QVariant() : QVariant(AName);
+}
 
 } // namespace
 
@@ -556,10 +667,16 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
     const QString t = AClass.Table;
     const QStringList key = KeyColumns(AClass.EntObjClass);
     const int langPos = static_cast<int>(key.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
-    const int namePos = langPos - 1;
+    TRepoCleanUpNameRules rules;
+    rules.NamePos = langPos - 1;
+    rules.MultiKey = key.size() > 2;
     QStringList k = key; // K: the key without the name column
-    k.removeAt(namePos);
-    const bool multiKey = key.size() > 2;
+    k.removeAt(rules.NamePos);
+    const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
+    rules.LangKey = langInK < rules.NamePos ? langInK : langInK + 1; // position in the whole key
+    for (int i = 0; i < key.size(); ++i)
+        if (i != rules.NamePos)
+            rules.KPositions.push_back(i);
     const QString className = AClass.ClassName;
 
     {
@@ -627,6 +744,10 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 
         // Duplicates.
         Info(QStringLiteral("Replace Duplicated Names"));
+        if (SetBased()) {
+            DuplicateNamesInMemory(t, key, bCols, rules);
+            return;
+        }
         const QString auxIndex = QStringLiteral("XXL") + PKIndexName(AClass.EntObjClass).mid(2);
         const auto dropAux = [&] { ExecSQL(QStringLiteral("DROP INDEX ") + auxIndex); };
         QStringList groupCols = k;
@@ -634,49 +755,24 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         QStringList cond;
         for (const QString& c : groupCols)
             cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
-        // The rows whose name occurs more than once within K. The set-based way counts each group once with
-        // a window function instead of probing the group of every row.
+        // The rows whose name occurs more than once within K.
         const QString candidates =
-            SetBased()
-                ? QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
-                      QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
-                      QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t +
-                      QStringLiteral(") D WHERE TALVEX_DUPLICATES>1")
-                : QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
-                      QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
-                      QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-                      QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
-                      QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
-        const int langInK = static_cast<int>(k.indexOf(QStringLiteral("DD_LANGUAGE_ID")));
-        // The set-based way remembers the groups (K and name) each pass read or wrote: only there can the
-        // next pass find duplicates, since every other group held one row and none was renamed into it.
-        std::unique_ptr<TRepoCleanUpTempTable> touched;
-        const auto candidatesOfPass = [&](int APass) {
-            if (!SetBased() || APass == 1 || !touched)
-                return candidates;
-            return QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM (SELECT ") + bCols.join(u',') +
-                   QStringLiteral(",COUNT(LOGICAL_UNIQUENAME) OVER (PARTITION BY ") + groupCols.join(u',') +
-                   QStringLiteral(") AS TALVEX_DUPLICATES FROM ") + t + QStringLiteral(" WHERE (") +
-                   groupCols.join(u',') + QStringLiteral(") IN (SELECT ") + groupCols.join(u',') +
-                   QStringLiteral(" FROM ") + touched->Name() + QStringLiteral(")) D WHERE TALVEX_DUPLICATES>1");
-        };
-        std::vector<int> kPositions; // the positions of K in the whole key
-        for (int i = 0; i < key.size(); ++i)
-            if (i != namePos)
-                kPositions.push_back(i);
+            QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
+            QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
+            QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+            QStringLiteral("  GROUP BY ") + groupCols.join(u',') + QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
-            if (!SetBased())
-                ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
-                        groupCols.join(u',') + u')');
+            ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
+                    groupCols.join(u',') + u')');
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
             Status(QStringLiteral("open select and fetch rows"));
-            std::vector<TNameItem> list;
+            std::vector<TRepoCleanUpNameItem> list;
             {
-                TRepoCleanUpReader r(Repo(), candidatesOfPass(p), 1000);
+                TRepoCleanUpReader r(Repo(), candidates, 1000);
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
                 while (r.Next()) {
-                    TNameItem it;
+                    TRepoCleanUpNameItem it;
                     for (int i = 0; i < nameCol; ++i)
                         it.Key << r.Str(i);
                     it.Name = r.Str(nameCol);
@@ -687,8 +783,7 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                                N(qint64(list.size())));
                 }
             }
-            if (!SetBased())
-                dropAux();
+            dropAux();
             if (list.empty()) {
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" renaming done"));
                 break;
@@ -696,121 +791,137 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
             const qint64 count = static_cast<qint64>(list.size());
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
                  N(count));
-            // Sorted by K, then the name; the name column last keeps equal groups in a fixed order.
-            std::sort(list.begin(), list.end(), [&](const TNameItem& a, const TNameItem& b2) {
-                for (int i : kPositions)
-                    if (int c = a.Key.at(i).compare(b2.Key.at(i)); c != 0)
-                        return c < 0;
-                if (int c = a.Name.compare(b2.Name); c != 0)
-                    return c < 0;
-                return a.Key.at(namePos) < b2.Key.at(namePos);
-            });
-            if (multiKey && p == 1) {
+            std::sort(list.begin(), list.end(),
+                      [&](const TRepoCleanUpNameItem& A, const TRepoCleanUpNameItem& B) { return rules.Before(A, B); });
+            if (rules.MultiKey && p == 1)
                 Info(QStringLiteral("Prepare grouping for ") + N(count) + QStringLiteral(" records"));
-                const int langKey = langInK < namePos ? langInK : langInK + 1; // position in the whole key
-                size_t g = 0;
-                while (g < list.size()) {
-                    size_t e = g + 1;
-                    while (e < list.size() && list[e].Key.at(0) == list[g].Key.at(0) &&
-                           list[e].Key.at(langKey) == list[g].Key.at(langKey) && list[e].Name == list[g].Name)
-                        ++e;
-                    QString prefix = list[g].Key.at(namePos);
-                    for (size_t i = g + 1; i < e; ++i) {
-                        const QString& n = list[i].Key.at(namePos);
-                        int l = 0;
-                        while (l < prefix.size() && l < n.size() && prefix.at(l) == n.at(l))
-                            ++l;
-                        prefix.truncate(l);
-                    }
-                    for (size_t i = g; i < e; ++i) {
-                        const QString rest = list[i].Key.at(namePos).mid(prefix.size()).left(255);
-                        if (rest.isEmpty())
-                            list[i].Name = CutToStoredLength(list[i].Name, 59);
-                        else
-                            list[i].Name =
-                                CutToStoredLength(list[i].Name, 59 - static_cast<int>(rest.size())) + u'|' + rest;
-                        if (i % 10000 == 0 && i > 0)
-                            Status(QStringLiteral("Prepare grouping: ") + N(p) + QStringLiteral(" write record No: ") +
-                                   N(qint64(i)) + u'/' + N(count - 1));
-                    }
-                    g = e;
-                }
-            }
-            // The set-based way writes the pass's names through a temporary table in one UPDATE ... FROM.
-            std::unique_ptr<TRepoCleanUpTempTable> written;
-            if (SetBased()) {
-                written =
-                    std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"), bCols);
-                touched.reset();
-                if (p < UniqueNamePassLimit)
-                    touched = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_TOUCHED"),
-                                                                      groupCols);
-            }
-            std::unique_ptr<TRepoCleanUpTransaction> tx;
-            if (written)
-                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
             QString previous;
+            RenameCandidates(list, p, rules, previous, [&](qint64 AItem) {
+                Status(QStringLiteral("Prepare grouping: ") + N(p) + QStringLiteral(" write record No: ") + N(AItem) +
+                       u'/' + N(count - 1));
+            });
             qint64 items = 0;
-            for (TNameItem& it : list) {
+            for (const TRepoCleanUpNameItem& it : list) {
                 ++items;
-                if (!written)
-                    for (int i = 0; i < nameCol; ++i)
-                        b.Set(i, it.Key.at(i));
-                QString name = it.Name;
-                if (!(multiKey && p == 1)) {
-                    if (p == 1) {
-                        const QString& n = it.Key.at(namePos);
-                        name = CutToStoredLength(name, 59 - static_cast<int>(n.size())) + u'|' + n;
-                    } else if (name.compare(previous, Qt::CaseInsensitive) == 0) {
-                        for (int s = p; s <= p + 1; ++s) {
-                            const QString digits = QString::number(s);
-                            name = name.left(std::max<qsizetype>(0, name.size() - digits.size())) + digits;
-                            if (name != previous)
-                                break;
-                        }
-                    }
-                }
-                if (written) {
-                    // As the entity objects store it: an empty name is null.
-                    QVariantList row;
-                    for (const QString& v : it.Key)
-                        row << v;
-                    row << (name.isEmpty() ? QVariant() : QVariant(name));
-                    written->Add(row);
-                    if (touched) {
-                        QVariantList group;
-                        for (int i : kPositions)
-                            group << it.Key.at(i);
-                        touched->Add(group + QVariantList{it.Read});
-                        touched->Add(group + QVariantList{row.back()});
-                    }
-                } else {
-                    b.Set(nameCol, name);
-                    stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
-                }
-                previous = name;
+                for (int i = 0; i < nameCol; ++i)
+                    b.Set(i, it.Key.at(i));
+                b.Set(nameCol, it.Name);
+                stmts->DBWriteDirect(b.Obj(), TEntityObjDBWriteMode::objdbUpdate);
                 if (items % 10000 == 0)
                     Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" write record No: ") + N(items) + u'/' +
                            N(count - 1));
             }
-            if (written) {
-                written->Flush();
-                if (touched)
-                    touched->Flush();
-                QStringList match;
-                for (const QString& c : key)
-                    match << QStringLiteral("W.") + c + u'=' + t + u'.' + c;
-                ExecSQL(QStringLiteral("UPDATE ") + t +
-                        QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") + written->Name() +
-                        QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
-            }
             stmts->ParamArrayApplyPendingExecutes();
-            if (tx)
-                tx->Commit();
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(items));
             Status({});
         }
     });
+}
+
+// The duplicate passes of the unique names worked out in memory from one read of the table, ordered by
+// the first column of K: every group of K lies within a run of rows equal in that column, so each run
+// goes through all passes on its own, as the passes over the whole table would treat its rows (the last
+// name of each pass is carried to the next run). Only the rows whose name changed are written, in one
+// UPDATE ... FROM. The log counts the candidates of each pass as the passes over the table do.
+void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringList& AKey, const QStringList& ACols,
+                                          const TRepoCleanUpNameRules& ARules)
+{
+    const int nameCol = static_cast<int>(AKey.size());
+    const int runCol = ARules.KPositions.front();
+    TRepoCleanUpTransaction tx(Repo());
+    TRepoCleanUpTempTable written(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"), ACols);
+    std::vector<qint64> found(UniqueNamePassLimit, 0);
+    std::vector<QString> previous(UniqueNamePassLimit);
+    std::vector<TRepoCleanUpNameItem> run;
+    std::vector<size_t> order;
+    const auto runPasses = [&] {
+        for (int p = 1; p <= UniqueNamePassLimit; ++p) {
+            // The candidates: the rows of the groups of K and name with more than one row, in pass order.
+            order.clear();
+            for (size_t i = 0; i < run.size(); ++i)
+                if (!run[i].Name.isEmpty())
+                    order.push_back(i);
+            std::sort(order.begin(), order.end(),
+                      [&](size_t A, size_t B) { return ARules.Before(run[A], run[B]); });
+            std::vector<size_t> picked;
+            for (size_t g = 0; g < order.size();) {
+                size_t e = g + 1;
+                while (e < order.size() && ARules.SameGroup(run[order[e]], run[order[g]]))
+                    ++e;
+                if (e - g > 1)
+                    picked.insert(picked.end(), order.begin() + static_cast<std::ptrdiff_t>(g),
+                                  order.begin() + static_cast<std::ptrdiff_t>(e));
+                g = e;
+            }
+            if (picked.empty())
+                return;
+            found[static_cast<size_t>(p - 1)] += static_cast<qint64>(picked.size());
+            std::vector<TRepoCleanUpNameItem> list;
+            list.reserve(picked.size());
+            for (size_t i : picked)
+                list.push_back(run[i]);
+            RenameCandidates(list, p, ARules, previous[static_cast<size_t>(p - 1)]);
+            for (size_t i = 0; i < picked.size(); ++i)
+                run[picked[i]].Name = list[i].Name;
+        }
+    };
+    const auto flushRun = [&] {
+        runPasses();
+        for (const TRepoCleanUpNameItem& it : run)
+            if (it.Name != it.Read) {
+                QVariantList row;
+                for (const QString& v : it.Key)
+                    row << v;
+                row << StoredName(it.Name);
+                written.Add(row);
+            }
+        run.clear();
+    };
+    Info(QStringLiteral("Loop: 1 entered"));
+    Status(QStringLiteral("open select and fetch rows"));
+    {
+        TRepoCleanUpReader r(Repo(),
+                             QStringLiteral("SELECT ") + ACols.join(u',') + QStringLiteral(" FROM ") + ATable +
+                                 QStringLiteral(" ORDER BY ") + AKey.at(runCol),
+                             5000, true);
+        qint64 rows = 0;
+        while (r.Next()) {
+            TRepoCleanUpNameItem it;
+            for (int i = 0; i < nameCol; ++i)
+                it.Key << r.Str(i);
+            it.Name = r.Str(nameCol);
+            it.Read = it.Name;
+            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
+                flushRun();
+            run.push_back(std::move(it));
+            if (++rows % 100000 == 0)
+                Status(QStringLiteral("Loop: 1 read record No: ") + N(rows));
+        }
+        flushRun();
+    }
+    written.Flush();
+    QStringList match;
+    for (const QString& c : AKey)
+        match << QStringLiteral("W.") + c + u'=' + ATable + u'.' + c;
+    ExecSQL(QStringLiteral("UPDATE ") + ATable + QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") +
+            written.Name() + QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
+    tx.Commit();
+    for (int p = 1; p <= UniqueNamePassLimit; ++p) {
+        const qint64 count = found[static_cast<size_t>(p - 1)];
+        if (p > 1)
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
+        Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
+        if (count == 0) {
+            Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" renaming done"));
+            break;
+        }
+        Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
+             N(count));
+        if (ARules.MultiKey && p == 1)
+            Info(QStringLiteral("Prepare grouping for ") + N(count) + QStringLiteral(" records"));
+        Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(count));
+    }
+    Status({});
 }
 
 // The names of all rows of ATable from their descriptions in one UPDATE: each distinct description's name

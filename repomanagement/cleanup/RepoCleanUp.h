@@ -21,6 +21,7 @@ class TADxConnectionKW;
 class TDBArrayStmtsForEntObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
+struct TRepoCleanUpNameRules;
 
 enum class TRepoCleanUpMode {
     repoCleanUpMode_Sync_Field_DD_DomainName,
@@ -73,6 +74,10 @@ public:
     // The duplicate search of the unique names ends after this many passes whatever remains.
     static constexpr int UniqueNamePassLimit = 5;
 
+    // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
+    // row as other servers are, which tests compare the set-based ways with.
+    static bool& SetBasedEnabled();
+
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
     static QString CutToStoredLength(const QString& AText, int AMaxLength);
@@ -90,6 +95,8 @@ private:
     void FieldDescsFromDataElements();
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
+    void DuplicateNamesInMemory(const QString& ATable, const QStringList& AKey, const QStringList& ACols,
+                                const TRepoCleanUpNameRules& ARules);
     qint64 LogicalNamesFromDescriptionsSetBased(const QString& ATable);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();

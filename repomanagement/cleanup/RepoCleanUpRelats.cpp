@@ -141,9 +141,21 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
                         doomed.push_back(&list[i]);
                 }
             }
+            // The set-based way deletes the pass's relationships in one statement.
+            std::unique_ptr<TRepoCleanUpTempTable> gone;
+            std::unique_ptr<TRepoCleanUpTransaction> tx;
+            if (SetBased() && !doomed.empty()) {
+                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
+                gone = std::make_unique<TRepoCleanUpTempTable>(Repo(), QStringLiteral("TALVEX_CLEANUP_RELATS"),
+                                                               QStringList{QStringLiteral("DD_RELATIONSHIP_ID")});
+            }
             for (const TRelatRow* row : doomed) {
-                relat.Set(0, row->Id);
-                stmts->DBDeleteDirect(relat.Obj());
+                if (gone) {
+                    gone->Add({row->Id});
+                } else {
+                    relat.Set(0, row->Id);
+                    stmts->DBDeleteDirect(relat.Obj());
+                }
                 const bool notify = !sinceNotify.isValid() || sinceNotify.elapsed() > 1000;
                 if (notify)
                     sinceNotify.start();
@@ -153,6 +165,12 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
                            QStringLiteral(" / ") + QStringLiteral("Relationship ID: ") +
                            TalvexQuoted(row->Id.toString()),
                        {}, notify);
+            }
+            if (gone) {
+                gone->Flush();
+                ExecSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (SELECT "
+                                       "DD_RELATIONSHIP_ID FROM ") +
+                        gone->Name() + u')');
             }
             stmts->ParamArrayApplyPendingExecutes();
             if (!doomed.empty()) {
@@ -165,6 +183,9 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
                                        "FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID = "
                                        "DD_RELATIONSHIP_DESC.DD_RELATIONSHIP_ID)"));
             }
+            gone.reset();
+            if (tx)
+                tx->Commit();
             Info(QStringLiteral("deleted ") + (rep > 1 ? QStringLiteral("in Pass ") + N(rep) : QString()) +
                  QStringLiteral(": ") + N(static_cast<qint64>(doomed.size())) + QStringLiteral(" relationships"));
             if (list.empty())

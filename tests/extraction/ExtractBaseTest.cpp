@@ -5,6 +5,7 @@
 #include "ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
+#include "cleanup/RepoCleanUp.h"
 #include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 #include "settings/Registry.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -463,6 +465,86 @@ TEST_F(Extraction, RepairsDeleteTablesAndViewsWithoutFieldsAndFlagPrimaryKeyMemb
                               "2|DD_FIELD: 1 fields with wrong flags found"})
         EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
 }
+
+// A table deleted for lack of fields takes every row that hangs on it: its descriptions and indexes, its
+// tree-node and subject-area memberships, the relationships it is parent or child of with their items and
+// descriptions, and other fields' parent references to it. The rows of the tables that stay are kept.
+// Set-based on SQLite (true) and table by table as on other servers (false).
+class DeleteTablesWithoutFields : public Extraction, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DeleteTablesWithoutFields, ATableDeletedForLackOfFieldsTakesEveryRowThatHangsOnIt)
+{
+    TRepoCleanUp::SetBasedEnabled() = GetParam();
+    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
+    for (const char* sql : {
+             "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T1')",
+             "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T2')",
+             "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T3')",
+             "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('EMPTY')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY, DD_PARENT_TABLENAME, "
+             "DD_PARENT_FIELDNAME) VALUES ('T1', 'F1', 'Y', 'Y', 'EMPTY', 'X')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY, DD_PARENT_TABLENAME, "
+             "DD_PARENT_FIELDNAME) VALUES ('T1', 'F2', 'N', 'N', 'T3', 'F1')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, MANDATORY) VALUES ('T3', 'F1', 'Y', 'Y')",
+             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('EMPTY', 'E', 'e')",
+             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', 'E', 't')",
+             "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('EMPTY', 'PK', 'P')",
+             "INSERT INTO DD_INDEX_DESC (DD_TABLENAME, DD_INDEXNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('EMPTY', "
+             "'PK', 'E', 'i')",
+             "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 2, 'EMPTY')",
+             "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 2, 'T1')",
+             "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (7, 'EMPTY')",
+             "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (7, 'T1')",
+             // EMPTY as parent (1) and as child (2) goes; T3 -> T1 (3) stays.
+             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME) VALUES (1, "
+             "'EMPTY', 'T1')",
+             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME) VALUES (2, "
+             "'T1', 'EMPTY')",
+             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME) VALUES (3, "
+             "'T3', 'T1')",
+             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (1, 1, 'EMPTY', 'X', 'T1', 'F1')",
+             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (2, 1, 'T1', 'F1', 'EMPTY', 'X')",
+             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (3, 1, 'T3', 'F1', 'T1', 'F2')",
+             "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (1, 'E', 'r')",
+             "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (3, 'E', 'r')",
+         })
+        Exec(dm->dbRepo(), QString::fromLatin1(sql));
+    TRepairExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    const struct
+    {
+        const char* Select;
+        const char* Rows;
+    } kept[] = {
+        {"SELECT DD_TABLENAME FROM DD_TABLE", "T1,T3"},
+        {"SELECT DD_TABLENAME FROM DD_TABLE_DESC", "T1"},
+        {"SELECT DD_TABLENAME FROM DD_INDEX", ""},
+        {"SELECT DD_TABLENAME FROM DD_INDEX_DESC", ""},
+        {"SELECT DD_TABLENAME FROM DD_TREENODE_TABLE", "T1"},
+        {"SELECT DD_TABLENAME FROM DD_SUBJECTAREA_TABLE", "T1"},
+        {"SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP", "3"},
+        {"SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM", "3"},
+        {"SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP_DESC", "3"},
+        {"SELECT DD_FIELDNAME || '>' || COALESCE(DD_PARENT_TABLENAME, '-') || '.' || COALESCE(DD_PARENT_FIELDNAME, "
+         "'-') FROM DD_FIELD",
+         "F1>-.-,F1>-.-,F2>T3.F1"},
+    };
+    for (const auto& k : kept)
+        EXPECT_EQ(Rows(QString::fromLatin1(k.Select) + " ORDER BY 1").toStdString(), k.Rows) << k.Select;
+    const QStringList infos = Entries(e, R::ltrInfo);
+    for (const char* entry : {"2|DD_TABLE: 2 tables without fields found", "2|DD_TABLE: table EMPTY deleted",
+                              "2|DD_TABLE: table T2 deleted"})
+        EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeleteTablesWithoutFields, ::testing::Bool());
 
 TEST_F(Extraction, AFailingStepStopsTheRunAndStillWritesTheEndMarks)
 {

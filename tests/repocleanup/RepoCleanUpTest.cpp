@@ -11,6 +11,7 @@
 #include "settings/TalvexRepoSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,12 +55,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         dm = suiteDm.get();
         ASSERT_TRUE(dm);
+        NewRepository(dir.filePath("repo.sqlite"));
+        root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+    }
+    // A new, empty repository in AFile with the languages E and D, open as the current one.
+    void NewRepository(const QString& AFile)
+    {
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("Clean-up Repo %1").arg(++repos);
         s.ERPType = TERPType::ERPTypeSAP;
         s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
+        s.RepoSQLiteDBFileName = AFile;
         {
             TTalvexRepoSettingMgr mgr;
             mgr.ReadRepoSettings();
@@ -74,7 +81,6 @@ protected:
         ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')");
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')");
-        root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
     }
     void TearDown() override
     {
@@ -449,3 +455,158 @@ TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDoma
 }
 
 } // namespace
+
+// The names, texts, keys and positions the set-based ways give on a SQLite repository are the ones the row
+// way gives, row for row, on a repository full of what the rules treat specially: descriptions shared
+// within a table and across tables, differing in case only, empty or blank, missing in one language, long
+// enough to be cut, equal to names the passes make (so that later passes number them, with the number
+// carried from one table's last candidate to the next table's first), field names with common prefixes,
+// key fields behind other fields, and view fields of two views whose duplicates form one group.
+TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
+{
+    const auto fill = [this] {
+        const QStringList texts{"Amount",     "AMOUNT", "amount", "Amount|1", "Amount|2", "Amount|AMT",
+                                "Amount|A",   "",       " ",      QString(),  "Customer", "Customer|T01",
+                                QString(70, u'L') + "ong"};
+        const QStringList names{"AMOUNT1", "AMOUNT2", "AMOUNTX", "AMT", "A", "AB", "ABC", "KEY1", "KEY2", "F|1"};
+        quint32 seed = 7;
+        const auto next = [&seed](int AMod) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<quint32>(AMod));
+        };
+        const auto quoted = [](const QString& AText) {
+            return AText.isNull() ? QStringLiteral("NULL") : u'\'' + AText + u'\'';
+        };
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (int e = 0; e < 6; ++e) {
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                                "('DE%1', 'DOM', 'E')")
+                     .arg(e));
+            for (const char* lang : {"E", "D"})
+                if (e != 5 || *lang == 'E')
+                    Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
+                                        "SHORT_DESC) VALUES ('DE%1', '%2', %3)")
+                             .arg(QString::number(e), QLatin1String(lang), quoted(texts.at(e % 4 == 3 ? 7 : e))));
+        }
+        for (int t = 0; t < 14; ++t) {
+            const QString table = QStringLiteral("T%1").arg(t, 2, 10, QChar(u'0'));
+            Table(table, texts.at((t * 5) % texts.size()));
+            QStringList used;
+            for (int f = 0; f < 8; ++f) {
+                const QString field = names.at(next(static_cast<int>(names.size())));
+                if (used.contains(field))
+                    continue;
+                used << field;
+                const int d = next(static_cast<int>(texts.size()) + 2);
+                Field(table, field, f + 1, field.startsWith(u'K') || (f == 5 && t % 3 == 0),
+                      d < texts.size() ? texts.at(d) : QString());
+                Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='DE%1' WHERE DD_TABLENAME='%2' AND "
+                                    "DD_FIELDNAME='%3'")
+                         .arg(QString::number(next(7)), table, field));
+                if (next(4) == 0)
+                    Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                        "SHORT_DESC) VALUES ('%1', '%2', 'D', %3)")
+                             .arg(table, field, quoted(texts.at(next(static_cast<int>(texts.size()))))));
+            }
+        }
+        // The second pass numbers X1's "Amount|2" twins into "Amount|3"; X2's first twin then follows a
+        // name equal to its own without regard to case, so it is the one that gets the number.
+        Table("X1", "x");
+        Field("X1", "AMOUNT1", 1, false, "Amount");
+        Field("X1", "AMOUNT2", 2, false, "Amount");
+        Field("X1", "Z", 3, false, "Amount|2");
+        Table("X2", "x");
+        Field("X2", "AMOUNT1", 1, false, "amount");
+        Field("X2", "AMOUNT3", 2, false, "amount");
+        Field("X2", "Y", 3, false, "amount|3");
+        // Relationships each deletion pass takes: twins, a doubled child member, an identifying one beside a
+        // rule-based one of the same child table, and members whose domains differ in type.
+        Exec("UPDATE DD_DOMAIN SET DD_DATATYPE='C', DATA_LENGTH=10, DATA_DECIMALS=0 WHERE DD_DOMAINNAME='DOM'");
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, DD_ORIGIN) VALUES "
+             "('DOMY', 'N', 5, 0, 'E')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DEY', 'DOMY', 'E')");
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='DEY' WHERE DD_TABLENAME='X2' AND DD_FIELDNAME='AMOUNT1'");
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='DE0' WHERE DD_TABLENAME='X1' AND DD_FIELDNAME='AMOUNT1'");
+        Relat(1, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(2, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(3, "X1", "X2", {"AMOUNT1>AMOUNT3"});
+        Relat(4, "X2", "X1", {"AMOUNT1>Z", "AMOUNT3>Z"});
+        Field("X2", "K", 4, true);
+        Relat(5, "X1", "X2", {"AMOUNT1>K"}, "RR");
+        Relat(6, "X1", "X2", {"Z>K"});
+        Relat(7, "X1", "X2", {"AMOUNT1>AMOUNT1"});
+        Relat(8, "X2", "X1", {"Y>AMOUNT2"});
+        for (const auto& [view, fields] : {std::pair{"V1", QStringList{"A1", "A2"}},
+                                           std::pair{"V2", QStringList{"B1", "B2", "C"}}}) {
+            Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
+                     .arg(QLatin1String(view)));
+            for (const QString& f : fields) {
+                Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                    "DD_VIEWFIELDTYPE, DD_DATAELEMENTNAME) VALUES ('1', '%1', '%2', 'CL', 'DE1')")
+                         .arg(QLatin1String(view), f));
+                Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD_DESC (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                    "DD_LANGUAGE_ID, SHORT_DESC) VALUES ('1', '%1', '%2', 'E', '%3')")
+                         .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
+            }
+        }
+    };
+    // Every DD_ table, each row as its columns' SQL literals, sorted.
+    const auto dump = [this] {
+        QStringList out;
+        for (const QString& t : Column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                       "ESCAPE '\\' ORDER BY name")) {
+            QStringList quoted;
+            for (const QString& c : Column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
+                quoted << "quote(" + c + ")";
+            QStringList rows = Column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
+            rows.sort();
+            for (const QString& r : rows)
+                out << t + ": " + r;
+        }
+        return out;
+    };
+
+    const auto filled = [&] {
+        TADxConnectionKW& con = dm->dbRepo();
+        con.BeginTrans();
+        fill();
+        con.CommitTrans();
+    };
+    filled();
+    Run(M::repoCleanUpMode_All);
+    const QStringList setBased = dump();
+    const QStringList setTitles = Titles();
+    // Every deletion pass took one relationship or more.
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
+    // The fixture reaches the later passes, where the order of the candidates decides.
+    EXPECT_TRUE(setTitles.contains("Loop: 3 entered")) << setTitles.join('\n').toStdString();
+    EXPECT_FALSE(setTitles.contains("E:Repository Reorganisation failed"));
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-rows.sqlite"));
+    TRepoCleanUp::SetBasedEnabled() = false;
+    filled();
+    try {
+        Run(M::repoCleanUpMode_All);
+    } catch (...) {
+        TRepoCleanUp::SetBasedEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::SetBasedEnabled() = true;
+    const QStringList rowWay = dump();
+
+    QStringList differences;
+    for (const QString& l : rowWay)
+        if (!setBased.contains(l))
+            differences << "only by rows: " + l;
+    for (const QString& l : setBased)
+        if (!rowWay.contains(l))
+            differences << "only set-based: " + l;
+    EXPECT_EQ(setBased.size(), rowWay.size());
+    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 30).join('\n').toStdString();
+    // Both runs counted the same candidates in every pass.
+    const auto passCounts = [](const QStringList& ATitles) {
+        return ATitles.filter(QRegularExpression("^Loop: \\d+ (No of potential|total No of)"));
+    };
+    EXPECT_EQ(passCounts(setTitles), passCounts(Titles().mid(setTitles.size())));
+}
