@@ -170,8 +170,27 @@ public:
     TADxQueryKW& SourceQuery() const { return *FqrySource; }
     bool HasSourceQuery() const { return FqrySource != nullptr; }
 
+    // The statement SetSourceSQL set, read forward in chunks: the rows already read are dropped, so a
+    // source of millions of rows never sits in memory whole (the source query keeps every row it read).
+    void OpenSourceRows();
+    void CloseSourceRows() noexcept;
+    bool SourceRowsOpen() const { return FSourceRows != nullptr; }
+    bool SourceRowsEof() const;
+    void NextSourceRow();
+    // The position of a column of the open rows (any case), -1 when there is none.
+    int SourceRowsColumnIndex(const QString& AName) const;
+    // The current row's value as a source query's field gives it as text (null as empty).
+    QString SourceRowText(int AIndex) const;
+    // The current row's column of that name as text, of the open rows or else of the source query,
+    // NULL as empty; the column's position is looked up once per opening (AName must outlive it).
+    QString SourceColumnText(const char* AName);
+    void ForgetSourceColumns() { FColumnPositions.clear(); }
+
 private:
+    class TSourceRows;
     std::unique_ptr<TADxQueryKW> FqrySource;
+    std::unique_ptr<TSourceRows> FSourceRows;
+    std::vector<std::pair<const char*, int>> FColumnPositions;
     TADxConnectionKW* FBoundTo = nullptr;
 };
 
@@ -182,6 +201,15 @@ public:
     void DoExtract() override;
 
     virtual bool SkipStep() { return false; }
+    // Whether the move reads its source forward (OpenSourceRows) instead of through the source query;
+    // MapSourceRow then reads the current row with SourceRowText.
+    virtual bool ReadsSourceForward() const { return false; }
+    // Whether the move's writes (and those of its Before/AfterMoveLoop) form one repository transaction
+    // instead of one per batch; a step that fails leaves nothing of its own behind then.
+    virtual bool WritesInOneTransaction() const { return false; }
+    // Off: every move reads through the source query and commits per batch, whatever the step says (the
+    // tests compare the repositories of both ways).
+    static bool& StreamedMoveEnabled();
     // Sets the source query's SQL through SetSourceSQL.
     virtual void InitSourceSQL() = 0;
     // The class of the rows written; nullptr: the step writes nothing itself.

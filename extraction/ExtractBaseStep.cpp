@@ -12,6 +12,7 @@
 #include "kwMetObjMeta.h"
 #include "kwMetObjRelat.h"
 #include "kwSchBank.h"
+#include "db/FieldText.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -286,6 +287,48 @@ void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, 
 
 // ---- Source -----------------------------------------------------------------------------------------
 
+// The source statement read in chunks of rows; a chunk is dropped once read.
+class TExtractorStepConnectToSourceBase::TSourceRows
+{
+public:
+    TSourceRows(DacConnection& AConnection, const QString& ASQL, bool AParamCheck) : FStmt(&AConnection)
+    {
+        FStmt.SetParamCheck(AParamCheck);
+        FStmt.SetSQL(ASQL);
+        FColumns = FStmt.OpenCursor();
+        FMore = true;
+        Fill();
+    }
+    ~TSourceRows()
+    {
+        if (FStmt.CursorOpen())
+            FStmt.CloseCursor();
+    }
+    bool Eof() const { return FPos >= FRows.size(); }
+    void Next()
+    {
+        if (++FPos >= FRows.size())
+            Fill();
+    }
+    const QList<DacColumn>& Columns() const { return FColumns; }
+    const QVariant& Value(int AIndex) const { return FRows.at(FPos).at(AIndex); }
+
+private:
+    void Fill()
+    {
+        FRows.clear();
+        FPos = 0;
+        while (FMore && FRows.isEmpty())
+            FMore = FStmt.FetchRows(ChunkRows, FRows);
+    }
+    static constexpr int ChunkRows = 2000;
+    DacStatement FStmt;
+    QList<DacColumn> FColumns;
+    QList<QVariantList> FRows;
+    qsizetype FPos = 0;
+    bool FMore = false;
+};
+
 TExtractorStepConnectToSourceBase::TExtractorStepConnectToSourceBase() = default;
 TExtractorStepConnectToSourceBase::~TExtractorStepConnectToSourceBase() = default;
 
@@ -315,6 +358,8 @@ void TExtractorStepConnectToSourceBase::SetSourceSQL(const QString& ASQL)
 
 void TExtractorStepConnectToSourceBase::OpenSourceQuery()
 {
+    CloseSourceRows();
+    ForgetSourceColumns();
     try {
         if (!FqrySource || !FqrySource->Connection())
             SchemabankError(QStringLiteral("no source connection"));
@@ -326,6 +371,80 @@ void TExtractorStepConnectToSourceBase::OpenSourceQuery()
     }
 }
 
+void TExtractorStepConnectToSourceBase::OpenSourceRows()
+{
+    CloseSourceRows();
+    ForgetSourceColumns();
+    try {
+        if (!FqrySource || !FqrySource->Connection())
+            SchemabankError(QStringLiteral("no source connection"));
+        FqrySource->Close();
+        FSourceRows =
+            std::make_unique<TSourceRows>(FqrySource->Connection()->Dac(), FqrySource->SQLText(), FqrySource->ParamCheck());
+    } catch (const std::exception& e) {
+        FSourceRows.reset();
+        SchemabankError(QStringLiteral("Cannot open source query!\r\nSQL: ") +
+                        (FqrySource ? FqrySource->SQLText().trimmed() : QString()) + QStringLiteral("\r\nError: ") +
+                        ErrorMessage(e));
+    }
+}
+
+void TExtractorStepConnectToSourceBase::CloseSourceRows() noexcept
+{
+    FSourceRows.reset();
+}
+
+bool TExtractorStepConnectToSourceBase::SourceRowsEof() const
+{
+    return !FSourceRows || FSourceRows->Eof();
+}
+
+void TExtractorStepConnectToSourceBase::NextSourceRow()
+{
+    if (FSourceRows)
+        FSourceRows->Next();
+}
+
+int TExtractorStepConnectToSourceBase::SourceRowsColumnIndex(const QString& AName) const
+{
+    if (!FSourceRows)
+        return -1;
+    const QList<DacColumn>& columns = FSourceRows->Columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TExtractorStepConnectToSourceBase::SourceRowText(int AIndex) const
+{
+    return db::ValueAsString(FSourceRows->Value(AIndex));
+}
+
+QString TExtractorStepConnectToSourceBase::SourceColumnText(const char* AName)
+{
+    int index = -1;
+    for (const auto& [name, i] : FColumnPositions)
+        if (qstrcmp(name, AName) == 0)
+            index = i;
+    if (index < 0) {
+        const QString column = QLatin1String(AName);
+        if (SourceRowsOpen())
+            index = SourceRowsColumnIndex(column);
+        else
+            for (int i = 0; i < SourceQuery().FieldCount(); ++i)
+                if (SourceQuery().Fields()[i].FieldName().compare(column, Qt::CaseInsensitive) == 0)
+                    index = i;
+        if (index < 0)
+            SchemabankError(QStringLiteral("Field '") + column + QStringLiteral("' not found"));
+        FColumnPositions.emplace_back(AName, index);
+    }
+    if (SourceRowsOpen())
+        return SourceRowText(index);
+    const db::Field& f = SourceQuery().Fields()[index];
+    return f.IsNull() ? QString() : f.AsString();
+}
+
 // ---- Template move ----------------------------------------------------------------------------------
 
 void TExtractorStep_SQLMoveBase::ParamArraySizes(int& AMin, int& AMax) const
@@ -334,12 +453,22 @@ void TExtractorStep_SQLMoveBase::ParamArraySizes(int& AMin, int& AMax) const
     AMax = TalvexRepoSetting->RepoServerADParamArraySizeMax();
 }
 
+bool& TExtractorStep_SQLMoveBase::StreamedMoveEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStep_SQLMoveBase::DoExtract()
 {
     if (SkipStep())
         return;
     InitSourceSQL();
-    OpenSourceQuery();
+    const bool forward = StreamedMoveEnabled() && ReadsSourceForward() && !IsTestOrExportSourceFileRun();
+    if (forward)
+        OpenSourceRows();
+    else
+        OpenSourceQuery();
     if (IsTestOrExportSourceFileRun()) {
         // The statement ran with the test conditions in place; its rows are not read.
         SourceQuery().Close();
@@ -352,9 +481,15 @@ void TExtractorStep_SQLMoveBase::DoExtract()
         stmts.reset();
         obj.reset();
         AfterMoveCleanup();
+        CloseSourceRows();
         if (HasSourceQuery())
             SourceQuery().Close();
     };
+    // The batches join the step's transaction: one commit (and one sync to disk) for the whole step.
+    TADxConnectionKW& repo = RepoConnection();
+    const bool oneTransaction = StreamedMoveEnabled() && WritesInOneTransaction() && !repo.InTransaction();
+    if (oneTransaction)
+        repo.BeginTrans();
     try {
         QString entityName;
         if (const TEntityObjClassKW* cls = RepoEntityObjClass()) {
@@ -371,7 +506,8 @@ void TExtractorStep_SQLMoveBase::DoExtract()
         BeforeMoveLoop(obj.get());
         qint64 count = 0;
         TADxQueryKW& src = SourceQuery();
-        for (; !src.Eof(); src.Next()) {
+        const auto atEnd = [&] { return forward ? SourceRowsEof() : src.Eof(); };
+        for (; !atEnd(); forward ? NextSourceRow() : src.Next()) {
             ++count;
             if (count % ProgressEvery == 0 && CurrentLogTreeMessage())
                 CurrentLogTreeMessage()->UpdateListStatusText(entityName + QStringLiteral(" RecNo: ") +
@@ -396,7 +532,21 @@ void TExtractorStep_SQLMoveBase::DoExtract()
         if (stmts)
             stmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step failed"));
         cleanup();
+        if (oneTransaction && repo.InTransaction())
+            try {
+                repo.RollbackTrans();
+            } catch (const std::exception& e) {
+                LogWarning(QStringLiteral("The step's rows could not be rolled back"), ErrorMessage(e));
+            }
         throw;
     }
-    cleanup();
+    try {
+        cleanup();
+    } catch (...) {
+        if (oneTransaction && repo.InTransaction())
+            repo.RollbackTrans();
+        throw;
+    }
+    if (oneTransaction)
+        repo.CommitTrans();
 }

@@ -149,6 +149,11 @@ bool TORAEBSExtractorStep_SQLMoveBase::SourceIsOracle()
     return TalvexRepoSetting && TalvexRepoSetting->SourceServerType == TSQLServerTypeKW::SQLServerOracle;
 }
 
+bool TORAEBSExtractorStep_SQLMoveBase::WritesInOneTransaction() const
+{
+    return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+}
+
 QString TORAEBSExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const
 {
     const TExtractLanguage* d = ExtractLanguages().DefaultLanguage();
@@ -157,21 +162,7 @@ QString TORAEBSExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const
 
 QString TORAEBSExtractorStep_SQLMoveBase::Column(const char* AName)
 {
-    int index = -1;
-    for (const auto& [name, i] : FColumns)
-        if (qstrcmp(name, AName) == 0)
-            index = i;
-    if (index < 0) {
-        const QString column = QLatin1String(AName);
-        for (int i = 0; i < SourceQuery().FieldCount(); ++i)
-            if (SourceQuery().Fields()[i].FieldName().compare(column, Qt::CaseInsensitive) == 0)
-                index = i;
-        if (index < 0)
-            SchemabankError(QStringLiteral("Field '") + column + QStringLiteral("' not found"));
-        FColumns.emplace_back(AName, index);
-    }
-    const db::Field& f = SourceQuery().Fields()[index];
-    return f.IsNull() ? QString() : f.AsString();
+    return SourceColumnText(AName);
 }
 
 int TORAEBSExtractorStep_SQLMoveBase::ColumnInt(const char* AName)

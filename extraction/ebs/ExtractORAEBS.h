@@ -82,7 +82,11 @@ public:
     QString P() const { return SourceTableOwnerPrefix(); }
     QString DefaultRepoLanguageID() const;
     const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
-    void AfterMoveCleanup() override { FColumns.clear(); }
+    // Dictionaries of a million columns: the rows read are not kept.
+    bool ReadsSourceForward() const override { return true; }
+    // On SQLite a commit per batch costs a sync to disk each.
+    bool WritesInOneTransaction() const override;
+    void AfterMoveCleanup() override { ForgetSourceColumns(); }
 
 protected:
     QString Column(const char* AName);
@@ -91,9 +95,6 @@ protected:
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     // The TECH_DESC lines "ApplID" and "TableID".
     static QString ApplTableTechDesc(const QString& AApplID, const QString& ATableID);
-
-private:
-    std::vector<std::pair<const char*, int>> FColumns;
 };
 
 class TORAEBSExtractorStep_ReadTableCleaningRules : public TORAEBSExtractorStep_SQLMoveBase

@@ -79,10 +79,14 @@ public:
     QString DefaultRepoLanguageID() const;
 
     const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
+    // Dictionaries of a million columns: the rows read are not kept.
+    bool ReadsSourceForward() const override { return true; }
+    // On SQLite a commit per batch costs a sync to disk each.
+    bool WritesInOneTransaction() const override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     // The attributes a template step writes (the required ones are written always).
     virtual QStringList WrittenAttributes() const { return {}; }
-    void AfterMoveCleanup() override { FColumns.clear(); }
+    void AfterMoveCleanup() override { ForgetSourceColumns(); }
 
 protected:
     // The current source row's column as text, NULL as empty (the position is looked up once per run).
@@ -93,9 +97,6 @@ protected:
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
-
-private:
-    std::vector<std::pair<const char*, int>> FColumns;
 };
 
 class TSiebelExtractorStep_CheckRepositoryID : public TSiebelExtractorStep_SQLMoveBase

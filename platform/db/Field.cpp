@@ -1,4 +1,5 @@
 #include "db/Field.h"
+#include "db/FieldText.h"
 
 #include "db/DataSet.h"
 
@@ -486,7 +487,11 @@ void Field::SetValue(const QVariant& value)
 
 QString Field::AsString() const
 {
-    const QVariant v = Value();
+    return ValueAsString(Value());
+}
+
+QString ValueAsString(const QVariant& v)
+{
     if (IsNullValue(v))
         return QString();
     switch (v.typeId()) {

@@ -333,6 +333,45 @@ TEST_F(EBSExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
+// The steps read the source forward in chunks and write each step in one transaction; rows of every kind
+// the steps tell apart must give the repository the source query and per-batch commits give.
+TEST_F(EBSExtraction, StreamedMovesGiveTheQueryWaysRepository)
+{
+    for (const QString& sql : {
+             // padded name, no description; no name; a description too long for its column, in UTF-8;
+             // a number with a fractional precision and a negative scale; an empty description
+             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9001,'  PADDED_NAME  ',NULL,5,'V',40,'Y',NULL,"
+                            "NULL,NULL)"),
+             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9002,'',NULL,6,'V',10,'Y','no name',NULL,NULL)"),
+             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9003,'LONG_TEXT',NULL,7,'V',2000,'Y','") +
+                 QString(300, QChar(0xDC)) + QStringLiteral("',NULL,NULL)"),
+             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9004,'ODD_NUMBER',NULL,8,'N',22,'N','odd',12.5,"
+                            "-2)"),
+             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9005,'Mixed-case name',NULL,9,'C',1,'N','',"
+                            "NULL,0)"),
+             // an index over them, one of its columns missing
+             QStringLiteral("INSERT INTO FND_INDEXES VALUES (222,330,99,'HZ_PARTIES_ODD','N',NULL)"),
+             QStringLiteral("INSERT INTO FND_INDEX_COLUMNS VALUES (222,330,99,9004,1),(222,330,99,9001,2),"
+                            "(222,330,99,8999,3)"),
+         })
+        ExecSource(sql);
+    struct Restore
+    {
+        ~Restore() { TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = true; }
+    } restore;
+    std::string dumps[2];
+    for (const bool streamed : {false, true}) {
+        TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = streamed;
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        dumps[streamed] = Dump();
+    }
+    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='HZ_PARTIES' AND POSIT>4 ORDER BY POSIT"),
+              "PADDED_NAME,LONG_TEXT,ODD_NUMBER,Mixed-case name");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME='HZ_PARTIES_ODD'"), "2");
+    EXPECT_EQ(dumps[true], dumps[false]);
+}
+
 TEST_F(EBSExtraction, AGermanRunNamesTheApplicationsInGerman)
 {
     auto e = NewExtractor("D;");
