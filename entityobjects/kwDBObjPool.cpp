@@ -78,8 +78,20 @@ const TEntityObjListClassKW* TObjectPoolKW::GetEntityObjListClassByEntityIdx(int
 
 void TObjectPoolLinkKW::RegisterLinkOwner(TObjectPoolKW* AObjectPool)
 {
+    // Records borrowed from another pool belong to its meta base: stale once the link moves.
+    if (AObjectPool != FObjectPool)
+        FLxtObjectClassInfos.Clear(false);
     FObjectPool = AObjectPool;
     RegisterOwner(AObjectPool ? AObjectPool->Schemabank() : nullptr);
+}
+
+void TObjectPoolLinkKW::DoBeforeUnregisterOwner()
+{
+    // The records and the main pool of the meta base the link leaves stay behind (a pool of the meta base
+    // it moves to is kept).
+    FLxtObjectClassInfos.Clear(false);
+    if (FObjectPool && FObjectPool->Schemabank() == OwnerSchemabank())
+        FObjectPool = nullptr;
 }
 
 void TObjectPoolLinkKW::AddClassInfoLink(const QString& AEntityName)

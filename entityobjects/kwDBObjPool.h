@@ -76,7 +76,8 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TObjectPoolLinkKW"); }
 
     TObjectPoolKW* ObjectPool() const { return FObjectPool; }
-    // Remembers the main pool and attaches to its meta base.
+    // Remembers the main pool and attaches to its meta base; moving to another pool drops the records of
+    // the previous one, and leaving the meta base forgets the pool.
     void RegisterLinkOwner(TObjectPoolKW* AObjectPool);
     void AddClassInfoLink(const QString& AEntityName);
 
@@ -84,6 +85,9 @@ public:
     TObjectPoolClassInfoKW* GetObjectClassInfo(int AIndex) const { return FLxtObjectClassInfos.Items(AIndex); }
     const TEntityObjClassKW* GetEntityObjClassByIdx(int AIndex) const;
     const TEntityObjListClassKW* GetEntityObjListClassByIdx(int AIndex) const;
+
+protected:
+    void DoBeforeUnregisterOwner() override;
 
 private:
     TObjectPoolClassInfoKW* LinkedInfo(int AIndex) const;

@@ -82,11 +82,15 @@ QString S_GetTempDir()
     return QDir::tempPath();
 }
 
+QString S_SystemUserNameOf(unsigned AUid)
+{
+    const passwd* pw = getpwuid(uid_t(AUid));
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(AUid);
+}
+
 QString S_GetWindowsUserName()
 {
-    const passwd* pw = getpwuid(geteuid());
-    const QString name = pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
-    return name.left(254);
+    return S_SystemUserNameOf(geteuid()).left(254);
 }
 
 QString S_GetComputerName() { return QSysInfo::machineHostName(); }

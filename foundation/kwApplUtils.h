@@ -20,8 +20,12 @@ QString S_StartParamValue(const QString& ParamID);
 // the user to set TEMP. The value is returned as the variable holds it.
 QString S_GetTempDir();
 
-// The logon name of the user (at most 254 characters); empty when the platform does not tell it.
+// The logon name of the process's (effective) user, at most 254 characters. It comes from the system's
+// user database only, never from the environment, which any caller can set: a user without an entry there
+// is named by the numeric id.
 QString S_GetWindowsUserName();
+// The name of the user AUid in the system's user database, else the id as text.
+QString S_SystemUserNameOf(unsigned AUid);
 // The network name of the computer; empty when unknown.
 QString S_GetComputerName();
 // Whether the primary screen runs at exactly 120 dots per inch.

@@ -1,5 +1,6 @@
 #include "kwSecLogin.h"
 
+#include "kwApplUtils.h"
 #include "kwSecSCard.h"
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
@@ -64,7 +65,7 @@ bool TSecurityLoginFormKW::Execute()
                                        "component via the SecurityLoginForm property in TSecuritySchemabankKW."));
     TProdUsersKW& user = FSchemabank->EnsureProdUser();
     if (UserID.isEmpty())
-        UserID = SecOSUserName().toUpper();
+        UserID = S_GetWindowsUserName().toUpper();
     if (OnBeforeLogin)
         OnBeforeLogin(this);
     TProdUsersKW work(FSchemabank);

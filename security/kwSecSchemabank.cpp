@@ -1,4 +1,5 @@
 #include "kwSecSchemabank.h"
+#include "kwSecObj.h"
 
 #include "kwSecAreas.h"
 #include "kwSecDBAccess.h"
@@ -62,6 +63,9 @@ TSecuritySchemabankKW::TSecuritySchemabankKW(QObject* AOwner) : TSchemabankKW(AO
 TSecuritySchemabankKW::~TSecuritySchemabankKW()
 {
     FDBLoginPassword.fill(u'\0');
+    // The link is process-wide: it leaves with this meta base instead of being freed with its pools.
+    if (FSecObjectPoolLink)
+        FSecObjectPoolLink->RegisterLinkOwner(nullptr);
 }
 
 TCryptoSymClassKW TSecuritySchemabankKW::GetCryptoSymClass()
@@ -110,8 +114,8 @@ void TSecuritySchemabankKW::ReadSettingsOnce()
     if (FIniFile)
         return;
     auto file = std::make_unique<TSecurityIniFileKW>(ConnectionName(), GetCryptoHashClass(), GetCryptoSymClass());
-    file->IniFileName =
-        TSecurityIniFileKW::IniFileNameFor(ExeFileName(), S_StartParamValueIn(StartParams(), QStringLiteral("/IniFile")));
+    file->IniFileName = TSecurityIniFileKW::IniFileNameFor(
+        ExeFileName(), S_StartParamValueIn(StartParams(), QStringLiteral("/IniFile")));
     file->ExeFileName = ExeFileName();
     if (OnGetSecIniSections)
         OnGetSecIniSections(FSecureSections);
@@ -126,21 +130,54 @@ TSecurityIniFileKW& TSecuritySchemabankKW::SecurityIniFileObj()
     return *FIniFile;
 }
 
-QString TSecuritySchemabankKW::SecurityIniFile() { return SecurityIniFileObj().IniFileName; }
-QString TSecuritySchemabankKW::ConnectionDefNameInitFile() { return SecurityIniFileObj().FConnectionDefName; }
-QString TSecuritySchemabankKW::ConnectionStringInitFile() { return SecurityIniFileObj().FConnectionString; }
-bool TSecuritySchemabankKW::ManualDBLogin() { return SecIniYes(SecurityIniFileObj().FDBManualLogin); }
-QString TSecuritySchemabankKW::ForceLogin() { return SecurityIniFileObj().FForceLogin.trimmed(); }
-int TSecuritySchemabankKW::MinPasswordLength() { return SecurityIniFileObj().FMinPasswordLength; }
-bool TSecuritySchemabankKW::ComplexPasswords() { return SecIniYes(SecurityIniFileObj().FComplexPasswords); }
+QString TSecuritySchemabankKW::SecurityIniFile()
+{
+    return SecurityIniFileObj().IniFileName;
+}
+QString TSecuritySchemabankKW::ConnectionDefNameInitFile()
+{
+    return SecurityIniFileObj().FConnectionDefName;
+}
+QString TSecuritySchemabankKW::ConnectionStringInitFile()
+{
+    return SecurityIniFileObj().FConnectionString;
+}
+bool TSecuritySchemabankKW::ManualDBLogin()
+{
+    return SecIniYes(SecurityIniFileObj().FDBManualLogin);
+}
+QString TSecuritySchemabankKW::ForceLogin()
+{
+    return SecurityIniFileObj().FForceLogin.trimmed();
+}
+int TSecuritySchemabankKW::MinPasswordLength()
+{
+    return SecurityIniFileObj().FMinPasswordLength;
+}
+bool TSecuritySchemabankKW::ComplexPasswords()
+{
+    return SecIniYes(SecurityIniFileObj().FComplexPasswords);
+}
 int TSecuritySchemabankKW::MaxWrongPasswordTries()
 {
     return FMaxWrongPasswordTries != -1 ? FMaxWrongPasswordTries : SecurityIniFileObj().FMaxWrongPasswordTries;
 }
-bool TSecuritySchemabankKW::InternalUserEnabled() { return SecIniYes(SecurityIniFileObj().FEnableInternal); }
-QString TSecuritySchemabankKW::InternalUserPasswordHash() { return SecurityIniFileObj().FInternalUserPasswordHash; }
-QString TSecuritySchemabankKW::SecurityFingerPrint() { return SecurityIniFileObj().FingerPrint(); }
-QString TSecuritySchemabankKW::SCardParameterFilename() { return SecurityIniFileObj().FSCardParameterFilename; }
+bool TSecuritySchemabankKW::InternalUserEnabled()
+{
+    return SecIniYes(SecurityIniFileObj().FEnableInternal);
+}
+QString TSecuritySchemabankKW::InternalUserPasswordHash()
+{
+    return SecurityIniFileObj().FInternalUserPasswordHash;
+}
+QString TSecuritySchemabankKW::SecurityFingerPrint()
+{
+    return SecurityIniFileObj().FingerPrint();
+}
+QString TSecuritySchemabankKW::SCardParameterFilename()
+{
+    return SecurityIniFileObj().FSCardParameterFilename;
+}
 
 // ---- Database access ----------------------------------------------------------------------------------
 
@@ -234,7 +271,8 @@ void TSecuritySchemabankKW::OpenMainConnection(TADxConnectionKW& AConnection)
     Credentials(user, password);
     QString base = ConnectionStringInitFile();
     if (base.isEmpty()) {
-        const QString def = ConnectionDefNameInitFile().isEmpty() ? AConnection.ConnectionName() : ConnectionDefNameInitFile();
+        const QString def =
+            ConnectionDefNameInitFile().isEmpty() ? AConnection.ConnectionName() : ConnectionDefNameInitFile();
         base = ADxConnectionPool().ReadConnectionStringFromUDLForAConnectionDefName(def, true, false);
     }
     AConnection.SetDirectADOConnectionString(WithCredentials(base, user, password));
@@ -348,8 +386,8 @@ bool TSecuritySchemabankKW::ChangeProdUser(TSecurityMenuKW* AMainMenu)
     if (!SecurityLoginForm())
         return false;
     const auto oldOptions = FSecurityLoginForm->OptionsKW;
-    FSecurityLoginForm->OptionsKW =
-        oldOptions | TOptSecurityLoginFormSetKW{TOptSecurityLoginFormKW::ogVerifyPassword, TOptSecurityLoginFormKW::ogShowDialog};
+    FSecurityLoginForm->OptionsKW = oldOptions | TOptSecurityLoginFormSetKW{TOptSecurityLoginFormKW::ogVerifyPassword,
+                                                                            TOptSecurityLoginFormKW::ogShowDialog};
     const QString oldID = FProdUser ? FProdUser->ProdUserID : QString();
     std::unique_ptr<TProdUsersKW> previous;
     if (FProdUser) {
@@ -409,10 +447,33 @@ void TSecuritySchemabankKW::OwnedPoolRegistered(TSchemabankOwnedPoolKW* APool)
 {
     if (auto* pool = dynamic_cast<TSecurityPoolKW*>(APool); pool && !FSecurityPool)
         FSecurityPool = pool;
+    if (auto* pool = dynamic_cast<TObjectPoolKW*>(APool); pool && !FObjectPool) {
+        FObjectPool = pool;
+        if (auto* link = ObjectPoolLink_kwSec_SEC()) {
+            FSecObjectPoolLink = link;
+            try {
+                link->RegisterLinkOwner(pool);
+            } catch (...) {
+                // A model the security classes do not fit: neither the pool nor the link stays.
+                link->RegisterLinkOwner(nullptr);
+                FSecObjectPoolLink = nullptr;
+                FObjectPool = nullptr;
+                throw;
+            }
+        }
+    }
 }
 
 void TSecuritySchemabankKW::OwnedPoolUnregistering(TSchemabankOwnedPoolKW* APool)
 {
     if (FSecurityPool == APool)
         FSecurityPool = nullptr;
+    if (FSecObjectPoolLink == APool)
+        FSecObjectPoolLink = nullptr;
+    if (FObjectPool == APool) {
+        FObjectPool = nullptr;
+        // The link borrows the departing pool's records: it leaves too.
+        if (FSecObjectPoolLink)
+            FSecObjectPoolLink->RegisterLinkOwner(nullptr);
+    }
 }

@@ -51,7 +51,11 @@ public:
     // The start parameters the meta base reads (/IniFile, /SetDBAccess, /MLog, /SyncSecAreas,
     // /SyncSecAreasFull); the process's own unless set.
     QStringList StartParams() const;
-    void SetStartParams(const QStringList& AParams) { FStartParams = AParams; FHasStartParams = true; }
+    void SetStartParams(const QStringList& AParams)
+    {
+        FStartParams = AParams;
+        FHasStartParams = true;
+    }
     bool StartParamExist(const QString& AParam) const;
     // The executable whose folder and name the settings file follows; the process's own unless set.
     QString ExeFileName() const;
@@ -113,6 +117,10 @@ public:
     void DoOnGetSecAreaActive(const TSecAreaTypeClassKW* AArea, bool& AActive);
     void AddLogMessageWrngUsrPswd();
     TSecurityPoolKW* SecurityPool() const { return FSecurityPool; }
+    // The meta base's object pool (the first one registered) and the security pool link registered with
+    // it, through which the security entity objects of this meta base are made.
+    TObjectPoolKW* ObjectPool() const { return FObjectPool; }
+    class TObjectPoolLink_kwSec_SEC* SecObjectPoolLink() const { return FSecObjectPoolLink; }
     void SetSecurityPool(TSecurityPoolKW* APool) { FSecurityPool = APool; }
     QStringList& SecureSections() { return FSecureSections; }
 
@@ -137,6 +145,8 @@ private:
     std::unique_ptr<TProdUsersKW> FProdUser;
     bool FUserLoggedIn = false;
     TSecurityPoolKW* FSecurityPool = nullptr;
+    TObjectPoolKW* FObjectPool = nullptr;
+    class TObjectPoolLink_kwSec_SEC* FSecObjectPoolLink = nullptr;
     std::unique_ptr<TSecurityIniFileKW> FIniFile;
     QStringList FSecureSections;
     TSecurityLoginFormKW* FSecurityLoginForm = nullptr; // not owned: valid while FSecurityLoginFormObj is set

@@ -8,56 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-template <class E, size_t N>
-E FromLetter(const char (&ALetters)[N], const QString& AText, E AFallback)
-{
-    const QString t = AText.trimmed();
-    for (size_t i = 0; i + 1 < N; ++i)
-        if (t == QLatin1Char(ALetters[i]))
-            return static_cast<E>(i);
-    return AFallback;
-}
-
-template <class E, size_t N>
-QString ToLetter(const char (&ALetters)[N], E AValue)
-{
-    const auto i = static_cast<size_t>(AValue);
-    return i + 1 < N ? QString(QLatin1Char(ALetters[i])) : QString();
-}
-
-constexpr char EventLetters[] = "IOWFPCU";
-constexpr char SettingLetters[] = "GQU";
-constexpr char YesNoLetters[] = "YN";
-
-} // namespace
-
-TProdUserEventTypeKW TProdUserEventTypeKW_Enum::StringToType(const QString& AText)
-{
-    return FromLetter(EventLetters, AText, TProdUserEventTypeKW::sec_EventType_Unknown);
-}
-QString TProdUserEventTypeKW_Enum::TypeToString(TProdUserEventTypeKW AType)
-{
-    return ToLetter(EventLetters, AType);
-}
-TProdUserSettingTypeKW TProdUserSettingTypeKW_Enum::StringToType(const QString& AText)
-{
-    return FromLetter(SettingLetters, AText, TProdUserSettingTypeKW::sec_SettingType_QbeValues);
-}
-QString TProdUserSettingTypeKW_Enum::TypeToString(TProdUserSettingTypeKW AType)
-{
-    return ToLetter(SettingLetters, AType);
-}
-TProdYesNoTypeKW TProdYesNoTypeKW_Enum::StringToType(const QString& AText)
-{
-    return FromLetter(YesNoLetters, AText, TProdYesNoTypeKW::sec_YesNoType_Yes);
-}
-QString TProdYesNoTypeKW_Enum::TypeToString(TProdYesNoTypeKW AType)
-{
-    return ToLetter(YesNoLetters, AType);
-}
-
 const std::array<TSecRightColumnKW, 8> SecRightColumns = {{
     {"INFO", TSecRightKW::secRightInfo},
     {"EDIT", TSecRightKW::secRightEdit},

@@ -122,10 +122,6 @@ private:
     TSecuritySchemabankKW* FSchemabank;
 };
 
-// The operating-system user of the process, from the system's user database (never from the
-// environment); the numeric id when the database has no entry.
-QString SecOSUserName();
-
 // The membership rule: exactly one membership row of a user is the main group. Run on the row of
 // AProdUserGroupID: none marked makes the user's first group (by id) the main one; several marked keep
 // only this row's group.

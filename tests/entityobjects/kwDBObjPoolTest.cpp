@@ -113,6 +113,25 @@ TEST(ObjectPool, LinkBorrowsRecordsByPosition)
                              "entity!"));
 }
 
+TEST(ObjectPool, ALinkLeavingItsMetaBaseDropsTheBorrowedRecords)
+{
+    TTestPool pool;
+    pool.RegisterOwner(EntityTestModel::Get().Bank);
+    TTestPoolLink link;
+    link.Names = {QStringLiteral("CHILD"), QStringLiteral("PARENT")};
+    link.RegisterLinkOwner(&pool);
+    ASSERT_EQ(link.ObjectClassInfosCount(), 2);
+    link.RegisterLinkOwner(nullptr);
+    EXPECT_EQ(link.OwnerSchemabank(), nullptr);
+    EXPECT_EQ(link.ObjectPool(), nullptr);
+    EXPECT_EQ(link.ObjectClassInfosCount(), 0);
+    // Registered again, it borrows the records once, not twice.
+    link.RegisterLinkOwner(&pool);
+    EXPECT_EQ(link.ObjectClassInfosCount(), 2);
+    link.RegisterLinkOwner(nullptr);
+    pool.RegisterOwner(nullptr);
+}
+
 class TAreaTables : public TSecAreaTypeKW
 {
 };

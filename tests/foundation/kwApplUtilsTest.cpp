@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 struct ParamCase
@@ -135,6 +138,28 @@ TEST(PlatformFactsTest, UserAndComputerNamesAreKnown)
     EXPECT_LE(S_GetWindowsUserName().size(), 254);
     EXPECT_FALSE(S_GetComputerName().isEmpty());
     EXPECT_FALSE(S_IsDesignTime());
+}
+
+TEST(PlatformFactsTest, TheUserNameComesFromTheUserDatabaseNeverTheEnvironment)
+{
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+    qputenv("USER", "someone-else");
+    qputenv("LOGNAME", "someone-else");
+    const passwd* pw = getpwuid(geteuid());
+    const QString own = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
+    // A user id that no system gives out has no entry: it is named by its number.
+    const unsigned unknown = 4000000123u;
+    ASSERT_EQ(getpwuid(uid_t(unknown)), nullptr);
+    const struct
+    {
+        QString Name, Expected;
+    } cases[] = {{S_GetWindowsUserName(), own},
+                 {S_SystemUserNameOf(unsigned(geteuid())), own},
+                 {S_SystemUserNameOf(unknown), QStringLiteral("4000000123")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Name, c.Expected);
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 // script, a settings file beside a stand-in executable in a temporary folder, a meta model with three
 // security areas (SALES, STOCK, ADMIN) mapped to area classes by a small security pool, and helpers to
 // add users, groups and rights with bound SQL.
-#include "SecTestSupport.h"
 #include "ScriptedDialogs.h"
-
-#include "../metamodel/MetaTestModel.h"
+#include "SecTestSupport.h"
 
 #include "kwSecIniFile.h"
+#include "kwSecObj.h"
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
@@ -16,6 +15,7 @@
 #include "kwADx.h"
 #include "kwCryptoHashSHA1.h"
 #include "kwCryptoSymTwofish.h"
+#include "kwMetObjGen.h"
 
 #include "dac/DacStatement.h"
 
@@ -24,9 +24,15 @@
 
 namespace talvex::test {
 
-struct SalesArea : TSecAreaTypeKW {};
-struct StockArea : TSecAreaTypeKW {};
-struct AdminArea : TSecAreaTypeKW {};
+struct SalesArea : TSecAreaTypeKW
+{
+};
+struct StockArea : TSecAreaTypeKW
+{
+};
+struct AdminArea : TSecAreaTypeKW
+{
+};
 
 class SecTestPool : public TSecurityPoolKW
 {
@@ -53,6 +59,41 @@ public:
     }
 };
 
+// The application's object pool: the security classes for the entities of its meta model.
+class SecTestObjectPool : public TObjectPoolKW
+{
+protected:
+    void DoAfterRegisterOwner() override
+    {
+        TObjectPoolKW::DoAfterRegisterOwner();
+        if (Meta())
+            SecAddClassInfos(*this);
+    }
+};
+
+// The meta model of the application: the security model and three security areas (SALES, STOCK, ADMIN);
+// ABeforeComplete changes it before it is completed.
+inline std::unique_ptr<TModelsmithKW> SecTestModel(const std::function<void(TModelsmithKW&)>& ABeforeComplete = {})
+{
+    auto meta = std::make_unique<TModelsmithKW>();
+    TMetaProjectDefKW def("SECAPP");
+    def.SetDefaultConnectionDefName("SECAPP");
+    def.SQLServerDefForDesign().SetSQLServerType(TSQLServerTypeKW::SQLServerSQLite);
+    meta->ModelCreationPrepare(def);
+    SecAddSecurityModel(*meta);
+    for (const auto& [id, descr, sort] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"SALES", "Sales orders", 1}, {"STOCK", "Stock", 2}, {"ADMIN", "Administration", 3}}) {
+        TSecurityAreaGenKW* a = meta->AddSecurityAreaGen();
+        a->SetSecID(id);
+        a->SetSecDescr(descr);
+        a->SetSortID(quint16(sort));
+    }
+    if (ABeforeComplete)
+        ABeforeComplete(*meta);
+    meta->CompleteModel();
+    return meta;
+}
+
 class SecFixture : public ::testing::Test
 {
 protected:
@@ -66,19 +107,9 @@ protected:
         }
         WriteSettings([](TSecurityIniFileKW&) {});
         Bank = std::make_unique<TSecuritySchemabankKW>();
-        auto meta = std::make_unique<TestMeta>();
-        meta->FProjectDefName = "SECAPP";
-        meta->FConnectionName = "SECAPP";
-        for (const auto& [id, descr, sort] : std::vector<std::tuple<const char*, const char*, int>>{
-                 {"SALES", "Sales orders", 1}, {"STOCK", "Stock", 2}, {"ADMIN", "Administration", 3}}) {
-            auto* a = static_cast<TestSecurityArea*>(meta->AddSecurityArea());
-            a->FSecID = id;
-            a->FSecDescr = descr;
-            a->FSortID = quint16(sort);
-        }
-        meta->ModelCreationFinished();
         Bank->OpenOnLoad = false;
-        Bank->MetaAssign(std::move(meta));
+        Bank->MetaAssign(SecTestModel());
+        TSchemabankOwnedPoolKW::CreateFor<SecTestObjectPool>(*Bank);
         Bank->SetExeFileName(Dir.filePath("secapp"));
         Bank->SetStartParams({Dir.filePath("secapp")});
         Bank->LogRetryDelayMs = 0;
@@ -163,7 +194,8 @@ protected:
     }
     void AddMember(const QString& AUser, const QString& AGroup, bool AMain = false, bool AAdmin = false)
     {
-        Exec("INSERT INTO PRODUSERGROUPMEMBERS (PRODUSERID, PRODUSERGROUPID, MAINGROUP, GROUPADMIN) VALUES (:U, :G, :M, :A)",
+        Exec("INSERT INTO PRODUSERGROUPMEMBERS (PRODUSERID, PRODUSERGROUPID, MAINGROUP, GROUPADMIN) VALUES (:U, :G, "
+             ":M, :A)",
              {AUser, AGroup, AMain ? "Y" : "N", AAdmin ? "Y" : "N"});
     }
     // AFlags: eight letters in the order INFO EDIT DEL PRNT SPEC1 SPEC2 SPEC3 SUPERVISORY.

@@ -1,5 +1,6 @@
 #include "SecFixture.h"
 
+#include "kwApplUtils.h"
 #include "kwSecDBAccess.h"
 #include "kwSecLogin.h"
 #include "kwSecSCard.h"
@@ -60,7 +61,7 @@ protected:
     QStringList Captions;
 };
 
-const QString OSUser = SecOSUserName().toUpper();
+const QString OSUser = S_GetWindowsUserName().toUpper();
 
 TEST_F(SecLogin, AutomaticLoginByTheSystemUser)
 {

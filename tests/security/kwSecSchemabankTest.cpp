@@ -61,10 +61,7 @@ TEST_F(SecBank, OpeningErrors)
 TEST_F(SecBank, LoadingTheModelOpensAndEndsTheProgramOnAFailedLogin)
 {
     // The real road: loading the model runs the opening; a login that fails ends the program silently.
-    auto meta = std::make_unique<talvex::test::TestMeta>();
-    meta->FProjectDefName = "SECAPP";
-    meta->FConnectionName = "SECAPP";
-    meta->ModelCreationFinished();
+    auto meta = talvex::test::SecTestModel();
     TSecurityLoginFormKW login;
     login.OnSecurityLogin = [](TSecurityLoginFormKW*, TProdUsersKW*, bool& AResult) { AResult = false; };
     Bank->SetSecurityLoginForm(&login);

@@ -32,9 +32,9 @@ TEST(SecTypes, LetterCodesRoundTrip)
     }
     EXPECT_EQ(TProdYesNoTypeKW_Enum::TypeToString(YN::sec_YesNoType_Yes), "Y");
     EXPECT_EQ(TProdYesNoTypeKW_Enum::TypeToString(YN::sec_YesNoType_No), "N");
-    EXPECT_EQ(TProdUserEventTypeKW_Enum::DomainName(), "ProdUserEvent_KW");
-    EXPECT_EQ(TProdUserSettingTypeKW_Enum::DomainName(), "ProdUserSettingType_KW");
-    EXPECT_EQ(TProdYesNoTypeKW_Enum::DomainName(), "ProdYesNo_KW");
+    EXPECT_EQ(TProdUserEventTypeKW_Enum::Instance().DomainName(), "ProdUserEvent_KW");
+    EXPECT_EQ(TProdUserSettingTypeKW_Enum::Instance().DomainName(), "ProdUserSettingType_KW");
+    EXPECT_EQ(TProdYesNoTypeKW_Enum::Instance().DomainName(), "ProdYesNo_KW");
 }
 
 TEST(SecTypes, UnknownLettersReadAsTheFallback)

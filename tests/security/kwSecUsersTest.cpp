@@ -1,5 +1,6 @@
 #include "SecFixture.h"
 
+#include "kwApplUtils.h"
 #include "kwSecTypes.h"
 
 #include <QDateTime>
@@ -301,11 +302,11 @@ TEST_F(SecUsers, LogContextNamesProgramComputerAndSystemUser)
     TProdUsersKW u(Bank.get());
     const QString context = u.LogContext();
     EXPECT_TRUE(context.startsWith("secapp (appdb, ")) << context.toStdString();
-    EXPECT_TRUE(context.endsWith(", " + SecOSUserName() + ")"));
+    EXPECT_TRUE(context.endsWith(", " + S_GetWindowsUserName() + ")"));
     // The system user comes from the user database, not from the environment.
     const QByteArray saved = qgetenv("USER");
     qputenv("USER", "someone-else");
-    EXPECT_NE(SecOSUserName(), "someone-else");
+    EXPECT_NE(S_GetWindowsUserName(), "someone-else");
     qputenv("USER", saved);
 }
 
