@@ -14,8 +14,10 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QLinearGradient>
 
 #include <cmath>
+#include <set>
 
 // ---------------------------------------------------------------------------------------------------------
 // Block items
@@ -583,6 +585,63 @@ void TTMS_ER_ToolTipKW::leaveEvent(QEvent*)
 // ---------------------------------------------------------------------------------------------------------
 // The view
 
+namespace {
+
+// The legend's box over the view's upper right corner: a child of the view beside the viewport, so that
+// scrolling the diagram leaves it in place.
+class TLegendKW : public QWidget
+{
+public:
+    explicit TLegendKW(QWidget* AParent) : QWidget(AParent)
+    {
+        setObjectName(QStringLiteral("diERDiagramLegend"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    std::vector<const TTMS_ER_DiagramAspectKW*> Aspects;
+
+    int Unit() const { return fontMetrics().height(); }
+    int TextWidth() const
+    {
+        int w = 0;
+        for (const TTMS_ER_DiagramAspectKW* a : Aspects)
+            w = std::max(w, fontMetrics().horizontalAdvance(a->Name()));
+        return w;
+    }
+    // Half a line around and between the rows; a swatch two lines wide before each name.
+    QSize sizeHint() const override
+    {
+        const int u = Unit(), gap = u / 2;
+        return {gap + 2 * u + gap + TextWidth() + gap, gap + int(Aspects.size()) * (u + gap)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int u = Unit(), gap = u / 2;
+        p.setPen(QColor(0x90, 0x90, 0x90));
+        p.setBrush(QColor(255, 255, 255, 235));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        int y = gap;
+        for (const TTMS_ER_DiagramAspectKW* a : Aspects) {
+            const QRect swatch(gap, y, 2 * u, u);
+            QLinearGradient g(swatch.topLeft(), swatch.topRight());
+            g.setColorAt(0, a->Normal.HeaderBegin);
+            g.setColorAt(1, a->Normal.HeaderEnd);
+            p.setPen(a->Normal.Border);
+            p.setBrush(g);
+            p.drawRect(swatch);
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(QRect(swatch.right() + gap, y, TextWidth() + gap, u), Qt::AlignLeft | Qt::AlignVCenter,
+                       a->Name());
+            y += u + gap;
+        }
+    }
+};
+
+} // namespace
+
 TTMS_ER_DiagramViewKW::TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidget* AParent)
     : QGraphicsView(AParent), FDiagram(ADiagram), FScene(new QGraphicsScene(this)),
       FToolTip(new TTMS_ER_ToolTipKW(this))
@@ -598,11 +657,15 @@ TTMS_ER_DiagramViewKW::TTMS_ER_DiagramViewKW(TTMS_ER_DiagramKW* ADiagram, QWidge
     setMouseTracking(true);
     FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     connect(FDiagram, &TTMS_ER_DiagramKW::ContentChanged, this, &TTMS_ER_DiagramViewKW::Rebuild);
-    connect(FDiagram, &TTMS_ER_DiagramKW::AppearanceChanged, this, [this] { FScene->update(); });
+    connect(FDiagram, &TTMS_ER_DiagramKW::AppearanceChanged, this, [this] {
+        FScene->update();
+        UpdateLegend();
+    });
     connect(FDiagram, &TTMS_ER_DiagramKW::destroyed, this, [this] { FDiagram = nullptr; });
     connect(FDiagram, &TTMS_ER_DiagramKW::DisplaySettingsChanged, this, &TTMS_ER_DiagramViewKW::UpdateRulers);
     FRulers[0] = new TTMS_ER_RulerKW(this, Qt::Horizontal);
     FRulers[1] = new TTMS_ER_RulerKW(this, Qt::Vertical);
+    FLegend = new TLegendKW(this);
     Rebuild();
     UpdateRulers();
 }
@@ -644,6 +707,7 @@ void TTMS_ER_DiagramViewKW::Rebuild()
     UpdateSceneRect();
     // The empty diagram's hint lies over the whole view: it comes and goes with the first block.
     viewport()->update();
+    UpdateLegend();
 }
 
 QSize TTMS_ER_DiagramViewKW::sizeHint() const
@@ -819,6 +883,19 @@ QString TTMS_ER_DiagramViewKW::EmptyDiagramHint()
                           "model file.");
 }
 
+std::vector<const TTMS_ER_DiagramAspectKW*> TTMS_ER_DiagramViewKW::LegendAspects(const TTMS_ER_DiagramKW& ADiagram)
+{
+    std::set<int> used;
+    for (const auto& c : ADiagram.Controls())
+        if (auto* b = dynamic_cast<const TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible() && b->AspectID() != -1)
+            used.insert(b->AspectID());
+    std::vector<const TTMS_ER_DiagramAspectKW*> out;
+    for (int i = 0; i < ADiagram.Aspects().Count(); ++i)
+        if (used.count(ADiagram.Aspects().Items(i)->ID()))
+            out.push_back(ADiagram.Aspects().Items(i));
+    return out;
+}
+
 void TTMS_ER_DiagramViewKW::drawForeground(QPainter* APainter, const QRectF& ARect)
 {
     QGraphicsView::drawForeground(APainter, ARect);
@@ -830,6 +907,22 @@ void TTMS_ER_DiagramViewKW::drawForeground(QPainter* APainter, const QRectF& ARe
     APainter->setPen(palette().color(QPalette::PlaceholderText));
     APainter->drawText(area, Qt::AlignCenter | Qt::TextWordWrap, EmptyDiagramHint());
     APainter->restore();
+}
+
+void TTMS_ER_DiagramViewKW::UpdateLegend()
+{
+    auto* legend = static_cast<TLegendKW*>(FLegend);
+    if (!legend)
+        return;
+    legend->Aspects = FDiagram ? LegendAspects(*FDiagram) : std::vector<const TTMS_ER_DiagramAspectKW*>{};
+    legend->setVisible(!legend->Aspects.empty());
+    if (legend->Aspects.empty())
+        return;
+    const QSize size = legend->sizeHint();
+    const QRect vp = viewport()->geometry();
+    legend->setGeometry(vp.right() - 8 - size.width(), vp.top() + 8, size.width(), size.height());
+    legend->raise();
+    legend->update();
 }
 
 void TTMS_ER_DiagramViewKW::wheelEvent(QWheelEvent* AEvent)
@@ -979,6 +1072,7 @@ void TTMS_ER_DiagramViewKW::UpdateRulers()
         r->setVisible(show);
         r->update();
     }
+    UpdateLegend();
 }
 
 void TTMS_ER_DiagramViewKW::resizeEvent(QResizeEvent* AEvent)

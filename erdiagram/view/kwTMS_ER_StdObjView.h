@@ -254,6 +254,9 @@ public:
     QSize sizeHint() const override;
     // What an empty diagram says in the middle of the view.
     static QString EmptyDiagramHint();
+    // The colour themes the visible blocks are drawn in, in the order of the diagram's list: the legend in
+    // the view's upper right corner names them beside their colours (none without aspects).
+    static std::vector<const TTMS_ER_DiagramAspectKW*> LegendAspects(const TTMS_ER_DiagramKW& ADiagram);
 
 signals:
     void ZoomChanged(int APercent);
@@ -292,4 +295,6 @@ private:
     QPoint FPanStart;
     bool FRebuilding = false;
     TTMS_ER_RulerKW* FRulers[2] = {nullptr, nullptr};
+    QWidget* FLegend = nullptr; // the colour themes in use, over the upper right corner
+    void UpdateLegend();
 };

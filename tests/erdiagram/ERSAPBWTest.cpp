@@ -173,6 +173,7 @@ TEST(ERSAPBWTest, EachTableKindOfTheExportModelGetsItsAspect)
     TTMS_ER_DiagramKW plain;
     FillERDiagramFromMeta(plain, *model, ERDiagramModelInfo(*model));
     EXPECT_EQ(plain.Aspects().Count(), 0);
+    EXPECT_TRUE(TTMS_ER_DiagramViewKW::LegendAspects(plain).empty());
     for (int i = 0; i < plain.EntityCount(); ++i)
         EXPECT_EQ(plain.Entities(i)->AspectID(), -1);
 }
@@ -186,7 +187,7 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
     w.InitFromMeta(model.get(), ERDiagramModelInfo(*model));
     const TTMS_ER_DiagramKW& d = *w.diERDiagram();
     ASSERT_EQ(d.EntityCount(), 9);
-    const TTMS_ER_EntityKW* fact = Block(d, QStringLiteral("/LXC/FZSALES"));
+    TTMS_ER_EntityKW* fact = Block(d, QStringLiteral("/LXC/FZSALES"));
     ASSERT_NE(fact, nullptr);
     const QRectF f = fact->BoundsRect();
     const QStringList dims = {"/LXC/DZSALESP", "/LXC/DZSALEST", "/LXC/DZSALES1", "/LXC/DZSALES2"};
@@ -235,13 +236,30 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
     EXPECT_NE(factHeader, charHeader);
     EXPECT_NE(dimHeader, charHeader);
 
-    // A picture of the window as a user sees it (written to docs/ when asked for).
+    // A picture of the window as a user sees it (written to docs/ when asked for), with the legend of the
+    // kinds in its upper right corner; a hidden block's kind leaves the legend.
     w.resize(1200, 800);
     w.show();
     QTest::qWait(50);
     w.DiagramView()->FitModel();
+    auto legendNames = [&] {
+        QStringList names;
+        for (const TTMS_ER_DiagramAspectKW* a : TTMS_ER_DiagramViewKW::LegendAspects(d))
+            names << a->Name();
+        return names;
+    };
+    EXPECT_EQ(legendNames(), (QStringList{"Fact", "Dim", "Char"}));
+    const QWidget* legend = w.DiagramView()->findChild<QWidget*>(QStringLiteral("diERDiagramLegend"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(legend->isVisible());
+    const QRect viewport = w.DiagramView()->viewport()->geometry();
+    EXPECT_TRUE(viewport.contains(legend->geometry())) << legend->geometry().x() << "," << legend->geometry().y();
+    EXPECT_GT(legend->geometry().left(), viewport.center().x());
+    EXPECT_LT(legend->geometry().top(), viewport.center().y());
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
         w.grab().toImage().save(out + QStringLiteral("/erdiagrammer-sapbw-star.png"));
+    fact->SetVisible(false);
+    EXPECT_EQ(legendNames(), (QStringList{"Dim", "Char"}));
 }
 
 // With more than one fact table there is no one middle: the model opens in columns, from the left.
