@@ -92,6 +92,16 @@ private:
     bool FOwn = false;
 };
 
+// What reached the repository before an error stays there; the error being raised is the one to report.
+void CommitAfterError(TSQLiteRepoWriteScope& AScope) noexcept
+{
+    try {
+        AScope.Commit();
+    } catch (...) {
+        // The scope rolls back what it could not commit.
+    }
+}
+
 // Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
 // still writes the objects completed before it (the one being read is not); the working objects go in
 // every case.
@@ -585,13 +595,14 @@ void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
     LogRepoRecordCount(TDD_TreeNode_Desc());
     LogRepoRecordCount(TDD_TreeStruct());
     FDD_TreeNodeList = std::move(nodes);
+    TSQLiteRepoWriteScope scope(*this);
     try {
-        TSQLiteRepoWriteScope scope(*this);
         LinkTablesToSystemCodes();
         LinkViewsToSystemCodes();
         scope.Commit();
     } catch (...) {
         FDD_TreeNodeList.reset();
+        CommitAfterError(scope);
         throw;
     }
     FDD_TreeNodeList.reset();
@@ -700,7 +711,7 @@ void TExtractorStepJDED_SQLMoveBase::DoExtract()
     try {
         TExtractorStep_SQLMoveBase::DoExtract();
     } catch (...) {
-        scope.Commit();
+        CommitAfterError(scope);
         throw;
     }
     scope.Commit();
