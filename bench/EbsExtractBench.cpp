@@ -20,7 +20,8 @@
 namespace {
 
 // The floor: what the steps write, read from the source with the same joins and copied with INSERT ...
-// SELECT (registrations of a name other than the greatest id left out, as the extraction does).
+// SELECT (registrations of a name other than the greatest id left out, as the extraction does), in one
+// transaction with the secondary indexes built after the copy.
 double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
 {
     sqlite3* db = nullptr;
@@ -52,9 +53,9 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
         "DD_DOMAINNAME,'E' FROM DD_DOMAIN",
         "INSERT OR IGNORE INTO DD_TABLE (DD_TABLENAME,PHYSICAL_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1,"
         "TEMP_EXTRACT_INFO2,TECH_DESC) SELECT TABLE_NAME,TABLE_NAME,'T',TABLE_ID,APPLICATION_ID,'ApplID = ' || "
-        "APPLICATION_ID || char(13,10) || 'TableID = ' || TABLE_ID FROM " + kept,
+        "APPLICATION_ID || char(13,10) || 'TableID = ' || TABLE_ID FROM " + kept + " ORDER BY 1",
         "INSERT OR IGNORE INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) SELECT TABLE_NAME,'E',"
-        "TABLE_NAME,DESCRIPTION FROM " + kept,
+        "TABLE_NAME,DESCRIPTION FROM " + kept + " ORDER BY 1",
         "INSERT OR IGNORE INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DATAELEMENTNAME,"
         "TECH_DESC) SELECT T.TABLE_NAME,C.COLUMN_NAME,C.COLUMN_SEQUENCE,CASE WHEN PKC.COLUMN_ID IS NULL THEN 'N' ELSE "
         "'Y' END,CASE WHEN C.NULL_ALLOWED_FLAG='N' THEN 'Y' ELSE 'N' END," + type +
@@ -62,10 +63,10 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
             kept + " T ON T.APPLICATION_ID=C.APPLICATION_ID AND T.TABLE_ID=C.TABLE_ID LEFT JOIN " + pk +
             " V ON V.APPLICATION_ID=C.APPLICATION_ID AND V.TABLE_ID=C.TABLE_ID LEFT JOIN S.FND_PRIMARY_KEY_COLUMNS PKC "
             "ON PKC.APPLICATION_ID=V.APPLICATION_ID AND PKC.TABLE_ID=V.TABLE_ID AND "
-            "PKC.PRIMARY_KEY_ID=V.PRIMARY_KEY_ID AND PKC.COLUMN_ID=C.COLUMN_ID",
+            "PKC.PRIMARY_KEY_ID=V.PRIMARY_KEY_ID AND PKC.COLUMN_ID=C.COLUMN_ID ORDER BY 1,2",
         "INSERT OR IGNORE INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) SELECT "
         "T.TABLE_NAME,C.COLUMN_NAME,'E',C.COLUMN_NAME,C.DESCRIPTION FROM S.FND_COLUMNS C JOIN " + kept +
-            " T ON T.APPLICATION_ID=C.APPLICATION_ID AND T.TABLE_ID=C.TABLE_ID",
+            " T ON T.APPLICATION_ID=C.APPLICATION_ID AND T.TABLE_ID=C.TABLE_ID ORDER BY 1,2",
         "INSERT OR IGNORE INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DD_TABLENAME,'$PK_' || "
         "DD_TABLENAME,'P' FROM DD_FIELD WHERE KEY_FLAG='Y' GROUP BY DD_TABLENAME",
         "INSERT OR IGNORE INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,POSIT,DD_FIELDNAME,DESCENDING) SELECT "
@@ -107,7 +108,25 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
         "INSERT OR IGNORE INTO DD_TREENODE_TABLE (DD_TREE_ID,DD_TREENODE_ID,DD_TABLENAME) SELECT 1,"
         "T.APPLICATION_ID + 1,T.TABLE_NAME FROM S.FND_TABLES T",
     };
+    // The repository's secondary indexes are built once after the copy (as the field step does), not
+    // row by row; the keys stay for INSERT OR IGNORE, and the large copies arrive in key order.
+    std::vector<std::string> indexes;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name LIKE "
+                       "'DD_%' AND name NOT LIKE 'XPK%'",
+                       -1, &st, nullptr);
+    std::vector<std::string> drops;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        drops.push_back(std::string("DROP INDEX \"") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + '"');
+        indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    for (const std::string& sql : drops)
+        FloorExec(db, sql);
     for (const std::string& sql : copies)
+        FloorExec(db, sql);
+    for (const std::string& sql : indexes)
         FloorExec(db, sql);
     FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;

@@ -188,6 +188,7 @@ public:
 
 private:
     class TSourceRows;
+    void OpenSource(bool AForward);
     std::unique_ptr<TADxQueryKW> FqrySource;
     std::unique_ptr<TSourceRows> FSourceRows;
     std::vector<std::pair<const char*, int>> FColumnPositions;

@@ -358,29 +358,28 @@ void TExtractorStepConnectToSourceBase::SetSourceSQL(const QString& ASQL)
 
 void TExtractorStepConnectToSourceBase::OpenSourceQuery()
 {
-    CloseSourceRows();
-    ForgetSourceColumns();
-    try {
-        if (!FqrySource || !FqrySource->Connection())
-            SchemabankError(QStringLiteral("no source connection"));
-        FqrySource->Open();
-    } catch (const std::exception& e) {
-        SchemabankError(QStringLiteral("Cannot open source query!\r\nSQL: ") +
-                        (FqrySource ? FqrySource->SQLText().trimmed() : QString()) + QStringLiteral("\r\nError: ") +
-                        ErrorMessage(e));
-    }
+    OpenSource(false);
 }
 
 void TExtractorStepConnectToSourceBase::OpenSourceRows()
+{
+    OpenSource(true);
+}
+
+void TExtractorStepConnectToSourceBase::OpenSource(bool AForward)
 {
     CloseSourceRows();
     ForgetSourceColumns();
     try {
         if (!FqrySource || !FqrySource->Connection())
             SchemabankError(QStringLiteral("no source connection"));
-        FqrySource->Close();
-        FSourceRows =
-            std::make_unique<TSourceRows>(FqrySource->Connection()->Dac(), FqrySource->SQLText(), FqrySource->ParamCheck());
+        if (!AForward)
+            FqrySource->Open();
+        else {
+            FqrySource->Close();
+            FSourceRows = std::make_unique<TSourceRows>(FqrySource->Connection()->Dac(), FqrySource->SQLText(),
+                                                        FqrySource->ParamCheck());
+        }
     } catch (const std::exception& e) {
         FSourceRows.reset();
         SchemabankError(QStringLiteral("Cannot open source query!\r\nSQL: ") +
