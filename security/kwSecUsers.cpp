@@ -1,9 +1,12 @@
 #include "kwSecUsers.h"
+#include "kwSecObj.h"
 
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
 
 #include "kwApplUtils.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwDateTime.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
 
@@ -15,8 +18,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,12 +66,6 @@ const QString ComplexMessage = QStringLiteral(
     "letters or numerals)");
 
 } // namespace
-
-QString SecOSUserName()
-{
-    const passwd* pw = getpwuid(geteuid());
-    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
-}
 
 TProdUsersKW::TProdUsersKW(TSecuritySchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
 
@@ -382,13 +377,11 @@ void TProdUsersKW::FillProdUserGroupMembersList()
 {
     RequireSecurityBank();
     FMembers.emplace();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP, GROUPADMIN FROM PRODUSERGROUPMEMBERS "
-                            "WHERE PRODUSERID = :ID ORDER BY PRODUSERGROUPID"));
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.Open();
-    for (; !s.Eof(); s.Next())
-        FMembers->push_back({s.Value(0).toString().trimmed(), IsY(s.Value(1)), IsY(s.Value(2))});
+    // Flags count as set only when they hold the Yes letter: the enumeration reads a blank as Yes.
+    const auto rows = SecReadMemberships(*FSchemabank, ProdUserID);
+    for (const TProdUserGroupMembersKWBase* m : *rows)
+        FMembers->push_back({m->ProdUserGroupID().trimmed(), IsY(m->MainGroup_Obj()->AsString()),
+                             IsY(m->GroupAdmin_Obj()->AsString())});
 }
 
 const std::vector<TProdUserGroupRightKW>& TProdUsersKW::ProdUserGroupRightList()
@@ -513,7 +506,7 @@ QString TProdUsersKW::LogContext()
                 QStringLiteral(" (");
     if (FSchemabank && !FSchemabank->ManualDBLogin())
         s += FSchemabank->GetDBUserName() + QStringLiteral(", ");
-    return s + S_GetComputerName() + QStringLiteral(", ") + SecOSUserName() + u')';
+    return s + S_GetComputerName() + QStringLiteral(", ") + S_GetWindowsUserName() + u')';
 }
 
 void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
@@ -571,9 +564,8 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
         try {
-            DacStatement s(&FSchemabank->Connection());
-            s.SetSQL(QStringLiteral("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, "
-                                    "PRODUSEREVENTTEXT) VALUES (:ID, :D, :E, :T)"));
+            // The rows go through the log's entity objects, which bind every value.
+            TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
             QDateTime date = QDateTime::currentDateTime();
             date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
             QString rest = AText;
@@ -587,11 +579,12 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
                     part = rest;
                     rest.clear();
                 }
-                s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-                s.ParamByName(QStringLiteral("D")).Value = date;
-                s.ParamByName(QStringLiteral("E")).Value = EventLetter(AEvent);
-                s.ParamByName(QStringLiteral("T")).Value = part;
-                s.ExecSQL();
+                const std::unique_ptr<TProdUserLogKWBase> row = link.ProdUserLogKWCreate();
+                row->SetProdUserID(ProdUserID);
+                row->SetProdUserEventDate(S_QDateTimeToDateTime(date));
+                row->SetProdUserEvent(AEvent);
+                row->SetProdUserEventText(part);
+                TEntityObjSQLHelperKW::DBWrite(*row, TEntityObjDBWriteMode::objdbInsert);
             } while (!rest.isEmpty());
             return;
         } catch (const std::exception&) {
@@ -658,37 +651,41 @@ void TProdUsersKW::RenameProdUserID(const QString& ANewProdUserID)
 
 // ---- Main group -------------------------------------------------------------------------------------
 
+TObjectPoolLink_kwSec_SEC& SecRequireLink(TSecuritySchemabankKW& ASchemabank)
+{
+    TObjectPoolLink_kwSec_SEC* link = ASchemabank.SecObjectPoolLink();
+    if (!link)
+        SchemabankError(QStringLiteral("TSecuritySchemabankKW: no object pool with the security classes is registered "
+                                       "with the meta base"));
+    return *link;
+}
+
+std::unique_ptr<TProdUserGroupMembersListKWBase> SecReadMemberships(TSecuritySchemabankKW& ASchemabank,
+                                                                    const QString& AProdUserID)
+{
+    TObjectPoolLink_kwSec_SEC& link = SecRequireLink(ASchemabank);
+    auto list = link.ProdUserGroupMembersListKWCreate();
+    const auto example = link.ProdUserGroupMembersKWCreate();
+    example->SetProdUserID(AProdUserID);
+    TEntityObjListSQLHelperKW::DBReadWhereFlds(*list, *example, QStringLiteral("PRODUSERGROUPID"));
+    return list;
+}
+
 void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
                           const QString& AProdUserGroupID)
 {
-    DacStatement s(&ASchemabank.Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U "
-                            "ORDER BY PRODUSERGROUPID"));
-    s.ParamByName(QStringLiteral("U")).Value = AProdUserID;
-    s.Open();
-    QStringList groups;
+    const auto rows = SecReadMemberships(ASchemabank, AProdUserID);
     int mains = 0;
-    for (; !s.Eof(); s.Next()) {
-        groups << s.Value(0).toString().trimmed();
-        if (IsY(s.Value(1)))
+    for (const TProdUserGroupMembersKWBase* m : *rows)
+        if (IsY(m->MainGroup_Obj()->AsString()))
             ++mains;
-    }
-    if (mains == 1 || groups.isEmpty())
+    if (mains == 1 || rows->Count() == 0)
         return;
-    const QString main = mains == 0 ? groups.first() : AProdUserGroupID;
-    // Two plain updates rather than a CASE over parameters, which not every server can type.
-    for (const auto& [sql, flag] : {std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
-                                              "PRODUSERGROUPID <> :G",
-                                              N},
-                                    std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
-                                              "PRODUSERGROUPID = :G",
-                                              Y}}) {
-        DacStatement u(&ASchemabank.Connection());
-        u.SetSQL(QString::fromLatin1(sql));
-        u.ParamByName(QStringLiteral("F")).Value = flag;
-        u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
-        u.ParamByName(QStringLiteral("G")).Value = main;
-        u.ExecSQL();
+    const QString main = mains == 0 ? rows->ProdUserGroupMembers(0)->ProdUserGroupID().trimmed() : AProdUserGroupID;
+    for (TProdUserGroupMembersKWBase* m : *rows) {
+        m->SetMainGroup(m->ProdUserGroupID().trimmed() == main ? TProdYesNoTypeKW::sec_YesNoType_Yes
+                                                               : TProdYesNoTypeKW::sec_YesNoType_No);
+        TEntityObjSQLHelperKW::DBWrite(*m, TEntityObjDBWriteMode::objdbUpdate);
     }
 }
 

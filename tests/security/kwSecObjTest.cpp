@@ -319,3 +319,24 @@ TEST(SecObjLink, AfterTearDownTheAccessorAnswersNothingAndMakesNoNewLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SecObj, UserRowsNeedTheObjectPoolOfTheMetaBase)
+{
+    Open();
+    AddMember("MAYER", "SALES", true);
+    AddMember("MAYER", "STOCK");
+    const auto rows = SecReadMemberships(*Bank, "MAYER");
+    ASSERT_EQ(rows->Count(), 2);
+    EXPECT_EQ(rows->ProdUserGroupMembers(0)->ProdUserGroupID(), "SALES");
+    EXPECT_EQ(rows->ProdUserGroupMembers(1)->MainGroup(), YN::sec_YesNoType_No);
+
+    TSecuritySchemabankKW plain;
+    plain.OpenOnLoad = false;
+    plain.MetaAssign(talvex::test::SecTestModel());
+    EXPECT_EQ(MessageOf([&] { SecReadMemberships(plain, "MAYER"); }),
+              "TSecuritySchemabankKW: no object pool with the security classes is registered with the meta base");
+}
+
+} // namespace
