@@ -34,11 +34,6 @@ QString EventLetter(TProdUserEventTypeKW AEvent)
     return TProdUserEventTypeKW_Enum::TypeToString(AEvent);
 }
 
-QVariant DateOrNull(const QDateTime& ADate)
-{
-    return ADate.isValid() ? QVariant(ADate) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
 // The hourglass while a rename runs, where there is a screen.
 class WaitCursor
 {
@@ -96,51 +91,48 @@ void TProdUsersKW::Assign(const TProdUsersKW& ASource)
 bool TProdUsersKW::DBReadByKey()
 {
     RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, PWEXPIREINTERVAL, "
-                            "PWEXPIREDATE, SYSADMIN FROM PRODUSERS WHERE PRODUSERID = :ID"));
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.Open();
-    if (s.Eof())
+    const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    row->SetProdUserID(ProdUserID);
+    TEntityObjSQLHelperKW::DBRead(*row);
+    if (!row->Found())
         return false;
-    ProdUserID = s.Value(0).toString().trimmed();
-    Lastname = s.Value(1).toString().trimmed();
-    Firstname = s.Value(2).toString().trimmed();
-    ProdUserPassword = s.Value(3).toString().trimmed();
-    PWCanExpire = s.Value(4).toString().trimmed();
-    PWExpireInterval = s.Value(5).isNull() ? 0 : s.Value(5).toLongLong();
-    PWExpireDate = s.Value(6).isNull() ? QDateTime() : s.Value(6).toDateTime();
-    SysAdmin = s.Value(7).toString().trimmed();
+    ProdUserID = row->ProdUserID().trimmed();
+    Lastname = row->Lastname().trimmed();
+    Firstname = row->Firstname().trimmed();
+    ProdUserPassword = row->ProdUserPassword().trimmed();
+    // The flags keep the letters stored: the enumeration reads a blank as Yes, which must not make anyone
+    // an administrator.
+    PWCanExpire = row->PWCanExpire_Obj()->AsString().trimmed();
+    PWExpireInterval = row->PWExpireInterval_Obj()->IsNull() ? 0 : row->PWExpireInterval();
+    PWExpireDate = row->PWExpireDate_Obj()->IsNull() ? QDateTime() : S_DateTimeToQDateTime(row->PWExpireDate());
+    SysAdmin = row->SysAdmin_Obj()->AsString().trimmed();
     return true;
 }
 
 void TProdUsersKW::DBInsert()
 {
-    WriteRow(QStringLiteral("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, "
-                            "PWEXPIREINTERVAL, PWEXPIREDATE, SYSADMIN) VALUES (:ID, :LN, :FN, :PW, :CE, :EI, :ED, :SA)"));
+    WriteRow(TEntityObjDBWriteMode::objdbInsert);
 }
 
 void TProdUsersKW::DBUpdate()
 {
-    WriteRow(QStringLiteral("UPDATE PRODUSERS SET LASTNAME = :LN, FIRSTNAME = :FN, PRODUSERPASSWORD = :PW, "
-                            "PWCANEXPIRE = :CE, PWEXPIREINTERVAL = :EI, PWEXPIREDATE = :ED, SYSADMIN = :SA "
-                            "WHERE PRODUSERID = :ID"));
+    WriteRow(TEntityObjDBWriteMode::objdbUpdate);
 }
 
-void TProdUsersKW::WriteRow(const QString& ASQL)
+void TProdUsersKW::WriteRow(TEntityObjDBWriteMode AMode)
 {
     RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(ASQL);
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.ParamByName(QStringLiteral("LN")).Value = Lastname;
-    s.ParamByName(QStringLiteral("FN")).Value = Firstname;
-    s.ParamByName(QStringLiteral("PW")).Value = ProdUserPassword;
-    s.ParamByName(QStringLiteral("CE")).Value = PWCanExpire;
-    s.ParamByName(QStringLiteral("EI")).Value = PWExpireInterval;
-    s.ParamByName(QStringLiteral("ED")).Value = DateOrNull(PWExpireDate);
-    s.ParamByName(QStringLiteral("SA")).Value = SysAdmin;
-    s.ExecSQL();
+    const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    row->SetProdUserID(ProdUserID);
+    row->SetLastname(Lastname);
+    row->SetFirstname(Firstname);
+    row->SetProdUserPassword(ProdUserPassword);
+    row->PWCanExpire_Obj()->SetAsString(PWCanExpire);
+    row->SetPWExpireInterval(PWExpireInterval);
+    if (PWExpireDate.isValid())
+        row->SetPWExpireDate(S_QDateTimeToDateTime(PWExpireDate));
+    row->SysAdmin_Obj()->SetAsString(SysAdmin);
+    TEntityObjSQLHelperKW::DBWrite(*row, AMode);
 }
 
 // ---- Passwords --------------------------------------------------------------------------------------

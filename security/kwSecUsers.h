@@ -117,7 +117,7 @@ public:
 
 private:
     void RequireSecurityBank() const;
-    void WriteRow(const QString& ASQL); // binds every column of the row
+    void WriteRow(TEntityObjDBWriteMode AMode); // through the entity object, which binds every value
     std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
     std::optional<std::vector<TProdUserGroupRightKW>> FRights;
     TSecuritySchemabankKW* FSchemabank;
