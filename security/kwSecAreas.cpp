@@ -1,14 +1,15 @@
 #include "kwSecAreas.h"
 
+#include "kwSecObj.h"
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
 #include "AnsiCodePage.h"
+#include "kwDBObjSQLHelperRoutines.h"
 #include "kwDialogUtils.h"
 #include "kwMetObj.h"
 #include "kwSchemabankExt_SecInit.h"
 
-#include "dac/DacStatement.h"
 
 #include <set>
 
@@ -37,12 +38,12 @@ bool TSecAreasKW::InModel(const QString& ASecID) const
 void TSecAreasKW::Read()
 {
     Rows.clear();
-    DacStatement s(&FBank.Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODSECID, SECDESCR, SORTID, SECAREAACTIVE, SECAREACHECKS FROM PRODSECURITYAREAS"));
-    s.Open();
-    for (; !s.Eof(); s.Next())
-        Rows.push_back({s.Value(0).toString().trimmed(), s.Value(1).toString().trimmed(), s.Value(2).toLongLong(),
-                        s.Value(3).toString().trimmed(), s.Value(4).toString().trimmed()});
+    const auto list = SecRequireLink(FBank).ProdSecurityAreasListKWCreate();
+    TEntityObjListSQLHelperKW::DBReadAllOrderedByPK(*list);
+    // The active flag keeps its stored letter: it is part of the row's checksum.
+    for (const TProdSecurityAreasKWBase* a : *list)
+        Rows.push_back({a->ProdSecID().trimmed(), a->SecDescr().trimmed(), a->SortID(),
+                        a->SecAreaActive_Obj()->AsString().trimmed(), a->SecAreaChecks().trimmed()});
 }
 
 bool TSecAreasKW::InSync()
@@ -84,8 +85,7 @@ void TSecAreasKW::AddMissing()
         TProdSecurityAreaRowKW row{a->SecID(), a->SecDescr(), a->SortID(), QString(), QString()};
         SetActive(row);
         ReCalcCheckSum(row);
-        WriteRow(row, QStringLiteral("INSERT INTO PRODSECURITYAREAS (PRODSECID, SECDESCR, SORTID, SECAREAACTIVE, "
-                                     "SECAREACHECKS) VALUES (:ID, :D, :S, :A, :C)"));
+        WriteRow(row, TEntityObjDBWriteMode::objdbInsert);
         row.Inserted = true;
         row.Modified = false;
         Rows.push_back(row);
@@ -97,10 +97,9 @@ void TSecAreasKW::RemoveStale()
     bool removed = false;
     for (const auto& r : Rows)
         if (!InModel(r.ProdSecID)) {
-            DacStatement s(&FBank.Connection());
-            s.SetSQL(QStringLiteral("DELETE FROM PRODSECURITYAREAS WHERE PRODSECID = :ID"));
-            s.ParamByName(QStringLiteral("ID")).Value = r.ProdSecID;
-            s.ExecSQL();
+            const auto row = SecRequireLink(FBank).ProdSecurityAreasKWCreate();
+            row->SetProdSecID(r.ProdSecID);
+            TEntityObjSQLHelperKW::DBDeleteWherePK(*row);
             removed = true;
         }
     if (removed)
@@ -153,16 +152,15 @@ bool TSecAreasKW::ValidateList(bool AForceRecalc)
     return true;
 }
 
-void TSecAreasKW::WriteRow(const TProdSecurityAreaRowKW& ARow, const QString& ASQL)
+void TSecAreasKW::WriteRow(const TProdSecurityAreaRowKW& ARow, TEntityObjDBWriteMode AMode)
 {
-    DacStatement s(&FBank.Connection());
-    s.SetSQL(ASQL);
-    s.ParamByName(QStringLiteral("ID")).Value = ARow.ProdSecID;
-    s.ParamByName(QStringLiteral("D")).Value = ARow.SecDescr;
-    s.ParamByName(QStringLiteral("S")).Value = ARow.SortID;
-    s.ParamByName(QStringLiteral("A")).Value = ARow.SecAreaActive;
-    s.ParamByName(QStringLiteral("C")).Value = ARow.SecAreaChecks;
-    s.ExecSQL();
+    const auto row = SecRequireLink(FBank).ProdSecurityAreasKWCreate();
+    row->SetProdSecID(ARow.ProdSecID);
+    row->SetSecDescr(ARow.SecDescr);
+    row->SetSortID(ARow.SortID);
+    row->SecAreaActive_Obj()->SetAsString(ARow.SecAreaActive);
+    row->SetSecAreaChecks(ARow.SecAreaChecks);
+    TEntityObjSQLHelperKW::DBWrite(*row, AMode);
 }
 
 void TSecAreasKW::WriteModified()
@@ -170,8 +168,7 @@ void TSecAreasKW::WriteModified()
     for (auto& r : Rows) {
         if (!r.Modified)
             continue;
-        WriteRow(r, QStringLiteral("UPDATE PRODSECURITYAREAS SET SECDESCR = :D, SORTID = :S, SECAREAACTIVE = :A, "
-                                   "SECAREACHECKS = :C WHERE PRODSECID = :ID"));
+        WriteRow(r, TEntityObjDBWriteMode::objdbUpdate);
         r.Modified = false;
     }
 }

@@ -2,6 +2,8 @@
 // The security areas of the database (the rows of PRODSECURITYAREAS) brought in line with the areas of
 // the meta model: missing rows added (/SyncSecAreas), stale rows removed (/SyncSecAreasFull), and every
 // row's checksum checked, so an area edited in the database outside the program is noticed.
+#include "kwDBObjTypes.h"
+
 #include <QString>
 #include <vector>
 
@@ -47,7 +49,7 @@ private:
     bool CurrentUserIsInternal() const;
     bool SyncParam() const;
     void SetActive(TProdSecurityAreaRowKW& ARow);
-    void WriteRow(const TProdSecurityAreaRowKW& ARow, const QString& ASQL); // binds every column
+    void WriteRow(const TProdSecurityAreaRowKW& ARow, TEntityObjDBWriteMode AMode); // through the entity object
 
     TSecuritySchemabankKW& FBank;
 };

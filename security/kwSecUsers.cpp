@@ -1,9 +1,12 @@
 #include "kwSecUsers.h"
+#include "kwSecObj.h"
 
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
 
 #include "kwApplUtils.h"
+#include "kwDBObjSQLHelperRoutines.h"
+#include "kwDateTime.h"
 #include "kwDialogUtils.h"
 #include "kwError.h"
 
@@ -15,8 +18,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,11 +32,6 @@ bool IsY(const QVariant& AValue)
 QString EventLetter(TProdUserEventTypeKW AEvent)
 {
     return TProdUserEventTypeKW_Enum::TypeToString(AEvent);
-}
-
-QVariant DateOrNull(const QDateTime& ADate)
-{
-    return ADate.isValid() ? QVariant(ADate) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
 // The hourglass while a rename runs, where there is a screen.
@@ -66,12 +62,6 @@ const QString ComplexMessage = QStringLiteral(
 
 } // namespace
 
-QString SecOSUserName()
-{
-    const passwd* pw = getpwuid(geteuid());
-    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
-}
-
 TProdUsersKW::TProdUsersKW(TSecuritySchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
 
 TProdUsersKW::~TProdUsersKW() = default;
@@ -101,51 +91,48 @@ void TProdUsersKW::Assign(const TProdUsersKW& ASource)
 bool TProdUsersKW::DBReadByKey()
 {
     RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, PWEXPIREINTERVAL, "
-                            "PWEXPIREDATE, SYSADMIN FROM PRODUSERS WHERE PRODUSERID = :ID"));
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.Open();
-    if (s.Eof())
+    const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    row->SetProdUserID(ProdUserID);
+    TEntityObjSQLHelperKW::DBRead(*row);
+    if (!row->Found())
         return false;
-    ProdUserID = s.Value(0).toString().trimmed();
-    Lastname = s.Value(1).toString().trimmed();
-    Firstname = s.Value(2).toString().trimmed();
-    ProdUserPassword = s.Value(3).toString().trimmed();
-    PWCanExpire = s.Value(4).toString().trimmed();
-    PWExpireInterval = s.Value(5).isNull() ? 0 : s.Value(5).toLongLong();
-    PWExpireDate = s.Value(6).isNull() ? QDateTime() : s.Value(6).toDateTime();
-    SysAdmin = s.Value(7).toString().trimmed();
+    ProdUserID = row->ProdUserID().trimmed();
+    Lastname = row->Lastname().trimmed();
+    Firstname = row->Firstname().trimmed();
+    ProdUserPassword = row->ProdUserPassword().trimmed();
+    // The flags keep the letters stored: the enumeration reads a blank as Yes, which must not make anyone
+    // an administrator.
+    PWCanExpire = row->PWCanExpire_Obj()->AsString().trimmed();
+    PWExpireInterval = row->PWExpireInterval_Obj()->IsNull() ? 0 : row->PWExpireInterval();
+    PWExpireDate = row->PWExpireDate_Obj()->IsNull() ? QDateTime() : S_DateTimeToQDateTime(row->PWExpireDate());
+    SysAdmin = row->SysAdmin_Obj()->AsString().trimmed();
     return true;
 }
 
 void TProdUsersKW::DBInsert()
 {
-    WriteRow(QStringLiteral("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, FIRSTNAME, PRODUSERPASSWORD, PWCANEXPIRE, "
-                            "PWEXPIREINTERVAL, PWEXPIREDATE, SYSADMIN) VALUES (:ID, :LN, :FN, :PW, :CE, :EI, :ED, :SA)"));
+    WriteRow(TEntityObjDBWriteMode::objdbInsert);
 }
 
 void TProdUsersKW::DBUpdate()
 {
-    WriteRow(QStringLiteral("UPDATE PRODUSERS SET LASTNAME = :LN, FIRSTNAME = :FN, PRODUSERPASSWORD = :PW, "
-                            "PWCANEXPIRE = :CE, PWEXPIREINTERVAL = :EI, PWEXPIREDATE = :ED, SYSADMIN = :SA "
-                            "WHERE PRODUSERID = :ID"));
+    WriteRow(TEntityObjDBWriteMode::objdbUpdate);
 }
 
-void TProdUsersKW::WriteRow(const QString& ASQL)
+void TProdUsersKW::WriteRow(TEntityObjDBWriteMode AMode)
 {
     RequireSecurityBank();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(ASQL);
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.ParamByName(QStringLiteral("LN")).Value = Lastname;
-    s.ParamByName(QStringLiteral("FN")).Value = Firstname;
-    s.ParamByName(QStringLiteral("PW")).Value = ProdUserPassword;
-    s.ParamByName(QStringLiteral("CE")).Value = PWCanExpire;
-    s.ParamByName(QStringLiteral("EI")).Value = PWExpireInterval;
-    s.ParamByName(QStringLiteral("ED")).Value = DateOrNull(PWExpireDate);
-    s.ParamByName(QStringLiteral("SA")).Value = SysAdmin;
-    s.ExecSQL();
+    const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    row->SetProdUserID(ProdUserID);
+    row->SetLastname(Lastname);
+    row->SetFirstname(Firstname);
+    row->SetProdUserPassword(ProdUserPassword);
+    row->PWCanExpire_Obj()->SetAsString(PWCanExpire);
+    row->SetPWExpireInterval(PWExpireInterval);
+    if (PWExpireDate.isValid())
+        row->SetPWExpireDate(S_QDateTimeToDateTime(PWExpireDate));
+    row->SysAdmin_Obj()->SetAsString(SysAdmin);
+    TEntityObjSQLHelperKW::DBWrite(*row, AMode);
 }
 
 // ---- Passwords --------------------------------------------------------------------------------------
@@ -382,13 +369,11 @@ void TProdUsersKW::FillProdUserGroupMembersList()
 {
     RequireSecurityBank();
     FMembers.emplace();
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP, GROUPADMIN FROM PRODUSERGROUPMEMBERS "
-                            "WHERE PRODUSERID = :ID ORDER BY PRODUSERGROUPID"));
-    s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-    s.Open();
-    for (; !s.Eof(); s.Next())
-        FMembers->push_back({s.Value(0).toString().trimmed(), IsY(s.Value(1)), IsY(s.Value(2))});
+    // Flags count as set only when they hold the Yes letter: the enumeration reads a blank as Yes.
+    const auto rows = SecReadMemberships(*FSchemabank, ProdUserID);
+    for (const TProdUserGroupMembersKWBase* m : *rows)
+        FMembers->push_back({m->ProdUserGroupID().trimmed(), IsY(m->MainGroup_Obj()->AsString()),
+                             IsY(m->GroupAdmin_Obj()->AsString())});
 }
 
 const std::vector<TProdUserGroupRightKW>& TProdUsersKW::ProdUserGroupRightList()
@@ -513,7 +498,7 @@ QString TProdUsersKW::LogContext()
                 QStringLiteral(" (");
     if (FSchemabank && !FSchemabank->ManualDBLogin())
         s += FSchemabank->GetDBUserName() + QStringLiteral(", ");
-    return s + S_GetComputerName() + QStringLiteral(", ") + SecOSUserName() + u')';
+    return s + S_GetComputerName() + QStringLiteral(", ") + S_GetWindowsUserName() + u')';
 }
 
 void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
@@ -571,9 +556,8 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
         try {
-            DacStatement s(&FSchemabank->Connection());
-            s.SetSQL(QStringLiteral("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, "
-                                    "PRODUSEREVENTTEXT) VALUES (:ID, :D, :E, :T)"));
+            // The rows go through the log's entity objects, which bind every value.
+            TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
             QDateTime date = QDateTime::currentDateTime();
             date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
             QString rest = AText;
@@ -587,11 +571,12 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
                     part = rest;
                     rest.clear();
                 }
-                s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
-                s.ParamByName(QStringLiteral("D")).Value = date;
-                s.ParamByName(QStringLiteral("E")).Value = EventLetter(AEvent);
-                s.ParamByName(QStringLiteral("T")).Value = part;
-                s.ExecSQL();
+                const std::unique_ptr<TProdUserLogKWBase> row = link.ProdUserLogKWCreate();
+                row->SetProdUserID(ProdUserID);
+                row->SetProdUserEventDate(S_QDateTimeToDateTime(date));
+                row->SetProdUserEvent(AEvent);
+                row->SetProdUserEventText(part);
+                TEntityObjSQLHelperKW::DBWrite(*row, TEntityObjDBWriteMode::objdbInsert);
             } while (!rest.isEmpty());
             return;
         } catch (const std::exception&) {
@@ -658,37 +643,41 @@ void TProdUsersKW::RenameProdUserID(const QString& ANewProdUserID)
 
 // ---- Main group -------------------------------------------------------------------------------------
 
+TObjectPoolLink_kwSec_SEC& SecRequireLink(TSecuritySchemabankKW& ASchemabank)
+{
+    TObjectPoolLink_kwSec_SEC* link = ASchemabank.SecObjectPoolLink();
+    if (!link)
+        SchemabankError(QStringLiteral("TSecuritySchemabankKW: no object pool with the security classes is registered "
+                                       "with the meta base"));
+    return *link;
+}
+
+std::unique_ptr<TProdUserGroupMembersListKWBase> SecReadMemberships(TSecuritySchemabankKW& ASchemabank,
+                                                                    const QString& AProdUserID)
+{
+    TObjectPoolLink_kwSec_SEC& link = SecRequireLink(ASchemabank);
+    auto list = link.ProdUserGroupMembersListKWCreate();
+    const auto example = link.ProdUserGroupMembersKWCreate();
+    example->SetProdUserID(AProdUserID);
+    TEntityObjListSQLHelperKW::DBReadWhereFlds(*list, *example, QStringLiteral("PRODUSERGROUPID"));
+    return list;
+}
+
 void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
                           const QString& AProdUserGroupID)
 {
-    DacStatement s(&ASchemabank.Connection());
-    s.SetSQL(QStringLiteral("SELECT PRODUSERGROUPID, MAINGROUP FROM PRODUSERGROUPMEMBERS WHERE PRODUSERID = :U "
-                            "ORDER BY PRODUSERGROUPID"));
-    s.ParamByName(QStringLiteral("U")).Value = AProdUserID;
-    s.Open();
-    QStringList groups;
+    const auto rows = SecReadMemberships(ASchemabank, AProdUserID);
     int mains = 0;
-    for (; !s.Eof(); s.Next()) {
-        groups << s.Value(0).toString().trimmed();
-        if (IsY(s.Value(1)))
+    for (const TProdUserGroupMembersKWBase* m : *rows)
+        if (IsY(m->MainGroup_Obj()->AsString()))
             ++mains;
-    }
-    if (mains == 1 || groups.isEmpty())
+    if (mains == 1 || rows->Count() == 0)
         return;
-    const QString main = mains == 0 ? groups.first() : AProdUserGroupID;
-    // Two plain updates rather than a CASE over parameters, which not every server can type.
-    for (const auto& [sql, flag] : {std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
-                                              "PRODUSERGROUPID <> :G",
-                                              N},
-                                    std::pair{"UPDATE PRODUSERGROUPMEMBERS SET MAINGROUP = :F WHERE PRODUSERID = :U AND "
-                                              "PRODUSERGROUPID = :G",
-                                              Y}}) {
-        DacStatement u(&ASchemabank.Connection());
-        u.SetSQL(QString::fromLatin1(sql));
-        u.ParamByName(QStringLiteral("F")).Value = flag;
-        u.ParamByName(QStringLiteral("U")).Value = AProdUserID;
-        u.ParamByName(QStringLiteral("G")).Value = main;
-        u.ExecSQL();
+    const QString main = mains == 0 ? rows->ProdUserGroupMembers(0)->ProdUserGroupID().trimmed() : AProdUserGroupID;
+    for (TProdUserGroupMembersKWBase* m : *rows) {
+        m->SetMainGroup(m->ProdUserGroupID().trimmed() == main ? TProdYesNoTypeKW::sec_YesNoType_Yes
+                                                               : TProdYesNoTypeKW::sec_YesNoType_No);
+        TEntityObjSQLHelperKW::DBWrite(*m, TEntityObjDBWriteMode::objdbUpdate);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -116,11 +117,18 @@ public:
 
 private:
     void RequireSecurityBank() const;
-    void WriteRow(const QString& ASQL); // binds every column of the row
+    void WriteRow(TEntityObjDBWriteMode AMode); // through the entity object, which binds every value
     std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
     std::optional<std::vector<TProdUserGroupRightKW>> FRights;
     TSecuritySchemabankKW* FSchemabank;
 };
+
+// The security pool link of the meta base; raises when no object pool with the security classes is
+// registered with it.
+class TObjectPoolLink_kwSec_SEC& SecRequireLink(TSecuritySchemabankKW& ASchemabank);
+// The membership rows of a user, ordered by group.
+std::unique_ptr<class TProdUserGroupMembersListKWBase> SecReadMemberships(TSecuritySchemabankKW& ASchemabank,
+                                                                          const QString& AProdUserID);
 
 // The membership rule: exactly one membership row of a user is the main group. Run on the row of
 // AProdUserGroupID: none marked makes the user's first group (by id) the main one; several marked keep

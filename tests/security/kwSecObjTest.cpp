@@ -319,3 +319,48 @@ TEST(SecObjLink, AfterTearDownTheAccessorAnswersNothingAndMakesNoNewLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SecObj, UserRowsNeedTheObjectPoolOfTheMetaBase)
+{
+    Open();
+    AddMember("MAYER", "SALES", true);
+    AddMember("MAYER", "STOCK");
+    const auto rows = SecReadMemberships(*Bank, "MAYER");
+    ASSERT_EQ(rows->Count(), 2);
+    EXPECT_EQ(rows->ProdUserGroupMembers(0)->ProdUserGroupID(), "SALES");
+    EXPECT_EQ(rows->ProdUserGroupMembers(1)->MainGroup(), YN::sec_YesNoType_No);
+
+    TSecuritySchemabankKW plain;
+    plain.OpenOnLoad = false;
+    plain.MetaAssign(talvex::test::SecTestModel());
+    EXPECT_EQ(MessageOf([&] { SecReadMemberships(plain, "MAYER"); }),
+              "TSecuritySchemabankKW: no object pool with the security classes is registered with the meta base");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SecObj, ABlankAdministratorFlagMakesNoAdministrator)
+{
+    Open();
+    Exec("INSERT INTO PRODUSERS (PRODUSERID, LASTNAME, SYSADMIN, PWCANEXPIRE) VALUES ('BLANK', 'Blank', ' ', 'N')");
+    // The enumeration reads the blank as Yes; the user's decisions go by the stored letter.
+    auto row = Link().ProdUsersKWCreate();
+    row->SetProdUserID("BLANK");
+    TEnt::DBRead(*row);
+    ASSERT_TRUE(row->Found());
+    EXPECT_EQ(row->SysAdmin(), YN::sec_YesNoType_Yes);
+    const auto user = ReadUser("BLANK");
+    EXPECT_EQ(user->Lastname, "Blank");
+    EXPECT_EQ(user->SysAdmin, "");
+    EXPECT_FALSE(user->IsGroupAdmin());
+    // Written back, the flags keep their letters.
+    user->DBUpdate();
+    EXPECT_EQ(Scalar("SELECT PWCANEXPIRE FROM PRODUSERS WHERE PRODUSERID = 'BLANK'").toString(), "N");
+    EXPECT_NE(Scalar("SELECT SYSADMIN FROM PRODUSERS WHERE PRODUSERID = 'BLANK'").toString().trimmed(), "Y");
+}
+
+} // namespace

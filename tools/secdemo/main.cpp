@@ -10,6 +10,7 @@
 // file names, e.g. the connection string "Provider=SQLite;Data Source=/tmp/secdemo.sqlite".
 #include "kwSecLogin.h"
 #include "kwSecMenu.h"
+#include "kwSecObj.h"
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
@@ -17,6 +18,7 @@
 #include "kwADx.h"
 #include "kwDialogUtils.h"
 #include "kwMetObj.h"
+#include "kwMetObjGen.h"
 
 #include "Abort.h"
 #include "dac/DacStatement.h"
@@ -32,31 +34,35 @@
 
 namespace {
 
-class DemoArea : public TSecurityAreaKW
+// The demo's meta model: the security tables and two security areas.
+std::unique_ptr<TModelsmithKW> DemoMeta()
 {
-public:
-    using TSecurityAreaKW::TSecurityAreaKW;
-    void Set(const QString& AID, const QString& ADescr, quint16 ASort)
-    {
-        FSecID = AID;
-        FSecDescr = ADescr;
-        FSortID = ASort;
+    auto meta = std::make_unique<TModelsmithKW>();
+    TMetaProjectDefKW def(QStringLiteral("SECDEMO"));
+    def.SetDefaultConnectionDefName(QStringLiteral("SECDEMO"));
+    meta->ModelCreationPrepare(def);
+    SecAddSecurityModel(*meta);
+    int sort = 1;
+    for (const auto& [id, descr] : {std::pair{"ORDERS", "Orders"}, std::pair{"STOCK", "Stock"}}) {
+        TSecurityAreaGenKW* a = meta->AddSecurityAreaGen();
+        a->SetSecID(QString::fromLatin1(id));
+        a->SetSecDescr(QString::fromLatin1(descr));
+        a->SetSortID(quint16(sort++));
     }
-};
+    meta->CompleteModel();
+    return meta;
+}
 
-class DemoMeta : public TMetaKW
+// The demo's object pool: the security classes for the security entities of its model.
+class DemoObjectPool : public TObjectPoolKW
 {
-public:
-    DemoMeta()
+protected:
+    void DoAfterRegisterOwner() override
     {
-        FProjectDefName = QStringLiteral("SECDEMO");
-        FConnectionName = QStringLiteral("SECDEMO");
-        int sort = 1;
-        for (const auto& [id, descr] : {std::pair{"ORDERS", "Orders"}, std::pair{"STOCK", "Stock"}})
-            static_cast<DemoArea*>(AddSecurityArea())->Set(QString::fromLatin1(id), QString::fromLatin1(descr), quint16(sort++));
-        ModelCreationFinished();
+        TObjectPoolKW::DoAfterRegisterOwner();
+        if (Meta())
+            SecAddClassInfos(*this);
     }
-    std::unique_ptr<TSecurityAreaKW> CreateSecurityArea() override { return std::make_unique<DemoArea>(this); }
 };
 
 struct OrdersArea : TSecAreaTypeKW {};
@@ -138,10 +144,15 @@ int main(int argc, char** argv)
     if (!admin)
         bank.SetSecurityLoginForm(&login);
     bank.OnTerminateApplication = [] {};
+    // The object pool joins as soon as the model is loaded, before the login needs the security classes.
+    bank.OnSkemaAfterOpen = [](TSchemabankKW& ABank) {
+        if (!static_cast<TSecuritySchemabankKW&>(ABank).ObjectPool())
+            TSchemabankOwnedPoolKW::CreateFor<DemoObjectPool>(ABank);
+    };
     int rc = 0;
     const bool opened = S_ShowErrors([&] {
         try {
-            bank.MetaAssign(std::make_unique<DemoMeta>());
+            bank.MetaAssign(DemoMeta());
         } catch (const EAbort&) {
             rc = 1;
         }
