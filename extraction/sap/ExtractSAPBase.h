@@ -205,6 +205,15 @@ protected:
     };
     // False (nothing written) when the row way has to do the whole step.
     bool LoadSetBased(const TSetLoad& ALoad);
+    // Drops the work tables of a load ("talvex_" names in the temporary schema).
+    void DropTempTables(const QStringList& ATables) noexcept;
+    // Runs an INSERT over the repository; the count of rows it wrote.
+    qint64 ExecRepoInsert(const QString& ASQL);
+    void LogSetLoadFailed(const QString& ATable, const std::exception& AError);
+    // After the insert of a load: the counts logged, then the rows ARestSQL reads (over the repository
+    // connection) through the row way, or the load finished when there are none (ARest).
+    void CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
+                              const QString& ARestSQL);
 
     // Set while the source is attached to the repository connection ("talvex_source.").
     QString FRepoSourcePrefix;

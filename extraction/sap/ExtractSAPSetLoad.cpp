@@ -89,7 +89,53 @@ QString NumcValue(const QString& ACol)
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
 
+// Whether the row way writes exactly these columns (its active attributes).
+bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
+{
+    QStringList active;
+    for (int i = 0; i < AObj.AttributeLinkObjsCount(); ++i)
+        if (AObj.AttributeLinkObjs(i)->Active())
+            active << AObj.AttributeLinkObjs(i)->AttributeLink()->Name();
+    active.sort();
+    AColumns.sort();
+    return active == AColumns;
+}
+
 } // namespace
+
+qint64 TExtractorStepSAPBase::ExecRepoInsert(const QString& ASQL)
+{
+    ExecRepoSQL(ASQL);
+    return OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger();
+}
+
+void TExtractorStepSAPBase::LogSetLoadFailed(const QString& ATable, const std::exception& AError)
+{
+    LogInfo(ATable + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
+            ErrorText(AError));
+}
+
+void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
+                                                 const QString& ARestSQL)
+{
+    LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
+            QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
+            QStringLiteral(" left to the row way"));
+    if (ARest == 0)
+        FinishSetBasedLoad(AEntObj, ATotal);
+    else
+        MoveRepoRowsToRepo(ARestSQL);
+}
+
+void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
+{
+    for (const QString& t : ATables)
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+}
 
 void TExtractorStepSAP::CreateUsedDataElements()
 {
@@ -108,14 +154,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     for (const QString& a : ALoad.Activated)
         obj->GetAttributeLinkObjByAttrLinkName(a)->SetActive(true);
     // The insert writes what the row way writes; anything else (a changed meta model) is left to it.
-    QStringList active;
-    for (int i = 0; i < obj->AttributeLinkObjsCount(); ++i)
-        if (obj->AttributeLinkObjs(i)->Active())
-            active << obj->AttributeLinkObjs(i)->AttributeLink()->Name();
-    QStringList columns = ALoad.Columns;
-    active.sort();
-    columns.sort();
-    if (active != columns || ALoad.Key.isEmpty() || ALoad.Key.size() != ALoad.RawKey.size())
+    if (!WritesExactly(*obj, ALoad.Columns) || ALoad.Key.isEmpty() || ALoad.Key.size() != ALoad.RawKey.size())
         return false;
     if (!AttachSourceToRepo())
         return false;
@@ -123,14 +162,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     const QString table = obj->Entity()->Name();
     const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
-    auto dropWork = [this, &work]() noexcept {
-        for (const QString& t : work)
-            try {
-                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
-            } catch (const std::exception&) {
-                // Temporary tables go with the connection.
-            }
-    };
+    auto dropWork = [this, &work]() noexcept { DropTempTables(work); };
     auto dropWorkAtEnd = qScopeGuard(dropWork);
     bool indexesDropped = false;
     qint64 total = 0, loaded = 0;
@@ -224,33 +256,24 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         }
         indexesDropped = true;
         DropIndexesForLoad(*obj);
-        ExecRepoSQL(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
+        loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
                     ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
                     QStringLiteral(" FROM ") + rows +
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
-        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0);
-        loaded = q->Fields()[0].AsInteger();
     } catch (const std::exception& e) {
         // A failed statement has written nothing: the row way does the whole step (and puts the indexes
         // back, as it drops and creates them itself).
-        LogInfo(table + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
-                ErrorText(e));
+        LogSetLoadFailed(table, e);
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
         return false;
     }
-    const qint64 rest = total - loaded;
-    LogInfo(table + QStringLiteral(": ") + QString::number(loaded) +
-            QStringLiteral(" records loaded in one statement, ") + QString::number(rest) +
-            QStringLiteral(" left to the row way"));
-    if (rest == 0)
-        FinishSetBasedLoad(*obj, total);
-    else
-        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
-                           QStringLiteral(" WHERE GO=0 ORDER BY ") + ALoad.OrderBy);
+    CompleteSetBasedLoad(*obj, total, loaded, total - loaded,
+                         QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
+                             QStringLiteral(" WHERE GO=0 ORDER BY ") + ALoad.OrderBy);
     return true;
 }
 
@@ -440,15 +463,8 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         return false;
     obj->SetAllAttrActive();
     obj->GetAttributeLinkObjByAttrLinkName(QStringLiteral("TECH_DESC"))->SetActive(false);
-    QStringList active;
-    for (int i = 0; i < obj->AttributeLinkObjsCount(); ++i)
-        if (obj->AttributeLinkObjs(i)->Active())
-            active << obj->AttributeLinkObjs(i)->AttributeLink()->Name();
-    QStringList columns{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "POSIT",
-                        "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME",  "DD_CHILD_FIELDVALUE_FIXED"};
-    active.sort();
-    columns.sort();
-    if (active != columns)
+    if (!WritesExactly(*obj, {"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "POSIT",
+                              "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME", "DD_CHILD_FIELDVALUE_FIXED"}))
         return false;
     const int lenTab = DomLen(*obj, "DD_CHILD_TABLENAME"), lenFld = DomLen(*obj, "DD_CHILD_FIELDNAME"),
               lenFix = DomLen(*obj, "DD_CHILD_FIELDVALUE_FIXED");
@@ -464,19 +480,11 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
     const QStringList work{QStringLiteral("talvex_rel"), QStringLiteral("talvex_pk"), QStringLiteral("talvex_pkn"),
                            QStringLiteral("talvex_grp"), QStringLiteral("talvex_oddkey"),
                            QStringLiteral("talvex_cls")};
-    auto dropWork = [this, &work]() noexcept {
-        for (const QString& t : work)
-            try {
-                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
-            } catch (const std::exception&) {
-                // Temporary tables go with the connection.
-            }
-    };
+    auto dropWork = [this, &work]() noexcept { DropTempTables(work); };
     auto dropWorkAtEnd = qScopeGuard(dropWork);
     const QString table = obj->Entity()->Name();
     bool indexesDropped = false;
     qint64 total = 0, rest = 0, loaded = 0;
-    bool inserted = false;
     struct TOutOfSync
     {
         int ID;
@@ -580,7 +588,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                  QStringLiteral(" IN ('MANDT','LANGU'))");
         const QString noChild = QStringLiteral("(") + f + QStringLiteral("='*' OR substr(") + f +
                                 QStringLiteral(",1,1)='''' OR ") + k + QStringLiteral("='')");
-        ExecRepoSQL(
+        loaded = ExecRepoInsert(
             QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "
                            "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, CASE WHEN ") +
@@ -594,36 +602,24 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             QStringLiteral(") S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
                            "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) ORDER BY S.TABNAME, "
                            "S.FIELDNAME, S.PRIMPOS"));
-        inserted = true;
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0);
-            loaded = q->Fields()[0].AsInteger();
-        }
     } catch (const std::exception& e) {
-        LogInfo(table + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
-                ErrorText(e));
-        // The step had no items before: what the insert wrote goes, and the row way starts over.
-        if (inserted)
-            try {
-                ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
-            } catch (const std::exception&) {
-                // The row way reports each item it cannot write.
-            }
+        LogSetLoadFailed(table, e);
+        // The step had no items before: whatever the insert wrote goes, and the row way starts over.
+        try {
+            ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
+        } catch (const std::exception&) {
+            // The row way reports each item it cannot write.
+        }
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
         return false;
     }
     for (const TOutOfSync& o : outOfSync)
         FSetBasedDelete.push_back(o.ID);
-    LogInfo(table + QStringLiteral(": ") + QString::number(loaded) +
-            QStringLiteral(" records loaded in one statement, ") + QString::number(rest) +
-            QStringLiteral(" left to the row way"));
-    if (rest == 0)
-        FinishSetBasedLoad(*obj, total);
-    else
-        MoveRepoRowsToRepo(QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' +
-                           SubstituteTestMarkers(FromWhere()) +
-                           QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.talvex_cls C WHERE C.T IS S.TABNAME AND "
-                                          "C.F IS S.FIELDNAME AND C.C=0) ORDER BY TABNAME, FIELDNAME, PRIMPOS"));
+    CompleteSetBasedLoad(*obj, total, loaded, rest,
+                         QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' +
+                             SubstituteTestMarkers(FromWhere()) +
+                             QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.talvex_cls C WHERE C.T IS S.TABNAME AND "
+                                            "C.F IS S.FIELDNAME AND C.C=0) ORDER BY TABNAME, FIELDNAME, PRIMPOS"));
     return true;
 }
