@@ -932,7 +932,8 @@ qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
     TRepoCleanUpTransaction tx(Repo());
     TRepoCleanUpTempTable names(
         Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
-        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
+        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")},
+        QStringLiteral(" WITHOUT ROWID"));
     {
         TRepoCleanUpReader r(Repo(),
                              QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
