@@ -225,7 +225,7 @@ int main(int argc, char** argv)
         mgr.SaveAsNewRepoSetting(s);
         mgr.ReadRepoSettings();
         mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-            ->OpenRepoDB(dm.dbRepo(), true);
+            ->OpenRepoDB(dm.dbRepo(), given.isEmpty());
     }
     if (given.isEmpty())
         dm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();

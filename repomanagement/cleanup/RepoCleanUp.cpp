@@ -654,6 +654,17 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
     }
 }
 
+// The reader's row as a name item: the key in its first ANameCol columns, the name after them.
+TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
+{
+    TRepoCleanUpNameItem it;
+    for (int i = 0; i < ANameCol; ++i)
+        it.Key << AReader.Str(i);
+    it.Name = AReader.Str(ANameCol);
+    it.Read = it.Name;
+    return it;
+}
+
 // As the entity objects store it: an empty name is null.
 QVariant StoredName(const QString& AName)
 {
@@ -772,12 +783,7 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                 TRepoCleanUpReader r(Repo(), candidates, 1000);
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
                 while (r.Next()) {
-                    TRepoCleanUpNameItem it;
-                    for (int i = 0; i < nameCol; ++i)
-                        it.Key << r.Str(i);
-                    it.Name = r.Str(nameCol);
-                    it.Read = it.Name;
-                    list.push_back(std::move(it));
+                    list.push_back(NameItemOf(r, nameCol));
                     if (list.size() % 1000 == 0)
                         Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
                                N(qint64(list.size())));
@@ -886,11 +892,7 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
                              5000, true);
         qint64 rows = 0;
         while (r.Next()) {
-            TRepoCleanUpNameItem it;
-            for (int i = 0; i < nameCol; ++i)
-                it.Key << r.Str(i);
-            it.Name = r.Str(nameCol);
-            it.Read = it.Name;
+            TRepoCleanUpNameItem it = NameItemOf(r, nameCol);
             if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
                 flushRun();
             run.push_back(std::move(it));
@@ -1249,8 +1251,17 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "SELECT DD_TABLENAME FROM DD_INDEX I WHERE DD_INDEXTYPE=" + Q("P") + " " +
              "GROUP BY DD_TABLENAME HAVING COUNT(DD_INDEXNAME)>1",
          "Warning: Tables with >1 PK exist. e.g Table: %F[0]%"},
+        // SQLite starts from the primary-key items instead of probing them for every field; the first row
+        // (the one the warning names) is the same, as both come in the fields' row order.
         {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index",
-         keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
+         SetBased() ? QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM DD_INDEX I CROSS JOIN DD_INDEXITEM M "
+                                     "CROSS JOIN DD_FIELD F WHERE I.DD_INDEXTYPE=") +
+                          Q("P") +
+                          QStringLiteral(" AND M.DD_TABLENAME=I.DD_TABLENAME AND M.DD_INDEXNAME=I.DD_INDEXNAME AND "
+                                         "F.DD_TABLENAME=M.DD_TABLENAME AND F.DD_FIELDNAME=M.DD_FIELDNAME AND "
+                                         "F.KEY_FLAG=") +
+                          Q("N") + QStringLiteral(" ORDER BY F.rowid LIMIT 1")
+                    : keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index",
          keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
