@@ -1,9 +1,9 @@
 // A timed command-line run of the full repository reorganisation: bench_cleanup [tables] [fields per table]
-// [folder] [detail], or bench_cleanup --repo FILE [folder] [detail] to reorganise a copy of a repository. A SQLite repository is created from the scripts, filled directly with SQL (by default 100,000
-// tables of 20 fields: 2,000,000 fields with descriptions, keys, indexes, relationships and a tree), then
-// reorganised once with the full mode; the time of each clean-up step (from its log entry to the next)
-// and the total are printed, with the time of a plain full-table UPDATE of DD_FIELD_DESC as the limit of
-// one pass over the largest table.
+// [folder] [detail], or bench_cleanup --repo FILE [folder] [detail] to reorganise a copy of a repository. A SQLite
+// repository is created from the scripts, filled directly with SQL (by default 100,000 tables of 20 fields: 2,000,000
+// fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
+// time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
+// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table.
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 

@@ -599,13 +599,13 @@ struct TRepoCleanUpNameRules
 
 namespace {
 
-// The new names of one pass's candidates, which come sorted (TNameRules::Before). The first pass appends
+// The new names of one pass's candidates, which come sorted (TRepoCleanUpNameRules::Before). The first pass appends
 // "|" and the name value N (a multi-key class only the part of N that differs within its group of equal
 // first key column, language and name); a later pass gives a name that equals the one before it without
 // regard to case the pass number at its end. APrevious is the last name of the pass so far, so that a
 // pass may be worked out in several parts. AProgress is told every 10,000th item of the grouping.
-void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const TRepoCleanUpNameRules& ARules, QString& APrevious,
-                      const std::function<void(qint64)>& AProgress = {})
+void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const TRepoCleanUpNameRules& ARules,
+                      QString& APrevious, const std::function<void(qint64)>& AProgress = {})
 {
     if (ARules.MultiKey && APass == 1) {
         size_t g = 0;
@@ -767,11 +767,12 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         for (const QString& c : groupCols)
             cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
         // The rows whose name occurs more than once within K.
-        const QString candidates =
-            QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
-            QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
-            QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-            QStringLiteral("  GROUP BY ") + groupCols.join(u',') + QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+        const QString candidates = QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
+                                   QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
+                                   QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
+                                   QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                                   QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                                   QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
             ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
@@ -847,8 +848,7 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
             for (size_t i = 0; i < run.size(); ++i)
                 if (!run[i].Name.isEmpty())
                     order.push_back(i);
-            std::sort(order.begin(), order.end(),
-                      [&](size_t A, size_t B) { return ARules.Before(run[A], run[B]); });
+            std::sort(order.begin(), order.end(), [&](size_t A, size_t B) { return ARules.Before(run[A], run[B]); });
             std::vector<size_t> picked;
             for (size_t g = 0; g < order.size();) {
                 size_t e = g + 1;

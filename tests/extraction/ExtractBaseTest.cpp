@@ -5,10 +5,10 @@
 #include "ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
-#include "cleanup/RepoCleanUp.h"
 #include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
+#include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
