@@ -1,9 +1,9 @@
 // A timed command-line run of the full repository reorganisation: bench_cleanup [tables] [fields per table]
-// [folder] [detail]. A SQLite repository is created from the scripts, filled directly with SQL (by default 100,000
-// tables of 20 fields: 2,000,000 fields with descriptions, keys, indexes, relationships and a tree), then
-// reorganised once with the full mode; the time of each clean-up step (from its log entry to the next)
-// and the total are printed, with the time of a plain full-table UPDATE of DD_FIELD_DESC as the limit of
-// one pass over the largest table.
+// [folder] [detail], or bench_cleanup --repo FILE [folder] [detail] to reorganise a copy of a repository. A SQLite
+// repository is created from the scripts, filled directly with SQL (by default 100,000 tables of 20 fields: 2,000,000
+// fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
+// time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
+// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table.
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -189,12 +189,18 @@ int main(int argc, char** argv)
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int tables = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int fields = argc > 2 ? std::atoi(argv[2]) : 20;
+    // "--repo FILE" in place of the sizes: a copy of that repository is reorganised instead of a generated one.
+    const QString given = argc > 2 && QByteArray(argv[1]) == "--repo" ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int tables = given.isEmpty() && argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int fields = given.isEmpty() && argc > 2 ? std::atoi(argv[2]) : 20;
     QTemporaryDir tmp;
     const QString dir = argc > 3 ? QString::fromLocal8Bit(argv[3]) : tmp.path();
     const QString file = dir + QStringLiteral("/cleanup.sqlite");
     QFile::remove(file);
+    if (!given.isEmpty() && !QFile::copy(given, file)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(given));
+        return 1;
+    }
 
     TApplicationSkemaKW skema;
     TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
@@ -219,16 +225,19 @@ int main(int argc, char** argv)
         mgr.SaveAsNewRepoSetting(s);
         mgr.ReadRepoSettings();
         mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-            ->OpenRepoDB(dm.dbRepo(), true);
+            ->OpenRepoDB(dm.dbRepo(), given.isEmpty());
     }
-    dm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+    if (given.isEmpty())
+        dm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
     dm.DBRepoClose();
 
-    QElapsedTimer gen;
-    gen.start();
-    Generate(file, tables, fields);
-    std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
-                gen.elapsed() / 1000.0);
+    if (given.isEmpty()) {
+        QElapsedTimer gen;
+        gen.start();
+        Generate(file, tables, fields);
+        std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
+                    gen.elapsed() / 1000.0);
+    }
     const double plain = PlainUpdateSeconds(file);
 
     QString err;

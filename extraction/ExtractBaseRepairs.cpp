@@ -40,6 +40,9 @@ void TExtractorStepBase::DeleteTablesWithoutFields()
     }
     LogInfo(QStringLiteral("DD_TABLE: ") + QString::number(names.size()) +
             QStringLiteral(" tables without fields found"));
+    // Tree-node members of tables deleted by an earlier run, which a restart has written again.
+    ExecRepoSQL(QStringLiteral("DELETE FROM DD_TREENODE_TABLE WHERE DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM "
+                               "DD_TABLE)"));
     if (names.isEmpty())
         return;
     // A table's fields, indexes and descriptions go with its row; the rows that only name it are deleted

@@ -599,13 +599,13 @@ struct TRepoCleanUpNameRules
 
 namespace {
 
-// The new names of one pass's candidates, which come sorted (TNameRules::Before). The first pass appends
+// The new names of one pass's candidates, which come sorted (TRepoCleanUpNameRules::Before). The first pass appends
 // "|" and the name value N (a multi-key class only the part of N that differs within its group of equal
 // first key column, language and name); a later pass gives a name that equals the one before it without
 // regard to case the pass number at its end. APrevious is the last name of the pass so far, so that a
 // pass may be worked out in several parts. AProgress is told every 10,000th item of the grouping.
-void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const TRepoCleanUpNameRules& ARules, QString& APrevious,
-                      const std::function<void(qint64)>& AProgress = {})
+void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const TRepoCleanUpNameRules& ARules,
+                      QString& APrevious, const std::function<void(qint64)>& AProgress = {})
 {
     if (ARules.MultiKey && APass == 1) {
         size_t g = 0;
@@ -652,6 +652,17 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
         }
         APrevious = it.Name;
     }
+}
+
+// The reader's row as a name item: the key in its first ANameCol columns, the name after them.
+TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
+{
+    TRepoCleanUpNameItem it;
+    for (int i = 0; i < ANameCol; ++i)
+        it.Key << AReader.Str(i);
+    it.Name = AReader.Str(ANameCol);
+    it.Read = it.Name;
+    return it;
 }
 
 // As the entity objects store it: an empty name is null.
@@ -756,11 +767,12 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         for (const QString& c : groupCols)
             cond << QStringLiteral("G.") + c + QStringLiteral("=D.") + c;
         // The rows whose name occurs more than once within K.
-        const QString candidates =
-            QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t + QStringLiteral(" D ") +
-            QStringLiteral("WHERE EXISTS ") + QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t +
-            QStringLiteral(" G") + QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
-            QStringLiteral("  GROUP BY ") + groupCols.join(u',') + QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
+        const QString candidates = QStringLiteral("SELECT ") + bCols.join(u',') + QStringLiteral(" FROM ") + t +
+                                   QStringLiteral(" D ") + QStringLiteral("WHERE EXISTS ") +
+                                   QStringLiteral("( SELECT LOGICAL_UNIQUENAME FROM ") + t + QStringLiteral(" G") +
+                                   QStringLiteral("  WHERE ") + cond.join(QStringLiteral(" AND ")) +
+                                   QStringLiteral("  GROUP BY ") + groupCols.join(u',') +
+                                   QStringLiteral(" HAVING COUNT(LOGICAL_UNIQUENAME)>1)");
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             stmts->ClearCachedStmts();
             ExecSQL(QStringLiteral("CREATE INDEX ") + auxIndex + QStringLiteral(" ON ") + t + u'(' +
@@ -772,12 +784,7 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
                 TRepoCleanUpReader r(Repo(), candidates, 1000);
                 Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
                 while (r.Next()) {
-                    TRepoCleanUpNameItem it;
-                    for (int i = 0; i < nameCol; ++i)
-                        it.Key << r.Str(i);
-                    it.Name = r.Str(nameCol);
-                    it.Read = it.Name;
-                    list.push_back(std::move(it));
+                    list.push_back(NameItemOf(r, nameCol));
                     if (list.size() % 1000 == 0)
                         Status(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" read record No: ") +
                                N(qint64(list.size())));
@@ -841,8 +848,7 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
             for (size_t i = 0; i < run.size(); ++i)
                 if (!run[i].Name.isEmpty())
                     order.push_back(i);
-            std::sort(order.begin(), order.end(),
-                      [&](size_t A, size_t B) { return ARules.Before(run[A], run[B]); });
+            std::sort(order.begin(), order.end(), [&](size_t A, size_t B) { return ARules.Before(run[A], run[B]); });
             std::vector<size_t> picked;
             for (size_t g = 0; g < order.size();) {
                 size_t e = g + 1;
@@ -886,11 +892,7 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
                              5000, true);
         qint64 rows = 0;
         while (r.Next()) {
-            TRepoCleanUpNameItem it;
-            for (int i = 0; i < nameCol; ++i)
-                it.Key << r.Str(i);
-            it.Name = r.Str(nameCol);
-            it.Read = it.Name;
+            TRepoCleanUpNameItem it = NameItemOf(r, nameCol);
             if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
                 flushRun();
             run.push_back(std::move(it));
@@ -932,7 +934,8 @@ qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
     TRepoCleanUpTransaction tx(Repo());
     TRepoCleanUpTempTable names(
         Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
-        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")});
+        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")},
+        QStringLiteral(" WITHOUT ROWID"));
     {
         TRepoCleanUpReader r(Repo(),
                              QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
@@ -1248,8 +1251,17 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "SELECT DD_TABLENAME FROM DD_INDEX I WHERE DD_INDEXTYPE=" + Q("P") + " " +
              "GROUP BY DD_TABLENAME HAVING COUNT(DD_INDEXNAME)>1",
          "Warning: Tables with >1 PK exist. e.g Table: %F[0]%"},
+        // SQLite starts from the primary-key items instead of probing them for every field; the first row
+        // (the one the warning names) is the same, as both come in the fields' row order.
         {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index",
-         keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
+         SetBased() ? QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM DD_INDEX I CROSS JOIN DD_INDEXITEM M "
+                                     "CROSS JOIN DD_FIELD F WHERE I.DD_INDEXTYPE=") +
+                          Q("P") +
+                          QStringLiteral(" AND M.DD_TABLENAME=I.DD_TABLENAME AND M.DD_INDEXNAME=I.DD_INDEXNAME AND "
+                                         "F.DD_TABLENAME=M.DD_TABLENAME AND F.DD_FIELDNAME=M.DD_FIELDNAME AND "
+                                         "F.KEY_FLAG=") +
+                          Q("N") + QStringLiteral(" ORDER BY F.rowid LIMIT 1")
+                    : keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index",
          keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),

@@ -33,11 +33,11 @@ int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL)
 }
 
 TRepoCleanUpTempTable::TRepoCleanUpTempTable(TADxConnectionKW& AConnection, const QString& AName,
-                                             const QStringList& AColumns)
+                                             const QStringList& AColumns, const QString& AOptions)
     : FConnection(AConnection), FName(AName), FInsert(&AConnection.Dac())
 {
     RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP TABLE IF EXISTS ") + Name());
-    RepoCleanUpExecSQL(FConnection, QStringLiteral("CREATE TEMP TABLE ") + FName + u'(' + AColumns.join(u',') + u')');
+    RepoCleanUpExecSQL(FConnection, QStringLiteral("CREATE TEMP TABLE ") + FName + u'(' + AColumns.join(u',') + u')' + AOptions);
     QStringList params;
     for (int i = 0; i < AColumns.size(); ++i)
         params << QStringLiteral(":P%1").arg(i);

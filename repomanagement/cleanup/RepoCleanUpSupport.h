@@ -89,7 +89,9 @@ private:
 class TRepoCleanUpTempTable
 {
 public:
-    TRepoCleanUpTempTable(TADxConnectionKW& AConnection, const QString& AName, const QStringList& AColumns);
+    // AOptions follow the column list ("WITHOUT ROWID" for a table looked up by its primary key).
+    TRepoCleanUpTempTable(TADxConnectionKW& AConnection, const QString& AName, const QStringList& AColumns,
+                          const QString& AOptions = {});
     ~TRepoCleanUpTempTable();
     TRepoCleanUpTempTable(const TRepoCleanUpTempTable&) = delete;
     TRepoCleanUpTempTable& operator=(const TRepoCleanUpTempTable&) = delete;

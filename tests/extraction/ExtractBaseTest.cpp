@@ -5,10 +5,10 @@
 #include "ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
-#include "cleanup/RepoCleanUp.h"
 #include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
+#include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -495,6 +495,8 @@ TEST_P(DeleteTablesWithoutFields, ATableDeletedForLackOfFieldsTakesEveryRowThatH
              "'PK', 'E', 'i')",
              "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 2, 'EMPTY')",
              "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 2, 'T1')",
+             // a member of a table an earlier run deleted, written again by a restart
+             "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (1, 3, 'GONE')",
              "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (7, 'EMPTY')",
              "INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (7, 'T1')",
              // EMPTY as parent (1) and as child (2) goes; T3 -> T1 (3) stays.

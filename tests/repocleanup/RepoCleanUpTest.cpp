@@ -465,8 +465,18 @@ TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDoma
 TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
 {
     const auto fill = [this] {
-        const QStringList texts{"Amount",     "AMOUNT", "amount", "Amount|1", "Amount|2", "Amount|AMT",
-                                "Amount|A",   "",       " ",      QString(),  "Customer", "Customer|T01",
+        const QStringList texts{"Amount",
+                                "AMOUNT",
+                                "amount",
+                                "Amount|1",
+                                "Amount|2",
+                                "Amount|AMT",
+                                "Amount|A",
+                                "",
+                                " ",
+                                QString(),
+                                "Customer",
+                                "Customer|T01",
                                 QString(70, u'L') + "ong"};
         const QStringList names{"AMOUNT1", "AMOUNT2", "AMOUNTX", "AMT", "A", "AB", "ABC", "KEY1", "KEY2", "F|1"};
         quint32 seed = 7;
@@ -536,8 +546,8 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Relat(6, "X1", "X2", {"Z>K"});
         Relat(7, "X1", "X2", {"AMOUNT1>AMOUNT1"});
         Relat(8, "X2", "X1", {"Y>AMOUNT2"});
-        for (const auto& [view, fields] : {std::pair{"V1", QStringList{"A1", "A2"}},
-                                           std::pair{"V2", QStringList{"B1", "B2", "C"}}}) {
+        for (const auto& [view, fields] :
+             {std::pair{"V1", QStringList{"A1", "A2"}}, std::pair{"V2", QStringList{"B1", "B2", "C"}}}) {
             Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
                      .arg(QLatin1String(view)));
             for (const QString& f : fields) {
