@@ -2,6 +2,8 @@
 // rows a bulk write rejected, the source query, and the template step's move.
 #include "ExtractBase.h"
 
+#include "ExtractSourceRows.h"
+
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBObjEntity.h"
@@ -287,46 +289,11 @@ void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, 
 
 // ---- Source -----------------------------------------------------------------------------------------
 
-// The source statement read in chunks of rows; a chunk is dropped once read.
-class TExtractorStepConnectToSourceBase::TSourceRows
+class TExtractorStepConnectToSourceBase::TSourceRows : public TChunkedSourceRows
 {
 public:
-    TSourceRows(DacConnection& AConnection, const QString& ASQL, bool AParamCheck) : FStmt(&AConnection)
-    {
-        FStmt.SetParamCheck(AParamCheck);
-        FStmt.SetSQL(ASQL);
-        FColumns = FStmt.OpenCursor();
-        FMore = true;
-        Fill();
-    }
-    ~TSourceRows()
-    {
-        if (FStmt.CursorOpen())
-            FStmt.CloseCursor();
-    }
-    bool Eof() const { return FPos >= FRows.size(); }
-    void Next()
-    {
-        if (++FPos >= FRows.size())
-            Fill();
-    }
-    const QList<DacColumn>& Columns() const { return FColumns; }
-    const QVariant& Value(int AIndex) const { return FRows.at(FPos).at(AIndex); }
-
-private:
-    void Fill()
-    {
-        FRows.clear();
-        FPos = 0;
-        while (FMore && FRows.isEmpty())
-            FMore = FStmt.FetchRows(ChunkRows, FRows);
-    }
-    static constexpr int ChunkRows = 2000;
-    DacStatement FStmt;
-    QList<DacColumn> FColumns;
-    QList<QVariantList> FRows;
-    qsizetype FPos = 0;
-    bool FMore = false;
+    using TChunkedSourceRows::TChunkedSourceRows;
+    const QVariant& Value(int AIndex) const { return Row().at(AIndex); }
 };
 
 TExtractorStepConnectToSourceBase::TExtractorStepConnectToSourceBase() = default;

@@ -2,6 +2,8 @@
 // binding, the index drop and re-creation around the load, and the extract files of the file way.
 #include "ExtractSAPBase.h"
 
+#include "ExtractSourceRows.h"
+
 #include "AnsiCodePage.h"
 #include "TalvexObj.h"
 #include "dac/DacStatement.h"
@@ -61,53 +63,25 @@ bool IsTextAttr(const TAttributeLinkObjKW& ALink)
     return t == TDomainKW_Type::DomainKW_Type_String || t == TDomainKW_Type::DomainKW_Type_Memo;
 }
 
-// The source statement read forward in chunks: rows already read are dropped, so a dictionary table of
-// millions of rows never sits in memory.
+// The source statement read forward in chunks (see TChunkedSourceRows).
 class TSAPCursorRows : public TSAPSourceRows
 {
 public:
-    TSAPCursorRows(DacConnection& AConnection, const QString& ASQL) : FStmt(&AConnection)
-    {
-        FStmt.SetParamCheck(false);
-        FStmt.SetSQL(ASQL);
-        FColumns = FStmt.OpenCursor();
-        FMore = true;
-        Fill();
-    }
-    ~TSAPCursorRows() override
-    {
-        if (FStmt.CursorOpen())
-            FStmt.CloseCursor();
-    }
-    bool Eof() const override { return FPos >= FRows.size(); }
-    void Next() override
-    {
-        if (++FPos >= FRows.size())
-            Fill();
-    }
+    TSAPCursorRows(DacConnection& AConnection, const QString& ASQL) : FRows(AConnection, ASQL, false) {}
+    bool Eof() const override { return FRows.Eof(); }
+    void Next() override { FRows.Next(); }
     int ColumnIndex(const QString& AName) const override
     {
-        for (int i = 0; i < FColumns.size(); ++i)
-            if (FColumns.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0)
+        const QList<DacColumn>& columns = FRows.Columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).Name.compare(AName, Qt::CaseInsensitive) == 0)
                 return i;
         SchemabankError(QStringLiteral("Field '%1' not found").arg(AName));
     }
-    QVariant Value(int AIndex) const override { return FRows.at(FPos).value(AIndex); }
+    QVariant Value(int AIndex) const override { return FRows.Row().value(AIndex); }
 
 private:
-    void Fill()
-    {
-        FRows.clear();
-        FPos = 0;
-        while (FMore && FRows.isEmpty())
-            FMore = FStmt.FetchRows(ChunkRows, FRows);
-    }
-    static constexpr int ChunkRows = 2000;
-    DacStatement FStmt;
-    QList<DacColumn> FColumns;
-    QList<QVariantList> FRows;
-    qsizetype FPos = 0;
-    bool FMore = false;
+    TChunkedSourceRows FRows;
 };
 
 bool IsValidUTF8(const QByteArray& ABytes, bool& AHasMultiByte)
