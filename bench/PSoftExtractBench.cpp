@@ -3,12 +3,14 @@
 // PeopleSoft source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE]
+//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way]
 //
 // Without --source a synthetic source of 50,000 records and 1,000,000 record fields in English and German is
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
-// repository languages to extract, the first the default (E,D by default). Prints each step's time, the
-// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// repository languages to extract, the first the default (E,D by default). --fields-row-way moves every
+// table's fields the row way (the one-statement load of the plain tables off), for a before/after pair.
+// Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
+// line "ratio <floor / ours>".
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "PsoftSourceGenerator.h"
@@ -120,8 +122,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
+        if (a == QLatin1String("--fields-row-way")) {
+            TPSExtractorStep_Field::SetLoadEnabled() = false;
+            continue;
+        }
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE]\n");
+            std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
+                                 "[--fields-row-way]\n");
             return 2;
         }
         if (a == QLatin1String("--source"))

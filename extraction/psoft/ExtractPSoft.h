@@ -11,6 +11,7 @@
 #include "relations/ExtractGenRelats.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <set>
@@ -229,6 +230,10 @@ public:
     static bool& RangeReadEnabled();
     // How many tables a range holds (1000 unless a test asks for less).
     static qsizetype& TablesPerRange();
+    // On (the default) with a SQLite source file and a SQLite repository, the tables whose rows SQL can
+    // state exactly (no sub-records, no odd values or clashing rows) are loaded with one statement per
+    // repository table; the others go the row way. Off, every table goes the row way.
+    static bool& SetLoadEnabled();
 
     // One row of the field query: a field (or an embedded sub-record) of a record, one of its key
     // memberships, its prompt table and the record's parent record.
@@ -247,14 +252,23 @@ private:
     TRecordRows QueryRecordRows(const QString& ARecord);
     // Every sub-record's fields, read once (the range way).
     void ReadSubRecordRows();
-    // The fields of the tables in ATables, a range of tables per statement.
-    void MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting);
+    // The fields of the tables in ATables, a range of tables per statement or (AByRanges off) a bound
+    // query per table; the sub-records read once either way.
+    void MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting, bool AByRanges);
     void MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount, int& AWaiting);
     std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery(const QString& AFilter, int ARowsetSize) const;
     void FreeWorkingState();
+    // The one-statement way: whether it can run, the source attached to the repository connection (outside
+    // any transaction), and the load of the plain tables, answering the tables it loaded.
+    bool SetLoadPossible() const;
+    bool AttachSourceToRepo();
+    void DetachSourceFromRepo() noexcept;
+    QSet<QString> LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount);
+    void DropSetLoadTables() noexcept;
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
     bool FRangeRead = false;
+    bool FSourceAttached = false;
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
     QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FFieldStmts, FIndexStmts, FIndexItemStmts;

@@ -10,7 +10,10 @@
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
+#include "kwMetObjAttribute.h"
+#include "kwMetObjDomain.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -27,6 +30,68 @@ struct TIndexEntry
 QString YesCodeQuoted()
 {
     return TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes));
+}
+
+QString NoCodeQuoted()
+{
+    return TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No));
+}
+
+QString IndexTypeQuoted(TDD_IndexType AType)
+{
+    return TalvexQuoted(TDD_IndexType_Enum::TypeToString(AType));
+}
+
+// The source file as the repository connection sees it while the one-statement way runs.
+const QString RepoSourceAlias = QStringLiteral("talvex_psource");
+
+// The shortest column length of the named attributes (0: no limit known).
+int ShortestLen(std::initializer_list<std::pair<TEntityObjKW*, const char*>> AAttributes)
+{
+    int len = 0;
+    for (const auto& [obj, name] : AAttributes) {
+        const TAttributeLinkObjKW* a = obj->GetAttributeLinkObjByAttrLinkName(QLatin1String(name));
+        const int l = a && a->Domain() ? a->Domain()->Len() : 0;
+        if (l > 0 && (len == 0 || l < len))
+            len = l;
+    }
+    return len;
+}
+
+// AExpr (plain ASCII, so characters and bytes agree) is no longer than ALen.
+QString Fits(const QString& AExpr, int ALen)
+{
+    return ALen > 0 ? QStringLiteral("length(") + AExpr + QStringLiteral(")<=") + QString::number(ALen)
+                    : QStringLiteral("1");
+}
+
+// A name the row way takes as it is: text of printable ASCII without blanks (trimming changes nothing).
+QString PlainName(const QString& ACol)
+{
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol +
+           QStringLiteral(" NOT GLOB '*[^!-~]*')");
+}
+
+// A column the row way reads as a whole number: null (0) or an integer of the int range.
+QString PlainInt(const QString& ACol)
+{
+    return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol +
+           QStringLiteral(")='integer' AND ") + ACol + QStringLiteral(" BETWEEN -2147483648 AND 2147483647)");
+}
+
+// An optional name: null, blanks only (none) or a plain name.
+QString PlainOptionalName(const QString& ACol)
+{
+    return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol +
+           QStringLiteral(")='text' AND (") + ACol + QStringLiteral(" NOT GLOB '*[^ ]*' OR ") + ACol +
+           QStringLiteral(" NOT GLOB '*[^!-~]*'))");
+}
+
+// The optional name as the row way keeps it: null when blank.
+QString OptionalName(const QString& ACol)
+{
+    return QStringLiteral("CASE WHEN ") + ACol + QStringLiteral(" IS NULL OR ") + ACol +
+           QStringLiteral(" NOT GLOB '*[^ ]*' THEN NULL ELSE ") + ACol + QStringLiteral(" END");
 }
 
 } // namespace
@@ -96,6 +161,12 @@ qsizetype& TPSExtractorStep_Field::TablesPerRange()
 {
     static qsizetype tables = 1000;
     return tables;
+}
+
+bool& TPSExtractorStep_Field::SetLoadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
@@ -270,9 +341,17 @@ void TPSExtractorStep_Field::MoveTableFields(const QString& ATable, const TRecor
     }
 }
 
-void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting)
+void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting, bool AByRanges)
 {
     ReadSubRecordRows();
+    if (!AByRanges) {
+        for (const QString& table : ATables) {
+            if (IsTerminated())
+                break;
+            MoveTableFields(table, QueryRecordRows(table), ACount, AWaiting);
+        }
+        return;
+    }
     const QSet<QString> tables(ATables.cbegin(), ATables.cend());
     // The tables' rows are read a range of tables at a time (the table list is in the source's own order,
     // so a range holds every listed table between its ends); a record in the range that is no table of
@@ -397,6 +476,218 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
     }
 }
 
+// ---- The one-statement way ----------------------------------------------------------------------------
+
+bool TPSExtractorStep_Field::SetLoadPossible() const
+{
+    if (!SetLoadEnabled() || IsTestOrExportSourceFileRun() || !TalvexRepoSetting ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        TalvexRepoSetting->SourceServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    const TADxConnectionKW* source = SourceConnection();
+    if (!source)
+        return false;
+    // Only a file can be attached to the repository as the same database.
+    const QString file = source->CurrentDataBaseName();
+    return !file.isEmpty() && !file.startsWith(u':') && QFileInfo(file).isFile();
+}
+
+bool TPSExtractorStep_Field::AttachSourceToRepo()
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&RepoConnection());
+        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + RepoSourceAlias);
+        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        LogInfo(QStringLiteral("The source cannot be read in the repository; the fields are moved one by one"),
+                QString::fromUtf8(e.what()));
+        return false;
+    }
+    FSourceAttached = true;
+    return true;
+}
+
+void TPSExtractorStep_Field::DetachSourceFromRepo() noexcept
+{
+    if (!FSourceAttached)
+        return;
+    FSourceAttached = false;
+    try {
+        ExecRepoSQL(QStringLiteral("DETACH DATABASE ") + RepoSourceAlias);
+    } catch (const std::exception&) {
+        // Detached with the connection at the latest; nothing else depends on it.
+    }
+}
+
+void TPSExtractorStep_Field::DropSetLoadTables() noexcept
+{
+    for (const char* t : {"talvex_ps_tables", "talvex_ps_repl", "talvex_ps_rows", "talvex_ps_odd", "talvex_ps_set"})
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t));
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+}
+
+QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
+{
+    // Every rule of the row way for a table without sub-records, stated in SQL over the same joined rows in
+    // the same order: a field per first row of its name (its position the rank of its field number and
+    // name), the key flag from that first row, the key items at their key position, the alternate items
+    // numbered across the table in row order. A table with a row SQL cannot state exactly (a sub-record,
+    // values the row way would convert or trim, a field under two numbers, repeated rows, clashing key
+    // positions, names longer than their columns) is left to the row way, as is a name the list holds twice.
+    const QString s = RepoSourceAlias + u'.';
+    const int lenTab = ShortestLen(
+        {{FField.get(), "DD_TABLENAME"}, {FIndex.get(), "DD_TABLENAME"}, {FIndexItem.get(), "DD_TABLENAME"}});
+    const int lenFld = ShortestLen(
+        {{FField.get(), "DD_FIELDNAME"}, {FField.get(), "DD_DATAELEMENTNAME"}, {FIndexItem.get(), "DD_FIELDNAME"}});
+    const int lenIdx = ShortestLen({{FIndex.get(), "DD_INDEXNAME"}, {FIndexItem.get(), "DD_INDEXNAME"}});
+    const int lenInfo1 = ShortestLen({{FField.get(), "TEMP_EXTRACT_INFO1"}});
+    const int lenInfo2 = ShortestLen({{FField.get(), "TEMP_EXTRACT_INFO2"}});
+    const QString yes = YesCodeQuoted();
+    const QString no = NoCodeQuoted();
+    const QString pk = IndexTypeQuoted(TDD_IndexType::dd_indextype_PK);
+    const QString ie = IndexTypeQuoted(TDD_IndexType::dd_indextype_IE);
+    const QString inSet = QStringLiteral(" AND T IN (SELECT T FROM temp.talvex_ps_set)");
+
+    QSet<QString> loaded;
+    DropSetLoadTables();
+    ExecRepoSQL(QStringLiteral("SAVEPOINT talvex_ps_set"));
+    try {
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_tables (T TEXT PRIMARY KEY)"));
+        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_tables SELECT RECNAME FROM ") + s +
+                    QStringLiteral("PSRECDEFN WHERE RECNAME NOT IN (SELECT FIELDNAME FROM ") + s +
+                    QStringLiteral("PSRECFIELD WHERE SUBRECORD='Y') AND RECTYPE=0 AND ") +
+                    PlainName(QStringLiteral("RECNAME")) + QStringLiteral(" AND ") +
+                    Fits(QStringLiteral("RECNAME"), lenTab));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_repl (FROM_NAME TEXT PRIMARY KEY, TO_NAME TEXT)"));
+        {
+            TADxQueryKW q;
+            q.SetConnection(&RepoConnection());
+            q.SetSQLText(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_repl VALUES (:F, :T)"));
+            // The list is sorted stably: the first entry of a prompt record is the one the row way finds.
+            for (const auto& [from, to] : FEditTableReplacements) {
+                q.ParamByName(QStringLiteral("F")).Value = from;
+                q.ParamByName(QStringLiteral("T")).Value = to;
+                q.ExecSQL();
+            }
+        }
+        ExecRepoSQL(
+            QStringLiteral("CREATE TEMP TABLE talvex_ps_rows AS SELECT A.RECNAME AS T, A.FIELDNAME AS F, A.FIELDNUM AS "
+                           "N, A.USEEDIT AS U, C.INDEXID AS I, C.KEYPOSN AS K, C.ASCDESC AS AD, A.EDITTABLE AS E, "
+                           "D.PARENTRECNAME AS PR, A.SUBRECORD AS SR, DENSE_RANK() OVER (PARTITION BY A.RECNAME ORDER "
+                           "BY A.FIELDNUM, A.FIELDNAME) AS POS, ROW_NUMBER() OVER (PARTITION BY A.RECNAME, A.FIELDNAME "
+                           "ORDER BY C.INDEXID, C.KEYPOSN) AS FR FROM ") +
+            s + QStringLiteral("PSRECFIELD A LEFT JOIN ") + s +
+            QStringLiteral("PSKEYDEFN C ON A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME LEFT JOIN ") + s +
+            QStringLiteral("PSDBFIELD B ON A.FIELDNAME = B.FIELDNAME LEFT JOIN ") + s +
+            QStringLiteral(
+                "PSRECDEFN D ON A.RECNAME = D.RECNAME WHERE A.RECNAME IN (SELECT T FROM temp.talvex_ps_tables)"));
+        const QString keyed = QStringLiteral("I IS NOT NULL AND I<>''");
+        const QString plainRow =
+            QStringLiteral("(SR IS NULL OR typeof(SR)='text' AND SR NOT GLOB '*[^ -~]*' AND trim(SR)<>'Y') AND ") +
+            PlainName(QStringLiteral("F")) + QStringLiteral(" AND F<>'' AND ") + Fits(QStringLiteral("F"), lenFld) +
+            QStringLiteral(
+                " AND (U IS NULL OR typeof(U)='integer' AND U BETWEEN 0 AND 2147483647) AND (I IS NULL OR ") +
+            PlainName(QStringLiteral("I")) + QStringLiteral(") AND (NOT (") + keyed + QStringLiteral(") OR ") +
+            Fits(QStringLiteral("'PS'||I||T"), lenIdx) +
+            QStringLiteral(" AND typeof(K)='integer' AND K BETWEEN -2147483648 AND "
+                           "2147483647 AND ") +
+            PlainInt(QStringLiteral("AD")) + QStringLiteral(") AND ") + PlainOptionalName(QStringLiteral("E")) +
+            QStringLiteral(" AND ") + PlainOptionalName(QStringLiteral("PR")) + QStringLiteral(" AND (") +
+            OptionalName(QStringLiteral("PR")) + QStringLiteral(" IS NULL OR ") + Fits(QStringLiteral("PR"), lenInfo2) +
+            u')';
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_odd (T TEXT PRIMARY KEY)"));
+        ExecRepoSQL(
+            QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_odd SELECT T FROM temp.talvex_ps_rows WHERE NOT (") +
+            plainRow +
+            QStringLiteral(") UNION SELECT T FROM temp.talvex_ps_rows GROUP BY T, F HAVING COUNT(DISTINCT quote(N))>1 "
+                           "UNION SELECT T FROM temp.talvex_ps_rows GROUP BY T, F, I, K HAVING COUNT(*)>1 "
+                           "UNION SELECT T FROM temp.talvex_ps_rows WHERE I='_' GROUP BY T, K HAVING COUNT(*)>1 "
+                           "UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_repl P ON P.FROM_NAME=R.E "
+                           "WHERE P.TO_NAME<>'' AND (P.TO_NAME GLOB '*[^ -~]*' OR NOT ") +
+            Fits(QStringLiteral("P.TO_NAME"), lenInfo1) +
+            QStringLiteral(") UNION SELECT T FROM temp.talvex_ps_rows WHERE E GLOB '*[^ ]*' AND NOT ") +
+            Fits(QStringLiteral("E"), lenInfo1));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_set AS SELECT T FROM temp.talvex_ps_tables WHERE T NOT "
+                                   "IN (SELECT T FROM temp.talvex_ps_odd)"));
+        // The row way works on the trimmed names of the list: a name it holds twice stays with it.
+        QHash<QString, int> listed;
+        for (const QString& t : ATables)
+            ++listed[t];
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT T FROM temp.talvex_ps_set"), 0);
+            for (; !q->Eof(); q->Next())
+                loaded.insert(q->Fields()[0].AsString());
+        }
+        for (auto it = loaded.begin(); it != loaded.end();)
+            if (listed.value(*it) != 1) {
+                TADxQueryKW q;
+                q.SetConnection(&RepoConnection());
+                q.SetSQLText(QStringLiteral("DELETE FROM temp.talvex_ps_set WHERE T = :T"));
+                q.ParamByName(QStringLiteral("T")).Value = *it;
+                q.ExecSQL();
+                it = loaded.erase(it);
+            } else
+                ++it;
+
+        const QString keyMember = QStringLiteral("(I='_' OR (IFNULL(U,0) & 1))");
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
+                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2) SELECT T, F, F, POS, "
+                                   "CASE WHEN ") +
+                    keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
+                    QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(U,0) & 256) THEN ") +
+                    yes + QStringLiteral(" ELSE ") + no +
+                    QStringLiteral(" END, CASE WHEN E IS NULL OR E NOT GLOB "
+                                   "'*[^ ]*' THEN NULL ELSE "
+                                   "COALESCE(NULLIF(P.TO_NAME,''), E) END, ") +
+                    OptionalName(QStringLiteral("PR")) +
+                    QStringLiteral(" FROM temp.talvex_ps_rows LEFT JOIN temp.talvex_ps_repl P ON P.FROM_NAME = E "
+                                   "WHERE FR = 1") +
+                    inSet + QStringLiteral(" ORDER BY T, POS"));
+        ACount +=
+            static_cast<int>(OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger());
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT DISTINCT T, "
+                                   "'PS'||I||T, CASE WHEN I='_' THEN ") +
+                    pk + QStringLiteral(" ELSE ") + ie + QStringLiteral(" END FROM temp.talvex_ps_rows WHERE ") +
+                    keyed + inSet +
+                    // A table with alternate indexes but no key members still gets its (item-less) primary key.
+                    QStringLiteral(" UNION ALL SELECT T, 'PS_'||T, ") + pk +
+                    QStringLiteral(" FROM temp.talvex_ps_rows WHERE 1") + inSet +
+                    QStringLiteral(" GROUP BY T HAVING MAX(") + keyed +
+                    QStringLiteral(" AND I<>'_')=1 AND IFNULL(MAX(I='_'),0)=0"));
+        const QString descending = QStringLiteral("CASE WHEN IFNULL(AD,0)<>0 THEN ") + no + QStringLiteral(" ELSE ") +
+                                   yes + QStringLiteral(" END");
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME, "
+                                   "DESCENDING) SELECT T, 'PS_'||T, K, F, ") +
+                    descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE I='_'") + inSet +
+                    QStringLiteral(" UNION ALL SELECT T, 'PS'||I||T, ROW_NUMBER() OVER (PARTITION BY T ORDER BY N, F, "
+                                   "I, K), F, ") +
+                    descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed +
+                    QStringLiteral(" AND I<>'_'") + inSet);
+        ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
+    } catch (const std::exception& e) {
+        try {
+            ExecRepoSQL(QStringLiteral("ROLLBACK TO talvex_ps_set"));
+            ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
+        } catch (const std::exception&) {
+            // The rows of the savepoint are gone with the transaction at the latest.
+        }
+        DropSetLoadTables();
+        LogInfo(QStringLiteral("The fields cannot be loaded in one statement; they are moved one by one"),
+                QString::fromUtf8(e.what()));
+        return {};
+    }
+    DropSetLoadTables();
+    LogInfo(QString::number(loaded.size()) + QStringLiteral(" of ") + QString::number(ATables.size()) +
+            QStringLiteral(" tables loaded in one statement, ") + QString::number(ATables.size() - loaded.size()) +
+            QStringLiteral(" left to the row way"));
+    return loaded;
+}
+
 void TPSExtractorStep_Field::FreeWorkingState()
 {
     FFldSearchQuery.reset();
@@ -481,12 +772,23 @@ void TPSExtractorStep_Field::DoExtract()
                 LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
             }
 
+        // A database can be attached only outside a transaction.
+        const bool setLoad = SetLoadPossible() && AttachSourceToRepo();
         transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
         int count = 0;
         int waiting = 0;
         FRangeRead = RangeReadEnabled();
+        bool byRanges = true;
+        if (setLoad) {
+            const QSet<QString> loaded = LoadPlainTablesInOneStatement(tables, count);
+            if (!loaded.isEmpty()) {
+                tables.removeIf([&](const QString& t) { return loaded.contains(t); });
+                // The tables left are spread over the whole list: a bound query each reads only their rows.
+                byRanges = false;
+            }
+        }
         if (FRangeRead)
-            MoveAllTablesFields(tables, count, waiting);
+            MoveAllTablesFields(tables, count, waiting, byRanges);
         else
             for (const QString& table : tables) {
                 if (IsTerminated())
@@ -512,10 +814,12 @@ void TPSExtractorStep_Field::DoExtract()
         transaction.reset();
         restoreIndexes();
         FreeWorkingState();
+        DetachSourceFromRepo();
         throw;
     }
     restoreIndexes();
     FreeWorkingState();
+    DetachSourceFromRepo();
     LogRepoRecordCount(TDD_Field());
     LogRepoRecordCount(TDD_Index());
     LogRepoRecordCount(TDD_IndexItem());

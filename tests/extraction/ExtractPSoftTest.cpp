@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -121,6 +122,34 @@ protected:
                 << "INSERT INTO PSRECFIELD VALUES ('" + rec + "','ZZ_D" +
                        QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')) + "',2,0,' ',' ','Y')";
         }
+        return sql;
+    }
+    // Beside the sample's nested, self-referencing and cyclic sub-records: two fields under one field
+    // number, a field in the key, in two alternate indexes and twice in one of them, a field a sub-record
+    // brings twice (directly and through another sub-record) and once more directly, a sub-record with
+    // keys and an alternate index of its own, one with no fields, one that does not exist, a cycle reached
+    // one level down, a table without fields and a chain of sub-records nested too deep.
+    static QStringList MixedFieldRows()
+    {
+        QStringList sql{
+            "INSERT INTO PSRECDEFN VALUES ('ZZ_MIX_TBL',0,' ',' ','PERSON','HHR',8,'Mixed',NULL)",
+            "INSERT INTO PSRECDEFN VALUES ('ZZ_EMPTY_TBL',0,' ',' ',' ','HHR',0,'Empty',NULL)",
+            "INSERT INTO PSRECDEFN VALUES ('ZZ_ADDR2_SBR',3,' ',' ','DEPT_TBL',' ',3,'Second address',NULL)",
+            "INSERT INTO PSRECDEFN VALUES ('ZZ_NONE_SBR',3,' ',' ',' ',' ',0,'No fields',NULL)",
+            "INSERT INTO PSRECDEFNLANG VALUES ('ZZ_MIX_TBL','GER','Gemischt')",
+            "INSERT INTO PSRECFIELD VALUES ('ZZ_MIX_TBL','EMPLID',1,1,'PERSON',' ','N'),"
+            "('ZZ_MIX_TBL','DEPTID',1,0,'DEPT_TBL',' ','N'),('ZZ_MIX_TBL','ZZ_ADDR2_SBR',2,0,' ',' ','Y'),"
+            "('ZZ_MIX_TBL','ADDRESS_SBR',3,0,' ',' ','Y'),('ZZ_MIX_TBL','CITY',4,256,' ',' ','N'),"
+            "('ZZ_MIX_TBL','ZZ_NONE_SBR',5,0,' ',' ','Y'),('ZZ_MIX_TBL','ZZ_GONE_SBR',6,0,' ',' ','Y'),"
+            "('ZZ_MIX_TBL','ZZ_SELF_SBR',7,0,' ',' ','Y'),('ZZ_MIX_TBL','EFFDT',8,0,' ',' ','N'),"
+            "('ZZ_MIX_TBL','ZZ_D01',9,0,' ',' ','Y')",
+            "INSERT INTO PSRECFIELD VALUES ('ZZ_ADDR2_SBR','SETID',1,257,'SETID_TBL',' ','N'),"
+            "('ZZ_ADDR2_SBR','ADDRESS_SBR',2,0,' ',' ','Y'),('ZZ_ADDR2_SBR','ZZ_CYCLE_B_SBR',3,0,' ',' ','Y')",
+            "INSERT INTO PSKEYDEFN VALUES ('ZZ_MIX_TBL','_',1,'DEPTID',0),('ZZ_MIX_TBL','_',2,'EMPLID',1),"
+            "('ZZ_MIX_TBL','A',1,'EMPLID',1),('ZZ_MIX_TBL','A',2,'EMPLID',0),('ZZ_MIX_TBL','B',1,'CITY',1),"
+            "('ZZ_MIX_TBL','B',2,'DEPTID',1),('ZZ_MIX_TBL','0',1,'EFFDT',0),('ZZ_ADDR2_SBR','_',1,'SETID',1),"
+            "('ZZ_ADDR2_SBR','C',1,'SETID',1),('ZZ_ADDR2_SBR','_',2,'CITY',0)"};
+        sql << SubRecordChain(18);
         return sql;
     }
     QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
@@ -366,30 +395,10 @@ TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
 
 TEST_F(PSoftExtraction, FieldsReadByTableRangesGiveThePerRecordWaysRepository)
 {
-    // Beside the sample's nested, self-referencing and cyclic sub-records: two fields under one field
-    // number, a field in the key, in two alternate indexes and twice in one of them, a field a sub-record
-    // brings twice (directly and through another sub-record) and once more directly, a sub-record with
-    // keys and an alternate index of its own, one with no fields, one that does not exist, a cycle reached
-    // one level down, a table without fields and a chain of sub-records nested too deep.
-    QStringList sql{"INSERT INTO PSRECDEFN VALUES ('ZZ_MIX_TBL',0,' ',' ','PERSON','HHR',8,'Mixed',NULL)",
-                    "INSERT INTO PSRECDEFN VALUES ('ZZ_EMPTY_TBL',0,' ',' ',' ','HHR',0,'Empty',NULL)",
-                    "INSERT INTO PSRECDEFN VALUES ('ZZ_ADDR2_SBR',3,' ',' ','DEPT_TBL',' ',3,'Second address',NULL)",
-                    "INSERT INTO PSRECDEFN VALUES ('ZZ_NONE_SBR',3,' ',' ',' ',' ',0,'No fields',NULL)",
-                    "INSERT INTO PSRECDEFNLANG VALUES ('ZZ_MIX_TBL','GER','Gemischt')",
-                    "INSERT INTO PSRECFIELD VALUES ('ZZ_MIX_TBL','EMPLID',1,1,'PERSON',' ','N'),"
-                    "('ZZ_MIX_TBL','DEPTID',1,0,'DEPT_TBL',' ','N'),('ZZ_MIX_TBL','ZZ_ADDR2_SBR',2,0,' ',' ','Y'),"
-                    "('ZZ_MIX_TBL','ADDRESS_SBR',3,0,' ',' ','Y'),('ZZ_MIX_TBL','CITY',4,256,' ',' ','N'),"
-                    "('ZZ_MIX_TBL','ZZ_NONE_SBR',5,0,' ',' ','Y'),('ZZ_MIX_TBL','ZZ_GONE_SBR',6,0,' ',' ','Y'),"
-                    "('ZZ_MIX_TBL','ZZ_SELF_SBR',7,0,' ',' ','Y'),('ZZ_MIX_TBL','EFFDT',8,0,' ',' ','N'),"
-                    "('ZZ_MIX_TBL','ZZ_D01',9,0,' ',' ','Y')",
-                    "INSERT INTO PSRECFIELD VALUES ('ZZ_ADDR2_SBR','SETID',1,257,'SETID_TBL',' ','N'),"
-                    "('ZZ_ADDR2_SBR','ADDRESS_SBR',2,0,' ',' ','Y'),('ZZ_ADDR2_SBR','ZZ_CYCLE_B_SBR',3,0,' ',' ','Y')",
-                    "INSERT INTO PSKEYDEFN VALUES ('ZZ_MIX_TBL','_',1,'DEPTID',0),('ZZ_MIX_TBL','_',2,'EMPLID',1),"
-                    "('ZZ_MIX_TBL','A',1,'EMPLID',1),('ZZ_MIX_TBL','A',2,'EMPLID',0),('ZZ_MIX_TBL','B',1,'CITY',1),"
-                    "('ZZ_MIX_TBL','B',2,'DEPTID',1),('ZZ_MIX_TBL','0',1,'EFFDT',0),('ZZ_ADDR2_SBR','_',1,'SETID',1),"
-                    "('ZZ_ADDR2_SBR','C',1,'SETID',1),('ZZ_ADDR2_SBR','_',2,'CITY',0)"};
-    sql << SubRecordChain(18);
-    ExecSource(sql.join(u';'));
+    ExecSource(MixedFieldRows().join(u';'));
+    // The row ways only: the one-statement way has its own comparison.
+    TPSExtractorStep_Field::SetLoadEnabled() = false;
+    auto restoreSetLoad = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
     auto subRecordWarnings = [](const TExtractorPSoft& e) {
         QStringList w = Entries(e, R::ltrWarning).filter("sub-record");
         w.sort();
@@ -430,6 +439,66 @@ TEST_F(PSoftExtraction, FieldsReadByTableRangesGiveThePerRecordWaysRepository)
     EXPECT_GT(perRecordRows.size(), 500);
     EXPECT_EQ(byRangesRows, perRecordRows);
     EXPECT_EQ(byRangesWarnings, subRecordWarnings(*perRecord));
+}
+
+TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRepository)
+{
+    // Beside the mixed rows: a plain table with a field number shared by two fields, a key member whose
+    // first row is an index other than the key, alternate and custom indexes, a prompt view replaced by
+    // its SQL table and a key field prompting its own table; a table with alternate indexes only; and a
+    // table the one-statement way must leave to the row way (a tab after a field name, a USEEDIT that is
+    // no number, a prompt table after a blank, a blank index id).
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PLAIN_TBL',0,' ',' ','PERSON','HHR',5,'Plain',NULL)"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_ALTONLY_TBL',0,' ',' ',' ','HHR',2,'Alternate only',NULL)"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_TAB_TBL',0,' ',' ',' ','HHR',2,'Odd values',NULL)"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_PROMPT_VW',1,' ',' ',' ','HHR',1,'Prompt view',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PROMPT_VW','DEPTID',1,0,'DEPT_TBL',' ','N')"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PLAIN_TBL','EMPLID',1,0,'ZZ_PLAIN_TBL',' ','N'),"
+           "('ZZ_PLAIN_TBL','DEPTID',2,256,'ZZ_PROMPT_VW',' ','N'),('ZZ_PLAIN_TBL','COUNTRY',3,0,' ',' ','N'),"
+           "('ZZ_PLAIN_TBL','CITY',3,1,' ',' ','N'),('ZZ_PLAIN_TBL','EFFDT',5,0,' ',' ','N')"
+        << "INSERT INTO PSKEYDEFN VALUES ('ZZ_PLAIN_TBL','_',1,'EMPLID',1),('ZZ_PLAIN_TBL','_',2,'CITY',0),"
+           "('ZZ_PLAIN_TBL','A',1,'DEPTID',0),('ZZ_PLAIN_TBL','A',2,'EFFDT',1),('ZZ_PLAIN_TBL','1',1,'EMPLID',1)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_ALTONLY_TBL','SETID',1,0,' ',' ','N'),"
+           "('ZZ_ALTONLY_TBL','DEPTID',2,0,' ',' ','N')"
+        << "INSERT INTO PSKEYDEFN VALUES ('ZZ_ALTONLY_TBL','B',1,'DEPTID',1),('ZZ_ALTONLY_TBL','B',2,'SETID',0)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_TAB_TBL','CITY'||char(9),1,'x',' PERSON',' ','N'),"
+           "('ZZ_TAB_TBL','EMPLID',2,257,' ',' ','N')"
+        << "INSERT INTO PSKEYDEFN VALUES ('ZZ_TAB_TBL',' ',1,'EMPLID',1),('ZZ_TAB_TBL','_',1,'EMPLID',1)";
+    ExecSource(sql.join(u';'));
+
+    auto oneStatement = NewExtractor();
+    ASSERT_TRUE(Run(*oneStatement)) << Entries(*oneStatement, R::ltrError).join('\n').toStdString();
+    const QStringList loadedLog = Entries(*oneStatement, R::ltrInfo).filter("tables loaded in one statement");
+    ASSERT_EQ(loadedLog.size(), 1);
+    // The plain tables of the sample and the two new ones by statement; the mixed, the odd and every table
+    // with sub-records by the row way.
+    const QRegularExpressionMatch counts =
+        QRegularExpression("(\\d+) of (\\d+) tables loaded in one statement, (\\d+) left").match(loadedLog.first());
+    ASSERT_TRUE(counts.hasMatch()) << loadedLog.first().toStdString();
+    EXPECT_GE(counts.captured(1).toInt(), 3);
+    EXPECT_GE(counts.captured(3).toInt(), 3);
+    EXPECT_EQ(
+        One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||POSIT||':'||DD_FIELDNAME||':'||DESCENDING "
+            "AS X FROM DD_INDEXITEM WHERE DD_TABLENAME='ZZ_PLAIN_TBL' ORDER BY 1)"),
+        "PS1ZZ_PLAIN_TBL:1:EMPLID:N PSAZZ_PLAIN_TBL:2:DEPTID:Y PSAZZ_PLAIN_TBL:3:EFFDT:N "
+        "PS_ZZ_PLAIN_TBL:1:EMPLID:N PS_ZZ_PLAIN_TBL:2:CITY:Y");
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||DD_INDEXTYPE AS X FROM DD_INDEX "
+                  "WHERE DD_TABLENAME='ZZ_ALTONLY_TBL' ORDER BY 1)"),
+              "PSBZZ_ALTONLY_TBL:I PS_ZZ_ALTONLY_TBL:P");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_TAB_TBL' AND DD_FIELDNAME='CITY'"), "1");
+    const QStringList oneStatementRows = Dump();
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-row-way.sqlite"));
+    TPSExtractorStep_Field::SetLoadEnabled() = false;
+    auto restore = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
+    auto rowWay = NewExtractor();
+    ASSERT_TRUE(Run(*rowWay)) << Entries(*rowWay, R::ltrError).join('\n').toStdString();
+    EXPECT_TRUE(Entries(*rowWay, R::ltrInfo).filter("loaded in one statement").isEmpty());
+
+    EXPECT_GT(oneStatementRows.size(), 500);
+    EXPECT_EQ(oneStatementRows, Dump());
 }
 
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
