@@ -523,7 +523,8 @@ void TPSExtractorStep_Field::DetachSourceFromRepo() noexcept
 
 void TPSExtractorStep_Field::DropSetLoadTables() noexcept
 {
-    for (const char* t : {"talvex_ps_tables", "talvex_ps_repl", "talvex_ps_rows", "talvex_ps_odd", "talvex_ps_set"})
+    for (const char* t : {"talvex_ps_tables", "talvex_ps_repl", "talvex_ps_rows", "talvex_ps_odd", "talvex_ps_set",
+                          "talvex_ps_fields", "talvex_ps_first"})
         try {
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t));
         } catch (const std::exception&) {
@@ -534,11 +535,12 @@ void TPSExtractorStep_Field::DropSetLoadTables() noexcept
 QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
 {
     // Every rule of the row way for a table without sub-records, stated in SQL over the same joined rows in
-    // the same order: a field per first row of its name (its position the rank of its field number and
-    // name), the key flag from that first row, the key items at their key position, the alternate items
-    // numbered across the table in row order. A table with a row SQL cannot state exactly (a sub-record,
-    // values the row way would convert or trim, a field under two numbers, repeated rows, clashing key
-    // positions, names longer than their columns) is left to the row way, as is a name the list holds twice.
+    // the same order (numbered once, so no window has to sort them all): a field where the field name
+    // changes from the row before, its position counted from the table's first field, the key flag from its
+    // first row, the key items at their key position, the alternate items numbered across the table in row
+    // order. A table with a row SQL cannot state exactly (a sub-record, values the row way would convert or
+    // trim, rows that tie in the order but differ, names longer than their columns) is left to the row way,
+    // as is a name the list holds twice.
     const QString s = RepoSourceAlias + u'.';
     const int lenTab = ShortestLen(
         {{FField.get(), "DD_TABLENAME"}, {FIndex.get(), "DD_TABLENAME"}, {FIndexItem.get(), "DD_TABLENAME"}});
@@ -575,17 +577,19 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                 q.ExecSQL();
             }
         }
+        // The rows numbered in the row way's order; a field starts where the field name or the table changes.
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_rows (ID INTEGER PRIMARY KEY, T, F, N, U, I, K, AD, "
+                                   "E, PR, SR)"));
         ExecRepoSQL(
-            QStringLiteral("CREATE TEMP TABLE talvex_ps_rows AS SELECT A.RECNAME AS T, A.FIELDNAME AS F, A.FIELDNUM AS "
-                           "N, A.USEEDIT AS U, C.INDEXID AS I, C.KEYPOSN AS K, C.ASCDESC AS AD, A.EDITTABLE AS E, "
-                           "D.PARENTRECNAME AS PR, A.SUBRECORD AS SR, DENSE_RANK() OVER (PARTITION BY A.RECNAME ORDER "
-                           "BY A.FIELDNUM, A.FIELDNAME) AS POS, ROW_NUMBER() OVER (PARTITION BY A.RECNAME, A.FIELDNAME "
-                           "ORDER BY C.INDEXID, C.KEYPOSN) AS FR FROM ") +
+            QStringLiteral("INSERT INTO temp.talvex_ps_rows (T, F, N, U, I, K, AD, E, PR, SR) SELECT A.RECNAME, "
+                           "A.FIELDNAME, A.FIELDNUM, A.USEEDIT, C.INDEXID, C.KEYPOSN, C.ASCDESC, A.EDITTABLE, "
+                           "D.PARENTRECNAME, A.SUBRECORD FROM ") +
             s + QStringLiteral("PSRECFIELD A LEFT JOIN ") + s +
             QStringLiteral("PSKEYDEFN C ON A.RECNAME = C.RECNAME AND A.FIELDNAME = C.FIELDNAME LEFT JOIN ") + s +
             QStringLiteral("PSDBFIELD B ON A.FIELDNAME = B.FIELDNAME LEFT JOIN ") + s +
-            QStringLiteral(
-                "PSRECDEFN D ON A.RECNAME = D.RECNAME WHERE A.RECNAME IN (SELECT T FROM temp.talvex_ps_tables)"));
+            QStringLiteral("PSRECDEFN D ON A.RECNAME = D.RECNAME WHERE A.RECNAME IN (SELECT T FROM "
+                           "temp.talvex_ps_tables) ORDER BY A.RECNAME, A.FIELDNUM, A.FIELDNAME, C.INDEXID, "
+                           "C.KEYPOSN"));
         const QString keyed = QStringLiteral("I IS NOT NULL AND I<>''");
         const QString plainRow =
             QStringLiteral("(SR IS NULL OR typeof(SR)='text' AND SR NOT GLOB '*[^ -~]*' AND trim(SR)<>'Y') AND ") +
@@ -594,26 +598,28 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                 " AND (U IS NULL OR typeof(U)='integer' AND U BETWEEN 0 AND 2147483647) AND (I IS NULL OR ") +
             PlainName(QStringLiteral("I")) + QStringLiteral(") AND (NOT (") + keyed + QStringLiteral(") OR ") +
             Fits(QStringLiteral("'PS'||I||T"), lenIdx) +
-            QStringLiteral(" AND typeof(K)='integer' AND K BETWEEN -2147483648 AND "
-                           "2147483647 AND ") +
+            QStringLiteral(" AND typeof(K)='integer' AND K BETWEEN -2147483648 AND 2147483647 AND ") +
             PlainInt(QStringLiteral("AD")) + QStringLiteral(") AND ") + PlainOptionalName(QStringLiteral("E")) +
             QStringLiteral(" AND ") + PlainOptionalName(QStringLiteral("PR")) + QStringLiteral(" AND (") +
             OptionalName(QStringLiteral("PR")) + QStringLiteral(" IS NULL OR ") + Fits(QStringLiteral("PR"), lenInfo2) +
             u')';
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_odd (T TEXT PRIMARY KEY)"));
+        // Rows equal in every sort column but different otherwise come in no fixed order.
         ExecRepoSQL(
             QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_odd SELECT T FROM temp.talvex_ps_rows WHERE NOT (") +
             plainRow +
-            QStringLiteral(") UNION SELECT T FROM temp.talvex_ps_rows GROUP BY T, F HAVING COUNT(DISTINCT quote(N))>1 "
-                           "UNION SELECT T FROM temp.talvex_ps_rows GROUP BY T, F, I, K HAVING COUNT(*)>1 "
-                           "UNION SELECT T FROM temp.talvex_ps_rows WHERE I='_' GROUP BY T, K HAVING COUNT(*)>1 "
-                           "UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_repl P ON P.FROM_NAME=R.E "
-                           "WHERE P.TO_NAME<>'' AND (P.TO_NAME GLOB '*[^ -~]*' OR NOT ") +
+            QStringLiteral(
+                ") UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_rows P ON P.ID = R.ID - 1 "
+                "WHERE P.T = R.T AND P.F = R.F AND P.N IS R.N AND P.I IS R.I AND P.K IS R.K AND (P.U IS "
+                "NOT R.U OR P.AD IS NOT R.AD OR P.E IS NOT R.E OR P.PR IS NOT R.PR OR P.SR IS NOT R.SR) "
+                "UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_repl P ON P.FROM_NAME=R.E "
+                "WHERE P.TO_NAME<>'' AND (P.TO_NAME GLOB '*[^ -~]*' OR NOT ") +
             Fits(QStringLiteral("P.TO_NAME"), lenInfo1) +
             QStringLiteral(") UNION SELECT T FROM temp.talvex_ps_rows WHERE E GLOB '*[^ ]*' AND NOT ") +
             Fits(QStringLiteral("E"), lenInfo1));
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_set AS SELECT T FROM temp.talvex_ps_tables WHERE T NOT "
-                                   "IN (SELECT T FROM temp.talvex_ps_odd)"));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_set (T TEXT PRIMARY KEY)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_set SELECT T FROM temp.talvex_ps_tables WHERE T NOT IN "
+                                   "(SELECT T FROM temp.talvex_ps_odd)"));
         // The row way works on the trimmed names of the list: a name it holds twice stays with it.
         QHash<QString, int> listed;
         for (const QString& t : ATables)
@@ -634,20 +640,30 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             } else
                 ++it;
 
-        const QString keyMember = QStringLiteral("(I='_' OR (IFNULL(U,0) & 1))");
+        // A field per first row of its name, numbered in row order; its position counts from the table's first.
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_fields (FID INTEGER PRIMARY KEY, T, F, U, I, E, PR)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_fields (T, F, U, I, E, PR) SELECT R.T, R.F, R.U, R.I, "
+                                   "R.E, R.PR FROM temp.talvex_ps_rows R LEFT JOIN temp.talvex_ps_rows P ON P.ID = "
+                                   "R.ID - 1 WHERE (P.ID IS NULL OR P.T <> R.T OR P.F <> R.F)") +
+                    QStringLiteral(" AND R.T IN (SELECT T FROM temp.talvex_ps_set) ORDER BY R.ID"));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_first (T TEXT PRIMARY KEY, FID0)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_first SELECT F.T, F.FID FROM temp.talvex_ps_fields F "
+                                   "LEFT JOIN temp.talvex_ps_fields P ON P.FID = F.FID - 1 WHERE P.FID IS NULL OR "
+                                   "P.T <> F.T"));
+        // Plain inserts: a key the row way would find taken (a field or key position met twice) fails the
+        // statement, and every table goes the row way.
+        const QString keyMember = QStringLiteral("(F.I='_' OR (IFNULL(F.U,0) & 1))");
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
-                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2) SELECT T, F, F, POS, "
-                                   "CASE WHEN ") +
+                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2) SELECT F.T, F.F, F.F, "
+                                   "F.FID - S.FID0 + 1, CASE WHEN ") +
                     keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(U,0) & 256) THEN ") +
+                    QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
                     yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN E IS NULL OR E NOT GLOB "
-                                   "'*[^ ]*' THEN NULL ELSE "
-                                   "COALESCE(NULLIF(P.TO_NAME,''), E) END, ") +
-                    OptionalName(QStringLiteral("PR")) +
-                    QStringLiteral(" FROM temp.talvex_ps_rows LEFT JOIN temp.talvex_ps_repl P ON P.FROM_NAME = E "
-                                   "WHERE FR = 1") +
-                    inSet + QStringLiteral(" ORDER BY T, POS"));
+                    QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
+                                   "COALESCE(NULLIF(P.TO_NAME,''), F.E) END, ") +
+                    OptionalName(QStringLiteral("F.PR")) +
+                    QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
+                                   "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
             static_cast<int>(OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger());
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT DISTINCT T, "
@@ -656,18 +672,17 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                     keyed + inSet +
                     // A table with alternate indexes but no key members still gets its (item-less) primary key.
                     QStringLiteral(" UNION ALL SELECT T, 'PS_'||T, ") + pk +
-                    QStringLiteral(" FROM temp.talvex_ps_rows WHERE 1") + inSet +
-                    QStringLiteral(" GROUP BY T HAVING MAX(") + keyed +
-                    QStringLiteral(" AND I<>'_')=1 AND IFNULL(MAX(I='_'),0)=0"));
+                    QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed + inSet +
+                    QStringLiteral(" GROUP BY T HAVING MAX(I<>'_')=1 AND MAX(I='_')=0"));
         const QString descending = QStringLiteral("CASE WHEN IFNULL(AD,0)<>0 THEN ") + no + QStringLiteral(" ELSE ") +
                                    yes + QStringLiteral(" END");
-        ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME, "
-                                   "DESCENDING) SELECT T, 'PS_'||T, K, F, ") +
-                    descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE I='_'") + inSet +
-                    QStringLiteral(" UNION ALL SELECT T, 'PS'||I||T, ROW_NUMBER() OVER (PARTITION BY T ORDER BY N, F, "
-                                   "I, K), F, ") +
-                    descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed +
-                    QStringLiteral(" AND I<>'_'") + inSet);
+        ExecRepoSQL(
+            QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, DD_FIELDNAME, "
+                           "DESCENDING) SELECT T, 'PS_'||T, K, F, ") +
+            descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE I='_'") + inSet +
+            QStringLiteral(" UNION ALL SELECT T, 'PS'||I||T, ROW_NUMBER() OVER (PARTITION BY T ORDER BY ID), F, ") +
+            descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed + QStringLiteral(" AND I<>'_'") +
+            inSet);
         ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
     } catch (const std::exception& e) {
         try {
