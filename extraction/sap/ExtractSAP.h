@@ -69,7 +69,10 @@ public:
 protected:
     QString Owner() const { return FRepoSourcePrefix.isEmpty() ? SourceTableOwnerPrefix() : FRepoSourcePrefix; }
     // While the source is attached: the distinct data elements of the active fields, in temp.talvex_used.
-    void CreateUsedDataElements();
+    // Reading the fields is the costly part, so the table is made once a run: with AKeep it stays for the
+    // next step that asks (which takes it over and drops it), otherwise a table kept earlier in the run is
+    // used.
+    void PrepareUsedDataElements(bool AKeep);
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }

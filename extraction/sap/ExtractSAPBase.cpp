@@ -998,6 +998,7 @@ bool TExtractorSAPBase::DoSourceConnectionCheck(QString& AErrorString, bool AFor
 void TExtractorSAPBase::BeforeRun()
 {
     TExtractorBase::BeforeRun();
+    FUsedDataElementsKept = false;
     if (TExtractorStepSAPBase::SourceSAPViaRFC() && ExtractorSteps().RequestSourceConnectionCheck() &&
         TalvexRepoSetting->SourceSAPRFCExtractSubMode != TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles)
         ConnectSAPRFC();
@@ -1005,6 +1006,17 @@ void TExtractorSAPBase::BeforeRun()
 
 void TExtractorSAPBase::AfterRun()
 {
+    if (FUsedDataElementsKept) {
+        FUsedDataElementsKept = false;
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&RepoConnection());
+            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.talvex_used"));
+            q.ExecSQL();
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+    }
     if (TExtractorStepSAPBase::SourceSAPViaRFC())
         DisconnectSAPRFC();
     TExtractorBase::AfterRun();

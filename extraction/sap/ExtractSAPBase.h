@@ -247,6 +247,12 @@ public:
     void DisconnectSAPRFC();
     bool SAPRFCConnected() const { return FSAPRFCConnected; }
 
+    // Whether temp.talvex_used (the data elements the active fields use) was made in this run and is kept
+    // for the next step that reads it; the run drops it at its end at the latest.
+    bool UsedDataElementsKept() const { return FUsedDataElementsKept; }
+    void SetUsedDataElementsKept(bool AKept) { FUsedDataElementsKept = AKept; }
+
 private:
     bool FSAPRFCConnected = false;
+    bool FUsedDataElementsKept = false;
 };

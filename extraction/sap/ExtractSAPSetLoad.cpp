@@ -137,11 +137,26 @@ void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
         }
 }
 
-void TExtractorStepSAP::CreateUsedDataElements()
+void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
 {
+    auto* run = dynamic_cast<TExtractorSAPBase*>(Extractor());
+    if (run && run->UsedDataElementsKept()) {
+        // Made by an earlier step of this run, from the same source.
+        run->SetUsedDataElementsKept(false);
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                      "type='table' AND name='talvex_used')"),
+                                       0);
+        if (q->Fields()[0].AsInteger() != 0) {
+            run->SetUsedDataElementsKept(AKeep);
+            return;
+        }
+    }
+    DropTempTables({QStringLiteral("talvex_used")});
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used AS SELECT DISTINCT ROLLNAME ") +
                 SubstituteTestMarkers(ActiveFieldsFromClause()));
     ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_used_key ON talvex_used (ROLLNAME)"));
+    if (run)
+        run->SetUsedDataElementsKept(AKeep);
 }
 
 // ---- The load ---------------------------------------------------------------------------------------
@@ -337,8 +352,8 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
     load.Activated = QStringList{"DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
-    load.WorkTables = QStringList{QStringLiteral("talvex_used")};
-    load.Prepare = [this] { CreateUsedDataElements(); };
+    // The texts step reads the same data elements.
+    load.Prepare = [this] { PrepareUsedDataElements(true); };
     load.FromWhere = [this] { return FromWhere(UsedDataElements); };
     load.OrderBy = QStringLiteral("ROLLNAME");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
@@ -385,9 +400,11 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     // The repository language of each source language, as the language rule gives it.
     const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
-    load.WorkTables = QStringList{QStringLiteral("talvex_used"), QStringLiteral("talvex_lang")};
+    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    // The last step that reads the data elements in use: their table goes with it.
+    auto dropUsed = qScopeGuard([this] { DropTempTables({QStringLiteral("talvex_used")}); });
     load.Prepare = [this, sourceLang] {
-        CreateUsedDataElements();
+        PrepareUsedDataElements(false);
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
         QStringList ids;
         {

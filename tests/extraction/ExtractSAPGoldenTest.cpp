@@ -13,6 +13,7 @@
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
 #include "dac/DacConnectionDef.h"
+#include "kwDialogUtils.h"
 #include "kwLogTreeMsg.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -62,15 +64,20 @@ protected:
         dm->DBRepoClose();
         dm->dbSource().Close();
     }
-    // Extracts ASource (an SAP source database) in the languages E and D with every selected step.
-    void Extract(const QString& ASource)
+    // Extracts ASource (an SAP source database) in the languages E and D with every selected step, or as a
+    // restart from the step of class TRestart (the restart question answered yes).
+    template <class TRestart = void> void Extract(const QString& ASource)
     {
         DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + ASource);
         TExtractorSAP e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        if constexpr (!std::is_void_v<TRestart>)
+            e.ExtractorSteps().SelectForRestartFromStep(e.ExtractorSteps().template GetStepByClass<TRestart>());
         QString err;
         ASSERT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
         talvex::test::ScriptedMessageBoxes boxes;
+        if constexpr (!std::is_void_v<TRestart>)
+            boxes.Answer(mrYes);
         const bool ok = e.RunExtract();
         QStringList errors;
         const TLogTreeMessageListKW& log = e.LogTreeMessageList();
@@ -340,4 +347,30 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2");
     EXPECT_EQ(outOfSync(), setOutOfSync);
     EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
+}
+
+// The data element step keeps the data elements the fields use for the step of their texts; a restart at
+// the texts reads them itself and loads the same texts.
+TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
+{
+    const QString source = dir.filePath("src.sqlite");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    auto texts = [this] {
+        const QStringList dump = Dump();
+        const auto from = std::find_if(dump.cbegin(), dump.cend(), [](const QString& l) {
+            return l.startsWith(QStringLiteral("## DD_DATAELEMENT_DESC "));
+        });
+        const auto to = std::find_if(from == dump.cend() ? from : from + 1, dump.cend(),
+                                     [](const QString& l) { return l.startsWith(QStringLiteral("## ")); });
+        return QStringList(from, to);
+    };
+    Extract(source);
+    const QStringList full = texts();
+    ASSERT_GT(full.size(), 10);
+    Extract<TExtractorStepSAP_DD04T>(source);
+    EXPECT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("DD_DATAELEMENT_DESC: ")) && t.contains(QStringLiteral("one statement"));
+    })) << lastLogTitles.join(u'\n').toStdString();
+    EXPECT_EQ(texts(), full);
 }
