@@ -907,6 +907,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
+    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
+    std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
     qint64 rows = 0, written = 0;
     const auto runPasses = [&] {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
@@ -959,8 +961,17 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     while (read.Next()) {
         TRepoCleanUpNameItem it;
         it.RowId = read.Int64(0);
-        for (int i = 0; i < nameCol; ++i)
-            it.Key << read.Str(i + 1);
+        // A key value equal to the last row's shares its text (the first columns repeat through a run).
+        it.Key.reserve(nameCol);
+        for (int i = 0; i < nameCol; ++i) {
+            QString& last = lastKey[static_cast<size_t>(i)];
+            if (last.isNull() || read.IsNull(i + 1) ||
+                read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
+                last = read.Str(i + 1);
+                lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+            }
+            it.Key << last;
+        }
         if (!read.IsNull(nameCol + 1)) {
             const QString desc = read.Str(nameCol + 1);
             auto n = names.constFind(desc);
