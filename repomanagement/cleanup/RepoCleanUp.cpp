@@ -6,6 +6,7 @@
 
 #include "Exception.h"
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -49,6 +50,59 @@ public:
 
 private:
     bool FSet = false;
+};
+
+// The page caches of a SQLite repository (its file and the temporary tables) for one clean-up run: the
+// passes read and write tables of millions of rows, whose pages a cache of a few megabytes reads from the
+// file again and again. The connection's own sizes come back afterwards. (The temporary store stays as it
+// is: changing it drops every temporary table of the connection.)
+class TSQLiteCleanUpSettings
+{
+public:
+    explicit TSQLiteCleanUpSettings(TADxConnectionKW& AConnection)
+    {
+        if (!DacSQLiteCursor::Handle(AConnection.Dac()))
+            return;
+        FConnection = &AConnection;
+        FCacheSize = Pragma("main.cache_size");
+        FTempCacheSize = Pragma("temp.cache_size");
+        Set("main.cache_size", CacheKiB);
+        Set("temp.cache_size", CacheKiB);
+    }
+    ~TSQLiteCleanUpSettings()
+    {
+        if (!FConnection || !DacSQLiteCursor::Handle(FConnection->Dac()))
+            return;
+        try {
+            Set("main.cache_size", FCacheSize);
+            Set("temp.cache_size", FTempCacheSize);
+        } catch (...) {
+            // The settings go with the connection at the latest.
+        }
+    }
+    TSQLiteCleanUpSettings(const TSQLiteCleanUpSettings&) = delete;
+    TSQLiteCleanUpSettings& operator=(const TSQLiteCleanUpSettings&) = delete;
+
+    // A negative cache size counts KiB: 128 MiB.
+    static constexpr qint64 CacheKiB = -131072;
+
+private:
+    qint64 Pragma(const char* AName)
+    {
+        DacSQLiteCursor c(FConnection->Dac(), QStringLiteral("PRAGMA ") + QLatin1String(AName));
+        return c.Next() ? c.Int64(0) : 0;
+    }
+    void Set(const char* AName, qint64 AValue)
+    {
+        DacSQLiteCursor c(FConnection->Dac(),
+                          QStringLiteral("PRAGMA ") + QLatin1String(AName) + u'=' + QString::number(AValue));
+        while (c.Next()) {
+        }
+    }
+
+    TADxConnectionKW* FConnection = nullptr;
+    qint64 FCacheSize = 0;
+    qint64 FTempCacheSize = 0;
 };
 
 QString Q(const char* ACode)
@@ -267,6 +321,7 @@ std::unique_ptr<TDBArrayStmtsForEntObjKW> TRepoCleanUp::NewRepoSizedArrayStmts()
 void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
+    TSQLiteCleanUpSettings settings(Repo());
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -536,13 +591,22 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
 
 void TRepoCleanUp::FieldDescsFromDataElements()
 {
+    // On SQLite the data element's text comes by a join on its key (at most one row per field and
+    // language), which SQLite runs with a third less work than the same lookup as a scalar subquery.
     TextsForAllLanguages(
         RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
-        QStringLiteral("SELECT A.DD_TABLENAME,A.DD_FIELDNAME,%LANG% AS DD_LANGUAGE_ID,(SELECT SHORT_DESC FROM "
-                       "DD_DATAELEMENT_DESC DEDESC WHERE A.DD_DATAELEMENTNAME=DEDESC.DD_DATAELEMENTNAME AND "
-                       "DEDESC.DD_LANGUAGE_ID=%LANG%) AS SHORT_DESC FROM DD_FIELD A WHERE NOT EXISTS (SELECT "
-                       "DD_TABLENAME FROM DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND "
-                       "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
+        SetBased()
+            ? QStringLiteral(
+                  "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,%LANG% AS DD_LANGUAGE_ID,DEDESC.SHORT_DESC AS SHORT_DESC FROM "
+                  "DD_FIELD A LEFT JOIN DD_DATAELEMENT_DESC DEDESC ON DEDESC.DD_DATAELEMENTNAME=A.DD_DATAELEMENTNAME "
+                  "AND DEDESC.DD_LANGUAGE_ID=%LANG% WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_FIELD_DESC DSC "
+                  "WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND DSC.DD_FIELDNAME = A.DD_FIELDNAME AND "
+                  "DSC.DD_LANGUAGE_ID=%LANG%)")
+            : QStringLiteral("SELECT A.DD_TABLENAME,A.DD_FIELDNAME,%LANG% AS DD_LANGUAGE_ID,(SELECT SHORT_DESC FROM "
+                             "DD_DATAELEMENT_DESC DEDESC WHERE A.DD_DATAELEMENTNAME=DEDESC.DD_DATAELEMENTNAME AND "
+                             "DEDESC.DD_LANGUAGE_ID=%LANG%) AS SHORT_DESC FROM DD_FIELD A WHERE NOT EXISTS (SELECT "
+                             "DD_TABLENAME FROM DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND "
+                             "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
         QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"));
 }
 
@@ -566,6 +630,8 @@ struct TRepoCleanUpNameItem
     QStringList Key; // the whole key in key order
     QString Name;    // LOGICAL_UNIQUENAME
     QString Read;    // LOGICAL_UNIQUENAME as read, before the step renamed it
+    bool ReadNull = true;
+    qint64 RowId = 0;
 };
 
 // What the renaming of one description class works with: where the name value N and the language sit in
@@ -665,12 +731,6 @@ TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
     return it;
 }
 
-// As the entity objects store it: an empty name is null.
-QVariant StoredName(const QString& AName)
-{
-    return AName.isEmpty() ? QVariant() : QVariant(AName);
-}
-
 } // namespace
 
 void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
@@ -726,10 +786,10 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
         if (SetBased()) {
-            const qint64 rows = LogicalNamesFromDescriptionsSetBased(t);
-            Info(QStringLiteral("total No of records written: ") + N(rows));
-            Status({});
-        } else {
+            UniqueNamesSetBased(t, key, rules);
+            return;
+        }
+        {
             TRepoCleanUpTransaction tx(Repo());
             qint64 rows = 0;
             {
@@ -755,10 +815,6 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 
         // Duplicates.
         Info(QStringLiteral("Replace Duplicated Names"));
-        if (SetBased()) {
-            DuplicateNamesInMemory(t, key, bCols, rules);
-            return;
-        }
         const QString auxIndex = QStringLiteral("XXL") + PKIndexName(AClass.EntObjClass).mid(2);
         const auto dropAux = [&] { ExecSQL(QStringLiteral("DROP INDEX ") + auxIndex); };
         QStringList groupCols = k;
@@ -825,22 +881,35 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
     });
 }
 
-// The duplicate passes of the unique names worked out in memory from one read of the table, ordered by
-// the first column of K: every group of K lies within a run of rows equal in that column, so each run
-// goes through all passes on its own, as the passes over the whole table would treat its rows (the last
-// name of each pass is carried to the next run). Only the rows whose name changed are written, in one
-// UPDATE ... FROM. The log counts the candidates of each pass as the passes over the table do.
-void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringList& AKey, const QStringList& ACols,
-                                          const TRepoCleanUpNameRules& ARules)
+// The unique names of a SQLite repository's description table worked out in memory from one forward read
+// of the table, ordered by the first column of K, straight through the sqlite3 handle: each row's name
+// comes from its description (each distinct description's name worked out once), and every group of K lies
+// within a run of rows equal in that first column, so each run goes through all duplicate passes on its
+// own, as the passes over the whole table would treat its rows (the last name of each pass is carried to
+// the next run; a run without two equal names has no candidates and carries nothing). Only the rows whose
+// stored name differs from the final one are written, by their rowid, while the read goes on (the name is
+// in no index the read follows). The log counts the rows and the candidates of each pass as the row way.
+void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
+                                       const TRepoCleanUpNameRules& ARules)
 {
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    TRepoCleanUpTempTable written(Repo(), QStringLiteral("TALVEX_CLEANUP_WRITTEN"), ACols);
+    // Columns: rowid, the key, the description, the stored name.
+    DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
+                                           QStringLiteral(",SHORT_DESC,LOGICAL_UNIQUENAME FROM ") + ATable +
+                                           QStringLiteral(" ORDER BY ") + AKey.at(runCol));
+    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE ") + ATable +
+                                            QStringLiteral(" SET LOGICAL_UNIQUENAME=?1 WHERE rowid=?2"));
+    Info(QStringLiteral("source opened and rows fetched"));
+    QHash<QString, QString> names; // description -> its name
     std::vector<qint64> found(UniqueNamePassLimit, 0);
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
+    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
+    std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
+    qint64 rows = 0, written = 0;
     const auto runPasses = [&] {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
@@ -873,41 +942,56 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
     };
     const auto flushRun = [&] {
         runPasses();
-        for (const TRepoCleanUpNameItem& it : run)
-            if (it.Name != it.Read) {
-                QVariantList row;
-                for (const QString& v : it.Key)
-                    row << v;
-                row << StoredName(it.Name);
-                written.Add(row);
-            }
+        for (const TRepoCleanUpNameItem& it : run) {
+            // As the entity objects store it, an empty name is null.
+            const bool same = it.Name.isEmpty() ? it.ReadNull : !it.ReadNull && it.Name == it.Read;
+            if (same)
+                continue;
+            if (it.Name.isEmpty())
+                write.BindNull(1);
+            else
+                write.BindText(1, it.Name);
+            write.BindInt64(2, it.RowId);
+            write.Next();
+            write.Reset();
+            ++written;
+        }
         run.clear();
     };
-    Info(QStringLiteral("Loop: 1 entered"));
-    Status(QStringLiteral("open select and fetch rows"));
-    {
-        TRepoCleanUpReader r(Repo(),
-                             QStringLiteral("SELECT ") + ACols.join(u',') + QStringLiteral(" FROM ") + ATable +
-                                 QStringLiteral(" ORDER BY ") + AKey.at(runCol),
-                             5000, true);
-        qint64 rows = 0;
-        while (r.Next()) {
-            TRepoCleanUpNameItem it = NameItemOf(r, nameCol);
-            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
-                flushRun();
-            run.push_back(std::move(it));
-            if (++rows % 100000 == 0)
-                Status(QStringLiteral("Loop: 1 read record No: ") + N(rows));
+    while (read.Next()) {
+        TRepoCleanUpNameItem it;
+        it.RowId = read.Int64(0);
+        // A key value equal to the last row's shares its text (the first columns repeat through a run).
+        it.Key.reserve(nameCol);
+        for (int i = 0; i < nameCol; ++i) {
+            QString& last = lastKey[static_cast<size_t>(i)];
+            if (last.isNull() || read.IsNull(i + 1) ||
+                read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
+                last = read.Str(i + 1);
+                lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+            }
+            it.Key << last;
         }
-        flushRun();
+        if (!read.IsNull(nameCol + 1)) {
+            const QString desc = read.Str(nameCol + 1);
+            auto n = names.constFind(desc);
+            if (n == names.cend())
+                n = names.insert(desc, TalvexRepoSetting->GetValidLogicalName(desc));
+            it.Name = *n;
+        }
+        it.ReadNull = read.IsNull(nameCol + 2);
+        it.Read = read.Str(nameCol + 2);
+        if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
+            flushRun();
+        run.push_back(std::move(it));
+        if (++rows % 100000 == 0)
+            Status(QStringLiteral("read record No: ") + N(rows));
     }
-    written.Flush();
-    QStringList match;
-    for (const QString& c : AKey)
-        match << QStringLiteral("W.") + c + u'=' + ATable + u'.' + c;
-    ExecSQL(QStringLiteral("UPDATE ") + ATable + QStringLiteral(" SET LOGICAL_UNIQUENAME=W.LOGICAL_UNIQUENAME FROM ") +
-            written.Name() + QStringLiteral(" W WHERE ") + match.join(QStringLiteral(" AND ")));
+    flushRun();
     tx.Commit();
+    Info(QStringLiteral("total No of records written: ") + N(rows));
+    Info(QStringLiteral("Replace Duplicated Names"));
+    Info(QStringLiteral("Loop: 1 entered"));
     for (int p = 1; p <= UniqueNamePassLimit; ++p) {
         const qint64 count = found[static_cast<size_t>(p - 1)];
         if (p > 1)
@@ -923,37 +1007,8 @@ void TRepoCleanUp::DuplicateNamesInMemory(const QString& ATable, const QStringLi
             Info(QStringLiteral("Prepare grouping for ") + N(count) + QStringLiteral(" records"));
         Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(count));
     }
+    Info(QStringLiteral("names changed: ") + N(written));
     Status({});
-}
-
-// The names of all rows of ATable from their descriptions in one UPDATE: each distinct description's name
-// is worked out once (most descriptions repeat) and kept in a temporary table. An empty name is stored as
-// null, as the entity objects store an empty text. Answers the number of rows written.
-qint64 TRepoCleanUp::LogicalNamesFromDescriptionsSetBased(const QString& ATable)
-{
-    TRepoCleanUpTransaction tx(Repo());
-    TRepoCleanUpTempTable names(
-        Repo(), QStringLiteral("TALVEX_CLEANUP_NAMES"),
-        {QStringLiteral("SHORT_DESC TEXT PRIMARY KEY"), QStringLiteral("LOGICAL_UNIQUENAME TEXT")},
-        QStringLiteral(" WITHOUT ROWID"));
-    {
-        TRepoCleanUpReader r(Repo(),
-                             QStringLiteral("SELECT DISTINCT SHORT_DESC FROM ") + ATable +
-                                 QStringLiteral(" WHERE SHORT_DESC IS NOT NULL"),
-                             1000, true);
-        Info(QStringLiteral("source opened and rows fetched"));
-        while (r.Next()) {
-            const QString name = TalvexRepoSetting->GetValidLogicalName(r.Str(0));
-            names.Add({r.Value(0), name.isEmpty() ? QVariant() : QVariant(name)});
-        }
-    }
-    names.Flush();
-    const qint64 rows =
-        ExecSQL(QStringLiteral("UPDATE ") + ATable +
-                QStringLiteral(" SET LOGICAL_UNIQUENAME=(SELECT N.LOGICAL_UNIQUENAME FROM ") + names.Name() +
-                QStringLiteral(" N WHERE N.SHORT_DESC=") + ATable + QStringLiteral(".SHORT_DESC)"));
-    tx.Commit();
-    return rows;
 }
 
 // ---- Primary keys ------------------------------------------------------------------------------------------

@@ -95,9 +95,7 @@ private:
     void FieldDescsFromDataElements();
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
-    void DuplicateNamesInMemory(const QString& ATable, const QStringList& AKey, const QStringList& ACols,
-                                const TRepoCleanUpNameRules& ARules);
-    qint64 LogicalNamesFromDescriptionsSetBased(const QString& ATable);
+    void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     void ViewFieldDataElements();

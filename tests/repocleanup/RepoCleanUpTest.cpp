@@ -559,6 +559,14 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                          .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
             }
         }
+        // Names stored before the run: empty, stale and the ones the descriptions give (before the passes),
+        // and a description of blanks only, whose name is empty and so stored as null.
+        Field("X1", "BLANKS", 5, false, "  ");
+        for (const char* t : {"DD_FIELD_DESC", "DD_TABLE_DESC", "DD_VIEWFIELD_DESC"})
+            Exec(QStringLiteral("UPDATE %1 SET LOGICAL_UNIQUENAME = CASE rowid % 3 WHEN 0 THEN '' WHEN 1 THEN "
+                                "'Stale' ELSE SHORT_DESC END")
+                     .arg(QLatin1String(t)));
+        Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME = '' WHERE DD_FIELDNAME = 'BLANKS'");
     };
     // Every DD_ table, each row as its columns' SQL literals, sorted.
     const auto dump = [this] {
@@ -586,6 +594,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     Run(M::repoCleanUpMode_All);
     const QStringList setBased = dump();
     const QStringList setTitles = Titles();
+    // A second run over the reorganised repository, where the names are all in place already.
+    Run(M::repoCleanUpMode_All);
+    const QStringList setBasedAgain = dump();
+    const qsizetype setRunsTitles = Titles().size();
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
@@ -596,27 +608,42 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     NewRepository(dir.filePath("repo-rows.sqlite"));
     TRepoCleanUp::SetBasedEnabled() = false;
     filled();
+    QStringList rowWay, rowWayAgain;
+    qsizetype rowTitles = 0;
     try {
         Run(M::repoCleanUpMode_All);
+        rowWay = dump();
+        rowTitles = Titles().size();
+        Run(M::repoCleanUpMode_All);
+        rowWayAgain = dump();
     } catch (...) {
         TRepoCleanUp::SetBasedEnabled() = true;
         throw;
     }
     TRepoCleanUp::SetBasedEnabled() = true;
-    const QStringList rowWay = dump();
 
-    QStringList differences;
-    for (const QString& l : rowWay)
-        if (!setBased.contains(l))
-            differences << "only by rows: " + l;
-    for (const QString& l : setBased)
-        if (!rowWay.contains(l))
-            differences << "only set-based: " + l;
-    EXPECT_EQ(setBased.size(), rowWay.size());
-    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 30).join('\n').toStdString();
+    const auto compare = [](const QStringList& ASetBased, const QStringList& ARowWay) {
+        QStringList differences;
+        for (const QString& l : ARowWay)
+            if (!ASetBased.contains(l))
+                differences << "only by rows: " + l;
+        for (const QString& l : ASetBased)
+            if (!ARowWay.contains(l))
+                differences << "only set-based: " + l;
+        EXPECT_EQ(ASetBased.size(), ARowWay.size());
+        EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 30).join('\n').toStdString();
+    };
+    compare(setBased, rowWay);
+    compare(setBasedAgain, rowWayAgain);
+    // The blank description's name is stored as null whatever was stored before.
+    EXPECT_TRUE(setBased.contains("DD_FIELD_DESC: 'X1'|'BLANKS'|'E'|'  '|NULL|NULL"))
+        << setBased.join('\n').toStdString();
     // Both runs counted the same candidates in every pass.
     const auto passCounts = [](const QStringList& ATitles) {
         return ATitles.filter(QRegularExpression("^Loop: \\d+ (No of potential|total No of)"));
     };
-    EXPECT_EQ(passCounts(setTitles), passCounts(Titles().mid(setTitles.size())));
+    const QStringList titles = Titles();
+    EXPECT_EQ(passCounts(setTitles), passCounts(titles.mid(setRunsTitles, rowTitles - setRunsTitles)));
+    EXPECT_EQ(passCounts(titles.mid(setTitles.size(), setRunsTitles - setTitles.size())),
+              passCounts(titles.mid(rowTitles)));
 }

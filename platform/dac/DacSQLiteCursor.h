@@ -1,0 +1,49 @@
+#pragma once
+// One prepared statement of a SQLite connection run straight through its sqlite3 handle: values are bound
+// and read without a QVariant each, texts as UTF-8. For the large forward reads of a SQLite repository
+// (every row of a table in key order) and the many small writes beside them (one row by its rowid).
+// The statement is finalized with the object; the connection must stay open meanwhile.
+#include "dac/DacConnection.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class DacSQLiteCursor
+{
+public:
+    // Prepares ASQL; raises DacError when the connection is no open SQLite connection or the statement
+    // does not prepare.
+    DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL);
+    ~DacSQLiteCursor();
+    DacSQLiteCursor(const DacSQLiteCursor&) = delete;
+    DacSQLiteCursor& operator=(const DacSQLiteCursor&) = delete;
+
+    // The sqlite3 handle of an open SQLite connection, null for any other.
+    static sqlite3* Handle(DacConnection& AConnection);
+
+    // Parameters by position, from 1.
+    void BindNull(int AIndex);
+    void BindInt64(int AIndex, qint64 AValue);
+    void BindText(int AIndex, const QString& AText);
+
+    // Steps to the next row: true on a row, false when the statement is done; raises DacError on failure.
+    bool Next();
+    // Makes the statement ready to run again (bindings stay).
+    void Reset();
+
+    int ColumnCount() const;
+    bool IsNull(int AColumn) const;
+    qint64 Int64(int AColumn) const;
+    // The column's text as stored (valid until the next step); empty for null.
+    QByteArrayView Utf8(int AColumn) const;
+    // The column's text; a null value gives a null QString.
+    QString Str(int AColumn) const;
+
+private:
+    sqlite3* FDb;
+    sqlite3_stmt* FStmt = nullptr;
+    QString FSQL;
+};
