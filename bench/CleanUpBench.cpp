@@ -249,8 +249,9 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     std::map<const TLogTreeMessageKW*, qint64> at;
     logs.OnAddLogMessage = [&](TLogTreeMessageKW* m, bool) { at[m] = clock.elapsed(); };
-    TLogTreeMessageKW* root = logs.AddRootProcessLog(QStringLiteral("bench"), {}, false);
+    // The clock runs before the root entry is added, so its time is a real one.
     clock.start();
+    TLogTreeMessageKW* root = logs.AddRootProcessLog(QStringLiteral("bench"), {}, false);
     try {
         TRepoCleanUp(root).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
     } catch (const std::exception& e) {
