@@ -204,6 +204,13 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
+    // Which steps loaded in a few statements and which fell back to the row way.
+    const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+        if (const QString t = log.LogTreeMessages(i)->LogTitle();
+            t.contains(QLatin1String("one statement")) || t.contains(QLatin1String("one by one")))
+            std::printf("          %s %s\n", qPrintable(t),
+                        qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | ")).left(300)));
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
