@@ -469,7 +469,8 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
         return Dump();
     };
     const QStringList rowWay = extract(false);
-    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("in one statement")).size(), 0);
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
+              0);
     const QStringList setWay = extract(true);
     EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
               1)
