@@ -275,8 +275,9 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
 TEST(ERSAPBWTest, EveryBlockOfTheStarShowsItsNamesWhole)
 {
     auto model = BuildSalesCube();
-    TTMS_ER_DiagramKW d;
-    FillERDiagramFromMeta(d, *model, ERDiagramModelInfo(*model));
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get(), ERDiagramModelInfo(*model));
+    const TTMS_ER_DiagramKW& d = *w.diERDiagram();
     ASSERT_NE(d.ModelDisplayLevel(), TTMS_ER_ModelDisplayLevelKW::modDispLev_EntityKW);
     const QFontMetricsF rows(DiagramPaintFont(d, false));
     // A row's text starts after two margins and the key icon column and keeps a margin on its right.
