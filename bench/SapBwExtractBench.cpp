@@ -3,11 +3,12 @@
 // and the reorganisation) from an SAP BW source into a new SQLite repository, against the floor: the same
 // rows copied into the repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sapbw_extract [--source FILE] [--repo FILE]
+//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
-// there and kept. Prints each step's time, the total, rows written per second, the peak memory, the floor,
+// there and kept. With --row-way every step writes its rows one by one (the steps that can load in a few
+// statements are told not to), for a before-and-after in one build. Prints each step's time, the total, rows written per second, the peak memory, the floor,
 // and last the line "ratio <floor / ours>".
 #include "BenchExtract.h"
 #include "BenchSettings.h"
@@ -121,8 +122,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
+        if (a == QLatin1String("--row-way")) {
+            TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+            SAPBW_SetBasedEnabled() = false;
+            continue;
+        }
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
-            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE]\n");
+            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -198,6 +204,13 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
+    // Which steps loaded in a few statements and which fell back to the row way.
+    const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
+        if (const QString t = log.LogTreeMessages(i)->LogTitle();
+            t.contains(QLatin1String("one statement")) || t.contains(QLatin1String("one by one")))
+            std::printf("          %s %s\n", qPrintable(t),
+                        qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | ")).left(300)));
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,

@@ -33,8 +33,9 @@ void TTMS_ER_DiagramKW::AutoLayout(TTMS_ER_DiagramBlockKW* AStarBlock)
         QRectF r = b->BoundsRect();
         if (b->UseAutoHeight())
             r.setHeight(b->AutoHeight());
-        r.setWidth(
-            AutoBlockWidth(fm.horizontalAdvance(b->ActiveName()), margin, FAutoSizeByTextLength, FMaxBlockAutoWidth));
+        // Wide enough for the caption and for every shown row's name, whichever is longer.
+        const double text = std::max(fm.horizontalAdvance(b->ActiveName()), AttributeRowsWidth(*b) - margin);
+        r.setWidth(AutoBlockWidth(text, margin, FAutoSizeByTextLength, FMaxBlockAutoWidth));
         b->FBounds = r;
         in[i].Width = r.width();
         in[i].Height = r.height();

@@ -65,7 +65,37 @@ const TTMS_ER_AttributeKW& Source(const TTMS_ER_AttributeKW& a)
     return a.LinkAttribute() ? *a.LinkAttribute() : a;
 }
 
+// A row: margin, the icon column (one row height square, when key icons are shown), margin, text, margin.
+constexpr double RowMargin = 2;
+
+bool IconColumnShown(const TTMS_ER_DiagramKW& d)
+{
+    const TTMS_ER_KeyDisplayOptionsKW keys = d.KeyDisplayOptions();
+    return keys.Contains(KO::keyDispOption_PKIconKW) || keys.Contains(KO::keyDispOption_FKIconKW);
+}
+
+double RowTextLeft(bool AIconColumn)
+{
+    return 2 * RowMargin + (AIconColumn ? TTMS_ER_DiagramKW::RowHeight() : 0);
+}
+
 } // namespace
+
+double AttributeRowsWidth(const TTMS_ER_DiagramBlockKW& ABlock)
+{
+    const TTMS_ER_DiagramKW* d = ABlock.Diagram();
+    if (!d || d->ModelDisplayLevel() == TTMS_ER_ModelDisplayLevelKW::modDispLev_EntityKW)
+        return 0;
+    const QFontMetricsF fm(DiagramPaintFont(*d, false));
+    double text = -1;
+    for (int i = 0; i < ABlock.AttributeCount(); ++i) {
+        const TTMS_ER_AttributeKW& a = *ABlock.Attributes().Items(i);
+        if (AttributeRowShown(ABlock, a))
+            text = std::max(text, fm.horizontalAdvance(AttributeRowText(ABlock, a)));
+    }
+    // Rounded up to whole units, so a block edge on the unit grid never clips the last pixel of a name.
+    return text < 0 ? 0 : std::ceil(RowTextLeft(IconColumnShown(*d)) + text + RowMargin);
+}
 
 QFont DiagramPaintFont(const TTMS_ER_DiagramKW& ADiagram, bool ABold)
 {
@@ -177,9 +207,9 @@ void PaintBlock(QPainter& APainter, const TTMS_ER_DiagramBlockKW& ABlock, const 
         const QFontMetricsF fm(plain);
         p.setFont(plain);
         const double rh = TTMS_ER_DiagramKW::RowHeight();
-        const double m = 2;
+        const double m = RowMargin;
         const TTMS_ER_KeyDisplayOptionsKW keys = d->KeyDisplayOptions();
-        const bool iconColumn = keys.Contains(KO::keyDispOption_PKIconKW) || keys.Contains(KO::keyDispOption_FKIconKW);
+        const bool iconColumn = IconColumnShown(*d);
         QRectF row(r.left(), band.bottom() + 1, r.width(), rh);
         bool sawPK = false, separated = false;
         const double bottom = r.bottom() - 1;
@@ -207,7 +237,7 @@ void PaintBlock(QPainter& APainter, const TTMS_ER_DiagramBlockKW& ABlock, const 
                 icon = TRowIcon::FK;
             if (iconColumn)
                 PaintRowIcon(p, QRectF(row.left() + m, row.top(), rh, rh), icon);
-            const double textLeft = row.left() + 2 * m + (iconColumn ? rh : 0);
+            const double textLeft = row.left() + RowTextLeft(iconColumn);
             const QRectF textRect(textLeft, row.top(), row.right() - m - textLeft, rh);
             const QString text = AttributeRowText(ABlock, a);
             if (!text.isEmpty()) {

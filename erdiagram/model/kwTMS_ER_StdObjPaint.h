@@ -17,6 +17,10 @@ QString AttributeRowText(const TTMS_ER_DiagramBlockKW& ABlock, const TTMS_ER_Att
 // Whether the row is shown at the diagram's display level.
 bool AttributeRowShown(const TTMS_ER_DiagramBlockKW& ABlock, const TTMS_ER_AttributeKW& AAttribute);
 
+// The width a block needs so every shown row's text fits beside the key icon column, whole; 0 when the
+// diagram shows entities only.
+double AttributeRowsWidth(const TTMS_ER_DiagramBlockKW& ABlock);
+
 // The font of captions and rows at zoom 100, sized in diagram units so every device scales it alike.
 QFont DiagramPaintFont(const TTMS_ER_DiagramKW& ADiagram, bool ABold);
 

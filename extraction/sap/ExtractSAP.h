@@ -204,11 +204,13 @@ public:
             FSourceFldPtrDECIMALS = -1;
     }
 
-private:
+protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing
-    // written) when the row way has to do it.
-    bool SetBasedLoad();
+    // written) when the row way has to do it. AFromWhere: the source rows (default: the active fields of
+    // the selected tables); ANotPlain: source rows a derived step's own rules handle, sent the row way.
+    bool SetBasedLoad(const std::function<QString()>& AFromWhere = {}, const QString& ANotPlain = {});
 
+private:
     int FSourceFldPtrKeyFlag = -1, FSourceFldPtrMandatory = -1, FSourceFldPtrDATATYPE = -1, FSourceFldPtrINTLEN = -1,
         FSourceFldPtrDECIMALS = -1;
 };

@@ -294,7 +294,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
 
 // ---- DD03L ------------------------------------------------------------------------------------------
 
-bool TExtractorStepSAP_DD03L::SetBasedLoad()
+bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain)
 {
     auto obj = CreateRepoEntityObj();
     const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenFld = DomLen(*obj, "DD_FIELDNAME"),
@@ -303,7 +303,7 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad()
     load.Columns = QStringList{"DD_TABLENAME",       "DD_FIELDNAME", "POSIT",    "DD_DATAELEMENTNAME",
                                "TEMP_EXTRACT_INFO1", "KEY_FLAG",     "MANDATORY"};
     load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
-    load.FromWhere = [this] { return ActiveFieldsFromClause(); };
+    load.FromWhere = AFromWhere ? AFromWhere : std::function<QString()>([this] { return ActiveFieldsFromClause(); });
     load.OrderBy = QStringLiteral("TABNAME,POSITION");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
                            QStringLiteral("upper(") + Copied(QStringLiteral("FIELDNAME"), lenFld) + u')'};
@@ -322,7 +322,8 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad()
                  QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
                  QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("INTLEN")) +
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
-                 QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'");
+                 QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
+                 (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A field without data element gets the generic one of its type, internal length and decimals.

@@ -398,7 +398,13 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
                            "?=DATATYPE;TEXT Width 4",
                            "?=INTLEN;TEXT Width 6",
                            "?=DECIMALS;TEXT Width 6"};
-    DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"));
+    // The fields load in a few statements where the source and repository allow it; a fact table's field that
+    // may be a line-item dimension's SID column goes the row way, whose rule leaves it out.
+    DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"), [this] {
+        return SetBasedLoad([this] { return TSAPBWSource::DD03L(Owner()); },
+                            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND "
+                                           "upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"));
+    });
 }
 
 void TExtractorStepSAPBW_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)

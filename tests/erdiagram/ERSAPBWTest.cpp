@@ -2,9 +2,11 @@
 // star with the fact table in the middle.
 #include "TalvexMetObjGen.h"
 #include "fERDiagrammer.h"
+#include "kwTMS_ER_StdObjPaint.h"
 #include "settings/TalvexTypes.h"
 #include "skema2ERDiagrammer.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,6 +68,12 @@ std::unique_ptr<TModelsmithERP> BuildSalesCube(bool AWithMultiProvider = false)
                                  {"KEY_ZSALES2", true},
                                  {"AMOUNT", false},
                                  {"AMOUNT_NET", false}});
+    // The fact's keys carry their dimensions' names as the export gives them, longer than the fact's caption.
+    for (const auto& [col, logical] : {std::pair{"KEY_ZSALESP", "DimID-Data Package"},
+                                       std::pair{"KEY_ZSALEST", "DimID-Time"}, std::pair{"KEY_ZSALES1", "DimID-Customer"},
+                                       std::pair{"KEY_ZSALES2", "DimID-Material"}})
+        static_cast<TAttributeLinkGenERP*>(fact->GetAttributeLinkByName(QLatin1String(col)))->Logical_UniqueName =
+            QLatin1String(logical);
     TEntityGenERP* dimP = table("/LXC/DZSALESP", "(DV)-Data Package/ZSALESP", TT::dd_tabletype_SAPBW_LogicalDim,
                                 {{"DIMID", true}, {"0REQUID", false}, {"0CHNGID", false}});
     TEntityGenERP* dimT = table("/LXC/DZSALEST", "(DV)-Time/ZSALEST", TT::dd_tabletype_SAPBW_LogicalDim,
@@ -260,6 +268,36 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
         w.grab().toImage().save(out + QStringLiteral("/erdiagrammer-sapbw-star.png"));
     fact->SetVisible(false);
     EXPECT_EQ(legendNames(), (QStringList{"Dim", "Char"}));
+}
+
+// Every block of the star is wide enough for each shown row's text, whole: the fact's
+// short caption must not size it below its long key names (which the painting would cut with an ellipsis).
+TEST(ERSAPBWTest, EveryBlockOfTheStarShowsItsNamesWhole)
+{
+    auto model = BuildSalesCube();
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get(), ERDiagramModelInfo(*model));
+    const TTMS_ER_DiagramKW& d = *w.diERDiagram();
+    ASSERT_NE(d.ModelDisplayLevel(), TTMS_ER_ModelDisplayLevelKW::modDispLev_EntityKW);
+    const QFontMetricsF rows(DiagramPaintFont(d, false));
+    // A row's text starts after two margins and the key icon column and keeps a margin on its right.
+    const double rowFrame = 2 + TTMS_ER_DiagramKW::RowHeight() + 2 + 2;
+    bool sawFactKey = false;
+    for (int i = 0; i < d.EntityCount(); ++i) {
+        const TTMS_ER_EntityKW* b = d.Entities(i);
+        const double w = b->BoundsRect().width();
+        for (int a = 0; a < b->AttributeCount(); ++a) {
+            const TTMS_ER_AttributeKW& attr = *b->Attributes().Items(a);
+            if (!AttributeRowShown(*b, attr))
+                continue;
+            const QString text = AttributeRowText(*b, attr);
+            sawFactKey |= text == u"DimID-Data Package [PK+FK]";
+            EXPECT_GE(w, rows.horizontalAdvance(text) + rowFrame)
+                << b->NamePhysical().toStdString() << ": " << text.toStdString();
+            EXPECT_EQ(rows.elidedText(text, Qt::ElideRight, w - rowFrame), text) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawFactKey);
 }
 
 // With more than one fact table there is no one middle: the model opens in columns, from the left.

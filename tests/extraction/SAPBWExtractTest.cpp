@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -439,6 +440,52 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
                   "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
               "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"), "0");
+}
+
+// On SQLite the fields load in a few statements, as the SAP field step loads them: the repository is the row
+// way's, every table row for row, also at the rows the BW rule or the row way decides (a line-item SID column
+// of a fact table left out, a key SID column and a lower-case data element kept, a field without data element
+// given the generic one, two names that differ in case only, a position given as a number).
+TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
+{
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                            QStringLiteral("' AS bwsrc"));
+    talvex::test::ExecSQL(
+        dm->dbRepo(),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+            "DATATYPE,LENG,DECIMALS) VALUES "
+            "('/BIC/FZSALES','SID_ZLINE','A','0000','0005',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/FZSALES','SID_ZLOWER','A','0000','0006',' ',' ','rssid','000010','INT4','000010','000000'),"
+            "('/BIC/FZSALES','KEY_ZSALESX','A','0000','0007','X','X','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/FZSALES','NODE','A','0000','0008',' ','X',' ','000004','CHAR','000004','000000'),"
+            "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+            "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')"));
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    auto extract = [&](bool ASetBased) {
+        TExtractorStepSAPBase::SetBasedLoadEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        Extract();
+        return Dump();
+    };
+    const QStringList rowWay = extract(false);
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
+              0);
+    const QStringList setWay = extract(true);
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString());
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND "
+                   "DD_FIELDNAME IN ('SID_ZLINE','SID_ZLOWER','KEY_ZSALESX') ORDER BY 1"),
+              QStringList({"SID_ZLOWER|N"}));
+    // The key SID column was loaded: the fact's keys without a dimension go later.
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: /BIC/FZSALES/KEY_ZSALESX deleted")).size(), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'SID_ZEXTRA'"),
+              "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = 'NODE' AND "
+                  "DD_DATAELEMENTNAME <> ''"),
+              "1");
 }
 
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
