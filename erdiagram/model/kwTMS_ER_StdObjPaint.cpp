@@ -65,6 +65,8 @@ const TTMS_ER_AttributeKW& Source(const TTMS_ER_AttributeKW& a)
     return a.LinkAttribute() ? *a.LinkAttribute() : a;
 }
 
+// The outline is drawn one unit inside the block's bounds, on both sides.
+constexpr double BorderInset = 1;
 // A row: margin, the icon column (one row height square, when key icons are shown), margin, text, margin.
 constexpr double RowMargin = 2;
 
@@ -77,6 +79,12 @@ bool IconColumnShown(const TTMS_ER_DiagramKW& d)
 double RowTextLeft(bool AIconColumn)
 {
     return 2 * RowMargin + (AIconColumn ? TTMS_ER_DiagramKW::RowHeight() : 0);
+}
+
+// What a row keeps beside its text, from the block's bounds: the outline's inset, the icon column and margins.
+double RowTextFrame(bool AIconColumn)
+{
+    return 2 * BorderInset + RowTextLeft(AIconColumn) + RowMargin;
 }
 
 } // namespace
@@ -94,7 +102,13 @@ double AttributeRowsWidth(const TTMS_ER_DiagramBlockKW& ABlock)
             text = std::max(text, fm.horizontalAdvance(AttributeRowText(ABlock, a)));
     }
     // Rounded up to whole units, so a block edge on the unit grid never clips the last pixel of a name.
-    return text < 0 ? 0 : std::ceil(RowTextLeft(IconColumnShown(*d)) + text + RowMargin);
+    return text < 0 ? 0 : std::ceil(RowTextFrame(IconColumnShown(*d)) + text);
+}
+
+double AttributeRowTextWidth(const TTMS_ER_DiagramBlockKW& ABlock)
+{
+    const TTMS_ER_DiagramKW* d = ABlock.Diagram();
+    return ABlock.BoundsRect().width() - RowTextFrame(d && IconColumnShown(*d));
 }
 
 QFont DiagramPaintFont(const TTMS_ER_DiagramKW& ADiagram, bool ABold)
@@ -168,7 +182,7 @@ void PaintBlock(QPainter& APainter, const TTMS_ER_DiagramBlockKW& ABlock, const 
     QPainter& p = APainter;
     p.save();
     const TTMS_ER_DiagramColorSetKW& c = ABlock.ActualAspectColors();
-    QRectF r = ABlock.BoundsRect().adjusted(1, 1, -1, -1);
+    QRectF r = ABlock.BoundsRect().adjusted(BorderInset, BorderInset, -BorderInset, -BorderInset);
     if (!ABlock.IsView() && ABlock.UseAutoHeight())
         r.setHeight(std::max(r.height(), ABlock.AutoHeight() - 2));
     const double radius = 10;
@@ -238,7 +252,7 @@ void PaintBlock(QPainter& APainter, const TTMS_ER_DiagramBlockKW& ABlock, const 
             if (iconColumn)
                 PaintRowIcon(p, QRectF(row.left() + m, row.top(), rh, rh), icon);
             const double textLeft = row.left() + RowTextLeft(iconColumn);
-            const QRectF textRect(textLeft, row.top(), row.right() - m - textLeft, rh);
+            const QRectF textRect(textLeft, row.top(), AttributeRowTextWidth(ABlock), rh);
             const QString text = AttributeRowText(ABlock, a);
             if (!text.isEmpty()) {
                 p.setPen(QColor(32, 32, 32));

@@ -20,6 +20,8 @@ bool AttributeRowShown(const TTMS_ER_DiagramBlockKW& ABlock, const TTMS_ER_Attri
 // The width a block needs so every shown row's text fits beside the key icon column, whole; 0 when the
 // diagram shows entities only.
 double AttributeRowsWidth(const TTMS_ER_DiagramBlockKW& ABlock);
+// The width the painting gives a row's text in the block as it is now sized (longer text is elided).
+double AttributeRowTextWidth(const TTMS_ER_DiagramBlockKW& ABlock);
 
 // The font of captions and rows at zoom 100, sized in diagram units so every device scales it alike.
 QFont DiagramPaintFont(const TTMS_ER_DiagramKW& ADiagram, bool ABold);

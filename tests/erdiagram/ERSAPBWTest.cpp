@@ -280,21 +280,21 @@ TEST(ERSAPBWTest, EveryBlockOfTheStarShowsItsNamesWhole)
     const TTMS_ER_DiagramKW& d = *w.diERDiagram();
     ASSERT_NE(d.ModelDisplayLevel(), TTMS_ER_ModelDisplayLevelKW::modDispLev_EntityKW);
     const QFontMetricsF rows(DiagramPaintFont(d, false));
-    // A row's text starts after two margins and the key icon column and keeps a margin on its right.
-    const double rowFrame = 2 + TTMS_ER_DiagramKW::RowHeight() + 2 + 2;
+    // The text room is the painting's own: the block less the outline's inset, the key icon column and margins.
     bool sawFactKey = false;
     for (int i = 0; i < d.EntityCount(); ++i) {
         const TTMS_ER_EntityKW* b = d.Entities(i);
-        const double w = b->BoundsRect().width();
+        const double room = AttributeRowTextWidth(*b);
+        EXPECT_EQ(room, b->BoundsRect().width() - 1 - 2 - TTMS_ER_DiagramKW::RowHeight() - 2 - 2 - 1)
+            << b->NamePhysical().toStdString();
         for (int a = 0; a < b->AttributeCount(); ++a) {
             const TTMS_ER_AttributeKW& attr = *b->Attributes().Items(a);
             if (!AttributeRowShown(*b, attr))
                 continue;
             const QString text = AttributeRowText(*b, attr);
             sawFactKey |= text == u"DimID-Data Package [PK+FK]";
-            EXPECT_GE(w, rows.horizontalAdvance(text) + rowFrame)
-                << b->NamePhysical().toStdString() << ": " << text.toStdString();
-            EXPECT_EQ(rows.elidedText(text, Qt::ElideRight, w - rowFrame), text) << text.toStdString();
+            EXPECT_GE(room, rows.horizontalAdvance(text)) << b->NamePhysical().toStdString() << ": " << text.toStdString();
+            EXPECT_EQ(rows.elidedText(text, Qt::ElideRight, room).toStdString(), text.toStdString());
         }
     }
     EXPECT_TRUE(sawFactKey);
