@@ -785,6 +785,7 @@ void TTMS_ER_DiagramViewKW::SetZoom(double APercent)
     setTransform(QTransform::fromScale(FZoom / 100, FZoom / 100));
     for (TTMS_ER_RulerKW* r : FRulers)
         r->update();
+    UpdateLegend();
     emit ZoomChanged(int(FZoom));
 }
 
@@ -920,7 +921,19 @@ void TTMS_ER_DiagramViewKW::UpdateLegend()
         return;
     const QSize size = legend->sizeHint();
     const QRect vp = viewport()->geometry();
-    legend->setGeometry(vp.right() - 8 - size.width(), vp.top() + 8, size.width(), size.height());
+    // The upper right corner unless a block or line shows there: then the first corner that is free, so the
+    // legend never hides a part of the model (with no free corner it stays upper right).
+    const int left = vp.left() + 8, right = vp.right() - 8 - size.width();
+    const int top = vp.top() + 8, bottom = vp.bottom() - 8 - size.height();
+    const QRect corners[] = {{QPoint(right, top), size}, {QPoint(right, bottom), size},
+                             {QPoint(left, bottom), size}, {QPoint(left, top), size}};
+    QRect place = corners[0];
+    for (const QRect& c : corners)
+        if (items(c.translated(-vp.topLeft()), Qt::IntersectsItemShape).isEmpty()) {
+            place = c;
+            break;
+        }
+    legend->setGeometry(place);
     legend->raise();
     legend->update();
 }
@@ -1057,6 +1070,7 @@ void TTMS_ER_DiagramViewKW::scrollContentsBy(int ADx, int ADy)
     QGraphicsView::scrollContentsBy(ADx, ADy);
     for (TTMS_ER_RulerKW* r : FRulers)
         r->update();
+    UpdateLegend();
 }
 
 void TTMS_ER_DiagramViewKW::UpdateRulers()

@@ -245,7 +245,7 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
     EXPECT_NE(dimHeader, charHeader);
 
     // A picture of the window as a user sees it (written to docs/ when asked for), with the legend of the
-    // kinds in its upper right corner; a hidden block's kind leaves the legend.
+    // kinds in a corner where it hides nothing; a hidden block's kind leaves the legend.
     w.resize(1200, 800);
     w.show();
     QTest::qWait(50);
@@ -263,7 +263,12 @@ TEST(ERSAPBWTest, OneInfoCubeOpensAsItsStarWithTheFactInTheMiddle)
     const QRect viewport = w.DiagramView()->viewport()->geometry();
     EXPECT_TRUE(viewport.contains(legend->geometry())) << legend->geometry().x() << "," << legend->geometry().y();
     EXPECT_GT(legend->geometry().left(), viewport.center().x());
-    EXPECT_LT(legend->geometry().top(), viewport.center().y());
+    // In a corner: the upper right one is taken by the fitted model here, so the legend goes below it.
+    EXPECT_EQ(viewport.bottom() - legend->geometry().bottom(), viewport.right() - legend->geometry().right());
+    // No block or line lies under the legend.
+    EXPECT_TRUE(w.DiagramView()
+                    ->items(legend->geometry().translated(-viewport.topLeft()), Qt::IntersectsItemShape)
+                    .isEmpty());
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
         w.grab().toImage().save(out + QStringLiteral("/erdiagrammer-sapbw-star.png"));
     fact->SetVisible(false);
