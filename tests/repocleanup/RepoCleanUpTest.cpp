@@ -590,11 +590,13 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         fill();
         con.CommitTrans();
     };
-    // Before the second run one description goes missing in one language only, behind rows that have all of
-    // theirs, so that the second run must find it although nearly every description is in place.
+    // Before the second run two descriptions go missing, each in one language only, behind rows that have all
+    // of theirs, so that the second run must find it although nearly every description is in place.
     const auto dropped = [this] {
-        Exec("DELETE FROM DD_FIELD_DESC WHERE DD_LANGUAGE_ID = 'D' AND rowid = (SELECT rowid FROM DD_FIELD_DESC "
-             "WHERE DD_LANGUAGE_ID = 'D' ORDER BY DD_TABLENAME DESC, DD_FIELDNAME DESC LIMIT 1)");
+        for (const char* lang : {"D", "E"})
+            Exec(QStringLiteral("DELETE FROM DD_FIELD_DESC WHERE rowid = (SELECT rowid FROM DD_FIELD_DESC WHERE "
+                                "DD_LANGUAGE_ID = '%1' ORDER BY DD_TABLENAME DESC, DD_FIELDNAME DESC LIMIT 1 OFFSET %2)")
+                     .arg(QLatin1String(lang), *lang == 'D' ? QStringLiteral("0") : QStringLiteral("1")));
         Exec("DELETE FROM DD_VIEWFIELD_DESC WHERE DD_VIEWNAME = 'V2' AND DD_VIEWFIELDNAME = 'C'");
     };
     filled();
