@@ -538,7 +538,13 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         if (SetBased()) {
             // The select's rows are kept in a temporary table (their number is the count to log), and
             // those with a text are inserted in one statement, as the row way inserts them.
+            const bool missing = DescriptionsMissing(AClass, keys);
             for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+                if (!missing) {
+                    Info(QStringLiteral("source opened and rows fetched"));
+                    Info(QStringLiteral("total No of records written: 0"));
+                    continue;
+                }
                 const QString id = TalvexQuoted(lang->LanguageIDRepo);
                 QString sql = select;
                 sql.replace(QStringLiteral("%LANG%"), id);
@@ -587,6 +593,31 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         }
         Status({});
     });
+}
+
+// Whether a row of the description's base table lacks its description in one of the repository's languages:
+// each select that fills descriptions takes only such rows. Once a repository has been reorganised, none is
+// missing, and this one read of the base table (each row's descriptions found by one search on the key, the
+// languages checked on the rows found) costs less than the search per language of the selects.
+bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys)
+{
+    QStringList ids;
+    for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+        const QString id = TalvexQuoted(lang->LanguageIDRepo);
+        if (!ids.contains(id))
+            ids << id;
+    }
+    if (ids.isEmpty())
+        return false;
+    QStringList cond;
+    for (const QString& k : AKeys)
+        cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
+    const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+    // The unary plus keeps SQLite from searching the key once per language.
+    return ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + base +
+                       QStringLiteral(" A WHERE (SELECT COUNT(*) FROM ") + AClass.Table + QStringLiteral(" DSC WHERE ") +
+                       cond.join(QStringLiteral(" AND ")) + QStringLiteral(" AND +DSC.DD_LANGUAGE_ID IN (") +
+                       ids.join(u',') + QStringLiteral(")) < ") + N(ids.size()) + u')') != 0;
 }
 
 void TRepoCleanUp::FieldDescsFromDataElements()

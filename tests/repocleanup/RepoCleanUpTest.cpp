@@ -590,11 +590,21 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         fill();
         con.CommitTrans();
     };
+    // Before the second run two descriptions go missing, each in one language only, behind rows that have all
+    // of theirs, so that the second run must find it although nearly every description is in place.
+    const auto dropped = [this] {
+        for (const char* lang : {"D", "E"})
+            Exec(QStringLiteral("DELETE FROM DD_FIELD_DESC WHERE rowid = (SELECT rowid FROM DD_FIELD_DESC WHERE "
+                                "DD_LANGUAGE_ID = '%1' ORDER BY DD_TABLENAME DESC, DD_FIELDNAME DESC LIMIT 1 OFFSET %2)")
+                     .arg(QLatin1String(lang), *lang == 'D' ? QStringLiteral("0") : QStringLiteral("1")));
+        Exec("DELETE FROM DD_VIEWFIELD_DESC WHERE DD_VIEWNAME = 'V2' AND DD_VIEWFIELDNAME = 'C'");
+    };
     filled();
     Run(M::repoCleanUpMode_All);
     const QStringList setBased = dump();
     const QStringList setTitles = Titles();
     // A second run over the reorganised repository, where the names are all in place already.
+    dropped();
     Run(M::repoCleanUpMode_All);
     const QStringList setBasedAgain = dump();
     const qsizetype setRunsTitles = Titles().size();
@@ -614,6 +624,7 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Run(M::repoCleanUpMode_All);
         rowWay = dump();
         rowTitles = Titles().size();
+        dropped();
         Run(M::repoCleanUpMode_All);
         rowWayAgain = dump();
     } catch (...) {
@@ -635,6 +646,9 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     };
     compare(setBased, rowWay);
     compare(setBasedAgain, rowWayAgain);
+    // The second run gave the dropped descriptions back.
+    for (const QString& table : {QStringLiteral("DD_FIELD_DESC: "), QStringLiteral("DD_VIEWFIELD_DESC: ")})
+        EXPECT_EQ(setBasedAgain.filter(table).size(), setBased.filter(table).size()) << table.toStdString();
     // The blank description's name is stored as null whatever was stored before.
     EXPECT_TRUE(setBased.contains("DD_FIELD_DESC: 'X1'|'BLANKS'|'E'|'  '|NULL|NULL"))
         << setBased.join('\n').toStdString();
