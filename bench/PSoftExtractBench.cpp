@@ -3,12 +3,14 @@
 // PeopleSoft source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way]
+//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way] [--relations-per-rule]
 //
 // Without --source a synthetic source of 50,000 records and 1,000,000 record fields in English and German is
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
 // repository languages to extract, the first the default (E,D by default). --fields-row-way moves every
 // table's fields the row way (the one-statement load of the plain tables off), for a before/after pair.
+// --relations-per-rule makes the ERP-based relationships read the tables' fields and keys again for every
+// rule (their table cache off), for another before/after pair.
 // Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
 // line "ratio <floor / ours>".
 #include "BenchExtract.h"
@@ -126,9 +128,13 @@ int main(int argc, char** argv)
             TPSExtractorStep_Field::SetLoadEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--relations-per-rule")) {
+            TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled() = false;
+            continue;
+        }
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
-                                 "[--fields-row-way]\n");
+                                 "[--fields-row-way] [--relations-per-rule]\n");
             return 2;
         }
         if (a == QLatin1String("--source"))

@@ -15,6 +15,7 @@
 #include "TalvexObj.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -177,9 +178,20 @@ public:
     static QStringList BuildChildFieldList(const QString& AChildFieldNames);
     bool CheckChildFieldList(TDD_Relationship& ARule, QStringList& AList, QString& AErrorText);
 
+    // Whether a run keeps each table's field names and key once read (on by default). The step changes no
+    // table's fields or key, so off gives the same repository and log, only with the reads made per rule.
+    static bool& TableCacheEnabled();
+
 private:
+    // A table's field names in name order / key field names in POSIT order, from the cache when on.
+    const QStringList& ChildFieldNames(const QString& ATable);
+    const QStringList& ParentKeyFieldNames(const QString& ATable);
+
     TADxQueryVarKW FqryFields;
     TADxQueryVarKW FqryPKFields;
+    QHash<QString, QStringList> FChildFields;
+    QHash<QString, QStringList> FParentKeys;
+    QStringList FUncachedFields, FUncachedKey; // what the calls return with the cache off
 };
 
 class TExtractorStep_GenerateRelatsRuleBasedXLS : public TExtractorStep_GenerateRelatsRuleBased

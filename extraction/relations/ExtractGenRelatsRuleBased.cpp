@@ -93,6 +93,52 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckRules(TDD_RelationshipList& AR
     return true;
 }
 
+bool& TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const QString& ATable)
+{
+    const bool cache = TableCacheEnabled();
+    if (cache) {
+        const auto found = FChildFields.constFind(ATable);
+        if (found != FChildFields.cend())
+            return *found;
+    }
+    if (!FqryFields) {
+        FqryFields = CreateRepoReadQuery(0);
+        FqryFields->SetSQLText(QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=:T"));
+        FqryFields->Prepare();
+    }
+    FqryFields->Close();
+    FqryFields->ParamByName(QStringLiteral("T")).Value = ATable;
+    FqryFields->Open();
+    QStringList names;
+    for (; !FqryFields->Eof(); FqryFields->Next())
+        names << FqryFields->Fields()[0].AsString();
+    FqryFields->Close();
+    std::sort(names.begin(), names.end());
+    if (!cache)
+        return FUncachedFields = std::move(names);
+    return *FChildFields.insert(ATable, std::move(names));
+}
+
+const QStringList& TExtractorStep_GenerateRelatsRuleBased::ParentKeyFieldNames(const QString& ATable)
+{
+    const bool cache = TableCacheEnabled();
+    if (cache) {
+        const auto found = FParentKeys.constFind(ATable);
+        if (found != FParentKeys.cend())
+            return *found;
+    }
+    QStringList names = ReadPKFieldNames(ATable, FqryPKFields);
+    if (!cache)
+        return FUncachedKey = std::move(names);
+    return *FParentKeys.insert(ATable, std::move(names));
+}
+
 bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationship& ARule, QStringList& AList,
                                                                  QString& AErrorText)
 {
@@ -103,30 +149,18 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationshi
     QStringList replacement = repl ? AList : QStringList();
     QStringList working = repl ? QStringList() : AList;
 
-    if (!FqryFields) {
-        FqryFields = CreateRepoReadQuery(0);
-        FqryFields->SetSQLText(QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=:T"));
-        FqryFields->Prepare();
-    }
-    FqryFields->Close();
-    FqryFields->ParamByName(QStringLiteral("T")).Value = ARule.DD_CHILD_TABLENAME();
-    FqryFields->Open();
-    QStringList childFields;
-    for (; !FqryFields->Eof(); FqryFields->Next())
-        childFields << FqryFields->Fields()[0].AsString();
-    FqryFields->Close();
+    const QStringList& childFields = ChildFieldNames(ARule.DD_CHILD_TABLENAME());
     if (childFields.isEmpty()) {
         AErrorText = QStringLiteral("Child-Table does not exist or has no primary key");
         return false;
     }
-    std::sort(childFields.begin(), childFields.end());
     auto isChildField = [&](const QString& AName) {
         return std::binary_search(childFields.cbegin(), childFields.cend(), AName);
     };
 
     const bool fromParentKey = working.isEmpty();
     if (fromParentKey)
-        for (const QString& k : ReadPKFieldNames(ARule.DD_PARENT_TABLENAME(), FqryPKFields)) {
+        for (const QString& k : ParentKeyFieldNames(ARule.DD_PARENT_TABLENAME())) {
             // Effective dating is the parent's own business unless the rule asks for it.
             const bool drop = psoft && ((k == u"EFFDT" && !options.contains(S::grelRBSR_IncPSoft_EFFDT)) ||
                                         (k == u"EFFSEQ" && !options.contains(S::grelRBSR_IncPSoft_EFFSEQ)));
@@ -172,6 +206,8 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
         rules.reset();
         FqryFields.reset();
         FqryPKFields.reset();
+        FChildFields.clear();
+        FParentKeys.clear();
         FreeWriteObjects();
         FinalizeCurrentChildProcessLog(previous);
     };
@@ -194,7 +230,7 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
                            QStringLiteral(" / Child Table ") + child + QStringLiteral(" ..."));
             QString err;
             if (CheckChildFieldList(rule, list, err)) {
-                if (!AddRelationship(child, parent, list, true, pkQuery, err))
+                if (!AddRelationship(child, parent, list, true, pkQuery, err, &ParentKeyFieldNames(parent)))
                     CurrentLogTreeMessage()->AddChildSingleLog(
                         TLogTreeMessageResultKW::ltrWarning,
                         rule.ERP_TempGenerateRelatsRuleBased_RuleAsText() +

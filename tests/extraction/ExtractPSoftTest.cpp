@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "PsoftSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
@@ -499,6 +500,63 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
 
     EXPECT_GT(oneStatementRows.size(), 500);
     EXPECT_EQ(oneStatementRows, Dump());
+}
+
+// The ERP-based relationships with each table's fields and key read once per run give what reading them
+// again for every rule gives: the same repository row for row (the relationship ids too) and the same
+// relationship and warning entries in the same order; on the sample with the mixed rows and a few
+// rules that fail (a prompt table that does not exist, one without key, a key of another size), and on
+// a small generated source.
+TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepositoryAndLog)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_EDIT_TBL',0,' ',' ',' ','HHR',4,'Edits',NULL)"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_NOKEY_TBL',0,' ',' ',' ','HHR',1,'No key',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_NOKEY_TBL','DESCR',1,0,' ',' ','N')"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_EDIT_TBL','EMPLID',1,1,'PERSON',' ','N'),"
+           "('ZZ_EDIT_TBL','DEPTID',2,0,'ZZ_GONE_TBL',' ','N'),('ZZ_EDIT_TBL','SETID',3,0,'ZZ_NOKEY_TBL',' ','N'),"
+           "('ZZ_EDIT_TBL','CITY',4,0,'ZZ_MIX_TBL',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto relationshipLog = [](const TExtractorPSoft& e) {
+        QStringList out = Entries(e, R::ltrWarning);
+        out << Entries(e, R::ltrInfo).filter(QRegularExpression("^table: |relationships added"));
+        return out;
+    };
+    auto& cacheOn = TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled();
+    auto restore = qScopeGuard([&] { cacheOn = true; });
+    for (const char* source : {"sample", "generated"}) {
+        SCOPED_TRACE(source);
+        if (source == std::string("generated")) {
+            dm->DBRepoClose();
+            dm->dbSource().Close();
+            psoftsource::SyntheticSize size;
+            size.Records = 200;
+            size.RecordFields = 1000;
+            size.Fields = 2000;
+            psoftsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
+            NewRepository(dir.filePath(QStringLiteral("cached-%1.sqlite").arg(QLatin1String(source))));
+        }
+        cacheOn = true;
+        auto cached = NewExtractor();
+        ASSERT_TRUE(Run(*cached)) << Entries(*cached, R::ltrError).join('\n').toStdString();
+        const QStringList cachedRows = Dump();
+        const QStringList cachedLog = relationshipLog(*cached);
+        if (source == std::string("sample")) {
+            EXPECT_GT(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='E'").toInt(), 10);
+        }
+        EXPECT_GT(cachedLog.filter("child table field list check failed").size() +
+                      cachedLog.filter("insert of relationship failed").size(),
+                  0)
+            << cachedLog.join('\n').toStdString();
+
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("per-rule-%1.sqlite").arg(QLatin1String(source))));
+        cacheOn = false;
+        auto perRule = NewExtractor();
+        ASSERT_TRUE(Run(*perRule)) << Entries(*perRule, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(cachedRows, Dump());
+        EXPECT_EQ(cachedLog, relationshipLog(*perRule));
+    }
 }
 
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
