@@ -129,16 +129,35 @@ void TIniTextKW::Save() const
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseFileError(QStringLiteral("create"), file);
+    const QString text = Text();
     QByteArray body;
-    if (FAnsi) {
-        body = AnsiFromString(Text());
-    } else {
-        QStringEncoder encoder(FEncoding, QStringConverter::Flag::Default);
-        body = encoder(Text());
+    if (FAnsi)
+        body = AnsiFromString(text);
+    // A file read as Windows-1252 is written back in it only when the bytes read back as the same text: a
+    // character the code page lacks, or bytes that happen to be valid UTF-8 (which the reading takes for
+    // UTF-8), would change a value; such a text is written as UTF-8 instead.
+    if (!FAnsi || StringFromAnsi(body) != text || ReadsAsUtf8(body)) {
+        QStringEncoder encoder(FAnsi ? QStringConverter::Utf8 : FEncoding, QStringConverter::Flag::Default);
+        body = encoder(text);
     }
     const QByteArray bytes = FBom + body;
     if (file.write(bytes) != bytes.size() || !file.commit())
         RaiseFileError(QStringLiteral("write"), file);
+}
+
+bool TIniTextKW::ReadsAsUtf8(const QByteArray& bytes)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return false; // the same text either way
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes); // the decoding is lazy until its result is taken
+    return !utf8.hasError() && !decoded.isEmpty();
 }
 
 // Byte order mark first; without one the text is UTF-8 when it is valid UTF-8, else Windows-1252.

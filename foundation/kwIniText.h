@@ -5,8 +5,8 @@
 // around the first "=", sections in file order. Comment lines (";") are dropped unless the file is opened
 // with KeepComments: then they are written back where they stood (a comment right above a section header
 // goes with that section, one followed by a blank line with the section before), and they never take part
-// in Canonical(). The encoding it was read in is kept so that writing it back does not change it; a new
-// file is written as UTF-8.
+// in Canonical(). The encoding it was read in is kept so that writing it back does not change it, unless the
+// text would not read back the same in it (then UTF-8); a new file is written as UTF-8.
 //
 // Section look-ups go through a map of the section names, so reading every key of every section of a
 // large file stays linear in its size.
@@ -56,6 +56,8 @@ public:
 
 private:
     QString Decode(const QByteArray& bytes);
+    // Whether Decode would take these bytes (without byte order mark) for UTF-8 text with non-ASCII characters.
+    static bool ReadsAsUtf8(const QByteArray& bytes);
     void Parse(const QString& text);
     qsizetype IndexOfSection(const QString& name) const;
     static qsizetype IndexOfName(const Section& s, const QString& ident);

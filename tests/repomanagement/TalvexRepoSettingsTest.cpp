@@ -705,3 +705,35 @@ TEST_F(RepoSettings, SectionLookUpsAfterEraseAndKeep)
         EXPECT_EQ(ini.Value("A", "x"), "5");
     }
 }
+
+// A file read as Windows-1252 keeps that encoding when it is written back, unless a value would then read
+// back differently: a character the code page lacks, or a file whose bytes are all valid UTF-8 (which the
+// reading takes for UTF-8, as "ï»¿" is the UTF-8 byte-order mark). Such a file is written as UTF-8.
+TEST_F(RepoSettings, AWindows1252FileReadsBackTheValuesWrittenToIt)
+{
+    const struct
+    {
+        QString Value;
+        bool StaysWindows1252;
+    } cases[] = {
+        {u"Müller"_qs, true},
+        {u"ï»¿"_qs, false},
+        {u"Ωmega"_qs, false},
+        {u"Ã¼ber"_qs, false},
+        {u"a\0b"_qs, true},
+    };
+    for (const auto& c : cases) {
+        WriteFile("Talvex.ini", QByteArray("[S]\r\nName=J\xFCrgen\r\nKeep=\xE9t\xE9\r\n"));
+        {
+            TIniTextKW ini(IniFile());
+            ASSERT_EQ(ini.Value("S", "Name"), u"Jürgen"_qs);
+            ini.DeleteKey("S", "Keep");
+            ini.SetValue("S", "Name", c.Value);
+            ini.Save();
+        }
+        const TIniTextKW again(IniFile());
+        EXPECT_EQ(again.Value("S", "Name"), c.Value) << c.Value.toStdString();
+        const QByteArray stored = c.StaysWindows1252 ? AnsiFromString(c.Value) : c.Value.toUtf8();
+        EXPECT_TRUE(ReadFile("Talvex.ini").contains("Name=" + stored)) << c.Value.toStdString();
+    }
+}
