@@ -165,6 +165,10 @@ public:
     TADxConnectionKW* SourceConnection() const;
     // The owner prefix of source tables: the configured table owner and ".", or empty.
     QString SourceTableOwnerPrefix() const;
+    // Attaches the source's database file to the repository connection as AAlias, so one statement can
+    // read the source and write the repository. False, logged with AFallbackTitle, when it cannot be
+    // attached; the step then moves its rows the ordinary way.
+    bool AttachSourceFileToRepo(const QString& AAlias, const QString& AFallbackTitle);
     void SetSourceSQL(const QString& ASQL);
     void OpenSourceQuery();
     TADxQueryKW& SourceQuery() const { return *FqrySource; }

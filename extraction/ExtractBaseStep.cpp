@@ -309,6 +309,21 @@ QString TExtractorStepConnectToSourceBase::SourceTableOwnerPrefix() const
     return TalvexRepoSetting ? TalvexRepoSetting->SourceTableOwnerSQLPrefix() : QString();
 }
 
+bool TExtractorStepConnectToSourceBase::AttachSourceFileToRepo(const QString& AAlias, const QString& AFallbackTitle)
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&RepoConnection());
+        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + AAlias);
+        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        LogInfo(AFallbackTitle, ErrorMessage(e));
+        return false;
+    }
+    return true;
+}
+
 void TExtractorStepConnectToSourceBase::SetSourceSQL(const QString& ASQL)
 {
     if (!FqrySource)

@@ -494,17 +494,10 @@ bool TPSExtractorStep_Field::SetLoadPossible() const
 
 bool TPSExtractorStep_Field::AttachSourceToRepo()
 {
-    try {
-        TADxQueryKW q;
-        q.SetConnection(&RepoConnection());
-        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + RepoSourceAlias);
-        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        LogInfo(QStringLiteral("The source cannot be read in the repository; the fields are moved one by one"),
-                QString::fromUtf8(e.what()));
+    const QString fallback =
+        QStringLiteral("The source cannot be read in the repository; the fields are moved one by one");
+    if (!AttachSourceFileToRepo(RepoSourceAlias, fallback))
         return false;
-    }
     FSourceAttached = true;
     return true;
 }

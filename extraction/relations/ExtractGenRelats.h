@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class DacSQLiteCursor;
+
 // The repository clean-up the generation runs before and after its work, by mode name
 // ("repoCleanUpMode_DropDBMSStatistics", ...), under the step's current log node; unset, the generation
 // runs without it.
@@ -58,6 +60,8 @@ public:
     void ApplyPendingWrites();
     // The parent's key field names in POSIT order, read through AQuery (prepared on first use).
     QStringList ReadPKFieldNames(const QString& ATableName, TADxQueryVarKW& AQuery);
+    // The statement ReadPKFieldNames runs, with AParameter in place of the table name.
+    static QString PKFieldNamesSQL(const QString& AParameter);
 
     int NoOfAddedRelats() const { return FNoOfAddedRelats; }
 
@@ -187,8 +191,15 @@ private:
     const QStringList& ChildFieldNames(const QString& ATable);
     const QStringList& ParentKeyFieldNames(const QString& ATable);
 
+    // On a SQLite repository, with the cache on: the two reads through the connection's handle.
+    bool OpenCursors();
+    void FreeCursors() noexcept;
+
     TADxQueryVarKW FqryFields;
     TADxQueryVarKW FqryPKFields;
+    std::unique_ptr<DacSQLiteCursor> FFieldsCursor;
+    std::unique_ptr<DacSQLiteCursor> FPKFieldsCursor;
+    bool FCursorsTried = false;
     QHash<QString, QStringList> FChildFields;
     QHash<QString, QStringList> FParentKeys;
     QStringList FUncachedFields, FUncachedKey; // what the calls return with the cache off

@@ -178,13 +178,18 @@ void TExtractorStep_GenerateRelatsBase::FreeWriteObjects()
     FPendingRelats = FPendingDescs = FPendingItems = FPendingFieldUpdates = 0;
 }
 
+QString TExtractorStep_GenerateRelatsBase::PKFieldNamesSQL(const QString& AParameter)
+{
+    return QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=") + AParameter +
+           QStringLiteral(" AND KEY_FLAG=") + TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes)) +
+           QStringLiteral(" ORDER BY POSIT");
+}
+
 QStringList TExtractorStep_GenerateRelatsBase::ReadPKFieldNames(const QString& ATableName, TADxQueryVarKW& AQuery)
 {
     if (!AQuery) {
         AQuery = CreateRepoReadQuery(0);
-        AQuery->SetSQLText(QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=:T AND KEY_FLAG=") +
-                           TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes)) +
-                           QStringLiteral(" ORDER BY POSIT"));
+        AQuery->SetSQLText(PKFieldNamesSQL(QStringLiteral(":T")));
         AQuery->Prepare();
     }
     AQuery->Close();

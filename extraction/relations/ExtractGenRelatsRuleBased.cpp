@@ -3,6 +3,7 @@
 // relationship, and a rule that does not fit the loaded dictionary is a warning.
 #include "ExtractGenRelats.h"
 
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwError.h"
 
@@ -34,6 +35,18 @@ bool IsQuoted(const QString& AToken)
 TDD_Relationship& RuleAt(TDD_RelationshipList& AList, int AIndex)
 {
     return *static_cast<TDD_Relationship*>(AList.GetEntityObj(AIndex));
+}
+
+// The names a one-column statement gives for the table ATable, in the statement's order.
+QStringList ReadNames(DacSQLiteCursor& ACursor, const QString& ATable)
+{
+    ACursor.Reset();
+    ACursor.BindText(1, ATable);
+    QStringList names;
+    while (ACursor.Next())
+        names << ACursor.Str(0);
+    ACursor.Reset();
+    return names;
 }
 
 } // namespace
@@ -99,6 +112,28 @@ bool& TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled()
     return enabled;
 }
 
+bool TExtractorStep_GenerateRelatsRuleBased::OpenCursors()
+{
+    if (!FCursorsTried) {
+        FCursorsTried = true;
+        // Tens of thousands of rules read a table each: a query object's overhead per read was most of the
+        // step. The statements are the same, so the names and their order are too.
+        if (DacSQLiteCursor::Handle(RepoConnection().Dac())) {
+            FFieldsCursor = std::make_unique<DacSQLiteCursor>(
+                RepoConnection().Dac(), QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=?1"));
+            FPKFieldsCursor = std::make_unique<DacSQLiteCursor>(RepoConnection().Dac(), PKFieldNamesSQL(QStringLiteral("?1")));
+        }
+    }
+    return FFieldsCursor != nullptr;
+}
+
+void TExtractorStep_GenerateRelatsRuleBased::FreeCursors() noexcept
+{
+    FFieldsCursor.reset();
+    FPKFieldsCursor.reset();
+    FCursorsTried = false;
+}
+
 const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const QString& ATable)
 {
     const bool cache = TableCacheEnabled();
@@ -106,6 +141,11 @@ const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const
         const auto found = FChildFields.constFind(ATable);
         if (found != FChildFields.cend())
             return *found;
+        if (OpenCursors()) {
+            QStringList names = ReadNames(*FFieldsCursor, ATable);
+            std::sort(names.begin(), names.end());
+            return *FChildFields.insert(ATable, std::move(names));
+        }
     }
     if (!FqryFields) {
         FqryFields = CreateRepoReadQuery(0);
@@ -132,6 +172,8 @@ const QStringList& TExtractorStep_GenerateRelatsRuleBased::ParentKeyFieldNames(c
         const auto found = FParentKeys.constFind(ATable);
         if (found != FParentKeys.cend())
             return *found;
+        if (OpenCursors())
+            return *FParentKeys.insert(ATable, ReadNames(*FPKFieldsCursor, ATable));
     }
     QStringList names = ReadPKFieldNames(ATable, FqryPKFields);
     if (!cache)
@@ -206,6 +248,7 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
         rules.reset();
         FqryFields.reset();
         FqryPKFields.reset();
+        FreeCursors();
         FChildFields.clear();
         FParentKeys.clear();
         FreeWriteObjects();

@@ -893,17 +893,10 @@ bool TExtractorStepSAPBase::SetBasedLoadPossible() const
 
 bool TExtractorStepSAPBase::AttachSourceToRepo()
 {
-    try {
-        TADxQueryKW q;
-        q.SetConnection(&RepoConnection());
-        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + RepoSourceAlias);
-        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        LogInfo(QStringLiteral("The source cannot be read in the repository; the rows are moved one by one"),
-                ErrorMessage(e));
+    const QString fallback =
+        QStringLiteral("The source cannot be read in the repository; the rows are moved one by one");
+    if (!AttachSourceFileToRepo(RepoSourceAlias, fallback))
         return false;
-    }
     FRepoSourcePrefix = RepoSourceAlias + u'.';
     return true;
 }

@@ -47,6 +47,19 @@ public:
     }
 };
 
+// Asks for the stop as the fields step starts: the step writes what it loads in one statement, its row way
+// ends at once, and the run stops after the step with the repository still marked as extracting.
+class TExtractorPSoftStoppedInFields : public TExtractorPSoft
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorPSoft::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TPSExtractorStep_Field*>(AStep))
+            Terminate();
+    }
+};
+
 class PSoftExtraction : public ::testing::Test
 {
 protected:
@@ -500,6 +513,66 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
 
     EXPECT_GT(oneStatementRows.size(), 500);
     EXPECT_EQ(oneStatementRows, Dump());
+}
+
+// A run stopped inside the fields step and restarted from that step gives the full run's repository row for
+// row: with the fields loaded in one statement, with a statement load that fails (its work table name taken)
+// and leaves every table to the row way, and with a source that cannot be attached (its name taken).
+TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFullRunsRepository)
+{
+    ExecSource(MixedFieldRows().join(u';'));
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList full = Dump();
+    const int fullFields = One("SELECT COUNT(*) FROM DD_FIELD").toInt();
+    struct Case
+    {
+        const char* name;
+        const char* takeName;
+        const char* giveBack;
+        const char* logged;
+    } cases[] = {
+        {"in one statement", "", "", "tables loaded in one statement"},
+        {"statement load fails", "CREATE TEMP VIEW talvex_ps_tables AS SELECT 1 AS T", "DROP VIEW temp.talvex_ps_tables",
+         "The fields cannot be loaded in one statement; they are moved one by one"},
+        {"source not attached", "ATTACH DATABASE ':memory:' AS talvex_psource", "DETACH DATABASE talvex_psource",
+         "The source cannot be read in the repository; the fields are moved one by one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TExtractorPSoftStoppedInFields stopped;
+            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            EXPECT_FALSE(Run(stopped));
+            EXPECT_EQ(Entries(stopped, R::ltrError).filter("stopped after the step: Fields and  Indices").size(), 1)
+                << Entries(stopped, R::ltrError).join('\n').toStdString();
+        }
+        const int stoppedFields = One("SELECT COUNT(*) FROM DD_FIELD").toInt();
+        EXPECT_GT(stoppedFields, 0);
+        EXPECT_LT(stoppedFields, fullFields);
+
+        if (*c.takeName)
+            talvex::test::ExecSQL(dm->dbRepo(), QLatin1String(c.takeName));
+        auto e = NewExtractor();
+        TExtractorStepList& steps = e->ExtractorSteps();
+        steps.SelectForRestartFromStep(steps.GetStepByClass<TPSExtractorStep_Field>());
+        EXPECT_FALSE(steps.GetStepByClass<TPSExtractorStep_Table>()->Selected());
+        QString err;
+        ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        EXPECT_EQ(e->ExtractorDDPopulationRestartFrom(), TExtractorDDArea::ext_dd_field);
+        {
+            ScriptedMessageBoxes boxes{mrYes};
+            EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+            EXPECT_EQ(boxes.Shown().size(), 1u) << "the restart question";
+        }
+        if (*c.giveBack)
+            talvex::test::ExecSQL(dm->dbRepo(), QLatin1String(c.giveBack));
+        EXPECT_EQ(Entries(*e, R::ltrInfo).filter(QLatin1String(c.logged)).size(), 1)
+            << Entries(*e, R::ltrInfo).join('\n').toStdString();
+        EXPECT_EQ(Dump(), full);
+    }
 }
 
 // The ERP-based relationships with each table's fields and key read once per run give what reading them
