@@ -186,12 +186,17 @@ protected:
         // names in the temporary schema, listed in WorkTables so that they are dropped after).
         std::function<void()> Prepare;
         QStringList WorkTables;
-        // Over the source columns: the row way's order, whether the row is plain.
-        QString OrderBy, Plain;
+        // Over the source columns: the row way's order, whether the row is plain, and optionally a cheaper
+        // test that holds for the common plain rows only (it must imply Plain and that every key is its
+        // raw value); the full tests run only for the rows it leaves out.
+        QString OrderBy, Plain, CommonPlain;
         // The repository key, compared without case (rows that share a key value go the row way), as
         // expressions over the source columns, and the source columns it is made of, one for each: a
         // source index that starts with them finds the rows of one raw value without a sort.
         QStringList Key, RawKey;
+        // Optional, one for each key column (empty: none): a cheap test that implies that the key is its
+        // raw value.
+        QStringList CommonRawKey;
         // Over the work row Y: whether its repository row exists already.
         QString Exists;
         // Further columns of the work table, "<expression> AS <name>, ..." over the source columns.

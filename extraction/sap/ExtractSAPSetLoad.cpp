@@ -78,6 +78,24 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
+// A name most rows have: text of capitals, digits, '_' and '/' only, not longer than the attribute. It is
+// plain, and upper case, trimming and the cut leave it as it is; rows that fail it take the full tests.
+QString CommonName(const QString& ACol, int ALen)
+{
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND ") +
+           ACol + QStringLiteral(" NOT GLOB '*[^A-Z0-9_/]*'") +
+           (ALen > 0 ? QStringLiteral(" AND length(") + ACol + QStringLiteral(")<=") + QString::number(ALen)
+                     : QString()) +
+           u')';
+}
+
+// A numeric-character text of digits only, as most rows have it: plain for PlainNumc.
+QString CommonNumc(const QString& ACol)
+{
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol +
+           QStringLiteral(" NOT GLOB '*[^0-9]*' AND length(") + ACol + QStringLiteral(")<=9)");
+}
+
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -192,21 +210,22 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
                                fromWhere + QStringLiteral(") Y");
         // Keys that more than one row may claim. A row whose key is its raw value (no blank, case or cut
-        // makes it another's) can only share it with a row of the same raw key, which the source's own key
-        // order finds without a sort, or with a row whose key is not its raw value: those rows are few, and
-        // their keys are taken whole. Every row of such a key goes the row way, in the source order.
+        // makes it another's) can only share it with a row of the same raw key, or with a row whose key is
+        // not its raw value: one pass over the groups of one raw value, in the source's own key order (no
+        // sort), finds both, as the key is made from the raw value alone. Every row of such a key goes the
+        // row way, in the source order.
         QStringList oddCols, canonical, oddMatch;
         for (int i = 0; i < ALoad.Key.size(); ++i) {
             oddCols << QStringLiteral("K") + QString::number(i);
-            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            const QString exact = u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            const QString common = i < ALoad.CommonRawKey.size() ? ALoad.CommonRawKey.at(i) : QString();
+            canonical << (common.isEmpty() ? exact : QStringLiteral("(") + common + QStringLiteral(" OR ") + exact + u')');
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                    u' ' + fromWhere + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                    QStringLiteral(" HAVING COUNT(*)>1"));
         ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE NOT (") +
+                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
+                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*)>1 OR NOT (") +
                     canonical.join(QStringLiteral(" AND ")) + u')');
         bool anyOdd = false;
         {
@@ -223,8 +242,11 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM main.") + table + u')', 0);
             targetEmpty = q->Fields()[0].AsInteger() != 0;
         }
-        const QString go = QStringLiteral("(CASE WHEN ") + ALoad.Plain + QStringLiteral(" AND ") +
-                           canonical.join(QStringLiteral(" AND ")) +
+        const QString plain = ALoad.CommonPlain.isEmpty()
+                                  ? ALoad.Plain + QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND "))
+                                  : QStringLiteral("(") + ALoad.CommonPlain + QStringLiteral(" OR ") + ALoad.Plain +
+                                        QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND ")) + u')';
+        const QString go = QStringLiteral("(CASE WHEN ") + plain +
                            (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
                                          oddMatch.join(QStringLiteral(" AND ")) + u')'
                                    : QString()) +
@@ -324,6 +346,18 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
                  QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    load.CommonRawKey = QStringList{CommonName(QStringLiteral("TABNAME"), lenTab),
+                                    CommonName(QStringLiteral("FIELDNAME"), lenFld)};
+    // Each part implies its part of Plain above (and the names their keys).
+    load.CommonPlain =
+        load.CommonRawKey.join(QStringLiteral(" AND ")) +
+        QStringLiteral(" AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
+                       "length(POSITION)<=9 AND typeof(ROLLNAME)='text' AND ROLLNAME NOT GLOB '*[^ -~]*'") +
+        (lenDE > 0 ? QStringLiteral(" AND length(ROLLNAME)<=") + QString::number(lenDE) : QString()) +
+        QStringLiteral(" AND typeof(DATATYPE)='text' AND DATATYPE NOT GLOB '*[^A-Z0-9 ]*' AND ") +
+        CommonNumc(QStringLiteral("INTLEN")) + QStringLiteral(" AND ") + CommonNumc(QStringLiteral("DECIMALS")) +
+        QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
+        (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A field without data element gets the generic one of its type, internal length and decimals.
@@ -359,6 +393,7 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     load.OrderBy = QStringLiteral("ROLLNAME");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
     load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
+    load.CommonRawKey = QStringList{CommonName(QStringLiteral("ROLLNAME"), lenDE)};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME))");
     load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
@@ -397,24 +432,32 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
     load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
-    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
-    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
-    // The repository language of each source language, as the language rule gives it.
+    // The repository language of each source language, as the language rule gives it, joined to the texts.
     const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
+    load.FromWhere = [this, sourceLang] {
+        return FromWhere(UsedDataElements,
+                         QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + sourceLang + u' ');
+    };
+    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
     // The last step that reads the data elements in use: their table goes with it.
     auto dropUsed = qScopeGuard([this] { DropTempTables({QStringLiteral("talvex_used")}); });
-    load.Prepare = [this, sourceLang] {
+    load.Prepare = [this, lenLang] {
         PrepareUsedDataElements(false);
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
-        QStringList ids;
+        // Only the selected languages pass the source's filter, each equal to its key: their keys as the
+        // row way copies them are all the table needs, without a read of the texts.
+        QSet<QString> ids;
         {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' +
-                                               FromWhere(UsedDataElements) +
-                                               QStringLiteral(" AND typeof(DDLANGUAGE)='text'"),
-                                           0);
-            for (; !q->Eof(); q->Next())
-                ids << q->Fields()[0].AsString();
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("SELECT ") + Copied(QStringLiteral(":S"), lenLang));
+            for (const auto& l : ExtractLanguages()) {
+                q->ParamByName(QStringLiteral("S")).Value = l->LanguageIDSource;
+                q->Open();
+                if (!q->Eof() && !q->Fields()[0].IsNull())
+                    ids.insert(q->Fields()[0].AsString());
+                q->Close();
+            }
         }
         auto q = CreateRepoQuery();
         q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_lang VALUES (:S, :R)"));
@@ -424,10 +467,9 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
             q->ExecSQL();
         }
     };
-    const QString repoLang =
-        QStringLiteral("(SELECT REPO FROM temp.talvex_lang WHERE SRC=") + sourceLang + u')';
+    const QString repoLang = QStringLiteral("LANG.REPO");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
-                           QStringLiteral("upper(") + repoLang + u')'};
+                           QStringLiteral("upper(LG)")};
     load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
