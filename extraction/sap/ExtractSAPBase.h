@@ -194,9 +194,6 @@ protected:
         // expressions over the source columns, and the source columns it is made of, one for each: a
         // source index that starts with them finds the rows of one raw value without a sort.
         QStringList Key, RawKey;
-        // Optional, one for each key column (empty: none): a cheap test that implies that the key is its
-        // raw value.
-        QStringList CommonRawKey;
         // Over the work row Y: whether its repository row exists already.
         QString Exists;
         // Further columns of the work table, "<expression> AS <name>, ..." over the source columns.
@@ -212,6 +209,10 @@ protected:
     bool LoadSetBased(const TSetLoad& ALoad);
     // Drops the work tables of a load ("talvex_" names in the temporary schema).
     void DropTempTables(const QStringList& ATables) noexcept;
+    // While the returned guard lives, the repository connection keeps more pages of the repository and of
+    // its temporary tables in memory (a load reads work tables and indexes far larger than the default
+    // cache); afterwards the sizes before are set again.
+    [[nodiscard]] std::function<void()> EnlargeRepoCacheForLoad();
     // Runs an INSERT over the repository; the count of rows it wrote.
     qint64 ExecRepoInsert(const QString& ASQL);
     void LogSetLoadFailed(const QString& ATable, const std::exception& AError);

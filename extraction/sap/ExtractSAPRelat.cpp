@@ -137,6 +137,7 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
     const QString table = r.Entity()->Name();
     // A table name the row way copies unchanged (text, not blank, not longer than its attribute, counted
     // in bytes, never fewer than the characters), its trailing blanks off.

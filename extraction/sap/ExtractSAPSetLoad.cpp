@@ -78,13 +78,14 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
-// A name most rows have: text of capitals, digits, '_' and '/' only, not longer than the attribute. It is
-// plain, and upper case, trimming and the cut leave it as it is; rows that fail it take the full tests.
+// A name as most rows have it: text without small letters or trailing blanks, not longer than the
+// attribute in bytes (never fewer than its characters). It is plain, and upper case, trimming and the cut
+// leave it as it is; rows that fail it take the full tests.
 QString CommonName(const QString& ACol, int ALen)
 {
-    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND ") +
-           ACol + QStringLiteral(" NOT GLOB '*[^A-Z0-9_/]*'") +
-           (ALen > 0 ? QStringLiteral(" AND length(") + ACol + QStringLiteral(")<=") + QString::number(ALen)
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND upper(") +
+           ACol + QStringLiteral(")=") + ACol + QStringLiteral(" AND substr(") + ACol + QStringLiteral(",-1)<>' '") +
+           (ALen > 0 ? QStringLiteral(" AND length(CAST(") + ACol + QStringLiteral(" AS BLOB))<=") + QString::number(ALen)
                      : QString()) +
            u')';
 }
@@ -155,6 +156,32 @@ void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
         }
 }
 
+std::function<void()> TExtractorStepSAPBase::EnlargeRepoCacheForLoad()
+{
+    // 128 MB for each, in KiB as the pragma counts a negative size.
+    static const QString large = QStringLiteral("-131072");
+    QStringList restore;
+    for (const QString& schema : {QStringLiteral("main"), QStringLiteral("temp")})
+        try {
+            const QString before =
+                OpenRepoQueryFetchAll(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size"), 0)
+                    ->Fields()[0]
+                    .AsString();
+            ExecRepoSQL(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size = ") + large);
+            restore << QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size = ") + QString::number(before.toLongLong());
+        } catch (const std::exception&) {
+            // The default cache only makes the load slower.
+        }
+    return [this, restore] {
+        for (const QString& sql : restore)
+            try {
+                ExecRepoSQL(sql);
+            } catch (const std::exception&) {
+                // A larger cache than before only holds more memory until the connection closes.
+            }
+    };
+}
+
 void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
 {
     auto* run = dynamic_cast<TExtractorSAPBase*>(Extractor());
@@ -192,6 +219,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
     const QString table = obj->Entity()->Name();
     const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
@@ -217,9 +245,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         QStringList oddCols, canonical, oddMatch;
         for (int i = 0; i < ALoad.Key.size(); ++i) {
             oddCols << QStringLiteral("K") + QString::number(i);
-            const QString exact = u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
-            const QString common = i < ALoad.CommonRawKey.size() ? ALoad.CommonRawKey.at(i) : QString();
-            canonical << (common.isEmpty() ? exact : QStringLiteral("(") + common + QStringLiteral(" OR ") + exact + u')');
+            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
@@ -346,12 +372,11 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
                  QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
-    load.CommonRawKey = QStringList{CommonName(QStringLiteral("TABNAME"), lenTab),
-                                    CommonName(QStringLiteral("FIELDNAME"), lenFld)};
     // Each part implies its part of Plain above (and the names their keys).
     load.CommonPlain =
-        load.CommonRawKey.join(QStringLiteral(" AND ")) +
-        QStringLiteral(" AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
+        CommonName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
+        CommonName(QStringLiteral("FIELDNAME"), lenFld) +
+        QStringLiteral(" AND substr(FIELDNAME,1,1) NOT IN ('$','%','&','*','-','.') AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
                        "length(POSITION)<=9 AND typeof(ROLLNAME)='text' AND ROLLNAME NOT GLOB '*[^ -~]*'") +
         (lenDE > 0 ? QStringLiteral(" AND length(ROLLNAME)<=") + QString::number(lenDE) : QString()) +
         QStringLiteral(" AND typeof(DATATYPE)='text' AND DATATYPE NOT GLOB '*[^A-Z0-9 ]*' AND ") +
@@ -393,7 +418,6 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
     load.OrderBy = QStringLiteral("ROLLNAME");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
     load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
-    load.CommonRawKey = QStringList{CommonName(QStringLiteral("ROLLNAME"), lenDE)};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME))");
     load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
@@ -537,6 +561,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
     const QStringList work{QStringLiteral("talvex_rel"), QStringLiteral("talvex_pk"), QStringLiteral("talvex_pkn"),
                            QStringLiteral("talvex_grp"), QStringLiteral("talvex_oddkey"),
                            QStringLiteral("talvex_cls")};

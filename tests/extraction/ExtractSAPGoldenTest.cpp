@@ -228,6 +228,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','Z" + std::string(130, 'L') + "','A','0000','0024',' ',' ','BUTXT',' ','C','000070','CHAR',"
             "'000035','000000',' '",
             "'T001','ZLONGNUM','A','0000','0025',' ',' ','BUTXT',' ','C','0000000012','CHAR','000035','000000',' '",
+            // capitals outside ASCII: plain
+            "'T001','ZÄNDERUNG','A','0000','0026',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
