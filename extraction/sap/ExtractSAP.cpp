@@ -393,9 +393,9 @@ void TExtractorStepSAP_DD04T::DoExtract()
     DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY ROLLNAME,DDLANGUAGE"), [this] { return SetBasedLoad(); });
 }
 
-QString TExtractorStepSAP_DD04T::FromWhere(const QString& AUsedDataElements) const
+QString TExtractorStepSAP_DD04T::FromWhere(const QString& AUsedDataElements, const QString& AJoin) const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T WHERE ROLLNAME IN (") +
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD04T ") + AJoin + QStringLiteral("WHERE ROLLNAME IN (") +
            (AUsedDataElements.isEmpty() ? QStringLiteral("SELECT DISTINCT ROLLNAME ") + ActiveFieldsFromClause()
                                         : AUsedDataElements) +
            QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");

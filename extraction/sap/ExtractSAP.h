@@ -158,8 +158,9 @@ public:
                            QString& AShortDesc, QString& ALongDesc);
 
 private:
-    // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields.
-    QString FromWhere(const QString& AUsedDataElements = {}) const;
+    // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields;
+    // AJoin: joined to the texts (one row at most for each text).
+    QString FromWhere(const QString& AUsedDataElements = {}, const QString& AJoin = {}) const;
     bool SetBasedLoad();
     int FSourceFldPtrDDText = -1, FSourceFldPtrSCRTEXT_S = -1, FSourceFldPtrSCRTEXT_M = -1, FSourceFldPtrSCRTEXT_L = -1;
 };
@@ -330,11 +331,20 @@ public:
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
-    void AfterMoveCleanup() override { FSourceFldFieldName = FSourceFldCardLeft = FSourceFldCard = -1; }
+    void AfterMoveCleanup() override
+    {
+        FSourceFldFieldName = FSourceFldCardLeft = FSourceFldCard = FSourceFldRelatID = -1;
+    }
 
 private:
-    int FSourceFldFieldName = -1, FSourceFldCardLeft = -1, FSourceFldCard = -1;
+    // The statement's FROM and WHERE (without its order).
+    QString FromWhere() const;
+    // False (nothing written) when the row way has to do the whole step.
+    bool SetBasedLoad();
+    int FSourceFldFieldName = -1, FSourceFldCardLeft = -1, FSourceFldCard = -1, FSourceFldRelatID = -1;
     int F_DD_RelatID = 0;
+    // The rows left over by a load in one statement carry the id their place in the order gives them.
+    bool FRowsCarryID = false;
 };
 
 class TExtractorStepSAP_DD05S : public TExtractorStepSAP

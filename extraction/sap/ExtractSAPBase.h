@@ -186,8 +186,10 @@ protected:
         // names in the temporary schema, listed in WorkTables so that they are dropped after).
         std::function<void()> Prepare;
         QStringList WorkTables;
-        // Over the source columns: the row way's order, whether the row is plain.
-        QString OrderBy, Plain;
+        // Over the source columns: the row way's order, whether the row is plain, and optionally a cheaper
+        // test that holds for the common plain rows only (it must imply Plain and that every key is its
+        // raw value); the full tests run only for the rows it leaves out.
+        QString OrderBy, Plain, CommonPlain;
         // The repository key, compared without case (rows that share a key value go the row way), as
         // expressions over the source columns, and the source columns it is made of, one for each: a
         // source index that starts with them finds the rows of one raw value without a sort.
@@ -207,6 +209,10 @@ protected:
     bool LoadSetBased(const TSetLoad& ALoad);
     // Drops the work tables of a load ("talvex_" names in the temporary schema).
     void DropTempTables(const QStringList& ATables) noexcept;
+    // While the returned guard lives, the repository connection keeps more pages of the repository and of
+    // its temporary tables in memory (a load reads work tables and indexes far larger than the default
+    // cache); afterwards the sizes before are set again.
+    [[nodiscard]] std::function<void()> EnlargeRepoCacheForLoad();
     // Runs an INSERT over the repository; the count of rows it wrote.
     qint64 ExecRepoInsert(const QString& ASQL);
     void LogSetLoadFailed(const QString& ATable, const std::exception& AError);

@@ -8,6 +8,8 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -44,13 +46,18 @@ const TEntityObjClassKW* TExtractorStepSAP_DD08L::RepoEntityObjClass() const
 void TExtractorStepSAP_DD08L::DoExtract()
 {
     F_DD_RelatID = 0;
+    FRowsCarryID = false;
     FMapping =
         QStringList{"DD_CHILD_TABLENAME=TABNAME;TEXT Width 30", "?=FIELDNAME;TEXT Width 30",
                     "DD_PARENT_TABLENAME=CHECKTABLE;TEXT Width 30", "?=CARDLEFT;TEXT Width 2", "?=CARD;TEXT Width 2"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD08L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
-                 QStringLiteral(") AND CHECKTABLE IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
-                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME,FIELDNAME"));
+    DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY TABNAME,FIELDNAME"), [this] { return SetBasedLoad(); });
+}
+
+QString TExtractorStepSAP_DD08L::FromWhere() const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD08L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
+           ActiveTablesFromClause() + QStringLiteral(") AND CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
+           ActiveTablesFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD08L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -61,9 +68,13 @@ void TExtractorStepSAP_DD08L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArra
         FSourceFldFieldName = SourceDataSet().ColumnIndex(QStringLiteral("FIELDNAME"));
         FSourceFldCardLeft = SourceDataSet().ColumnIndex(QStringLiteral("CARDLEFT"));
         FSourceFldCard = SourceDataSet().ColumnIndex(QStringLiteral("CARD"));
+        if (FRowsCarryID)
+            FSourceFldRelatID = SourceDataSet().ColumnIndex(QStringLiteral("TALVEX_ID"));
         r.SetAllAttrActive();
         Attr(r, "TECH_DESC")->SetActive(false);
     }
+    if (FRowsCarryID)
+        F_DD_RelatID = SourceDataSet().Value(FSourceFldRelatID).toInt() - 1;
     ++F_DD_RelatID;
     r.SetDD_RELATIONSHIP_ID(F_DD_RelatID);
     r.SetDD_RELATTYPE(TDD_RelatType::dd_relattype_NonIdent);
@@ -72,6 +83,135 @@ void TExtractorStepSAP_DD08L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArra
     r.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
     r.SetTEMP_EXTRACT_INFO1(SourceDataSet().Text(FSourceFldFieldName).trimmed());
     LimitDescTextsToColumnLength(r);
+}
+
+// A header is its source row's place in the statement's order (the ids run 1, 2, ... in that order), its
+// tables as the row way copies them, the cardinality from the two SAP codes and the foreign-key field
+// trimmed. Rows whose values SQL reads otherwise than the row way go the row way afterwards, each with the
+// id of its place; rows that tie in the order (the row way's order among them is not fixed) make the
+// whole step go the row way.
+bool TExtractorStepSAP_DD08L::SetBasedLoad()
+{
+    std::unique_ptr<TEntityObjKW> obj = CreatePreparedRepoEntityObj();
+    if (!obj)
+        return false;
+    auto& r = static_cast<TDD_Relationship&>(*obj);
+    r.SetAllAttrActive();
+    Attr(r, "TECH_DESC")->SetActive(false);
+    const QStringList columns{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME", "DD_RELATTYPE",
+                              "DD_CARDINALITY",     "DD_ORIGIN",           "TEMP_EXTRACT_INFO1"};
+    QStringList active;
+    for (int i = 0; i < r.AttributeLinkObjsCount(); ++i)
+        if (r.AttributeLinkObjs(i)->Active())
+            active << r.AttributeLinkObjs(i)->AttributeLink()->Name();
+    active.sort();
+    QStringList wanted = columns;
+    wanted.sort();
+    if (active != wanted)
+        return false;
+    // The stored codes, as the row way's setters write them.
+    auto code = [&r](const char* AAttr) { return TalvexQuoted(Attr(r, AAttr)->AsString()); };
+    r.SetDD_RELATTYPE(TDD_RelatType::dd_relattype_NonIdent);
+    r.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+    const QString relatType = code("DD_RELATTYPE"), origin = code("DD_ORIGIN");
+    QString card[4];
+    const TDD_RelatCardinalityType kinds[4] = {
+        TDD_RelatCardinalityType::dd_relat_cardin_type_E1, TDD_RelatCardinalityType::dd_relat_cardin_type_1M,
+        TDD_RelatCardinalityType::dd_relat_cardin_type_Z1, TDD_RelatCardinalityType::dd_relat_cardin_type_ZM};
+    for (int i = 0; i < 4; ++i) {
+        r.SetDD_CARDINALITY(kinds[i]);
+        card[i] = code("DD_CARDINALITY");
+    }
+    auto domLen = [&r](const char* AAttr) {
+        const TAttributeLinkObjKW* a = Attr(r, AAttr);
+        return a->Domain() ? a->Domain()->Len() : 0;
+    };
+    const int lenChild = domLen("DD_CHILD_TABLENAME"), lenParent = domLen("DD_PARENT_TABLENAME"),
+              lenInfo = domLen("TEMP_EXTRACT_INFO1");
+    {
+        // The row way repairs or reports headers already there.
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIP)"), 0);
+        if (q->Fields()[0].AsInteger() != 0)
+            return false;
+    }
+    if (!AttachSourceToRepo())
+        return false;
+    auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
+    const QString table = r.Entity()->Name();
+    // A table name the row way copies unchanged (text, not blank, not longer than its attribute, counted
+    // in bytes, never fewer than the characters), its trailing blanks off.
+    auto plainName = [](const QString& ACol, int ALen) {
+        return QStringLiteral("typeof(") + ACol + QStringLiteral(")='text' AND rtrim(") + ACol +
+               QStringLiteral(")<>''") +
+               (ALen > 0 ? QStringLiteral(" AND length(CAST(rtrim(") + ACol + QStringLiteral(") AS BLOB))<=") +
+                               QString::number(ALen)
+                         : QString());
+    };
+    // Texts SQL trims and upper-cases as the row way does: printable ASCII (or null for the codes).
+    auto ascii = [](const QString& ACol) {
+        return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol + QStringLiteral(")='text' AND ") +
+               ACol + QStringLiteral(" NOT GLOB '*[^ -~]*')");
+    };
+    const QString plain =
+        plainName(QStringLiteral("TABNAME"), lenChild) + QStringLiteral(" AND ") +
+        plainName(QStringLiteral("CHECKTABLE"), lenParent) +
+        QStringLiteral(" AND typeof(FIELDNAME)='text' AND trim(FIELDNAME)<>'' AND FIELDNAME NOT GLOB '*[^ -~]*'") +
+        (lenInfo > 0 ? QStringLiteral(" AND length(trim(FIELDNAME))<=") + QString::number(lenInfo) : QString()) +
+        QStringLiteral(" AND ") + ascii(QStringLiteral("CARDLEFT")) + QStringLiteral(" AND ") +
+        ascii(QStringLiteral("CARD"));
+    const QString left = QStringLiteral("upper(COALESCE(trim(CARDLEFT),''))"),
+                  right = QStringLiteral("upper(COALESCE(trim(CARD),''))");
+    const QString cardinality = QStringLiteral("CASE WHEN ") + left + QStringLiteral("<>'1' THEN ") + card[3] +
+                                QStringLiteral(" WHEN ") + right + QStringLiteral("='1' THEN ") + card[0] +
+                                QStringLiteral(" WHEN ") + right + QStringLiteral("='C' THEN ") + card[1] +
+                                QStringLiteral(" WHEN ") + right + QStringLiteral("='N' THEN ") + card[2] +
+                                QStringLiteral(" ELSE ") + card[3] + QStringLiteral(" END");
+    bool indexesDropped = false;
+    qint64 total = 0, rest = 0, loaded = 0;
+    QString rows;
+    try {
+        const QString fromWhere = SubstituteTestMarkers(FromWhere());
+        {
+            // One pass in the source's key order: the rows, those left to the row way and the largest
+            // count of rows that tie in the order.
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COALESCE(SUM(C),0), COALESCE(SUM(C-P),0), "
+                                                          "COALESCE(MAX(C),0) FROM (SELECT COUNT(*) AS C, SUM(CASE WHEN ") +
+                                               plain + QStringLiteral(" THEN 1 ELSE 0 END) AS P ") + fromWhere +
+                                               QStringLiteral(" GROUP BY TABNAME, FIELDNAME)"),
+                                           0);
+            total = q->Fields()[0].AsInteger();
+            rest = q->Fields()[1].AsInteger();
+            if (q->Fields()[2].AsInteger() > 1)
+                return false;
+        }
+        rows = QStringLiteral("(SELECT ") + SourceSelectList({}) +
+               QStringLiteral(", ROW_NUMBER() OVER (ORDER BY TABNAME,FIELDNAME) AS TALVEX_ID, CASE WHEN ") + plain +
+               QStringLiteral(" THEN 1 ELSE 0 END AS GO ") + fromWhere + QStringLiteral(") L");
+        indexesDropped = true;
+        DropIndexesForLoad(*obj);
+        loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
+                                columns.join(QStringLiteral(", ")) +
+                                QStringLiteral(") SELECT TALVEX_ID, rtrim(CHECKTABLE), rtrim(TABNAME), ") + relatType +
+                                QStringLiteral(", ") + cardinality + QStringLiteral(", ") + origin +
+                                QStringLiteral(", trim(FIELDNAME) FROM ") + rows +
+                                QStringLiteral(" WHERE GO=1 ORDER BY TALVEX_ID"));
+    } catch (const std::exception& e) {
+        LogSetLoadFailed(table, e);
+        try {
+            ExecRepoSQL(QStringLiteral("DELETE FROM main.") + table);
+        } catch (const std::exception&) {
+            // The row way reports each header it cannot write.
+        }
+        if (indexesDropped)
+            RestoreIndexesAfterFailedLoad(*obj);
+        return false;
+    }
+    FRowsCarryID = true;
+    CompleteSetBasedLoad(*obj, total, loaded, rest,
+                         QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(", TALVEX_ID FROM ") + rows +
+                             QStringLiteral(" WHERE GO=0 ORDER BY TALVEX_ID"));
+    return true;
 }
 
 // ---- DD05S ------------------------------------------------------------------------------------------

@@ -78,6 +78,25 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
+// A name as most rows have it: text without small letters or trailing blanks, not longer than the
+// attribute in bytes (never fewer than its characters). It is plain, and upper case, trimming and the cut
+// leave it as it is; rows that fail it take the full tests.
+QString CommonName(const QString& ACol, int ALen)
+{
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND upper(") +
+           ACol + QStringLiteral(")=") + ACol + QStringLiteral(" AND substr(") + ACol + QStringLiteral(",-1)<>' '") +
+           (ALen > 0 ? QStringLiteral(" AND length(CAST(") + ACol + QStringLiteral(" AS BLOB))<=") + QString::number(ALen)
+                     : QString()) +
+           u')';
+}
+
+// A numeric-character text of digits only, as most rows have it: plain for PlainNumc.
+QString CommonNumc(const QString& ACol)
+{
+    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol +
+           QStringLiteral(" NOT GLOB '*[^0-9]*' AND length(") + ACol + QStringLiteral(")<=9)");
+}
+
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -137,6 +156,32 @@ void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
         }
 }
 
+std::function<void()> TExtractorStepSAPBase::EnlargeRepoCacheForLoad()
+{
+    // 128 MB for each, in KiB as the pragma counts a negative size.
+    static const QString large = QStringLiteral("-131072");
+    QStringList restore;
+    for (const QString& schema : {QStringLiteral("main"), QStringLiteral("temp")})
+        try {
+            const QString before =
+                OpenRepoQueryFetchAll(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size"), 0)
+                    ->Fields()[0]
+                    .AsString();
+            ExecRepoSQL(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size = ") + large);
+            restore << QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size = ") + QString::number(before.toLongLong());
+        } catch (const std::exception&) {
+            // The default cache only makes the load slower.
+        }
+    return [this, restore] {
+        for (const QString& sql : restore)
+            try {
+                ExecRepoSQL(sql);
+            } catch (const std::exception&) {
+                // A larger cache than before only holds more memory until the connection closes.
+            }
+    };
+}
+
 void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
 {
     auto* run = dynamic_cast<TExtractorSAPBase*>(Extractor());
@@ -174,6 +219,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
     const QString table = obj->Entity()->Name();
     const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
@@ -192,9 +238,10 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
                                fromWhere + QStringLiteral(") Y");
         // Keys that more than one row may claim. A row whose key is its raw value (no blank, case or cut
-        // makes it another's) can only share it with a row of the same raw key, which the source's own key
-        // order finds without a sort, or with a row whose key is not its raw value: those rows are few, and
-        // their keys are taken whole. Every row of such a key goes the row way, in the source order.
+        // makes it another's) can only share it with a row of the same raw key, or with a row whose key is
+        // not its raw value: one pass over the groups of one raw value, in the source's own key order (no
+        // sort), finds both, as the key is made from the raw value alone. Every row of such a key goes the
+        // row way, in the source order.
         QStringList oddCols, canonical, oddMatch;
         for (int i = 0; i < ALoad.Key.size(); ++i) {
             oddCols << QStringLiteral("K") + QString::number(i);
@@ -202,11 +249,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                    u' ' + fromWhere + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                    QStringLiteral(" HAVING COUNT(*)>1"));
         ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE NOT (") +
+                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
+                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*)>1 OR NOT (") +
                     canonical.join(QStringLiteral(" AND ")) + u')');
         bool anyOdd = false;
         {
@@ -223,8 +268,11 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM main.") + table + u')', 0);
             targetEmpty = q->Fields()[0].AsInteger() != 0;
         }
-        const QString go = QStringLiteral("(CASE WHEN ") + ALoad.Plain + QStringLiteral(" AND ") +
-                           canonical.join(QStringLiteral(" AND ")) +
+        const QString plain = ALoad.CommonPlain.isEmpty()
+                                  ? ALoad.Plain + QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND "))
+                                  : QStringLiteral("(") + ALoad.CommonPlain + QStringLiteral(" OR ") + ALoad.Plain +
+                                        QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND ")) + u')';
+        const QString go = QStringLiteral("(CASE WHEN ") + plain +
                            (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
                                          oddMatch.join(QStringLiteral(" AND ")) + u')'
                                    : QString()) +
@@ -324,6 +372,17 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
                  QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    // Each part implies its part of Plain above (and the names their keys).
+    load.CommonPlain =
+        CommonName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
+        CommonName(QStringLiteral("FIELDNAME"), lenFld) +
+        QStringLiteral(" AND substr(FIELDNAME,1,1) NOT IN ('$','%','&','*','-','.') AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
+                       "length(POSITION)<=9 AND typeof(ROLLNAME)='text' AND ROLLNAME NOT GLOB '*[^ -~]*'") +
+        (lenDE > 0 ? QStringLiteral(" AND length(ROLLNAME)<=") + QString::number(lenDE) : QString()) +
+        QStringLiteral(" AND typeof(DATATYPE)='text' AND DATATYPE NOT GLOB '*[^A-Z0-9 ]*' AND ") +
+        CommonNumc(QStringLiteral("INTLEN")) + QStringLiteral(" AND ") + CommonNumc(QStringLiteral("DECIMALS")) +
+        QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
+        (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A field without data element gets the generic one of its type, internal length and decimals.
@@ -397,24 +456,32 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     TSetLoad load;
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
     load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
-    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
-    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
-    // The repository language of each source language, as the language rule gives it.
+    // The repository language of each source language, as the language rule gives it, joined to the texts.
     const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
+    load.FromWhere = [this, sourceLang] {
+        return FromWhere(UsedDataElements,
+                         QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + sourceLang + u' ');
+    };
+    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
     // The last step that reads the data elements in use: their table goes with it.
     auto dropUsed = qScopeGuard([this] { DropTempTables({QStringLiteral("talvex_used")}); });
-    load.Prepare = [this, sourceLang] {
+    load.Prepare = [this, lenLang] {
         PrepareUsedDataElements(false);
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
-        QStringList ids;
+        // Only the selected languages pass the source's filter, each equal to its key: their keys as the
+        // row way copies them are all the table needs, without a read of the texts.
+        QSet<QString> ids;
         {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DISTINCT ") + sourceLang + u' ' +
-                                               FromWhere(UsedDataElements) +
-                                               QStringLiteral(" AND typeof(DDLANGUAGE)='text'"),
-                                           0);
-            for (; !q->Eof(); q->Next())
-                ids << q->Fields()[0].AsString();
+            auto q = CreateRepoQuery();
+            q->SetSQLText(QStringLiteral("SELECT ") + Copied(QStringLiteral(":S"), lenLang));
+            for (const auto& l : ExtractLanguages()) {
+                q->ParamByName(QStringLiteral("S")).Value = l->LanguageIDSource;
+                q->Open();
+                if (!q->Eof() && !q->Fields()[0].IsNull())
+                    ids.insert(q->Fields()[0].AsString());
+                q->Close();
+            }
         }
         auto q = CreateRepoQuery();
         q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_lang VALUES (:S, :R)"));
@@ -424,10 +491,9 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
             q->ExecSQL();
         }
     };
-    const QString repoLang =
-        QStringLiteral("(SELECT REPO FROM temp.talvex_lang WHERE SRC=") + sourceLang + u')';
+    const QString repoLang = QStringLiteral("LANG.REPO");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
-                           QStringLiteral("upper(") + repoLang + u')'};
+                           QStringLiteral("upper(LG)")};
     load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
@@ -495,6 +561,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
     if (!AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
+    auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
     const QStringList work{QStringLiteral("talvex_rel"), QStringLiteral("talvex_pk"), QStringLiteral("talvex_pkn"),
                            QStringLiteral("talvex_grp"), QStringLiteral("talvex_oddkey"),
                            QStringLiteral("talvex_cls")};

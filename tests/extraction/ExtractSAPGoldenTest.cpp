@@ -10,6 +10,7 @@
 #include "ExtractionFixture.h"
 #include "sap/ExtractSAP.h"
 
+#include "SAPWithoutReorganisation.h"
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
 #include "dac/DacConnectionDef.h"
@@ -66,10 +67,11 @@ protected:
     }
     // Extracts ASource (an SAP source database) in the languages E and D with every selected step, or as a
     // restart from the step of class TRestart (the restart question answered yes).
-    template <class TRestart = void> void Extract(const QString& ASource)
+    // TExtractor: the extractor class.
+    template <class TRestart = void, class TExtractor = TExtractorSAP> void Extract(const QString& ASource)
     {
         DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + ASource);
-        TExtractorSAP e;
+        TExtractor e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         if constexpr (!std::is_void_v<TRestart>)
             e.ExtractorSteps().SelectForRestartFromStep(e.ExtractorSteps().template GetStepByClass<TRestart>());
@@ -93,6 +95,27 @@ protected:
     QStringList lastLogTitles;
     // Every repository table but the settings, row by row (ExtractionFixture.h).
     QStringList Dump() const { return talvex::test::RepositoryDump(dm->dbRepo()); }
+    // The rows of one table in the dump, its header line first.
+    QStringList TableDump(const QString& ATable) const
+    {
+        const QStringList dump = Dump();
+        const auto from = std::find_if(dump.cbegin(), dump.cend(), [&](const QString& l) {
+            return l.startsWith(QStringLiteral("## ") + ATable + u' ');
+        });
+        const auto to = std::find_if(from == dump.cend() ? from : from + 1, dump.cend(),
+                                     [](const QString& l) { return l.startsWith(QStringLiteral("## ")); });
+        return QStringList(from, to);
+    }
+    // Whether a log entry of the last run starts with ATable and says that rows of it were loaded in one
+    // statement and others left to the row way.
+    bool LoadedBothWays(const QString& ATable) const
+    {
+        const QString t = ATable + QStringLiteral(": ");
+        return std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [&](const QString& l) {
+            return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
+                   !l.endsWith(QStringLiteral(" 0 left to the row way"));
+        });
+    }
     // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
     void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
 
@@ -172,7 +195,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         con.Open();
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
         // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-        const char* rows[] = {
+        const std::string rows[] = {
             // the same field once more, in another version and further back
             "'T001','BUTXT','A','0001','0009',' ',' ','TEXT35',' ','C','000070','CHAR','000035','000000',' '",
             // no data element: generic ones, from blanks and from nulls
@@ -201,6 +224,12 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             // names that are another field's once trimmed, the plain one after and before the other
             "'T001','ZPADDED','A','0000','0022',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
             "'T001','ORT01 ','A','0000','0023',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            // a name longer than its column, and a length of more digits than a number of the row way
+            "'T001','Z" + std::string(130, 'L') + "','A','0000','0024',' ',' ','BUTXT',' ','C','000070','CHAR',"
+            "'000035','000000',' '",
+            "'T001','ZLONGNUM','A','0000','0025',' ',' ','BUTXT',' ','C','0000000012','CHAR','000035','000000',' '",
+            // capitals outside ASCII: plain
+            "'T001','ZÄNDERUNG','A','0000','0026',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
@@ -263,12 +292,15 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'ZLONGTX','E','A','0000','" + std::string(60, 'x') + "',' ','" + std::string(10, 'y') + "','" +
                 std::string(70, 'z') + "','" + std::string(40, 'w') + "'",
         };
-        const std::vector<std::string> textRows(std::begin(texts), std::end(texts));
-        std::vector<const char*> textPtrs;
-        for (const std::string& t : textRows)
-            textPtrs.push_back(t.c_str());
+        auto pointers = [](const auto& ARows) {
+            std::vector<const char*> p;
+            for (const std::string& r : ARows)
+                p.push_back(r.c_str());
+            return p;
+        };
+        const std::vector<const char*> textPtrs = pointers(texts);
         for (const auto& [table, values] :
-             {std::pair{"DD03L", std::vector<const char*>(std::begin(rows), std::end(rows))},
+             {std::pair{"DD03L", pointers(rows)},
               std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
               std::pair{"DD04T", textPtrs},
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
@@ -299,15 +331,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     };
     const QStringList setOutOfSync = outOfSync();
     // Both ways ran: the plain rows in one statement, the odd ones by rows.
-    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"}) {
-        const QString t = QLatin1String(table) + QStringLiteral(": ");
-        ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [&](const QString& l) {
-            return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
-                   !l.endsWith(QStringLiteral(" 0 left to the row way"));
-        }))
-            << table << "\n"
-            << lastLogTitles.join(u'\n').toStdString();
-    }
+    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"})
+        ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
@@ -349,6 +374,57 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
 }
 
+// The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
+// any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
+// otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
+// keep the ids of their places.
+TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
+{
+    const QString source = dir.filePath("src.sqlite");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        con.SetConnectionName("GOLDENSRC");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
+        con.Open();
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+        for (const char* r : {
+                 "'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
+                 "'T001','  ZPADFK  ','A','0000','T005','KEY','1','1','X'",
+                 "'T001','ZC11','A','0000','T005','KEY','1','1','X'",
+                 "'T001','ZC1C','A','0000','T005','KEY','C','1','X'",
+                 "'T001','ZC1N','A','0000','T005','KEY','N','1','X'",
+                 "'T001','ZC1CN','A','0000','T005','KEY','CN','1','X'",
+                 "'T001','ZCC1','A','0000','T005','KEY','1','C','X'",
+                 "'T001','ZCLOW','A','0000','T005','KEY','n ',' 1','X'",
+                 "'T001','ZCLOWC','A','0000','T005','KEY','c','1','X'",
+                 "'T001','ZCNULL','A','0000','T005','KEY',NULL,NULL,'X'",
+                 "'T001','ZCNULL1','A','0000','T005','KEY',NULL,'1','X'",
+                 "'T001','ZCUML','A','0000','T005','KEY','ñ','1','X'",
+                 "'T005','ZC11','A','0000','T001','KEY','1','1','X'",
+                 "'T005','ZTAB'||char(9),'A','0000','T001','KEY','C','1','X'",
+             }) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES (") + QString::fromUtf8(r) + u')');
+            q.ExecSQL();
+        }
+    }
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
+    const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-rows.sqlite"));
+    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    const QStringList rowWay = TableDump(QStringLiteral("DD_RELATIONSHIP"));
+    ASSERT_GT(rowWay.size(), 15);
+    EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
+}
+
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at
 // the texts reads them itself and loads the same texts.
 TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
@@ -356,15 +432,7 @@ TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
     const QString source = dir.filePath("src.sqlite");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
     QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    auto texts = [this] {
-        const QStringList dump = Dump();
-        const auto from = std::find_if(dump.cbegin(), dump.cend(), [](const QString& l) {
-            return l.startsWith(QStringLiteral("## DD_DATAELEMENT_DESC "));
-        });
-        const auto to = std::find_if(from == dump.cend() ? from : from + 1, dump.cend(),
-                                     [](const QString& l) { return l.startsWith(QStringLiteral("## ")); });
-        return QStringList(from, to);
-    };
+    auto texts = [this] { return TableDump(QStringLiteral("DD_DATAELEMENT_DESC")); };
     Extract(source);
     const QStringList full = texts();
     ASSERT_GT(full.size(), 10);

@@ -5,6 +5,7 @@
 #include "ExtractBaseGenericSteps.h"
 #include "relations/ExtractGenRelats.h"
 #include "ExtractionFixture.h"
+#include "SAPWithoutReorganisation.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -26,19 +27,6 @@ using A = TExtractorDDArea;
 using R = TLogTreeMessageResultKW;
 
 namespace {
-
-// The run ends before the reorganisation, as a run that only exports into files does: what the loading steps
-// wrote stays as they wrote it (the reorganisation prunes empty tree branches, among other things).
-class TExtractorSAPWithoutReorganisation : public TExtractorSAP
-{
-public:
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TExtractorSAP::BeforeStep(AStep, AContinue);
-        if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
-            AContinue = false;
-    }
-};
 
 class SAPExtraction : public ::testing::Test
 {
