@@ -460,8 +460,24 @@ protected:
     virtual QString SelectSQL() const = 0;
 
 private:
+    // One relationship found: its id, the SID table, the child table and the child's own field.
+    struct TRelatRow
+    {
+        int ID;
+        QString Parent, Child, ChildField;
+    };
+    void WriteRowWay(const TRelatRow& ARow);
+    // The collected relationships and their items in a few statements; false (nothing written) when the
+    // row way has to write them.
+    bool WriteSetBased();
+    QString PKFieldsSQL() const;
+
     int FDD_Relat_IDCounter = 0;
+    int FFirstID = 0;
     bool FFirstRow = true;
+    // On SQLite the rows are collected and written in a few statements after the loop.
+    bool FCollect = false;
+    std::vector<TRelatRow> FRows;
     // SID table -> its key fields in POSIT order.
     QHash<QString, QStringList> FDD_PKFieldList;
     std::unique_ptr<TSAPBWRepoWriter> FRelat;
