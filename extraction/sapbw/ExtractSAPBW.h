@@ -51,6 +51,10 @@ struct TSAPBWSource
 // the SID tables) do so in a few INSERT ... SELECT statements (true, the default); false keeps them on the
 // row way (the tests compare both).
 bool& SAPBW_SetBasedEnabled();
+// Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository, a batch of rows
+// per statement: the work tables the set-based ways fill from what the step holds in memory.
+void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
+                           const std::function<QVariant(qsizetype, int)>& AValue);
 
 class TSAPBWRepoWriter
 {
@@ -283,6 +287,8 @@ private:
                           const std::function<const TText*(const QString&, const QString&, const QString&)>& AFind,
                           const QString& APrefix, const QString& AEndText);
     void UpdateCharacteristicTableTexts();
+    // The same in one statement per kind; false (nothing written) when the row way has to do it.
+    bool UpdateCharacteristicTableTextsSetBased(const TDD_TableType* AKinds, int ACount);
     const TText* Find(const QString& AInfoObject, const QString& ALanguage) const;
     // InfoObject -> (repository language -> text)
     QHash<QString, QList<QPair<QString, TText>>> FTexts;

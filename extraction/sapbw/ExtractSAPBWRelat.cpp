@@ -625,27 +625,14 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
     try {
         drop();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos (ID INTEGER PRIMARY KEY, P TEXT, C TEXT, F TEXT)"));
-        // The found rows, bound a batch at a time.
-        constexpr int batch = 200;
-        auto q = CreateRepoQuery();
-        for (size_t start = 0; start < FRows.size(); start += batch) {
-            const size_t n = std::min<size_t>(batch, FRows.size() - start);
-            QStringList values;
-            for (size_t i = 0; i < n; ++i)
-                values << QStringLiteral("(:I%1,:P%1,:C%1,:F%1)").arg(i);
-            const QString sql = QStringLiteral("INSERT INTO temp.talvex_xtos VALUES ") + values.join(u',');
-            if (q->SQLText() != sql)
-                q->SetSQLText(sql);
-            for (size_t i = 0; i < n; ++i) {
-                const TRelatRow& r = FRows[start + i];
-                const QString no = QString::number(i);
-                q->ParamByName(u'I' + no).Value = r.ID;
-                q->ParamByName(u'P' + no).Value = r.Parent;
-                q->ParamByName(u'C' + no).Value = r.Child;
-                q->ParamByName(u'F' + no).Value = r.ChildField;
-            }
-            q->ExecSQL();
-        }
+        SAPBW_InsertBoundRows(*this, QStringLiteral("temp.talvex_xtos"), 4, qsizetype(FRows.size()),
+                              [&](qsizetype ARow, int AColumn) -> QVariant {
+                                  const TRelatRow& r = FRows[size_t(ARow)];
+                                  return AColumn == 0   ? QVariant(r.ID)
+                                         : AColumn == 1 ? QVariant(r.Parent)
+                                         : AColumn == 2 ? QVariant(r.Child)
+                                                        : QVariant(r.ChildField);
+                              });
         // The key fields of the SID tables in the row way's order.
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
         ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_xtos_keys (T, POSIT, F) ") + PKFieldsSQL());

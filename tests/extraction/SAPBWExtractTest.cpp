@@ -542,6 +542,48 @@ TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysReposi
               "0");
 }
 
+// On SQLite the characteristic tables take their InfoObject texts in one statement per kind: the repository
+// is the row way's, every table row for row, at texts of one language only, of an InfoObject without tables,
+// with blanks around and with non-ASCII letters; a text its column would cut once prefixed sends every kind
+// the row way.
+TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepository)
+{
+    const QString longText = QString(250, u'x') + QStringLiteral("äöü");
+    struct TCase
+    {
+        QString SourceChange;
+        int OneStatement;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
+         "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')",
+         1},
+        {"UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + longText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'", 0},
+    };
+    for (const TCase& c : cases) {
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                                QStringLiteral("' AS bwsrc"));
+        talvex::test::ExecSQL(dm->dbRepo(), c.SourceChange);
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+        auto extract = [&](bool ASetBased) {
+            SAPBW_SetBasedEnabled() = ASetBased;
+            auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+            Extract();
+            return Dump();
+        };
+        const QStringList rowWay = extract(false);
+        EXPECT_EQ(log.filter(QStringLiteral("texts written in one statement")).size(), 0);
+        const QStringList setWay = extract(true);
+        EXPECT_EQ(log.filter(QStringLiteral("Characteristic table texts written in one statement")).size(),
+                  c.OneStatement)
+            << c.SourceChange.toStdString();
+        EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString()) << c.SourceChange.toStdString();
+    }
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
+                   "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
+              QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+}
+
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
 {
     auto e = NewExtractor();
