@@ -739,28 +739,36 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTexts(
 void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
                            const std::function<QVariant(qsizetype, int)>& AValue)
 {
-    constexpr qsizetype batch = 200;
+    // One prepared row statement over parameter arrays of a batch of rows each.
+    constexpr qsizetype batch = 10000;
+    QStringList params;
+    for (int c = 0; c < AColumns; ++c)
+        params << QStringLiteral(":V%1").arg(c);
     auto q = AStep.CreateRepoQuery();
-    QString current;
-    for (qsizetype start = 0; start < ARows; start += batch) {
-        const qsizetype n = std::min(batch, ARows - start);
-        QStringList rows;
-        for (qsizetype i = 0; i < n; ++i) {
-            QStringList params;
-            for (int c = 0; c < AColumns; ++c)
-                params << QStringLiteral(":V%1_%2").arg(i).arg(c);
-            rows << u'(' + params.join(u',') + u')';
+    q->SetSQLText(QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" VALUES (") + params.join(u',') + u')');
+    // In one transaction: a commit per row costs SQLite a walk over its whole page cache.
+    TADxConnectionKW& db = AStep.RepoConnection();
+    const bool own = !db.InTransaction();
+    if (own)
+        db.BeginTrans();
+    try {
+        for (qsizetype start = 0; start < ARows; start += batch) {
+            const int n = int(std::min(batch, ARows - start));
+            q->Parameters().SetArraySize(n);
+            for (int c = 0; c < AColumns; ++c) {
+                QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
+                for (int i = 0; i < n; ++i)
+                    values[i] = AValue(start + i, c);
+            }
+            q->Execute(n);
         }
-        const QString sql = QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" VALUES ") + rows.join(u',');
-        if (sql != current) {
-            q->SetSQLText(sql);
-            current = sql;
-        }
-        for (qsizetype i = 0; i < n; ++i)
-            for (int c = 0; c < AColumns; ++c)
-                q->ParamByName(QStringLiteral("V%1_%2").arg(i).arg(c)).Value = AValue(start + i, c);
-        q->ExecSQL();
+    } catch (...) {
+        if (own)
+            db.RollbackTrans();
+        throw;
     }
+    if (own)
+        db.CommitTrans();
 }
 
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
