@@ -44,18 +44,19 @@ struct TSAPBWSource
     static QString RSDAREAT(const QString& AOwner);
 };
 
-// A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
-// active columns are written (insert or update by key) through a statement set of the step's connection;
-// rejected rows go to the step's repair.
 // On a SQLite repository the BW steps that write rows by fixed rules (the logical tables, the relationships of
-// the SID tables) do so in a few INSERT ... SELECT statements (true, the default); false keeps them on the
-// row way (the tests compare both).
+// the SID tables, the InfoObject texts of the characteristic tables) do so in a few statements (true, the
+// default); false keeps them on the row way (the tests compare both).
 bool& SAPBW_SetBasedEnabled();
-// Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository, a batch of rows
-// per statement: the work tables the set-based ways fill from what the step holds in memory.
+// Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository through one
+// prepared statement over parameter arrays, in one transaction: the work tables the set-based ways fill from
+// what the step holds in memory.
 void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
                            const std::function<QVariant(qsizetype, int)>& AValue);
 
+// A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
+// active columns are written (insert or update by key) through a statement set of the step's connection;
+// rejected rows go to the step's repair.
 class TSAPBWRepoWriter
 {
 public:
