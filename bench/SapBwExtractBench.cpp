@@ -3,12 +3,13 @@
 // and the reorganisation) from an SAP BW source into a new SQLite repository, against the floor: the same
 // rows copied into the repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way]
+//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
 // there and kept. With --row-way every step writes its rows one by one (the steps that can load in a few
-// statements are told not to), for a before-and-after in one build. Prints each step's time, the total, rows written per second, the peak memory, the floor,
+// statements are told not to), for a before-and-after in one build; with --bw-row-way only the BW steps' own
+// statements are left out (the dictionary steps still load in a few statements). Prints each step's time, the total, rows written per second, the peak memory, the floor,
 // and last the line "ratio <floor / ours>".
 #include "BenchExtract.h"
 #include "BenchSettings.h"
@@ -122,13 +123,14 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--row-way")) {
-            TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+        if (a == QLatin1String("--row-way") || a == QLatin1String("--bw-row-way")) {
+            if (a == QLatin1String("--row-way"))
+                TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
             SAPBW_SetBasedEnabled() = false;
             continue;
         }
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
-            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way]\n");
+            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();

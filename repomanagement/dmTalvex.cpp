@@ -225,6 +225,14 @@ bool TdmFrmTalvex::DBRepoOpenByIniFileSectionName(const QString& AName, QString&
         TalvexRepoSetting->ReadFromIni_All();
         TalvexRepoSetting->SyncRuntimeInfoTo(*FdbRepo, *FSkemaTalvex);
         TalvexRepoSetting->OpenRepoDB(*FdbRepo, false);
+        // The languages are this repository's own, not those of the repository open before (nor none at
+        // start-up): with two or more, the lists show the current language rather than any first text.
+        try {
+            QString info;
+            TalvexRepoSetting->RepoDBSyncLanguages(info, *FdbRepo);
+        } catch (const std::exception&) {
+            // A repository without its language table (a Demo file still to be filled) opens without languages.
+        }
         return true;
     } catch (const std::exception& e) {
         FdbRepo->Close();

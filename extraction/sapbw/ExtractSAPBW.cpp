@@ -736,11 +736,143 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTexts(
     LogInfo(QStringLiteral("scanned fields: ") + QString::number(total) + AEndText + QString::number(updates));
 }
 
+void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
+                           const std::function<QVariant(qsizetype, int)>& AValue)
+{
+    // One prepared row statement over parameter arrays of a batch of rows each.
+    constexpr qsizetype batch = 10000;
+    QStringList params;
+    for (int c = 0; c < AColumns; ++c)
+        params << QStringLiteral(":V%1").arg(c);
+    auto q = AStep.CreateRepoQuery();
+    q->SetSQLText(QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" VALUES (") + params.join(u',') + u')');
+    // In one transaction: a commit per row costs SQLite a walk over its whole page cache.
+    TADxConnectionKW& db = AStep.RepoConnection();
+    const bool own = !db.InTransaction();
+    if (own)
+        db.BeginTrans();
+    try {
+        for (qsizetype start = 0; start < ARows; start += batch) {
+            const int n = int(std::min(batch, ARows - start));
+            q->Parameters().SetArraySize(n);
+            for (int c = 0; c < AColumns; ++c) {
+                QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
+                for (int i = 0; i < n; ++i)
+                    values[i] = AValue(start + i, c);
+            }
+            q->Execute(n);
+        }
+    } catch (...) {
+        if (own)
+            db.RollbackTrans();
+        throw;
+    }
+    if (own)
+        db.CommitTrans();
+}
+
+bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
+{
+    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    // Only texts that fit their columns once prefixed, one per InfoObject and language: the row way cuts the
+    // others and writes the last of two texts of a language.
+    TDD_Table_Desc desc;
+    auto columnLength = [&](const char* AColumn) {
+        const TAttributeLinkObjKW* a = desc.GetAttributeLinkObjByAttrLinkName(QLatin1String(AColumn));
+        return a && a->Domain() ? a->Domain()->Len() : 0;
+    };
+    const qsizetype shortLen = columnLength("SHORT_DESC"), longLen = columnLength("LONG_DESC");
+    qsizetype prefixLen = 0;
+    for (int k = 0; k < ACount; ++k)
+        prefixLen = std::max(prefixLen, SAPBW_CharTableType_To_DescPrefix(AKinds[k]).toUtf8().size());
+    struct TRow
+    {
+        QString InfoObject, Language;
+        const TText* Text;
+    };
+    std::vector<TRow> rows;
+    for (auto it = FTexts.constBegin(); it != FTexts.constEnd(); ++it) {
+        QSet<QString> languages;
+        for (const auto& [lang, text] : *it) {
+            if (languages.contains(lang) ||
+                prefixLen + text.ShortDesc.toUtf8().size() + 1 + it.key().toUtf8().size() > shortLen ||
+                prefixLen + text.LongDesc.toUtf8().size() > longLen)
+                return false;
+            languages.insert(lang);
+            rows.push_back({it.key(), lang, &text});
+        }
+    }
+    const QString work = QStringLiteral("temp.talvex_iobjt");
+    auto drop = [&] {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+        } catch (const std::exception&) {
+            // Gone with the connection at the latest.
+        }
+    };
+    const QString infoObject = QStringLiteral("(CASE WHEN SUBSTR(%1,4,1) = '0' THEN '0' || SUBSTR(%1,7) ELSE "
+                                              "SUBSTR(%1,7) END)");
+    try {
+        drop();
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt (IOBJ TEXT, LANG TEXT, SH TEXT, LG TEXT, "
+                                   "PRIMARY KEY (IOBJ, LANG))"));
+        SAPBW_InsertBoundRows(*this, work, 4, qsizetype(rows.size()), [&](qsizetype ARow, int AColumn) -> QVariant {
+            const TRow& r = rows[size_t(ARow)];
+            const QString& v = AColumn == 0   ? r.InfoObject
+                               : AColumn == 1 ? r.Language
+                               : AColumn == 2 ? r.Text->ShortDesc
+                                              : r.Text->LongDesc;
+            // An empty text is a text here, as it is to the lookup of the row way.
+            return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v);
+        });
+        for (int k = 0; k < ACount; ++k) {
+            const QString code = SAPBW_QuotedTableTypeCode(AKinds[k]);
+            const QString prefix = SAPBW_CharTableType_To_DescPrefix(AKinds[k]);
+            const QString ofKind =
+                QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") + code + u')';
+            qint64 tables = 0, updates = 0;
+            {
+                auto q = OpenRepoQuery(QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM DD_TABLE D JOIN ") +
+                                           work + QStringLiteral(" T ON T.IOBJ = ") +
+                                           infoObject.arg(QStringLiteral("D.DD_TABLENAME")) +
+                                           QStringLiteral(" WHERE D.DD_TABLETYPE IN (") + code +
+                                           QStringLiteral(")) FROM DD_TABLE WHERE DD_TABLETYPE IN (") + code + u')',
+                                       1);
+                tables = q->Fields()[0].AsInteger();
+                updates = q->Fields()[1].AsInteger();
+            }
+            ExecRepoSQL(QStringLiteral("UPDATE DD_TABLE_DESC SET SHORT_DESC = '%1' || T.SH || '/' || T.IOBJ, "
+                                       "LONG_DESC = '%1' || T.LG, LOGICAL_UNIQUENAME = 'X' FROM ")
+                            .arg(prefix) +
+                        work + QStringLiteral(" T WHERE T.IOBJ = ") +
+                        infoObject.arg(QStringLiteral("DD_TABLE_DESC.DD_TABLENAME")) +
+                        QStringLiteral(" AND T.LANG = DD_TABLE_DESC.DD_LANGUAGE_ID AND DD_TABLE_DESC.DD_TABLENAME IN (") +
+                        ofKind + u')');
+            LogInfo(QStringLiteral("Pass: ") + QString::number(k + 1) + u' ' + prefix +
+                    QStringLiteral("scanned fields: ") + QString::number(tables) +
+                    QStringLiteral(" / updated descriptionss: ") + QString::number(updates));
+        }
+    } catch (const std::exception& e) {
+        drop();
+        // A pass that failed has written nothing; the passes before it are written again, to the same texts.
+        LogInfo(QStringLiteral("The characteristic table texts cannot be written in one statement; they are written "
+                               "one by one"),
+                QString::fromUtf8(e.what()));
+        return false;
+    }
+    drop();
+    LogInfo(QStringLiteral("Characteristic table texts written in one statement per kind"));
+    return true;
+}
+
 void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
 {
     const TT kinds[] = {TT::dd_tabletype_SAPBW_CharSID, TT::dd_tabletype_SAPBW_CharAttrP,
                         TT::dd_tabletype_SAPBW_CharSIDView, TT::dd_tabletype_SAPBW_CharAttrT,
                         TT::dd_tabletype_SAPBW_CharAttrQ};
+    if (UpdateCharacteristicTableTextsSetBased(kinds, int(std::size(kinds))))
+        return;
     int min = 0, max = 0;
     ParamArraySizes(min, max);
     int pass = 0;

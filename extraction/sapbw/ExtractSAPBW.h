@@ -44,14 +44,19 @@ struct TSAPBWSource
     static QString RSDAREAT(const QString& AOwner);
 };
 
+// On a SQLite repository the BW steps that write rows by fixed rules (the logical tables, the relationships of
+// the SID tables, the InfoObject texts of the characteristic tables) do so in a few statements (true, the
+// default); false keeps them on the row way (the tests compare both).
+bool& SAPBW_SetBasedEnabled();
+// Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository through one
+// prepared statement over parameter arrays, in one transaction: the work tables the set-based ways fill from
+// what the step holds in memory.
+void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
+                           const std::function<QVariant(qsizetype, int)>& AValue);
+
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;
 // rejected rows go to the step's repair.
-// On a SQLite repository the BW steps that write rows by fixed rules (the logical tables, the relationships of
-// the SID tables) do so in a few INSERT ... SELECT statements (true, the default); false keeps them on the
-// row way (the tests compare both).
-bool& SAPBW_SetBasedEnabled();
-
 class TSAPBWRepoWriter
 {
 public:
@@ -283,6 +288,8 @@ private:
                           const std::function<const TText*(const QString&, const QString&, const QString&)>& AFind,
                           const QString& APrefix, const QString& AEndText);
     void UpdateCharacteristicTableTexts();
+    // The same in one statement per kind; false (nothing written) when the row way has to do it.
+    bool UpdateCharacteristicTableTextsSetBased(const TDD_TableType* AKinds, int ACount);
     const TText* Find(const QString& AInfoObject, const QString& ALanguage) const;
     // InfoObject -> (repository language -> text)
     QHash<QString, QList<QPair<QString, TText>>> FTexts;
@@ -460,8 +467,24 @@ protected:
     virtual QString SelectSQL() const = 0;
 
 private:
+    // One relationship found: its id, the SID table, the child table and the child's own field.
+    struct TRelatRow
+    {
+        int ID;
+        QString Parent, Child, ChildField;
+    };
+    void WriteRowWay(const TRelatRow& ARow);
+    // The collected relationships and their items in a few statements; false (nothing written) when the
+    // row way has to write them.
+    bool WriteSetBased();
+    QString PKFieldsSQL() const;
+
     int FDD_Relat_IDCounter = 0;
+    int FFirstID = 0;
     bool FFirstRow = true;
+    // On SQLite the rows are collected and written in a few statements after the loop.
+    bool FCollect = false;
+    std::vector<TRelatRow> FRows;
     // SID table -> its key fields in POSIT order.
     QHash<QString, QStringList> FDD_PKFieldList;
     std::unique_ptr<TSAPBWRepoWriter> FRelat;

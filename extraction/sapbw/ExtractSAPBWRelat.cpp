@@ -561,39 +561,127 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::DoExtract()
     ExtractFromSource();
 }
 
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::PKFieldsSQL() const
+{
+    return QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
+                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
+}
+
 void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
 {
     ASkip = true;
     if (FFirstRow) {
         FFirstRow = false;
         FDD_Relat_IDCounter = MaxRelationshipID(*this);
+        FFirstID = FDD_Relat_IDCounter + 1;
         FRelat = RelatWriter(*this, 500, 500);
         FItem = ItemWriter(*this, 2500, 2500, *FRelat);
+        FCollect = SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+        FRows.clear();
         FDD_PKFieldList.clear();
-        auto q = OpenRepoQueryFetchAll(
-            QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
-                           "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-                SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-                QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT"),
-            1000);
+        auto q = OpenRepoQueryFetchAll(PKFieldsSQL(), 1000);
         for (; !q->Eof(); q->Next())
             FDD_PKFieldList[q->Fields()[0].AsString()].append(q->Fields()[2].AsString());
     }
     const QString parent = SAPBW_CharTableName(Col(QStringLiteral("CHABASNM_P")), TT::dd_tabletype_SAPBW_CharSID);
-    const QStringList keys = FDD_PKFieldList.value(parent);
-    if (keys.isEmpty())
+    if (!FDD_PKFieldList.contains(parent))
         return;
-    const QString child = ChildTableName();
-    const int id = ++FDD_Relat_IDCounter;
-    WriteRelat(*FRelat, id, parent, child, TDD_RelatType::dd_relattype_Ident);
-    const QString childField = Col(QStringLiteral("FIELDNM_C"));
+    const TRelatRow row{++FDD_Relat_IDCounter, parent, ChildTableName(), Col(QStringLiteral("FIELDNM_C"))};
+    if (FCollect)
+        FRows.push_back(row);
+    else
+        WriteRowWay(row);
+}
+
+void TExtractorStepSAPBW_FillRelatTableXToSBase::WriteRowWay(const TRelatRow& ARow)
+{
+    const QStringList keys = FDD_PKFieldList.value(ARow.Parent);
+    WriteRelat(*FRelat, ARow.ID, ARow.Parent, ARow.Child, TDD_RelatType::dd_relattype_Ident);
     for (int i = 0; i < keys.size(); ++i)
-        WriteItem(*FItem, id, i + 1, parent, keys.at(i), child, i == keys.size() - 1 ? childField : keys.at(i));
+        WriteItem(*FItem, ARow.ID, i + 1, ARow.Parent, keys.at(i), ARow.Child,
+                  i == keys.size() - 1 ? ARow.ChildField : keys.at(i));
+}
+
+bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
+{
+    // An empty child field is left to the row way, which decides how the repository stores it.
+    for (const TRelatRow& r : FRows)
+        if (r.ChildField.isEmpty())
+            return false;
+    const QStringList work{QStringLiteral("talvex_xtos"), QStringLiteral("talvex_xtos_keys")};
+    auto drop = [&] {
+        for (const QString& t : work) {
+            try {
+                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + t);
+            } catch (const std::exception&) {
+                // Gone with the connection at the latest.
+            }
+        }
+    };
+    const int lastID = FRows.back().ID;
+    bool relatsWritten = false;
+    try {
+        drop();
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos (ID INTEGER PRIMARY KEY, P TEXT, C TEXT, F TEXT)"));
+        SAPBW_InsertBoundRows(*this, QStringLiteral("temp.talvex_xtos"), 4, qsizetype(FRows.size()),
+                              [&](qsizetype ARow, int AColumn) -> QVariant {
+                                  const TRelatRow& r = FRows[size_t(ARow)];
+                                  return AColumn == 0   ? QVariant(r.ID)
+                                         : AColumn == 1 ? QVariant(r.Parent)
+                                         : AColumn == 2 ? QVariant(r.Child)
+                                                        : QVariant(r.ChildField);
+                              });
+        // The key fields of the SID tables in the row way's order.
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_xtos_keys (T, POSIT, F) ") + PKFieldsSQL());
+        auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
+        ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,"
+                                   "DD_CHILD_TABLENAME,DD_RELATTYPE,DD_CARDINALITY,DD_ORIGIN) SELECT ID,P,C,%1,%2,%3 "
+                                   "FROM temp.talvex_xtos ORDER BY ID")
+                        .arg(quoted(TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_Ident)),
+                             quoted(TDD_RelatCardinalityType_Enum::TypeToString(
+                                 TDD_RelatCardinalityType::dd_relat_cardin_type_ZM)),
+                             quoted(TDD_ObjectOriginType_Enum::TypeToString(
+                                 TDD_ObjectOriginType::dd_ObjectOrginType_ERP))));
+        relatsWritten = true;
+        // Every key field of the SID table in turn; the last one (the characteristic's own) refers to the
+        // child's field.
+        ExecRepoSQL(QStringLiteral(
+            "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+            "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
+            "ELSE K.F END FROM temp.talvex_xtos X JOIN (SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS "
+            "POS,COUNT(*) OVER (PARTITION BY T) AS CNT FROM temp.talvex_xtos_keys) K ON K.T = X.P ORDER BY X.ID,K.POS"));
+    } catch (const std::exception& e) {
+        LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
+                QString::fromUtf8(e.what()));
+        if (relatsWritten) {
+            // The failed statement wrote nothing; its relationships go again with the row way.
+            try {
+                ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID BETWEEN %1 AND %2")
+                                .arg(FFirstID)
+                                .arg(lastID));
+            } catch (const std::exception&) {
+                drop();
+                throw;
+            }
+        }
+        drop();
+        return false;
+    }
+    drop();
+    LogInfo(QStringLiteral("Relationships of SID tables written in one statement: ") + QString::number(FRows.size()));
+    return true;
 }
 
 void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveLoop(TEntityObjKW* AEntObj)
 {
     if (FRelat) {
+        if (!FRows.empty() && !WriteSetBased())
+            for (const TRelatRow& r : FRows)
+                WriteRowWay(r);
+        FRows.clear();
         FRelat->Flush();
         FItem->Flush();
     }
@@ -605,6 +693,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveCleanup()
 {
     FItem.reset();
     FRelat.reset();
+    FRows.clear();
     FDD_PKFieldList.clear();
 }
 

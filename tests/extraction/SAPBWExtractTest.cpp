@@ -3,6 +3,7 @@
 #include "sapbw/ExtractSAPBW.h"
 #include "sap/ExtractSAPRFC.h"
 #include "DemoRepository.h"
+#include "TalvexViewObj.h"
 #include "ExtractionFixture.h"
 #include "windows/fExtractWizard.h"
 
@@ -488,6 +489,101 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
               "1");
 }
 
+// On SQLite the relationships of the navigation attributes and compoundings to their SID tables are written in
+// a few statements after the source is read: the repository is the row way's, every table row for row, also
+// at the odd rows (a compounded SID table with two key fields, an attribute without an SID table, a child
+// field padded with blanks; and an empty child field, which leaves the time-dependent step to the row way).
+TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysRepository)
+{
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                            QStringLiteral("' AS bwsrc"));
+    for (const char* sql :
+         {"INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
+          "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0CUSTOMER','ZNOSID','A',0,'NAV'),"
+          "('0MATERIAL','ZPADDED','A',0,'NAV'),('0MATERIAL','ZEMPTY','A',1,'NAV'),"
+          "('0MATERIAL','0CUSTOMER','A',1,'NAV')",
+          "INSERT INTO bwsrc.RSDIOBJ (IOBJNM,OBJVERS,IOBJTP,FIELDNM,OBJSTAT) VALUES "
+          "('ZNOSID','A','CHA','/BIC/ZNOSID','ACT'),('ZPADDED','A','CHA','  /BIC/ZPADDED ','ACT'),"
+          "('ZEMPTY','A','CHA','','ACT')",
+          "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+          "DATATYPE,LENG,DECIMALS) VALUES "
+          "('/BIC/SZPADDED','/BIC/ZPADDED','A','0000','0001','X','X','/BIC/OIZPADDED','000010','CHAR','000010',"
+          "'000000'),('/BIC/SZEMPTY','/BIC/ZEMPTY','A','0000','0001','X','X','/BIC/OIZEMPTY','000010','CHAR',"
+          "'000010','000000')",
+          "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) SELECT '/BIC/SZPADDED',AS4LOCAL,AS4VERS,"
+          "TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER' UNION ALL SELECT '/BIC/SZEMPTY',AS4LOCAL,"
+          "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"})
+        talvex::test::ExecSQL(dm->dbRepo(), QString::fromLatin1(sql));
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    auto extract = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        Extract();
+        return Dump();
+    };
+    const QStringList rowWay = extract(false);
+    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 0);
+    const QStringList setWay = extract(true);
+    // SID to SID and P to S in one statement each; Q to S by rows for its empty child field.
+    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 2)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString());
+    EXPECT_EQ(Rows("SELECT R.DD_PARENT_TABLENAME || '|' || R.DD_RELATTYPE || '|' || I.POSIT || '|' || "
+                   "I.DD_PARENT_FIELDNAME || '|' || COALESCE(I.DD_CHILD_FIELDNAME, 'null') FROM DD_RELATIONSHIP R JOIN "
+                   "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME = "
+                   "'/BI0/PCUSTOMER' AND R.DD_PARENT_TABLENAME LIKE '/BI%/S%' ORDER BY 1"),
+              QStringList({"/BI0/SCUSTOMER|I|1|CUSTOMER|CUSTOMER", "/BI0/SMAT_PLANT|I|1|PLANT|PLANT",
+                           "/BI0/SMAT_PLANT|I|2|MAT_PLANT|MAT_PLANT"}));
+    EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
+                  "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZPADDED' AND "
+                  "R.DD_CHILD_TABLENAME = '/BI0/PMATERIAL'"),
+              "/BIC/ZPADDED");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN ('/BIC/SZNOSID','/BI0/SCOUNTRY')"),
+              "0");
+}
+
+// On SQLite the characteristic tables take their InfoObject texts in one statement per kind: the repository
+// is the row way's, every table row for row, at texts of one language only, of an InfoObject without tables,
+// with blanks around and with non-ASCII letters; a text its column would cut once prefixed sends every kind
+// the row way.
+TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepository)
+{
+    const QString longText = QString(250, u'x') + QStringLiteral("äöü");
+    struct TCase
+    {
+        QString SourceChange;
+        int OneStatement;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
+         "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')",
+         1},
+        {"UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + longText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'", 0},
+    };
+    for (const TCase& c : cases) {
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                                QStringLiteral("' AS bwsrc"));
+        talvex::test::ExecSQL(dm->dbRepo(), c.SourceChange);
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+        auto extract = [&](bool ASetBased) {
+            SAPBW_SetBasedEnabled() = ASetBased;
+            auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+            Extract();
+            return Dump();
+        };
+        const QStringList rowWay = extract(false);
+        EXPECT_EQ(log.filter(QStringLiteral("texts written in one statement")).size(), 0);
+        const QStringList setWay = extract(true);
+        EXPECT_EQ(log.filter(QStringLiteral("Characteristic table texts written in one statement")).size(),
+                  c.OneStatement)
+            << c.SourceChange.toStdString();
+        EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString()) << c.SourceChange.toStdString();
+    }
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
+                   "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
+              QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+}
+
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
 {
     auto e = NewExtractor();
@@ -596,6 +692,40 @@ TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='/LX0/F0SD_C01' ORDER BY DD_LANGUAGE_ID"),
               "(FV)-Kundenumsatz,(FV)-Customer sales");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREE_ID = 2"), "2");
+}
+
+// Opened anew (the program started again on the filled Demo), the repository lists its texts in the current
+// language, English, not in the first language of its language table (German).
+TEST_F(SAPBWExtraction, TheFilledSAPBWDemoOpenedAgainListsItsTextsInTheCurrentLanguage)
+{
+    TTalvexRepoSetting s;
+    s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
+    s.ERPType = TERPType::ERPTypeSAPBW;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "SAPBWSRC";
+    s.SourceSAPViaRFC = false;
+    dm->DBRepoClose();
+    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("bwdemo.sqlite"));
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ScriptedMessageBoxes boxes;
+    QString err;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    ASSERT_EQ(TalvexProgSetting->CurrentRepoLanguage_ID, "E");
+    // A new start knows no languages until a repository is open.
+    TalvexRepoSetting->RepoLanguages().Clear();
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    EXPECT_FALSE(DemoRepositoryNeedsFilling());
+    EXPECT_EQ(TalvexRepoSetting->RepoLanguages().LanguagesCount(), 2);
+    EXPECT_EQ(TalvexListLanguage(), "E");
+    TV_DD_Table fact;
+    ASSERT_TRUE(fact.ReadByName(QStringLiteral("/LX0/F0SD_C01"), TalvexListLanguage()));
+    EXPECT_EQ(fact.SHORT_DESC(), "(FV)-Customer sales");
+    // A repository of one language lists its texts without a language condition.
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'"));
+    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    EXPECT_EQ(TalvexRepoSetting->RepoLanguages().LanguagesCount(), 1);
+    EXPECT_EQ(TalvexListLanguage(), "");
 }
 
 TEST_F(SAPBWExtraction, TheExtractionWizardTestsThenExtractsTheSample)
