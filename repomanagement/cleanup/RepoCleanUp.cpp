@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -322,6 +325,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
+    FFieldDescsComplete = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -439,7 +443,8 @@ void TRepoCleanUp::SyncFieldDomainNames()
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
         // The fields whose domain differs from their data element's (a field without data element gets
-        // none, as below) are found in one join and written in one UPDATE ... FROM. After an extraction
+        // none, as below) are found in one read of DD_FIELD in rowid order, the data elements' domains (a
+        // few thousand) held in memory; then only those fields are written, by rowid. After an extraction
         // nearly every field gets its domain here: when many change, the indexes on the domain name are
         // built once after the writes instead of being kept up to date row by row.
         TDD_Field field;
@@ -449,15 +454,45 @@ void TRepoCleanUp::SyncFieldDomainNames()
                 i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
                 domainIndexes.push_back(i);
         TRepoCleanUpTransaction tx(Repo());
-        const QString work = QStringLiteral("temp.TALVEX_CLEANUP_DOMAINS");
-        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-        ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_DOMAINS AS SELECT F.rowid AS FIELD_ROW,"
-                               "DE.DD_DOMAINNAME AS DD_DOMAINNAME FROM DD_FIELD F LEFT JOIN DD_DATAELEMENT DE ON "
-                               "DE.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME WHERE F.DD_DOMAINNAME IS NOT "
-                               "DE.DD_DOMAINNAME"));
-        const qint64 changes = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-        if (changes > 0) {
-            const bool rebuild = changes * 4 > ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD"));
+        // A value as SQLite compares it in these text columns (binary collation): null, or its storage class
+        // and bytes; a text never equals a blob.
+        const auto valueOf = [](const DacSQLiteCursor& ACursor, int AColumn) {
+            if (ACursor.IsNull(AColumn))
+                return QByteArray();
+            return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+                   ACursor.Blob(AColumn).toByteArray();
+        };
+        QHash<QByteArray, qsizetype> domainOf; // data element -> its entry in domains
+        std::vector<QByteArray> domains;
+        {
+            DacSQLiteCursor de(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_DATAELEMENT"));
+            while (de.Next())
+                if (!de.IsNull(0)) {
+                    domainOf.insert(valueOf(de, 0), static_cast<qsizetype>(domains.size()));
+                    domains.push_back(valueOf(de, 1));
+                }
+        }
+        const QByteArray none;
+        std::vector<std::pair<qint64, const QByteArray*>> changes; // rowid, the new domain
+        qint64 fields = 0;
+        {
+            DacSQLiteCursor f(Repo().Dac(),
+                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_FIELD"));
+            while (f.Next()) {
+                ++fields;
+                const QByteArray* target = &none;
+                if (!f.IsNull(1))
+                    if (auto d = domainOf.constFind(valueOf(f, 1)); d != domainOf.cend())
+                        target = &domains[static_cast<size_t>(*d)];
+                const bool same = target->isNull() ? f.IsNull(2)
+                                                   : !f.IsNull(2) && f.IsBlob(2) == target->startsWith('B') &&
+                                                         f.Blob(2) == QByteArrayView(*target).sliced(1);
+                if (!same)
+                    changes.emplace_back(f.Int64(0), target);
+            }
+        }
+        if (!changes.empty()) {
+            const bool rebuild = static_cast<qint64>(changes.size()) * 4 > fields;
             if (rebuild)
                 for (const TIndexKW* i : domainIndexes)
                     ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
@@ -467,15 +502,25 @@ void TRepoCleanUp::SyncFieldDomainNames()
                         TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
             };
             try {
-                ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME = W.DD_DOMAINNAME FROM ") + work +
-                        QStringLiteral(" W WHERE W.FIELD_ROW = DD_FIELD.rowid"));
+                DacSQLiteCursor write(Repo().Dac(),
+                                      QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=?1 WHERE rowid=?2"));
+                for (const auto& [row, domain] : changes) {
+                    if (domain->isNull())
+                        write.BindNull(1);
+                    else if (domain->startsWith('B'))
+                        write.BindBlob(1, QByteArrayView(*domain).sliced(1));
+                    else
+                        write.BindUtf8(1, QByteArrayView(*domain).sliced(1));
+                    write.BindInt64(2, row);
+                    write.Next();
+                    write.Reset();
+                }
             } catch (...) {
                 createIndexes();
                 throw;
             }
             createIndexes();
         }
-        ExecSQL(QStringLiteral("DROP TABLE ") + work);
         tx.Commit();
         return;
     }
@@ -513,9 +558,10 @@ void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
             QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '"));
 }
 
-void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
+bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
                                         const QString& ATitle)
 {
+    bool complete = false;
     QStringList keys = KeyColumns(AClass.EntObjClass);
     keys.removeAll(QStringLiteral("DD_LANGUAGE_ID"));
     QString select = ASelect;
@@ -538,7 +584,13 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         if (SetBased()) {
             // The select's rows are kept in a temporary table (their number is the count to log), and
             // those with a text are inserted in one statement, as the row way inserts them.
-            const bool missing = DescriptionsMissing(AClass, keys);
+            // Right after a complete copy from the data elements no field lacks a description.
+            const bool fieldDescs = AClass.Table == QLatin1String("DD_FIELD_DESC");
+            const bool missing =
+                fieldDescs && ASelect.isEmpty() && FFieldDescsComplete ? false : DescriptionsMissing(AClass, keys);
+            if (fieldDescs)
+                FFieldDescsComplete = false;
+            complete = true;
             for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
                 if (!missing) {
                     Info(QStringLiteral("source opened and rows fetched"));
@@ -554,9 +606,10 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                 ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS ") + sql);
                 Info(QStringLiteral("source opened and rows fetched"));
                 const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-                ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
-                        QStringLiteral(") SELECT * FROM ") + work +
-                        QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''"));
+                if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                            QStringLiteral(") SELECT * FROM ") + work +
+                            QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
+                    complete = false;
                 ExecSQL(QStringLiteral("DROP TABLE ") + work);
                 Info(QStringLiteral("total No of records written: ") + N(rows));
             }
@@ -593,6 +646,7 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         }
         Status({});
     });
+    return complete;
 }
 
 // Whether a row of the description's base table lacks its description in one of the repository's languages:
@@ -624,7 +678,7 @@ void TRepoCleanUp::FieldDescsFromDataElements()
 {
     // On SQLite the data element's text comes by a join on its key (at most one row per field and
     // language), which SQLite runs with a third less work than the same lookup as a scalar subquery.
-    TextsForAllLanguages(
+    const bool complete = TextsForAllLanguages(
         RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
         SetBased()
             ? QStringLiteral(
@@ -639,6 +693,7 @@ void TRepoCleanUp::FieldDescsFromDataElements()
                              "DD_TABLENAME FROM DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND "
                              "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
         QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"));
+    FFieldDescsComplete = complete;
 }
 
 void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
@@ -912,35 +967,81 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
     });
 }
 
-// The unique names of a SQLite repository's description table worked out in memory from one forward read
-// of the table, ordered by the first column of K, straight through the sqlite3 handle: each row's name
-// comes from its description (each distinct description's name worked out once), and every group of K lies
-// within a run of rows equal in that first column, so each run goes through all duplicate passes on its
-// own, as the passes over the whole table would treat its rows (the last name of each pass is carried to
-// the next run; a run without two equal names has no candidates and carries nothing). Only the rows whose
-// stored name differs from the final one are written, by their rowid, while the read goes on (the name is
-// in no index the read follows). The log counts the rows and the candidates of each pass as the row way.
+// The unique names of a SQLite repository's description table worked out in memory, straight through the
+// sqlite3 handle, in three reads of the table. First the descriptions in rowid order (the table's own order,
+// no lookup per row): each row's name comes from its description, each distinct description's name worked
+// out once and each row keeping only the number of its name. Then the key in the order of the first column
+// of K (for a key that starts with it, from the key index alone): every group of K lies within a run of rows
+// equal in that column, so each run goes through all duplicate passes on its own, as the passes over the
+// whole table would treat its rows (the last name of each pass is carried to the next run; a run without
+// two equal names has no candidates and carries nothing); a row keeps the name the passes gave it where it
+// differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
+// the rows whose stored name differs from the final one (a SQL function gives each row's final name). The
+// log counts the rows and the candidates of each pass as the row way.
 void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
                                        const TRepoCleanUpNameRules& ARules)
 {
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    // Columns: rowid, the key, the description, the stored name.
-    DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
-                                           QStringLiteral(",SHORT_DESC,LOGICAL_UNIQUENAME FROM ") + ATable +
-                                           QStringLiteral(" ORDER BY ") + AKey.at(runCol));
-    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE ") + ATable +
-                                            QStringLiteral(" SET LOGICAL_UNIQUENAME=?1 WHERE rowid=?2"));
     Info(QStringLiteral("source opened and rows fetched"));
-    QHash<QString, QString> names; // description -> its name
+
+    // The rows in rowid order and the number of each one's name; -1 for a row without description.
+    std::vector<qint64> rowids;
+    std::vector<qint32> nameOf;
+    std::vector<QString> nameTexts;   // number -> the name
+    std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    {
+        struct TBytesHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
+        };
+        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
+        DacSQLiteCursor read(Repo().Dac(),
+                             QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
+        while (read.Next()) {
+            rowids.push_back(read.Int64(0));
+            if (read.IsNull(1)) {
+                nameOf.push_back(-1);
+                continue;
+            }
+            const QByteArrayView desc = read.Utf8(1);
+            const std::string_view bytes(desc.data() ? desc.data() : "", static_cast<size_t>(desc.size()));
+            auto n = numberOf.find(bytes);
+            if (n == numberOf.end()) {
+                const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
+                n = numberOf.emplace(std::string(bytes), static_cast<qint32>(nameTexts.size())).first;
+                nameTexts.push_back(name);
+                // As the entity objects store it, an empty name is null.
+                nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+            }
+            nameOf.push_back(n->second);
+        }
+    }
+    const auto positionOf = [&](qint64 ARowId) {
+        const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
+        if (p == rowids.end() || *p != ARowId)
+            throw Exception(QStringLiteral("Internal Error: row ") + N(ARowId) + QStringLiteral(" of ") + ATable +
+                            QStringLiteral(" not read"));
+        return static_cast<size_t>(p - rowids.begin());
+    };
+    const QString none;
+    const QByteArray nullName;
+    const auto nameAt = [&](size_t APos) -> const QString& {
+        return nameOf[APos] < 0 ? none : nameTexts[static_cast<size_t>(nameOf[APos])];
+    };
+
+    // The names the passes change, by row position: -1 keeps the description's name.
+    std::vector<qint32> renamedOf(rowids.size(), -1);
+    std::vector<QByteArray> renamed;
     std::vector<qint64> found(UniqueNamePassLimit, 0);
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
     std::vector<QString> lastKey(static_cast<size_t>(nameCol));
     std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
-    qint64 rows = 0, written = 0;
+    qint64 rows = 0;
     const auto runPasses = [&] {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
@@ -974,51 +1075,75 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     const auto flushRun = [&] {
         runPasses();
         for (const TRepoCleanUpNameItem& it : run) {
-            // As the entity objects store it, an empty name is null.
-            const bool same = it.Name.isEmpty() ? it.ReadNull : !it.ReadNull && it.Name == it.Read;
-            if (same)
+            const size_t pos = static_cast<size_t>(it.RowId);
+            if (it.Name == nameAt(pos))
                 continue;
-            if (it.Name.isEmpty())
-                write.BindNull(1);
-            else
-                write.BindText(1, it.Name);
-            write.BindInt64(2, it.RowId);
-            write.Next();
-            write.Reset();
-            ++written;
+            renamedOf[pos] = static_cast<qint32>(renamed.size());
+            renamed.push_back(it.Name.isEmpty() ? QByteArray() : it.Name.toUtf8());
         }
         run.clear();
     };
-    while (read.Next()) {
-        TRepoCleanUpNameItem it;
-        it.RowId = read.Int64(0);
-        // A key value equal to the last row's shares its text (the first columns repeat through a run).
-        it.Key.reserve(nameCol);
-        for (int i = 0; i < nameCol; ++i) {
-            QString& last = lastKey[static_cast<size_t>(i)];
-            if (last.isNull() || read.IsNull(i + 1) ||
-                read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
-                last = read.Str(i + 1);
-                lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+    {
+        // Columns: rowid, the key.
+        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
+                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
+                                               AKey.at(runCol));
+        while (read.Next()) {
+            TRepoCleanUpNameItem it;
+            // The row's position in rowid order stands for its rowid here.
+            it.RowId = static_cast<qint64>(positionOf(read.Int64(0)));
+            // A key value equal to the last row's shares its text (the first columns repeat through a run).
+            it.Key.reserve(nameCol);
+            for (int i = 0; i < nameCol; ++i) {
+                QString& last = lastKey[static_cast<size_t>(i)];
+                if (last.isNull() || read.IsNull(i + 1) ||
+                    read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
+                    last = read.Str(i + 1);
+                    lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+                }
+                it.Key << last;
             }
-            it.Key << last;
+            it.Name = nameAt(static_cast<size_t>(it.RowId));
+            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
+                flushRun();
+            run.push_back(std::move(it));
+            if (++rows % 100000 == 0)
+                Status(QStringLiteral("read record No: ") + N(rows));
         }
-        if (!read.IsNull(nameCol + 1)) {
-            const QString desc = read.Str(nameCol + 1);
-            auto n = names.constFind(desc);
-            if (n == names.cend())
-                n = names.insert(desc, TalvexRepoSetting->GetValidLogicalName(desc));
-            it.Name = *n;
-        }
-        it.ReadNull = read.IsNull(nameCol + 2);
-        it.Read = read.Str(nameCol + 2);
-        if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
-            flushRun();
-        run.push_back(std::move(it));
-        if (++rows % 100000 == 0)
-            Status(QStringLiteral("read record No: ") + N(rows));
+        flushRun();
     }
-    flushRun();
+    if (rows != static_cast<qint64>(rowids.size()))
+        throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
+
+    // Each row's final name for the UPDATE, which asks in rowid order: the last position answered is tried
+    // first. A row not read before (nothing else writes meanwhile) fails the step after the statement, as no
+    // exception may pass through SQLite.
+    size_t hint = 0;
+    bool unknownRow = false;
+    DacSQLiteTextFunction finalName(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_NAME"), [&](qint64 ARowId) {
+        if (hint >= rowids.size() || rowids[hint] != ARowId) {
+            if (hint + 1 < rowids.size() && rowids[hint + 1] == ARowId) {
+                ++hint;
+            } else {
+                const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
+                if (p == rowids.end() || *p != ARowId) {
+                    unknownRow = true;
+                    return QByteArrayView();
+                }
+                hint = static_cast<size_t>(p - rowids.begin());
+            }
+        }
+        const qint32 r = renamedOf[hint];
+        const QByteArray& name = r >= 0              ? renamed[static_cast<size_t>(r)]
+                                 : nameOf[hint] < 0 ? nullName
+                                                    : nameUtf8[static_cast<size_t>(nameOf[hint])];
+        return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
+    });
+    const qint64 written = ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                                   QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
+                                                  "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
+    if (unknownRow)
+        throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
     tx.Commit();
     Info(QStringLiteral("total No of records written: ") + N(rows));
     Info(QStringLiteral("Replace Duplicated Names"));

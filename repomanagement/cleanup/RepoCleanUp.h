@@ -90,7 +90,9 @@ private:
     void CheckLookupEntities();
     void Descriptions(const QString& ATable, bool AUniqueNames);
     void EmptyDescTexts(const TRepoCleanUpDescClass& AClass);
-    void TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
+    // Answers whether afterwards no row of the base table lacks its description in a repository language
+    // (known on SQLite only: every row the selects found was inserted); false where it is not known.
+    bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
                               const QString& ATitle = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     void FieldDescsFromDataElements();
@@ -129,4 +131,7 @@ private:
 
     TLogTreeMessageKW* FCurrentLogTreeMessage;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
+    // Set when the copy from the data elements left no field without a description in any language, so
+    // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
+    bool FFieldDescsComplete = false;
 };

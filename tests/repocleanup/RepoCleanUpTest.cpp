@@ -559,6 +559,18 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                          .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
             }
         }
+        // Domains the sync must see as different: one in other case, one a data element without domain
+        // clears, a data element name in other case that matches none; and one already right.
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_ORIGIN) VALUES ('DEN', 'E')");
+        Table("X3", "Domains");
+        const std::pair<const char*, const char*> synced[] = {
+            {"DE1", "dom"}, {"DEN", "DOM"}, {"de1", "DOM"}, {"DE2", "DOM"}};
+        for (int i = 0; i < 4; ++i) {
+            Field("X3", QStringLiteral("D%1").arg(i), i + 1, false, "Domain", QLatin1String(synced[i].second));
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='X3' AND "
+                                "DD_FIELDNAME='D%2'")
+                     .arg(QLatin1String(synced[i].first), QString::number(i)));
+        }
         // Names stored before the run: empty, stale and the ones the descriptions give (before the passes),
         // and a description of blanks only, whose name is empty and so stored as null.
         Field("X1", "BLANKS", 5, false, "  ");
@@ -608,6 +620,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     Run(M::repoCleanUpMode_All);
     const QStringList setBasedAgain = dump();
     const qsizetype setRunsTitles = Titles().size();
+    // Each field has its data element's domain, matched as stored, or none.
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE DD_TABLENAME = "
+                     "'X3' ORDER BY 1"),
+              (QStringList{"D0=DOM", "D1=-", "D2=-", "D3=DOM"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
