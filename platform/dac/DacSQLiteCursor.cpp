@@ -137,7 +137,7 @@ void CallTextFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AVal
     if (!text.data())
         sqlite3_result_null(AContext);
     else
-        sqlite3_result_text(AContext, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_result_text(AContext, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 } // namespace

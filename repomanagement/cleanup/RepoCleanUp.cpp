@@ -1019,12 +1019,29 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             nameOf.push_back(n->second);
         }
     }
-    const auto positionOf = [&](qint64 ARowId) {
+    // A row's position from its rowid: straight from a table where the rowids lie close together (as
+    // they do unless many rows were deleted), else by a binary search.
+    std::vector<qint32> positions;
+    if (!rowids.empty() && rowids.back() - rowids.front() < 4 * static_cast<qint64>(rowids.size()) + 1024) {
+        positions.assign(static_cast<size_t>(rowids.back() - rowids.front() + 1), -1);
+        for (size_t i = 0; i < rowids.size(); ++i)
+            positions[static_cast<size_t>(rowids[i] - rowids.front())] = static_cast<qint32>(i);
+    }
+    // The position, or -1 for a rowid not read.
+    const auto findPosition = [&](qint64 ARowId) -> qint64 {
+        if (!positions.empty()) {
+            const qint64 at = ARowId - rowids.front();
+            return at < 0 || at >= static_cast<qint64>(positions.size()) ? -1 : positions[static_cast<size_t>(at)];
+        }
         const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
-        if (p == rowids.end() || *p != ARowId)
+        return p == rowids.end() || *p != ARowId ? -1 : p - rowids.begin();
+    };
+    const auto positionOf = [&](qint64 ARowId) {
+        const qint64 p = findPosition(ARowId);
+        if (p < 0)
             throw Exception(QStringLiteral("Internal Error: row ") + N(ARowId) + QStringLiteral(" of ") + ATable +
                             QStringLiteral(" not read"));
-        return static_cast<size_t>(p - rowids.begin());
+        return static_cast<size_t>(p);
     };
     const QString none;
     const QByteArray nullName;
@@ -1042,8 +1059,31 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> lastKey(static_cast<size_t>(nameCol));
     std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
     qint64 rows = 0;
+    // Whether two rows of the run with a name share K and name, found by hashing: most runs have no
+    // candidates at all, and this costs less than the sort that would find none.
+    std::vector<std::pair<size_t, size_t>> hashed;
+    const auto hasTwins = [&] {
+        hashed.clear();
+        for (size_t i = 0; i < run.size(); ++i) {
+            const TRepoCleanUpNameItem& it = run[i];
+            if (it.Name.isEmpty())
+                continue;
+            size_t h = qHash(it.Name);
+            for (int k : ARules.KPositions)
+                h = h * 31 + qHash(it.Key.at(k));
+            hashed.emplace_back(h, i);
+        }
+        std::sort(hashed.begin(), hashed.end());
+        for (size_t i = 0; i + 1 < hashed.size(); ++i)
+            for (size_t j = i + 1; j < hashed.size() && hashed[j].first == hashed[i].first; ++j)
+                if (ARules.SameGroup(run[hashed[i].second], run[hashed[j].second]))
+                    return true;
+        return false;
+    };
     const auto runPasses = [&] {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
+            if (!hasTwins())
+                return;
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
             order.clear();
             for (size_t i = 0; i < run.size(); ++i)
@@ -1125,12 +1165,12 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             if (hint + 1 < rowids.size() && rowids[hint + 1] == ARowId) {
                 ++hint;
             } else {
-                const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
-                if (p == rowids.end() || *p != ARowId) {
+                const qint64 p = findPosition(ARowId);
+                if (p < 0) {
                     unknownRow = true;
                     return QByteArrayView();
                 }
-                hint = static_cast<size_t>(p - rowids.begin());
+                hint = static_cast<size_t>(p);
             }
         }
         const qint32 r = renamedOf[hint];

@@ -571,6 +571,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                                 "DD_FIELDNAME='D%2'")
                      .arg(QLatin1String(synced[i].first), QString::number(i)));
         }
+        // A description far behind the others in rowid order, so that the field descriptions' rows are
+        // found by search rather than by a table of positions.
+        Exec("INSERT INTO DD_FIELD_DESC (rowid, DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+             "(9000000, 'X3', 'D0', 'D', 'Domain')");
         // Names stored before the run: empty, stale and the ones the descriptions give (before the passes),
         // and a description of blanks only, whose name is empty and so stored as null.
         Field("X1", "BLANKS", 5, false, "  ");
