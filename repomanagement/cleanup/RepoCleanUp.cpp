@@ -401,7 +401,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (in({M::repoCleanUpMode_RecalcNoOfTableRelats, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
-            CreateDBMSStatistics();
+            CreateDBMSStatistics(AStep != M::repoCleanUpMode_CreateDBMSStatistics);
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
@@ -428,13 +428,32 @@ void TRepoCleanUp::DropDBMSStatistics()
     });
 }
 
-void TRepoCleanUp::CreateDBMSStatistics()
+void TRepoCleanUp::CreateDBMSStatistics(bool AApproximate)
 {
     if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return;
-    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this] {
+    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this, AApproximate] {
         Info(QStringLiteral("create statistics"));
-        ExecSQL(QStringLiteral("ANALYZE"));
+        if (!AApproximate || !DacSQLiteCursor::Handle(Repo().Dac())) {
+            ExecSQL(QStringLiteral("ANALYZE"));
+            return;
+        }
+        // After a reorganisation the statistics come from a sample of each index (its first thousand rows
+        // or so, as SQLite picks them) instead of every row of tables of millions: the query planner needs
+        // the proportions, not exact counts. The connection's own limit comes back afterwards.
+        const auto pragma = [this](const QString& AText) {
+            DacSQLiteCursor c(Repo().Dac(), QStringLiteral("PRAGMA analysis_limit") + AText);
+            return c.Next() ? c.Int64(0) : 0;
+        };
+        const qint64 limit = pragma({});
+        pragma(QStringLiteral("=") + N(StatisticsRowLimit));
+        try {
+            ExecSQL(QStringLiteral("ANALYZE"));
+        } catch (...) {
+            pragma(QStringLiteral("=") + N(limit));
+            throw;
+        }
+        pragma(QStringLiteral("=") + N(limit));
     });
 }
 

@@ -73,6 +73,8 @@ public:
     static constexpr int TreeNodeLoopLimit = 21;
     // The duplicate search of the unique names ends after this many passes whatever remains.
     static constexpr int UniqueNamePassLimit = 5;
+    // The rows of each index a SQLite repository's statistics look at after a reorganisation.
+    static constexpr int StatisticsRowLimit = 1000;
 
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
@@ -85,7 +87,8 @@ public:
 private:
     // Sub-steps of the modes.
     void DropDBMSStatistics();
-    void CreateDBMSStatistics();
+    // AApproximate: statistics from a sample of each index (SQLite), as after a reorganisation.
+    void CreateDBMSStatistics(bool AApproximate);
     void SyncFieldDomainNames();
     void CheckLookupEntities();
     void Descriptions(const QString& ATable, bool AUniqueNames);

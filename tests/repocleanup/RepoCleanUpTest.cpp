@@ -206,6 +206,23 @@ TEST_F(RepoCleanUp, StatisticsOnAnotherServerChangeNothing)
     EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
 }
 
+// After a reorganisation the statistics are taken from a sample and the connection keeps its own sample
+// size; asked for by themselves, they count every row.
+TEST_F(RepoCleanUp, StatisticsAfterAReorganisationComeFromASampleAndAskedForCountEveryRow)
+{
+    Table("T", "Table");
+    Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) INSERT INTO DD_FIELD "
+         "(DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY) SELECT 'T', 'F' || I, I, 'N', 'N' FROM N");
+    Exec("PRAGMA analysis_limit = 7");
+    Run(M::repoCleanUpMode_AfterRepoImport);
+    EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
+    EXPECT_EQ(Scalar("PRAGMA analysis_limit"), "7");
+    EXPECT_FALSE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").isEmpty());
+    Exec("PRAGMA analysis_limit = 0");
+    Run(M::repoCleanUpMode_CreateDBMSStatistics);
+    EXPECT_TRUE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").startsWith("5000 "));
+}
+
 TEST_F(RepoCleanUp, TableDescriptionsAreFilledForEveryLanguage)
 {
     Table("KNA1", " ");
