@@ -695,6 +695,8 @@ bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, cons
 
 void TRepoCleanUp::FieldDescsFromDataElements()
 {
+    if (SetBased() && FieldDescsFromDataElementsByMerge())
+        return;
     // On SQLite the data element's text comes by a join on its key (at most one row per field and
     // language), which SQLite runs with a third less work than the same lookup as a scalar subquery.
     const bool complete = TextsForAllLanguages(
@@ -713,6 +715,113 @@ void TRepoCleanUp::FieldDescsFromDataElements()
                              "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
         QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"));
     FFieldDescsComplete = complete;
+}
+
+// The field descriptions a SQLite repository lacks, found by one merge of the fields' key index with the
+// descriptions' key index (both in the same order): for each field the languages it has a description in.
+// Then per language one INSERT ... SELECT over the fields in rowid order (the order the select of the row way
+// reads them) writes the data element's text for each field that lacked one, a SQL function answering from
+// the merge; the number of fields that lacked one is the count logged, as the row way counts its select's
+// rows. Not taken (false) where languages repeat or are too many for the merge's bit per language.
+bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
+{
+    QStringList ids;
+    for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+        const QString id = lang->LanguageIDRepo;
+        if (ids.contains(id))
+            return false;
+        ids << id;
+    }
+    if (ids.size() > 32)
+        return false;
+    bool complete = true;
+    SubStep(QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"), [&] {
+        Status(QStringLiteral("open select and fetch rows"));
+        TRepoCleanUpTransaction tx(Repo());
+        std::vector<QByteArray> idUtf8;
+        for (const QString& id : ids)
+            idUtf8.push_back(id.toUtf8());
+        // A key value as the indexes order it (binary collation): texts before blobs, bytes as unsigned.
+        const auto compare = [](const DacSQLiteCursor& A, const DacSQLiteCursor& B, int AColumn) {
+            const bool blobA = A.IsBlob(AColumn), blobB = B.IsBlob(AColumn);
+            if (blobA != blobB)
+                return blobA ? 1 : -1;
+            const QByteArrayView a = A.Blob(AColumn), b = B.Blob(AColumn);
+            return std::string_view(a.data() ? a.data() : "", static_cast<size_t>(a.size()))
+                .compare(std::string_view(b.data() ? b.data() : "", static_cast<size_t>(b.size())));
+        };
+        // Each field's rowid and the languages it has a description in, one bit each.
+        std::vector<std::pair<qint64, quint32>> has;
+        std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
+        {
+            DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
+                                                           "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
+                                                           "DD_FIELD_DESC ORDER BY DD_TABLENAME,DD_FIELDNAME"));
+            bool moreD = d.Next();
+            const auto order = [&] {
+                const int c = compare(d, f, 0);
+                return c != 0 ? c : compare(d, f, 1);
+            };
+            while (f.Next()) {
+                quint32 mask = 0;
+                while (moreD && order() < 0)
+                    moreD = d.Next();
+                for (; moreD && order() == 0; moreD = d.Next())
+                    if (!d.IsNull(2) && !d.IsBlob(2))
+                        for (size_t i = 0; i < idUtf8.size(); ++i)
+                            if (d.Utf8(2) == QByteArrayView(idUtf8[i]))
+                                mask |= 1u << i;
+                has.emplace_back(f.Int64(2), mask);
+                for (size_t i = 0; i < idUtf8.size(); ++i)
+                    if (!(mask & (1u << i)))
+                        ++missing[i];
+            }
+        }
+        std::sort(has.begin(), has.end());
+        for (int l = 0; l < ids.size(); ++l) {
+            const size_t li = static_cast<size_t>(l);
+            Info(QStringLiteral("source opened and rows fetched"));
+            qint64 inserted = 0;
+            if (missing[li] > 0) {
+                // The fields come in rowid order: the last position answered is tried first.
+                size_t hint = 0;
+                const quint32 bit = 1u << li;
+                DacSQLiteTextFunction lacks(
+                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_LACKS"), [&](qint64 ARowId) -> QByteArrayView {
+                        if (hint >= has.size() || has[hint].first != ARowId) {
+                            if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
+                                ++hint;
+                            } else {
+                                const auto p = std::lower_bound(has.begin(), has.end(),
+                                                                std::pair<qint64, quint32>(ARowId, 0));
+                                if (p == has.end() || p->first != ARowId)
+                                    return {};
+                                hint = static_cast<size_t>(p - has.begin());
+                            }
+                        }
+                        return has[hint].second & bit ? QByteArrayView() : QByteArrayView("Y", 1);
+                    });
+                const QString id = TalvexQuoted(ids.at(l));
+                // CROSS JOIN keeps the fields outermost, read in rowid order.
+                inserted = ExecSQL(
+                    QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+                                   "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") +
+                    id +
+                    QStringLiteral(",DEDESC.SHORT_DESC FROM DD_FIELD A CROSS JOIN DD_DATAELEMENT_DESC DEDESC WHERE "
+                                   "TALVEX_CLEANUP_LACKS(A.rowid) IS NOT NULL AND "
+                                   "DEDESC.DD_DATAELEMENTNAME=A.DD_DATAELEMENTNAME AND DEDESC.DD_LANGUAGE_ID=") +
+                    id + QStringLiteral(" AND DEDESC.SHORT_DESC IS NOT NULL AND DEDESC.SHORT_DESC <> ''"));
+            }
+            if (inserted != missing[li])
+                complete = false;
+            Info(QStringLiteral("total No of records written: ") + N(missing[li]));
+        }
+        tx.Commit();
+        Status({});
+    });
+    FFieldDescsComplete = complete;
+    return true;
 }
 
 void TRepoCleanUp::ViewFieldDescsFromFieldDescs()

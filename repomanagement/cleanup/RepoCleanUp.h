@@ -99,6 +99,7 @@ private:
                               const QString& ATitle = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     void FieldDescsFromDataElements();
+    bool FieldDescsFromDataElementsByMerge();
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
     void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
