@@ -934,6 +934,18 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
     }
 }
 
+// Texts looked up by their stored bytes without a copy of the bytes per lookup.
+struct TBytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
+};
+
+std::string_view BytesOf(QByteArrayView AView)
+{
+    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
+}
+
 // The reader's row as a name item: the key in its first ANameCol columns, the name after them.
 TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
 {
@@ -1120,11 +1132,6 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> nameTexts;   // number -> the name
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
     {
-        struct TBytesHash
-        {
-            using is_transparent = void;
-            size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
-        };
         std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
         DacSQLiteCursor read(Repo().Dac(),
                              QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
@@ -1134,8 +1141,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 nameOf.push_back(-1);
                 continue;
             }
-            const QByteArrayView desc = read.Utf8(1);
-            const std::string_view bytes(desc.data() ? desc.data() : "", static_cast<size_t>(desc.size()));
+            const std::string_view bytes = BytesOf(read.Utf8(1));
             auto n = numberOf.find(bytes);
             if (n == numberOf.end()) {
                 const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
@@ -1185,7 +1191,11 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
     std::vector<QString> lastKey(static_cast<size_t>(nameCol));
-    std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
+    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
+    // Per key column the texts met so far (a bounded number), so that a value that comes again (a field
+    // name in many tables, a language) shares its text instead of being decoded again.
+    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
+        static_cast<size_t>(nameCol));
     qint64 rows = 0;
     // Whether two rows of the run with a name share K and name, found by hashing: most runs have no
     // candidates at all, and this costs less than the sort that would find none.
@@ -1263,11 +1273,20 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             // A key value equal to the last row's shares its text (the first columns repeat through a run).
             it.Key.reserve(nameCol);
             for (int i = 0; i < nameCol; ++i) {
-                QString& last = lastKey[static_cast<size_t>(i)];
-                if (last.isNull() || read.IsNull(i + 1) ||
-                    read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
-                    last = read.Str(i + 1);
-                    lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+                const size_t c = static_cast<size_t>(i);
+                QString& last = lastKey[c];
+                if (read.IsNull(i + 1)) {
+                    last = QString();
+                } else if (const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                           last.isNull() || bytes != lastUtf8[c]) {
+                    auto t = keyTexts[c].find(bytes);
+                    if (t == keyTexts[c].end()) {
+                        if (keyTexts[c].size() >= 100000)
+                            keyTexts[c].clear();
+                        t = keyTexts[c].emplace(std::string(bytes), read.Str(i + 1)).first;
+                    }
+                    last = t->second;
+                    lastUtf8[c].assign(bytes);
                 }
                 it.Key << last;
             }
