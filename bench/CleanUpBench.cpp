@@ -1,5 +1,6 @@
 // A timed command-line run of the full repository reorganisation: bench_cleanup [tables] [fields per table]
-// [folder] [detail], or bench_cleanup --repo FILE [folder] [detail] to reorganise a copy of a repository. A SQLite
+// [folder] [detail|generate], or bench_cleanup --repo FILE [folder] [detail] to reorganise a copy of a repository
+// ("generate" only writes the generated repository into the folder, for runs of --repo on copies of it). A SQLite
 // repository is created from the scripts, filled directly with SQL (by default 100,000 tables of 20 fields: 2,000,000
 // fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
 // time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 
@@ -237,6 +239,10 @@ int main(int argc, char** argv)
         Generate(file, tables, fields);
         std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
                     gen.elapsed() / 1000.0);
+        if (argc > 4 && QByteArray(argv[4]) == "generate") {
+            std::printf("kept                  %s\n", qPrintable(file));
+            return 0;
+        }
     }
     const double plain = PlainUpdateSeconds(file);
 
@@ -247,8 +253,17 @@ int main(int argc, char** argv)
     }
     TLogTreeMessageListKW logs;
     QElapsedTimer clock;
-    std::map<const TLogTreeMessageKW*, qint64> at;
-    logs.OnAddLogMessage = [&](TLogTreeMessageKW* m, bool) { at[m] = clock.elapsed(); };
+    std::map<const TLogTreeMessageKW*, qint64> at, cpuAt;
+    // The process's CPU time beside the clock: on the shared machine it varies far less than the wall time.
+    const auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    };
+    logs.OnAddLogMessage = [&](TLogTreeMessageKW* m, bool) {
+        at[m] = clock.elapsed();
+        cpuAt[m] = cpuMs();
+    };
     // The clock runs before the root entry is added, so its time is a real one.
     clock.start();
     TLogTreeMessageKW* root = logs.AddRootProcessLog(QStringLiteral("bench"), {}, false);
@@ -258,14 +273,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "clean-up failed: %s\n", e.what());
     }
     const qint64 total = clock.elapsed();
+    const qint64 totalCpu = cpuMs();
     const QList<TLogTreeMessageKW*> modes = logs.GetChildLogMessages(root);
     if (!modes.isEmpty()) {
         const QList<TLogTreeMessageKW*> steps = logs.GetChildLogMessages(modes.first());
         for (int i = 0; i < steps.size(); ++i) {
             const qint64 end = i + 1 < steps.size() ? at[steps[i + 1]] : total;
             const qint64 ms = end - at[steps[i]];
+            const qint64 cpu = (i + 1 < steps.size() ? cpuAt[steps[i + 1]] : totalCpu) - cpuAt[steps[i]];
             if (ms >= 1 || steps[i]->LogResult() >= TLogTreeMessageResultKW::ltrWarning)
-                std::printf("%9.2f s  %s%s\n", ms / 1000.0,
+                std::printf("%9.2f s  (cpu %6.2f s)  %s%s\n", ms / 1000.0, cpu / 1000.0,
                             steps[i]->LogResult() == TLogTreeMessageResultKW::ltrWarning ? "[warning] " : "",
                             qPrintable(steps[i]->LogTitle().left(110)));
         }
@@ -285,7 +302,8 @@ int main(int argc, char** argv)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("total                 %.1f s  (result: %s)\n", total / 1000.0,
+    std::printf("total                 %.1f s  (cpu %.1f s, result: %s)\n", total / 1000.0,
+                (totalCpu - cpuAt[root]) / 1000.0,
                 logs.HighestLogResult() >= TLogTreeMessageResultKW::ltrError ? "failed" : "ok");
     std::printf("limit: one plain UPDATE pass over DD_FIELD_DESC %.2f s\n", plain);
     std::printf("peak memory           %.1f MB\n", usage.ru_maxrss / 1024.0);

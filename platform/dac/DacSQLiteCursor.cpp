@@ -53,6 +53,19 @@ void DacSQLiteCursor::BindText(int AIndex, const QString& AText)
     sqlite3_bind_text(FStmt, AIndex, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
 }
 
+void DacSQLiteCursor::BindUtf8(int AIndex, QByteArrayView AText)
+{
+    // A view of nothing is still an empty text, not null.
+    sqlite3_bind_text(FStmt, AIndex, AText.data() ? AText.data() : "", static_cast<int>(AText.size()),
+                      SQLITE_TRANSIENT);
+}
+
+void DacSQLiteCursor::BindBlob(int AIndex, QByteArrayView ABytes)
+{
+    sqlite3_bind_blob(FStmt, AIndex, ABytes.data() ? ABytes.data() : "", static_cast<int>(ABytes.size()),
+                      SQLITE_TRANSIENT);
+}
+
 bool DacSQLiteCursor::Next()
 {
     const int rc = sqlite3_step(FStmt);
@@ -80,6 +93,11 @@ bool DacSQLiteCursor::IsNull(int AColumn) const
     return sqlite3_column_type(FStmt, AColumn) == SQLITE_NULL;
 }
 
+bool DacSQLiteCursor::IsBlob(int AColumn) const
+{
+    return sqlite3_column_type(FStmt, AColumn) == SQLITE_BLOB;
+}
+
 qint64 DacSQLiteCursor::Int64(int AColumn) const
 {
     return sqlite3_column_int64(FStmt, AColumn);
@@ -93,6 +111,14 @@ QByteArrayView DacSQLiteCursor::Utf8(int AColumn) const
     return QByteArrayView(text, sqlite3_column_bytes(FStmt, AColumn));
 }
 
+QByteArrayView DacSQLiteCursor::Blob(int AColumn) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(FStmt, AColumn));
+    if (!bytes)
+        return {};
+    return QByteArrayView(bytes, sqlite3_column_bytes(FStmt, AColumn));
+}
+
 QString DacSQLiteCursor::Str(int AColumn) const
 {
     if (IsNull(AColumn))
@@ -100,4 +126,33 @@ QString DacSQLiteCursor::Str(int AColumn) const
     const QByteArrayView t = Utf8(AColumn);
     // An empty text stays distinct from null.
     return t.isEmpty() ? QStringLiteral("") : QString::fromUtf8(t);
+}
+
+namespace {
+
+void CallTextFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)
+{
+    const auto* f = static_cast<const DacSQLiteTextFunction::TFunction*>(sqlite3_user_data(AContext));
+    const QByteArrayView text = (*f)(AArgs > 0 ? sqlite3_value_int64(AValues[0]) : 0);
+    if (!text.data())
+        sqlite3_result_null(AContext);
+    else
+        sqlite3_result_text(AContext, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+} // namespace
+
+DacSQLiteTextFunction::DacSQLiteTextFunction(DacConnection& AConnection, const QString& AName, TFunction AFunction)
+    : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName.toUtf8()), FFunction(std::move(AFunction))
+{
+    if (!FDb)
+        throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
+    if (sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, &FFunction, CallTextFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+}
+
+DacSQLiteTextFunction::~DacSQLiteTextFunction()
+{
+    sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -28,6 +30,9 @@ public:
     void BindNull(int AIndex);
     void BindInt64(int AIndex, qint64 AValue);
     void BindText(int AIndex, const QString& AText);
+    // A value as another cursor's Utf8 or Blob gave it: text (UTF-8) or a blob of those bytes.
+    void BindUtf8(int AIndex, QByteArrayView AText);
+    void BindBlob(int AIndex, QByteArrayView ABytes);
 
     // Steps to the next row: true on a row, false when the statement is done; raises DacError on failure.
     bool Next();
@@ -36,9 +41,12 @@ public:
 
     int ColumnCount() const;
     bool IsNull(int AColumn) const;
+    bool IsBlob(int AColumn) const;
     qint64 Int64(int AColumn) const;
     // The column's text as stored (valid until the next step); empty for null.
     QByteArrayView Utf8(int AColumn) const;
+    // The column's bytes as stored, whatever its type (valid until the next step).
+    QByteArrayView Blob(int AColumn) const;
     // The column's text; a null value gives a null QString.
     QString Str(int AColumn) const;
 
@@ -46,4 +54,24 @@ private:
     sqlite3* FDb;
     sqlite3_stmt* FStmt = nullptr;
     QString FSQL;
+};
+
+// A scalar SQL function of one integer argument on a SQLite connection, for as long as the object lives:
+// the answer is a text (UTF-8), or null where the view is null. It lets one statement take values worked
+// out in the program row by row (an UPDATE over a whole table writing each row's own value) without a
+// statement per row. The view must stay valid until the statement has used it.
+class DacSQLiteTextFunction
+{
+public:
+    using TFunction = std::function<QByteArrayView(qint64)>;
+    // Raises DacError when the connection is no open SQLite connection or the function cannot be made.
+    DacSQLiteTextFunction(DacConnection& AConnection, const QString& AName, TFunction AFunction);
+    ~DacSQLiteTextFunction();
+    DacSQLiteTextFunction(const DacSQLiteTextFunction&) = delete;
+    DacSQLiteTextFunction& operator=(const DacSQLiteTextFunction&) = delete;
+
+private:
+    sqlite3* FDb;
+    QByteArray FName;
+    TFunction FFunction;
 };

@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -322,6 +325,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
+    FFieldDescsComplete = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -397,7 +401,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (in({M::repoCleanUpMode_RecalcNoOfTableRelats, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
-            CreateDBMSStatistics();
+            CreateDBMSStatistics(AStep != M::repoCleanUpMode_CreateDBMSStatistics);
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
@@ -424,13 +428,32 @@ void TRepoCleanUp::DropDBMSStatistics()
     });
 }
 
-void TRepoCleanUp::CreateDBMSStatistics()
+void TRepoCleanUp::CreateDBMSStatistics(bool AApproximate)
 {
     if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return;
-    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this] {
+    SubStep(QStringLiteral("Repository DBMS Maintenance"), [this, AApproximate] {
         Info(QStringLiteral("create statistics"));
-        ExecSQL(QStringLiteral("ANALYZE"));
+        if (!AApproximate || !DacSQLiteCursor::Handle(Repo().Dac())) {
+            ExecSQL(QStringLiteral("ANALYZE"));
+            return;
+        }
+        // After a reorganisation the statistics come from a sample of each index (its first thousand rows
+        // or so, as SQLite picks them) instead of every row of tables of millions: the query planner needs
+        // the proportions, not exact counts. The connection's own limit comes back afterwards.
+        const auto pragma = [this](const QString& AText) {
+            DacSQLiteCursor c(Repo().Dac(), QStringLiteral("PRAGMA analysis_limit") + AText);
+            return c.Next() ? c.Int64(0) : 0;
+        };
+        const qint64 limit = pragma({});
+        pragma(QStringLiteral("=") + N(StatisticsRowLimit));
+        try {
+            ExecSQL(QStringLiteral("ANALYZE"));
+        } catch (...) {
+            pragma(QStringLiteral("=") + N(limit));
+            throw;
+        }
+        pragma(QStringLiteral("=") + N(limit));
     });
 }
 
@@ -439,7 +462,8 @@ void TRepoCleanUp::SyncFieldDomainNames()
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
         // The fields whose domain differs from their data element's (a field without data element gets
-        // none, as below) are found in one join and written in one UPDATE ... FROM. After an extraction
+        // none, as below) are found in one read of DD_FIELD in rowid order, the data elements' domains (a
+        // few thousand) held in memory; then only those fields are written, by rowid. After an extraction
         // nearly every field gets its domain here: when many change, the indexes on the domain name are
         // built once after the writes instead of being kept up to date row by row.
         TDD_Field field;
@@ -449,15 +473,45 @@ void TRepoCleanUp::SyncFieldDomainNames()
                 i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
                 domainIndexes.push_back(i);
         TRepoCleanUpTransaction tx(Repo());
-        const QString work = QStringLiteral("temp.TALVEX_CLEANUP_DOMAINS");
-        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-        ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_DOMAINS AS SELECT F.rowid AS FIELD_ROW,"
-                               "DE.DD_DOMAINNAME AS DD_DOMAINNAME FROM DD_FIELD F LEFT JOIN DD_DATAELEMENT DE ON "
-                               "DE.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME WHERE F.DD_DOMAINNAME IS NOT "
-                               "DE.DD_DOMAINNAME"));
-        const qint64 changes = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-        if (changes > 0) {
-            const bool rebuild = changes * 4 > ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD"));
+        // A value as SQLite compares it in these text columns (binary collation): null, or its storage class
+        // and bytes; a text never equals a blob.
+        const auto valueOf = [](const DacSQLiteCursor& ACursor, int AColumn) {
+            if (ACursor.IsNull(AColumn))
+                return QByteArray();
+            return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+                   ACursor.Blob(AColumn).toByteArray();
+        };
+        QHash<QByteArray, qsizetype> domainOf; // data element -> its entry in domains
+        std::vector<QByteArray> domains;
+        {
+            DacSQLiteCursor de(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_DATAELEMENT"));
+            while (de.Next())
+                if (!de.IsNull(0)) {
+                    domainOf.insert(valueOf(de, 0), static_cast<qsizetype>(domains.size()));
+                    domains.push_back(valueOf(de, 1));
+                }
+        }
+        const QByteArray none;
+        std::vector<std::pair<qint64, const QByteArray*>> changes; // rowid, the new domain
+        qint64 fields = 0;
+        {
+            DacSQLiteCursor f(Repo().Dac(),
+                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_FIELD"));
+            while (f.Next()) {
+                ++fields;
+                const QByteArray* target = &none;
+                if (!f.IsNull(1))
+                    if (auto d = domainOf.constFind(valueOf(f, 1)); d != domainOf.cend())
+                        target = &domains[static_cast<size_t>(*d)];
+                const bool same = target->isNull() ? f.IsNull(2)
+                                                   : !f.IsNull(2) && f.IsBlob(2) == target->startsWith('B') &&
+                                                         f.Blob(2) == QByteArrayView(*target).sliced(1);
+                if (!same)
+                    changes.emplace_back(f.Int64(0), target);
+            }
+        }
+        if (!changes.empty()) {
+            const bool rebuild = static_cast<qint64>(changes.size()) * 4 > fields;
             if (rebuild)
                 for (const TIndexKW* i : domainIndexes)
                     ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
@@ -467,15 +521,25 @@ void TRepoCleanUp::SyncFieldDomainNames()
                         TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
             };
             try {
-                ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME = W.DD_DOMAINNAME FROM ") + work +
-                        QStringLiteral(" W WHERE W.FIELD_ROW = DD_FIELD.rowid"));
+                DacSQLiteCursor write(Repo().Dac(),
+                                      QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=?1 WHERE rowid=?2"));
+                for (const auto& [row, domain] : changes) {
+                    if (domain->isNull())
+                        write.BindNull(1);
+                    else if (domain->startsWith('B'))
+                        write.BindBlob(1, QByteArrayView(*domain).sliced(1));
+                    else
+                        write.BindUtf8(1, QByteArrayView(*domain).sliced(1));
+                    write.BindInt64(2, row);
+                    write.Next();
+                    write.Reset();
+                }
             } catch (...) {
                 createIndexes();
                 throw;
             }
             createIndexes();
         }
-        ExecSQL(QStringLiteral("DROP TABLE ") + work);
         tx.Commit();
         return;
     }
@@ -513,9 +577,10 @@ void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
             QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '"));
 }
 
-void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
+bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
                                         const QString& ATitle)
 {
+    bool complete = false;
     QStringList keys = KeyColumns(AClass.EntObjClass);
     keys.removeAll(QStringLiteral("DD_LANGUAGE_ID"));
     QString select = ASelect;
@@ -538,7 +603,13 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         if (SetBased()) {
             // The select's rows are kept in a temporary table (their number is the count to log), and
             // those with a text are inserted in one statement, as the row way inserts them.
-            const bool missing = DescriptionsMissing(AClass, keys);
+            // Right after a complete copy from the data elements no field lacks a description.
+            const bool fieldDescs = AClass.Table == QLatin1String("DD_FIELD_DESC");
+            const bool missing =
+                fieldDescs && ASelect.isEmpty() && FFieldDescsComplete ? false : DescriptionsMissing(AClass, keys);
+            if (fieldDescs)
+                FFieldDescsComplete = false;
+            complete = true;
             for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
                 if (!missing) {
                     Info(QStringLiteral("source opened and rows fetched"));
@@ -554,9 +625,10 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                 ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS ") + sql);
                 Info(QStringLiteral("source opened and rows fetched"));
                 const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-                ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
-                        QStringLiteral(") SELECT * FROM ") + work +
-                        QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''"));
+                if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                            QStringLiteral(") SELECT * FROM ") + work +
+                            QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
+                    complete = false;
                 ExecSQL(QStringLiteral("DROP TABLE ") + work);
                 Info(QStringLiteral("total No of records written: ") + N(rows));
             }
@@ -593,6 +665,7 @@ void TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         }
         Status({});
     });
+    return complete;
 }
 
 // Whether a row of the description's base table lacks its description in one of the repository's languages:
@@ -622,9 +695,11 @@ bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, cons
 
 void TRepoCleanUp::FieldDescsFromDataElements()
 {
+    if (SetBased() && FieldDescsFromDataElementsByMerge())
+        return;
     // On SQLite the data element's text comes by a join on its key (at most one row per field and
     // language), which SQLite runs with a third less work than the same lookup as a scalar subquery.
-    TextsForAllLanguages(
+    const bool complete = TextsForAllLanguages(
         RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
         SetBased()
             ? QStringLiteral(
@@ -639,6 +714,114 @@ void TRepoCleanUp::FieldDescsFromDataElements()
                              "DD_TABLENAME FROM DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = A.DD_TABLENAME AND "
                              "DSC.DD_FIELDNAME = A.DD_FIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
         QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"));
+    FFieldDescsComplete = complete;
+}
+
+// The field descriptions a SQLite repository lacks, found by one merge of the fields' key index with the
+// descriptions' key index (both in the same order): for each field the languages it has a description in.
+// Then per language one INSERT ... SELECT over the fields in rowid order (the order the select of the row way
+// reads them) writes the data element's text for each field that lacked one, a SQL function answering from
+// the merge; the number of fields that lacked one is the count logged, as the row way counts its select's
+// rows. Not taken (false) where languages repeat or are too many for the merge's bit per language.
+bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
+{
+    QStringList ids;
+    for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+        const QString id = lang->LanguageIDRepo;
+        if (ids.contains(id))
+            return false;
+        ids << id;
+    }
+    if (ids.size() > 32)
+        return false;
+    bool complete = true;
+    SubStep(QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"), [&] {
+        Status(QStringLiteral("open select and fetch rows"));
+        TRepoCleanUpTransaction tx(Repo());
+        std::vector<QByteArray> idUtf8;
+        for (const QString& id : ids)
+            idUtf8.push_back(id.toUtf8());
+        // A key value as the indexes order it (binary collation): texts before blobs, bytes as unsigned.
+        const auto compare = [](const DacSQLiteCursor& A, const DacSQLiteCursor& B, int AColumn) {
+            const bool blobA = A.IsBlob(AColumn), blobB = B.IsBlob(AColumn);
+            if (blobA != blobB)
+                return blobA ? 1 : -1;
+            const QByteArrayView a = A.Blob(AColumn), b = B.Blob(AColumn);
+            return std::string_view(a.data() ? a.data() : "", static_cast<size_t>(a.size()))
+                .compare(std::string_view(b.data() ? b.data() : "", static_cast<size_t>(b.size())));
+        };
+        // Each field's rowid and the languages it has a description in, one bit each.
+        std::vector<std::pair<qint64, quint32>> has;
+        std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
+        {
+            DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
+                                                           "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
+                                                           "DD_FIELD_DESC ORDER BY DD_TABLENAME,DD_FIELDNAME"));
+            bool moreD = d.Next();
+            const auto order = [&] {
+                const int c = compare(d, f, 0);
+                return c != 0 ? c : compare(d, f, 1);
+            };
+            while (f.Next()) {
+                quint32 mask = 0;
+                while (moreD && order() < 0)
+                    moreD = d.Next();
+                for (; moreD && order() == 0; moreD = d.Next())
+                    if (!d.IsNull(2) && !d.IsBlob(2))
+                        for (size_t i = 0; i < idUtf8.size(); ++i)
+                            if (d.Utf8(2) == QByteArrayView(idUtf8[i]))
+                                mask |= 1u << i;
+                has.emplace_back(f.Int64(2), mask);
+                for (size_t i = 0; i < idUtf8.size(); ++i)
+                    if (!(mask & (1u << i)))
+                        ++missing[i];
+            }
+        }
+        std::sort(has.begin(), has.end());
+        for (int l = 0; l < ids.size(); ++l) {
+            const size_t li = static_cast<size_t>(l);
+            Info(QStringLiteral("source opened and rows fetched"));
+            qint64 inserted = 0;
+            if (missing[li] > 0) {
+                // The fields come in rowid order: the last position answered is tried first.
+                size_t hint = 0;
+                const quint32 bit = 1u << li;
+                DacSQLiteTextFunction lacks(
+                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_LACKS"), [&](qint64 ARowId) -> QByteArrayView {
+                        if (hint >= has.size() || has[hint].first != ARowId) {
+                            if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
+                                ++hint;
+                            } else {
+                                const auto p = std::lower_bound(has.begin(), has.end(),
+                                                                std::pair<qint64, quint32>(ARowId, 0));
+                                if (p == has.end() || p->first != ARowId)
+                                    return {};
+                                hint = static_cast<size_t>(p - has.begin());
+                            }
+                        }
+                        return has[hint].second & bit ? QByteArrayView() : QByteArrayView("Y", 1);
+                    });
+                const QString id = TalvexQuoted(ids.at(l));
+                // CROSS JOIN keeps the fields outermost, read in rowid order.
+                inserted = ExecSQL(
+                    QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+                                   "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") +
+                    id +
+                    QStringLiteral(",DEDESC.SHORT_DESC FROM DD_FIELD A CROSS JOIN DD_DATAELEMENT_DESC DEDESC WHERE "
+                                   "TALVEX_CLEANUP_LACKS(A.rowid) IS NOT NULL AND "
+                                   "DEDESC.DD_DATAELEMENTNAME=A.DD_DATAELEMENTNAME AND DEDESC.DD_LANGUAGE_ID=") +
+                    id + QStringLiteral(" AND DEDESC.SHORT_DESC IS NOT NULL AND DEDESC.SHORT_DESC <> ''"));
+            }
+            if (inserted != missing[li])
+                complete = false;
+            Info(QStringLiteral("total No of records written: ") + N(missing[li]));
+        }
+        tx.Commit();
+        Status({});
+    });
+    FFieldDescsComplete = complete;
+    return true;
 }
 
 void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
@@ -749,6 +932,18 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
         }
         APrevious = it.Name;
     }
+}
+
+// Texts looked up by their stored bytes without a copy of the bytes per lookup.
+struct TBytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
+};
+
+std::string_view BytesOf(QByteArrayView AView)
+{
+    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
 }
 
 // The reader's row as a name item: the key in its first ANameCol columns, the name after them.
@@ -912,37 +1107,121 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
     });
 }
 
-// The unique names of a SQLite repository's description table worked out in memory from one forward read
-// of the table, ordered by the first column of K, straight through the sqlite3 handle: each row's name
-// comes from its description (each distinct description's name worked out once), and every group of K lies
-// within a run of rows equal in that first column, so each run goes through all duplicate passes on its
-// own, as the passes over the whole table would treat its rows (the last name of each pass is carried to
-// the next run; a run without two equal names has no candidates and carries nothing). Only the rows whose
-// stored name differs from the final one are written, by their rowid, while the read goes on (the name is
-// in no index the read follows). The log counts the rows and the candidates of each pass as the row way.
+// The unique names of a SQLite repository's description table worked out in memory, straight through the
+// sqlite3 handle, in three reads of the table. First the descriptions in rowid order (the table's own order,
+// no lookup per row): each row's name comes from its description, each distinct description's name worked
+// out once and each row keeping only the number of its name. Then the key in the order of the first column
+// of K (for a key that starts with it, from the key index alone): every group of K lies within a run of rows
+// equal in that column, so each run goes through all duplicate passes on its own, as the passes over the
+// whole table would treat its rows (the last name of each pass is carried to the next run; a run without
+// two equal names has no candidates and carries nothing); a row keeps the name the passes gave it where it
+// differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
+// the rows whose stored name differs from the final one (a SQL function gives each row's final name). The
+// log counts the rows and the candidates of each pass as the row way.
 void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
                                        const TRepoCleanUpNameRules& ARules)
 {
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    // Columns: rowid, the key, the description, the stored name.
-    DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
-                                           QStringLiteral(",SHORT_DESC,LOGICAL_UNIQUENAME FROM ") + ATable +
-                                           QStringLiteral(" ORDER BY ") + AKey.at(runCol));
-    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE ") + ATable +
-                                            QStringLiteral(" SET LOGICAL_UNIQUENAME=?1 WHERE rowid=?2"));
     Info(QStringLiteral("source opened and rows fetched"));
-    QHash<QString, QString> names; // description -> its name
+
+    // The rows in rowid order and the number of each one's name; -1 for a row without description.
+    std::vector<qint64> rowids;
+    std::vector<qint32> nameOf;
+    std::vector<QString> nameTexts;   // number -> the name
+    std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    {
+        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
+        DacSQLiteCursor read(Repo().Dac(),
+                             QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
+        while (read.Next()) {
+            rowids.push_back(read.Int64(0));
+            if (read.IsNull(1)) {
+                nameOf.push_back(-1);
+                continue;
+            }
+            const std::string_view bytes = BytesOf(read.Utf8(1));
+            auto n = numberOf.find(bytes);
+            if (n == numberOf.end()) {
+                const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
+                n = numberOf.emplace(std::string(bytes), static_cast<qint32>(nameTexts.size())).first;
+                nameTexts.push_back(name);
+                // As the entity objects store it, an empty name is null.
+                nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+            }
+            nameOf.push_back(n->second);
+        }
+    }
+    // A row's position from its rowid: straight from a table where the rowids lie close together (as
+    // they do unless many rows were deleted), else by a binary search.
+    std::vector<qint32> positions;
+    if (!rowids.empty() && rowids.back() - rowids.front() < 4 * static_cast<qint64>(rowids.size()) + 1024) {
+        positions.assign(static_cast<size_t>(rowids.back() - rowids.front() + 1), -1);
+        for (size_t i = 0; i < rowids.size(); ++i)
+            positions[static_cast<size_t>(rowids[i] - rowids.front())] = static_cast<qint32>(i);
+    }
+    // The position, or -1 for a rowid not read.
+    const auto findPosition = [&](qint64 ARowId) -> qint64 {
+        if (!positions.empty()) {
+            const qint64 at = ARowId - rowids.front();
+            return at < 0 || at >= static_cast<qint64>(positions.size()) ? -1 : positions[static_cast<size_t>(at)];
+        }
+        const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
+        return p == rowids.end() || *p != ARowId ? -1 : p - rowids.begin();
+    };
+    const auto positionOf = [&](qint64 ARowId) {
+        const qint64 p = findPosition(ARowId);
+        if (p < 0)
+            throw Exception(QStringLiteral("Internal Error: row ") + N(ARowId) + QStringLiteral(" of ") + ATable +
+                            QStringLiteral(" not read"));
+        return static_cast<size_t>(p);
+    };
+    const QString none;
+    const QByteArray nullName;
+    const auto nameAt = [&](size_t APos) -> const QString& {
+        return nameOf[APos] < 0 ? none : nameTexts[static_cast<size_t>(nameOf[APos])];
+    };
+
+    // The names the passes change, by row position: -1 keeps the description's name.
+    std::vector<qint32> renamedOf(rowids.size(), -1);
+    std::vector<QByteArray> renamed;
     std::vector<qint64> found(UniqueNamePassLimit, 0);
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
     std::vector<QString> lastKey(static_cast<size_t>(nameCol));
-    std::vector<QByteArray> lastUtf8(static_cast<size_t>(nameCol));
-    qint64 rows = 0, written = 0;
+    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
+    // Per key column the texts met so far (a bounded number), so that a value that comes again (a field
+    // name in many tables, a language) shares its text instead of being decoded again.
+    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
+        static_cast<size_t>(nameCol));
+    qint64 rows = 0;
+    // Whether two rows of the run with a name share K and name, found by hashing: most runs have no
+    // candidates at all, and this costs less than the sort that would find none.
+    std::vector<std::pair<size_t, size_t>> hashed;
+    const auto hasTwins = [&] {
+        hashed.clear();
+        for (size_t i = 0; i < run.size(); ++i) {
+            const TRepoCleanUpNameItem& it = run[i];
+            if (it.Name.isEmpty())
+                continue;
+            size_t h = qHash(it.Name);
+            for (int k : ARules.KPositions)
+                h = h * 31 + qHash(it.Key.at(k));
+            hashed.emplace_back(h, i);
+        }
+        std::sort(hashed.begin(), hashed.end());
+        for (size_t i = 0; i + 1 < hashed.size(); ++i)
+            for (size_t j = i + 1; j < hashed.size() && hashed[j].first == hashed[i].first; ++j)
+                if (ARules.SameGroup(run[hashed[i].second], run[hashed[j].second]))
+                    return true;
+        return false;
+    };
     const auto runPasses = [&] {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
+            if (!hasTwins())
+                return;
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
             order.clear();
             for (size_t i = 0; i < run.size(); ++i)
@@ -974,51 +1253,84 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     const auto flushRun = [&] {
         runPasses();
         for (const TRepoCleanUpNameItem& it : run) {
-            // As the entity objects store it, an empty name is null.
-            const bool same = it.Name.isEmpty() ? it.ReadNull : !it.ReadNull && it.Name == it.Read;
-            if (same)
+            const size_t pos = static_cast<size_t>(it.RowId);
+            if (it.Name == nameAt(pos))
                 continue;
-            if (it.Name.isEmpty())
-                write.BindNull(1);
-            else
-                write.BindText(1, it.Name);
-            write.BindInt64(2, it.RowId);
-            write.Next();
-            write.Reset();
-            ++written;
+            renamedOf[pos] = static_cast<qint32>(renamed.size());
+            renamed.push_back(it.Name.isEmpty() ? QByteArray() : it.Name.toUtf8());
         }
         run.clear();
     };
-    while (read.Next()) {
-        TRepoCleanUpNameItem it;
-        it.RowId = read.Int64(0);
-        // A key value equal to the last row's shares its text (the first columns repeat through a run).
-        it.Key.reserve(nameCol);
-        for (int i = 0; i < nameCol; ++i) {
-            QString& last = lastKey[static_cast<size_t>(i)];
-            if (last.isNull() || read.IsNull(i + 1) ||
-                read.Utf8(i + 1) != QByteArrayView(lastUtf8[static_cast<size_t>(i)])) {
-                last = read.Str(i + 1);
-                lastUtf8[static_cast<size_t>(i)] = read.Utf8(i + 1).toByteArray();
+    {
+        // Columns: rowid, the key.
+        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
+                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
+                                               AKey.at(runCol));
+        while (read.Next()) {
+            TRepoCleanUpNameItem it;
+            // The row's position in rowid order stands for its rowid here.
+            it.RowId = static_cast<qint64>(positionOf(read.Int64(0)));
+            // A key value equal to the last row's shares its text (the first columns repeat through a run).
+            it.Key.reserve(nameCol);
+            for (int i = 0; i < nameCol; ++i) {
+                const size_t c = static_cast<size_t>(i);
+                QString& last = lastKey[c];
+                if (read.IsNull(i + 1)) {
+                    last = QString();
+                } else if (const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                           last.isNull() || bytes != lastUtf8[c]) {
+                    auto t = keyTexts[c].find(bytes);
+                    if (t == keyTexts[c].end()) {
+                        if (keyTexts[c].size() >= 100000)
+                            keyTexts[c].clear();
+                        t = keyTexts[c].emplace(std::string(bytes), read.Str(i + 1)).first;
+                    }
+                    last = t->second;
+                    lastUtf8[c].assign(bytes);
+                }
+                it.Key << last;
             }
-            it.Key << last;
+            it.Name = nameAt(static_cast<size_t>(it.RowId));
+            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
+                flushRun();
+            run.push_back(std::move(it));
+            if (++rows % 100000 == 0)
+                Status(QStringLiteral("read record No: ") + N(rows));
         }
-        if (!read.IsNull(nameCol + 1)) {
-            const QString desc = read.Str(nameCol + 1);
-            auto n = names.constFind(desc);
-            if (n == names.cend())
-                n = names.insert(desc, TalvexRepoSetting->GetValidLogicalName(desc));
-            it.Name = *n;
-        }
-        it.ReadNull = read.IsNull(nameCol + 2);
-        it.Read = read.Str(nameCol + 2);
-        if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
-            flushRun();
-        run.push_back(std::move(it));
-        if (++rows % 100000 == 0)
-            Status(QStringLiteral("read record No: ") + N(rows));
+        flushRun();
     }
-    flushRun();
+    if (rows != static_cast<qint64>(rowids.size()))
+        throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
+
+    // Each row's final name for the UPDATE, which asks in rowid order: the last position answered is tried
+    // first. A row not read before (nothing else writes meanwhile) fails the step after the statement, as no
+    // exception may pass through SQLite.
+    size_t hint = 0;
+    bool unknownRow = false;
+    DacSQLiteTextFunction finalName(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_NAME"), [&](qint64 ARowId) {
+        if (hint >= rowids.size() || rowids[hint] != ARowId) {
+            if (hint + 1 < rowids.size() && rowids[hint + 1] == ARowId) {
+                ++hint;
+            } else {
+                const qint64 p = findPosition(ARowId);
+                if (p < 0) {
+                    unknownRow = true;
+                    return QByteArrayView();
+                }
+                hint = static_cast<size_t>(p);
+            }
+        }
+        const qint32 r = renamedOf[hint];
+        const QByteArray& name = r >= 0              ? renamed[static_cast<size_t>(r)]
+                                 : nameOf[hint] < 0 ? nullName
+                                                    : nameUtf8[static_cast<size_t>(nameOf[hint])];
+        return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
+    });
+    const qint64 written = ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                                   QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
+                                                  "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
+    if (unknownRow)
+        throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
     tx.Commit();
     Info(QStringLiteral("total No of records written: ") + N(rows));
     Info(QStringLiteral("Replace Duplicated Names"));

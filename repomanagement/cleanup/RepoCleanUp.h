@@ -73,6 +73,8 @@ public:
     static constexpr int TreeNodeLoopLimit = 21;
     // The duplicate search of the unique names ends after this many passes whatever remains.
     static constexpr int UniqueNamePassLimit = 5;
+    // The rows of each index a SQLite repository's statistics look at after a reorganisation.
+    static constexpr int StatisticsRowLimit = 1000;
 
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
@@ -85,15 +87,19 @@ public:
 private:
     // Sub-steps of the modes.
     void DropDBMSStatistics();
-    void CreateDBMSStatistics();
+    // AApproximate: statistics from a sample of each index (SQLite), as after a reorganisation.
+    void CreateDBMSStatistics(bool AApproximate);
     void SyncFieldDomainNames();
     void CheckLookupEntities();
     void Descriptions(const QString& ATable, bool AUniqueNames);
     void EmptyDescTexts(const TRepoCleanUpDescClass& AClass);
-    void TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
+    // Answers whether afterwards no row of the base table lacks its description in a repository language
+    // (known on SQLite only: every row the selects found was inserted); false where it is not known.
+    bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
                               const QString& ATitle = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     void FieldDescsFromDataElements();
+    bool FieldDescsFromDataElementsByMerge();
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
     void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
@@ -129,4 +135,7 @@ private:
 
     TLogTreeMessageKW* FCurrentLogTreeMessage;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
+    // Set when the copy from the data elements left no field without a description in any language, so
+    // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
+    bool FFieldDescsComplete = false;
 };

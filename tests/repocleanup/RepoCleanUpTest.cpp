@@ -206,6 +206,23 @@ TEST_F(RepoCleanUp, StatisticsOnAnotherServerChangeNothing)
     EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
 }
 
+// After a reorganisation the statistics are taken from a sample and the connection keeps its own sample
+// size; asked for by themselves, they count every row.
+TEST_F(RepoCleanUp, StatisticsAfterAReorganisationComeFromASampleAndAskedForCountEveryRow)
+{
+    Table("T", "Table");
+    Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) INSERT INTO DD_FIELD "
+         "(DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY) SELECT 'T', 'F' || I, I, 'N', 'N' FROM N");
+    Exec("PRAGMA analysis_limit = 7");
+    Run(M::repoCleanUpMode_AfterRepoImport);
+    EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
+    EXPECT_EQ(Scalar("PRAGMA analysis_limit"), "7");
+    EXPECT_FALSE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").isEmpty());
+    Exec("PRAGMA analysis_limit = 0");
+    Run(M::repoCleanUpMode_CreateDBMSStatistics);
+    EXPECT_TRUE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").startsWith("5000 "));
+}
+
 TEST_F(RepoCleanUp, TableDescriptionsAreFilledForEveryLanguage)
 {
     Table("KNA1", " ");
@@ -559,6 +576,22 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                          .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
             }
         }
+        // Domains the sync must see as different: one in other case, one a data element without domain
+        // clears, a data element name in other case that matches none; and one already right.
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_ORIGIN) VALUES ('DEN', 'E')");
+        Table("X3", "Domains");
+        const std::pair<const char*, const char*> synced[] = {
+            {"DE1", "dom"}, {"DEN", "DOM"}, {"de1", "DOM"}, {"DE2", "DOM"}};
+        for (int i = 0; i < 4; ++i) {
+            Field("X3", QStringLiteral("D%1").arg(i), i + 1, false, "Domain", QLatin1String(synced[i].second));
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='X3' AND "
+                                "DD_FIELDNAME='D%2'")
+                     .arg(QLatin1String(synced[i].first), QString::number(i)));
+        }
+        // A description far behind the others in rowid order, so that the field descriptions' rows are
+        // found by search rather than by a table of positions.
+        Exec("INSERT INTO DD_FIELD_DESC (rowid, DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+             "(9000000, 'X3', 'D0', 'D', 'Domain')");
         // Names stored before the run: empty, stale and the ones the descriptions give (before the passes),
         // and a description of blanks only, whose name is empty and so stored as null.
         Field("X1", "BLANKS", 5, false, "  ");
@@ -608,6 +641,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     Run(M::repoCleanUpMode_All);
     const QStringList setBasedAgain = dump();
     const qsizetype setRunsTitles = Titles().size();
+    // Each field has its data element's domain, matched as stored, or none.
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE DD_TABLENAME = "
+                     "'X3' ORDER BY 1"),
+              (QStringList{"D0=DOM", "D1=-", "D2=-", "D3=DOM"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
