@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 using TEnt = TEntityObjSQLHelperKW;
 
@@ -308,6 +309,43 @@ std::unique_ptr<TDBArrayStmtsForEntObjKW> TExtractorStepJDED::NewStmts(int ASize
 
 // ---- Tables -----------------------------------------------------------------------------------------
 
+namespace {
+
+// Objects of one class used again from table to table: a new entity object builds each of its attributes
+// anew, and every table brings a dozen or more fields and index columns. An object taken again gets the
+// values and state of a new one.
+template <class T> class TEntityObjPool
+{
+public:
+    std::unique_ptr<T> Take()
+    {
+        if (FSpare.empty())
+            return std::make_unique<T>();
+        std::unique_ptr<T> obj = std::move(FSpare.back());
+        FSpare.pop_back();
+        FFresh.AssignTo(*obj);
+        return obj;
+    }
+    // Empties the list into the pool.
+    void GiveBack(TEntityObjListKW& AList)
+    {
+        while (AList.Count() > 0)
+            FSpare.emplace_back(static_cast<T*>(AList.Delete(AList.Count() - 1).release()));
+    }
+
+private:
+    const T FFresh;
+    std::vector<std::unique_ptr<T>> FSpare;
+};
+
+} // namespace
+
+struct TExtractorStepJDED_ReadTableXML::TRowPools
+{
+    TEntityObjPool<TDD_Field> Fields;
+    TEntityObjPool<TDD_IndexItem> IndexItems;
+};
+
 TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
 TExtractorStepJDED_ReadTableXML::~TExtractorStepJDED_ReadTableXML() = default;
 
@@ -317,6 +355,7 @@ void TExtractorStepJDED_ReadTableXML::CreateWorkingObjects()
     FDD_Table_Desc = std::make_unique<TDD_Table_Desc>();
     FDD_FieldList = std::make_unique<TDD_FieldList>();
     FDD_IndexList = std::make_unique<TDD_IndexList>();
+    FPools = std::make_unique<TRowPools>();
     FDD_TableCachedStmt = NewStmts(TableBatch);
     FDD_Table_DescCachedStmt = NewStmts(TableBatch, FDD_TableCachedStmt.get());
     FDD_FieldCachedStmt = NewStmts(TableBatch * 20, FDD_TableCachedStmt.get());
@@ -334,6 +373,7 @@ void TExtractorStepJDED_ReadTableXML::FreeWorkingObjects()
     FDD_TableCachedStmt.reset();
     FDD_IndexList.reset();
     FDD_FieldList.reset();
+    FPools.reset();
     FDD_Table_Desc.reset();
     FDD_Table.reset();
 }
@@ -360,8 +400,20 @@ void TExtractorStepJDED_ReadTableXML::TableObjsInit()
     FDD_Table->SetDD_TABLETYPE(TDD_TableType::dd_tabletype_Transp);
     FDD_Table_Desc->ClearAllAttrValues();
     FDD_Table_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
-    FDD_FieldList->Clear(true);
+    FPools->Fields.GiveBack(*FDD_FieldList);
+    for (TDD_Index* i : *FDD_IndexList)
+        FPools->IndexItems.GiveBack(*i->IndexItemList());
     FDD_IndexList->Clear(true);
+}
+
+std::unique_ptr<TDD_Field> TExtractorStepJDED_ReadTableXML::NewField()
+{
+    return FPools->Fields.Take();
+}
+
+std::unique_ptr<TDD_IndexItem> TExtractorStepJDED_ReadTableXML::NewIndexItem()
+{
+    return FPools->IndexItems.Take();
 }
 
 void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()

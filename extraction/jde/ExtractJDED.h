@@ -20,6 +20,8 @@ class TDD_Table;
 class TDD_Table_Desc;
 class TDD_FieldList;
 class TDD_IndexList;
+class TDD_Field;
+class TDD_IndexItem;
 class TDD_View;
 class TDD_View_Desc;
 class TDD_ViewField;
@@ -96,10 +98,16 @@ public:
     virtual void TableObjsDBWrite();
     // Key fields (of the first "PU" index) first in key order, then the others in their order; positions 1...
     void ArrangeFieldsByPrimaryKey();
+    // A field or index column for the table being read, as a new object would be: the previous table's
+    // objects are used again.
+    std::unique_ptr<TDD_Field> NewField();
+    std::unique_ptr<TDD_IndexItem> NewIndexItem();
 
 private:
+    struct TRowPools;
     void CreateWorkingObjects();
     void FreeWorkingObjects();
+    std::unique_ptr<TRowPools> FPools;
 
     std::unique_ptr<TDD_Table> FDD_Table;
     std::unique_ptr<TDD_Table_Desc> FDD_Table_Desc;

@@ -290,7 +290,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             if (!ok)
                 ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"SEQ\" is not a number: '") + AValue.toString() +
                             u'\'');
-            FField = std::make_unique<TDD_Field>();
+            FField = FStep->NewField();
             FField->SetDD_TABLENAME(table.DD_TABLENAME());
             FField->SetPOSIT(seq);
         } else if (AName == u"NAME" || AName == u"DICT") {
@@ -319,7 +319,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             if (!ok)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"SEQ\" is not a number: '") +
                             AValue.toString() + u'\'');
-            FIndex_Item = std::make_unique<TDD_IndexItem>();
+            FIndex_Item = FStep->NewIndexItem();
             FIndex_Item->SetDD_TABLENAME(FCurrent_DD_Index->DD_TABLENAME());
             FIndex_Item->SetDD_INDEXNAME(FCurrent_DD_Index->DD_INDEXNAME());
             FIndex_Item->SetPOSIT(seq);

@@ -674,19 +674,66 @@ TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(sample.readAll(), tables) << "the XML definition files are read, never rewritten";
 }
 
+// Tables after the sample's own whose columns lack what a column usually has: a column without a name and
+// one naming a missing data element (created, and the row sent again), in tables read after others, so a
+// field or index column object used again from an earlier table must not keep any of its values.
+constexpr const char* OddColumnTables = R"(
+  <TABLE NAME="F55ODD1" TYPE="TBLE">
+    <TABLEHEADER DESC="Odd columns one" SYSCODE="55" SQLNAME="F55ODD1" PREFIX="Q7"/>
+    <TABLECOLUMN SEQ="1" NAME="Q7AN8" DICT="AN8"/>
+    <TABLECOLUMN SEQ="2" DICT="ALPH"/>
+    <TABLECOLUMN SEQ="3" NAME="Q7ZZ01" DICT="ZZ01"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="AN8"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+  <TABLE NAME="F55ODD2" TYPE="TBLE">
+    <TABLEHEADER DESC="Odd columns two" SYSCODE="55" SQLNAME="F55ODD2" PREFIX="Q8"/>
+    <TABLECOLUMN SEQ="4" DICT="MCU"/>
+    <TABLECOLUMN SEQ="2" NAME="Q8MCU" DICT="MCU"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="2" DESC="Not unique" TYPE="N">
+        <TABLEINDEXCOLUMN SEQ="3" ORDER="D" DICT="MCU"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+</OWSPECDOC>
+)";
+
 // The whole repository row by row against dumps taken from the batch-by-batch way of writing the XML
-// steps' rows (each batch committed on its own, every attribute copied before it was looked at): the
-// sample with its odd rows, and a small generated source. After an intended change of what the extraction
-// writes, rewrite the dumps with TALVEX_WRITE_GOLDEN=1 test_extraction --gtest_filter='JDEDExtraction.*Golden*'
-// and review the difference in version control.
+// steps' rows (each batch committed on its own, every attribute copied before it was looked at, a new
+// object for every field): the sample with its odd rows, the sample with odd columns after it, and a small
+// generated source. After an intended change of what the extraction writes, rewrite the dumps with
+// TALVEX_WRITE_GOLDEN=1 test_extraction --gtest_filter='JDEDExtraction.*Golden*' and review the difference
+// in version control.
 TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
 {
     struct Case
     {
         const char* golden;
         int tables; // a generated source of this many tables, 0 for the sample
-    } cases[] = {{"JDESample.repository.txt", 0}, {"JDEGenerated60.repository.txt", 60}};
+        const char* moreTables; // replaces the end of the sample's Tables.xml
+    } cases[] = {{"JDESample.repository.txt", 0, nullptr},
+                 {"JDEGenerated60.repository.txt", 60, nullptr},
+                 {"JDESampleOddColumns.repository.txt", 0, OddColumnTables}};
     for (const Case& c : cases) {
+        if (c.moreTables) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+            QFile f(dir.filePath("xml/Tables.xml"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            f.close();
+            const qsizetype end = text.lastIndexOf("</OWSPECDOC>");
+            ASSERT_GT(end, 0);
+            text.replace(end, text.size() - end, c.moreTables);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(text), text.size());
+            f.close();
+        }
         if (c.tables > 0) {
             jdesource::SyntheticSize size;
             size.Tables = c.tables;
