@@ -11,12 +11,29 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace {
 
 QAtomicInteger<quint64> NextId;
+
+// The SQLite library counts every allocation under a global lock for its memory statistics, which
+// nothing here reads; a repository load allocates per row, so the library runs without them. The
+// setting takes effect only before the library's first use, so it is made before the first SQLite
+// database opens (a later call is refused by the library and changes nothing). TALVEX_SQLITE_MEMSTATUS in
+// the environment keeps the statistics on, to measure what they cost.
+void ConfigureSQLiteLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::getenv("TALVEX_SQLITE_MEMSTATUS"))
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
 
 void* OdbcHandle(const QSqlDatabase& db)
 {
@@ -94,6 +111,8 @@ void DacConnection::Open(const DacConnectionDef& ADef)
     if (QSqlDatabase::contains(FQtName))
         QSqlDatabase::removeDatabase(FQtName);
     FDef = ADef;
+    if (ADef.QtDriver == u"QSQLITE")
+        ConfigureSQLiteLibrary();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(ADef.QtDriver, FQtName);
         if (!db.isValid())
