@@ -1,6 +1,7 @@
 #include "dac/DacStatement.h"
 
 #include "dac/DacFirebird.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -436,11 +437,8 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
     // Parameters are looked up by name once per execution, not once per row.
     const std::vector<const DacParam*> params = PositionParams();
     std::unique_ptr<SQLiteArrayRow> native;
-    if (FConnection->Definition().QtDriver == u"QSQLITE") {
-        const QVariant h = FConnection->Database().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            native = std::make_unique<SQLiteArrayRow>(*static_cast<sqlite3* const*>(h.constData()), FDriverSQL);
-    }
+    if (sqlite3* db = DacSQLiteCursor::Handle(*FConnection))
+        native = std::make_unique<SQLiteArrayRow>(db, FDriverSQL);
     const auto execRow = [&](int ARow, QString& AMessage) {
         if (native)
             return native->Exec(params, ARow, AMessage, FRowsAffected);
