@@ -165,6 +165,9 @@ public:
     TADxConnectionKW* SourceConnection() const;
     // The owner prefix of source tables: the configured table owner and ".", or empty.
     QString SourceTableOwnerPrefix() const;
+    // Whether source and repository are SQLite and the source is a database file, which the repository
+    // connection can attach (AttachSourceFileToRepo).
+    bool SourceFileAttachable() const;
     // Attaches the source's database file to the repository connection as AAlias, so one statement can
     // read the source and write the repository. False, logged with AFallbackTitle, when it cannot be
     // attached; the step then moves its rows the ordinary way.

@@ -16,6 +16,8 @@
 #include "kwSchBank.h"
 #include "db/FieldText.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -307,6 +309,19 @@ TADxConnectionKW* TExtractorStepConnectToSourceBase::SourceConnection() const
 QString TExtractorStepConnectToSourceBase::SourceTableOwnerPrefix() const
 {
     return TalvexRepoSetting ? TalvexRepoSetting->SourceTableOwnerSQLPrefix() : QString();
+}
+
+bool TExtractorStepConnectToSourceBase::SourceFileAttachable() const
+{
+    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        TalvexRepoSetting->SourceServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    const TADxConnectionKW* source = SourceConnection();
+    if (!source)
+        return false;
+    // Only a file can be attached to the repository as the same database.
+    const QString file = source->CurrentDataBaseName();
+    return !file.isEmpty() && !file.startsWith(u':') && QFileInfo(file).isFile();
 }
 
 bool TExtractorStepConnectToSourceBase::AttachSourceFileToRepo(const QString& AAlias, const QString& AFallbackTitle)

@@ -480,16 +480,7 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
 
 bool TPSExtractorStep_Field::SetLoadPossible() const
 {
-    if (!SetLoadEnabled() || IsTestOrExportSourceFileRun() || !TalvexRepoSetting ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        TalvexRepoSetting->SourceServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return false;
-    const TADxConnectionKW* source = SourceConnection();
-    if (!source)
-        return false;
-    // Only a file can be attached to the repository as the same database.
-    const QString file = source->CurrentDataBaseName();
-    return !file.isEmpty() && !file.startsWith(u':') && QFileInfo(file).isFile();
+    return SetLoadEnabled() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
 }
 
 bool TPSExtractorStep_Field::AttachSourceToRepo()

@@ -879,16 +879,7 @@ bool& TExtractorStepSAPBase::SetBasedLoadEnabled()
 
 bool TExtractorStepSAPBase::SetBasedLoadPossible() const
 {
-    if (!SetBasedLoadEnabled() || SourceSAPViaRFC() || IsTestOrExportSourceFileRun() || !TalvexRepoSetting ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
-        TalvexRepoSetting->SourceServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return false;
-    const TADxConnectionKW* source = SourceConnection();
-    if (!source)
-        return false;
-    // Only a file can be attached to the repository as the same database.
-    const QString file = source->CurrentDataBaseName();
-    return !file.isEmpty() && !file.startsWith(u':') && QFileInfo(file).isFile();
+    return SetBasedLoadEnabled() && !SourceSAPViaRFC() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
 }
 
 bool TExtractorStepSAPBase::AttachSourceToRepo()
