@@ -265,6 +265,10 @@ private:
     void DetachSourceFromRepo() noexcept;
     QSet<QString> LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount);
     void DropSetLoadTables() noexcept;
+    // A temporary store cache large enough for the load's work tables, and back: the statement that
+    // restores the size before (empty when it could not be changed).
+    QString EnlargeTempCache();
+    void RestoreTempCache(const QString& ARestoreSQL) noexcept;
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
     bool FRangeRead = false;

@@ -516,6 +516,32 @@ void TPSExtractorStep_Field::DropSetLoadTables() noexcept
         }
 }
 
+QString TPSExtractorStep_Field::EnlargeTempCache()
+{
+    // The work tables hold every field row of the source; with the temporary store's default cache of a few
+    // megabytes each statement writes their pages out and reads them back one by one (three times the
+    // whole load). A negative size counts KiB: 64 MiB while the load runs.
+    try {
+        const QString before =
+            OpenRepoQueryFetchAll(QStringLiteral("PRAGMA temp.cache_size"), 0)->Fields()[0].AsString();
+        ExecRepoSQL(QStringLiteral("PRAGMA temp.cache_size = -65536"));
+        return QStringLiteral("PRAGMA temp.cache_size = ") + QString::number(before.toLongLong());
+    } catch (const std::exception&) {
+        return {}; // the default cache only makes the load slower
+    }
+}
+
+void TPSExtractorStep_Field::RestoreTempCache(const QString& ARestoreSQL) noexcept
+{
+    if (ARestoreSQL.isEmpty())
+        return;
+    try {
+        ExecRepoSQL(ARestoreSQL);
+    } catch (const std::exception&) {
+        // A larger cache than before only holds more memory until the connection closes.
+    }
+}
+
 QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
 {
     // Every rule of the row way for a table without sub-records, stated in SQL over the same joined rows in
@@ -541,6 +567,7 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
 
     QSet<QString> loaded;
     DropSetLoadTables();
+    const QString restoreTempCache = EnlargeTempCache();
     ExecRepoSQL(QStringLiteral("SAVEPOINT talvex_ps_set"));
     try {
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_tables (T TEXT PRIMARY KEY)"));
@@ -575,32 +602,40 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                            "temp.talvex_ps_tables) ORDER BY A.RECNAME, A.FIELDNUM, A.FIELDNAME, C.INDEXID, "
                            "C.KEYPOSN"));
         const QString keyed = QStringLiteral("I IS NOT NULL AND I<>''");
-        const QString plainRow =
-            QStringLiteral("(SR IS NULL OR typeof(SR)='text' AND SR NOT GLOB '*[^ -~]*' AND trim(SR)<>'Y') AND ") +
-            PlainName(QStringLiteral("F")) + QStringLiteral(" AND F<>'' AND ") + Fits(QStringLiteral("F"), lenFld) +
-            QStringLiteral(
-                " AND (U IS NULL OR typeof(U)='integer' AND U BETWEEN 0 AND 2147483647) AND (I IS NULL OR ") +
-            PlainName(QStringLiteral("I")) + QStringLiteral(") AND (NOT (") + keyed + QStringLiteral(") OR ") +
-            Fits(QStringLiteral("'PS'||I||T"), lenIdx) +
-            QStringLiteral(" AND typeof(K)='integer' AND K BETWEEN -2147483648 AND 2147483647 AND ") +
-            PlainInt(QStringLiteral("AD")) + QStringLiteral(") AND ") + PlainOptionalName(QStringLiteral("E")) +
-            QStringLiteral(" AND ") + PlainOptionalName(QStringLiteral("PR")) + QStringLiteral(" AND (") +
-            OptionalName(QStringLiteral("PR")) + QStringLiteral(" IS NULL OR ") + Fits(QStringLiteral("PR"), lenInfo2) +
-            u')';
+        // A row SQL states exactly, its columns named with ARow (an alias and a point).
+        auto plainRow = [&](const QString& ARow) {
+            auto c = [&](const char* AColumn) { return ARow + QLatin1String(AColumn); };
+            return QStringLiteral("(") + c("SR") + QStringLiteral(" IS NULL OR typeof(") + c("SR") +
+                   QStringLiteral(")='text' AND ") + c("SR") + QStringLiteral(" NOT GLOB '*[^ -~]*' AND trim(") +
+                   c("SR") + QStringLiteral(")<>'Y') AND ") + PlainName(c("F")) + QStringLiteral(" AND ") + c("F") +
+                   QStringLiteral("<>'' AND ") + Fits(c("F"), lenFld) + QStringLiteral(" AND (") + c("U") +
+                   QStringLiteral(" IS NULL OR typeof(") + c("U") + QStringLiteral(")='integer' AND ") + c("U") +
+                   QStringLiteral(" BETWEEN 0 AND 2147483647) AND (") + c("I") + QStringLiteral(" IS NULL OR ") +
+                   PlainName(c("I")) + QStringLiteral(") AND (") + c("I") + QStringLiteral(" IS NULL OR ") + c("I") +
+                   QStringLiteral("='' OR ") + Fits(QStringLiteral("'PS'||") + c("I") + QStringLiteral("||") + c("T"), lenIdx) +
+                   QStringLiteral(" AND typeof(") + c("K") + QStringLiteral(")='integer' AND ") + c("K") +
+                   QStringLiteral(" BETWEEN -2147483648 AND 2147483647 AND ") + PlainInt(c("AD")) +
+                   QStringLiteral(") AND ") + PlainOptionalName(c("E")) + QStringLiteral(" AND ") +
+                   PlainOptionalName(c("PR")) + QStringLiteral(" AND (") + OptionalName(c("PR")) +
+                   QStringLiteral(" IS NULL OR ") + Fits(c("PR"), lenInfo2) + u')';
+        };
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_odd (T TEXT PRIMARY KEY)"));
-        // Rows equal in every sort column but different otherwise come in no fixed order.
+        // One pass over the rows, each with the row before it and its prompt table's replacement: a row SQL
+        // cannot state exactly, rows equal in every sort column but different otherwise (they come in no
+        // fixed order), a prompt table or its replacement SQL cannot state exactly. The target's key keeps
+        // each table once.
         ExecRepoSQL(
-            QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_odd SELECT T FROM temp.talvex_ps_rows WHERE NOT (") +
-            plainRow +
+            QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_odd SELECT R.T FROM temp.talvex_ps_rows R LEFT JOIN "
+                           "temp.talvex_ps_rows P ON P.ID = R.ID - 1 LEFT JOIN temp.talvex_ps_repl X ON "
+                           "X.FROM_NAME = R.E WHERE NOT (") +
+            plainRow(QStringLiteral("R.")) +
             QStringLiteral(
-                ") UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_rows P ON P.ID = R.ID - 1 "
-                "WHERE P.T = R.T AND P.F = R.F AND P.N IS R.N AND P.I IS R.I AND P.K IS R.K AND (P.U IS "
-                "NOT R.U OR P.AD IS NOT R.AD OR P.E IS NOT R.E OR P.PR IS NOT R.PR OR P.SR IS NOT R.SR) "
-                "UNION SELECT R.T FROM temp.talvex_ps_rows R JOIN temp.talvex_ps_repl P ON P.FROM_NAME=R.E "
-                "WHERE P.TO_NAME<>'' AND (P.TO_NAME GLOB '*[^ -~]*' OR NOT ") +
-            Fits(QStringLiteral("P.TO_NAME"), lenInfo1) +
-            QStringLiteral(") UNION SELECT T FROM temp.talvex_ps_rows WHERE E GLOB '*[^ ]*' AND NOT ") +
-            Fits(QStringLiteral("E"), lenInfo1));
+                ") OR (P.T = R.T AND P.F = R.F AND P.N IS R.N AND P.I IS R.I AND P.K IS R.K AND (P.U IS "
+                "NOT R.U OR P.AD IS NOT R.AD OR P.E IS NOT R.E OR P.PR IS NOT R.PR OR P.SR IS NOT R.SR)) "
+                "OR (X.TO_NAME<>'' AND (X.TO_NAME GLOB '*[^ -~]*' OR NOT ") +
+            Fits(QStringLiteral("X.TO_NAME"), lenInfo1) +
+            QStringLiteral(")) OR (R.E GLOB '*[^ ]*' AND NOT ") + Fits(QStringLiteral("R.E"), lenInfo1) +
+            QStringLiteral(")"));
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_set (T TEXT PRIMARY KEY)"));
         ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_set SELECT T FROM temp.talvex_ps_tables WHERE T NOT IN "
                                    "(SELECT T FROM temp.talvex_ps_odd)"));
@@ -676,11 +711,13 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             // The rows of the savepoint are gone with the transaction at the latest.
         }
         DropSetLoadTables();
+        RestoreTempCache(restoreTempCache);
         LogInfo(QStringLiteral("The fields cannot be loaded in one statement; they are moved one by one"),
                 QString::fromUtf8(e.what()));
         return {};
     }
     DropSetLoadTables();
+    RestoreTempCache(restoreTempCache);
     LogInfo(QString::number(loaded.size()) + QStringLiteral(" of ") + QString::number(ATables.size()) +
             QStringLiteral(" tables loaded in one statement, ") + QString::number(ATables.size() - loaded.size()) +
             QStringLiteral(" left to the row way"));

@@ -481,8 +481,11 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
         << "INSERT INTO PSKEYDEFN VALUES ('ZZ_TAB_TBL',' ',1,'EMPLID',1),('ZZ_TAB_TBL','_',1,'EMPLID',1)";
     ExecSource(sql.join(u';'));
 
+    // The load enlarges the temporary store's cache while it runs and gives the connection its size back.
+    const QString tempCache = One("PRAGMA temp.cache_size");
     auto oneStatement = NewExtractor();
     ASSERT_TRUE(Run(*oneStatement)) << Entries(*oneStatement, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(One("PRAGMA temp.cache_size"), tempCache);
     const QStringList loadedLog = Entries(*oneStatement, R::ltrInfo).filter("tables loaded in one statement");
     ASSERT_EQ(loadedLog.size(), 1);
     // The plain tables of the sample and the two new ones by statement; the mixed, the odd and every table
