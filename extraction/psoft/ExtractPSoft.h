@@ -331,4 +331,9 @@ public:
     std::unique_ptr<TDD_RelationshipList> LoadRuleBasedRelatsFromTalvexSettings() override;
     QString RuleSourceText() const override { return QStringLiteral("ERP Rules"); }
     void ExecuteInternal() override;
+
+    // On (the default) with a SQLite repository the prompt-table rules are read by one pass over DD_FIELD
+    // and a sort of the fields that have a prompt table; off, by walking DD_FIELD's key. Both give the same
+    // rules in the same order.
+    static bool& EditTableRulesByScan();
 };

@@ -3,6 +3,7 @@
 #include "ExtractPSoft.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
@@ -263,6 +264,12 @@ void TPSExtractorStep_GenerateRelatsRuleERP::ExecuteInternal()
     transaction.Commit();
 }
 
+bool& TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::LoadRuleBasedRelatsFromTalvexSettings()
 {
     auto rules = std::make_unique<TDD_RelationshipList>();
@@ -289,10 +296,17 @@ std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::Lo
     LogInfo(QStringLiteral("select DD_FIELD Edit Table Rules"));
     before = rules->Count();
     {
-        auto q =
-            OpenRepoQuery(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE "
-                                         "TEMP_EXTRACT_INFO1 IS NOT NULL ORDER BY DD_TABLENAME"),
-                          1000);
+        // Walking DD_FIELD's key for its order reads every field's row out of key order to find the few with
+        // a prompt table. On SQLite the table is read front to back and only those few are sorted, by the
+        // same key the walk follows (the table, then the field name), so the rules come in the same order.
+        const bool scan = EditTableRulesByScan() && DacSQLiteCursor::Handle(RepoConnection().Dac());
+        auto q = OpenRepoQuery(scan ? QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM "
+                                                     "DD_FIELD NOT INDEXED WHERE TEMP_EXTRACT_INFO1 IS NOT NULL "
+                                                     "ORDER BY DD_TABLENAME, DD_FIELDNAME")
+                                    : QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM "
+                                                     "DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL ORDER BY "
+                                                     "DD_TABLENAME"),
+                               1000);
         for (; !q->Eof(); q->Next())
             add(q->Fields()[0].AsString(), q->Fields()[2].AsString(),
                 QStringLiteral("+REPLLASTOPT;") + q->Fields()[1].AsString());

@@ -166,6 +166,24 @@ protected:
         sql << SubRecordChain(18);
         return sql;
     }
+    // The rules' relationships and warnings of a run, in order.
+    static QStringList RelationshipLog(const TExtractorPSoft& e)
+    {
+        QStringList out = Entries(e, R::ltrWarning);
+        out << Entries(e, R::ltrInfo).filter(QRegularExpression("^table: |relationships added"));
+        return out;
+    }
+    // A table whose fields prompt four tables (one missing, one without key, one with a key of another
+    // size), written in an order other than their names', and the table without key.
+    static QStringList EditTableRows()
+    {
+        return {"INSERT INTO PSRECDEFN VALUES ('ZZ_EDIT_TBL',0,' ',' ',' ','HHR',4,'Edits',NULL)",
+                "INSERT INTO PSRECDEFN VALUES ('ZZ_NOKEY_TBL',0,' ',' ',' ','HHR',1,'No key',NULL)",
+                "INSERT INTO PSRECFIELD VALUES ('ZZ_NOKEY_TBL','DESCR',1,0,' ',' ','N')",
+                "INSERT INTO PSRECFIELD VALUES ('ZZ_EDIT_TBL','EMPLID',1,1,'PERSON',' ','N'),"
+                "('ZZ_EDIT_TBL','DEPTID',2,0,'ZZ_GONE_TBL',' ','N'),('ZZ_EDIT_TBL','SETID',3,0,'ZZ_NOKEY_TBL',' ','N'),"
+                "('ZZ_EDIT_TBL','CITY',4,0,'ZZ_MIX_TBL',' ','N')"};
+    }
     QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
@@ -586,18 +604,8 @@ TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFull
 TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepositoryAndLog)
 {
     QStringList sql = MixedFieldRows();
-    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_EDIT_TBL',0,' ',' ',' ','HHR',4,'Edits',NULL)"
-        << "INSERT INTO PSRECDEFN VALUES ('ZZ_NOKEY_TBL',0,' ',' ',' ','HHR',1,'No key',NULL)"
-        << "INSERT INTO PSRECFIELD VALUES ('ZZ_NOKEY_TBL','DESCR',1,0,' ',' ','N')"
-        << "INSERT INTO PSRECFIELD VALUES ('ZZ_EDIT_TBL','EMPLID',1,1,'PERSON',' ','N'),"
-           "('ZZ_EDIT_TBL','DEPTID',2,0,'ZZ_GONE_TBL',' ','N'),('ZZ_EDIT_TBL','SETID',3,0,'ZZ_NOKEY_TBL',' ','N'),"
-           "('ZZ_EDIT_TBL','CITY',4,0,'ZZ_MIX_TBL',' ','N')";
+    sql << EditTableRows();
     ExecSource(sql.join(u';'));
-    auto relationshipLog = [](const TExtractorPSoft& e) {
-        QStringList out = Entries(e, R::ltrWarning);
-        out << Entries(e, R::ltrInfo).filter(QRegularExpression("^table: |relationships added"));
-        return out;
-    };
     auto& cacheOn = TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled();
     auto restore = qScopeGuard([&] { cacheOn = true; });
     for (const char* source : {"sample", "generated"}) {
@@ -616,7 +624,7 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
         auto cached = NewExtractor();
         ASSERT_TRUE(Run(*cached)) << Entries(*cached, R::ltrError).join('\n').toStdString();
         const QStringList cachedRows = Dump();
-        const QStringList cachedLog = relationshipLog(*cached);
+        const QStringList cachedLog = RelationshipLog(*cached);
         if (source == std::string("sample")) {
             EXPECT_GT(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='E'").toInt(), 10);
         }
@@ -631,8 +639,41 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
         auto perRule = NewExtractor();
         ASSERT_TRUE(Run(*perRule)) << Entries(*perRule, R::ltrError).join('\n').toStdString();
         EXPECT_EQ(cachedRows, Dump());
-        EXPECT_EQ(cachedLog, relationshipLog(*perRule));
+        EXPECT_EQ(cachedLog, RelationshipLog(*perRule));
     }
+}
+
+// The prompt-table rules read by one pass over DD_FIELD give what walking its key gives: the same repository
+// row for row (the relationship ids, which follow the rules' order, too) and the same relationship and
+// warning entries in the same order. The fields of the edit table are stored in another order than their
+// names', so rules of one table that came in the stored order would fail it.
+TEST_F(PSoftExtraction, ErpPromptTableRulesByOneScanGiveTheKeyWalksRepositoryAndLog)
+{
+    QStringList sql = MixedFieldRows();
+    sql << EditTableRows();
+    ExecSource(sql.join(u';'));
+    auto& byScan = TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan();
+    auto restore = qScopeGuard([&] { byScan = true; });
+
+    auto scanned = NewExtractor();
+    ASSERT_TRUE(Run(*scanned)) << Entries(*scanned, R::ltrError).join('\n').toStdString();
+    const QStringList scannedRows = Dump();
+    const QStringList scannedLog = RelationshipLog(*scanned);
+    // The edit table's four rules, in its field names' order: one relationship (to the mixed table) and
+    // three that fail.
+    EXPECT_EQ(Entries(*scanned, R::ltrInfo).filter(QRegularExpression("^No of edit table rules loaded: [1-9]")).size(),
+              1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='ZZ_EDIT_TBL'"), "1");
+    EXPECT_GE(scannedLog.filter("ZZ_EDIT_TBL").size(), 3) << scannedLog.join('\n').toStdString();
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-key-walk.sqlite"));
+    byScan = false;
+    auto keyWalk = NewExtractor();
+    ASSERT_TRUE(Run(*keyWalk)) << Entries(*keyWalk, R::ltrError).join('\n').toStdString();
+    EXPECT_GT(scannedRows.size(), 500);
+    EXPECT_EQ(scannedRows, Dump());
+    EXPECT_EQ(scannedLog, RelationshipLog(*keyWalk));
 }
 
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
