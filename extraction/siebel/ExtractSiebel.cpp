@@ -28,6 +28,29 @@ int NumberValue(const QString& AText)
     return ok ? v : 0;
 }
 
+// The bytes of a text in UTF-8 as QString::toUtf8 gives them, counted without converting it: an unpaired
+// surrogate becomes the one byte '?'.
+int Utf8Size(QStringView AText)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t c = AText.at(i).unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (!QChar::isSurrogate(c))
+            n += 3;
+        else if (QChar::isHighSurrogate(c) && i + 1 < AText.size() &&
+                 QChar::isLowSurrogate(AText.at(i + 1).unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 1;
+    }
+    return n;
+}
+
 QString AliasDot(const QString& AAlias)
 {
     return AAlias.isEmpty() ? QString() : AAlias + u'.';
@@ -170,19 +193,18 @@ QString TSiebelExtractorStep_SQLMoveBase::SiebelObjectName(const QString& AName,
     const QString rowId = ARowID.trimmed();
     if (name.isEmpty())
         return APrefix + u'_' + rowId;
-    auto storage = [AUtf8](const QString& AText) {
-        return AUtf8 ? static_cast<int>(AText.toUtf8().size()) : static_cast<int>(AText.size());
-    };
+    auto storage = [AUtf8](QStringView AText) { return AUtf8 ? Utf8Size(AText) : static_cast<int>(AText.size()); };
     const int room = 59 - storage(rowId);
-    if (storage(name) <= room)
+    // A UTF-16 unit is at most three bytes in UTF-8: most names fit without being counted.
+    if (name.size() * (AUtf8 ? 3 : 1) <= room || storage(name) <= room)
         return name;
     // Whole characters only (a surrogate pair stays together), as many as the room holds.
     QString head;
     int used = 0;
     for (qsizetype i = 0; i < name.size();) {
         const qsizetype len = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const QString ch = name.mid(i, len);
-        const int size = AUtf8 ? storage(ch) : static_cast<int>(len);
+        const QStringView ch = QStringView(name).mid(i, len);
+        const int size = storage(ch);
         if (used + size > room)
             break;
         head += ch;
@@ -235,6 +257,7 @@ QString TSiebelExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const
 
 void TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(TEntityObjKW* AEntObj)
 {
+    FColumnIndexes.clear();
     if (!AEntObj)
         return;
     AEntObj->SetAllAttrInActive();
@@ -245,6 +268,17 @@ void TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(TEntityObjKW* AEntObj)
 
 QString TSiebelExtractorStep_SQLMoveBase::Column(const char* AName)
 {
+    if (SourceRowsOpen()) {
+        // The steps name their columns by literals: a pointer comparison finds them.
+        for (const auto& [name, index] : FColumnIndexes)
+            if (name == AName)
+                return SourceRowText(index);
+        const int index = SourceRowsColumnIndex(QLatin1String(AName));
+        if (index >= 0) {
+            FColumnIndexes.emplace_back(AName, index);
+            return SourceRowText(index);
+        }
+    }
     return SourceColumnText(AName);
 }
 

@@ -86,7 +86,11 @@ public:
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     // The attributes a template step writes (the required ones are written always).
     virtual QStringList WrittenAttributes() const { return {}; }
-    void AfterMoveCleanup() override { ForgetSourceColumns(); }
+    void AfterMoveCleanup() override
+    {
+        ForgetSourceColumns();
+        FColumnIndexes.clear();
+    }
 
 protected:
     // The current source row's column as text, NULL as empty (the position is looked up once per run).
@@ -97,6 +101,10 @@ protected:
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
+
+private:
+    // The positions of the columns read so far in the rows read forward, by the name's address.
+    std::vector<std::pair<const char*, int>> FColumnIndexes;
 };
 
 class TSiebelExtractorStep_CheckRepositoryID : public TSiebelExtractorStep_SQLMoveBase
