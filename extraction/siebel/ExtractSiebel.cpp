@@ -51,6 +51,25 @@ int Utf8Size(QStringView AText)
     return n;
 }
 
+// AText.toUpper(): the same text, but ASCII text (nearly every Siebel name) is upper-cased without going
+// through the Unicode tables, and a text without lower-case letters is not copied at all.
+QString UpperCase(const QString& AText)
+{
+    bool lower = false;
+    for (const QChar c : AText) {
+        if (c.unicode() >= 0x80)
+            return AText.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return AText;
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return r;
+}
+
 QString AliasDot(const QString& AAlias)
 {
     return AAlias.isEmpty() ? QString() : AAlias + u'.';
@@ -189,7 +208,7 @@ bool TSiebelExtractorStep_SQLMoveBase::IsSiebelNumber10Name(const QString& AName
 QString TSiebelExtractorStep_SQLMoveBase::SiebelObjectName(const QString& AName, const QString& ARowID, bool AUpper,
                                                            const QString& APrefix, bool AUtf8)
 {
-    const QString name = AUpper ? AName.trimmed().toUpper() : AName.trimmed();
+    const QString name = AUpper ? UpperCase(AName.trimmed()) : AName.trimmed();
     const QString rowId = ARowID.trimmed();
     if (name.isEmpty())
         return APrefix + u'_' + rowId;

@@ -208,9 +208,10 @@ TEST(SiebelNaming, ObjectNamesStayWithinTheirLimit)
     }
 }
 
-// The limit counted without converting the name to UTF-8 cuts every name where counting the converted bytes
-// cut it: names around the limit of one-, two-, three- and four-byte characters, unpaired surrogates (three
-// bytes each once converted) and row ids of every kind and length, also longer than the limit.
+// The limit counted without converting the name to UTF-8, and ASCII upper-cased without the Unicode tables,
+// give every name that converting and toUpper give: names around the limit of one-, two-, three- and
+// four-byte characters, unpaired surrogates, a letter whose upper case is two letters (U+00DF), and row ids of every
+// kind and length, also longer than the limit.
 TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
 {
     const auto byConversion = [](const QString& AName, const QString& ARowID, bool AUpper, bool AUtf8) {
@@ -244,7 +245,8 @@ TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
                               QString::fromUtf8("\xF0\x9F\x98\x80"),
                               QString(QChar(0xD83D)),
                               QString(QChar(0xDE00)),
-                              QStringLiteral("Ab") + QChar(0xE9) + QChar(0x4E2D)};
+                              QStringLiteral("Ab") + QChar(0xE9) + QChar(0x4E2D),
+                              QStringLiteral("x") + QChar(0xDF)};
     const QString rowIds[] = {QStringLiteral("1-B10"),
                               QStringLiteral(" 1-") + QChar(0x4E2D) + u' ',
                               QString(),
@@ -263,7 +265,7 @@ TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
                             << count << " x " << piece.toStdString() << " / " << rowId.toStdString() << " / " << utf8;
                         ++compared;
                     }
-    EXPECT_EQ(compared, 7 * 65 * 6 * 4);
+    EXPECT_EQ(compared, 8 * 65 * 6 * 4);
 }
 
 TEST(SiebelNaming, DomainValueKeys)
