@@ -308,8 +308,13 @@ int TSiebelExtractorStep_SQLMoveBase::ColumnInt(const char* AName)
 
 void TSiebelExtractorStep_SQLMoveBase::SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText)
 {
+    SetLimited(*AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AAttr)), AText);
+}
+
+void TSiebelExtractorStep_SQLMoveBase::SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText)
+{
     const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
-    AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AAttr))->SetAsStringLimitedToDomLen(AText, utf8, 0);
+    AAttr.SetAsStringLimitedToDomLen(AText, utf8, 0);
 }
 
 std::unique_ptr<TDBArrayStmtsForEntObjKW> TSiebelExtractorStep_SQLMoveBase::NewStmts(int AMin, int AMax,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class TAttributeLinkObjKW;
 class TDBArrayStmtsForEntObjKW;
 class TDD_DomainList;
 class TDD_DomainValue_Desc;
@@ -98,6 +99,8 @@ protected:
     int ColumnInt(const char* AName);
     // Sets a description attribute cut to its domain length (and to the column's bytes in UTF-8).
     static void SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText);
+    // The same on an attribute looked up once (a look-up by name goes through all of the object's).
+    static void SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText);
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
@@ -226,6 +229,8 @@ private:
     void RecreateIndexes(bool AThrow);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts, FIndexStmts, FIndexItemStmts;
     std::unique_ptr<TDD_Field_Desc> FDesc;
+    TAttributeLinkObjKW* FDescShort = nullptr;
+    TAttributeLinkObjKW* FDescLong = nullptr;
     std::unique_ptr<TDD_Index> FIndex;
     std::unique_ptr<TDD_IndexItem> FIndexItem;
     bool FIndexesDropped = false;
@@ -319,6 +324,8 @@ public:
 private:
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts;
     std::unique_ptr<TDD_ViewField_Desc> FDesc;
+    TAttributeLinkObjKW* FDescShort = nullptr;
+    TAttributeLinkObjKW* FDescLong = nullptr;
     QStringList FTypeCodes;
     QString FBusComp;
     int FPosit = 1;
