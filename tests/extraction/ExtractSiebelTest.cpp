@@ -239,7 +239,7 @@ TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
         }
         return head + u'_' + rowId;
     };
-    const QString pieces[] = {QStringLiteral("a"),
+    const QString fragments[] = {QStringLiteral("a"),
                               QString(QChar(0xE9)),
                               QString(QChar(0x4E2D)),
                               QString::fromUtf8("\xF0\x9F\x98\x80"),
@@ -254,15 +254,15 @@ TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
                               QString(64, u'9'),
                               QString(20, QChar(0xE9))};
     int compared = 0;
-    for (const QString& piece : pieces)
+    for (const QString& fragment : fragments)
         for (int count = 0; count <= 64; ++count)
             for (const QString& rowId : rowIds)
                 for (const bool upper : {false, true})
                     for (const bool utf8 : {false, true}) {
-                        const QString name = piece.repeated(count);
+                        const QString name = fragment.repeated(count);
                         ASSERT_EQ(S::SiebelObjectName(name, rowId, upper, "BC", utf8),
                                   byConversion(name, rowId, upper, utf8))
-                            << count << " x " << piece.toStdString() << " / " << rowId.toStdString() << " / " << utf8;
+                            << count << " x " << fragment.toStdString() << " / " << rowId.toStdString() << " / " << utf8;
                         ++compared;
                     }
     EXPECT_EQ(compared, 8 * 65 * 6 * 4);
