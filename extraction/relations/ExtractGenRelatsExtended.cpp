@@ -4,6 +4,7 @@
 // sorted list in memory, so the cost grows with the repository's size, not with its square.
 #include "ExtractGenRelats.h"
 
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwError.h"
 
@@ -21,6 +22,23 @@ const QString KeyFlagIndex = QStringLiteral("XXKDD_FIELD");
 QString YesCode()
 {
     return TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes));
+}
+
+// Every row of a repository statement, its columns as texts: on SQLite straight through the connection's
+// handle (no data set of variants in between), else through a query that fetches all rows. ARow gets a
+// function of the column's index.
+template <class TRow> void ReadRepoRows(const TExtractorStepBase& AStep, const QString& ASQL, TRow ARow)
+{
+    DacConnection& dac = AStep.RepoConnection().Dac();
+    if (DacSQLiteCursor::Handle(dac)) {
+        DacSQLiteCursor c(dac, ASQL);
+        while (c.Next())
+            ARow([&c](int AIndex) { return c.Str(AIndex); });
+        return;
+    }
+    auto q = AStep.OpenRepoQueryFetchAll(ASQL, 1000);
+    for (; !q->Eof(); q->Next())
+        ARow([&q](int AIndex) { return q->Fields()[AIndex].AsString(); });
 }
 
 QString PassCode(P APass)
@@ -136,12 +154,14 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         TablePass(P::gextrelat_sap_pass1A);
         break;
     case TERPType::ERPTypeJDED: {
-        // Every pass asks for the key fields of the tables: on SQLite a temporary index on the key flag
-        // finds them without reading each table's other fields; it goes when the passes end.
+        // Every pass asks for the key fields of the tables: on SQLite a temporary index of the key fields
+        // alone finds them without reading each table's other fields; it goes when the passes end. Holding
+        // only the key fields (a partial index, used where a statement asks for the same key flag), it is
+        // made in a third of the time an index of every field takes.
         const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
         if (keyIndex)
             ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
-                        QStringLiteral(" ON DD_FIELD (KEY_FLAG, DD_TABLENAME, POSIT)"));
+                        QStringLiteral(" ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG=") + YesCode());
         auto dropKeyIndex = qScopeGuard([&] {
             if (keyIndex)
                 try {
@@ -206,20 +226,20 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
         parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP");
     }
     LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
-    auto q = OpenRepoQueryFetchAll(
+    FParents.clear();
+    ReadRepoRows(
+        *this,
         QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
                        "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME IN (") +
             parents + QStringLiteral(") AND F.KEY_FLAG=") + YesCode() + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
-        1000);
-    FParents.clear();
-    for (; !q->Eof(); q->Next()) {
-        const QString table = q->Fields()[0].AsString();
-        if (FParents.empty() || FParents.back().Table != table)
-            FParents.push_back({table, {}, {}, {}});
-        FParents.back().Pattern += q->Fields()[4].AsString() + u';';
-        FParents.back().ParentPattern += q->Fields()[6].AsString() + u';';
-        FParents.back().KeyFields << q->Fields()[1].AsString();
-    }
+        [this](const auto& f) {
+            const QString table = f(0);
+            if (FParents.empty() || FParents.back().Table != table)
+                FParents.push_back({table, {}, {}, {}});
+            FParents.back().Pattern += f(4) + u';';
+            FParents.back().ParentPattern += f(6) + u';';
+            FParents.back().KeyFields << f(1);
+        });
     if (MatchByDataElements())
         std::sort(FParents.begin(), FParents.end(), [](const TParentEntry& a, const TParentEntry& b) {
             return a.Pattern != b.Pattern ? a.Pattern < b.Pattern : a.Table < b.Table;
@@ -255,7 +275,9 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         else if (IsPSoftPass(APass))
             additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
         LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
-        auto q = OpenRepoQueryFetchAll(
+        std::vector<TKeyField> rows;
+        ReadRepoRows(
+            *this,
             QStringLiteral(
                 "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
                 "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME,(SELECT DD_LOOKUP_ENTITYNAME FROM DD_DOMAIN D WHERE "
@@ -265,12 +287,7 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
                 "(SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 AND A.KEY_FLAG=") +
                 YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode() +
                 QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
-            1000);
-        std::vector<TKeyField> rows;
-        auto f = [&q](int AIndex) { return q->Fields()[AIndex].AsString(); };
-        for (; !q->Eof(); q->Next())
-            rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)});
-        q.reset();
+            [&rows](const auto& f) { rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)}); });
         LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
         ReadParentCandidateList();
 

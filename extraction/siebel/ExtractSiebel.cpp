@@ -28,6 +28,48 @@ int NumberValue(const QString& AText)
     return ok ? v : 0;
 }
 
+// The bytes of a text in UTF-8 as QString::toUtf8 gives them, counted without converting it: an unpaired
+// surrogate becomes the one byte '?'.
+int Utf8Size(QStringView AText)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t c = AText.at(i).unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (!QChar::isSurrogate(c))
+            n += 3;
+        else if (QChar::isHighSurrogate(c) && i + 1 < AText.size() &&
+                 QChar::isLowSurrogate(AText.at(i + 1).unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 1;
+    }
+    return n;
+}
+
+// AText.toUpper(): the same text, but ASCII text (nearly every Siebel name) is upper-cased without going
+// through the Unicode tables, and a text without lower-case letters is not copied at all.
+QString UpperCase(const QString& AText)
+{
+    bool lower = false;
+    for (const QChar c : AText) {
+        if (c.unicode() >= 0x80)
+            return AText.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return AText;
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return r;
+}
+
 QString AliasDot(const QString& AAlias)
 {
     return AAlias.isEmpty() ? QString() : AAlias + u'.';
@@ -166,23 +208,22 @@ bool TSiebelExtractorStep_SQLMoveBase::IsSiebelNumber10Name(const QString& AName
 QString TSiebelExtractorStep_SQLMoveBase::SiebelObjectName(const QString& AName, const QString& ARowID, bool AUpper,
                                                            const QString& APrefix, bool AUtf8)
 {
-    const QString name = AUpper ? AName.trimmed().toUpper() : AName.trimmed();
+    const QString name = AUpper ? UpperCase(AName.trimmed()) : AName.trimmed();
     const QString rowId = ARowID.trimmed();
     if (name.isEmpty())
         return APrefix + u'_' + rowId;
-    auto storage = [AUtf8](const QString& AText) {
-        return AUtf8 ? static_cast<int>(AText.toUtf8().size()) : static_cast<int>(AText.size());
-    };
+    auto storage = [AUtf8](QStringView AText) { return AUtf8 ? Utf8Size(AText) : static_cast<int>(AText.size()); };
     const int room = 59 - storage(rowId);
-    if (storage(name) <= room)
+    // A UTF-16 unit is at most three bytes in UTF-8: most names fit without being counted.
+    if (name.size() * (AUtf8 ? 3 : 1) <= room || storage(name) <= room)
         return name;
     // Whole characters only (a surrogate pair stays together), as many as the room holds.
     QString head;
     int used = 0;
     for (qsizetype i = 0; i < name.size();) {
         const qsizetype len = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const QString ch = name.mid(i, len);
-        const int size = AUtf8 ? storage(ch) : static_cast<int>(len);
+        const QStringView ch = QStringView(name).mid(i, len);
+        const int size = storage(ch);
         if (used + size > room)
             break;
         head += ch;
@@ -235,6 +276,7 @@ QString TSiebelExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const
 
 void TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(TEntityObjKW* AEntObj)
 {
+    FColumnIndexes.clear();
     if (!AEntObj)
         return;
     AEntObj->SetAllAttrInActive();
@@ -245,6 +287,17 @@ void TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(TEntityObjKW* AEntObj)
 
 QString TSiebelExtractorStep_SQLMoveBase::Column(const char* AName)
 {
+    if (SourceRowsOpen()) {
+        // The steps name their columns by literals: a pointer comparison finds them.
+        for (const auto& [name, index] : FColumnIndexes)
+            if (name == AName)
+                return SourceRowText(index);
+        const int index = SourceRowsColumnIndex(QLatin1String(AName));
+        if (index >= 0) {
+            FColumnIndexes.emplace_back(AName, index);
+            return SourceRowText(index);
+        }
+    }
     return SourceColumnText(AName);
 }
 
@@ -255,8 +308,13 @@ int TSiebelExtractorStep_SQLMoveBase::ColumnInt(const char* AName)
 
 void TSiebelExtractorStep_SQLMoveBase::SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText)
 {
+    SetLimited(*AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AAttr)), AText);
+}
+
+void TSiebelExtractorStep_SQLMoveBase::SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText)
+{
     const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
-    AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AAttr))->SetAsStringLimitedToDomLen(AText, utf8, 0);
+    AAttr.SetAsStringLimitedToDomLen(AText, utf8, 0);
 }
 
 std::unique_ptr<TDBArrayStmtsForEntObjKW> TSiebelExtractorStep_SQLMoveBase::NewStmts(int AMin, int AMax,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class TAttributeLinkObjKW;
 class TDBArrayStmtsForEntObjKW;
 class TDD_DomainList;
 class TDD_DomainValue_Desc;
@@ -86,7 +87,11 @@ public:
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     // The attributes a template step writes (the required ones are written always).
     virtual QStringList WrittenAttributes() const { return {}; }
-    void AfterMoveCleanup() override { ForgetSourceColumns(); }
+    void AfterMoveCleanup() override
+    {
+        ForgetSourceColumns();
+        FColumnIndexes.clear();
+    }
 
 protected:
     // The current source row's column as text, NULL as empty (the position is looked up once per run).
@@ -94,9 +99,15 @@ protected:
     int ColumnInt(const char* AName);
     // Sets a description attribute cut to its domain length (and to the column's bytes in UTF-8).
     static void SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText);
+    // The same on an attribute looked up once (a look-up by name goes through all of the object's).
+    static void SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText);
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
+
+private:
+    // The positions of the columns read so far in the rows read forward, by the name's address.
+    std::vector<std::pair<const char*, int>> FColumnIndexes;
 };
 
 class TSiebelExtractorStep_CheckRepositoryID : public TSiebelExtractorStep_SQLMoveBase
@@ -218,6 +229,8 @@ private:
     void RecreateIndexes(bool AThrow);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts, FIndexStmts, FIndexItemStmts;
     std::unique_ptr<TDD_Field_Desc> FDesc;
+    TAttributeLinkObjKW* FDescShort = nullptr;
+    TAttributeLinkObjKW* FDescLong = nullptr;
     std::unique_ptr<TDD_Index> FIndex;
     std::unique_ptr<TDD_IndexItem> FIndexItem;
     bool FIndexesDropped = false;
@@ -311,6 +324,8 @@ public:
 private:
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts;
     std::unique_ptr<TDD_ViewField_Desc> FDesc;
+    TAttributeLinkObjKW* FDescShort = nullptr;
+    TAttributeLinkObjKW* FDescLong = nullptr;
     QStringList FTypeCodes;
     QString FBusComp;
     int FPosit = 1;

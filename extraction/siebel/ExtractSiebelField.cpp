@@ -66,6 +66,8 @@ void TSiebelExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
 {
     TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(AEntObj);
     FDesc = std::make_unique<TDD_Field_Desc>();
+    FDescShort = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+    FDescLong = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"));
     FPosit = 1;
     FTable.clear();
     LogInfo(QStringLiteral("Drop Indexes"));
@@ -125,8 +127,8 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     FDesc->SetDD_TABLENAME(table);
     FDesc->SetDD_FIELDNAME(field);
     FDesc->SetDD_LANGUAGE_ID(DefaultRepoLanguageID());
-    SetLimited(*FDesc, "SHORT_DESC", Column("USER_NAME"));
-    SetLimited(*FDesc, "LONG_DESC", Column("DESC_TEXT"));
+    SetLimited(*FDescShort, Column("USER_NAME"));
+    SetLimited(*FDescLong, Column("DESC_TEXT"));
     FDescStmts->DBWriteDirect(*FDesc, kInsert);
 
     if (!key)
@@ -182,6 +184,7 @@ void TSiebelExtractorStep_Field::AfterMoveCleanup()
     FDescStmts.reset();
     // A step that failed on the way still gives the repository its indexes back.
     RecreateIndexes(false);
+    FDescShort = FDescLong = nullptr;
     FDesc.reset();
     FIndex.reset();
     FIndexItem.reset();
@@ -518,6 +521,8 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, 
     if (!FDescStmts) {
         FDescStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
         FDesc = std::make_unique<TDD_ViewField_Desc>();
+        FDescShort = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+        FDescLong = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"));
         FTypeCodes = SiebelDataTypes(true);
         FBusComp.clear();
         FPosit = 1;
@@ -573,16 +578,17 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, 
     FDesc->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_BO1);
     FDesc->SetDD_VIEWFIELDNAME(name);
     FDesc->SetDD_LANGUAGE_ID(DefaultRepoLanguageID());
-    SetLimited(*FDesc, "SHORT_DESC", fieldName);
+    SetLimited(*FDescShort, fieldName);
     const QString comments = Column("COMMENTS");
     if (!comments.isEmpty())
-        SetLimited(*FDesc, "LONG_DESC", QStringLiteral("COMMENT: ") + comments);
+        SetLimited(*FDescLong, QStringLiteral("COMMENT: ") + comments);
     FDescStmts->DBWriteDirect(*FDesc, kInsert);
 }
 
 void TSiebelExtractorStep_ViewField::AfterMoveCleanup()
 {
     FDescStmts.reset();
+    FDescShort = FDescLong = nullptr;
     FDesc.reset();
     FBusComp.clear();
     TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();

@@ -208,6 +208,66 @@ TEST(SiebelNaming, ObjectNamesStayWithinTheirLimit)
     }
 }
 
+// The limit counted without converting the name to UTF-8, and ASCII upper-cased without the Unicode tables,
+// give every name that converting and toUpper give: names around the limit of one-, two-, three- and
+// four-byte characters, unpaired surrogates, a letter whose upper case is two letters (U+00DF), and row ids of every
+// kind and length, also longer than the limit.
+TEST(SiebelNaming, ObjectNamesCountTheirBytesAsTheConvertedNameHasThem)
+{
+    const auto byConversion = [](const QString& AName, const QString& ARowID, bool AUpper, bool AUtf8) {
+        const QString name = AUpper ? AName.trimmed().toUpper() : AName.trimmed();
+        const QString rowId = ARowID.trimmed();
+        if (name.isEmpty())
+            return QStringLiteral("BC_") + rowId;
+        auto storage = [AUtf8](const QString& AText) {
+            return AUtf8 ? static_cast<int>(AText.toUtf8().size()) : static_cast<int>(AText.size());
+        };
+        const int room = 59 - storage(rowId);
+        if (storage(name) <= room)
+            return name;
+        QString head;
+        int used = 0;
+        for (qsizetype i = 0; i < name.size();) {
+            const qsizetype len = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+            const QString ch = name.mid(i, len);
+            const int size = AUtf8 ? storage(ch) : static_cast<int>(len);
+            if (used + size > room)
+                break;
+            head += ch;
+            used += size;
+            i += len;
+        }
+        return head + u'_' + rowId;
+    };
+    const QString fragments[] = {QStringLiteral("a"),
+                              QString(QChar(0xE9)),
+                              QString(QChar(0x4E2D)),
+                              QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              QString(QChar(0xD83D)),
+                              QString(QChar(0xDE00)),
+                              QStringLiteral("Ab") + QChar(0xE9) + QChar(0x4E2D),
+                              QStringLiteral("x") + QChar(0xDF)};
+    const QString rowIds[] = {QStringLiteral("1-B10"),
+                              QStringLiteral(" 1-") + QChar(0x4E2D) + u' ',
+                              QString(),
+                              QString(59, u'9'),
+                              QString(64, u'9'),
+                              QString(20, QChar(0xE9))};
+    int compared = 0;
+    for (const QString& fragment : fragments)
+        for (int count = 0; count <= 64; ++count)
+            for (const QString& rowId : rowIds)
+                for (const bool upper : {false, true})
+                    for (const bool utf8 : {false, true}) {
+                        const QString name = fragment.repeated(count);
+                        ASSERT_EQ(S::SiebelObjectName(name, rowId, upper, "BC", utf8),
+                                  byConversion(name, rowId, upper, utf8))
+                            << count << " x " << fragment.toStdString() << " / " << rowId.toStdString() << " / " << utf8;
+                        ++compared;
+                    }
+    EXPECT_EQ(compared, 8 * 65 * 6 * 4);
+}
+
 TEST(SiebelNaming, DomainValueKeys)
 {
     EXPECT_EQ(TSiebelExtractorStep_DomainValue::DomainValueKey("", "Won"), "Won");
