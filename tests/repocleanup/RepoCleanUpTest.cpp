@@ -789,3 +789,32 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 6"))
         << r.SetTitles.join('\n').toStdString();
 }
+
+// The check for items whose parent field is no key field names the first such item in row order (not in
+// relationship order); items on key fields, on fields without a key flag and on fields that do not exist
+// are no finding. Both ways log the same.
+TEST_F(RepoCleanUp, TheFirstItemOnANonKeyParentFieldIsNamed)
+{
+    const auto fill = [this] {
+        Table("P", "x");
+        Table("C", "x");
+        Field("P", "K", 1, true);
+        Field("P", "N", 2, false);
+        Field("P", "X", 3, false);
+        Exec("UPDATE DD_FIELD SET KEY_FLAG=NULL WHERE DD_TABLENAME='P' AND DD_FIELDNAME='X'");
+        for (const char* f : {"A", "B", "D"})
+            Field("C", QLatin1String(f), 1, false);
+        Relat(30, "P", "C", {"K>A"});
+        Relat(31, "P", "C", {"MISSING>B"});
+        Relat(34, "P", "C", {"X>A"});
+        Relat(33, "P", "C", {"N>B"});
+        Relat(32, "P", "C", {"N>D"});
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1");
+    EXPECT_EQ(r.SetBased, (QStringList{"30", "31", "32", "33", "34"}));
+    EXPECT_EQ(r.SetTitles, r.RowTitles);
+    EXPECT_TRUE(r.SetTitles.contains("W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g "
+                                     "Relationship_ID: '33' / Parent-Table: 'P' / Parent-Field: 'N'"))
+        << r.SetTitles.join('\n').toStdString();
+}
