@@ -31,6 +31,12 @@ QString N(qint64 AValue)
     return QString::number(AValue);
 }
 
+QString ResetParentReferencesSQL()
+{
+    return QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
+                          "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL");
+}
+
 struct TRelatRow
 {
     QVariant Id;
@@ -217,8 +223,7 @@ void TRepoCleanUp::FieldParentReferences()
             Status({});
             return;
         }
-        ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
-                               "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL"));
+        ExecSQL(ResetParentReferencesSQL());
         Status(QStringLiteral("open relationshipitems and fetch rows"));
         TRepoCleanUpTransaction tx(Repo());
         auto stmts = NewArrayStmts(500, 500);
@@ -417,6 +422,11 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     }
     if (cand)
         writeRef(*cand);
+    if (references.isEmpty()) {
+        // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
+        ExecSQL(ResetParentReferencesSQL());
+        return written;
+    }
     // Every field in rowid order: its reference is the one found for it, or none; only fields whose stored
     // reference differs are written.
     std::vector<std::tuple<qint64, int, int>> changes;

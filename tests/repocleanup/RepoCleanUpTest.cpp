@@ -788,6 +788,13 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_EQ(r.SetTitles, r.RowTitles);
     EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 6"))
         << r.SetTitles.join('\n').toStdString();
+    // Without any item every reference goes, a half one too.
+    Exec("DELETE FROM DD_RELATIONSHIPITEM");
+    Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
+                     "NOT NULL"),
+              "0");
 }
 
 // The check for items whose parent field is no key field names the first such item in row order (not in
