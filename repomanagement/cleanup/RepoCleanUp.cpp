@@ -1730,11 +1730,19 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "FROM DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME "
          "AND R.DD_PARENT_TABLENAME=F.DD_PARENT_TABLENAME AND R.DD_PARENT_FIELDNAME=F.DD_PARENT_FIELDNAME)",
          "Warning: Fields with wrong Parent-Table/-Field references exist. e.g Table: %F[0]% / Field: %F[1]%"},
+        // SQLite looks up each distinct parent field once (a few thousand against hundreds of thousands of
+        // items) instead of once per item; the first row is the same, both reading the items in row order.
         {"Check for Relationship-Items that do not point to Parent Primary Key Fields",
-         "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE EXISTS "
-         "(SELECT DD_FIELDNAME FROM DD_FIELD F  WHERE F.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND "
-         "F.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME AND F.KEY_FLAG=" +
-             Q("N") + ")",
+         SetBased()
+             ? "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
+               "(DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME) IN (SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM (SELECT "
+               "DISTINCT DD_PARENT_TABLENAME AS T,DD_PARENT_FIELDNAME AS FN FROM DD_RELATIONSHIPITEM) P CROSS JOIN "
+               "DD_FIELD F WHERE F.DD_TABLENAME=P.T AND F.DD_FIELDNAME=P.FN AND F.KEY_FLAG=" +
+                   Q("N") + ") ORDER BY RI.rowid"
+             : "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
+               "EXISTS (SELECT DD_FIELDNAME FROM DD_FIELD F  WHERE F.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND "
+               "F.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME AND F.KEY_FLAG=" +
+                   Q("N") + ")",
          "Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g Relationship_ID: %F[0]% / "
          "Parent-Table: %F[1]% / Parent-Field: %F[2]%"},
     };

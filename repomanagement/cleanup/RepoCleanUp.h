@@ -113,6 +113,9 @@ private:
     void RelationshipTypes();
     void RelationshipCleanUpPass(int APass);
     void FieldParentReferences();
+    // The SQLite way of FieldParentReferences: the items read once in rowid order and walked in memory in
+    // the select's order; only the fields whose reference changes are written. Answers the count logged.
+    qint64 FieldParentReferencesInMemory();
     void RelationshipCounters();
 
     // Log and statements.

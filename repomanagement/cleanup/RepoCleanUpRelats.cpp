@@ -4,13 +4,18 @@
 #include "RepoCleanUpSupport.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 using R = TLogTreeMessageResultKW;
 
@@ -24,6 +29,12 @@ QString Q(const char* ACode)
 QString N(qint64 AValue)
 {
     return QString::number(AValue);
+}
+
+QString ResetParentReferencesSQL()
+{
+    return QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
+                          "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL");
 }
 
 struct TRelatRow
@@ -203,8 +214,16 @@ void TRepoCleanUp::FieldParentReferences()
 {
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
-        ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL,DD_PARENT_FIELDNAME = NULL WHERE "
-                               "DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL"));
+        if (SetBased()) {
+            Status(QStringLiteral("open relationshipitems and fetch rows"));
+            TRepoCleanUpTransaction tx(Repo());
+            const qint64 written = FieldParentReferencesInMemory();
+            tx.Commit();
+            Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
+            Status({});
+            return;
+        }
+        ExecSQL(ResetParentReferencesSQL());
         Status(QStringLiteral("open relationshipitems and fetch rows"));
         TRepoCleanUpTransaction tx(Repo());
         auto stmts = NewArrayStmts(500, 500);
@@ -262,6 +281,186 @@ void TRepoCleanUp::FieldParentReferences()
         Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
         Status({});
     });
+}
+
+namespace {
+
+// Texts kept once each and named by number: a relationship item refers to its tables and fields by the
+// numbers of their texts. A text remembers whether it was stored as a blob, which sorts after every text.
+class TTextPool
+{
+public:
+    int Id(const DacSQLiteCursor& ACursor, int AColumn)
+    {
+        if (ACursor.IsNull(AColumn))
+            return -1;
+        QByteArray key = (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+                         ACursor.Blob(AColumn).toByteArray();
+        auto it = FIds.constFind(key);
+        if (it != FIds.cend())
+            return *it;
+        const int id = static_cast<int>(FTexts.size());
+        FIds.insert(key, id);
+        FTexts.push_back(std::move(key));
+        return id;
+    }
+    // The bytes of a text without its type mark.
+    QByteArrayView Bytes(int AId) const { return QByteArrayView(FTexts[static_cast<size_t>(AId)]).sliced(1); }
+    // Each text's place in SQLite's binary order (texts before blobs, then bytes as memcmp compares them).
+    std::vector<int> Ranks() const
+    {
+        std::vector<int> order(FTexts.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        const auto view = [this](int AId) {
+            const QByteArray& t = FTexts[static_cast<size_t>(AId)];
+            return std::string_view(t.constData(), static_cast<size_t>(t.size()));
+        };
+        std::sort(order.begin(), order.end(), [&](int A, int B) { return view(A) < view(B); });
+        std::vector<int> rank(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        return rank;
+    }
+
+private:
+    QHash<QByteArray, int> FIds;
+    std::vector<QByteArray> FTexts;
+};
+
+struct TItemRef
+{
+    qint64 Rowid, Relationship, Posit;
+    int ParentTable, ParentField, ChildTable, ChildField;
+};
+
+struct TPairHash
+{
+    size_t operator()(const std::pair<qint64, qint64>& AKey) const
+    {
+        return std::hash<qint64>()(AKey.first * 1000003 + AKey.second);
+    }
+};
+
+} // namespace
+
+qint64 TRepoCleanUp::FieldParentReferencesInMemory()
+{
+    // The select of the row way walks the items with a child table in the order of child table, child field
+    // and position, equal positions in the order of their rows (SQLite sorts stably, whether it reads the
+    // child index or the table); each item carries its relationship's type and whether the relationship's
+    // next member has a child field. The same comes from one read of the items and one of the relationships.
+    std::unordered_set<qint64> identifying;
+    {
+        DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
+        while (r.Next())
+            if (!r.IsNull(0) && !r.IsNull(1) && r.Blob(1) == QByteArrayView("I"))
+                identifying.insert(r.Int64(0));
+    }
+    TTextPool texts;
+    std::vector<TItemRef> items;
+    std::unordered_set<std::pair<qint64, qint64>, TPairHash> withChildField; // relationship, position
+    qint64 selected = 0;
+    {
+        DacSQLiteCursor r(Repo().Dac(),
+                          QStringLiteral("SELECT rowid,DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+                                         "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM ORDER BY rowid"));
+        while (r.Next()) {
+            const bool childField = !r.IsNull(6) && !r.Blob(6).isEmpty();
+            if (childField)
+                withChildField.insert({r.Int64(1), r.Int64(2)});
+            if (r.IsNull(5))
+                continue;
+            ++selected;
+            // A generic or constant item has no child field to point at its parent.
+            if (!childField)
+                continue;
+            items.push_back({r.Int64(0), r.Int64(1), r.Int64(2), texts.Id(r, 3), texts.Id(r, 4), texts.Id(r, 5),
+                             texts.Id(r, 6)});
+        }
+    }
+    Info(QStringLiteral("source opened and rows fetched"));
+    {
+        const std::vector<int> rank = texts.Ranks();
+        std::sort(items.begin(), items.end(), [&rank](const TItemRef& A, const TItemRef& B) {
+            const auto key = [&rank](const TItemRef& I) {
+                return std::tuple(rank[static_cast<size_t>(I.ChildTable)], rank[static_cast<size_t>(I.ChildField)],
+                                  I.Posit, I.Rowid);
+            };
+            return key(A) < key(B);
+        });
+    }
+    // The reference each child field gets, by its table and field as text; a later candidate for the same
+    // text replaces an earlier one, as its update would.
+    QHash<QByteArray, std::pair<int, int>> references;
+    const auto fieldKey = [](QByteArrayView ATable, QByteArrayView AField) {
+        return ATable.toByteArray() + '\0' + AField.toByteArray();
+    };
+    const auto isIdentifying = [&identifying](const TItemRef& I) { return identifying.count(I.Relationship) > 0; };
+    const auto lastMember = [&withChildField](const TItemRef& I) {
+        return withChildField.count({I.Relationship, I.Posit + 1}) == 0;
+    };
+    const TItemRef* cand = nullptr;
+    qint64 written = 0, rows = 0;
+    const auto writeRef = [&](const TItemRef& C) {
+        references.insert(fieldKey(texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField)),
+                          {C.ParentTable, C.ParentField});
+        ++written;
+    };
+    for (const TItemRef& c : items) {
+        if (++rows % 5000 == 0)
+            Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(selected));
+        if (!cand || cand->ChildTable != c.ChildTable || cand->ChildField != c.ChildField) {
+            if (cand)
+                writeRef(*cand);
+            cand = &c;
+        } else if (isIdentifying(c) && !isIdentifying(*cand)) {
+            cand = &c;
+        } else if (lastMember(c) && !lastMember(*cand)) {
+            cand = &c;
+        }
+    }
+    if (cand)
+        writeRef(*cand);
+    if (references.isEmpty()) {
+        // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
+        ExecSQL(ResetParentReferencesSQL());
+        return written;
+    }
+    // Every field in rowid order: its reference is the one found for it, or none; only fields whose stored
+    // reference differs are written.
+    std::vector<std::tuple<qint64, int, int>> changes;
+    {
+        const auto same = [&texts](const DacSQLiteCursor& ACursor, int AColumn, int AId) {
+            if (AId < 0)
+                return ACursor.IsNull(AColumn);
+            return !ACursor.IsNull(AColumn) && !ACursor.IsBlob(AColumn) && ACursor.Blob(AColumn) == texts.Bytes(AId);
+        };
+        DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT rowid,DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,"
+                                                       "DD_PARENT_FIELDNAME FROM DD_FIELD ORDER BY rowid"));
+        while (f.Next()) {
+            std::pair<int, int> target{-1, -1};
+            if (!f.IsBlob(1) && !f.IsBlob(2))
+                if (auto it = references.constFind(fieldKey(f.Blob(1), f.Blob(2))); it != references.cend())
+                    target = *it;
+            if (!same(f, 3, target.first) || !same(f, 4, target.second))
+                changes.emplace_back(f.Int64(0), target.first, target.second);
+        }
+    }
+    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=?1,"
+                                                       "DD_PARENT_FIELDNAME=?2 WHERE rowid=?3"));
+    for (const auto& [row, table, field] : changes) {
+        for (const auto& [index, id] : {std::pair{1, table}, std::pair{2, field}}) {
+            if (id < 0)
+                write.BindNull(index);
+            else
+                write.BindUtf8(index, texts.Bytes(id));
+        }
+        write.BindInt64(3, row);
+        write.Next();
+        write.Reset();
+    }
+    return written;
 }
 
 void TRepoCleanUp::RelationshipCounters()

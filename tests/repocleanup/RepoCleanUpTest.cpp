@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
 
@@ -168,6 +170,36 @@ protected:
                      .arg(QString::number(AId), QString::number(posit++), AParent, it.section(u'>', 0, 0), AChild,
                           child.isEmpty() ? QStringLiteral("NULL") : QString(u'\'' + child + u'\'')));
         }
+    }
+
+    // Runs AMode on a repository AFill builds, once the set-based way and once row by row (each in a
+    // repository of its own), and answers both results of ADump (a select of one text column) and both logs'
+    // titles.
+    struct TBothWays
+    {
+        QStringList SetBased, RowWay, SetTitles, RowTitles;
+    };
+    TBothWays BothWays(const std::function<void()>& AFill, M AMode, const QString& ADump)
+    {
+        TBothWays out;
+        AFill();
+        Run(AMode);
+        out.SetBased = Column(ADump);
+        out.SetTitles = Titles();
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-both-ways.sqlite")));
+        TRepoCleanUp::SetBasedEnabled() = false;
+        try {
+            AFill();
+            Run(AMode);
+        } catch (...) {
+            TRepoCleanUp::SetBasedEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::SetBasedEnabled() = true;
+        out.RowWay = Column(ADump);
+        out.RowTitles = Titles().mid(out.SetTitles.size());
+        return out;
     }
 
     static inline std::unique_ptr<QTemporaryDir> suiteDir;
@@ -697,4 +729,99 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(passCounts(setTitles), passCounts(titles.mid(setRunsTitles, rowTitles - setRunsTitles)));
     EXPECT_EQ(passCounts(titles.mid(setTitles.size(), setRunsTitles - setTitles.size())),
               passCounts(titles.mid(rowTitles)));
+}
+
+// Which item gives a child field its parent reference: identifying relationships before others, last members
+// before others, otherwise the first in the order of position and then of the items' rows (rowid, not
+// relationship number); generic items, items without their relationship or their field, null parent
+// fields and stale references on fields no item names. Both ways write the same references and log the
+// same count.
+TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
+{
+    const auto fill = [this] {
+        for (const char* t : {"P1", "P2", "P3", "C", "D"})
+            Table(QLatin1String(t), "x");
+        for (const char* t : {"P1", "P2", "P3"}) {
+            Field(QLatin1String(t), "K", 1, true);
+            Field(QLatin1String(t), "L", 2, true);
+        }
+        for (const char* f : {"A", "B", "E", "G", "H", "Z"})
+            Field("C", QLatin1String(f), 1, *f == 'A' || *f == 'B');
+        Field("D", "Y", 1, false);
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='P9' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='H'");
+        // Ties of position on C.E: relationship 21's item is the earlier row, so it wins over 20's.
+        Relat(21, "P2", "C", {"K>E"});
+        Relat(20, "P1", "C", {"K>E"});
+        // C.A: an identifying one (P2: A and B are keys) beats a non-identifying one (P1: Z is none).
+        Relat(10, "P1", "C", {"K>A", "L>Z"});
+        Relat(11, "P2", "C", {"K>A", "L>B"});
+        // C.B: two identifying last members (P3's is followed by a generic item only, whose child field is
+        // null) and a non-identifying one: the first in position order, P3's, keeps it.
+        Relat(12, "P3", "C", {"K>B", "L>"});
+        Relat(13, "P1", "C", {"L>G", "K>B"});
+        // C.G: an item whose parent field is null; C.NOFIELD: a child field no field has.
+        Relat(14, "P3", "C", {"K>G"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=14");
+        Relat(15, "P3", "C", {"K>NOFIELD"});
+        // An item left without its relationship still counts; its relationship's type is none.
+        Relat(16, "P2", "C", {"L>Z"});
+        Exec("DELETE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID=16");
+        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (16, 1, 'P2', 'L', 'C', 'Z')");
+        // An empty child field and an item without child table are no candidates.
+        Relat(17, "P1", "C", {"K>H"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME='' WHERE DD_RELATIONSHIP_ID=17");
+        Relat(18, "P1", "D", {"K>Y"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=NULL WHERE DD_RELATIONSHIP_ID=18");
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='N' WHERE DD_RELATIONSHIP_ID IN (10, 13, 20, 21)");
+    };
+    const TBothWays r =
+        BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
+                 "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
+                 "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    EXPECT_EQ(r.SetBased,
+              (QStringList{"C.A>'P2'.'K'", "C.B>'P3'.'K'", "C.E>'P2'.'K'", "C.G>'P3'.NULL", "C.H>NULL.NULL",
+                           "C.Z>'P2'.'L'", "D.Y>NULL.NULL", "P1.K>NULL.NULL", "P1.L>NULL.NULL", "P2.K>NULL.NULL",
+                           "P2.L>NULL.NULL", "P3.K>NULL.NULL", "P3.L>NULL.NULL"}));
+    EXPECT_EQ(r.SetTitles, r.RowTitles);
+    EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 6"))
+        << r.SetTitles.join('\n').toStdString();
+    // Without any item every reference goes, a half one too.
+    Exec("DELETE FROM DD_RELATIONSHIPITEM");
+    Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
+                     "NOT NULL"),
+              "0");
+}
+
+// The check for items whose parent field is no key field names the first such item in row order (not in
+// relationship order); items on key fields, on fields without a key flag and on fields that do not exist
+// are no finding. Both ways log the same.
+TEST_F(RepoCleanUp, TheFirstItemOnANonKeyParentFieldIsNamed)
+{
+    const auto fill = [this] {
+        Table("P", "x");
+        Table("C", "x");
+        Field("P", "K", 1, true);
+        Field("P", "N", 2, false);
+        Field("P", "X", 3, false);
+        Exec("UPDATE DD_FIELD SET KEY_FLAG=NULL WHERE DD_TABLENAME='P' AND DD_FIELDNAME='X'");
+        for (const char* f : {"A", "B", "D"})
+            Field("C", QLatin1String(f), 1, false);
+        Relat(30, "P", "C", {"K>A"});
+        Relat(31, "P", "C", {"MISSING>B"});
+        Relat(34, "P", "C", {"X>A"});
+        Relat(33, "P", "C", {"N>B"});
+        Relat(32, "P", "C", {"N>D"});
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1");
+    EXPECT_EQ(r.SetBased, (QStringList{"30", "31", "32", "33", "34"}));
+    EXPECT_EQ(r.SetTitles, r.RowTitles);
+    EXPECT_TRUE(r.SetTitles.contains("W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g "
+                                     "Relationship_ID: '33' / Parent-Table: 'P' / Parent-Field: 'N'"))
+        << r.SetTitles.join('\n').toStdString();
 }
