@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,7 +22,22 @@ const QString RootName = QStringLiteral("LogTreeMessageList");
 const QString FileVersion = QStringLiteral("1.0");
 const QString CrLf = QStringLiteral("\r\n");
 
-TDateTime Now() { return S_QDateTimeToDateTime(QDateTime::currentDateTime()); }
+// Local time as the UTC clock plus the zone's offset, the offset asked of the zone once a second (zone
+// changes fall on whole seconds): a local-time read consults the zone database on every call, microseconds
+// each, which a log of a hundred thousand entries feels.
+TDateTime Now()
+{
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 second = utc.toSecsSinceEpoch();
+    if (second != offsetSecond) {
+        offset = utc.toLocalTime().offsetFromUtc();
+        offsetSecond = second;
+    }
+    // A UTC value shifted by the offset carries the local date and time in its fields.
+    return S_QDateTimeToDateTime(utc.addSecs(offset));
+}
 
 // A zone-free date-time: the fields are stored as they are, whatever the local clock does that day.
 TDateTime FromFields(const QDate& date, const QTime& time)
@@ -313,11 +329,10 @@ TLogTreeMessageKW* TLogTreeMessageListKW::AddSingleLog(TLogTreeMessageKW* AParen
                                                        const QString& ALogTitle, const QString& ALogMessage,
                                                        bool ANotifyGUI)
 {
-    // Start read before end, so a single log never ends before it starts.
-    const TDateTime start = Now();
-    const TDateTime end = Now();
+    // One reading of the clock for both ends: a single log has no duration.
+    const TDateTime now = Now();
     return CreateLogTreeMessage(AParent, TLogTreeMessageTypeKW::lttSingleLog, TLogTreeMessageStatusKW::ltsFinished,
-                                ALogResult, ALogTitle, ALogMessage, start, end, ANotifyGUI);
+                                ALogResult, ALogTitle, ALogMessage, now, now, ANotifyGUI);
 }
 
 TLogTreeMessageKW* TLogTreeMessageListKW::AddRootProcessLog(const QString& ALogTitle, const QString& ALogMessage,

@@ -1,6 +1,7 @@
 #include "kwLogTreeMsg.h"
 
 #include "TestSupport.h"
+#include "kwDateTime.h"
 #include "kwError.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,6 +254,32 @@ TEST_F(LogTree, HighestResults)
     EXPECT_EQ(list.HighestLogResult(), R::ltrError);
     EXPECT_EQ(step->HighestLogResult(), R::ltrError);
     EXPECT_EQ(root->HighestLogResult(), R::ltrNone) << "only direct children count";
+}
+
+TEST_F(LogTree, ASingleLogIsStampedOnceWithTheLocalClockOfTheCurrentZone)
+{
+    // A zone five hours east of UTC without daylight saving, whatever zone the machine has.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "TLV-5");
+    tzset();
+    // The log takes the zone's offset once a second: let the second turn so the new zone counts.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() == second)
+        QThread::msleep(5);
+    const TDateTime before = S_QDateTimeToDateTime(QDateTime::currentDateTime());
+    const TDateTime utc = S_QDateTimeToDateTime(QDateTime::currentDateTimeUtc());
+    TLogTreeMessageKW* single = list.AddRootSingleLog(R::ltrInfo, QStringLiteral("Stamp"), {}, false);
+    const TDateTime after = S_QDateTimeToDateTime(QDateTime::currentDateTime());
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(single->StartDate(), single->EndDate());
+    EXPECT_GE(single->StartDate(), before);
+    EXPECT_LE(single->StartDate(), after);
+    EXPECT_NEAR(single->StartDate() - utc, 5.0 / 24, 1.0 / 24 / 60) << "the local clock, not UTC";
 }
 
 TEST_F(LogTree, StatusTextIsRelayedAndClearEmpties)
