@@ -132,6 +132,18 @@ QString PKIndexName(const TEntityObjClassKW* AClass)
     return pk ? pk->Name() : QString();
 }
 
+// Texts looked up by their stored bytes without a copy of the bytes per lookup.
+struct TBytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
+};
+
+std::string_view BytesOf(QByteArrayView AView)
+{
+    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
+}
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -719,10 +731,12 @@ void TRepoCleanUp::FieldDescsFromDataElements()
 
 // The field descriptions a SQLite repository lacks, found by one merge of the fields' key index with the
 // descriptions' key index (both in the same order): for each field the languages it has a description in.
-// Then per language one INSERT ... SELECT over the fields in rowid order (the order the select of the row way
-// reads them) writes the data element's text for each field that lacked one, a SQL function answering from
-// the merge; the number of fields that lacked one is the count logged, as the row way counts its select's
-// rows. Not taken (false) where languages repeat or are too many for the merge's bit per language.
+// The data elements' texts are read once into memory (a search of the data-element descriptions' key for
+// every field and language costs several times the insert itself). Then per language one INSERT ... SELECT
+// over the fields in rowid order (the order the select of the row way reads them) writes the data element's
+// text for each field that lacked one, a SQL function answering from memory; the number of fields that lacked
+// one is the count logged, as the row way counts its select's rows. Not taken (false) where languages repeat
+// or are too many for the merge's bit per language.
 bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
 {
     QStringList ids;
@@ -779,6 +793,61 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             }
         }
         std::sort(has.begin(), has.end());
+        const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
+        // Each field's data element by the field's place in rowid order (-1: none), numbered as met.
+        std::vector<qint32> elementOf(has.size(), -1);
+        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> elementNumber;
+        if (anyMissing) {
+            DacSQLiteCursor f(Repo().Dac(),
+                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
+            std::string key;
+            size_t i = 0;
+            for (; f.Next(); ++i) {
+                if (i >= has.size() || has[i].first != f.Int64(0))
+                    throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+                if (f.IsNull(1))
+                    continue;
+                // A text and a blob of the same bytes are different names.
+                key.assign(1, f.IsBlob(1) ? 'B' : 'T');
+                key.append(BytesOf(f.Blob(1)));
+                auto e = elementNumber.find(std::string_view(key));
+                if (e == elementNumber.end())
+                    e = elementNumber.emplace(key, static_cast<qint32>(elementNumber.size())).first;
+                elementOf[i] = e->second;
+            }
+            if (i != has.size())
+                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+        }
+        // The text of each data element in each language (null: none, or empty), the first row in rowid
+        // order where a key repeats, as the search on the key finds it.
+        const size_t langs = idUtf8.size();
+        std::vector<QByteArray> texts(elementNumber.size() * langs);
+        std::vector<bool> seen(texts.size(), false);
+        if (anyMissing) {
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC FROM "
+                                                           "DD_DATAELEMENT_DESC ORDER BY rowid"));
+            std::string key;
+            while (d.Next()) {
+                if (d.IsNull(0) || d.IsNull(1) || d.IsBlob(1))
+                    continue;
+                size_t l = 0;
+                while (l < langs && d.Utf8(1) != QByteArrayView(idUtf8[l]))
+                    ++l;
+                if (l == langs)
+                    continue;
+                key.assign(1, d.IsBlob(0) ? 'B' : 'T');
+                key.append(BytesOf(d.Blob(0)));
+                const auto e = elementNumber.find(key);
+                if (e == elementNumber.end())
+                    continue;
+                const size_t at = static_cast<size_t>(e->second) * langs + l;
+                if (seen[at])
+                    continue;
+                seen[at] = true;
+                if (!d.IsNull(2) && !d.Utf8(2).isEmpty())
+                    texts[at] = d.Utf8(2).toByteArray();
+            }
+        }
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
@@ -787,31 +856,31 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 // The fields come in rowid order: the last position answered is tried first.
                 size_t hint = 0;
                 const quint32 bit = 1u << li;
-                DacSQLiteTextFunction lacks(
-                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_LACKS"), [&](qint64 ARowId) -> QByteArrayView {
+                DacSQLiteTextFunction text(
+                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"), [&](qint64 ARowId) -> QByteArrayView {
                         if (hint >= has.size() || has[hint].first != ARowId) {
                             if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
                                 ++hint;
                             } else {
-                                const auto p = std::lower_bound(has.begin(), has.end(),
-                                                                std::pair<qint64, quint32>(ARowId, 0));
+                                const auto p =
+                                    std::lower_bound(has.begin(), has.end(), std::pair<qint64, quint32>(ARowId, 0));
                                 if (p == has.end() || p->first != ARowId)
                                     return {};
                                 hint = static_cast<size_t>(p - has.begin());
                             }
                         }
-                        return has[hint].second & bit ? QByteArrayView() : QByteArrayView("Y", 1);
+                        if (has[hint].second & bit || elementOf[hint] < 0)
+                            return {};
+                        const QByteArray& t = texts[static_cast<size_t>(elementOf[hint]) * langs + li];
+                        return t.isEmpty() ? QByteArrayView() : QByteArrayView(t);
                     });
-                const QString id = TalvexQuoted(ids.at(l));
-                // CROSS JOIN keeps the fields outermost, read in rowid order.
+                // The fields in rowid order, as the select of the row way reads them.
                 inserted = ExecSQL(
                     QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
                                    "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") +
-                    id +
-                    QStringLiteral(",DEDESC.SHORT_DESC FROM DD_FIELD A CROSS JOIN DD_DATAELEMENT_DESC DEDESC WHERE "
-                                   "TALVEX_CLEANUP_LACKS(A.rowid) IS NOT NULL AND "
-                                   "DEDESC.DD_DATAELEMENTNAME=A.DD_DATAELEMENTNAME AND DEDESC.DD_LANGUAGE_ID=") +
-                    id + QStringLiteral(" AND DEDESC.SHORT_DESC IS NOT NULL AND DEDESC.SHORT_DESC <> ''"));
+                    TalvexQuoted(ids.at(l)) +
+                    QStringLiteral(",TALVEX_CLEANUP_DE_TEXT(A.rowid) FROM DD_FIELD A WHERE "
+                                   "TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ORDER BY A.rowid"));
             }
             if (inserted != missing[li])
                 complete = false;
@@ -932,18 +1001,6 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
         }
         APrevious = it.Name;
     }
-}
-
-// Texts looked up by their stored bytes without a copy of the bytes per lookup.
-struct TBytesHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
-};
-
-std::string_view BytesOf(QByteArrayView AView)
-{
-    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
 }
 
 // The reader's row as a name item: the key in its first ANameCol columns, the name after them.
