@@ -755,14 +755,29 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         std::vector<QByteArray> idUtf8;
         for (const QString& id : ids)
             idUtf8.push_back(id.toUtf8());
-        // A key value as the indexes order it (binary collation): texts before blobs, bytes as unsigned.
-        const auto compare = [](const DacSQLiteCursor& A, const DacSQLiteCursor& B, int AColumn) {
-            const bool blobA = A.IsBlob(AColumn), blobB = B.IsBlob(AColumn);
-            if (blobA != blobB)
-                return blobA ? 1 : -1;
-            const QByteArrayView a = A.Blob(AColumn), b = B.Blob(AColumn);
-            return std::string_view(a.data() ? a.data() : "", static_cast<size_t>(a.size()))
-                .compare(std::string_view(b.data() ? b.data() : "", static_cast<size_t>(b.size())));
+        // The first two columns of a cursor's row (valid until its next step), compared as the indexes order
+        // them (binary collation): texts before blobs, bytes as unsigned.
+        struct TKey
+        {
+            bool Blob[2];
+            std::string_view Bytes[2];
+            void Load(const DacSQLiteCursor& ACursor)
+            {
+                for (int c = 0; c < 2; ++c) {
+                    Blob[c] = ACursor.IsBlob(c);
+                    Bytes[c] = BytesOf(ACursor.Blob(c));
+                }
+            }
+            int Compare(const TKey& AOther) const
+            {
+                for (int c = 0; c < 2; ++c) {
+                    if (Blob[c] != AOther.Blob[c])
+                        return Blob[c] ? 1 : -1;
+                    if (const int r = Bytes[c].compare(AOther.Bytes[c]); r != 0)
+                        return r;
+                }
+                return 0;
+            }
         };
         // Each field's rowid and the languages it has a description in, one bit each.
         std::vector<std::pair<qint64, quint32>> has;
@@ -772,16 +787,20 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
             DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
                                                            "DD_FIELD_DESC ORDER BY DD_TABLENAME,DD_FIELDNAME"));
-            bool moreD = d.Next();
-            const auto order = [&] {
-                const int c = compare(d, f, 0);
-                return c != 0 ? c : compare(d, f, 1);
+            TKey fieldKey, descKey;
+            const auto nextDesc = [&] {
+                const bool more = d.Next();
+                if (more)
+                    descKey.Load(d);
+                return more;
             };
+            bool moreD = nextDesc();
             while (f.Next()) {
+                fieldKey.Load(f);
                 quint32 mask = 0;
-                while (moreD && order() < 0)
-                    moreD = d.Next();
-                for (; moreD && order() == 0; moreD = d.Next())
+                while (moreD && descKey.Compare(fieldKey) < 0)
+                    moreD = nextDesc();
+                for (; moreD && descKey.Compare(fieldKey) == 0; moreD = nextDesc())
                     if (!d.IsNull(2) && !d.IsBlob(2))
                         for (size_t i = 0; i < idUtf8.size(); ++i)
                             if (d.Utf8(2) == QByteArrayView(idUtf8[i]))
