@@ -1207,7 +1207,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<qint32> nameOf;
     std::vector<QString> nameTexts;   // number -> the name
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     {
+        std::unordered_map<QString, qint32> canonOf;
         std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
         DacSQLiteCursor read(Repo().Dac(),
                              QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
@@ -1223,6 +1225,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
                 n = numberOf.emplace(std::string(bytes), static_cast<qint32>(nameTexts.size())).first;
                 nameTexts.push_back(name);
+                // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
+                nameCanon.push_back(
+                    name.isEmpty() ? -1 : canonOf.emplace(name, static_cast<qint32>(canonOf.size())).first->second);
                 // As the entity objects store it, an empty name is null.
                 nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
             }
@@ -1266,12 +1271,6 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
-    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
-    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
-    // Per key column the texts met so far (a bounded number), so that a value that comes again (a field
-    // name in many tables, a language) shares its text instead of being decoded again.
-    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
-        static_cast<size_t>(nameCol));
     qint64 rows = 0;
     // Whether two rows of the run with a name share K and name, found by hashing: most runs have no
     // candidates at all, and this costs less than the sort that would find none.
@@ -1337,43 +1336,109 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         }
         run.clear();
     };
+    // The run's rows as read: each one's position and its key values' bytes in one buffer (length -1: null).
+    // Only a run that may hold twins becomes name items: nearly all have none, which their bytes show.
+    std::vector<size_t> rawPos;
+    std::vector<std::pair<size_t, qint32>> rawValues; // per row and key column: offset and length
+    std::string rawBytes;
+    bool rawAscii = true;
+    const auto rawValue = [&](size_t ARow, int AColumn) {
+        const auto& [at, length] = rawValues[ARow * static_cast<size_t>(nameCol) + static_cast<size_t>(AColumn)];
+        return std::string_view(rawBytes.data() + at, length < 0 ? 0 : static_cast<size_t>(length));
+    };
+    const auto rawText = [&](size_t ARow, int AColumn) {
+        const qint32 length = rawValues[ARow * static_cast<size_t>(nameCol) + static_cast<size_t>(AColumn)].second;
+        if (length < 0)
+            return QString();
+        const std::string_view bytes = rawValue(ARow, AColumn);
+        return bytes.empty() ? QStringLiteral("")
+                             : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
+    // Whether two rows with a name share K and the name. Bytes of ASCII decide as their texts would; a run
+    // with other bytes is taken as if it had twins, so that its texts decide.
+    std::vector<std::pair<size_t, size_t>> rawHashed;
+    const auto rawMayHaveTwins = [&] {
+        if (!rawAscii)
+            return true;
+        rawHashed.clear();
+        for (size_t r = 0; r < rawPos.size(); ++r) {
+            const qint32 n = nameOf[rawPos[r]];
+            const qint32 canon = n < 0 ? -1 : nameCanon[static_cast<size_t>(n)];
+            if (canon < 0)
+                continue;
+            size_t h = static_cast<size_t>(canon);
+            for (int k : ARules.KPositions)
+                h = h * 31 + std::hash<std::string_view>()(rawValue(r, k));
+            rawHashed.emplace_back(h, r);
+        }
+        std::sort(rawHashed.begin(), rawHashed.end());
+        for (size_t i = 0; i + 1 < rawHashed.size(); ++i)
+            for (size_t j = i + 1; j < rawHashed.size() && rawHashed[j].first == rawHashed[i].first; ++j) {
+                const size_t a = rawHashed[i].second, b = rawHashed[j].second;
+                if (nameCanon[static_cast<size_t>(nameOf[rawPos[a]])] !=
+                    nameCanon[static_cast<size_t>(nameOf[rawPos[b]])])
+                    continue;
+                if (std::all_of(ARules.KPositions.begin(), ARules.KPositions.end(),
+                                [&](int k) { return rawValue(a, k) == rawValue(b, k); }))
+                    return true;
+            }
+        return false;
+    };
+    const auto flushRaw = [&] {
+        if (!rawPos.empty() && rawMayHaveTwins()) {
+            for (size_t r = 0; r < rawPos.size(); ++r) {
+                TRepoCleanUpNameItem it;
+                // The row's position in rowid order stands for its rowid here.
+                it.RowId = static_cast<qint64>(rawPos[r]);
+                it.Key.reserve(nameCol);
+                for (int i = 0; i < nameCol; ++i)
+                    it.Key << rawText(r, i);
+                it.Name = nameAt(rawPos[r]);
+                run.push_back(std::move(it));
+            }
+            flushRun();
+        }
+        rawPos.clear();
+        rawValues.clear();
+        rawBytes.clear();
+        rawAscii = true;
+    };
     {
         // Columns: rowid, the key.
         DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
                                                QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
                                                AKey.at(runCol));
+        const auto isAscii = [](std::string_view ABytes) {
+            return std::all_of(ABytes.begin(), ABytes.end(),
+                               [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+        };
         while (read.Next()) {
-            TRepoCleanUpNameItem it;
-            // The row's position in rowid order stands for its rowid here.
-            it.RowId = static_cast<qint64>(positionOf(read.Int64(0)));
-            // A key value equal to the last row's shares its text (the first columns repeat through a run).
-            it.Key.reserve(nameCol);
-            for (int i = 0; i < nameCol; ++i) {
-                const size_t c = static_cast<size_t>(i);
-                QString& last = lastKey[c];
-                if (read.IsNull(i + 1)) {
-                    last = QString();
-                } else if (const std::string_view bytes = BytesOf(read.Utf8(i + 1));
-                           last.isNull() || bytes != lastUtf8[c]) {
-                    auto t = keyTexts[c].find(bytes);
-                    if (t == keyTexts[c].end()) {
-                        if (keyTexts[c].size() >= 100000)
-                            keyTexts[c].clear();
-                        t = keyTexts[c].emplace(std::string(bytes), read.Str(i + 1)).first;
-                    }
-                    last = t->second;
-                    lastUtf8[c].assign(bytes);
-                }
-                it.Key << last;
+            // A new run where the first column of K changes (as texts: other bytes may decode alike).
+            if (!rawPos.empty()) {
+                const std::string_view first = rawValue(0, runCol);
+                const std::string_view value =
+                    read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
+                if (first != value &&
+                    ((isAscii(first) && isAscii(value)) ||
+                     rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
+                    flushRaw();
             }
-            it.Name = nameAt(static_cast<size_t>(it.RowId));
-            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
-                flushRun();
-            run.push_back(std::move(it));
+            rawPos.push_back(positionOf(read.Int64(0)));
+            for (int i = 0; i < nameCol; ++i) {
+                if (read.IsNull(i + 1)) {
+                    rawValues.emplace_back(rawBytes.size(), -1);
+                    continue;
+                }
+                const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                if (rawAscii && !isAscii(bytes))
+                    rawAscii = false;
+                rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
+                rawBytes.append(bytes);
+            }
             if (++rows % 100000 == 0)
                 Status(QStringLiteral("read record No: ") + N(rows));
         }
-        flushRun();
+        flushRaw();
     }
     if (rows != static_cast<qint64>(rowids.size()))
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));

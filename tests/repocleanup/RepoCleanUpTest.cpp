@@ -552,6 +552,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Field("X2", "AMOUNT1", 1, false, "amount");
         Field("X2", "AMOUNT3", 2, false, "amount");
         Field("X2", "Y", 3, false, "amount|3");
+        // Two descriptions that differ only in a trailing blank give one name: twins all the same.
+        Table("X4", "x");
+        Field("X4", "TOTAL1", 1, false, "Total");
+        Field("X4", "TOTAL2", 2, false, "Total ");
         // Relationships each deletion pass takes: twins, a doubled child member, an identifying one beside a
         // rule-based one of the same child table, and members whose domains differ in type.
         Exec("UPDATE DD_DOMAIN SET DD_DATATYPE='C', DATA_LENGTH=10, DATA_DECIMALS=0 WHERE DD_DOMAINNAME='DOM'");
