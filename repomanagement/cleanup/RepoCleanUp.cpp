@@ -144,6 +144,63 @@ std::string_view BytesOf(QByteArrayView AView)
     return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
 }
 
+// Distinct texts numbered as met (0, 1, ...), by their bytes: one array of slots (hash and number) with the
+// texts in one buffer, so that a lookup touches two places in memory; the caller may prefetch a text's slot
+// (Prefetch) some lookups ahead, as the slots of millions of texts lie far apart.
+class TTextNumbers
+{
+public:
+    TTextNumbers() : FSlots(16, 0) {}
+    static size_t Hash(std::string_view AText) { return std::hash<std::string_view>()(AText); }
+    void Prefetch(size_t AHash) const { __builtin_prefetch(&FSlots[AHash & (FSlots.size() - 1)]); }
+    // The text's number; a new text gets the next one (ANew tells which).
+    qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
+    {
+        const quint32 tag = static_cast<quint32>(AHash >> 32) | 1u;
+        for (size_t i = AHash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
+            const quint64 slot = FSlots[i];
+            if (slot == 0) {
+                ANew = true;
+                const qint32 n = static_cast<qint32>(FTexts.size());
+                FTexts.emplace_back(FBytes.size(), AText.size());
+                FBytes.append(AText);
+                FSlots[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+                if (FTexts.size() * 2 > FSlots.size())
+                    Grow();
+                return n;
+            }
+            if (static_cast<quint32>(slot >> 32) == tag) {
+                const qint32 n = static_cast<qint32>(static_cast<quint32>(slot));
+                const auto& [at, length] = FTexts[static_cast<size_t>(n)];
+                if (std::string_view(FBytes.data() + at, length) == AText) {
+                    ANew = false;
+                    return n;
+                }
+            }
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<quint64> grown(FSlots.size() * 2, 0);
+        for (size_t n = 0; n < FTexts.size(); ++n) {
+            const auto& [at, length] = FTexts[n];
+            const size_t h = Hash(std::string_view(FBytes.data() + at, length));
+            const quint32 tag = static_cast<quint32>(h >> 32) | 1u;
+            size_t i = h & (grown.size() - 1);
+            while (grown[i] != 0)
+                i = (i + 1) & (grown.size() - 1);
+            grown[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+        }
+        FSlots.swap(grown);
+    }
+
+    std::vector<quint64> FSlots; // tag (high half of the hash, never 0) and number; 0: free
+    std::vector<std::pair<size_t, size_t>> FTexts;
+    std::string FBytes;
+};
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -1210,29 +1267,59 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     {
         std::unordered_map<QString, qint32> canonOf;
-        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
+        TTextNumbers numberOf; // description -> number
+        // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
+        // after it, when it is likely in the cache.
+        constexpr size_t batchRows = 256;
+        std::string batchBytes;
+        std::vector<std::pair<size_t, qint32>> batch; // offset in batchBytes and length (-1: null)
+        std::vector<size_t> hashes;
+        const auto lookUp = [&] {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const auto& [at, length] = batch[i];
+                if (length < 0) {
+                    nameOf.push_back(-1);
+                    continue;
+                }
+                const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
+                bool isNew = false;
+                const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
+                if (isNew) {
+                    const QString name = TalvexRepoSetting->GetValidLogicalName(
+                        bytes.empty() ? QStringLiteral("")
+                                      : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                    nameTexts.push_back(name);
+                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
+                    nameCanon.push_back(name.isEmpty() ? -1
+                                                       : canonOf.emplace(name, static_cast<qint32>(canonOf.size()))
+                                                             .first->second);
+                    // As the entity objects store it, an empty name is null.
+                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+                }
+                nameOf.push_back(n);
+            }
+            batch.clear();
+            batchBytes.clear();
+            hashes.clear();
+        };
         DacSQLiteCursor read(Repo().Dac(),
                              QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
         while (read.Next()) {
             rowids.push_back(read.Int64(0));
             if (read.IsNull(1)) {
-                nameOf.push_back(-1);
-                continue;
+                batch.emplace_back(0, -1);
+                hashes.push_back(0);
+            } else {
+                const std::string_view bytes = BytesOf(read.Utf8(1));
+                batch.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
+                batchBytes.append(bytes);
+                hashes.push_back(TTextNumbers::Hash(bytes));
+                numberOf.Prefetch(hashes.back());
             }
-            const std::string_view bytes = BytesOf(read.Utf8(1));
-            auto n = numberOf.find(bytes);
-            if (n == numberOf.end()) {
-                const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
-                n = numberOf.emplace(std::string(bytes), static_cast<qint32>(nameTexts.size())).first;
-                nameTexts.push_back(name);
-                // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
-                nameCanon.push_back(
-                    name.isEmpty() ? -1 : canonOf.emplace(name, static_cast<qint32>(canonOf.size())).first->second);
-                // As the entity objects store it, an empty name is null.
-                nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
-            }
-            nameOf.push_back(n->second);
+            if (batch.size() == batchRows)
+                lookUp();
         }
+        lookUp();
     }
     // A row's position from its rowid: straight from a table where the rowids lie close together (as
     // they do unless many rows were deleted), else by a binary search.
