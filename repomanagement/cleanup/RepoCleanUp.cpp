@@ -1471,6 +1471,30 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             }
         return false;
     };
+    // Per key column the texts met so far (a bounded number) and the last one, so that a value that comes
+    // again (the run's first column, a language, a field name in many tables) shares its text instead of
+    // being decoded again.
+    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
+        static_cast<size_t>(nameCol));
+    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
+    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
+    const auto keyText = [&](size_t ARow, int AColumn) -> QString {
+        const size_t c = static_cast<size_t>(AColumn);
+        QString& last = lastKey[c];
+        if (rawValues[ARow * static_cast<size_t>(nameCol) + c].second < 0) {
+            last = QString();
+        } else if (const std::string_view bytes = rawValue(ARow, AColumn); last.isNull() || bytes != lastUtf8[c]) {
+            auto t = keyTexts[c].find(bytes);
+            if (t == keyTexts[c].end()) {
+                if (keyTexts[c].size() >= 100000)
+                    keyTexts[c].clear();
+                t = keyTexts[c].emplace(std::string(bytes), rawText(ARow, AColumn)).first;
+            }
+            last = t->second;
+            lastUtf8[c].assign(bytes);
+        }
+        return last;
+    };
     const auto flushRaw = [&] {
         if (!rawPos.empty() && rawMayHaveTwins()) {
             for (size_t r = 0; r < rawPos.size(); ++r) {
@@ -1479,7 +1503,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 it.RowId = static_cast<qint64>(rawPos[r]);
                 it.Key.reserve(nameCol);
                 for (int i = 0; i < nameCol; ++i)
-                    it.Key << rawText(r, i);
+                    it.Key << keyText(r, i);
                 it.Name = nameAt(rawPos[r]);
                 run.push_back(std::move(it));
             }
