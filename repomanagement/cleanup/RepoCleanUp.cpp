@@ -132,6 +132,75 @@ QString PKIndexName(const TEntityObjClassKW* AClass)
     return pk ? pk->Name() : QString();
 }
 
+// Texts looked up by their stored bytes without a copy of the bytes per lookup.
+struct TBytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
+};
+
+std::string_view BytesOf(QByteArrayView AView)
+{
+    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
+}
+
+// Distinct texts numbered as met (0, 1, ...), by their bytes: one array of slots (hash and number) with the
+// texts in one buffer, so that a lookup touches two places in memory; the caller may prefetch a text's slot
+// (Prefetch) some lookups ahead, as the slots of millions of texts lie far apart.
+class TTextNumbers
+{
+public:
+    TTextNumbers() : FSlots(16, 0) {}
+    static size_t Hash(std::string_view AText) { return std::hash<std::string_view>()(AText); }
+    void Prefetch(size_t AHash) const { __builtin_prefetch(&FSlots[AHash & (FSlots.size() - 1)]); }
+    // The text's number; a new text gets the next one (ANew tells which).
+    qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
+    {
+        const quint32 tag = static_cast<quint32>(AHash >> 32) | 1u;
+        for (size_t i = AHash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
+            const quint64 slot = FSlots[i];
+            if (slot == 0) {
+                ANew = true;
+                const qint32 n = static_cast<qint32>(FTexts.size());
+                FTexts.emplace_back(FBytes.size(), AText.size());
+                FBytes.append(AText);
+                FSlots[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+                if (FTexts.size() * 2 > FSlots.size())
+                    Grow();
+                return n;
+            }
+            if (static_cast<quint32>(slot >> 32) == tag) {
+                const qint32 n = static_cast<qint32>(static_cast<quint32>(slot));
+                const auto& [at, length] = FTexts[static_cast<size_t>(n)];
+                if (std::string_view(FBytes.data() + at, length) == AText) {
+                    ANew = false;
+                    return n;
+                }
+            }
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<quint64> grown(FSlots.size() * 2, 0);
+        for (size_t n = 0; n < FTexts.size(); ++n) {
+            const auto& [at, length] = FTexts[n];
+            const size_t h = Hash(std::string_view(FBytes.data() + at, length));
+            const quint32 tag = static_cast<quint32>(h >> 32) | 1u;
+            size_t i = h & (grown.size() - 1);
+            while (grown[i] != 0)
+                i = (i + 1) & (grown.size() - 1);
+            grown[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+        }
+        FSlots.swap(grown);
+    }
+
+    std::vector<quint64> FSlots; // tag (high half of the hash, never 0) and number; 0: free
+    std::vector<std::pair<size_t, size_t>> FTexts;
+    std::string FBytes;
+};
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -719,10 +788,12 @@ void TRepoCleanUp::FieldDescsFromDataElements()
 
 // The field descriptions a SQLite repository lacks, found by one merge of the fields' key index with the
 // descriptions' key index (both in the same order): for each field the languages it has a description in.
-// Then per language one INSERT ... SELECT over the fields in rowid order (the order the select of the row way
-// reads them) writes the data element's text for each field that lacked one, a SQL function answering from
-// the merge; the number of fields that lacked one is the count logged, as the row way counts its select's
-// rows. Not taken (false) where languages repeat or are too many for the merge's bit per language.
+// The data elements' texts are read once into memory (a search of the data-element descriptions' key for
+// every field and language costs several times the insert itself). Then per language one INSERT ... SELECT
+// over the fields in rowid order (the order the select of the row way reads them) writes the data element's
+// text for each field that lacked one, a SQL function answering from memory; the number of fields that lacked
+// one is the count logged, as the row way counts its select's rows. Not taken (false) where languages repeat
+// or are too many for the merge's bit per language.
 bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
 {
     QStringList ids;
@@ -741,14 +812,29 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         std::vector<QByteArray> idUtf8;
         for (const QString& id : ids)
             idUtf8.push_back(id.toUtf8());
-        // A key value as the indexes order it (binary collation): texts before blobs, bytes as unsigned.
-        const auto compare = [](const DacSQLiteCursor& A, const DacSQLiteCursor& B, int AColumn) {
-            const bool blobA = A.IsBlob(AColumn), blobB = B.IsBlob(AColumn);
-            if (blobA != blobB)
-                return blobA ? 1 : -1;
-            const QByteArrayView a = A.Blob(AColumn), b = B.Blob(AColumn);
-            return std::string_view(a.data() ? a.data() : "", static_cast<size_t>(a.size()))
-                .compare(std::string_view(b.data() ? b.data() : "", static_cast<size_t>(b.size())));
+        // The first two columns of a cursor's row (valid until its next step), compared as the indexes order
+        // them (binary collation): texts before blobs, bytes as unsigned.
+        struct TKey
+        {
+            bool Blob[2];
+            std::string_view Bytes[2];
+            void Load(const DacSQLiteCursor& ACursor)
+            {
+                for (int c = 0; c < 2; ++c) {
+                    Blob[c] = ACursor.IsBlob(c);
+                    Bytes[c] = BytesOf(ACursor.Blob(c));
+                }
+            }
+            int Compare(const TKey& AOther) const
+            {
+                for (int c = 0; c < 2; ++c) {
+                    if (Blob[c] != AOther.Blob[c])
+                        return Blob[c] ? 1 : -1;
+                    if (const int r = Bytes[c].compare(AOther.Bytes[c]); r != 0)
+                        return r;
+                }
+                return 0;
+            }
         };
         // Each field's rowid and the languages it has a description in, one bit each.
         std::vector<std::pair<qint64, quint32>> has;
@@ -758,16 +844,20 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
             DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
                                                            "DD_FIELD_DESC ORDER BY DD_TABLENAME,DD_FIELDNAME"));
-            bool moreD = d.Next();
-            const auto order = [&] {
-                const int c = compare(d, f, 0);
-                return c != 0 ? c : compare(d, f, 1);
+            TKey fieldKey, descKey;
+            const auto nextDesc = [&] {
+                const bool more = d.Next();
+                if (more)
+                    descKey.Load(d);
+                return more;
             };
+            bool moreD = nextDesc();
             while (f.Next()) {
+                fieldKey.Load(f);
                 quint32 mask = 0;
-                while (moreD && order() < 0)
-                    moreD = d.Next();
-                for (; moreD && order() == 0; moreD = d.Next())
+                while (moreD && descKey.Compare(fieldKey) < 0)
+                    moreD = nextDesc();
+                for (; moreD && descKey.Compare(fieldKey) == 0; moreD = nextDesc())
                     if (!d.IsNull(2) && !d.IsBlob(2))
                         for (size_t i = 0; i < idUtf8.size(); ++i)
                             if (d.Utf8(2) == QByteArrayView(idUtf8[i]))
@@ -779,6 +869,61 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             }
         }
         std::sort(has.begin(), has.end());
+        const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
+        // Each field's data element by the field's place in rowid order (-1: none), numbered as met.
+        std::vector<qint32> elementOf(has.size(), -1);
+        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> elementNumber;
+        if (anyMissing) {
+            DacSQLiteCursor f(Repo().Dac(),
+                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
+            std::string key;
+            size_t i = 0;
+            for (; f.Next(); ++i) {
+                if (i >= has.size() || has[i].first != f.Int64(0))
+                    throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+                if (f.IsNull(1))
+                    continue;
+                // A text and a blob of the same bytes are different names.
+                key.assign(1, f.IsBlob(1) ? 'B' : 'T');
+                key.append(BytesOf(f.Blob(1)));
+                auto e = elementNumber.find(std::string_view(key));
+                if (e == elementNumber.end())
+                    e = elementNumber.emplace(key, static_cast<qint32>(elementNumber.size())).first;
+                elementOf[i] = e->second;
+            }
+            if (i != has.size())
+                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+        }
+        // The text of each data element in each language (null: none, or empty), the first row in rowid
+        // order where a key repeats, as the search on the key finds it.
+        const size_t langs = idUtf8.size();
+        std::vector<QByteArray> texts(elementNumber.size() * langs);
+        std::vector<bool> seen(texts.size(), false);
+        if (anyMissing) {
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC FROM "
+                                                           "DD_DATAELEMENT_DESC ORDER BY rowid"));
+            std::string key;
+            while (d.Next()) {
+                if (d.IsNull(0) || d.IsNull(1) || d.IsBlob(1))
+                    continue;
+                size_t l = 0;
+                while (l < langs && d.Utf8(1) != QByteArrayView(idUtf8[l]))
+                    ++l;
+                if (l == langs)
+                    continue;
+                key.assign(1, d.IsBlob(0) ? 'B' : 'T');
+                key.append(BytesOf(d.Blob(0)));
+                const auto e = elementNumber.find(key);
+                if (e == elementNumber.end())
+                    continue;
+                const size_t at = static_cast<size_t>(e->second) * langs + l;
+                if (seen[at])
+                    continue;
+                seen[at] = true;
+                if (!d.IsNull(2) && !d.Utf8(2).isEmpty())
+                    texts[at] = d.Utf8(2).toByteArray();
+            }
+        }
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
@@ -787,31 +932,31 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 // The fields come in rowid order: the last position answered is tried first.
                 size_t hint = 0;
                 const quint32 bit = 1u << li;
-                DacSQLiteTextFunction lacks(
-                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_LACKS"), [&](qint64 ARowId) -> QByteArrayView {
+                DacSQLiteTextFunction text(
+                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"), [&](qint64 ARowId) -> QByteArrayView {
                         if (hint >= has.size() || has[hint].first != ARowId) {
                             if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
                                 ++hint;
                             } else {
-                                const auto p = std::lower_bound(has.begin(), has.end(),
-                                                                std::pair<qint64, quint32>(ARowId, 0));
+                                const auto p =
+                                    std::lower_bound(has.begin(), has.end(), std::pair<qint64, quint32>(ARowId, 0));
                                 if (p == has.end() || p->first != ARowId)
                                     return {};
                                 hint = static_cast<size_t>(p - has.begin());
                             }
                         }
-                        return has[hint].second & bit ? QByteArrayView() : QByteArrayView("Y", 1);
+                        if (has[hint].second & bit || elementOf[hint] < 0)
+                            return {};
+                        const QByteArray& t = texts[static_cast<size_t>(elementOf[hint]) * langs + li];
+                        return t.isEmpty() ? QByteArrayView() : QByteArrayView(t);
                     });
-                const QString id = TalvexQuoted(ids.at(l));
-                // CROSS JOIN keeps the fields outermost, read in rowid order.
+                // The fields in rowid order, as the select of the row way reads them.
                 inserted = ExecSQL(
                     QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
                                    "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") +
-                    id +
-                    QStringLiteral(",DEDESC.SHORT_DESC FROM DD_FIELD A CROSS JOIN DD_DATAELEMENT_DESC DEDESC WHERE "
-                                   "TALVEX_CLEANUP_LACKS(A.rowid) IS NOT NULL AND "
-                                   "DEDESC.DD_DATAELEMENTNAME=A.DD_DATAELEMENTNAME AND DEDESC.DD_LANGUAGE_ID=") +
-                    id + QStringLiteral(" AND DEDESC.SHORT_DESC IS NOT NULL AND DEDESC.SHORT_DESC <> ''"));
+                    TalvexQuoted(ids.at(l)) +
+                    QStringLiteral(",TALVEX_CLEANUP_DE_TEXT(A.rowid) FROM DD_FIELD A WHERE "
+                                   "TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ORDER BY A.rowid"));
             }
             if (inserted != missing[li])
                 complete = false;
@@ -932,18 +1077,6 @@ void RenameCandidates(std::vector<TRepoCleanUpNameItem>& AList, int APass, const
         }
         APrevious = it.Name;
     }
-}
-
-// Texts looked up by their stored bytes without a copy of the bytes per lookup.
-struct TBytesHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view A) const { return std::hash<std::string_view>()(A); }
-};
-
-std::string_view BytesOf(QByteArrayView AView)
-{
-    return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
 }
 
 // The reader's row as a name item: the key in its first ANameCol columns, the name after them.
@@ -1131,27 +1264,62 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<qint32> nameOf;
     std::vector<QString> nameTexts;   // number -> the name
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     {
-        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> numberOf; // description -> number
+        std::unordered_map<QString, qint32> canonOf;
+        TTextNumbers numberOf; // description -> number
+        // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
+        // after it, when it is likely in the cache.
+        constexpr size_t batchRows = 256;
+        std::string batchBytes;
+        std::vector<std::pair<size_t, qint32>> batch; // offset in batchBytes and length (-1: null)
+        std::vector<size_t> hashes;
+        const auto lookUp = [&] {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const auto& [at, length] = batch[i];
+                if (length < 0) {
+                    nameOf.push_back(-1);
+                    continue;
+                }
+                const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
+                bool isNew = false;
+                const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
+                if (isNew) {
+                    const QString name = TalvexRepoSetting->GetValidLogicalName(
+                        bytes.empty() ? QStringLiteral("")
+                                      : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                    nameTexts.push_back(name);
+                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
+                    nameCanon.push_back(name.isEmpty() ? -1
+                                                       : canonOf.emplace(name, static_cast<qint32>(canonOf.size()))
+                                                             .first->second);
+                    // As the entity objects store it, an empty name is null.
+                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+                }
+                nameOf.push_back(n);
+            }
+            batch.clear();
+            batchBytes.clear();
+            hashes.clear();
+        };
         DacSQLiteCursor read(Repo().Dac(),
                              QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
         while (read.Next()) {
             rowids.push_back(read.Int64(0));
             if (read.IsNull(1)) {
-                nameOf.push_back(-1);
-                continue;
+                batch.emplace_back(0, -1);
+                hashes.push_back(0);
+            } else {
+                const std::string_view bytes = BytesOf(read.Utf8(1));
+                batch.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
+                batchBytes.append(bytes);
+                hashes.push_back(TTextNumbers::Hash(bytes));
+                numberOf.Prefetch(hashes.back());
             }
-            const std::string_view bytes = BytesOf(read.Utf8(1));
-            auto n = numberOf.find(bytes);
-            if (n == numberOf.end()) {
-                const QString name = TalvexRepoSetting->GetValidLogicalName(read.Str(1));
-                n = numberOf.emplace(std::string(bytes), static_cast<qint32>(nameTexts.size())).first;
-                nameTexts.push_back(name);
-                // As the entity objects store it, an empty name is null.
-                nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
-            }
-            nameOf.push_back(n->second);
+            if (batch.size() == batchRows)
+                lookUp();
         }
+        lookUp();
     }
     // A row's position from its rowid: straight from a table where the rowids lie close together (as
     // they do unless many rows were deleted), else by a binary search.
@@ -1190,12 +1358,6 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> previous(UniqueNamePassLimit);
     std::vector<TRepoCleanUpNameItem> run;
     std::vector<size_t> order;
-    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
-    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
-    // Per key column the texts met so far (a bounded number), so that a value that comes again (a field
-    // name in many tables, a language) shares its text instead of being decoded again.
-    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
-        static_cast<size_t>(nameCol));
     qint64 rows = 0;
     // Whether two rows of the run with a name share K and name, found by hashing: most runs have no
     // candidates at all, and this costs less than the sort that would find none.
@@ -1261,43 +1423,133 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         }
         run.clear();
     };
+    // The run's rows as read: each one's position and its key values' bytes in one buffer (length -1: null).
+    // Only a run that may hold twins becomes name items: nearly all have none, which their bytes show.
+    std::vector<size_t> rawPos;
+    std::vector<std::pair<size_t, qint32>> rawValues; // per row and key column: offset and length
+    std::string rawBytes;
+    bool rawAscii = true;
+    const auto rawValue = [&](size_t ARow, int AColumn) {
+        const auto& [at, length] = rawValues[ARow * static_cast<size_t>(nameCol) + static_cast<size_t>(AColumn)];
+        return std::string_view(rawBytes.data() + at, length < 0 ? 0 : static_cast<size_t>(length));
+    };
+    const auto rawText = [&](size_t ARow, int AColumn) {
+        const qint32 length = rawValues[ARow * static_cast<size_t>(nameCol) + static_cast<size_t>(AColumn)].second;
+        if (length < 0)
+            return QString();
+        const std::string_view bytes = rawValue(ARow, AColumn);
+        return bytes.empty() ? QStringLiteral("")
+                             : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
+    // Whether two rows with a name share K and the name. Bytes of ASCII decide as their texts would; a run
+    // with other bytes is taken as if it had twins, so that its texts decide.
+    std::vector<std::pair<size_t, size_t>> rawHashed;
+    const auto rawMayHaveTwins = [&] {
+        if (!rawAscii)
+            return true;
+        rawHashed.clear();
+        for (size_t r = 0; r < rawPos.size(); ++r) {
+            const qint32 n = nameOf[rawPos[r]];
+            const qint32 canon = n < 0 ? -1 : nameCanon[static_cast<size_t>(n)];
+            if (canon < 0)
+                continue;
+            size_t h = static_cast<size_t>(canon);
+            for (int k : ARules.KPositions)
+                h = h * 31 + std::hash<std::string_view>()(rawValue(r, k));
+            rawHashed.emplace_back(h, r);
+        }
+        std::sort(rawHashed.begin(), rawHashed.end());
+        for (size_t i = 0; i + 1 < rawHashed.size(); ++i)
+            for (size_t j = i + 1; j < rawHashed.size() && rawHashed[j].first == rawHashed[i].first; ++j) {
+                const size_t a = rawHashed[i].second, b = rawHashed[j].second;
+                if (nameCanon[static_cast<size_t>(nameOf[rawPos[a]])] !=
+                    nameCanon[static_cast<size_t>(nameOf[rawPos[b]])])
+                    continue;
+                if (std::all_of(ARules.KPositions.begin(), ARules.KPositions.end(),
+                                [&](int k) { return rawValue(a, k) == rawValue(b, k); }))
+                    return true;
+            }
+        return false;
+    };
+    // Per key column the texts met so far (a bounded number) and the last one, so that a value that comes
+    // again (the run's first column, a language, a field name in many tables) shares its text instead of
+    // being decoded again.
+    std::vector<std::unordered_map<std::string, QString, TBytesHash, std::equal_to<>>> keyTexts(
+        static_cast<size_t>(nameCol));
+    std::vector<QString> lastKey(static_cast<size_t>(nameCol));
+    std::vector<std::string> lastUtf8(static_cast<size_t>(nameCol));
+    const auto keyText = [&](size_t ARow, int AColumn) -> QString {
+        const size_t c = static_cast<size_t>(AColumn);
+        QString& last = lastKey[c];
+        if (rawValues[ARow * static_cast<size_t>(nameCol) + c].second < 0) {
+            last = QString();
+        } else if (const std::string_view bytes = rawValue(ARow, AColumn); last.isNull() || bytes != lastUtf8[c]) {
+            auto t = keyTexts[c].find(bytes);
+            if (t == keyTexts[c].end()) {
+                if (keyTexts[c].size() >= 100000)
+                    keyTexts[c].clear();
+                t = keyTexts[c].emplace(std::string(bytes), rawText(ARow, AColumn)).first;
+            }
+            last = t->second;
+            lastUtf8[c].assign(bytes);
+        }
+        return last;
+    };
+    const auto flushRaw = [&] {
+        if (!rawPos.empty() && rawMayHaveTwins()) {
+            for (size_t r = 0; r < rawPos.size(); ++r) {
+                TRepoCleanUpNameItem it;
+                // The row's position in rowid order stands for its rowid here.
+                it.RowId = static_cast<qint64>(rawPos[r]);
+                it.Key.reserve(nameCol);
+                for (int i = 0; i < nameCol; ++i)
+                    it.Key << keyText(r, i);
+                it.Name = nameAt(rawPos[r]);
+                run.push_back(std::move(it));
+            }
+            flushRun();
+        }
+        rawPos.clear();
+        rawValues.clear();
+        rawBytes.clear();
+        rawAscii = true;
+    };
     {
         // Columns: rowid, the key.
         DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
                                                QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
                                                AKey.at(runCol));
+        const auto isAscii = [](std::string_view ABytes) {
+            return std::all_of(ABytes.begin(), ABytes.end(),
+                               [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+        };
         while (read.Next()) {
-            TRepoCleanUpNameItem it;
-            // The row's position in rowid order stands for its rowid here.
-            it.RowId = static_cast<qint64>(positionOf(read.Int64(0)));
-            // A key value equal to the last row's shares its text (the first columns repeat through a run).
-            it.Key.reserve(nameCol);
-            for (int i = 0; i < nameCol; ++i) {
-                const size_t c = static_cast<size_t>(i);
-                QString& last = lastKey[c];
-                if (read.IsNull(i + 1)) {
-                    last = QString();
-                } else if (const std::string_view bytes = BytesOf(read.Utf8(i + 1));
-                           last.isNull() || bytes != lastUtf8[c]) {
-                    auto t = keyTexts[c].find(bytes);
-                    if (t == keyTexts[c].end()) {
-                        if (keyTexts[c].size() >= 100000)
-                            keyTexts[c].clear();
-                        t = keyTexts[c].emplace(std::string(bytes), read.Str(i + 1)).first;
-                    }
-                    last = t->second;
-                    lastUtf8[c].assign(bytes);
-                }
-                it.Key << last;
+            // A new run where the first column of K changes (as texts: other bytes may decode alike).
+            if (!rawPos.empty()) {
+                const std::string_view first = rawValue(0, runCol);
+                const std::string_view value =
+                    read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
+                if (first != value &&
+                    ((isAscii(first) && isAscii(value)) ||
+                     rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
+                    flushRaw();
             }
-            it.Name = nameAt(static_cast<size_t>(it.RowId));
-            if (!run.empty() && run.front().Key.at(runCol) != it.Key.at(runCol))
-                flushRun();
-            run.push_back(std::move(it));
+            rawPos.push_back(positionOf(read.Int64(0)));
+            for (int i = 0; i < nameCol; ++i) {
+                if (read.IsNull(i + 1)) {
+                    rawValues.emplace_back(rawBytes.size(), -1);
+                    continue;
+                }
+                const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                if (rawAscii && !isAscii(bytes))
+                    rawAscii = false;
+                rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
+                rawBytes.append(bytes);
+            }
             if (++rows % 100000 == 0)
                 Status(QStringLiteral("read record No: ") + N(rows));
         }
-        flushRun();
+        flushRaw();
     }
     if (rows != static_cast<qint64>(rowids.size()))
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));

@@ -547,6 +547,12 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                                         "SHORT_DESC) VALUES ('DE%1', '%2', %3)")
                              .arg(QString::number(e), QLatin1String(lang), quoted(texts.at(e % 4 == 3 ? 7 : e))));
         }
+        // A data element whose text is a blank in one language (copied as it is) and null in the other.
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE6', 'DOM', 'E')");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE6', 'E', ' "
+             "')");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE6', 'D', "
+             "NULL)");
         for (int t = 0; t < 14; ++t) {
             const QString table = QStringLiteral("T%1").arg(t, 2, 10, QChar(u'0'));
             Table(table, texts.at((t * 5) % texts.size()));
@@ -578,6 +584,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Field("X2", "AMOUNT1", 1, false, "amount");
         Field("X2", "AMOUNT3", 2, false, "amount");
         Field("X2", "Y", 3, false, "amount|3");
+        // Two descriptions that differ only in a trailing blank give one name: twins all the same.
+        Table("X4", "x");
+        Field("X4", "TOTAL1", 1, false, "Total");
+        Field("X4", "TOTAL2", 2, false, "Total ");
         // Relationships each deletion pass takes: twins, a doubled child member, an identifying one beside a
         // rule-based one of the same child table, and members whose domains differ in type.
         Exec("UPDATE DD_DOMAIN SET DD_DATATYPE='C', DATA_LENGTH=10, DATA_DECIMALS=0 WHERE DD_DOMAINNAME='DOM'");
@@ -638,7 +648,7 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         QStringList out;
         for (const QString& t : Column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
                                        "ESCAPE '\\' ORDER BY name")) {
-            QStringList quoted;
+            QStringList quoted{"rowid"};
             for (const QString& c : Column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
                 quoted << "quote(" + c + ")";
             QStringList rows = Column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
@@ -719,7 +729,9 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     for (const QString& table : {QStringLiteral("DD_FIELD_DESC: "), QStringLiteral("DD_VIEWFIELD_DESC: ")})
         EXPECT_EQ(setBasedAgain.filter(table).size(), setBased.filter(table).size()) << table.toStdString();
     // The blank description's name is stored as null whatever was stored before.
-    EXPECT_TRUE(setBased.contains("DD_FIELD_DESC: 'X1'|'BLANKS'|'E'|'  '|NULL|NULL"))
+    EXPECT_EQ(setBased.filter(QRegularExpression("^DD_FIELD_DESC: \\d+\\|'X1'\\|'BLANKS'\\|'E'\\|'  '\\|NULL\\|NULL$"))
+                  .size(),
+              1)
         << setBased.join('\n').toStdString();
     // Both runs counted the same candidates in every pass.
     const auto passCounts = [](const QStringList& ATitles) {
