@@ -11,9 +11,14 @@
 #include "kwMetObjAttribute.h"
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include <QScopeGuard>
 #include <QSet>
+
+#include <sqlite3.h>
+
+#include <string_view>
 
 namespace {
 
@@ -78,25 +83,6 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
-// A name as most rows have it: text without small letters or trailing blanks, not longer than the
-// attribute in bytes (never fewer than its characters). It is plain, and upper case, trimming and the cut
-// leave it as it is; rows that fail it take the full tests.
-QString CommonName(const QString& ACol, int ALen)
-{
-    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND upper(") +
-           ACol + QStringLiteral(")=") + ACol + QStringLiteral(" AND substr(") + ACol + QStringLiteral(",-1)<>' '") +
-           (ALen > 0 ? QStringLiteral(" AND length(CAST(") + ACol + QStringLiteral(" AS BLOB))<=") + QString::number(ALen)
-                     : QString()) +
-           u')';
-}
-
-// A numeric-character text of digits only, as most rows have it: plain for PlainNumc.
-QString CommonNumc(const QString& ACol)
-{
-    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol +
-           QStringLiteral(" NOT GLOB '*[^0-9]*' AND length(") + ACol + QStringLiteral(")<=9)");
-}
-
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -119,6 +105,134 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
     AColumns.sort();
     return active == AColumns;
 }
+
+// ---- Tests in the program -------------------------------------------------------------------------
+// Each holds for the common rows only and implies the SQL tests it stands in front of (the rows it leaves
+// out take those): it reads the value as stored, without a conversion.
+
+bool IsText(sqlite3_value* AValue)
+{
+    return sqlite3_value_type(AValue) == SQLITE_TEXT;
+}
+
+// Call only for a text value.
+std::string_view StoredText(sqlite3_value* AValue)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
+}
+
+bool Fits(std::string_view AText, int ALen)
+{
+    return ALen <= 0 || AText.size() <= static_cast<size_t>(ALen);
+}
+
+// Text of 1 to ALen bytes (any length for 0) of printable ASCII without blanks and small letters: plain
+// for PlainName and CommonName, and trimming, upper case and the cut leave it as it is (its key is its
+// raw value).
+bool IsCommonName(sqlite3_value* AValue, int ALen)
+{
+    if (!IsText(AValue))
+        return false;
+    const std::string_view t = StoredText(AValue);
+    if (t.empty() || !Fits(t, ALen))
+        return false;
+    for (const unsigned char c : t)
+        if (c < '!' || c > '~' || (c >= 'a' && c <= 'z'))
+            return false;
+    return true;
+}
+
+// Text of printable ASCII, blanks included (PlainAscii and PlainText), of at most ALen bytes.
+bool IsAsciiText(sqlite3_value* AValue, int ALen)
+{
+    if (!IsText(AValue))
+        return false;
+    const std::string_view t = StoredText(AValue);
+    if (!Fits(t, ALen))
+        return false;
+    for (const unsigned char c : t)
+        if (c < ' ' || c > '~')
+            return false;
+    return true;
+}
+
+// Text of AMin to 9 decimal digits (CommonNumc, and a number for PlainNumc).
+bool IsDigits(sqlite3_value* AValue, size_t AMin)
+{
+    if (!IsText(AValue))
+        return false;
+    const std::string_view t = StoredText(AValue);
+    if (t.size() < AMin || t.size() > 9)
+        return false;
+    for (const unsigned char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Text of capitals, digits and blanks: a data type SQL trims as the row way does, without ';'.
+bool IsTypeCode(sqlite3_value* AValue)
+{
+    if (!IsText(AValue))
+        return false;
+    for (const unsigned char c : StoredText(AValue))
+        if (!(c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// The name test as an SQL function: talvex_sap_name(X, N).
+const QByteArray NameTest = QByteArrayLiteral("talvex_sap_name");
+
+QString NameTestCall(const QString& ACol, int ALen)
+{
+    return QString::fromLatin1(NameTest) + u'(' + ACol + u',' + QString::number(ALen) + u')';
+}
+
+// The tests of a load as SQL functions of the repository connection, for as long as the object lives.
+class TRowTestFunctions
+{
+public:
+    using TRowTest = TSAPRowTest;
+    TRowTestFunctions(DacConnection& AConnection, const std::vector<TRowTest>& ATests)
+        : FDb(DacSQLiteCursor::Handle(AConnection)), FTests(ATests)
+    {
+        FTests.push_back({NameTest, 2, [](sqlite3_value** AArgs) {
+                              return IsCommonName(AArgs[0], sqlite3_value_int(AArgs[1]));
+                          }});
+        if (!FDb)
+            SchemabankError(QStringLiteral("The tests of the load need a SQLite repository"));
+        for (TRowTest& t : FTests) {
+            if (sqlite3_create_function_v2(FDb, t.Name.constData(), t.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &t,
+                                           Call, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
+                Remove();
+                SchemabankError(error);
+            }
+            ++FMade;
+        }
+    }
+    ~TRowTestFunctions() { Remove(); }
+    TRowTestFunctions(const TRowTestFunctions&) = delete;
+    TRowTestFunctions& operator=(const TRowTestFunctions&) = delete;
+
+private:
+    void Remove() noexcept
+    {
+        for (; FMade > 0; --FMade)
+            sqlite3_create_function_v2(FDb, FTests[FMade - 1].Name.constData(), FTests[FMade - 1].Args, SQLITE_UTF8,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+    {
+        const auto* t = static_cast<const TRowTest*>(sqlite3_user_data(AContext));
+        sqlite3_result_int(AContext, t->Test(AArgs) ? 1 : 0);
+    }
+    sqlite3* FDb;
+    std::vector<TRowTest> FTests;
+    size_t FMade = 0;
+};
 
 } // namespace
 
@@ -220,6 +334,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
     auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
+    std::unique_ptr<TRowTestFunctions> tests;
     const QString table = obj->Entity()->Name();
     const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
@@ -230,6 +345,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     QString rows;
     try {
         dropWork();
+        tests = std::make_unique<TRowTestFunctions>(RepoConnection().Dac(), ALoad.RowTests);
         if (ALoad.Prepare)
             ALoad.Prepare();
         const QString fromWhere = SubstituteTestMarkers(ALoad.FromWhere());
@@ -245,7 +361,10 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         QStringList oddCols, canonical, oddMatch;
         for (int i = 0; i < ALoad.Key.size(); ++i) {
             oddCols << QStringLiteral("K") + QString::number(i);
-            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            const QString common = ALoad.CommonKey.value(i);
+            canonical << (common.isEmpty() ? QString() : u'(' + common + QStringLiteral(" OR ")) + u'(' +
+                             ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i) +
+                             (common.isEmpty() ? QString() : QStringLiteral(")"));
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
@@ -372,17 +491,21 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
                  QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
-    // Each part implies its part of Plain above (and the names their keys).
-    load.CommonPlain =
-        CommonName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
-        CommonName(QStringLiteral("FIELDNAME"), lenFld) +
-        QStringLiteral(" AND substr(FIELDNAME,1,1) NOT IN ('$','%','&','*','-','.') AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
-                       "length(POSITION)<=9 AND typeof(ROLLNAME)='text' AND ROLLNAME NOT GLOB '*[^ -~]*'") +
-        (lenDE > 0 ? QStringLiteral(" AND length(ROLLNAME)<=") + QString::number(lenDE) : QString()) +
-        QStringLiteral(" AND typeof(DATATYPE)='text' AND DATATYPE NOT GLOB '*[^A-Z0-9 ]*' AND ") +
-        CommonNumc(QStringLiteral("INTLEN")) + QStringLiteral(" AND ") + CommonNumc(QStringLiteral("DECIMALS")) +
-        QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
-        (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    // The common rows, tested in the program: each part implies its part of Plain above (and the names
+    // their keys).
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_field"), 9, [lenTab, lenFld, lenDE](sqlite3_value** AArgs) {
+                                 return IsCommonName(AArgs[0], lenTab) && IsCommonName(AArgs[1], lenFld) &&
+                                        std::string_view("$%&*-.").find(StoredText(AArgs[1]).front()) == std::string_view::npos &&
+                                        IsDigits(AArgs[2], 1) && IsAsciiText(AArgs[3], lenDE) &&
+                                        IsTypeCode(AArgs[4]) && IsDigits(AArgs[5], 0) && IsDigits(AArgs[6], 0) &&
+                                        sqlite3_value_type(AArgs[7]) != SQLITE_BLOB &&
+                                        sqlite3_value_type(AArgs[8]) != SQLITE_BLOB;
+                             }});
+    load.CommonPlain = QStringLiteral("talvex_sap_field(TABNAME,FIELDNAME,POSITION,ROLLNAME,DATATYPE,INTLEN,DECIMALS,"
+                                      "KEYFLAG,MANDATORY)") +
+                       (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("TABNAME"), lenTab),
+                                 NameTestCall(QStringLiteral("FIELDNAME"), lenFld)};
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A field without data element gets the generic one of its type, internal length and decimals.
@@ -427,6 +550,13 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
                  QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
                  QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("LENG")) +
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS"));
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_dataelement"), 5, [lenDE, lenDom](sqlite3_value** AArgs) {
+                                 return IsCommonName(AArgs[0], lenDE) &&
+                                        (sqlite3_value_type(AArgs[1]) == SQLITE_NULL || IsAsciiText(AArgs[1], lenDom)) &&
+                                        IsTypeCode(AArgs[2]) && IsDigits(AArgs[3], 0) && IsDigits(AArgs[4], 0);
+                             }});
+    load.CommonPlain = QStringLiteral("talvex_sap_dataelement(ROLLNAME,DOMNAME,DATATYPE,LENG,DECIMALS)");
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE)};
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("LENG")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A data element without domain gets the generic one of its type, length and decimals.
@@ -528,6 +658,28 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
                  QStringLiteral(" AS BLOB))<=20 OR length(") + sL + QStringLiteral(")>20 OR hex(") + sL +
                  QStringLiteral(") NOT GLOB '*F[0-4]*')") + fits(QStringLiteral("SD"), lenShort) +
                  fits(QStringLiteral("LD"), lenLong);
+    // The common rows, tested in the program: names that are their keys, texts of printable ASCII (they
+    // trim and count alike), not longer than the short description each and, all together with the
+    // labels, than the long one.
+    load.RowTests.push_back(
+        {QByteArrayLiteral("talvex_sap_dataelement_text"), 6, [lenDE, lenLang, lenShort, lenLong](sqlite3_value** AArgs) {
+             if (!IsCommonName(AArgs[0], lenDE) || !IsCommonName(AArgs[1], lenLang) ||
+                 !Fits(StoredText(AArgs[0]), lenShort))
+                 return false;
+             // "Screen-Texts: ", two " | ", CR LF and "DD Text: " around the four texts.
+             size_t all = 31;
+             for (int i = 2; i < 6; ++i) {
+                 if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL)
+                     continue;
+                 if (!IsAsciiText(AArgs[i], lenShort))
+                     return false;
+                 all += StoredText(AArgs[i]).size();
+             }
+             return lenLong <= 0 || all <= static_cast<size_t>(lenLong);
+         }});
+    load.CommonPlain = QStringLiteral("talvex_sap_dataelement_text(ROLLNAME,DDLANGUAGE,DDTEXT,SCRTEXT_S,SCRTEXT_M,"
+                                      "SCRTEXT_L) AND LG IS NOT NULL AND upper(LG) IS DDLANGUAGE");
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE), QString()};
     load.Select = QStringLiteral("rtrim(L.ROLLNAME), L.LG, L.SD, L.LD");
     return LoadSetBased(load);
 }

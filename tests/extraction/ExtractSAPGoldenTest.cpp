@@ -230,6 +230,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZLONGNUM','A','0000','0025',' ',' ','BUTXT',' ','C','0000000012','CHAR','000035','000000',' '",
             // capitals outside ASCII: plain
             "'T001','ZÄNDERUNG','A','0000','0026',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            // data elements of plain names with texts or a domain name the row way cuts or trims otherwise
+            "'T001','ZHUGETX','A','0000','0027',' ',' ','ZHUGETX',' ','C','000004','CHAR','000004','000000',' '",
+            "'T001','ZTABTX','A','0000','0028',' ',' ','ZTABTX',' ','C','000004','CHAR','000004','000000',' '",
+            "'T001','ZLONGDOM','A','0000','0029',' ',' ','ZLONGDOM',' ','C','000004','CHAR','000004','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
@@ -269,7 +273,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
-        const char* dataElements[] = {
+        const std::string dataElements[] = {
             // no domain: generic ones, from a blank and from a null
             "'ZNOTTHERE','A','0000',' ',' ','20','10','20','40','CHAR','000004','000000'",
             "'ZNOTTHERE2','A','0000',NULL,' ','20','10','20','40','DEC','000009','000002'",
@@ -277,6 +281,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'ZNOTTHERE','A','0001','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
             // a name that is another's with trailing blanks, and odd numbers
             "'BUTXT   ','A','0000','TEXT35  ',' ','20','10','20','40','CHAR','x','000000'",
+            // a domain name longer than its column
+            "'ZLONGDOM','A','0000','Z" + std::string(200, 'D') + "',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZHUGETX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZTABTX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
         };
         // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
         const std::string texts[] = {
@@ -291,6 +299,11 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             // a text too long for its column once put together
             "'ZLONGTX','E','A','0000','" + std::string(60, 'x') + "',' ','" + std::string(10, 'y') + "','" +
                 std::string(70, 'z') + "','" + std::string(40, 'w') + "'",
+            // a screen text longer than the short description
+            "'ZHUGETX','E','A','0000','DD text',' ','Short','" + std::string(300, 'm') + "',' '",
+            // a tab the row way trims at the end of a text, and the same texts without it
+            "'ZTABTX','E','A','0000','Tab',' ','Short','Medium'||char(9),' '",
+            "'ZTABTX','D','A','0000','Tab',' ','Short','Medium',' '",
         };
         auto pointers = [](const auto& ARows) {
             std::vector<const char*> p;
@@ -301,7 +314,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         const std::vector<const char*> textPtrs = pointers(texts);
         for (const auto& [table, values] :
              {std::pair{"DD03L", pointers(rows)},
-              std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
+              std::pair{"DD04L", pointers(dataElements)},
               std::pair{"DD04T", textPtrs},
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
               std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
