@@ -3,6 +3,7 @@
 // rows (odd values, names that collide, rows the row way would have to repair) go through the row way
 // afterwards, in the source order, so the repository is the same row for row.
 #include "ExtractSAP.h"
+#include "ExtractSAPRowTests.h"
 
 #include "TalvexObj.h"
 #include "kwADx.h"
@@ -11,14 +12,13 @@
 #include "kwMetObjAttribute.h"
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
-#include "dac/DacSQLiteCursor.h"
 
 #include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
 
-#include <string_view>
+using namespace SAPRowTests;
 
 namespace {
 
@@ -106,134 +106,6 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
     return active == AColumns;
 }
 
-// ---- Tests in the program -------------------------------------------------------------------------
-// Each holds for the common rows only and implies the SQL tests it stands in front of (the rows it leaves
-// out take those): it reads the value as stored, without a conversion.
-
-bool IsText(sqlite3_value* AValue)
-{
-    return sqlite3_value_type(AValue) == SQLITE_TEXT;
-}
-
-// Call only for a text value.
-std::string_view StoredText(sqlite3_value* AValue)
-{
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
-}
-
-bool Fits(std::string_view AText, int ALen)
-{
-    return ALen <= 0 || AText.size() <= static_cast<size_t>(ALen);
-}
-
-// Text of 1 to ALen bytes (any length for 0) of printable ASCII without blanks and small letters: plain
-// for PlainName and CommonName, and trimming, upper case and the cut leave it as it is (its key is its
-// raw value).
-bool IsCommonName(sqlite3_value* AValue, int ALen)
-{
-    if (!IsText(AValue))
-        return false;
-    const std::string_view t = StoredText(AValue);
-    if (t.empty() || !Fits(t, ALen))
-        return false;
-    for (const unsigned char c : t)
-        if (c < '!' || c > '~' || (c >= 'a' && c <= 'z'))
-            return false;
-    return true;
-}
-
-// Text of printable ASCII, blanks included (PlainAscii and PlainText), of at most ALen bytes.
-bool IsAsciiText(sqlite3_value* AValue, int ALen)
-{
-    if (!IsText(AValue))
-        return false;
-    const std::string_view t = StoredText(AValue);
-    if (!Fits(t, ALen))
-        return false;
-    for (const unsigned char c : t)
-        if (c < ' ' || c > '~')
-            return false;
-    return true;
-}
-
-// Text of AMin to 9 decimal digits (CommonNumc, and a number for PlainNumc).
-bool IsDigits(sqlite3_value* AValue, size_t AMin)
-{
-    if (!IsText(AValue))
-        return false;
-    const std::string_view t = StoredText(AValue);
-    if (t.size() < AMin || t.size() > 9)
-        return false;
-    for (const unsigned char c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// Text of capitals, digits and blanks: a data type SQL trims as the row way does, without ';'.
-bool IsTypeCode(sqlite3_value* AValue)
-{
-    if (!IsText(AValue))
-        return false;
-    for (const unsigned char c : StoredText(AValue))
-        if (!(c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
-// The name test as an SQL function: talvex_sap_name(X, N).
-const QByteArray NameTest = QByteArrayLiteral("talvex_sap_name");
-
-QString NameTestCall(const QString& ACol, int ALen)
-{
-    return QString::fromLatin1(NameTest) + u'(' + ACol + u',' + QString::number(ALen) + u')';
-}
-
-// The tests of a load as SQL functions of the repository connection, for as long as the object lives.
-class TRowTestFunctions
-{
-public:
-    using TRowTest = TSAPRowTest;
-    TRowTestFunctions(DacConnection& AConnection, const std::vector<TRowTest>& ATests)
-        : FDb(DacSQLiteCursor::Handle(AConnection)), FTests(ATests)
-    {
-        FTests.push_back({NameTest, 2, [](sqlite3_value** AArgs) {
-                              return IsCommonName(AArgs[0], sqlite3_value_int(AArgs[1]));
-                          }});
-        if (!FDb)
-            SchemabankError(QStringLiteral("The tests of the load need a SQLite repository"));
-        for (TRowTest& t : FTests) {
-            if (sqlite3_create_function_v2(FDb, t.Name.constData(), t.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &t,
-                                           Call, nullptr, nullptr, nullptr) != SQLITE_OK) {
-                const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
-                Remove();
-                SchemabankError(error);
-            }
-            ++FMade;
-        }
-    }
-    ~TRowTestFunctions() { Remove(); }
-    TRowTestFunctions(const TRowTestFunctions&) = delete;
-    TRowTestFunctions& operator=(const TRowTestFunctions&) = delete;
-
-private:
-    void Remove() noexcept
-    {
-        for (; FMade > 0; --FMade)
-            sqlite3_create_function_v2(FDb, FTests[FMade - 1].Name.constData(), FTests[FMade - 1].Args, SQLITE_UTF8,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-    {
-        const auto* t = static_cast<const TRowTest*>(sqlite3_user_data(AContext));
-        sqlite3_result_int(AContext, t->Test(AArgs) ? 1 : 0);
-    }
-    sqlite3* FDb;
-    std::vector<TRowTest> FTests;
-    size_t FMade = 0;
-};
-
 } // namespace
 
 qint64 TExtractorStepSAPBase::ExecRepoInsert(const QString& ASQL)
@@ -251,13 +123,20 @@ void TExtractorStepSAPBase::LogSetLoadFailed(const QString& ATable, const std::e
 void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
                                                  const QString& ARestSQL)
 {
-    LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
-            QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
-            QStringLiteral(" left to the row way"));
-    if (ARest == 0)
-        FinishSetBasedLoad(AEntObj, ATotal);
-    else
-        MoveRepoRowsToRepo(ARestSQL);
+    try {
+        LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
+                QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
+                QStringLiteral(" left to the row way"));
+        if (ARest == 0)
+            FinishSetBasedLoad(AEntObj, ATotal);
+        else
+            MoveRepoRowsToRepo(ARestSQL);
+    } catch (...) {
+        // A stop (raised by a log entry) or a failure must not leave the table without the indexes dropped
+        // for the load, wherever it came.
+        RestoreIndexesAfterFailedLoad(AEntObj);
+        throw;
+    }
 }
 
 void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
@@ -446,11 +325,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
     } catch (const std::exception& e) {
-        // A failed statement has written nothing: the row way does the whole step (and puts the indexes
-        // back, as it drops and creates them itself).
-        LogSetLoadFailed(table, e);
+        // The indexes back before anything is logged (a log entry may raise the user's stop once more); a
+        // stop ends the step. A failed statement has written nothing: the row way does the whole step.
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
+        if (IsTerminated())
+            throw;
+        LogSetLoadFailed(table, e);
         return false;
     }
     CompleteSetBasedLoad(*obj, total, loaded, total - loaded,
@@ -728,6 +609,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         QString Table, Field;
     };
     std::vector<TOutOfSync> outOfSync;
+    std::unique_ptr<TRowTestFunctions> tests;
     try {
         dropWork();
         const QString fromWhere = SubstituteTestMarkers(FromWhere());
@@ -765,10 +647,32 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         if (lenFix > 0)
             rowPlain += QStringLiteral(" AND length(") + f + QStringLiteral(")+2+length(") + k +
                         QStringLiteral(")<=") + QString::number(lenFix);
-        const QString namesPlain = plainName.arg(QStringLiteral("S.TABNAME")) + QStringLiteral(" AND ") +
-                                   plainName.arg(QStringLiteral("S.FIELDNAME"));
+        // The common rows and names tested in the program first (each test implies the SQL after it).
+        tests = std::make_unique<TRowTestFunctions>(
+            RepoConnection().Dac(),
+            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](sqlite3_value** AArgs) {
+                                          if (!IsDigits(AArgs[0], 4) || StoredText(AArgs[0]).size() != 4 ||
+                                              !IsText(AArgs[3]) || !Fits(StoredText(AArgs[3]), lenTab))
+                                              return false;
+                                          size_t fixed = 2;
+                                          for (int i = 1; i < 3; ++i)
+                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL) {
+                                                  if (!IsAsciiText(AArgs[i], i == 2 ? lenFld : 0))
+                                                      return false;
+                                                  fixed += StoredText(AArgs[i]).size();
+                                              }
+                                          return lenFix <= 0 || fixed <= static_cast<size_t>(lenFix);
+                                      }}});
+        rowPlain = QStringLiteral("(talvex_sap_item(S.PRIMPOS,S.FORTABLE,S.FORKEY,S.TABNAME) OR ") + rowPlain + u')';
+        const QString namesPlain = QStringLiteral("(") + NameTestCall(QStringLiteral("S.TABNAME"), 0) +
+                                   QStringLiteral(" AND ") + NameTestCall(QStringLiteral("S.FIELDNAME"), 0) +
+                                   QStringLiteral(" OR ") + plainName.arg(QStringLiteral("S.TABNAME")) +
+                                   QStringLiteral(" AND ") + plainName.arg(QStringLiteral("S.FIELDNAME")) + u')';
+        // Whether the foreign key has its rows in one version (V): the source's key then makes every
+        // position a row of its own, without a count of the distinct ones. A key in more versions goes the
+        // row way.
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_grp AS SELECT S.TABNAME AS T, S.FIELDNAME AS F, COUNT(*) "
-                                   "AS M, COUNT(DISTINCT S.PRIMPOS) AS D, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
+                                   "AS M, MIN(S.AS4VERS) IS MAX(S.AS4VERS) AS V, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
                                    "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, MIN(CASE WHEN ") +
                     rowPlain + QStringLiteral(" THEN 1 ELSE 0 END) AS PL, CASE WHEN ") + namesPlain +
                     QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + fromWhere +
@@ -796,7 +700,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         ExecRepoSQL(QStringLiteral(
             "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, CASE WHEN "
             "G.NP=0 OR G.PL=0 OR COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T "
-            "AND O.F=G.F) THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.M=G.D AND G.MN=1 AND G.MX=G.M AND "
+            "AND O.F=G.F) OR G.V IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND "
             "G.M<=K.K THEN 2 ELSE 3 END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND "
             "R.F=G.F LEFT JOIN temp.talvex_pkn K ON K.T=R.P"));
         ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_cls_key ON talvex_cls (T, F)"));
@@ -835,13 +739,14 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             QStringLiteral(" END, CASE WHEN ") + f + QStringLiteral("='*' THEN NULL WHEN ") + noChild +
             QStringLiteral(" THEN NULLIF(") + f + QStringLiteral(",'') WHEN ") + sysField + QStringLiteral(" THEN ") +
             f + QStringLiteral(" || '->' || ") + k +
-            QStringLiteral(" END FROM (SELECT S.TABNAME, S.FIELDNAME, S.PRIMPOS, S.FORTABLE, S.FORKEY ") + fromWhere +
-            QStringLiteral(") S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
-                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) ORDER BY S.TABNAME, "
-                           "S.FIELDNAME, S.PRIMPOS"));
+            // The foreign keys of the classes passed the source's filter as a whole: their rows need only
+            // its row condition.
+            QStringLiteral(" END FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
+                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
+                           "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
     } catch (const std::exception& e) {
-        LogSetLoadFailed(table, e);
-        // The step had no items before: whatever the insert wrote goes, and the row way starts over.
+        // The step had no items before: whatever the insert wrote goes, and the row way starts over (a
+        // stop ends the step instead); the indexes are back before anything is logged.
         try {
             ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
         } catch (const std::exception&) {
@@ -849,6 +754,9 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         }
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
+        if (IsTerminated())
+            throw;
+        LogSetLoadFailed(table, e);
         return false;
     }
     for (const TOutOfSync& o : outOfSync)

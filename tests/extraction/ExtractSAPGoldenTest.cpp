@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <type_traits>
 
 namespace {
@@ -244,6 +246,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZPADDED','A','0000','T005','KEY','CN','1','X'",
             "'T001','ZKEY','A','0000','T005','KEY','CN','1','X'",
             "'T001','ZODDPOS','A','0000','T001','KEY','CN','1','X'",
+            "'T001','ZTABTX','A','0000','T005','KEY','CN','1','X'",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
         const char* items[] = {
@@ -270,6 +273,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZODDPOS','A','0000','0001','T001','MANDT','T001','MANDT'",
             "'T001','ZODDPOS','A','0000','0002','T005','LAND1','T001','BUKRS'",
             "'T001','ZODDPOS','A','0000','0003','SY','MANDT','T001','ZKEY'",
+            // a member field with a tab the row way trims at its end
+            "'T001','ZTABTX','A','0000','0001','T001','MANDT'||char(9),'T005','MANDT'",
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
@@ -454,4 +459,78 @@ TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
         return t.startsWith(QStringLiteral("DD_DATAELEMENT_DESC: ")) && t.contains(QStringLiteral("one statement"));
     })) << lastLogTitles.join(u'\n').toStdString();
     EXPECT_EQ(texts(), full);
+}
+
+// A run stopped while the foreign-key headers load in one statement (before the insert, after it, or once
+// the step is done) leaves the headers' table with its indexes, and the restart from that step gives the
+// repository of a run that was never stopped.
+TEST_F(SAPGolden, ARunStoppedInOrAfterTheRelationshipHeadersRestartsToTheSameRepository)
+{
+    const QString source = dir.filePath("src.sqlite");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // A header the row way reads (a tab in its field name) beside the plain ones: both ways run.
+        TADxConnectionKW con("GoldenSrc");
+        con.SetConnectionName("GOLDENSRC");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
+        con.Open();
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES ('T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X')"));
+        q.ExecSQL();
+    }
+    Extract(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
+    const QStringList full = Dump();
+    const QString indexSql = QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                            "tbl_name='DD_RELATIONSHIP' AND sql IS NOT NULL ORDER BY 1");
+    const QString indexes = talvex::test::RepoRows(dm->dbRepo(), indexSql).join(u',');
+    ASSERT_TRUE(indexes.contains(u',')) << indexes.toStdString();
+
+    struct Case
+    {
+        const char* Where;
+        std::function<bool(const QString&)> StopsAt;
+    } cases[] = {
+        {"before the insert", [](const QString& t) { return t == QLatin1String("Drop Indexes"); }},
+        {"after the insert",
+         [](const QString& t) {
+             return t.startsWith(QLatin1String("DD_RELATIONSHIP: ")) && t.contains(QLatin1String("one statement"));
+         }},
+        {"after the step",
+         [](const QString& t) {
+             return t.startsWith(QLatin1String("DD_RELATIONSHIP: ")) && t.endsWith(QLatin1String("in the repository"));
+         }},
+    };
+    int no = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Where);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("stopped%1.sqlite").arg(++no)));
+        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);
+        {
+            TExtractorSAP e;
+            e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            QString err;
+            ASSERT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+            bool inStep = false, stopped = false;
+            e.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+                const QString t = AMessage->LogTitle();
+                inStep = inStep || t == QLatin1String("DD08L / Relationship Header");
+                if (inStep && !stopped && c.StopsAt(t)) {
+                    stopped = true;
+                    e.Terminate();
+                    throw std::runtime_error("extraction process flagged as terminated");
+                }
+            };
+            talvex::test::ScriptedMessageBoxes boxes;
+            EXPECT_FALSE(e.RunExtract());
+            ASSERT_TRUE(stopped);
+        }
+        EXPECT_EQ(talvex::test::RepoRows(dm->dbRepo(), indexSql).join(u',').toStdString(), indexes.toStdString());
+        Extract<TExtractorStepSAP_DD08L>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
+        EXPECT_EQ(Dump(), full);
+    }
 }
