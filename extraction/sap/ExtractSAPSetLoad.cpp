@@ -190,9 +190,11 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         }
     }
     DropTempTables({QStringLiteral("talvex_used")});
-    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used AS SELECT DISTINCT ROLLNAME ") +
+    // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
+    // files at this size). A null name is left out: no data element has it.
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
                 SubstituteTestMarkers(ActiveFieldsFromClause()));
-    ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_used_key ON talvex_used (ROLLNAME)"));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
