@@ -110,9 +110,11 @@ public:
                           }});
         if (!FDb)
             SchemabankError(QStringLiteral("The tests of the load need a SQLite repository"));
-        for (TRowTest& t : FTests) {
-            if (sqlite3_create_function_v2(FDb, t.Name.constData(), t.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &t,
-                                           Call, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Each function owns a copy of its test, freed by the connection when the function goes: a function
+        // the connection keeps (it cannot remove one while another statement of it runs) stays usable.
+        for (const TRowTest& t : FTests) {
+            if (sqlite3_create_function_v2(FDb, t.Name.constData(), t.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                           new TRowTest(t), Call, nullptr, nullptr, Free) != SQLITE_OK) {
                 const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
                 Remove();
                 SchemabankError(error);
@@ -131,6 +133,7 @@ private:
             sqlite3_create_function_v2(FDb, FTests[FMade - 1].Name.constData(), FTests[FMade - 1].Args, SQLITE_UTF8,
                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     }
+    static void Free(void* ATest) { delete static_cast<TRowTest*>(ATest); }
     static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
     {
         const auto* t = static_cast<const TRowTest*>(sqlite3_user_data(AContext));
