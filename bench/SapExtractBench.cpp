@@ -2,15 +2,17 @@
 // SAP source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sap_extract [--source FILE] [--repo FILE] [--detail]
+//   bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql]
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
-// With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more.
+// With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more;
+// --trace-sql prints every statement on the repository connection that took 0.1 s or more, as it ends.
 // Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchSettings.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -186,6 +188,19 @@ qint64 RepoRows(const QString& ARepo)
     return rows;
 }
 
+// Prints a statement of the repository connection that took 0.1 s or more, with its time and its first
+// 300 characters.
+int TraceSlowStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
+{
+    const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
+    if (ns >= 100'000'000) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
+        std::printf("%8.2f s        sql: %.300s\n", ns / 1e9, sql ? sql : "?");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,6 +212,7 @@ int main(int argc, char** argv)
     QString source, repo;
     const QStringList args = app.arguments();
     const bool detail = args.contains(QStringLiteral("--detail"));
+    const bool traceSql = args.contains(QStringLiteral("--trace-sql"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--source"))
             source = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -260,6 +276,11 @@ int main(int argc, char** argv)
     if (!dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
+    }
+    if (traceSql) {
+        sqlite3* handle = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        if (handle)
+            sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
     }
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);

@@ -17,6 +17,16 @@
 
 class TAttributeLinkObjKW;
 class TExtractorSAPBase;
+struct sqlite3_value;
+
+// A test of one source row run in the program: an SQL function of the repository connection while a load
+// in one statement runs (true gives 1, false 0).
+struct TSAPRowTest
+{
+    QByteArray Name;
+    int Args = 0;
+    std::function<bool(sqlite3_value** AArgs)> Test;
+};
 
 // The open source of a SAP step: the source query or an extract file, read forward only.
 class TSAPSourceRows
@@ -204,6 +214,12 @@ protected:
         std::function<QString(const QString& AType, int ALength, int ADecimals)> CreateGeneric;
         // The select list of the insert, over the work row L (and G).
         QString Select;
+        // Tests run in the program, one call a row where SQL would evaluate dozens of expressions, called
+        // by their names in CommonPlain.
+        std::vector<TSAPRowTest> RowTests;
+        // For each key: a cheaper test that the key is its raw value, tried before the full comparison
+        // (empty: none).
+        QStringList CommonKey;
     };
     // False (nothing written) when the row way has to do the whole step.
     bool LoadSetBased(const TSetLoad& ALoad);

@@ -1,6 +1,7 @@
 // SAP foreign keys into relationships: DD08L gives one header per foreign key, DD05S its items, one per key
 // field of the check table; a foreign key whose members do not follow the check table's key is removed.
 #include "ExtractSAP.h"
+#include "ExtractSAPRowTests.h"
 
 #include "TalvexObj.h"
 #include "kwADx.h"
@@ -153,7 +154,9 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol + QStringLiteral(")='text' AND ") +
                ACol + QStringLiteral(" NOT GLOB '*[^ -~]*')");
     };
+    // The common headers tested in the program first: names that are their keys, codes of printable ASCII.
     const QString plain =
+        QStringLiteral("talvex_sap_header(TABNAME,CHECKTABLE,FIELDNAME,CARDLEFT,CARD) OR ") +
         plainName(QStringLiteral("TABNAME"), lenChild) + QStringLiteral(" AND ") +
         plainName(QStringLiteral("CHECKTABLE"), lenParent) +
         QStringLiteral(" AND typeof(FIELDNAME)='text' AND trim(FIELDNAME)<>'' AND FIELDNAME NOT GLOB '*[^ -~]*'") +
@@ -170,7 +173,18 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
     bool indexesDropped = false;
     qint64 total = 0, rest = 0, loaded = 0;
     QString rows;
+    std::unique_ptr<SAPRowTests::TRowTestFunctions> tests;
     try {
+        tests = std::make_unique<SAPRowTests::TRowTestFunctions>(
+            RepoConnection().Dac(),
+            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](sqlite3_value** AArgs) {
+                                          using namespace SAPRowTests;
+                                          for (int i = 3; i < 5; ++i)
+                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL && !IsAsciiText(AArgs[i], 0))
+                                                  return false;
+                                          return IsCommonName(AArgs[0], lenChild) && IsCommonName(AArgs[1], lenParent) &&
+                                                 IsCommonName(AArgs[2], lenInfo);
+                                      }}});
         const QString fromWhere = SubstituteTestMarkers(FromWhere());
         {
             // One pass in the source's key order: the rows, those left to the row way and the largest
@@ -197,7 +211,8 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                                 QStringLiteral(", trim(FIELDNAME) FROM ") + rows +
                                 QStringLiteral(" WHERE GO=1 ORDER BY TALVEX_ID"));
     } catch (const std::exception& e) {
-        LogSetLoadFailed(table, e);
+        // Whatever the insert wrote goes, and the row way starts over (a stop ends the step instead); the
+        // indexes are back before anything is logged.
         try {
             ExecRepoSQL(QStringLiteral("DELETE FROM main.") + table);
         } catch (const std::exception&) {
@@ -205,6 +220,9 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         }
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
+        if (IsTerminated())
+            throw;
+        LogSetLoadFailed(table, e);
         return false;
     }
     FRowsCarryID = true;

@@ -3,6 +3,7 @@
 // rows (odd values, names that collide, rows the row way would have to repair) go through the row way
 // afterwards, in the source order, so the repository is the same row for row.
 #include "ExtractSAP.h"
+#include "ExtractSAPRowTests.h"
 
 #include "TalvexObj.h"
 #include "kwADx.h"
@@ -14,6 +15,10 @@
 
 #include <QScopeGuard>
 #include <QSet>
+
+#include <sqlite3.h>
+
+using namespace SAPRowTests;
 
 namespace {
 
@@ -78,25 +83,6 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
-// A name as most rows have it: text without small letters or trailing blanks, not longer than the
-// attribute in bytes (never fewer than its characters). It is plain, and upper case, trimming and the cut
-// leave it as it is; rows that fail it take the full tests.
-QString CommonName(const QString& ACol, int ALen)
-{
-    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol + QStringLiteral("<>'' AND upper(") +
-           ACol + QStringLiteral(")=") + ACol + QStringLiteral(" AND substr(") + ACol + QStringLiteral(",-1)<>' '") +
-           (ALen > 0 ? QStringLiteral(" AND length(CAST(") + ACol + QStringLiteral(" AS BLOB))<=") + QString::number(ALen)
-                     : QString()) +
-           u')';
-}
-
-// A numeric-character text of digits only, as most rows have it: plain for PlainNumc.
-QString CommonNumc(const QString& ACol)
-{
-    return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND ") + ACol +
-           QStringLiteral(" NOT GLOB '*[^0-9]*' AND length(") + ACol + QStringLiteral(")<=9)");
-}
-
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -137,13 +123,20 @@ void TExtractorStepSAPBase::LogSetLoadFailed(const QString& ATable, const std::e
 void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
                                                  const QString& ARestSQL)
 {
-    LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
-            QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
-            QStringLiteral(" left to the row way"));
-    if (ARest == 0)
-        FinishSetBasedLoad(AEntObj, ATotal);
-    else
-        MoveRepoRowsToRepo(ARestSQL);
+    try {
+        LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
+                QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
+                QStringLiteral(" left to the row way"));
+        if (ARest == 0)
+            FinishSetBasedLoad(AEntObj, ATotal);
+        else
+            MoveRepoRowsToRepo(ARestSQL);
+    } catch (...) {
+        // A stop (raised by a log entry) or a failure must not leave the table without the indexes dropped
+        // for the load, wherever it came.
+        RestoreIndexesAfterFailedLoad(AEntObj);
+        throw;
+    }
 }
 
 void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
@@ -197,9 +190,11 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         }
     }
     DropTempTables({QStringLiteral("talvex_used")});
-    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used AS SELECT DISTINCT ROLLNAME ") +
+    // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
+    // files at this size). A null name is left out: no data element has it.
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
                 SubstituteTestMarkers(ActiveFieldsFromClause()));
-    ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_used_key ON talvex_used (ROLLNAME)"));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
@@ -220,6 +215,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         return false;
     auto detach = qScopeGuard([this] { DetachSourceFromRepo(); });
     auto cache = qScopeGuard(EnlargeRepoCacheForLoad());
+    std::unique_ptr<TRowTestFunctions> tests;
     const QString table = obj->Entity()->Name();
     const QStringList work = QStringList{QStringLiteral("talvex_odd"), QStringLiteral("talvex_generic")} +
                              ALoad.WorkTables;
@@ -230,6 +226,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
     QString rows;
     try {
         dropWork();
+        tests = std::make_unique<TRowTestFunctions>(RepoConnection().Dac(), ALoad.RowTests);
         if (ALoad.Prepare)
             ALoad.Prepare();
         const QString fromWhere = SubstituteTestMarkers(ALoad.FromWhere());
@@ -245,7 +242,10 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         QStringList oddCols, canonical, oddMatch;
         for (int i = 0; i < ALoad.Key.size(); ++i) {
             oddCols << QStringLiteral("K") + QString::number(i);
-            canonical << u'(' + ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i);
+            const QString common = ALoad.CommonKey.value(i);
+            canonical << (common.isEmpty() ? QString() : u'(' + common + QStringLiteral(" OR ")) + u'(' +
+                             ALoad.Key.at(i) + QStringLiteral(") IS ") + ALoad.RawKey.at(i) +
+                             (common.isEmpty() ? QString() : QStringLiteral(")"));
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
@@ -327,11 +327,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
     } catch (const std::exception& e) {
-        // A failed statement has written nothing: the row way does the whole step (and puts the indexes
-        // back, as it drops and creates them itself).
-        LogSetLoadFailed(table, e);
+        // The indexes back before anything is logged (a log entry may raise the user's stop once more); a
+        // stop ends the step. A failed statement has written nothing: the row way does the whole step.
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
+        if (IsTerminated())
+            throw;
+        LogSetLoadFailed(table, e);
         return false;
     }
     CompleteSetBasedLoad(*obj, total, loaded, total - loaded,
@@ -372,17 +374,21 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
                  QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
-    // Each part implies its part of Plain above (and the names their keys).
-    load.CommonPlain =
-        CommonName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
-        CommonName(QStringLiteral("FIELDNAME"), lenFld) +
-        QStringLiteral(" AND substr(FIELDNAME,1,1) NOT IN ('$','%','&','*','-','.') AND typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
-                       "length(POSITION)<=9 AND typeof(ROLLNAME)='text' AND ROLLNAME NOT GLOB '*[^ -~]*'") +
-        (lenDE > 0 ? QStringLiteral(" AND length(ROLLNAME)<=") + QString::number(lenDE) : QString()) +
-        QStringLiteral(" AND typeof(DATATYPE)='text' AND DATATYPE NOT GLOB '*[^A-Z0-9 ]*' AND ") +
-        CommonNumc(QStringLiteral("INTLEN")) + QStringLiteral(" AND ") + CommonNumc(QStringLiteral("DECIMALS")) +
-        QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
-        (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    // The common rows, tested in the program: each part implies its part of Plain above (and the names
+    // their keys).
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_field"), 9, [lenTab, lenFld, lenDE](sqlite3_value** AArgs) {
+                                 return IsCommonName(AArgs[0], lenTab) && IsCommonName(AArgs[1], lenFld) &&
+                                        std::string_view("$%&*-.").find(StoredText(AArgs[1]).front()) == std::string_view::npos &&
+                                        IsDigits(AArgs[2], 1) && IsAsciiText(AArgs[3], lenDE) &&
+                                        IsTypeCode(AArgs[4]) && IsDigits(AArgs[5], 0) && IsDigits(AArgs[6], 0) &&
+                                        sqlite3_value_type(AArgs[7]) != SQLITE_BLOB &&
+                                        sqlite3_value_type(AArgs[8]) != SQLITE_BLOB;
+                             }});
+    load.CommonPlain = QStringLiteral("talvex_sap_field(TABNAME,FIELDNAME,POSITION,ROLLNAME,DATATYPE,INTLEN,DECIMALS,"
+                                      "KEYFLAG,MANDATORY)") +
+                       (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("TABNAME"), lenTab),
+                                 NameTestCall(QStringLiteral("FIELDNAME"), lenFld)};
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A field without data element gets the generic one of its type, internal length and decimals.
@@ -427,6 +433,13 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
                  QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
                  QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("LENG")) +
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS"));
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_dataelement"), 5, [lenDE, lenDom](sqlite3_value** AArgs) {
+                                 return IsCommonName(AArgs[0], lenDE) &&
+                                        (sqlite3_value_type(AArgs[1]) == SQLITE_NULL || IsAsciiText(AArgs[1], lenDom)) &&
+                                        IsTypeCode(AArgs[2]) && IsDigits(AArgs[3], 0) && IsDigits(AArgs[4], 0);
+                             }});
+    load.CommonPlain = QStringLiteral("talvex_sap_dataelement(ROLLNAME,DOMNAME,DATATYPE,LENG,DECIMALS)");
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE)};
     load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("LENG")) +
                    QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
     // A data element without domain gets the generic one of its type, length and decimals.
@@ -528,6 +541,28 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
                  QStringLiteral(" AS BLOB))<=20 OR length(") + sL + QStringLiteral(")>20 OR hex(") + sL +
                  QStringLiteral(") NOT GLOB '*F[0-4]*')") + fits(QStringLiteral("SD"), lenShort) +
                  fits(QStringLiteral("LD"), lenLong);
+    // The common rows, tested in the program: names that are their keys, texts of printable ASCII (they
+    // trim and count alike), not longer than the short description each and, all together with the
+    // labels, than the long one.
+    load.RowTests.push_back(
+        {QByteArrayLiteral("talvex_sap_dataelement_text"), 6, [lenDE, lenLang, lenShort, lenLong](sqlite3_value** AArgs) {
+             if (!IsCommonName(AArgs[0], lenDE) || !IsCommonName(AArgs[1], lenLang) ||
+                 !Fits(StoredText(AArgs[0]), lenShort))
+                 return false;
+             // "Screen-Texts: ", two " | ", CR LF and "DD Text: " around the four texts.
+             size_t all = 31;
+             for (int i = 2; i < 6; ++i) {
+                 if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL)
+                     continue;
+                 if (!IsAsciiText(AArgs[i], lenShort))
+                     return false;
+                 all += StoredText(AArgs[i]).size();
+             }
+             return lenLong <= 0 || all <= static_cast<size_t>(lenLong);
+         }});
+    load.CommonPlain = QStringLiteral("talvex_sap_dataelement_text(ROLLNAME,DDLANGUAGE,DDTEXT,SCRTEXT_S,SCRTEXT_M,"
+                                      "SCRTEXT_L) AND LG IS NOT NULL AND upper(LG) IS DDLANGUAGE");
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE), QString()};
     load.Select = QStringLiteral("rtrim(L.ROLLNAME), L.LG, L.SD, L.LD");
     return LoadSetBased(load);
 }
@@ -576,6 +611,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         QString Table, Field;
     };
     std::vector<TOutOfSync> outOfSync;
+    std::unique_ptr<TRowTestFunctions> tests;
     try {
         dropWork();
         const QString fromWhere = SubstituteTestMarkers(FromWhere());
@@ -613,10 +649,32 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         if (lenFix > 0)
             rowPlain += QStringLiteral(" AND length(") + f + QStringLiteral(")+2+length(") + k +
                         QStringLiteral(")<=") + QString::number(lenFix);
-        const QString namesPlain = plainName.arg(QStringLiteral("S.TABNAME")) + QStringLiteral(" AND ") +
-                                   plainName.arg(QStringLiteral("S.FIELDNAME"));
+        // The common rows and names tested in the program first (each test implies the SQL after it).
+        tests = std::make_unique<TRowTestFunctions>(
+            RepoConnection().Dac(),
+            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](sqlite3_value** AArgs) {
+                                          if (!IsDigits(AArgs[0], 4) || StoredText(AArgs[0]).size() != 4 ||
+                                              !IsText(AArgs[3]) || !Fits(StoredText(AArgs[3]), lenTab))
+                                              return false;
+                                          size_t fixed = 2;
+                                          for (int i = 1; i < 3; ++i)
+                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL) {
+                                                  if (!IsAsciiText(AArgs[i], i == 2 ? lenFld : 0))
+                                                      return false;
+                                                  fixed += StoredText(AArgs[i]).size();
+                                              }
+                                          return lenFix <= 0 || fixed <= static_cast<size_t>(lenFix);
+                                      }}});
+        rowPlain = QStringLiteral("(talvex_sap_item(S.PRIMPOS,S.FORTABLE,S.FORKEY,S.TABNAME) OR ") + rowPlain + u')';
+        const QString namesPlain = QStringLiteral("(") + NameTestCall(QStringLiteral("S.TABNAME"), 0) +
+                                   QStringLiteral(" AND ") + NameTestCall(QStringLiteral("S.FIELDNAME"), 0) +
+                                   QStringLiteral(" OR ") + plainName.arg(QStringLiteral("S.TABNAME")) +
+                                   QStringLiteral(" AND ") + plainName.arg(QStringLiteral("S.FIELDNAME")) + u')';
+        // Whether the foreign key has its rows in one version (V): the source's key then makes every
+        // position a row of its own, without a count of the distinct ones. A key in more versions goes the
+        // row way.
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_grp AS SELECT S.TABNAME AS T, S.FIELDNAME AS F, COUNT(*) "
-                                   "AS M, COUNT(DISTINCT S.PRIMPOS) AS D, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
+                                   "AS M, MIN(S.AS4VERS) IS MAX(S.AS4VERS) AS V, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
                                    "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, MIN(CASE WHEN ") +
                     rowPlain + QStringLiteral(" THEN 1 ELSE 0 END) AS PL, CASE WHEN ") + namesPlain +
                     QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + fromWhere +
@@ -644,7 +702,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         ExecRepoSQL(QStringLiteral(
             "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, CASE WHEN "
             "G.NP=0 OR G.PL=0 OR COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T "
-            "AND O.F=G.F) THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.M=G.D AND G.MN=1 AND G.MX=G.M AND "
+            "AND O.F=G.F) OR G.V IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND "
             "G.M<=K.K THEN 2 ELSE 3 END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND "
             "R.F=G.F LEFT JOIN temp.talvex_pkn K ON K.T=R.P"));
         ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_cls_key ON talvex_cls (T, F)"));
@@ -683,13 +741,14 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             QStringLiteral(" END, CASE WHEN ") + f + QStringLiteral("='*' THEN NULL WHEN ") + noChild +
             QStringLiteral(" THEN NULLIF(") + f + QStringLiteral(",'') WHEN ") + sysField + QStringLiteral(" THEN ") +
             f + QStringLiteral(" || '->' || ") + k +
-            QStringLiteral(" END FROM (SELECT S.TABNAME, S.FIELDNAME, S.PRIMPOS, S.FORTABLE, S.FORKEY ") + fromWhere +
-            QStringLiteral(") S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
-                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) ORDER BY S.TABNAME, "
-                           "S.FIELDNAME, S.PRIMPOS"));
+            // The foreign keys of the classes passed the source's filter as a whole: their rows need only
+            // its row condition.
+            QStringLiteral(" END FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
+                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
+                           "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
     } catch (const std::exception& e) {
-        LogSetLoadFailed(table, e);
-        // The step had no items before: whatever the insert wrote goes, and the row way starts over.
+        // The step had no items before: whatever the insert wrote goes, and the row way starts over (a
+        // stop ends the step instead); the indexes are back before anything is logged.
         try {
             ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
         } catch (const std::exception&) {
@@ -697,6 +756,9 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         }
         if (indexesDropped)
             RestoreIndexesAfterFailedLoad(*obj);
+        if (IsTerminated())
+            throw;
+        LogSetLoadFailed(table, e);
         return false;
     }
     for (const TOutOfSync& o : outOfSync)

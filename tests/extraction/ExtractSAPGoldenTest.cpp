@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <type_traits>
 
 namespace {
@@ -230,6 +232,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZLONGNUM','A','0000','0025',' ',' ','BUTXT',' ','C','0000000012','CHAR','000035','000000',' '",
             // capitals outside ASCII: plain
             "'T001','ZÄNDERUNG','A','0000','0026',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+            // data elements of plain names with texts or a domain name the row way cuts or trims otherwise
+            "'T001','ZHUGETX','A','0000','0027',' ',' ','ZHUGETX',' ','C','000004','CHAR','000004','000000',' '",
+            "'T001','ZTABTX','A','0000','0028',' ',' ','ZTABTX',' ','C','000004','CHAR','000004','000000',' '",
+            "'T001','ZLONGDOM','A','0000','0029',' ',' ','ZLONGDOM',' ','C','000004','CHAR','000004','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
@@ -240,6 +246,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZPADDED','A','0000','T005','KEY','CN','1','X'",
             "'T001','ZKEY','A','0000','T005','KEY','CN','1','X'",
             "'T001','ZODDPOS','A','0000','T001','KEY','CN','1','X'",
+            "'T001','ZTABTX','A','0000','T005','KEY','CN','1','X'",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
         const char* items[] = {
@@ -266,10 +273,12 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZODDPOS','A','0000','0001','T001','MANDT','T001','MANDT'",
             "'T001','ZODDPOS','A','0000','0002','T005','LAND1','T001','BUKRS'",
             "'T001','ZODDPOS','A','0000','0003','SY','MANDT','T001','ZKEY'",
+            // a member field with a tab the row way trims at its end
+            "'T001','ZTABTX','A','0000','0001','T001','MANDT'||char(9),'T005','MANDT'",
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
-        const char* dataElements[] = {
+        const std::string dataElements[] = {
             // no domain: generic ones, from a blank and from a null
             "'ZNOTTHERE','A','0000',' ',' ','20','10','20','40','CHAR','000004','000000'",
             "'ZNOTTHERE2','A','0000',NULL,' ','20','10','20','40','DEC','000009','000002'",
@@ -277,6 +286,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'ZNOTTHERE','A','0001','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
             // a name that is another's with trailing blanks, and odd numbers
             "'BUTXT   ','A','0000','TEXT35  ',' ','20','10','20','40','CHAR','x','000000'",
+            // a domain name longer than its column
+            "'ZLONGDOM','A','0000','Z" + std::string(200, 'D') + "',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZHUGETX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZTABTX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
         };
         // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
         const std::string texts[] = {
@@ -291,6 +304,11 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             // a text too long for its column once put together
             "'ZLONGTX','E','A','0000','" + std::string(60, 'x') + "',' ','" + std::string(10, 'y') + "','" +
                 std::string(70, 'z') + "','" + std::string(40, 'w') + "'",
+            // a screen text longer than the short description
+            "'ZHUGETX','E','A','0000','DD text',' ','Short','" + std::string(300, 'm') + "',' '",
+            // a tab the row way trims at the end of a text, and the same texts without it
+            "'ZTABTX','E','A','0000','Tab',' ','Short','Medium'||char(9),' '",
+            "'ZTABTX','D','A','0000','Tab',' ','Short','Medium',' '",
         };
         auto pointers = [](const auto& ARows) {
             std::vector<const char*> p;
@@ -301,7 +319,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         const std::vector<const char*> textPtrs = pointers(texts);
         for (const auto& [table, values] :
              {std::pair{"DD03L", pointers(rows)},
-              std::pair{"DD04L", std::vector<const char*>(std::begin(dataElements), std::end(dataElements))},
+              std::pair{"DD04L", pointers(dataElements)},
               std::pair{"DD04T", textPtrs},
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
               std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
@@ -441,4 +459,78 @@ TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
         return t.startsWith(QStringLiteral("DD_DATAELEMENT_DESC: ")) && t.contains(QStringLiteral("one statement"));
     })) << lastLogTitles.join(u'\n').toStdString();
     EXPECT_EQ(texts(), full);
+}
+
+// A run stopped while the foreign-key headers load in one statement (before the insert, after it, or once
+// the step is done) leaves the headers' table with its indexes, and the restart from that step gives the
+// repository of a run that was never stopped.
+TEST_F(SAPGolden, ARunStoppedInOrAfterTheRelationshipHeadersRestartsToTheSameRepository)
+{
+    const QString source = dir.filePath("src.sqlite");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // A header the row way reads (a tab in its field name) beside the plain ones: both ways run.
+        TADxConnectionKW con("GoldenSrc");
+        con.SetConnectionName("GOLDENSRC");
+        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
+        con.Open();
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES ('T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X')"));
+        q.ExecSQL();
+    }
+    Extract(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
+    const QStringList full = Dump();
+    const QString indexSql = QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                            "tbl_name='DD_RELATIONSHIP' AND sql IS NOT NULL ORDER BY 1");
+    const QString indexes = talvex::test::RepoRows(dm->dbRepo(), indexSql).join(u',');
+    ASSERT_TRUE(indexes.contains(u',')) << indexes.toStdString();
+
+    struct Case
+    {
+        const char* Where;
+        std::function<bool(const QString&)> StopsAt;
+    } cases[] = {
+        {"before the insert", [](const QString& t) { return t == QLatin1String("Drop Indexes"); }},
+        {"after the insert",
+         [](const QString& t) {
+             return t.startsWith(QLatin1String("DD_RELATIONSHIP: ")) && t.contains(QLatin1String("one statement"));
+         }},
+        {"after the step",
+         [](const QString& t) {
+             return t.startsWith(QLatin1String("DD_RELATIONSHIP: ")) && t.endsWith(QLatin1String("in the repository"));
+         }},
+    };
+    int no = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Where);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("stopped%1.sqlite").arg(++no)));
+        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);
+        {
+            TExtractorSAP e;
+            e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            QString err;
+            ASSERT_TRUE(e.ExtractorStepsCheck(err)) << err.toStdString();
+            bool inStep = false, stopped = false;
+            e.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+                const QString t = AMessage->LogTitle();
+                inStep = inStep || t == QLatin1String("DD08L / Relationship Header");
+                if (inStep && !stopped && c.StopsAt(t)) {
+                    stopped = true;
+                    e.Terminate();
+                    throw std::runtime_error("extraction process flagged as terminated");
+                }
+            };
+            talvex::test::ScriptedMessageBoxes boxes;
+            EXPECT_FALSE(e.RunExtract());
+            ASSERT_TRUE(stopped);
+        }
+        EXPECT_EQ(talvex::test::RepoRows(dm->dbRepo(), indexSql).join(u',').toStdString(), indexes.toStdString());
+        Extract<TExtractorStepSAP_DD08L>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
+        EXPECT_EQ(Dump(), full);
+    }
 }
