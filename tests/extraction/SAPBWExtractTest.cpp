@@ -21,10 +21,50 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <typeinfo>
+
 using talvex::test::ScriptedMessageBoxes;
 using R = TLogTreeMessageResultKW;
 
 namespace {
+
+// The rows only one of two dumps holds, each marked with the dump's sign.
+QString DumpDifference(const QStringList& AExpected, const QStringList& AActual)
+{
+    const QSet<QString> expected(AExpected.begin(), AExpected.end()), actual(AActual.begin(), AActual.end());
+    QStringList out;
+    for (const QString& r : AExpected)
+        if (!actual.contains(r))
+            out << u'-' + r;
+    for (const QString& r : AActual)
+        if (!expected.contains(r))
+            out << u'+' + r;
+    return out.join(u'\n');
+}
+
+// Asks for the stop as the given step starts: the step does its work (those that read the source read no
+// row), and the run stops after it with the repository still marked as extracting.
+class TExtractorSAPBWStoppedAt : public TExtractorSAPBW
+{
+public:
+    explicit TExtractorSAPBWStoppedAt(std::function<bool(const TExtractorStepBase*)> AAt) : FAt(std::move(AAt)) {}
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSAPBW::BeforeStep(AStep, AContinue);
+        if (FAt(AStep))
+            Terminate();
+    }
+
+private:
+    std::function<bool(const TExtractorStepBase*)> FAt;
+};
+
+// The step of exactly that class (not of one derived from it).
+template <class TStep> bool IsStep(const TExtractorStepBase* AStep)
+{
+    return typeid(*AStep) == typeid(TStep);
+}
 
 class SAPBWExtraction : public ::testing::Test
 {
@@ -702,6 +742,74 @@ TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepositor
     EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
                    "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
               QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+}
+
+// A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
+// attribute and text tables; the compoundings' and navigation attributes' relationships; the InfoObject
+// texts) and restarted from that step gives, row for row, the repository that a restart from the step after
+// an uninterrupted run gives, the restart writing in statements again. (Not the uninterrupted run's own:
+// its relationship ids count the dimension tables that the run deletes later, which a restart no longer
+// finds.)
+TEST_F(SAPBWExtraction, ARunStoppedAtAOneStatementStepAndRestartedFromItGivesTheUninterruptedRunsRepository)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool (*At)(const TExtractorStepBase*);
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"SID tables to their tables", IsStep<TExtractorStepSAPBW_FillRelatTableSToRPTQ>,
+         "SID Tables in one statement"},
+        {"compoundings", IsStep<TExtractorStepSAPBW_RSDIOBJ_STOS>,
+         "Relationships of SID tables written in one statement"},
+        {"navigation attributes", IsStep<TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR>,
+         "Relationships of SID tables written in one statement"},
+        {"InfoObject texts", IsStep<TExtractorStepSAPBW_RSDIOBJT>,
+         "Characteristic table texts written in one statement"},
+    };
+    // A restart from the case's step; the restart question answered with yes when the repository is still
+    // marked as extracting.
+    auto restart = [&](const TCase& c, std::initializer_list<int> AAnswers) {
+        auto e = NewExtractor();
+        TExtractorStepList& steps = e->ExtractorSteps();
+        TExtractorStepBase* from = nullptr;
+        for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+            if (c.At(steps.ExtractorSteps(i)))
+                from = steps.ExtractorSteps(i);
+        steps.SelectForRestartFromStep(from);
+        EXPECT_FALSE(steps.GetStepByClass<TExtractorStepSAPBW_DD03L>()->Selected());
+        QString err;
+        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes(AAnswers);
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), AAnswers.size()) << "the restart question";
+        EXPECT_EQ(e->ExtractorDDPopulationRestartFrom(), TExtractorDDArea::ext_dd_relationship);
+        EXPECT_FALSE(Entries(*e, R::ltrInfo).filter(QLatin1String(c.Logged)).isEmpty())
+            << Entries(*e, R::ltrInfo).join('\n').toStdString();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Extract();
+        restart(c, {});
+        const QStringList uninterrupted = Dump();
+        QString caption;
+        {
+            TExtractorSAPBWStoppedAt stopped(c.At);
+            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            for (int i = 0; i < stopped.ExtractorSteps().ExtractorStepsCount(); ++i)
+                if (c.At(stopped.ExtractorSteps().ExtractorSteps(i)))
+                    caption = stopped.ExtractorSteps().ExtractorSteps(i)->DescriptionText();
+            EXPECT_FALSE(Run(stopped));
+            EXPECT_EQ(Entries(stopped, R::ltrError).filter(QStringLiteral("stopped after the step: ") + caption).size(),
+                      1)
+                << Entries(stopped, R::ltrError).join('\n').toStdString();
+        }
+        EXPECT_NE(Dump(), uninterrupted) << "the steps after the stop did not run";
+        restart(c, {mrYes});
+        const QStringList restarted = Dump();
+        EXPECT_EQ(restarted, uninterrupted) << DumpDifference(uninterrupted, restarted).toStdString();
+    }
 }
 
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
