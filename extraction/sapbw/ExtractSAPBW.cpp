@@ -657,151 +657,28 @@ void TExtractorStepSAPBW_RSDIOBJT::AfterMoveLoop(TEntityObjKW* AEntObj)
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateDimensionFieldTexts()
 {
-    const QString title = QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables");
-    const QString types = QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP});
-    const QString endText = QStringLiteral(" / updated descriptions: ");
-    if (UpdateFieldTextsSetBased(true, title, types, endText))
-        return;
     // A dimension field is named by the SID of its characteristic; without a text of its own it takes the
     // text of its basic characteristic.
-    UpdateFieldTexts(title, QStringLiteral("TEMP_EXTRACT_INFO2"), types,
+    UpdateFieldTexts(QStringLiteral("DD_FIELD: loading all non PK fields of the Dimension Tables"),
+                     QStringLiteral("TEMP_EXTRACT_INFO2"),
+                     QuotedCodes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP}),
                      [this](const QString& AField, const QString& ABasic, const QString& ALanguage) {
                          const TText* t = Find(SAPBW_SIDFieldToInfoObject(AField), ALanguage);
                          return t || ABasic.isEmpty() ? t : Find(ABasic, ALanguage);
                      },
-                     QStringLiteral("SID-"), endText);
+                     QStringLiteral("SID-"), QStringLiteral(" / updated descriptions: "));
 }
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateFactFieldTexts()
 {
     // The key figures of the fact tables, named by their data elements.
-    const QString title = QStringLiteral("DD_FIELD: loading all PK fields of the Fact Tables");
-    const QString types = QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP});
-    const QString endText = QStringLiteral(" / updated descriptionss: ");
-    if (UpdateFieldTextsSetBased(false, title, types, endText))
-        return;
-    UpdateFieldTexts(title, QStringLiteral("DD_DATAELEMENTNAME"), types,
+    UpdateFieldTexts(QStringLiteral("DD_FIELD: loading all PK fields of the Fact Tables"),
+                     QStringLiteral("DD_DATAELEMENTNAME"),
+                     QuotedCodes({TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP}),
                      [this](const QString&, const QString& ADataElement, const QString& ALanguage) {
                          return Find(SAPBW_DataElementToInfoObject(ADataElement), ALanguage);
                      },
-                     QString(), endText);
-}
-
-bool TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTextsSetBased(bool ADimensions, const QString& ATitle,
-                                                           const QString& AQuotedTypes, const QString& AEndText)
-{
-    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return false;
-    // The first text of an InfoObject in a language, as the row way's lookup finds it; the extract languages
-    // in their order, the order of the row way's entries for the fields without a text.
-    QList<QStringList> texts;
-    for (auto it = FTexts.constBegin(); it != FTexts.constEnd(); ++it) {
-        QSet<QString> languages;
-        for (const auto& [lang, text] : *it)
-            if (!languages.contains(lang)) {
-                languages.insert(lang);
-                texts.append({it.key(), lang, text.ShortDesc, text.LongDesc});
-            }
-    }
-    QStringList languages;
-    for (const auto& l : ExtractLanguages())
-        languages << l->LanguageIDRepo;
-    const QString work = QStringLiteral("temp.talvex_iobjt_first"), langs = QStringLiteral("temp.talvex_iobjt_langs");
-    auto drop = [&] {
-        for (const QString& t : {work, langs}) {
-            try {
-                ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + t);
-            } catch (const std::exception&) {
-                // Gone with the connection at the latest.
-            }
-        }
-    };
-    TDD_Field_Desc desc;
-    auto columnLength = [&](const char* AColumn) {
-        const TAttributeLinkObjKW* a = desc.GetAttributeLinkObjByAttrLinkName(QLatin1String(AColumn));
-        return a && a->Domain() ? a->Domain()->Len() : 0;
-    };
-    const int shortLen = columnLength("SHORT_DESC"), longLen = columnLength("LONG_DESC");
-    // A dimension field takes the text of its characteristic, else of its basic characteristic, after "SID-";
-    // a key figure the text of the InfoObject of its data element, as it is (its long text cut to the bytes
-    // only).
-    const QString prefix = ADimensions ? QStringLiteral("'SID-' || ") : QString();
-    const QString shortText = prefix + QStringLiteral("X.SH"), longText = prefix + QStringLiteral("X.LG");
-    const QString ofKinds = QStringLiteral(" WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE "
-                                           "DD_TABLETYPE IN (") +
-                            AQuotedTypes + QStringLiteral(")) AND F.KEY_FLAG='N'");
-    const QString fields =
-        QStringLiteral("(SELECT F.DD_TABLENAME AS T, F.DD_FIELDNAME AS F, L.N, L.LANG, CASE WHEN O.IOBJ IS NOT NULL "
-                       "THEN O.SH ELSE B.SH END AS SH, CASE WHEN O.IOBJ IS NOT NULL THEN O.LG ELSE B.LG END AS LG, "
-                       "O.IOBJ IS NOT NULL OR B.IOBJ IS NOT NULL AS FOUND FROM DD_FIELD F CROSS JOIN ") +
-        langs + QStringLiteral(" L LEFT JOIN ") + work + QStringLiteral(" O ON O.IOBJ = ") +
-        (ADimensions ? SAPBW_InfoObjectOfSIDFieldSQL(QStringLiteral("F.DD_FIELDNAME"))
-                     : SAPBW_InfoObjectOfDataElementSQL(QStringLiteral("F.DD_DATAELEMENTNAME"))) +
-        QStringLiteral(" AND O.LANG = L.LANG LEFT JOIN ") + work +
-        (ADimensions ? QStringLiteral(" B ON B.IOBJ = F.TEMP_EXTRACT_INFO2 AND F.TEMP_EXTRACT_INFO2 <> '' AND "
-                                      "B.LANG = L.LANG")
-                     : QStringLiteral(" B ON 0")) +
-        ofKinds + QStringLiteral(") X");
-    LogInfo(ATitle);
-    try {
-        drop();
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt_first (IOBJ TEXT, LANG TEXT, SH TEXT, LG TEXT, "
-                                   "PRIMARY KEY (IOBJ, LANG))"));
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt_langs (N INTEGER PRIMARY KEY, LANG TEXT)"));
-        SAPBW_InsertBoundRows(*this, work, 4, texts.size(), [&](qsizetype ARow, int AColumn) -> QVariant {
-            const QString& v = texts.at(ARow).at(AColumn);
-            // An empty text is a text here, as it is to the lookup of the row way.
-            return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v);
-        });
-        SAPBW_InsertBoundRows(*this, langs, 2, languages.size(), [&](qsizetype ARow, int AColumn) -> QVariant {
-            return AColumn == 0 ? QVariant(qlonglong(ARow)) : QVariant(languages.at(ARow));
-        });
-        const QString differs =
-            SAPBW_AnyOfSQL({SAPBW_DescCutSQLDiffers(shortText, shortLen),
-                      SAPBW_DescCutSQLDiffers(longText, longLen, !ADimensions)});
-        if (!differs.isEmpty()) {
-            auto q = OpenRepoQuery(QStringLiteral("SELECT COUNT(*) FROM ") + work + QStringLiteral(" X WHERE ") +
-                                       differs,
-                                   1);
-            if (q->Fields()[0].AsInteger() > 0) {
-                drop();
-                return false;
-            }
-        }
-        qint64 scanned = 0, updates = 0;
-        {
-            auto q = OpenRepoQuery(QStringLiteral("SELECT (SELECT COUNT(*) FROM DD_FIELD F") + ofKinds +
-                                       QStringLiteral("), (SELECT COUNT(*) FROM ") + fields +
-                                       QStringLiteral(" WHERE X.FOUND)"),
-                                   1);
-            scanned = q->Fields()[0].AsInteger();
-            updates = q->Fields()[1].AsInteger();
-        }
-        ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD_DESC SET SHORT_DESC = ") +
-                    SAPBW_DescCutSQL(shortText, shortLen) + QStringLiteral(", LONG_DESC = ") +
-                    SAPBW_DescCutSQL(longText, longLen, !ADimensions) + QStringLiteral(" FROM ") + fields +
-                    QStringLiteral(" WHERE X.FOUND AND DD_FIELD_DESC.DD_TABLENAME = X.T AND "
-                                   "DD_FIELD_DESC.DD_FIELDNAME = X.F AND DD_FIELD_DESC.DD_LANGUAGE_ID = X.LANG"));
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT T, F, LANG FROM ") + fields +
-                                               QStringLiteral(" WHERE NOT X.FOUND ORDER BY T, F, N"),
-                                           1000);
-            for (; !q->Eof(); q->Next())
-                LogInfo(QStringLiteral("no valid description text for the characteristic found: ") +
-                        q->Fields()[0].AsString() + u'/' + q->Fields()[1].AsString() + u'/' +
-                        q->Fields()[2].AsString());
-        }
-        LogInfo(QStringLiteral("scanned fields: ") + QString::number(scanned) + AEndText + QString::number(updates));
-    } catch (const std::exception& e) {
-        drop();
-        // The update is one statement: it wrote all or nothing, and the row way writes the same texts again.
-        LogInfo(QStringLiteral("The field texts cannot be written in one statement; they are written one by one"),
-                QString::fromUtf8(e.what()));
-        return false;
-    }
-    drop();
-    LogInfo(QStringLiteral("Field texts written in one statement"));
-    return true;
+                     QString(), QStringLiteral(" / updated descriptionss: "));
 }
 
 void TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTexts(

@@ -54,24 +54,6 @@ bool& SAPBW_SetBasedEnabled();
 void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
                            const std::function<QVariant(qsizetype, int)>& AValue);
 
-// SQL of the row way's cuts, for the statements that write what the row way writes:
-// - SAPBW_LeftSQL: a text cut to the first characters of a column's length (QString::left). SQLite counts
-//   characters where the row way counts UTF-16 units; they differ only at characters beyond the basic plane,
-//   which SAPBW_LeftSQLDiffers finds (with a few false alarms) in a text that would be cut.
-// - SAPBW_DescCutSQL: a description text as the row way stores it after its column's own cut
-//   (LimitDescTextsToColumnLength): on a UTF-8 repository the whole characters that fit in the length's bytes,
-//   on another the first characters (or the whole text when AOnlyBytes: no cut of its own before).
-// An empty condition: the statement gives the row way's text in every case.
-QString SAPBW_LeftSQL(const QString& AExpr, int ALen);
-QString SAPBW_LeftSQLDiffers(const QString& AExpr, int ALen);
-QString SAPBW_DescCutSQL(const QString& AExpr, int ALen, bool AOnlyBytes = false);
-QString SAPBW_DescCutSQLDiffers(const QString& AExpr, int ALen, bool AOnlyBytes = false);
-// The conditions joined by OR, the empty ones left out.
-QString SAPBW_AnyOfSQL(const QStringList& AConditions);
-// SQL of SAPBW_SIDFieldToInfoObject and SAPBW_DataElementToInfoObject on a column.
-QString SAPBW_InfoObjectOfSIDFieldSQL(const QString& AColumn);
-QString SAPBW_InfoObjectOfDataElementSQL(const QString& AColumn);
-
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;
 // rejected rows go to the step's repair.
@@ -305,10 +287,6 @@ private:
     void UpdateFieldTexts(const QString& ATitle, const QString& AThirdColumn, const QString& AQuotedTypes,
                           const std::function<const TText*(const QString&, const QString&, const QString&)>& AFind,
                           const QString& APrefix, const QString& AEndText);
-    // The same for the dimension fields (ADimensions) or the key figures of the fact tables, in one statement;
-    // false (nothing written) when the row way has to do it.
-    bool UpdateFieldTextsSetBased(bool ADimensions, const QString& ATitle, const QString& AQuotedTypes,
-                                  const QString& AEndText);
     void UpdateCharacteristicTableTexts();
     // The same in one statement per kind; false (nothing written) when the row way has to do it.
     bool UpdateCharacteristicTableTextsSetBased(const TDD_TableType* AKinds, int ACount);

@@ -341,9 +341,61 @@ int ColumnLength(const TEntityObjClassKW* AClass, const QString& AColumn)
     return a && a->Domain() ? a->Domain()->Len() : 0;
 }
 
-} // namespace
+// SQL of the row way's cut of a text to the first characters of a column's length (QString::left). SQLite
+// counts characters where the row way counts UTF-16 units; they differ only at characters beyond the basic
+// plane, so a text that would be cut and may hold one (the lead byte of its four-byte UTF-8 form, or a
+// digit pair that merely looks like one) is found by LeftSQLDiffers and left to the row way.
+QString LeftSQL(const QString& AExpr, int ALen)
+{
+    return ALen > 0 ? QStringLiteral("SUBSTR(") + AExpr + QStringLiteral(",1,") + QString::number(ALen) + u')' : AExpr;
+}
 
-QString SAPBW_AnyOfSQL(const QStringList& AConditions)
+QString LeftSQLDiffers(const QString& AExpr, int ALen)
+{
+    return ALen > 0 ? QStringLiteral("(LENGTH(") + AExpr + QStringLiteral(") > ") + QString::number(ALen) +
+                          QStringLiteral(" AND HEX(") + AExpr + QStringLiteral(") GLOB '*F[0-4]*')")
+                    : QString();
+}
+
+// SQL of the row way's cut of a description text to its column (LimitDescTextsToColumnLength after the
+// column's own cut): on a UTF-8 repository the whole characters that fit in the length's bytes. The cut
+// falls before the character whose byte would pass the length: the first of the last four bytes kept that
+// is no continuation byte (hex 80 to BF) starts it.
+QString DescCutSQL(const QString& AExpr, int ALen)
+{
+    if (ALen <= 0)
+        return AExpr;
+    if (!TalvexRepoSetting->RepoServerIsUTF8())
+        return LeftSQL(AExpr, ALen);
+    const QString bytes = QStringLiteral("CAST(") + AExpr + QStringLiteral(" AS BLOB)");
+    auto leads = [&](int APos) {
+        return QStringLiteral("HEX(SUBSTR(") + bytes + u',' + QString::number(APos) +
+               QStringLiteral(",1)) NOT GLOB '[89AB]*'");
+    };
+    QString keep = QStringLiteral("CASE");
+    for (int back = 0; back < 3; ++back)
+        keep += QStringLiteral(" WHEN ") + leads(ALen + 1 - back) + QStringLiteral(" THEN ") +
+                QString::number(ALen - back);
+    keep += QStringLiteral(" ELSE ") + QString::number(ALen - 3) + QStringLiteral(" END");
+    return QStringLiteral("(CASE WHEN LENGTH(") + bytes + QStringLiteral(") <= ") + QString::number(ALen) +
+           QStringLiteral(" THEN ") + AExpr + QStringLiteral(" ELSE CAST(SUBSTR(") + bytes + QStringLiteral(",1,") +
+           keep + QStringLiteral(") AS TEXT) END)");
+}
+
+QString DescCutSQLDiffers(const QString& AExpr, int ALen)
+{
+    return TalvexRepoSetting->RepoServerIsUTF8() ? QString() : LeftSQLDiffers(AExpr, ALen);
+}
+
+// SQL of SAPBW_SIDFieldToInfoObject.
+QString InfoObjectOfSIDFieldSQL(const QString& AColumn)
+{
+    return QStringLiteral("(CASE WHEN SUBSTR(") + AColumn + QStringLiteral(",1,4) = 'SID_' THEN SUBSTR(") + AColumn +
+           QStringLiteral(",5) ELSE '?" "?" "?-' || ") + AColumn + QStringLiteral(" END)");
+}
+
+// The conditions joined by OR, the empty ones left out.
+QString AnyOf(const QStringList& AConditions)
 {
     QStringList out;
     for (const QString& c : AConditions)
@@ -352,56 +404,7 @@ QString SAPBW_AnyOfSQL(const QStringList& AConditions)
     return out.join(QStringLiteral(" OR "));
 }
 
-QString SAPBW_LeftSQL(const QString& AExpr, int ALen)
-{
-    return ALen > 0 ? QStringLiteral("SUBSTR(") + AExpr + QStringLiteral(",1,") + QString::number(ALen) + u')' : AExpr;
-}
-
-QString SAPBW_LeftSQLDiffers(const QString& AExpr, int ALen)
-{
-    // A character beyond the basic plane has the lead byte F0 to F4 in UTF-8.
-    return ALen > 0 ? QStringLiteral("(LENGTH(") + AExpr + QStringLiteral(") > ") + QString::number(ALen) +
-                          QStringLiteral(" AND HEX(") + AExpr + QStringLiteral(") GLOB '*F[0-4]*')")
-                    : QString();
-}
-
-QString SAPBW_DescCutSQL(const QString& AExpr, int ALen, bool AOnlyBytes)
-{
-    if (ALen <= 0)
-        return AExpr;
-    if (!TalvexRepoSetting->RepoServerIsUTF8())
-        return AOnlyBytes ? AExpr : SAPBW_LeftSQL(AExpr, ALen);
-    // The cut falls before the character whose byte would pass the length: the first of the bytes from the
-    // length's + 1 back that is no continuation byte (hex 80 to BF) starts it.
-    const QString bytes = QStringLiteral("CAST(") + AExpr + QStringLiteral(" AS BLOB)");
-    QString keep = QStringLiteral("CASE");
-    for (int back = 0; back < 3; ++back)
-        keep += QStringLiteral(" WHEN HEX(SUBSTR(") + bytes + u',' + QString::number(ALen + 1 - back) +
-                QStringLiteral(",1)) NOT GLOB '[89AB]*' THEN ") + QString::number(ALen - back);
-    keep += QStringLiteral(" ELSE ") + QString::number(ALen - 3) + QStringLiteral(" END");
-    return QStringLiteral("(CASE WHEN LENGTH(") + bytes + QStringLiteral(") <= ") + QString::number(ALen) +
-           QStringLiteral(" THEN ") + AExpr + QStringLiteral(" ELSE CAST(SUBSTR(") + bytes + QStringLiteral(",1,") +
-           keep + QStringLiteral(") AS TEXT) END)");
-}
-
-QString SAPBW_DescCutSQLDiffers(const QString& AExpr, int ALen, bool AOnlyBytes)
-{
-    return TalvexRepoSetting->RepoServerIsUTF8() || AOnlyBytes ? QString() : SAPBW_LeftSQLDiffers(AExpr, ALen);
-}
-
-QString SAPBW_InfoObjectOfSIDFieldSQL(const QString& AColumn)
-{
-    return QStringLiteral("(CASE WHEN SUBSTR(") + AColumn + QStringLiteral(",1,4) = 'SID_' THEN SUBSTR(") + AColumn +
-           QStringLiteral(",5) ELSE '?" "?" "?-' || ") + AColumn + QStringLiteral(" END)");
-}
-
-QString SAPBW_InfoObjectOfDataElementSQL(const QString& AColumn)
-{
-    return QStringLiteral("(CASE WHEN SUBSTR(") + AColumn + QStringLiteral(",1,3) = '/BI' AND SUBSTR(") + AColumn +
-           QStringLiteral(",5,3) = '/OI' THEN (CASE WHEN SUBSTR(") + AColumn +
-           QStringLiteral(",4,1) = '0' THEN '0' ELSE '' END) || SUBSTR(") + AColumn +
-           QStringLiteral(",8) ELSE '?" "?" "?-' || COALESCE(") + AColumn + QStringLiteral(",'') END)");
-}
+} // namespace
 
 QString TExtractorStepSAPBW_LogicalTableCreate::FixComponentChildField(const QString& ATechDesc, int APosit,
                                                                        const QString& AParentField)
@@ -645,26 +648,26 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             // The first row of a logical field in the level's order stays (the SID table's own key field comes
             // first): the later ones are left out as the row way leaves them out, or refused by the key.
             table = QStringLiteral("DD_FIELD");
-            const QString name = SAPBW_InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
+            const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
             selectColumns = QStringList{"DD_TABLENAME", "DD_FIELDNAME", "POSIT", "KEY_FLAG", "MANDATORY",
                                         "DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_PARENT_TABLENAME",
                                         "DD_PARENT_FIELDNAME", "TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2", "TECH_DESC"};
             select = QStringLiteral("SELECT ") + LogicalNameSQL(QStringLiteral("F_D.DD_TABLENAME")) +
-                     QStringLiteral(",NULLIF(") + SAPBW_LeftSQL(name, fieldNameLen) +
+                     QStringLiteral(",NULLIF(") + LeftSQL(name, fieldNameLen) +
                      QStringLiteral(",''),F_D.POSIT,NULLIF(F_D.KEY_FLAG,''),NULLIF(F_D.MANDATORY,''),"
                                     "NULLIF(F_S.DD_DATAELEMENTNAME,''),NULLIF(F_S.DD_DOMAINNAME,''),NULL,NULL,NULL,"
                                     "NULL,NULLIF(F_D.TECH_DESC,'')") +
                      J + QStringLiteral("ORDER BY F_D.DD_TABLENAME,F_D.POSIT,F_S.POSIT DESC");
             rowWayOnly << tiedJoinRows()
                        << QStringLiteral("EXISTS (SELECT 1") + J + QStringLiteral("AND ") +
-                              SAPBW_LeftSQLDiffers(name, fieldNameLen) + u')';
+                              LeftSQLDiffers(name, fieldNameLen) + u')';
             break;
         }
         case L::sapbw_LTCL_Dim_NoPKFieldDesc: {
             table = QStringLiteral("DD_FIELD_DESC");
-            const QString name = SAPBW_InfoObjectOfSIDFieldSQL(QStringLiteral("DD_FIELDNAME"));
+            const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("DD_FIELDNAME"));
             exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
-                     {QStringLiteral("DD_FIELDNAME"), SAPBW_LeftSQL(name, fieldNameLen)}};
+                     {QStringLiteral("DD_FIELDNAME"), LeftSQL(name, fieldNameLen)}};
             for (const char* column : {"SHORT_DESC", "LONG_DESC"})
                 exprs[QLatin1String(column)] =
                     QStringLiteral("(CASE WHEN SUBSTR(%1,1,4) = 'SID-' THEN SUBSTR(%1,5) ELSE %1 END)")
@@ -672,7 +675,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             // no descriptions of a package dimension's fields
             also = QStringLiteral("NOT (SUBSTR(COALESCE(") + renamed + QStringLiteral(",''),6,1) = 'D' AND SUBSTR(") +
                    renamed + QStringLiteral(",-1) = 'P')");
-            rowWayOnly << SAPBW_LeftSQLDiffers(name, fieldNameLen);
+            rowWayOnly << LeftSQLDiffers(name, fieldNameLen);
             break;
         }
         case L::sapbw_LTCL_DimChar_Relat:
@@ -712,13 +715,13 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 "(CASE WHEN INSTR(H.LINE,'=') > 0 THEN CASE WHEN SUBSTR(H.LINE, INSTR(H.LINE,'=') + 1) <> ") +
                 parentField + QStringLiteral(" THEN SUBSTR(H.LINE, 1, INSTR(H.LINE,'=') - 1) ELSE '0' || ") +
                 parentField + QStringLiteral(" END ELSE '0' || ") + parentField + QStringLiteral(" END)");
-            const QString own = SAPBW_InfoObjectOfSIDFieldSQL(QStringLiteral("X.CF"));
+            const QString own = InfoObjectOfSIDFieldSQL(QStringLiteral("X.CF"));
             const QString child = QStringLiteral("(CASE WHEN X.RN = 1 THEN ") + own + QStringLiteral(" ELSE ") +
                                   component + QStringLiteral(" END)");
             select = lines + QStringLiteral("SELECT X.ID + %1,X.POSIT,").arg(LogicalRelatIDOffset) +
                      LogicalNameSQL(QStringLiteral("X.PT")) + QStringLiteral(",NULLIF(X.PF,''),") +
                      LogicalNameSQL(QStringLiteral("X.CT")) + QStringLiteral(",NULLIF(") +
-                     SAPBW_LeftSQL(child, childFieldLen) +
+                     LeftSQL(child, childFieldLen) +
                      QStringLiteral(",''),NULL,CASE WHEN X.RN = 1 THEN NULLIF(X.TD,'') ELSE '") + FixedByComponent +
                      QStringLiteral(
                          "' END FROM (SELECT R_RD.DD_RELATIONSHIP_ID AS ID,RM_SR.POSIT AS POSIT,R_SR.DD_PARENT_TABLENAME "
@@ -728,11 +731,11 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      J + QStringLiteral(") X LEFT JOIN HINTS H ON H.TD = X.TD AND H.N = X.POSIT ORDER BY X.ID,X.SP DESC");
             rowWayOnly << tiedJoinRows()
                        << QStringLiteral("EXISTS (SELECT 1") + J + QStringLiteral("AND (") +
-                              SAPBW_LeftSQLDiffers(SAPBW_InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME")),
+                              LeftSQLDiffers(InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME")),
                                              childFieldLen) +
                               QStringLiteral(" OR ") +
-                              SAPBW_LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
-                              SAPBW_LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"),
+                              LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
+                              LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"),
                                              childFieldLen) +
                               QStringLiteral("))");
             break;
@@ -773,15 +776,15 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 value = QStringLiteral("NULLIF(") + value + QStringLiteral(",'')");
             if (descs && (name == QLatin1String("SHORT_DESC") || (name == QLatin1String("LONG_DESC") && !treeNodeDesc))) {
                 const int len = ColumnLength(level->Class(), name);
-                rowWayOnly << SAPBW_DescCutSQLDiffers(value, len);
-                value = SAPBW_DescCutSQL(value, len);
+                rowWayOnly << DescCutSQLDiffers(value, len);
+                value = DescCutSQL(value, len);
             }
             values << value;
         }
         select = ReshapedSelect(ALevelSQL, values.join(u','), also);
     } else
         columns = selectColumns;
-    const QString odd = SAPBW_AnyOfSQL(rowWayOnly);
+    const QString odd = AnyOf(rowWayOnly);
     if (!odd.isEmpty()) {
         // The conditions on the level's own rows, or on the dimension join as a whole.
         const bool joined = !selectColumns.isEmpty();

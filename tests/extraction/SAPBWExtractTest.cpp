@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -811,59 +810,6 @@ TEST_F(SAPBWExtraction, ARunStoppedAtAOneStatementStepAndRestartedFromItGivesThe
         const QStringList restarted = Dump();
         EXPECT_EQ(restarted, uninterrupted) << DumpDifference(uninterrupted, restarted).toStdString();
     }
-}
-
-// On SQLite the dimension fields and the key figures take their InfoObject texts in one statement each: the
-// repository is the row way's, row for row, and so are the entries of the passes, in their order: at a field
-// whose characteristic has no text in a language and takes its basic characteristic's, at fields without
-// any text, and at texts cut in the middle of a two- and a three-byte character (a dimension field's after
-// "SID-", a key figure's short text).
-TEST_F(SAPBWExtraction, FieldTextsInOneStatementGiveTheRowWaysRepositoryAndEntries)
-{
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                            QStringLiteral("' AS bwsrc"));
-    for (const QString& sql : QStringList{
-             "UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + QString(250, u'x') + "étail' WHERE IOBJNM = '0MATERIAL' AND "
-             "LANGU = 'D'",
-             "UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + QString(253, u'y') + "€' WHERE IOBJNM = '0AMOUNT' AND LANGU = 'E'",
-             "DELETE FROM bwsrc.RSDIOBJT WHERE IOBJNM = '0CUSTOMER' AND LANGU = 'D'"})
-        talvex::test::ExecSQL(dm->dbRepo(), sql);
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
-    auto extract = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        Extract();
-        return Dump();
-    };
-    // The entries of the field passes, from the first pass's title to the second pass's count.
-    auto passEntries = [&] {
-        const qsizetype from = log.indexOf(QRegularExpression(".*loading all non PK fields of the Dimension Tables.*"),
-                                           log.indexOf(QRegularExpression(".*Dimensions without Relationships found.*")));
-        const qsizetype to = log.indexOf(QRegularExpression(".*updated descriptionss: .*"), from);
-        EXPECT_GE(from, 0);
-        EXPECT_GT(to, from);
-        return log.mid(from, to - from + 1).filter(QRegularExpression("DD_FIELD: loading|no valid description|scanned"));
-    };
-    const QStringList rowWay = extract(false);
-    const QStringList rowEntries = passEntries();
-    EXPECT_EQ(log.filter(QStringLiteral("Field texts written in one statement")).size(), 0);
-    const QStringList setWay = extract(true);
-    EXPECT_EQ(log.filter(QStringLiteral("Field texts written in one statement")).size(), 2)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(rowWay, setWay) << DumpDifference(rowWay, setWay).toStdString();
-    EXPECT_EQ(rowEntries, passEntries());
-    EXPECT_GE(rowEntries.filter(QStringLiteral("no valid description text")).size(), 2) << rowEntries.join('\n').toStdString();
-    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC FROM DD_FIELD_DESC WHERE DD_TABLENAME = "
-                   "'/BI0/D0SD_C011' AND DD_FIELDNAME = 'SID_0SOLD_TO' ORDER BY 1"),
-              QStringList({"D|Stammdaten-ID", "E|SID-Customer"}));
-    EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || LENGTH(CAST(LONG_DESC AS BLOB)) FROM "
-                  "DD_FIELD_DESC WHERE DD_TABLENAME = '/BI0/D0SD_C012' AND DD_FIELDNAME = 'SID_0MATERIAL' AND "
-                  "DD_LANGUAGE_ID = 'D'"),
-              "254|260");
-    EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || LENGTH(CAST(LONG_DESC AS BLOB)) FROM "
-                  "DD_FIELD_DESC WHERE DD_TABLENAME = '/BI0/F0SD_C01' AND DD_FIELDNAME = 'AMOUNT' AND "
-                  "DD_LANGUAGE_ID = 'E'"),
-              "253|256");
 }
 
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
