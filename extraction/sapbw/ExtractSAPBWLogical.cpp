@@ -429,6 +429,7 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
     if (IsTestRun())
         return;
     DropOldContent();
+    FJoinLeftToRowWay = -1;
     for (const TLevel& level : Levels()) {
         FCurrentCreateLevel = level.Level;
         CreateLevel(level.Level);
@@ -550,6 +551,30 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
     FinalizeCurrentChildProcessLog(previous);
 }
 
+bool TExtractorStepSAPBW_LogicalTableCreate::JoinLeftToRowWay()
+{
+    if (FJoinLeftToRowWay < 0) {
+        // Rows of the dimension join tied in the order the row way reads them leave the choice of the first one
+        // to the database; names the row way would cut may hold characters it counts twice.
+        const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
+        const int childFieldLen = ColumnLength(ClassOf<TDD_RelationshipItem>(), QStringLiteral("DD_CHILD_FIELDNAME"));
+        const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
+        auto q = OpenRepoQuery(
+            QStringLiteral("SELECT EXISTS (SELECT 1") + J +
+                QStringLiteral("GROUP BY R_RD.DD_RELATIONSHIP_ID, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS (SELECT 1") +
+                J + QStringLiteral("GROUP BY F_D.DD_TABLENAME, F_D.POSIT, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS "
+                                   "(SELECT 1") +
+                J + QStringLiteral("AND (") + LeftSQLDiffers(name, fieldNameLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(name, childFieldLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"), childFieldLen) +
+                QStringLiteral("))"),
+            1);
+        FJoinLeftToRowWay = q->Fields()[0].AsInteger() > 0 ? 1 : 0;
+    }
+    return FJoinLeftToRowWay > 0;
+}
+
 bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const QString& ALevelSQL)
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
@@ -568,13 +593,6 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
     const QString notStamps = QStringLiteral("DD_FIELDNAME NOT IN ('CHANGED','DATEFROM')");
     const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
     const int childFieldLen = ColumnLength(ClassOf<TDD_RelationshipItem>(), QStringLiteral("DD_CHILD_FIELDNAME"));
-    // The rows of the dimension join tied in the order the row way reads them leave the choice of the first
-    // one to the database: such rows go the row way.
-    auto tiedJoinRows = [] {
-        return QStringLiteral("EXISTS (SELECT 1") + J +
-               QStringLiteral("GROUP BY R_RD.DD_RELATIONSHIP_ID, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS (SELECT 1") +
-               J + QStringLiteral("GROUP BY F_D.DD_TABLENAME, F_D.POSIT, F_S.POSIT HAVING COUNT(*) > 1)");
-    };
     switch (RuleOf(ALevel)) {
     case TRule::Table:
         table = QStringLiteral("DD_TABLE");
@@ -658,9 +676,8 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                                     "NULLIF(F_S.DD_DATAELEMENTNAME,''),NULLIF(F_S.DD_DOMAINNAME,''),NULL,NULL,NULL,"
                                     "NULL,NULLIF(F_D.TECH_DESC,'')") +
                      J + QStringLiteral("ORDER BY F_D.DD_TABLENAME,F_D.POSIT,F_S.POSIT DESC");
-            rowWayOnly << tiedJoinRows()
-                       << QStringLiteral("EXISTS (SELECT 1") + J + QStringLiteral("AND ") +
-                              LeftSQLDiffers(name, fieldNameLen) + u')';
+            if (JoinLeftToRowWay())
+                return false;
             break;
         }
         case L::sapbw_LTCL_Dim_NoPKFieldDesc: {
@@ -690,7 +707,8 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      QStringLiteral(",NULLIF(R_SR.DD_RELATTYPE,''),NULLIF(R_SR.DD_CARDINALITY,''),"
                                     "NULLIF(R_SR.DD_ORIGIN,''),NULL,NULL") +
                      J + QStringLiteral("ORDER BY R_RD.DD_RELATIONSHIP_ID,F_S.POSIT DESC");
-            rowWayOnly << tiedJoinRows();
+            if (JoinLeftToRowWay())
+                return false;
             break;
         case L::sapbw_LTCL_DimChar_RelatItem: {
             // The first item of a relationship refers to the dimension field's characteristic, every further one
@@ -729,15 +747,8 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                          "F_D.TECH_DESC AS TD,F_S.POSIT AS SP,ROW_NUMBER() OVER (PARTITION BY R_RD.DD_RELATIONSHIP_ID "
                          "ORDER BY F_S.POSIT DESC) AS RN") +
                      J + QStringLiteral(") X LEFT JOIN HINTS H ON H.TD = X.TD AND H.N = X.POSIT ORDER BY X.ID,X.SP DESC");
-            rowWayOnly << tiedJoinRows()
-                       << QStringLiteral("EXISTS (SELECT 1") + J + QStringLiteral("AND (") +
-                              LeftSQLDiffers(InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME")),
-                                             childFieldLen) +
-                              QStringLiteral(" OR ") +
-                              LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
-                              LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"),
-                                             childFieldLen) +
-                              QStringLiteral("))");
+            if (JoinLeftToRowWay())
+                return false;
             break;
         }
         default:
