@@ -654,6 +654,8 @@ private:
     void CreateLevel(TExtractorStepsapbw_LogicalTableCreateLevel ALevel);
     // The level as one statement, when the repository and the level's rows allow it (false: not done).
     bool CreateLevelSetBased(TExtractorStepsapbw_LogicalTableCreateLevel ALevel, const QString& ALevelSQL);
+    // Whether the dimension levels have to go the row way (asked once a run: their join does not change).
+    bool JoinLeftToRowWay();
     // Whether the row stays; it may change the row.
     bool Transform(TEntityObjKW& ARow);
 
@@ -664,4 +666,5 @@ private:
     QString FDD_FieldLastTable;
     QString FDD_FieldLastName;
     int FDD_RelatID_Last = -1;
+    int FJoinLeftToRowWay = -1; // -1: not asked yet
 };

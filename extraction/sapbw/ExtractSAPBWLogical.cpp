@@ -234,6 +234,11 @@ bool IsCharAttrFieldLevel(L ALevel)
 // row before them, or they are the small tree levels).
 enum class TRule { Table, TableDesc, Field, FieldDesc, Relat, ByRow };
 
+bool IsTreeLevel(L ALevel)
+{
+    return ALevel >= L::sapbw_LTCL_Tree && ALevel <= L::sapbw_LTCL_TreeNode_Table;
+}
+
 TRule RuleOf(L ALevel)
 {
     switch (ALevel) {
@@ -328,6 +333,77 @@ QString ReshapedSelect(const QString& ALevelSQL, const QString& AColumns, const 
     return sql;
 }
 
+// The length of a column of an entity class (0: none).
+int ColumnLength(const TEntityObjClassKW* AClass, const QString& AColumn)
+{
+    auto row = AClass->Create();
+    const TAttributeLinkObjKW* a = row->GetAttributeLinkObjByAttrLinkName(AColumn);
+    return a && a->Domain() ? a->Domain()->Len() : 0;
+}
+
+// SQL of the row way's cut of a text to the first characters of a column's length (QString::left). SQLite
+// counts characters where the row way counts UTF-16 units; they differ only at characters beyond the basic
+// plane, so a text that would be cut and may hold one (the lead byte of its four-byte UTF-8 form, or a
+// digit pair that merely looks like one) is found by LeftSQLDiffers and left to the row way.
+QString LeftSQL(const QString& AExpr, int ALen)
+{
+    return ALen > 0 ? QStringLiteral("SUBSTR(") + AExpr + QStringLiteral(",1,") + QString::number(ALen) + u')' : AExpr;
+}
+
+QString LeftSQLDiffers(const QString& AExpr, int ALen)
+{
+    return ALen > 0 ? QStringLiteral("(LENGTH(") + AExpr + QStringLiteral(") > ") + QString::number(ALen) +
+                          QStringLiteral(" AND HEX(") + AExpr + QStringLiteral(") GLOB '*F[0-4]*')")
+                    : QString();
+}
+
+// SQL of the row way's cut of a description text to its column (LimitDescTextsToColumnLength after the
+// column's own cut): on a UTF-8 repository the whole characters that fit in the length's bytes. The cut
+// falls before the character whose byte would pass the length: the first of the last four bytes kept that
+// is no continuation byte (hex 80 to BF) starts it.
+QString DescCutSQL(const QString& AExpr, int ALen)
+{
+    if (ALen <= 0)
+        return AExpr;
+    if (!TalvexRepoSetting->RepoServerIsUTF8())
+        return LeftSQL(AExpr, ALen);
+    const QString bytes = QStringLiteral("CAST(") + AExpr + QStringLiteral(" AS BLOB)");
+    auto leads = [&](int APos) {
+        return QStringLiteral("HEX(SUBSTR(") + bytes + u',' + QString::number(APos) +
+               QStringLiteral(",1)) NOT GLOB '[89AB]*'");
+    };
+    QString keep = QStringLiteral("CASE");
+    for (int back = 0; back < 3; ++back)
+        keep += QStringLiteral(" WHEN ") + leads(ALen + 1 - back) + QStringLiteral(" THEN ") +
+                QString::number(ALen - back);
+    keep += QStringLiteral(" ELSE ") + QString::number(ALen - 3) + QStringLiteral(" END");
+    return QStringLiteral("(CASE WHEN LENGTH(") + bytes + QStringLiteral(") <= ") + QString::number(ALen) +
+           QStringLiteral(" THEN ") + AExpr + QStringLiteral(" ELSE CAST(SUBSTR(") + bytes + QStringLiteral(",1,") +
+           keep + QStringLiteral(") AS TEXT) END)");
+}
+
+QString DescCutSQLDiffers(const QString& AExpr, int ALen)
+{
+    return TalvexRepoSetting->RepoServerIsUTF8() ? QString() : LeftSQLDiffers(AExpr, ALen);
+}
+
+// SQL of SAPBW_SIDFieldToInfoObject.
+QString InfoObjectOfSIDFieldSQL(const QString& AColumn)
+{
+    return QStringLiteral("(CASE WHEN SUBSTR(") + AColumn + QStringLiteral(",1,4) = 'SID_' THEN SUBSTR(") + AColumn +
+           QStringLiteral(",5) ELSE '?" "?" "?-' || ") + AColumn + QStringLiteral(" END)");
+}
+
+// The conditions joined by OR, the empty ones left out.
+QString AnyOf(const QStringList& AConditions)
+{
+    QStringList out;
+    for (const QString& c : AConditions)
+        if (!c.isEmpty())
+            out << c;
+    return out.join(QStringLiteral(" OR "));
+}
+
 } // namespace
 
 QString TExtractorStepSAPBW_LogicalTableCreate::FixComponentChildField(const QString& ATechDesc, int APosit,
@@ -353,6 +429,7 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
     if (IsTestRun())
         return;
     DropOldContent();
+    FJoinLeftToRowWay = -1;
     for (const TLevel& level : Levels()) {
         FCurrentCreateLevel = level.Level;
         CreateLevel(level.Level);
@@ -474,27 +551,48 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
     FinalizeCurrentChildProcessLog(previous);
 }
 
+bool TExtractorStepSAPBW_LogicalTableCreate::JoinLeftToRowWay()
+{
+    if (FJoinLeftToRowWay < 0) {
+        // Rows of the dimension join tied in the order the row way reads them leave the choice of the first one
+        // to the database; names the row way would cut may hold characters it counts twice.
+        const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
+        const int childFieldLen = ColumnLength(ClassOf<TDD_RelationshipItem>(), QStringLiteral("DD_CHILD_FIELDNAME"));
+        const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
+        auto q = OpenRepoQuery(
+            QStringLiteral("SELECT EXISTS (SELECT 1") + J +
+                QStringLiteral("GROUP BY R_RD.DD_RELATIONSHIP_ID, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS (SELECT 1") +
+                J + QStringLiteral("GROUP BY F_D.DD_TABLENAME, F_D.POSIT, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS "
+                                   "(SELECT 1") +
+                J + QStringLiteral("AND (") + LeftSQLDiffers(name, fieldNameLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(name, childFieldLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
+                LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"), childFieldLen) +
+                QStringLiteral("))"),
+            1);
+        FJoinLeftToRowWay = q->Fields()[0].AsInteger() > 0 ? 1 : 0;
+    }
+    return FJoinLeftToRowWay > 0;
+}
+
 bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const QString& ALevelSQL)
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
+    const TLevel* level = nullptr;
+    for (const TLevel& l : Levels())
+        if (l.Level == ALevel)
+            level = &l;
     QString table;
     std::map<QString, QString> exprs; // the columns the level's rule sets; the others are copied
     QString also;                     // the rows the rule keeps
-    QString rowWayOnly;               // rows only the row way handles as the rule says (errors, cut texts)
+    QStringList rowWayOnly;           // rows only the row way handles as the rule says (errors, odd cuts)
+    QString select;                   // the whole SELECT of a level that names its columns itself
+    QStringList selectColumns;        // and its columns
     const QString renamed = LogicalNameSQL(QStringLiteral("DD_TABLENAME"));
     const QString notStamps = QStringLiteral("DD_FIELDNAME NOT IN ('CHANGED','DATEFROM')");
-    // Texts that a description's limit might cut once prefixed are left to the row way, which cuts them.
-    auto tooLong = [](const TEntityObjKW& ARow) {
-        QStringList out;
-        for (const char* column : {"SHORT_DESC", "LONG_DESC"}) {
-            const TAttributeLinkObjKW* a =
-                const_cast<TEntityObjKW&>(ARow).GetAttributeLinkObjByAttrLinkName(QLatin1String(column));
-            const int len = a && a->Domain() ? a->Domain()->Len() : 0;
-            out << QStringLiteral("LENGTH(CAST(%1 AS BLOB)) + 5 > %2").arg(QLatin1String(column)).arg(len);
-        }
-        return out.join(QStringLiteral(" OR "));
-    };
+    const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
+    const int childFieldLen = ColumnLength(ClassOf<TDD_RelationshipItem>(), QStringLiteral("DD_CHILD_FIELDNAME"));
     switch (RuleOf(ALevel)) {
     case TRule::Table:
         table = QStringLiteral("DD_TABLE");
@@ -513,9 +611,9 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             return QStringLiteral("(INSTR(COALESCE(%1,''),')-') >= 2 AND SUBSTR(%1,2,INSTR(%1,')-')-2) IN (%2))")
                 .arg(QLatin1String(AColumn), ConvertiblePrefixesSQL());
         };
-        rowWayOnly = QStringLiteral("NOT ") + converts("SHORT_DESC") +
-                     QStringLiteral(" OR (COALESCE(LONG_DESC,'') <> '' AND NOT ") + converts("LONG_DESC") +
-                     QStringLiteral(") OR ") + tooLong(TDD_Table_Desc());
+        rowWayOnly << QStringLiteral("NOT ") + converts("SHORT_DESC") +
+                          QStringLiteral(" OR (COALESCE(LONG_DESC,'') <> '' AND NOT ") + converts("LONG_DESC") +
+                          u')';
         break;
     }
     case TRule::Field: {
@@ -546,7 +644,6 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                         .arg(QLatin1String(column), prefix);
         if (IsCharAttrFieldLevel(ALevel))
             also = notStamps;
-        rowWayOnly = tooLong(TDD_Field_Desc());
         break;
     }
     case TRule::Relat: {
@@ -564,37 +661,155 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         break;
     }
     case TRule::ByRow:
-        return false;
-    }
-    if (!rowWayOnly.isEmpty()) {
-        auto q = OpenRepoQuery(
-            QStringLiteral("SELECT COUNT(*) FROM (") + ReshapedSelect(ALevelSQL, QStringLiteral("1"), rowWayOnly) +
-                u')',
-            1);
-        if (q->Fields()[0].AsInteger() > 0)
-            return false;
+        switch (ALevel) {
+        case L::sapbw_LTCL_Dim_NoPKField: {
+            // The first row of a logical field in the level's order stays (the SID table's own key field comes
+            // first): the later ones are left out as the row way leaves them out, or refused by the key.
+            table = QStringLiteral("DD_FIELD");
+            const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
+            selectColumns = QStringList{"DD_TABLENAME", "DD_FIELDNAME", "POSIT", "KEY_FLAG", "MANDATORY",
+                                        "DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_PARENT_TABLENAME",
+                                        "DD_PARENT_FIELDNAME", "TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2", "TECH_DESC"};
+            select = QStringLiteral("SELECT ") + LogicalNameSQL(QStringLiteral("F_D.DD_TABLENAME")) +
+                     QStringLiteral(",NULLIF(") + LeftSQL(name, fieldNameLen) +
+                     QStringLiteral(",''),F_D.POSIT,NULLIF(F_D.KEY_FLAG,''),NULLIF(F_D.MANDATORY,''),"
+                                    "NULLIF(F_S.DD_DATAELEMENTNAME,''),NULLIF(F_S.DD_DOMAINNAME,''),NULL,NULL,NULL,"
+                                    "NULL,NULLIF(F_D.TECH_DESC,'')") +
+                     J + QStringLiteral("ORDER BY F_D.DD_TABLENAME,F_D.POSIT,F_S.POSIT DESC");
+            if (JoinLeftToRowWay())
+                return false;
+            break;
+        }
+        case L::sapbw_LTCL_Dim_NoPKFieldDesc: {
+            table = QStringLiteral("DD_FIELD_DESC");
+            const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("DD_FIELDNAME"));
+            exprs = {{QStringLiteral("DD_TABLENAME"), renamed},
+                     {QStringLiteral("DD_FIELDNAME"), LeftSQL(name, fieldNameLen)}};
+            for (const char* column : {"SHORT_DESC", "LONG_DESC"})
+                exprs[QLatin1String(column)] =
+                    QStringLiteral("(CASE WHEN SUBSTR(%1,1,4) = 'SID-' THEN SUBSTR(%1,5) ELSE %1 END)")
+                        .arg(QLatin1String(column));
+            // no descriptions of a package dimension's fields
+            also = QStringLiteral("NOT (SUBSTR(COALESCE(") + renamed + QStringLiteral(",''),6,1) = 'D' AND SUBSTR(") +
+                   renamed + QStringLiteral(",-1) = 'P')");
+            rowWayOnly << LeftSQLDiffers(name, fieldNameLen);
+            break;
+        }
+        case L::sapbw_LTCL_DimChar_Relat:
+            // The first row of a relationship in the level's order stays, the later ones share its id.
+            table = QStringLiteral("DD_RELATIONSHIP");
+            selectColumns = QStringList{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME",
+                                        "DD_RELATTYPE",       "DD_CARDINALITY",      "DD_ORIGIN",
+                                        "TEMP_EXTRACT_INFO1", "TECH_DESC"};
+            select = QStringLiteral("SELECT R_RD.DD_RELATIONSHIP_ID + %1,").arg(LogicalRelatIDOffset) +
+                     LogicalNameSQL(QStringLiteral("R_SR.DD_PARENT_TABLENAME")) + u',' +
+                     LogicalNameSQL(QStringLiteral("R_RD.DD_CHILD_TABLENAME")) +
+                     QStringLiteral(",NULLIF(R_SR.DD_RELATTYPE,''),NULLIF(R_SR.DD_CARDINALITY,''),"
+                                    "NULLIF(R_SR.DD_ORIGIN,''),NULL,NULL") +
+                     J + QStringLiteral("ORDER BY R_RD.DD_RELATIONSHIP_ID,F_S.POSIT DESC");
+            if (JoinLeftToRowWay())
+                return false;
+            break;
+        case L::sapbw_LTCL_DimChar_RelatItem: {
+            // The first item of a relationship refers to the dimension field's characteristic, every further one
+            // to the component its compounding hint names at the item's position (line POSIT of TECH_DESC).
+            table = QStringLiteral("DD_RELATIONSHIPITEM");
+            selectColumns = QStringList{"DD_RELATIONSHIP_ID", "POSIT",
+                                        "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME",
+                                        "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME",
+                                        "DD_CHILD_FIELDVALUE_FIXED", "TECH_DESC"};
+            const QString lines = QStringLiteral(
+                "WITH RECURSIVE LINES(TD, N, LINE, REST) AS (SELECT TD, 1, CASE WHEN INSTR(TD, CHAR(10)) > 0 THEN "
+                "SUBSTR(TD, 1, INSTR(TD, CHAR(10)) - 1) ELSE TD END, CASE WHEN INSTR(TD, CHAR(10)) > 0 THEN SUBSTR(TD, "
+                "INSTR(TD, CHAR(10)) + 1) END FROM (SELECT DISTINCT F_D.TECH_DESC AS TD") +
+                J + QStringLiteral(
+                        "AND F_D.TECH_DESC IS NOT NULL) UNION ALL SELECT TD, N + 1, CASE WHEN INSTR(REST, CHAR(10)) > 0 "
+                        "THEN SUBSTR(REST, 1, INSTR(REST, CHAR(10)) - 1) ELSE REST END, CASE WHEN INSTR(REST, "
+                        "CHAR(10)) > 0 THEN SUBSTR(REST, INSTR(REST, CHAR(10)) + 1) END FROM LINES WHERE REST IS NOT "
+                        "NULL), HINTS AS (SELECT TD, N, CASE WHEN SUBSTR(LINE, -1) = CHAR(13) THEN SUBSTR(LINE, 1, "
+                        "LENGTH(LINE) - 1) ELSE LINE END AS LINE FROM LINES) ");
+            const QString parentField = QStringLiteral("COALESCE(X.PF,'')");
+            const QString component = QStringLiteral(
+                "(CASE WHEN INSTR(H.LINE,'=') > 0 THEN CASE WHEN SUBSTR(H.LINE, INSTR(H.LINE,'=') + 1) <> ") +
+                parentField + QStringLiteral(" THEN SUBSTR(H.LINE, 1, INSTR(H.LINE,'=') - 1) ELSE '0' || ") +
+                parentField + QStringLiteral(" END ELSE '0' || ") + parentField + QStringLiteral(" END)");
+            const QString own = InfoObjectOfSIDFieldSQL(QStringLiteral("X.CF"));
+            const QString child = QStringLiteral("(CASE WHEN X.RN = 1 THEN ") + own + QStringLiteral(" ELSE ") +
+                                  component + QStringLiteral(" END)");
+            select = lines + QStringLiteral("SELECT X.ID + %1,X.POSIT,").arg(LogicalRelatIDOffset) +
+                     LogicalNameSQL(QStringLiteral("X.PT")) + QStringLiteral(",NULLIF(X.PF,''),") +
+                     LogicalNameSQL(QStringLiteral("X.CT")) + QStringLiteral(",NULLIF(") +
+                     LeftSQL(child, childFieldLen) +
+                     QStringLiteral(",''),NULL,CASE WHEN X.RN = 1 THEN NULLIF(X.TD,'') ELSE '") + FixedByComponent +
+                     QStringLiteral(
+                         "' END FROM (SELECT R_RD.DD_RELATIONSHIP_ID AS ID,RM_SR.POSIT AS POSIT,R_SR.DD_PARENT_TABLENAME "
+                         "AS PT,RM_SR.DD_PARENT_FIELDNAME AS PF,R_RD.DD_CHILD_TABLENAME AS CT,F_D.DD_FIELDNAME AS CF,"
+                         "F_D.TECH_DESC AS TD,F_S.POSIT AS SP,ROW_NUMBER() OVER (PARTITION BY R_RD.DD_RELATIONSHIP_ID "
+                         "ORDER BY F_S.POSIT DESC) AS RN") +
+                     J + QStringLiteral(") X LEFT JOIN HINTS H ON H.TD = X.TD AND H.N = X.POSIT ORDER BY X.ID,X.SP DESC");
+            if (JoinLeftToRowWay())
+                return false;
+            break;
+        }
+        default:
+            if (!IsTreeLevel(ALevel))
+                return false;
+            table = ALevelSQL.section(u' ', 3, 3);
+            exprs = {{QStringLiteral("DD_TREE_ID"), QStringLiteral("2")}};
+            if (ALevel == L::sapbw_LTCL_Tree_Desc)
+                exprs[QStringLiteral("SHORT_DESC")] = QStringLiteral("'Logical InfoArea Tree'");
+            if (ALevel == L::sapbw_LTCL_TreeNode_Table) {
+                exprs[QStringLiteral("DD_TABLENAME")] = renamed;
+                also = renamed + QStringLiteral(" IS NOT NULL"); // no link to an ODS table
+            }
+            break;
+        }
+        break;
     }
     // Every column of the table, in its order: what the rule sets, the other texts with an empty text as
-    // null (as the row way writes it), the rest as they are.
+    // null (as the row way writes it), the rest as they are; description texts cut to their columns.
     QStringList columns, values;
-    {
+    if (select.isEmpty()) {
+        auto row = level->Class()->Create();
+        const QString entity = row->Entity()->Name();
+        const bool treeNodeDesc = entity == QLatin1String("DD_TREENODE_DESC");
+        const bool descs = entity.endsWith(QLatin1String("_DESC"));
         auto q = OpenRepoQueryFetchAll(QStringLiteral("PRAGMA table_info(") + table + u')', 100);
         for (; !q->Eof(); q->Next()) {
             const QString name = q->FieldByName(QStringLiteral("name")).AsString().toUpper();
             const QString type = q->FieldByName(QStringLiteral("type")).AsString().toUpper();
             columns << name;
+            const bool text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"));
+            QString value = name;
             if (auto it = exprs.find(name); it != exprs.end())
-                values << it->second;
-            else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")))
-                values << QStringLiteral("NULLIF(") + name + QStringLiteral(",'')");
-            else
-                values << name;
+                value = it->second;
+            if (text && value != QLatin1String("NULL"))
+                value = QStringLiteral("NULLIF(") + value + QStringLiteral(",'')");
+            if (descs && (name == QLatin1String("SHORT_DESC") || (name == QLatin1String("LONG_DESC") && !treeNodeDesc))) {
+                const int len = ColumnLength(level->Class(), name);
+                rowWayOnly << DescCutSQLDiffers(value, len);
+                value = DescCutSQL(value, len);
+            }
+            values << value;
         }
+        select = ReshapedSelect(ALevelSQL, values.join(u','), also);
+    } else
+        columns = selectColumns;
+    const QString odd = AnyOf(rowWayOnly);
+    if (!odd.isEmpty()) {
+        // The conditions on the level's own rows, or on the dimension join as a whole.
+        const bool joined = !selectColumns.isEmpty();
+        auto q = OpenRepoQuery(joined ? QStringLiteral("SELECT ") + odd
+                                      : QStringLiteral("SELECT COUNT(*) FROM (") +
+                                            ReshapedSelect(ALevelSQL, QStringLiteral("1"), odd) + u')',
+                               1);
+        if (q->Fields()[0].AsInteger() > 0)
+            return false;
     }
     // Rows the row way could not insert (a key taken by an earlier row) are skipped as it skips them: the
     // rows go in the level's order, so the same row is kept.
     ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
-                QStringLiteral(") ") + ReshapedSelect(ALevelSQL, values.join(u','), also));
+                QStringLiteral(") ") + select);
     auto q = OpenRepoQuery(QStringLiteral("SELECT changes()"), 1);
     LogInfo(QStringLiteral("Objects written to Repository in one statement: ") + q->Fields()[0].AsString());
     return true;

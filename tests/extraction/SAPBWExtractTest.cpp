@@ -21,10 +21,50 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <typeinfo>
+
 using talvex::test::ScriptedMessageBoxes;
 using R = TLogTreeMessageResultKW;
 
 namespace {
+
+// The rows only one of two dumps holds, each marked with the dump's sign.
+QString DumpDifference(const QStringList& AExpected, const QStringList& AActual)
+{
+    const QSet<QString> expected(AExpected.begin(), AExpected.end()), actual(AActual.begin(), AActual.end());
+    QStringList out;
+    for (const QString& r : AExpected)
+        if (!actual.contains(r))
+            out << u'-' + r;
+    for (const QString& r : AActual)
+        if (!expected.contains(r))
+            out << u'+' + r;
+    return out.join(u'\n');
+}
+
+// Asks for the stop as the given step starts: the step does its work (those that read the source read no
+// row), and the run stops after it with the repository still marked as extracting.
+class TExtractorSAPBWStoppedAt : public TExtractorSAPBW
+{
+public:
+    explicit TExtractorSAPBWStoppedAt(std::function<bool(const TExtractorStepBase*)> AAt) : FAt(std::move(AAt)) {}
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSAPBW::BeforeStep(AStep, AContinue);
+        if (FAt(AStep))
+            Terminate();
+    }
+
+private:
+    std::function<bool(const TExtractorStepBase*)> FAt;
+};
+
+// The step of exactly that class (not of one derived from it).
+template <class TStep> bool IsStep(const TExtractorStepBase* AStep)
+{
+    return typeid(*AStep) == typeid(TStep);
+}
 
 class SAPBWExtraction : public ::testing::Test
 {
@@ -424,8 +464,8 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
                    "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
               QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
                            "/BIC/R|1|S"}));
-    // Twenty-one logical levels in one statement; the one with the long text by rows.
-    EXPECT_EQ(setLog.filter(QStringLiteral("Repository in one statement")).size(), 21) << setLog.join('\n').toStdString();
+    // Every logical level in one statement, the one with the long text too.
+    EXPECT_EQ(setLog.filter(QStringLiteral("Repository in one statement")).size(), 34) << setLog.join('\n').toStdString();
     // The rules at the odd rows (the reorganisation after the step names a field without a text by its name).
     EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
                    "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
@@ -441,6 +481,126 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
                   "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
               "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"), "0");
+}
+
+// On SQLite the dimension levels, the tree levels and the texts a column cuts run as statements too: the
+// repository is the row way's, row for row, at a characteristic with four key fields whose dimension field names
+// its compounding components in hints (a component of another field, one of the same field, a line without
+// "=", a line past the hints), a dimension field without "SID_", a package dimension, texts "SID-" alone, and
+// texts cut by the column in the middle of a two-, three- and four-byte character. Rows of the dimension join
+// tied in the row way's order leave the dimension levels to the row way.
+TEST_F(SAPBWExtraction, DimensionLevelsAndCutTextsInOneStatementGiveTheRowWaysRepository)
+{
+    Extract();
+    auto text = [](int AFill, const QString& AFollow) { return QString(AFill, u'x') + AFollow; };
+    QStringList fixture{
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZQUAD','5'),('/BIC/RZQUAD','4'),"
+        "('/BIC/TZQUAD','8'),('/BIC/DZQCUBE1','2'),('/BIC/DZQCUBEP','2')",
+        // the SID table's key fields, each with its own data element; the view's; the dimensions'
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,DD_DATAELEMENTNAME,TECH_DESC) VALUES "
+        "('/BIC/SZQUAD','A',1,'Y','DEA',NULL),('/BIC/SZQUAD','B',2,'Y','DEB',NULL),"
+        "('/BIC/SZQUAD','C',3,'Y','DEC',NULL),('/BIC/SZQUAD','ZQUAD',4,'Y','DEQ',NULL),"
+        "('/BIC/DZQCUBE1','DIMID',1,'Y','RSDIMID',NULL),"
+        "('/BIC/DZQCUBE1','SID_ZQUAD',2,'N','RSSID','ZCA=A' || char(13) || char(10) || 'ZCB=OTHER' || char(13) || "
+        "char(10) || 'noequals' || char(13) || char(10)),"
+        "('/BIC/DZQCUBE1','NOSID',3,'N','RSSID',NULL),('/BIC/DZQCUBEP','SID_ZQUAD',2,'N','RSSID',NULL)",
+        "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE,"
+        "DD_CARDINALITY,DD_ORIGIN) VALUES (900010,'/BIC/SZQUAD','/BIC/RZQUAD','N','ZM','E'),"
+        "(900011,'/BIC/RZQUAD','/BIC/DZQCUBE1','N','ZM','E'),(900012,'/BIC/RZQUAD','/BIC/DZQCUBE1','N','ZM','E'),"
+        "(900013,'/BIC/RZQUAD','/BIC/DZQCUBEP','N','ZM','E')",
+        "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+        "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900010,1,'/BIC/SZQUAD','A','/BIC/RZQUAD','A'),"
+        "(900010,2,'/BIC/SZQUAD','B','/BIC/RZQUAD','B'),(900010,3,'/BIC/SZQUAD','C','/BIC/RZQUAD','C'),"
+        "(900010,4,'/BIC/SZQUAD','ZQUAD','/BIC/RZQUAD','ZQUAD'),"
+        "(900011,1,'/BIC/RZQUAD','SID','/BIC/DZQCUBE1','SID_ZQUAD'),"
+        "(900012,1,'/BIC/RZQUAD','SID','/BIC/DZQCUBE1','NOSID'),"
+        "(900013,1,'/BIC/RZQUAD','SID','/BIC/DZQCUBEP','SID_ZQUAD')",
+        "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/DZQCUBE1','SID_ZQUAD','E','SID-Quad','SID-Quad long'),('/BIC/DZQCUBE1','NOSID','E','SID-','plain'),"
+        "('/BIC/DZQCUBEP','SID_ZQUAD','E','SID-Pack',NULL)",
+        // the SID table's descriptions, whose prefix grows by one character, end in a four- and a two-byte
+        // character at the column's end
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES ('/BIC/SZQUAD','E','(S)-" +
+            text(248, "😀") + "',NULL),('/BIC/SZQUAD','D','(S)-" + text(249, "é") + "','(S)-Lang')"};
+    // text fields of the characteristic whose prefixed texts reach the column's end at every byte of é, € and 😀
+    for (int fill = 242; fill <= 250; ++fill) {
+        fixture << QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
+                                  "('/BIC/TZQUAD','CUT%1',%1,'N')")
+                       .arg(fill);
+        fixture << QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+                                  "VALUES ('/BIC/TZQUAD','CUT%1','E','%2')")
+                       .arg(fill)
+                       .arg(text(fill, QStringLiteral("é€😀")));
+    }
+    for (const QString& sql : fixture)
+        talvex::test::ExecSQL(dm->dbRepo(), sql);
+    auto rebuild = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        auto e = NewExtractor();
+        e->ExtractorSteps().SelectForRestartFromStep(
+            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_LogicalTableCreate>());
+        EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        return Entries(*e, R::ltrInfo).filter(QStringLiteral("Repository in one statement")).size();
+    };
+    struct TCase
+    {
+        const char* Name;
+        const char* Change;
+        int OneStatement;
+    };
+    const TCase cases[] = {
+        {"every level", "", 34},
+        // a second SID table of the view ties the dimension join's rows
+        {"tied join rows",
+         "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME) VALUES "
+         "(900014,'/BIC/SZQUAD2','/BIC/RZQUAD');INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,"
+         "DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES "
+         "(900014,1,'/BIC/SZQUAD2','A','/BIC/RZQUAD','A');INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,"
+         "KEY_FLAG,DD_DATAELEMENTNAME) VALUES ('/BIC/SZQUAD2','A',1,'Y','DEA2')",
+         31},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& sql : QString::fromUtf8(c.Change).split(u';', Qt::SkipEmptyParts))
+            talvex::test::ExecSQL(dm->dbRepo(), sql);
+        // (twice: the reorganisation after the step gives the new tables their descriptions in its first run)
+        rebuild(false);
+        EXPECT_EQ(rebuild(false), 0);
+        const QStringList rowWay = Dump();
+        EXPECT_EQ(rebuild(true), c.OneStatement);
+        EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
+    }
+    // The rules at the odd rows (the last rebuild: the dimension levels by rows; a field without a text of its
+    // own is named by the reorganisation after the step).
+    EXPECT_EQ(Rows("SELECT DD_RELATIONSHIP_ID || '|' || POSIT || '|' || DD_PARENT_FIELDNAME || '|' || "
+                   "DD_CHILD_FIELDNAME || '|' || COALESCE(TECH_DESC, 'null') FROM DD_RELATIONSHIPITEM WHERE "
+                   "DD_RELATIONSHIP_ID IN (1900011, 1900012) ORDER BY 1"),
+              QStringList({"1900011|1|A|0A|Fixed by InfoObject Component Group",
+                           "1900011|2|B|ZCB|Fixed by InfoObject Component Group",
+                           "1900011|3|C|0C|Fixed by InfoObject Component Group",
+                           "1900011|4|ZQUAD|ZQUAD|ZCA=A\r\nZCB=OTHER\r\nnoequals\r\n",
+                           "1900012|1|A|0A|Fixed by InfoObject Component Group",
+                           "1900012|2|B|0B|Fixed by InfoObject Component Group",
+                           "1900012|3|C|0C|Fixed by InfoObject Component Group",
+                           "1900012|4|ZQUAD|?" "?" "?-NOSID|null"}));
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = "
+                   "'/LXC/DZQCUBE1' ORDER BY POSIT"),
+              QStringList({"DIMID|RSDIMID", "ZQUAD|DEQ", "?" "?" "?-NOSID|DEQ"}));
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
+                   "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME LIKE '/LXC/DZQCUBE_' AND "
+                   "DD_FIELDNAME <> 'DIMID' AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              QStringList({"/LXC/DZQCUBE1|?" "?" "?-NOSID|?" "?" "?-NOSID|plain", "/LXC/DZQCUBE1|ZQUAD|Quad|Quad long",
+                           "/LXC/DZQCUBEP|ZQUAD|ZQUAD|null"}));
+    // The cut texts end before the character the column's end falls into.
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, -1) "
+                   "FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' AND DD_FIELDNAME LIKE 'CUT%' AND DD_LANGUAGE_ID = 'E' "
+                   "ORDER BY 1"),
+              QStringList({"CUT242|255|😀", "CUT243|252|€", "CUT244|253|€", "CUT245|254|€", "CUT246|255|€",
+                           "CUT247|253|é", "CUT248|254|é", "CUT249|255|é", "CUT250|254|x"}));
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, 1, 6) "
+                   "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' ORDER BY 1"),
+              QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
 }
 
 // On SQLite the fields load in a few statements, as the SAP field step loads them: the repository is the row
@@ -582,6 +742,74 @@ TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepositor
     EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
                    "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
               QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+}
+
+// A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
+// attribute and text tables; the compoundings' and navigation attributes' relationships; the InfoObject
+// texts) and restarted from that step gives, row for row, the repository that a restart from the step after
+// an uninterrupted run gives, the restart writing in statements again. (Not the uninterrupted run's own:
+// its relationship ids count the dimension tables that the run deletes later, which a restart no longer
+// finds.)
+TEST_F(SAPBWExtraction, ARunStoppedAtAOneStatementStepAndRestartedFromItGivesTheUninterruptedRunsRepository)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool (*At)(const TExtractorStepBase*);
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"SID tables to their tables", IsStep<TExtractorStepSAPBW_FillRelatTableSToRPTQ>,
+         "SID Tables in one statement"},
+        {"compoundings", IsStep<TExtractorStepSAPBW_RSDIOBJ_STOS>,
+         "Relationships of SID tables written in one statement"},
+        {"navigation attributes", IsStep<TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR>,
+         "Relationships of SID tables written in one statement"},
+        {"InfoObject texts", IsStep<TExtractorStepSAPBW_RSDIOBJT>,
+         "Characteristic table texts written in one statement"},
+    };
+    // A restart from the case's step; the restart question answered with yes when the repository is still
+    // marked as extracting.
+    auto restart = [&](const TCase& c, std::initializer_list<int> AAnswers) {
+        auto e = NewExtractor();
+        TExtractorStepList& steps = e->ExtractorSteps();
+        TExtractorStepBase* from = nullptr;
+        for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+            if (c.At(steps.ExtractorSteps(i)))
+                from = steps.ExtractorSteps(i);
+        steps.SelectForRestartFromStep(from);
+        EXPECT_FALSE(steps.GetStepByClass<TExtractorStepSAPBW_DD03L>()->Selected());
+        QString err;
+        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes(AAnswers);
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), AAnswers.size()) << "the restart question";
+        EXPECT_EQ(e->ExtractorDDPopulationRestartFrom(), TExtractorDDArea::ext_dd_relationship);
+        EXPECT_FALSE(Entries(*e, R::ltrInfo).filter(QLatin1String(c.Logged)).isEmpty())
+            << Entries(*e, R::ltrInfo).join('\n').toStdString();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Extract();
+        restart(c, {});
+        const QStringList uninterrupted = Dump();
+        QString caption;
+        {
+            TExtractorSAPBWStoppedAt stopped(c.At);
+            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            for (int i = 0; i < stopped.ExtractorSteps().ExtractorStepsCount(); ++i)
+                if (c.At(stopped.ExtractorSteps().ExtractorSteps(i)))
+                    caption = stopped.ExtractorSteps().ExtractorSteps(i)->DescriptionText();
+            EXPECT_FALSE(Run(stopped));
+            EXPECT_EQ(Entries(stopped, R::ltrError).filter(QStringLiteral("stopped after the step: ") + caption).size(),
+                      1)
+                << Entries(stopped, R::ltrError).join('\n').toStdString();
+        }
+        EXPECT_NE(Dump(), uninterrupted) << "the steps after the stop did not run";
+        restart(c, {mrYes});
+        const QStringList restarted = Dump();
+        EXPECT_EQ(restarted, uninterrupted) << DumpDifference(uninterrupted, restarted).toStdString();
+    }
 }
 
 TEST_F(SAPBWExtraction, TestRunOpensEveryStatementAndWritesNothing)
