@@ -132,27 +132,40 @@ namespace {
 
 void CallTextFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)
 {
-    const auto* f = static_cast<const DacSQLiteTextFunction::TFunction*>(sqlite3_user_data(AContext));
-    const QByteArrayView text = (*f)(AArgs > 0 ? sqlite3_value_int64(AValues[0]) : 0);
+    const auto* f = static_cast<const DacSQLiteTextFunction::TState*>(sqlite3_user_data(AContext));
+    if (!f->Function) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    const QByteArrayView text = f->Function(AArgs > 0 ? sqlite3_value_int64(AValues[0]) : 0);
     if (!text.data())
         sqlite3_result_null(AContext);
     else
         sqlite3_result_text(AContext, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+void DestroyTextFunction(void* AState) { delete static_cast<DacSQLiteTextFunction::TState*>(AState); }
+
 } // namespace
 
 DacSQLiteTextFunction::DacSQLiteTextFunction(DacConnection& AConnection, const QString& AName, TFunction AFunction)
-    : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName.toUtf8()), FFunction(std::move(AFunction))
+    : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName.toUtf8())
 {
     if (!FDb)
         throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
-    if (sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, &FFunction, CallTextFunction, nullptr,
-                                   nullptr, nullptr) != SQLITE_OK)
+    // The state belongs to the connection: SQLite deletes it when the function is replaced or removed, or
+    // when this registration fails.
+    auto* state = new TState{std::move(AFunction)};
+    if (sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, state, CallTextFunction, nullptr,
+                                   nullptr, DestroyTextFunction) != SQLITE_OK)
         throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    FState = state;
 }
 
 DacSQLiteTextFunction::~DacSQLiteTextFunction()
 {
+    // SQLite refuses the removal while another statement of the connection runs; the function then stays
+    // registered, so it must no longer reach the caller's data, which ends with this object.
+    FState->Function = nullptr;
     sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -64,6 +64,11 @@ class DacSQLiteTextFunction
 {
 public:
     using TFunction = std::function<QByteArrayView(qint64)>;
+    // What the connection holds for the function; the function is emptied when this object ends.
+    struct TState
+    {
+        TFunction Function;
+    };
     // Raises DacError when the connection is no open SQLite connection or the function cannot be made.
     DacSQLiteTextFunction(DacConnection& AConnection, const QString& AName, TFunction AFunction);
     ~DacSQLiteTextFunction();
@@ -73,5 +78,5 @@ public:
 private:
     sqlite3* FDb;
     QByteArray FName;
-    TFunction FFunction;
+    TState* FState = nullptr;
 };

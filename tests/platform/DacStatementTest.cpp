@@ -1,3 +1,4 @@
+#include "dac/DacSQLiteCursor.h"
 #include "dac/DacStatement.h"
 #include "dac/DacTrace.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -370,6 +372,35 @@ TEST(DacConnection, NewSQLiteFileIsUtf8WithPageSize4096)
     s.SetSQL("PRAGMA page_size");
     s.Open();
     EXPECT_EQ(s.Value(0).toInt(), 4096);
+}
+
+TEST(DacSQLiteTextFunction, AStatementStillRunningWhenTheFunctionEndsGetsAnErrorNotTheEndedFunction)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    DacStatement s(&c);
+    for (const char* sql : {"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1),(2),(3)"}) {
+        s.SetSQL(sql);
+        s.ExecSQL();
+    }
+    auto texts = std::make_unique<QList<QByteArray>>(QList<QByteArray>{"one", "two", "three"});
+    auto function = std::make_unique<DacSQLiteTextFunction>(
+        c, QStringLiteral("TALVEX_TEST_TEXT"),
+        [&texts](qint64 AValue) { return QByteArrayView(texts->at(static_cast<qsizetype>(AValue) - 1)); });
+    DacSQLiteCursor running(c, QStringLiteral("SELECT TALVEX_TEST_TEXT(A) FROM T"));
+    ASSERT_TRUE(running.Next());
+    EXPECT_EQ(running.Str(0), "one");
+    // The running statement keeps SQLite from removing the function; what it reached is gone.
+    function.reset();
+    texts.reset();
+    EXPECT_THROW(running.Next(), DacError);
+    running.Reset();
+    // Once nothing runs, the name can be taken again.
+    QByteArray other("again");
+    DacSQLiteTextFunction again(c, QStringLiteral("TALVEX_TEST_TEXT"), [&other](qint64) { return QByteArrayView(other); });
+    ASSERT_TRUE(running.Next());
+    EXPECT_EQ(running.Str(0), "again");
 }
 
 TEST(DacTrace, TracesStatementsAndErrorsButNoPassword)
