@@ -369,7 +369,8 @@ private:
         QString Field;
     };
     QString FromWhere() const;
-    // The part of FromWhere that holds or fails for all rows of a foreign key alike (alias S).
+    // The part of FromWhere that holds or fails for all rows of a foreign key alike (alias S; its text is
+    // part of the statements an RFC source knows).
     QString ForeignKeyCondition() const;
     bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);

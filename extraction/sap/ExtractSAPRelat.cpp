@@ -267,7 +267,7 @@ QString TExtractorStepSAP_DD05S::FromWhere() const
 
 QString TExtractorStepSAP_DD05S::ForeignKeyCondition() const
 {
-    return QStringLiteral("S.TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+    return QStringLiteral("TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
            QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
            QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND CHECKTABLE IN (SELECT "
                           "DISTINCT TABNAME ") +
