@@ -369,6 +369,9 @@ private:
         QString Field;
     };
     QString FromWhere() const;
+    // The part of FromWhere that holds or fails for all rows of a foreign key alike (alias S; its text is
+    // part of the statements an RFC source knows).
+    QString ForeignKeyCondition() const;
     bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);
     // The relationships whose items a load in one statement found out of sync: deleted with the row way's.

@@ -261,11 +261,17 @@ void TExtractorStepSAP_DD05S::DoExtract()
 
 QString TExtractorStepSAP_DD05S::FromWhere() const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD05S S WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD05S S WHERE ") + ForeignKeyCondition() +
+           QStringLiteral(" AND AS4LOCAL = 'A'%TESTA%");
+}
+
+QString TExtractorStepSAP_DD05S::ForeignKeyCondition() const
+{
+    return QStringLiteral("TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+           QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
            QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND CHECKTABLE IN (SELECT "
                           "DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(") ) AND AS4LOCAL = 'A'%TESTA%");
+           ActiveTablesFromClause() + QStringLiteral(") )");
 }
 
 void TExtractorStepSAP_DD05S::AddToDeleteList(int ARelatID)

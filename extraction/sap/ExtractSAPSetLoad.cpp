@@ -614,7 +614,6 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
     std::unique_ptr<TRowTestFunctions> tests;
     try {
         dropWork();
-        const QString fromWhere = SubstituteTestMarkers(FromWhere());
         // The header of each child table and field: the first relationship.
         ExecRepoSQL(QStringLiteral(
             "CREATE TEMP TABLE talvex_rel AS SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, "
@@ -670,6 +669,12 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                    QStringLiteral(" AND ") + NameTestCall(QStringLiteral("S.FIELDNAME"), 0) +
                                    QStringLiteral(" OR ") + plainName.arg(QStringLiteral("S.TABNAME")) +
                                    QStringLiteral(" AND ") + plainName.arg(QStringLiteral("S.FIELDNAME")) + u')';
+        // The source's filter tests the foreign key (its tables and header) once per key, not once per row:
+        // it holds or fails for all rows of a key alike; only the version's state is a row's own.
+        const QString keysOfTheFilter = SubstituteTestMarkers(
+            QStringLiteral("FROM ") + Owner() +
+            QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
+            ForeignKeyCondition());
         // Whether the foreign key has its rows in one version (V): the source's key then makes every
         // position a row of its own, without a count of the distinct ones. A key in more versions goes the
         // row way.
@@ -677,8 +682,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                    "AS M, MIN(S.AS4VERS) IS MAX(S.AS4VERS) AS V, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
                                    "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, MIN(CASE WHEN ") +
                     rowPlain + QStringLiteral(" THEN 1 ELSE 0 END) AS PL, CASE WHEN ") + namesPlain +
-                    QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + fromWhere +
-                    QStringLiteral(" GROUP BY S.TABNAME, S.FIELDNAME"));
+                    QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + keysOfTheFilter);
         // The names the row way reads from the other foreign keys (trimmed): a foreign key of the same
         // names goes the row way too.
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_oddkey (T TEXT, F TEXT)"));

@@ -247,6 +247,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZKEY','A','0000','T005','KEY','CN','1','X'",
             "'T001','ZODDPOS','A','0000','T001','KEY','CN','1','X'",
             "'T001','ZTABTX','A','0000','T005','KEY','CN','1','X'",
+            // a field name with a trailing blank: the header is the plain name's, the source's filter is not
+            "'T001','ZHDRPAD ','A','0000','T005','KEY','CN','1','X'",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
         const char* items[] = {
@@ -275,6 +277,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZODDPOS','A','0000','0003','SY','MANDT','T001','ZKEY'",
             // a member field with a tab the row way trims at its end
             "'T001','ZTABTX','A','0000','0001','T001','MANDT'||char(9),'T005','MANDT'",
+            // an inactive member behind a plain foreign key's: not read
+            "'T001','ORT01','N','0000','0003','T001','ORT01','T005','SPRAS'",
+            // a foreign key whose names only trimmed are a header's: its source header is missing
+            "'T001','ZHDRPAD','A','0000','0001','T001','MANDT','T005','MANDT'",
         };
         // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1, SCRLEN2, SCRLEN3, DATATYPE, LENG,
         // DECIMALS
@@ -378,7 +384,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     q.Open();
     EXPECT_EQ(q.Fields()[0].AsInteger(), 8);
     // The foreign keys out of sync are gone with their items (the clean-up takes those whose members do
-    // not fit their parent's key fields); the others kept every member.
+    // not fit their parent's key fields); the others kept every member (none read for ZHDRPAD: its items
+    // have no source header of their own names).
     q.Close();
     q.SetSQLText(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1, COUNT(I.POSIT) FROM DD_RELATIONSHIP R LEFT JOIN "
                                 "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID WHERE "
@@ -387,7 +394,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     QStringList kept;
     for (; !q.Eof(); q.Next())
         kept << q.Fields()[0].AsString() + u'=' + q.Fields()[1].AsString();
-    EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2");
+    EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
     EXPECT_EQ(outOfSync(), setOutOfSync);
     EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
 }
