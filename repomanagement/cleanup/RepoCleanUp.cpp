@@ -1509,9 +1509,10 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     return true;
         return false;
     };
-    const auto runPasses = [&] {
+    // AKnownTwins: the run's bytes showed twins already, so the first pass need not look for them again.
+    const auto runPasses = [&](bool AKnownTwins) {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
-            if (!hasTwins())
+            if (!(p == 1 && AKnownTwins) && !hasTwins())
                 return;
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
             order.clear();
@@ -1541,8 +1542,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 run[picked[i]].Name = list[i].Name;
         }
     };
-    const auto flushRun = [&] {
-        runPasses();
+    const auto flushRun = [&](bool AKnownTwins) {
+        runPasses(AKnownTwins);
         for (const TRepoCleanUpNameItem& it : run) {
             const size_t pos = static_cast<size_t>(it.RowId);
             if (it.Name == nameAt(pos))
@@ -1570,12 +1571,13 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return bytes.empty() ? QStringLiteral("")
                              : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     };
-    // Whether two rows with a name share K and the name. Bytes of ASCII decide as their texts would; a run
-    // with other bytes is taken as if it had twins, so that its texts decide.
+    // Whether two rows with a name share K and the name: 1 where their bytes show such twins (equal bytes
+    // are equal texts), 0 where bytes of ASCII show none (they decide as their texts would), -1 for a run with
+    // other bytes, whose texts decide.
     std::vector<std::pair<size_t, size_t>> rawHashed;
-    const auto rawMayHaveTwins = [&] {
+    const auto rawTwins = [&] {
         if (!rawAscii)
-            return true;
+            return -1;
         rawHashed.clear();
         for (size_t r = 0; r < rawPos.size(); ++r) {
             const qint32 n = nameOf[rawPos[r]];
@@ -1596,9 +1598,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     continue;
                 if (std::all_of(ARules.KPositions.begin(), ARules.KPositions.end(),
                                 [&](int k) { return rawValue(a, k) == rawValue(b, k); }))
-                    return true;
+                    return 1;
             }
-        return false;
+        return 0;
     };
     // Per key column the texts met so far (a bounded number) and the last one, so that a value that comes
     // again (the run's first column, a language, a field name in many tables) shares its text instead of
@@ -1625,7 +1627,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return last;
     };
     const auto flushRaw = [&] {
-        if (!rawPos.empty() && rawMayHaveTwins()) {
+        if (const int twins = rawPos.empty() ? 0 : rawTwins(); twins != 0) {
             for (size_t r = 0; r < rawPos.size(); ++r) {
                 TRepoCleanUpNameItem it;
                 // The row's position in rowid order stands for its rowid here.
@@ -1636,7 +1638,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 it.Name = nameAt(rawPos[r]);
                 run.push_back(std::move(it));
             }
-            flushRun();
+            flushRun(twins > 0);
         }
         rawPos.clear();
         rawValues.clear();
