@@ -201,6 +201,197 @@ private:
     std::string FBytes;
 };
 
+// A row's place among rowids in ascending order: straight from a table where the rowids lie close together
+// (as they do unless many rows were deleted), else by a binary search.
+class TRowPositions
+{
+public:
+    explicit TRowPositions(const std::vector<qint64>& ARowIds)
+        : FRowIds(ARowIds)
+    {
+        if (!ARowIds.empty() && ARowIds.back() - ARowIds.front() < 4 * static_cast<qint64>(ARowIds.size()) + 1024) {
+            FTable.assign(static_cast<size_t>(ARowIds.back() - ARowIds.front() + 1), -1);
+            for (size_t i = 0; i < ARowIds.size(); ++i)
+                FTable[static_cast<size_t>(ARowIds[i] - ARowIds.front())] = static_cast<qint32>(i);
+        }
+    }
+    // The place, or -1 for a rowid not among them.
+    qint64 Find(qint64 ARowId) const
+    {
+        if (!FTable.empty()) {
+            const qint64 at = ARowId - FRowIds.front();
+            return at < 0 || at >= static_cast<qint64>(FTable.size()) ? -1 : FTable[static_cast<size_t>(at)];
+        }
+        const auto p = std::lower_bound(FRowIds.begin(), FRowIds.end(), ARowId);
+        return p == FRowIds.end() || *p != ARowId ? -1 : p - FRowIds.begin();
+    }
+
+private:
+    const std::vector<qint64>& FRowIds;
+    std::vector<qint32> FTable;
+};
+
+// What the copy of data-element texts into empty field descriptions knows of each field: its rowid (the
+// fields in rowid order) and the languages it has a description in, one bit each.
+using TFieldLanguages = std::vector<std::pair<qint64, quint32>>;
+
+// The data-element texts for the fields of AFields, read by a hash of the data elements' names: each field's
+// data element by the field's place (-1: none), numbered as met, and per data element and language (of
+// ALanguages) the text of the first row in rowid order where a key repeats (null: none, or empty).
+void DataElementTextsByHash(DacConnection& ADb, const TFieldLanguages& AFields,
+                            const std::vector<QByteArray>& ALanguages, std::vector<qint32>& AElementOf,
+                            std::vector<QByteArray>& ATexts)
+{
+    AElementOf.assign(AFields.size(), -1);
+    std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> elementNumber;
+    {
+        DacSQLiteCursor f(ADb, QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
+        std::string key;
+        size_t i = 0;
+        for (; f.Next(); ++i) {
+            if (i >= AFields.size() || AFields[i].first != f.Int64(0))
+                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+            if (f.IsNull(1))
+                continue;
+            // A text and a blob of the same bytes are different names.
+            key.assign(1, f.IsBlob(1) ? 'B' : 'T');
+            key.append(BytesOf(f.Blob(1)));
+            auto e = elementNumber.find(std::string_view(key));
+            if (e == elementNumber.end())
+                e = elementNumber.emplace(key, static_cast<qint32>(elementNumber.size())).first;
+            AElementOf[i] = e->second;
+        }
+        if (i != AFields.size())
+            throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+    }
+    const size_t langs = ALanguages.size();
+    ATexts.assign(elementNumber.size() * langs, QByteArray());
+    std::vector<bool> seen(ATexts.size(), false);
+    DacSQLiteCursor d(ADb, QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC FROM "
+                                          "DD_DATAELEMENT_DESC ORDER BY rowid"));
+    std::string key;
+    while (d.Next()) {
+        if (d.IsNull(0) || d.IsNull(1) || d.IsBlob(1))
+            continue;
+        size_t l = 0;
+        while (l < langs && d.Utf8(1) != QByteArrayView(ALanguages[l]))
+            ++l;
+        if (l == langs)
+            continue;
+        key.assign(1, d.IsBlob(0) ? 'B' : 'T');
+        key.append(BytesOf(d.Blob(0)));
+        const auto e = elementNumber.find(key);
+        if (e == elementNumber.end())
+            continue;
+        const size_t at = static_cast<size_t>(e->second) * langs + l;
+        if (seen[at])
+            continue;
+        seen[at] = true;
+        if (!d.IsNull(2) && !d.Utf8(2).isEmpty())
+            ATexts[at] = d.Utf8(2).toByteArray();
+    }
+}
+
+// The same by one merge of the fields' data-element index with the data-element descriptions' key, both in
+// name order: no hash of two million names, and the fields' narrow index instead of the whole table. Only data
+// elements with a text in some language are numbered. False (nothing usable) where a read does not come in
+// the order the merge compares by (binary, texts before blobs), as a collation other than the binary one
+// would give.
+bool DataElementTextsByMerge(DacConnection& ADb, const TFieldLanguages& AFields,
+                             const std::vector<QByteArray>& ALanguages, std::vector<qint32>& AElementOf,
+                             std::vector<QByteArray>& ATexts)
+{
+    std::vector<qint64> rowids(AFields.size());
+    for (size_t i = 0; i < AFields.size(); ++i)
+        rowids[i] = AFields[i].first;
+    const TRowPositions positions(rowids);
+    AElementOf.assign(AFields.size(), -1);
+    ATexts.clear();
+    const size_t langs = ALanguages.size();
+    // A name as the indexes order it: texts before blobs, bytes as unsigned.
+    struct TName
+    {
+        bool Blob = false;
+        std::string_view Bytes;
+        static TName Of(const DacSQLiteCursor& ACursor) { return {ACursor.IsBlob(0), BytesOf(ACursor.Blob(0))}; }
+        int Compare(const TName& AOther) const
+        {
+            if (Blob != AOther.Blob)
+                return Blob ? 1 : -1;
+            return Bytes.compare(AOther.Bytes);
+        }
+    };
+    DacSQLiteCursor f(ADb, QStringLiteral("SELECT DD_DATAELEMENTNAME,rowid FROM DD_FIELD WHERE DD_DATAELEMENTNAME "
+                                          "IS NOT NULL ORDER BY DD_DATAELEMENTNAME"));
+    DacSQLiteCursor d(ADb, QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC,rowid FROM "
+                                          "DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME IS NOT NULL ORDER BY "
+                                          "DD_DATAELEMENTNAME"));
+    // The last name of each read, to see that each comes in order.
+    std::string fieldLast, descLast;
+    bool fieldLastBlob = false, descLastBlob = false, fieldStarted = false, descStarted = false, disordered = false;
+    const auto nextDesc = [&] {
+        if (!d.Next())
+            return false;
+        const TName name = TName::Of(d);
+        if (descStarted && TName{descLastBlob, descLast}.Compare(name) > 0)
+            disordered = true;
+        descStarted = true;
+        descLastBlob = name.Blob;
+        descLast.assign(name.Bytes);
+        return true;
+    };
+    bool moreD = nextDesc();
+    std::vector<QByteArray> groupText(langs);
+    std::vector<qint64> groupRow(langs);
+    qint32 element = -1; // of the current name
+    while (f.Next()) {
+        const TName name = TName::Of(f);
+        if (!fieldStarted || TName{fieldLastBlob, fieldLast}.Compare(name) != 0) {
+            if (fieldStarted && TName{fieldLastBlob, fieldLast}.Compare(name) > 0)
+                return false;
+            fieldStarted = true;
+            fieldLastBlob = name.Blob;
+            fieldLast.assign(name.Bytes);
+            element = -1;
+            while (moreD && TName::Of(d).Compare(name) < 0)
+                moreD = nextDesc();
+            std::fill(groupRow.begin(), groupRow.end(), -1);
+            bool any = false;
+            for (; moreD && TName::Of(d).Compare(name) == 0; moreD = nextDesc()) {
+                if (d.IsNull(1) || d.IsBlob(1))
+                    continue;
+                size_t l = 0;
+                while (l < langs && d.Utf8(1) != QByteArrayView(ALanguages[l]))
+                    ++l;
+                if (l == langs)
+                    continue;
+                // Where a key repeats, the first row in rowid order counts.
+                const qint64 rowid = d.Int64(3);
+                if (groupRow[l] >= 0 && groupRow[l] < rowid)
+                    continue;
+                groupRow[l] = rowid;
+                groupText[l] = !d.IsNull(2) && !d.Utf8(2).isEmpty() ? d.Utf8(2).toByteArray() : QByteArray();
+            }
+            if (disordered)
+                return false;
+            for (size_t l = 0; l < langs; ++l)
+                any = any || !groupText[l].isEmpty();
+            if (any) {
+                element = static_cast<qint32>(ATexts.size() / langs);
+                ATexts.insert(ATexts.end(), groupText.begin(), groupText.end());
+            }
+            std::fill(groupText.begin(), groupText.end(), QByteArray());
+        }
+        if (element < 0)
+            continue;
+        const qint64 pos = positions.Find(f.Int64(1));
+        if (pos < 0)
+            throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+        AElementOf[static_cast<size_t>(pos)] = element;
+    }
+    return !disordered;
+}
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -837,7 +1028,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             }
         };
         // Each field's rowid and the languages it has a description in, one bit each.
-        std::vector<std::pair<qint64, quint32>> has;
+        TFieldLanguages has;
         std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
         {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
@@ -870,60 +1061,14 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         }
         std::sort(has.begin(), has.end());
         const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
-        // Each field's data element by the field's place in rowid order (-1: none), numbered as met.
-        std::vector<qint32> elementOf(has.size(), -1);
-        std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> elementNumber;
-        if (anyMissing) {
-            DacSQLiteCursor f(Repo().Dac(),
-                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
-            std::string key;
-            size_t i = 0;
-            for (; f.Next(); ++i) {
-                if (i >= has.size() || has[i].first != f.Int64(0))
-                    throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
-                if (f.IsNull(1))
-                    continue;
-                // A text and a blob of the same bytes are different names.
-                key.assign(1, f.IsBlob(1) ? 'B' : 'T');
-                key.append(BytesOf(f.Blob(1)));
-                auto e = elementNumber.find(std::string_view(key));
-                if (e == elementNumber.end())
-                    e = elementNumber.emplace(key, static_cast<qint32>(elementNumber.size())).first;
-                elementOf[i] = e->second;
-            }
-            if (i != has.size())
-                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
-        }
-        // The text of each data element in each language (null: none, or empty), the first row in rowid
-        // order where a key repeats, as the search on the key finds it.
+        // Each field's data element by the field's place in rowid order (-1: none, or no text in any
+        // language) and the text of each data element in each language (null: none, or empty): the first
+        // row in rowid order where a key repeats, as the search on the key finds it.
         const size_t langs = idUtf8.size();
-        std::vector<QByteArray> texts(elementNumber.size() * langs);
-        std::vector<bool> seen(texts.size(), false);
-        if (anyMissing) {
-            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC FROM "
-                                                           "DD_DATAELEMENT_DESC ORDER BY rowid"));
-            std::string key;
-            while (d.Next()) {
-                if (d.IsNull(0) || d.IsNull(1) || d.IsBlob(1))
-                    continue;
-                size_t l = 0;
-                while (l < langs && d.Utf8(1) != QByteArrayView(idUtf8[l]))
-                    ++l;
-                if (l == langs)
-                    continue;
-                key.assign(1, d.IsBlob(0) ? 'B' : 'T');
-                key.append(BytesOf(d.Blob(0)));
-                const auto e = elementNumber.find(key);
-                if (e == elementNumber.end())
-                    continue;
-                const size_t at = static_cast<size_t>(e->second) * langs + l;
-                if (seen[at])
-                    continue;
-                seen[at] = true;
-                if (!d.IsNull(2) && !d.Utf8(2).isEmpty())
-                    texts[at] = d.Utf8(2).toByteArray();
-            }
-        }
+        std::vector<qint32> elementOf;
+        std::vector<QByteArray> texts;
+        if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
+            DataElementTextsByHash(Repo().Dac(), has, idUtf8, elementOf, texts);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
@@ -1321,25 +1466,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         }
         lookUp();
     }
-    // A row's position from its rowid: straight from a table where the rowids lie close together (as
-    // they do unless many rows were deleted), else by a binary search.
-    std::vector<qint32> positions;
-    if (!rowids.empty() && rowids.back() - rowids.front() < 4 * static_cast<qint64>(rowids.size()) + 1024) {
-        positions.assign(static_cast<size_t>(rowids.back() - rowids.front() + 1), -1);
-        for (size_t i = 0; i < rowids.size(); ++i)
-            positions[static_cast<size_t>(rowids[i] - rowids.front())] = static_cast<qint32>(i);
-    }
-    // The position, or -1 for a rowid not read.
-    const auto findPosition = [&](qint64 ARowId) -> qint64 {
-        if (!positions.empty()) {
-            const qint64 at = ARowId - rowids.front();
-            return at < 0 || at >= static_cast<qint64>(positions.size()) ? -1 : positions[static_cast<size_t>(at)];
-        }
-        const auto p = std::lower_bound(rowids.begin(), rowids.end(), ARowId);
-        return p == rowids.end() || *p != ARowId ? -1 : p - rowids.begin();
-    };
+    const TRowPositions positions(rowids);
     const auto positionOf = [&](qint64 ARowId) {
-        const qint64 p = findPosition(ARowId);
+        const qint64 p = positions.Find(ARowId);
         if (p < 0)
             throw Exception(QStringLiteral("Internal Error: row ") + N(ARowId) + QStringLiteral(" of ") + ATable +
                             QStringLiteral(" not read"));
@@ -1380,9 +1509,10 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     return true;
         return false;
     };
-    const auto runPasses = [&] {
+    // AKnownTwins: the run's bytes showed twins already, so the first pass need not look for them again.
+    const auto runPasses = [&](bool AKnownTwins) {
         for (int p = 1; p <= UniqueNamePassLimit; ++p) {
-            if (!hasTwins())
+            if (!(p == 1 && AKnownTwins) && !hasTwins())
                 return;
             // The candidates: the rows of the groups of K and name with more than one row, in pass order.
             order.clear();
@@ -1412,8 +1542,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 run[picked[i]].Name = list[i].Name;
         }
     };
-    const auto flushRun = [&] {
-        runPasses();
+    const auto flushRun = [&](bool AKnownTwins) {
+        runPasses(AKnownTwins);
         for (const TRepoCleanUpNameItem& it : run) {
             const size_t pos = static_cast<size_t>(it.RowId);
             if (it.Name == nameAt(pos))
@@ -1441,12 +1571,13 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return bytes.empty() ? QStringLiteral("")
                              : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     };
-    // Whether two rows with a name share K and the name. Bytes of ASCII decide as their texts would; a run
-    // with other bytes is taken as if it had twins, so that its texts decide.
+    // Whether two rows with a name share K and the name: 1 where their bytes show such twins (equal bytes
+    // are equal texts), 0 where bytes of ASCII show none (they decide as their texts would), -1 for a run with
+    // other bytes, whose texts decide.
     std::vector<std::pair<size_t, size_t>> rawHashed;
-    const auto rawMayHaveTwins = [&] {
+    const auto rawTwins = [&] {
         if (!rawAscii)
-            return true;
+            return -1;
         rawHashed.clear();
         for (size_t r = 0; r < rawPos.size(); ++r) {
             const qint32 n = nameOf[rawPos[r]];
@@ -1467,9 +1598,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     continue;
                 if (std::all_of(ARules.KPositions.begin(), ARules.KPositions.end(),
                                 [&](int k) { return rawValue(a, k) == rawValue(b, k); }))
-                    return true;
+                    return 1;
             }
-        return false;
+        return 0;
     };
     // Per key column the texts met so far (a bounded number) and the last one, so that a value that comes
     // again (the run's first column, a language, a field name in many tables) shares its text instead of
@@ -1496,7 +1627,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return last;
     };
     const auto flushRaw = [&] {
-        if (!rawPos.empty() && rawMayHaveTwins()) {
+        if (const int twins = rawPos.empty() ? 0 : rawTwins(); twins != 0) {
             for (size_t r = 0; r < rawPos.size(); ++r) {
                 TRepoCleanUpNameItem it;
                 // The row's position in rowid order stands for its rowid here.
@@ -1507,7 +1638,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 it.Name = nameAt(rawPos[r]);
                 run.push_back(std::move(it));
             }
-            flushRun();
+            flushRun(twins > 0);
         }
         rawPos.clear();
         rawValues.clear();
@@ -1564,7 +1695,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             if (hint + 1 < rowids.size() && rowids[hint + 1] == ARowId) {
                 ++hint;
             } else {
-                const qint64 p = findPosition(ARowId);
+                const qint64 p = positions.Find(ARowId);
                 if (p < 0) {
                     unknownRow = true;
                     return QByteArrayView();

@@ -588,6 +588,33 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Table("X4", "x");
         Field("X4", "TOTAL1", 1, false, "Total");
         Field("X4", "TOTAL2", 2, false, "Total ");
+        // Fields whose data elements the merge of names meets at its edges: names before and after all
+        // others, one of non-ASCII letters (ordered by its bytes), one with a text in a language the
+        // repository lacks, a description no field uses, and a name stored as a blob, which no text matches.
+        const std::pair<const char*, const char*> elements[] = {
+            {"AAA", "First"}, {"\u00c4DE", "Umlaut"}, {"ZZZ", "Last"}, {"DE3X", "Unused"}};
+        for (const auto& [de, text] : elements) {
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                                "('%1', 'DOM', 'E')")
+                     .arg(QString::fromUtf8(de)));
+            for (const char* lang : {"E", "D"})
+                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', '%3 %2')")
+                         .arg(QString::fromUtf8(de), QLatin1String(lang), QLatin1String(text)));
+        }
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE5', 'F', "
+             "'Foreign')");
+        Table("X5", "x");
+        const char* x5Elements[] = {"ZZZ", "AAA", "\u00c4DE", "DE5", "AAA"};
+        for (int i = 0; i < 5; ++i) {
+            Field("X5", QStringLiteral("E%1").arg(i), i + 1, false);
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='X5' AND "
+                                "DD_FIELDNAME='E%2'")
+                     .arg(QString::fromUtf8(x5Elements[i]), QString::number(i)));
+        }
+        Field("X5", "B", 6, false);
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME=CAST('DE1' AS BLOB) WHERE DD_TABLENAME='X5' AND "
+             "DD_FIELDNAME='B'");
         // Relationships each deletion pass takes: twins, a doubled child member, an identifying one beside a
         // rule-based one of the same child table, and members whose domains differ in type.
         Exec("UPDATE DD_DOMAIN SET DD_DATATYPE='C', DATA_LENGTH=10, DATA_DECIMALS=0 WHERE DD_DOMAINNAME='DOM'");
@@ -687,6 +714,13 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE DD_TABLENAME = "
                      "'X3' ORDER BY 1"),
               (QStringList{"D0=DOM", "D1=-", "D2=-", "D3=DOM"}));
+    // Each field without a description took its data element's text in each language it has one in (the
+    // later pass gives the others their field names).
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || IFNULL(SHORT_DESC, '-') FROM "
+                     "DD_FIELD_DESC WHERE DD_TABLENAME = 'X5' ORDER BY 1"),
+              (QStringList{"B:D=B", "B:E=B", "E0:D=Last D", "E0:E=Last E", "E1:D=First D", "E1:E=First E",
+                           "E2:D=Umlaut D", "E2:E=Umlaut E", "E3:D=E3", "E3:E=Amount|AMT", "E4:D=First D",
+                           "E4:E=First E"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
