@@ -231,7 +231,13 @@ protected:
     [[nodiscard]] std::function<void()> EnlargeRepoCacheForLoad();
     // Runs an INSERT over the repository; the count of rows it wrote.
     qint64 ExecRepoInsert(const QString& ASQL);
-    void LogSetLoadFailed(const QString& ATable, const std::exception& AError);
+    // Called from the handler of a failed one-statement load of ATable: what the insert wrote goes when
+    // AClearTable (the step's table was empty before, so the row way starts over; a failing delete is left
+    // to the row way, which reports each row it cannot write), the dropped indexes come back before anything
+    // is logged (a log entry may raise the user's stop once more), a stop rethrows the failure, and
+    // otherwise the failure is logged and false returned for the row way to do the whole step.
+    bool SetLoadFailed(const QString& ATable, TEntityObjKW& AEntObj, bool AIndexesDropped, bool AClearTable,
+                       const std::exception& AError);
     // After the insert of a load: the counts logged, then the rows ARestSQL reads (over the repository
     // connection) through the row way, or the load finished when there are none (ARest).
     void CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,

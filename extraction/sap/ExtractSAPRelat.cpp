@@ -211,19 +211,8 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                                 QStringLiteral(", trim(FIELDNAME) FROM ") + rows +
                                 QStringLiteral(" WHERE GO=1 ORDER BY TALVEX_ID"));
     } catch (const std::exception& e) {
-        // Whatever the insert wrote goes, and the row way starts over (a stop ends the step instead); the
-        // indexes are back before anything is logged.
-        try {
-            ExecRepoSQL(QStringLiteral("DELETE FROM main.") + table);
-        } catch (const std::exception&) {
-            // The row way reports each header it cannot write.
-        }
-        if (indexesDropped)
-            RestoreIndexesAfterFailedLoad(*obj);
-        if (IsTerminated())
-            throw;
-        LogSetLoadFailed(table, e);
-        return false;
+        // The step had no headers before: whatever the insert wrote goes.
+        return SetLoadFailed(table, *obj, indexesDropped, true, e);
     }
     FRowsCarryID = true;
     CompleteSetBasedLoad(*obj, total, loaded, rest,

@@ -114,10 +114,21 @@ qint64 TExtractorStepSAPBase::ExecRepoInsert(const QString& ASQL)
     return OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger();
 }
 
-void TExtractorStepSAPBase::LogSetLoadFailed(const QString& ATable, const std::exception& AError)
+bool TExtractorStepSAPBase::SetLoadFailed(const QString& ATable, TEntityObjKW& AEntObj, bool AIndexesDropped,
+                                          bool AClearTable, const std::exception& AError)
 {
+    if (AClearTable)
+        try {
+            ExecRepoSQL(QStringLiteral("DELETE FROM main.") + ATable);
+        } catch (const std::exception&) {
+        }
+    if (AIndexesDropped)
+        RestoreIndexesAfterFailedLoad(AEntObj);
+    if (IsTerminated())
+        throw;
     LogInfo(ATable + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
             ErrorText(AError));
+    return false;
 }
 
 void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
@@ -327,14 +338,8 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
     } catch (const std::exception& e) {
-        // The indexes back before anything is logged (a log entry may raise the user's stop once more); a
-        // stop ends the step. A failed statement has written nothing: the row way does the whole step.
-        if (indexesDropped)
-            RestoreIndexesAfterFailedLoad(*obj);
-        if (IsTerminated())
-            throw;
-        LogSetLoadFailed(table, e);
-        return false;
+        // A failed statement has written nothing.
+        return SetLoadFailed(table, *obj, indexesDropped, false, e);
     }
     CompleteSetBasedLoad(*obj, total, loaded, total - loaded,
                          QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
@@ -751,19 +756,8 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                            "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
                            "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
     } catch (const std::exception& e) {
-        // The step had no items before: whatever the insert wrote goes, and the row way starts over (a
-        // stop ends the step instead); the indexes are back before anything is logged.
-        try {
-            ExecRepoSQL(QStringLiteral("DELETE FROM main.DD_RELATIONSHIPITEM"));
-        } catch (const std::exception&) {
-            // The row way reports each item it cannot write.
-        }
-        if (indexesDropped)
-            RestoreIndexesAfterFailedLoad(*obj);
-        if (IsTerminated())
-            throw;
-        LogSetLoadFailed(table, e);
-        return false;
+        // The step had no items before: whatever the insert wrote goes.
+        return SetLoadFailed(table, *obj, indexesDropped, true, e);
     }
     for (const TOutOfSync& o : outOfSync)
         FSetBasedDelete.push_back(o.ID);
