@@ -61,6 +61,21 @@ protected:
         talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
     }
+    // A writable copy of the sample source in the test's folder.
+    QString SampleSourceCopy()
+    {
+        const QString source = dir.filePath("src.sqlite");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
+        QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return source;
+    }
+    // Opens ACon on the source file ASource, for changes to its rows.
+    static void OpenSource(TADxConnectionKW& ACon, const QString& ASource)
+    {
+        ACon.SetConnectionName("GOLDENSRC");
+        ACon.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + ASource);
+        ACon.Open();
+    }
     void TearDown() override
     {
         ADxConnectionPool().SetCurrentUDLPath({});
@@ -136,9 +151,7 @@ protected:
 
 TEST_F(SAPGolden, SampleSourceGivesTheSameRepositoryRowByRow)
 {
-    const QString source = dir.filePath("src.sqlite");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
-    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString source = SampleSourceCopy();
     Extract(source);
     ExpectGolden("SAPSample.repository.txt");
 }
@@ -159,9 +172,7 @@ TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
         // name, data elements that share a text, texts missing in one language, and key fields behind
         // other fields.
         TADxConnectionKW con("GoldenSrc");
-        con.SetConnectionName("GOLDENSRC");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
-        con.Open();
+        OpenSource(con, source);
         for (const char* sql :
              {"UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN 'Customer' WHEN 1 "
               "THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to be cut for the name' END "
@@ -187,14 +198,10 @@ TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
 // alone gives.
 TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
 {
-    const QString source = dir.filePath("src.sqlite");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
-    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString source = SampleSourceCopy();
     {
         TADxConnectionKW con("GoldenSrc");
-        con.SetConnectionName("GOLDENSRC");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
-        con.Open();
+        OpenSource(con, source);
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
         // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
         const std::string rows[] = {
@@ -405,14 +412,10 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
 // keep the ids of their places.
 TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
 {
-    const QString source = dir.filePath("src.sqlite");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
-    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString source = SampleSourceCopy();
     {
         TADxConnectionKW con("GoldenSrc");
-        con.SetConnectionName("GOLDENSRC");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
-        con.Open();
+        OpenSource(con, source);
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         for (const char* r : {
                  "'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
@@ -454,9 +457,7 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
 // the texts reads them itself and loads the same texts.
 TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
 {
-    const QString source = dir.filePath("src.sqlite");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
-    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString source = SampleSourceCopy();
     auto texts = [this] { return TableDump(QStringLiteral("DD_DATAELEMENT_DESC")); };
     Extract(source);
     const QStringList full = texts();
@@ -473,15 +474,11 @@ TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
 // repository of a run that was never stopped.
 TEST_F(SAPGolden, ARunStoppedInOrAfterTheRelationshipHeadersRestartsToTheSameRepository)
 {
-    const QString source = dir.filePath("src.sqlite");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
-    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString source = SampleSourceCopy();
     {
         // A header the row way reads (a tab in its field name) beside the plain ones: both ways run.
         TADxConnectionKW con("GoldenSrc");
-        con.SetConnectionName("GOLDENSRC");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + source);
-        con.Open();
+        OpenSource(con, source);
         TADxQueryKW q;
         q.SetConnection(&con);
         q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES ('T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X')"));

@@ -900,7 +900,11 @@ TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
     EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
 }
 
-TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
+namespace {
+
+// In place of the open repository: a new, empty SQLite repository under the SAP BW Demo's name, opened;
+// its settings section.
+QString OpenEmptyBWDemo(TdmFrmTalvex& ADm, const QTemporaryDir& ADir)
 {
     TTalvexRepoSetting s;
     s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
@@ -908,10 +912,18 @@ TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
     s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
     s.SourceDBConnectionDefName = "SAPBWSRC";
     s.SourceSAPViaRFC = false;
-    dm->DBRepoClose();
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("bwdemo.sqlite"));
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    ADm.DBRepoClose();
+    talvex::test::CreateSQLiteRepository(ADm, s, ADir.filePath("bwdemo.sqlite"));
+    ADxConnectionPool().SetCurrentUDLPath(ADir.path());
+    talvex::test::OpenRepository(ADm, s.IniFileSectionName);
+    return s.IniFileSectionName;
+}
+
+} // namespace
+
+TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
+{
+    const QString section = OpenEmptyBWDemo(*dm, dir);
     ASSERT_TRUE(DemoRepositoryNeedsFilling());
     ScriptedMessageBoxes boxes;
     QString err;
@@ -926,23 +938,14 @@ TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
 // language, English, not in the first language of its language table (German).
 TEST_F(SAPBWExtraction, TheFilledSAPBWDemoOpenedAgainListsItsTextsInTheCurrentLanguage)
 {
-    TTalvexRepoSetting s;
-    s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
-    s.ERPType = TERPType::ERPTypeSAPBW;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "SAPBWSRC";
-    s.SourceSAPViaRFC = false;
-    dm->DBRepoClose();
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("bwdemo.sqlite"));
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    const QString section = OpenEmptyBWDemo(*dm, dir);
     ScriptedMessageBoxes boxes;
     QString err;
     ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
     ASSERT_EQ(TalvexProgSetting->CurrentRepoLanguage_ID, "E");
     // A new start knows no languages until a repository is open.
     TalvexRepoSetting->RepoLanguages().Clear();
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    talvex::test::OpenRepository(*dm, section);
     EXPECT_FALSE(DemoRepositoryNeedsFilling());
     EXPECT_EQ(TalvexRepoSetting->RepoLanguages().LanguagesCount(), 2);
     EXPECT_EQ(TalvexListLanguage(), "E");
@@ -951,7 +954,7 @@ TEST_F(SAPBWExtraction, TheFilledSAPBWDemoOpenedAgainListsItsTextsInTheCurrentLa
     EXPECT_EQ(fact.SHORT_DESC(), "(FV)-Customer sales");
     // A repository of one language lists its texts without a language condition.
     talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'"));
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    talvex::test::OpenRepository(*dm, section);
     EXPECT_EQ(TalvexRepoSetting->RepoLanguages().LanguagesCount(), 1);
     EXPECT_EQ(TalvexListLanguage(), "");
 }
