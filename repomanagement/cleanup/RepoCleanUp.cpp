@@ -235,6 +235,18 @@ private:
 // fields in rowid order) and the languages it has a description in, one bit each.
 using TFieldLanguages = std::vector<std::pair<qint64, quint32>>;
 
+// The place in ALanguages of the language in column AColumn of the cursor's row; ALanguages.size() where
+// it is none of them (null and blobs included).
+size_t LanguageSlot(const DacSQLiteCursor& ACursor, int AColumn, const std::vector<QByteArray>& ALanguages)
+{
+    if (ACursor.IsNull(AColumn) || ACursor.IsBlob(AColumn))
+        return ALanguages.size();
+    size_t l = 0;
+    while (l < ALanguages.size() && ACursor.Utf8(AColumn) != QByteArrayView(ALanguages[l]))
+        ++l;
+    return l;
+}
+
 // The data-element texts for the fields of AFields, read by a hash of the data elements' names: each field's
 // data element by the field's place (-1: none), numbered as met, and per data element and language (of
 // ALanguages) the text of the first row in rowid order where a key repeats (null: none, or empty).
@@ -271,11 +283,9 @@ void DataElementTextsByHash(DacConnection& ADb, const TFieldLanguages& AFields,
                                           "DD_DATAELEMENT_DESC ORDER BY rowid"));
     std::string key;
     while (d.Next()) {
-        if (d.IsNull(0) || d.IsNull(1) || d.IsBlob(1))
+        if (d.IsNull(0))
             continue;
-        size_t l = 0;
-        while (l < langs && d.Utf8(1) != QByteArrayView(ALanguages[l]))
-            ++l;
+        const size_t l = LanguageSlot(d, 1, ALanguages);
         if (l == langs)
             continue;
         key.assign(1, d.IsBlob(0) ? 'B' : 'T');
@@ -358,11 +368,7 @@ bool DataElementTextsByMerge(DacConnection& ADb, const TFieldLanguages& AFields,
             std::fill(groupRow.begin(), groupRow.end(), -1);
             bool any = false;
             for (; moreD && TName::Of(d).Compare(name) == 0; moreD = nextDesc()) {
-                if (d.IsNull(1) || d.IsBlob(1))
-                    continue;
-                size_t l = 0;
-                while (l < langs && d.Utf8(1) != QByteArrayView(ALanguages[l]))
-                    ++l;
+                const size_t l = LanguageSlot(d, 1, ALanguages);
                 if (l == langs)
                     continue;
                 // Where a key repeats, the first row in rowid order counts.
