@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,16 @@ template <class TBase> class TTimedExtractor : public TBase
 {
 public:
     std::vector<std::pair<QString, qint64>> Times;
+    // When each log entry was added (ms since construction): the reorganisation's own steps are timed from
+    // them, from one entry to the next.
+    std::map<const TLogTreeMessageKW*, qint64> LoggedAt;
+    TTimedExtractor()
+    {
+        FClock.start();
+        this->LogTreeMessageList().OnAddLogMessage = [this](TLogTreeMessageKW* AMsg, bool) {
+            LoggedAt[AMsg] = FClock.elapsed();
+        };
+    }
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
     {
         TBase::BeforeStep(AStep, AContinue);
@@ -42,6 +53,7 @@ public:
 
 private:
     QElapsedTimer FTimer;
+    QElapsedTimer FClock;
 };
 
 // A statement of the floor; a failure ends the benchmark.
@@ -88,11 +100,32 @@ inline void PrintExtractErrors(const TExtractorBase& AExtractor)
                          qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
 }
 
-// Each step's time, one line each.
+// The full reorganisation's own steps of 0.1 s or more, each from its log entry to the next one's.
+template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase>& AExtractor)
+{
+    const TLogTreeMessageListKW& log = AExtractor.LogTreeMessageList();
+    const auto at = [&](const TLogTreeMessageKW* AMsg) {
+        const auto i = AExtractor.LoggedAt.find(AMsg);
+        return i == AExtractor.LoggedAt.end() ? qint64(0) : i->second;
+    };
+    for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
+        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
+        if (!m->LogTitle().startsWith(QLatin1String("Repository Reorganisation process [Full")))
+            continue;
+        const QList<TLogTreeMessageKW*> steps = log.GetChildLogMessages(m);
+        for (int k = 0; k + 1 < steps.size(); ++k)
+            if (const qint64 ms = at(steps[k + 1]) - at(steps[k]); ms >= 100)
+                std::printf("%8.2f s    reorganisation: %s\n", ms / 1000.0,
+                            qPrintable(steps[k]->LogTitle().left(100)));
+    }
+}
+
+// Each step's time, one line each, then the reorganisation's own steps.
 template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtractor)
 {
     for (const auto& [caption, ms] : AExtractor.Times)
         std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
+    PrintReorganisationTimes(AExtractor);
 }
 
 // ---- A repository to extract into ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // --trace-sql prints every statement on the repository connection that took 0.1 s or more, as it ends.
 // Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
+#include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
@@ -35,33 +36,6 @@
 #include <map>
 
 namespace {
-
-long PeakMemoryMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-// The extractor with a stop watch around each step.
-class TTimedExtractorSAP : public TExtractorSAP
-{
-public:
-    std::vector<std::pair<QString, qint64>> Times;
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TExtractorSAP::BeforeStep(AStep, AContinue);
-        FTimer.start();
-    }
-    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        Times.emplace_back(AStep->DescriptionText(), FTimer.elapsed());
-        TExtractorSAP::AfterStep(AStep, AContinue);
-    }
-
-private:
-    QElapsedTimer FTimer;
-};
 
 void Exec(sqlite3* db, const char* sql)
 {
@@ -293,8 +267,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer total;
     // When each log entry came, so that the clean-up's own steps inside the reorganisation can be timed.
-    std::map<const TLogTreeMessageKW*, qint64> at;
-    e.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* m, bool) { at[m] = total.elapsed(); };
+    std::map<const TLogTreeMessageKW*, qint64>& at = e.LoggedAt;
     total.start();
     const bool ok = e.RunExtract();
     const double seconds = total.elapsed() / 1000.0;
@@ -318,17 +291,7 @@ int main(int argc, char** argv)
                 std::printf("%8.2f s      after: %s\n", ms / 1000.0,
                             qPrintable(log.LogTreeMessages(i)->LogTitle().left(100)));
         }
-    for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
-        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-        if (!m->LogTitle().startsWith(QLatin1String("Repository Reorganisation process [Full")))
-            continue;
-        const QList<TLogTreeMessageKW*> steps = log.GetChildLogMessages(m);
-        for (int k = 0; k + 1 < steps.size(); ++k) {
-            const qint64 ms = at[steps[k + 1]] - at[steps[k]];
-            if (ms >= 100)
-                std::printf("%8.2f s    reorganisation: %s\n", ms / 1000.0, qPrintable(steps[k]->LogTitle().left(100)));
-        }
-    }
+    PrintReorganisationTimes(e);
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
