@@ -53,6 +53,18 @@ QString FD(const QString& ACodes, const QString& AFlag)
            AFlag + QStringLiteral(")ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
 }
 
+// The rows of FD found from the fields for SQLite: left to the EXISTS it looks up the field of every
+// description of the tables (most of them of fields of the other flag), where the join reads the tables'
+// fields of the flag and then only their descriptions. A description has at most one field (the fields'
+// key), so the rows are the same, and so is their order.
+QString FDFromFields(const QString& ACodes, const QString& AFlag)
+{
+    return QStringLiteral("SELECT * from (SELECT D.* FROM DD_FIELD F CROSS JOIN DD_FIELD_DESC D WHERE") +
+           S(ACodes, QStringLiteral("F.DD_TABLENAME")) + QStringLiteral("AND F.") + AFlag.trimmed() +
+           QStringLiteral(" AND D.DD_TABLENAME = F.DD_TABLENAME AND D.DD_FIELDNAME = F.DD_FIELDNAME) D WHERE 1 = 1 "
+                          "ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+}
+
 const QString J = QStringLiteral(
     " FROM DD_RELATIONSHIP R_RD, DD_RELATIONSHIP R_SR,DD_RELATIONSHIPITEM RM_RD,DD_RELATIONSHIPITEM RM_SR,DD_FIELD "
     "F_D,DD_FIELD F_S WHERE R_RD.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID from DD_RELATIONSHIP where "
@@ -583,6 +595,32 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
     for (const TLevel& l : Levels())
         if (l.Level == ALevel)
             level = &l;
+    QString levelSQL = ALevelSQL;
+    {
+        const QString dims = Codes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP});
+        switch (ALevel) {
+        case L::sapbw_LTCL_Dim_PKFieldDesc:
+            levelSQL = FDFromFields(dims, K);
+            break;
+        case L::sapbw_LTCL_CharSID_PKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharSID}), K);
+            break;
+        case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrP}), N);
+            break;
+        case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrT}), N);
+            break;
+        case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrQ}), N);
+            break;
+        case L::sapbw_LTCL_Dim_NoPKFieldDesc:
+            levelSQL = FDFromFields(dims, N);
+            break;
+        default:
+            break;
+        }
+    }
     QString table;
     std::map<QString, QString> exprs; // the columns the level's rule sets; the others are copied
     QString also;                     // the rows the rule keeps
@@ -754,7 +792,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         default:
             if (!IsTreeLevel(ALevel))
                 return false;
-            table = ALevelSQL.section(u' ', 3, 3);
+            table = levelSQL.section(u' ', 3, 3);
             exprs = {{QStringLiteral("DD_TREE_ID"), QStringLiteral("2")}};
             if (ALevel == L::sapbw_LTCL_Tree_Desc)
                 exprs[QStringLiteral("SHORT_DESC")] = QStringLiteral("'Logical InfoArea Tree'");
@@ -792,7 +830,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             }
             values << value;
         }
-        select = ReshapedSelect(ALevelSQL, values.join(u','), also);
+        select = ReshapedSelect(levelSQL, values.join(u','), also);
     } else
         columns = selectColumns;
     const QString odd = AnyOf(rowWayOnly);
@@ -801,7 +839,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         const bool joined = !selectColumns.isEmpty();
         auto q = OpenRepoQuery(joined ? QStringLiteral("SELECT ") + odd
                                       : QStringLiteral("SELECT COUNT(*) FROM (") +
-                                            ReshapedSelect(ALevelSQL, QStringLiteral("1"), odd) + u')',
+                                            ReshapedSelect(levelSQL, QStringLiteral("1"), odd) + u')',
                                1);
         if (q->Fields()[0].AsInteger() > 0)
             return false;

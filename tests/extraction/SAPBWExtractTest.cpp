@@ -400,7 +400,8 @@ TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesN
 // as a few statements: they give the repository of the row way, also for the odd rows those rules handle
 // (characteristics of either namespace whose names start with a digit, short names, tables of some kinds
 // missing, doubled attribute definitions, empty texts, time stamps left out, a characteristic's own
-// relationships, texts the limit cuts once prefixed).
+// relationships, texts the limit cuts once prefixed, descriptions of a key field at an attribute level and of
+// a field that is not there).
 TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
 {
     Extract();
@@ -423,7 +424,8 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
              "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
              "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
-             "('/BIC/QZODD','attr','E','Lower',NULL)",
+             "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
+             "('/BIC/PZODD','GHOST','E','No field',NULL)",
              // relationships of the characteristic to itself once logical
              "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
              "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
@@ -436,7 +438,7 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
              "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
              "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
-             "('/BIC/SNOKEY','SID',1,'N')",
+             "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
              // a text the limit cuts once prefixed
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
              "('/BIC/QZODD','attr','D','" + longText + "')"})
