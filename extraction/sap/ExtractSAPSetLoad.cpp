@@ -349,7 +349,8 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
 
 // ---- DD03L ------------------------------------------------------------------------------------------
 
-bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain)
+bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain,
+                                           bool AWithDomain)
 {
     auto obj = CreateRepoEntityObj();
     const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenFld = DomLen(*obj, "DD_FIELDNAME"),
@@ -408,6 +409,13 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
         "CAST(L.POSITION AS INTEGER) END, CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE "
         "rtrim(L.ROLLNAME) END, L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' END, "
         "CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+    if (AWithDomain) {
+        load.Columns << QStringLiteral("DD_DOMAINNAME");
+        load.Activated << QStringLiteral("DD_DOMAINNAME");
+        load.Select += QStringLiteral(", (SELECT E.DD_DOMAINNAME FROM main.DD_DATAELEMENT E WHERE "
+                                      "E.DD_DATAELEMENTNAME = CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME "
+                                      "ELSE rtrim(L.ROLLNAME) END)");
+    }
     return LoadSetBased(load);
 }
 
