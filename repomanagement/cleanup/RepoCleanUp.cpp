@@ -201,6 +201,101 @@ private:
     std::string FBytes;
 };
 
+// The logical names of texts of ASCII bytes worked out on the bytes, as the repository setting works them out
+// on the text (GetValidLogicalName): blanks trimmed, the character rules as one table, the pair rules left to
+// right without rescanning, blanks trimmed, a last character the names may not end with dropped and all again.
+// Nearly every description is such a text, and most are different, so that the way through a QString and back
+// cost several times the reading. Not usable (Usable false) where a rule has a character beyond ASCII.
+class TAsciiLogicalNames
+{
+public:
+    TAsciiLogicalNames(const QString& AExclude, const QString& APairs, const QString& ANotEndWith)
+    {
+        for (const QString* rules : {&AExclude, &APairs, &ANotEndWith})
+            for (QChar c : *rules)
+                if (c.unicode() >= 0x80)
+                    FUsable = false;
+        for (int c = 0; c < 128; ++c) {
+            char v = static_cast<char>(c);
+            for (qsizetype i = 0; i + 3 <= AExclude.size(); i += 3)
+                if (v == static_cast<char>(AExclude.at(i).unicode()))
+                    v = static_cast<char>(AExclude.at(i + 1).unicode());
+            FMap[c] = v;
+        }
+        for (qsizetype i = 0; i + 4 <= APairs.size(); i += 4)
+            FPairs.push_back({static_cast<char>(APairs.at(i).unicode()), static_cast<char>(APairs.at(i + 1).unicode()),
+                              static_cast<char>(APairs.at(i + 2).unicode())});
+        for (QChar c : ANotEndWith)
+            FNotEndWith.push_back(static_cast<char>(c.unicode()));
+    }
+    bool Usable() const { return FUsable; }
+    // The name of AText into AName; false (AName undefined) where AText has a byte beyond ASCII.
+    bool Name(std::string_view AText, std::string& AName)
+    {
+        if (!std::all_of(AText.begin(), AText.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+            return false;
+        AName.assign(AText);
+        for (;;) {
+            Trim(AName);
+            for (char& c : AName)
+                c = FMap[static_cast<unsigned char>(c)];
+            for (const auto& [a, b, into] : FPairs) {
+                const size_t at = FindPair(AName, a, b);
+                if (at == std::string::npos)
+                    continue;
+                FWork.assign(AName, 0, at);
+                for (size_t i = at; i < AName.size();) {
+                    if (i + 1 < AName.size() && AName[i] == a && AName[i + 1] == b) {
+                        FWork += into;
+                        i += 2;
+                    } else {
+                        FWork += AName[i++];
+                    }
+                }
+                AName.swap(FWork);
+            }
+            Trim(AName);
+            if (AName.size() > 1 && FNotEndWith.find(AName.back()) != std::string::npos) {
+                AName.pop_back();
+                continue;
+            }
+            return true;
+        }
+    }
+
+private:
+    // The blanks QString::trimmed takes away, as far as ASCII goes.
+    static bool IsSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+    static void Trim(std::string& AText)
+    {
+        size_t e = AText.size();
+        while (e > 0 && IsSpace(AText[e - 1]))
+            --e;
+        size_t b = 0;
+        while (b < e && IsSpace(AText[b]))
+            ++b;
+        AText.erase(e);
+        AText.erase(0, b);
+    }
+    static size_t FindPair(const std::string& AText, char A, char B)
+    {
+        for (size_t i = 0; i + 1 < AText.size(); ++i)
+            if (AText[i] == A && AText[i + 1] == B)
+                return i;
+        return std::string::npos;
+    }
+
+    bool FUsable = true;
+    char FMap[128];
+    struct TPair
+    {
+        char A, B, Into;
+    };
+    std::vector<TPair> FPairs;
+    std::string FNotEndWith;
+    std::string FWork;
+};
+
 // A row's place among rowids in ascending order: straight from a table where the rowids lie close together
 // (as they do unless many rows were deleted), else by a binary search.
 class TRowPositions
@@ -1417,7 +1512,12 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     {
-        std::unordered_map<QString, qint32> canonOf;
+        // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
+        TTextNumbers canonOf;
+        TAsciiLogicalNames ascii(TalvexRepoSetting->RepoLogicalNameExcludeRules,
+                                 TalvexRepoSetting->RepoLogicalNameReplaceRules,
+                                 TalvexRepoSetting->RepoLogicalNameNotEndWithRules);
+        std::string asciiName;
         TTextNumbers numberOf; // description -> number
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
@@ -1436,16 +1536,26 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 bool isNew = false;
                 const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
                 if (isNew) {
-                    const QString name = TalvexRepoSetting->GetValidLogicalName(
-                        bytes.empty() ? QStringLiteral("")
-                                      : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                    QString name;
+                    QByteArray utf8;
+                    if (ascii.Usable() && ascii.Name(bytes, asciiName)) {
+                        name = QString::fromLatin1(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
+                        utf8 = QByteArray(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
+                    } else {
+                        name = TalvexRepoSetting->GetValidLogicalName(
+                            bytes.empty() ? QStringLiteral("")
+                                          : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                        utf8 = name.toUtf8();
+                    }
                     nameTexts.push_back(name);
-                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
-                    nameCanon.push_back(name.isEmpty() ? -1
-                                                       : canonOf.emplace(name, static_cast<qint32>(canonOf.size()))
-                                                             .first->second);
+                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins
+                    // (names that differ only in unpaired surrogates would share one: the run is then searched
+                    // for twins as texts, which finds none).
+                    bool unused = false;
+                    const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
+                    nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
                     // As the entity objects store it, an empty name is null.
-                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : std::move(utf8));
                 }
                 nameOf.push_back(n);
             }

@@ -588,6 +588,15 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Table("X4", "x");
         Field("X4", "TOTAL1", 1, false, "Total");
         Field("X4", "TOTAL2", 2, false, "Total ");
+        // Descriptions that the naming rules make equal (blanks around a slash, brackets, a trailing bracket),
+        // of ASCII and beyond it, for fields and for tables (named to stay out of the rows dropped below).
+        Table("W1", "Net Value - Doc. Currency");
+        Table("W2", "Net Value-Doc-Currency");
+        const char* w1Texts[] = {"  Plant / Site ", "Plant/Site", "Gr\u00f6\u00dfe (alt)", "Gr\u00f6\u00dfe {alt}",
+                                 "Amount (", "Amount", "\"Key\": value"};
+        const char* w1Fields[] = {"PLANT1", "PLANT2", "SIZE1", "SIZE2", "AMT1", "AMT2", "KEYV"};
+        for (int i = 0; i < 7; ++i)
+            Field("W1", w1Fields[i], i + 1, false, QString::fromUtf8(w1Texts[i]));
         // Fields whose data elements the merge of names meets at its edges: names before and after all
         // others, one of non-ASCII letters (ordered by its bytes), one with a text in a language the
         // repository lacks, a description no field uses, and a name stored as a blob, which no text matches.
@@ -721,6 +730,15 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"B:D=B", "B:E=B", "E0:D=Last D", "E0:E=Last E", "E1:D=First D", "E1:E=First E",
                            "E2:D=Umlaut D", "E2:E=Umlaut E", "E3:D=E3", "E3:E=Amount|AMT", "E4:D=First D",
                            "E4:E=First E"}));
+    // Twins by the naming rules are told apart as any others.
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_TABLENAME IN "
+                     "('W1', 'W2') AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              (QStringList{"W1=Net Value-Doc-Currency|W1", "W2=Net Value-Doc-Currency|W2"}));
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'W1' "
+                     "AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              (QStringList{"AMT1=Amount|1", "AMT2=Amount|2", "KEYV='Key'-value", "PLANT1=Plant/Site|1",
+                           "PLANT2=Plant/Site|2", QString::fromUtf8("SIZE1=Gr\u00f6\u00dfe{alt}|1"),
+                           QString::fromUtf8("SIZE2=Gr\u00f6\u00dfe{alt}|2")}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
