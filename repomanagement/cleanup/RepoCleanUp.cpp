@@ -1490,11 +1490,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // sqlite3 handle, in three reads of the table. First the descriptions in rowid order (the table's own order,
 // no lookup per row): each row's name comes from its description, each distinct description's name worked
 // out once and each row keeping only the number of its name. Then the key in the order of the first column
-// of K (for a key that starts with it, from the key index alone): every group of K lies within a run of rows
-// equal in that column, so each run goes through all duplicate passes on its own, as the passes over the
-// whole table would treat its rows (the last name of each pass is carried to the next run; a run without
-// two equal names has no candidates and carries nothing); a row keeps the name the passes gave it where it
-// differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
+// of K (from the key index alone: in its order where the key starts with that column, else one read per value
+// of it): every group of K lies within a run of rows equal in that column, so each run goes through all
+// duplicate passes on its own, as the passes over the whole table would treat its rows (the last name of each
+// pass is carried to the next run; a run without two equal names has no candidates and carries nothing); a
+// row keeps the name the passes gave it where it differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
 // the rows whose stored name differs from the final one (a SQL function gives each row's final name). The
 // log counts the rows and the candidates of each pass as the row way.
 void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
@@ -1763,38 +1763,66 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     };
     {
         // Columns: rowid, the key.
-        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
-                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
-                                               AKey.at(runCol));
+        const QString select = QStringLiteral("SELECT rowid,") + AKey.join(u',') + QStringLiteral(" FROM ") + ATable;
         const auto isAscii = [](std::string_view ABytes) {
             return std::all_of(ABytes.begin(), ABytes.end(),
                                [](char C) { return static_cast<unsigned char>(C) < 0x80; });
         };
-        while (read.Next()) {
-            // A new run where the first column of K changes (as texts: other bytes may decode alike).
-            if (!rawPos.empty()) {
-                const std::string_view first = rawValue(0, runCol);
-                const std::string_view value =
-                    read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
-                if (first != value &&
-                    ((isAscii(first) && isAscii(value)) ||
-                     rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
-                    flushRaw();
-            }
-            rawPos.push_back(positionOf(read.Int64(0)));
-            for (int i = 0; i < nameCol; ++i) {
-                if (read.IsNull(i + 1)) {
-                    rawValues.emplace_back(rawBytes.size(), -1);
-                    continue;
+        const auto feed = [&](DacSQLiteCursor& read) {
+            while (read.Next()) {
+                // A new run where the first column of K changes (as texts: other bytes may decode alike).
+                if (!rawPos.empty()) {
+                    const std::string_view first = rawValue(0, runCol);
+                    const std::string_view value =
+                        read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
+                    if (first != value &&
+                        ((isAscii(first) && isAscii(value)) ||
+                         rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
+                        flushRaw();
                 }
-                const std::string_view bytes = BytesOf(read.Utf8(i + 1));
-                if (rawAscii && !isAscii(bytes))
-                    rawAscii = false;
-                rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
-                rawBytes.append(bytes);
+                rawPos.push_back(positionOf(read.Int64(0)));
+                for (int i = 0; i < nameCol; ++i) {
+                    if (read.IsNull(i + 1)) {
+                        rawValues.emplace_back(rawBytes.size(), -1);
+                        continue;
+                    }
+                    const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                    if (rawAscii && !isAscii(bytes))
+                        rawAscii = false;
+                    rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
+                    rawBytes.append(bytes);
+                }
+                if (++rows % 100000 == 0)
+                    Status(QStringLiteral("read record No: ") + N(rows));
             }
-            if (++rows % 100000 == 0)
-                Status(QStringLiteral("read record No: ") + N(rows));
+        };
+        // Where the first column of K leads the key (the index gives that order), one read in its order. Where
+        // it does not (the language of a key of name and language), the table would be sorted by it: instead
+        // each of its few values, in the order of the sort, is read by itself from the key index (the rows of
+        // one value in key order, where the sort left them in rowid order: the passes sort each run anyway).
+        std::vector<std::pair<int, QByteArray>> values; // 0 null, 1 text, 2 blob; in the order of ORDER BY
+        constexpr size_t valueLimit = 8;
+        if (runCol != 0) {
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DISTINCT ") + AKey.at(runCol) +
+                                                QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY 1"));
+            while (values.size() <= valueLimit && d.Next())
+                values.emplace_back(d.IsNull(0) ? 0 : d.IsBlob(0) ? 2 : 1, d.Blob(0).toByteArray());
+        }
+        if (runCol == 0 || values.size() > valueLimit) {
+            DacSQLiteCursor read(Repo().Dac(), select + QStringLiteral(" ORDER BY ") + AKey.at(runCol));
+            feed(read);
+        } else {
+            for (const auto& [type, bytes] : values) {
+                DacSQLiteCursor read(Repo().Dac(),
+                                     select + QStringLiteral(" WHERE ") + AKey.at(runCol) + QStringLiteral(" IS ?1"));
+                if (type == 0)
+                    read.BindNull(1);
+                else if (type == 1)
+                    read.BindUtf8(1, bytes);
+                else
+                    read.BindBlob(1, bytes);
+                feed(read);
+            }
         }
         flushRaw();
     }

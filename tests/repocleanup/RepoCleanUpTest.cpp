@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -597,6 +598,17 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         const char* w1Fields[] = {"PLANT1", "PLANT2", "SIZE1", "SIZE2", "AMT1", "AMT2", "KEYV"};
         for (int i = 0; i < 7; ++i)
             Field("W1", w1Fields[i], i + 1, false, QString::fromUtf8(w1Texts[i]));
+        // Table twins in two languages whose second pass in the first language (D) ends with the name that the
+        // second language's first candidate has: which of its twins gets the number depends on the languages
+        // being taken in their order.
+        for (const char* t : {"Q1", "Q2", "QB"})
+            Exec(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('%1', 'T')").arg(t));
+        for (const auto& [t, lang, text] : {std::tuple{"Q1", "D", "Dup"}, std::tuple{"Q2", "D", "Dup"},
+                                            std::tuple{"QB", "D", "Dup|Q1"}, std::tuple{"Q1", "E", "Dup"},
+                                            std::tuple{"Q2", "E", "Dup"}, std::tuple{"QB", "E", "Dup|Q2"}})
+            Exec(QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('%1', "
+                                "'%2', '%3')")
+                     .arg(QLatin1String(t), QLatin1String(lang), QLatin1String(text)));
         // Fields whose data elements the merge of names meets at its edges: names before and after all
         // others, one of non-ASCII letters (ordered by its bytes), one with a text in a language the
         // repository lacks, a description no field uses, and a name stored as a blob, which no text matches.
@@ -739,6 +751,9 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"AMT1=Amount|1", "AMT2=Amount|2", "KEYV='Key'-value", "PLANT1=Plant/Site|1",
                            "PLANT2=Plant/Site|2", QString::fromUtf8("SIZE1=Gr\u00f6\u00dfe{alt}|1"),
                            QString::fromUtf8("SIZE2=Gr\u00f6\u00dfe{alt}|2")}));
+    EXPECT_EQ(Column("SELECT DD_LANGUAGE_ID || ':' || DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC "
+                     "WHERE DD_TABLENAME IN ('Q1', 'Q2', 'QB') ORDER BY 1"),
+              (QStringList{"D:Q1=Dup|Q1", "D:Q2=Dup|Q2", "D:QB=Dup|Q3", "E:Q1=Dup|Q1", "E:Q2=Dup|Q3", "E:QB=Dup|Q2"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
