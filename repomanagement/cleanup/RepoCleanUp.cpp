@@ -2069,7 +2069,9 @@ void TRepoCleanUp::ViewFieldDataElements()
                 pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
-            {
+            if (SetBased() && ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated)) {
+                Info(QStringLiteral("source opened and rows fetched"));
+            } else {
                 // Read first, write after: the rows written are the ones the select filters on.
                 std::vector<QVariantList> found;
                 TRepoCleanUpReader r(Repo(), pass == 0 ? toTables : toViews, 1000);
@@ -2096,6 +2098,33 @@ void TRepoCleanUp::ViewFieldDataElements()
                 break;
         }
     });
+}
+
+// One pass of the view fields' data elements on SQLite: the select's rows kept in a temporary table (so that,
+// as the row way reads all before it writes, a pass sees only the data elements of the passes before it), then
+// one UPDATE of the fields whose data element came back non-empty. Answers false, having changed nothing, where
+// a key or a data element found is not a text, which the row way writes through the objects' own conversions.
+bool TRepoCleanUp::ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated)
+{
+    const QString work = QStringLiteral("temp.TALVEX_CLEANUP_VIEWFIELDS");
+    TRepoCleanUpTransaction tx(Repo());
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+    ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_VIEWFIELDS AS ") + ASelect);
+    const bool plain = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + work +
+                                   QStringLiteral(" WHERE typeof(DD_VIEWTYPE) <> 'text' OR typeof(DD_VIEWNAME) <> "
+                                                  "'text' OR typeof(DD_VIEWFIELDNAME) <> 'text' OR "
+                                                  "typeof(DD_DATAELEMENTNAME) NOT IN ('text', 'null'))")) == 0;
+    if (plain) {
+        ARows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+        AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = W.DD_DATAELEMENTNAME FROM ") +
+                           work +
+                           QStringLiteral(" W WHERE W.DD_VIEWTYPE = DD_VIEWFIELD.DD_VIEWTYPE AND W.DD_VIEWNAME = "
+                                          "DD_VIEWFIELD.DD_VIEWNAME AND W.DD_VIEWFIELDNAME = "
+                                          "DD_VIEWFIELD.DD_VIEWFIELDNAME AND W.DD_DATAELEMENTNAME <> ''"));
+    }
+    ExecSQL(QStringLiteral("DROP TABLE ") + work);
+    tx.Commit();
+    return plain;
 }
 
 // ---- Tree nodes ------------------------------------------------------------------------------------------------

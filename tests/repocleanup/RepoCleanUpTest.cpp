@@ -666,6 +666,30 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                          .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
             }
         }
+        // View fields that take their data elements from table fields and, level by level, from other view
+        // fields: to a field without data element, to one whose data element is empty, to no field, and to a
+        // view field whose data element is a blob (that pass goes row by row).
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='' WHERE DD_TABLENAME='X4' AND DD_FIELDNAME='TOTAL2'");
+        for (const char* view : {"V3", "V4", "V5"})
+            Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
+                     .arg(QLatin1String(view)));
+        const std::pair<const char*, const char*> toFields[] = {
+            {"T1", "'X5', 'E0'"}, {"T2", "'X1', 'AMOUNT1'"}, {"T3", "'X4', 'TOTAL1'"},
+            {"T4", "'X4', 'TOTAL2'"}, {"T5", "'NOPE', 'NOPE'"}};
+        for (const auto& [field, target] : toFields)
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                "DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('1', 'V3', '%1', 'TB', %2)")
+                     .arg(QLatin1String(field), QLatin1String(target)));
+        Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_VIEWFIELDTYPE, "
+             "DD_DATAELEMENTNAME) VALUES ('1', 'V3', 'B', 'CL', CAST('DEB' AS BLOB))");
+        const std::tuple<const char*, const char*, const char*> toViews[] = {
+            {"V4", "F1", "'V3', 'T1'"}, {"V4", "F3", "'V3', 'T3'"}, {"V4", "FB", "'V3', 'B'"},
+            {"V5", "G1", "'V4', 'F1'"}, {"V5", "G2", "'V4', 'F3'"}};
+        for (const auto& [view, field, parent] : toViews)
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                "DD_VIEWFIELDTYPE, DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) "
+                                "VALUES ('1', '%1', '%2', 'VW', '1', %3)")
+                     .arg(QLatin1String(view), QLatin1String(field), QLatin1String(parent)));
         // Domains the sync must see as different: one in other case, one a data element without domain
         // clears, a data element name in other case that matches none; and one already right.
         Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_ORIGIN) VALUES ('DEN', 'E')");
@@ -754,6 +778,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(Column("SELECT DD_LANGUAGE_ID || ':' || DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC "
                      "WHERE DD_TABLENAME IN ('Q1', 'Q2', 'QB') ORDER BY 1"),
               (QStringList{"D:Q1=Dup|Q1", "D:Q2=Dup|Q2", "D:QB=Dup|Q3", "E:Q1=Dup|Q1", "E:Q2=Dup|Q3", "E:QB=Dup|Q2"}));
+    EXPECT_EQ(Column("SELECT DD_VIEWNAME || '.' || DD_VIEWFIELDNAME || '=' || IFNULL(DD_DATAELEMENTNAME, '-') FROM "
+                     "DD_VIEWFIELD WHERE DD_VIEWNAME IN ('V3', 'V4', 'V5') ORDER BY 1"),
+              (QStringList{"V3.B=DEB", "V3.T1=ZZZ", "V3.T2=DE0", "V3.T3=-", "V3.T4=-", "V3.T5=-", "V4.F1=ZZZ",
+                           "V4.F3=-", "V4.FB=DEB", "V5.G1=ZZZ", "V5.G2=-"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
