@@ -590,13 +590,14 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Field("X4", "TOTAL1", 1, false, "Total");
         Field("X4", "TOTAL2", 2, false, "Total ");
         // Descriptions that the naming rules make equal (blanks around a slash, brackets, a trailing bracket),
-        // of ASCII and beyond it, for fields and for tables (named to stay out of the rows dropped below).
+        // of ASCII and beyond it, for fields and for tables (named to stay out of the rows dropped below), and
+        // control characters that are blanks to the trimming and one that is not.
         Table("W1", "Net Value - Doc. Currency");
         Table("W2", "Net Value-Doc-Currency");
         const char* w1Texts[] = {"  Plant / Site ", "Plant/Site", "Gr\u00f6\u00dfe (alt)", "Gr\u00f6\u00dfe {alt}",
-                                 "Amount (", "Amount", "\"Key\": value"};
-        const char* w1Fields[] = {"PLANT1", "PLANT2", "SIZE1", "SIZE2", "AMT1", "AMT2", "KEYV"};
-        for (int i = 0; i < 7; ++i)
+                                 "Amount (", "Amount", "\"Key\": value", "\tTab (x)\v", "Unit\x1f "};
+        const char* w1Fields[] = {"PLANT1", "PLANT2", "SIZE1", "SIZE2", "AMT1", "AMT2", "KEYV", "TAB1", "CTL1"};
+        for (int i = 0; i < 9; ++i)
             Field("W1", w1Fields[i], i + 1, false, QString::fromUtf8(w1Texts[i]));
         // Table twins in two languages whose second pass in the first language (D) ends with the name that the
         // second language's first candidate has: which of its twins gets the number depends on the languages
@@ -772,9 +773,10 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"W1=Net Value-Doc-Currency|W1", "W2=Net Value-Doc-Currency|W2"}));
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'W1' "
                      "AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
-              (QStringList{"AMT1=Amount|1", "AMT2=Amount|2", "KEYV='Key'-value", "PLANT1=Plant/Site|1",
-                           "PLANT2=Plant/Site|2", QString::fromUtf8("SIZE1=Gr\u00f6\u00dfe{alt}|1"),
-                           QString::fromUtf8("SIZE2=Gr\u00f6\u00dfe{alt}|2")}));
+              (QStringList{"AMT1=Amount|1", "AMT2=Amount|2", "CTL1=Unit\x1f", "KEYV='Key'-value",
+                           "PLANT1=Plant/Site|1", "PLANT2=Plant/Site|2",
+                           QString::fromUtf8("SIZE1=Gr\u00f6\u00dfe{alt}|1"),
+                           QString::fromUtf8("SIZE2=Gr\u00f6\u00dfe{alt}|2"), "TAB1=Tab{x}"}));
     EXPECT_EQ(Column("SELECT DD_LANGUAGE_ID || ':' || DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC "
                      "WHERE DD_TABLENAME IN ('Q1', 'Q2', 'QB') ORDER BY 1"),
               (QStringList{"D:Q1=Dup|Q1", "D:Q2=Dup|Q2", "D:QB=Dup|Q3", "E:Q1=Dup|Q1", "E:Q2=Dup|Q3", "E:QB=Dup|Q2"}));
