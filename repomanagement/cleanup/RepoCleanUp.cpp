@@ -201,6 +201,101 @@ private:
     std::string FBytes;
 };
 
+// The logical names of texts of ASCII bytes worked out on the bytes, as the repository setting works them out
+// on the text (GetValidLogicalName): blanks trimmed, the character rules as one table, the pair rules left to
+// right without rescanning, blanks trimmed, a last character the names may not end with dropped and all again.
+// Nearly every description is such a text, and most are different, so that the way through a QString and back
+// cost several times the reading. Not usable (Usable false) where a rule has a character beyond ASCII.
+class TAsciiLogicalNames
+{
+public:
+    TAsciiLogicalNames(const QString& AExclude, const QString& APairs, const QString& ANotEndWith)
+    {
+        for (const QString* rules : {&AExclude, &APairs, &ANotEndWith})
+            for (QChar c : *rules)
+                if (c.unicode() >= 0x80)
+                    FUsable = false;
+        for (int c = 0; c < 128; ++c) {
+            char v = static_cast<char>(c);
+            for (qsizetype i = 0; i + 3 <= AExclude.size(); i += 3)
+                if (v == static_cast<char>(AExclude.at(i).unicode()))
+                    v = static_cast<char>(AExclude.at(i + 1).unicode());
+            FMap[c] = v;
+        }
+        for (qsizetype i = 0; i + 4 <= APairs.size(); i += 4)
+            FPairs.push_back({static_cast<char>(APairs.at(i).unicode()), static_cast<char>(APairs.at(i + 1).unicode()),
+                              static_cast<char>(APairs.at(i + 2).unicode())});
+        for (QChar c : ANotEndWith)
+            FNotEndWith.push_back(static_cast<char>(c.unicode()));
+    }
+    bool Usable() const { return FUsable; }
+    // The name of AText into AName; false (AName undefined) where AText has a byte beyond ASCII.
+    bool Name(std::string_view AText, std::string& AName)
+    {
+        if (!std::all_of(AText.begin(), AText.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+            return false;
+        AName.assign(AText);
+        for (;;) {
+            Trim(AName);
+            for (char& c : AName)
+                c = FMap[static_cast<unsigned char>(c)];
+            for (const auto& [a, b, into] : FPairs) {
+                const size_t at = FindPair(AName, a, b);
+                if (at == std::string::npos)
+                    continue;
+                FWork.assign(AName, 0, at);
+                for (size_t i = at; i < AName.size();) {
+                    if (i + 1 < AName.size() && AName[i] == a && AName[i + 1] == b) {
+                        FWork += into;
+                        i += 2;
+                    } else {
+                        FWork += AName[i++];
+                    }
+                }
+                AName.swap(FWork);
+            }
+            Trim(AName);
+            if (AName.size() > 1 && FNotEndWith.find(AName.back()) != std::string::npos) {
+                AName.pop_back();
+                continue;
+            }
+            return true;
+        }
+    }
+
+private:
+    // The blanks QString::trimmed takes away, as far as ASCII goes.
+    static bool IsSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+    static void Trim(std::string& AText)
+    {
+        size_t e = AText.size();
+        while (e > 0 && IsSpace(AText[e - 1]))
+            --e;
+        size_t b = 0;
+        while (b < e && IsSpace(AText[b]))
+            ++b;
+        AText.erase(e);
+        AText.erase(0, b);
+    }
+    static size_t FindPair(const std::string& AText, char A, char B)
+    {
+        for (size_t i = 0; i + 1 < AText.size(); ++i)
+            if (AText[i] == A && AText[i + 1] == B)
+                return i;
+        return std::string::npos;
+    }
+
+    bool FUsable = true;
+    char FMap[128];
+    struct TPair
+    {
+        char A, B, Into;
+    };
+    std::vector<TPair> FPairs;
+    std::string FNotEndWith;
+    std::string FWork;
+};
+
 // A row's place among rowids in ascending order: straight from a table where the rowids lie close together
 // (as they do unless many rows were deleted), else by a binary search.
 class TRowPositions
@@ -1395,11 +1490,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // sqlite3 handle, in three reads of the table. First the descriptions in rowid order (the table's own order,
 // no lookup per row): each row's name comes from its description, each distinct description's name worked
 // out once and each row keeping only the number of its name. Then the key in the order of the first column
-// of K (for a key that starts with it, from the key index alone): every group of K lies within a run of rows
-// equal in that column, so each run goes through all duplicate passes on its own, as the passes over the
-// whole table would treat its rows (the last name of each pass is carried to the next run; a run without
-// two equal names has no candidates and carries nothing); a row keeps the name the passes gave it where it
-// differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
+// of K (from the key index alone: in its order where the key starts with that column, else one read per value
+// of it): every group of K lies within a run of rows equal in that column, so each run goes through all
+// duplicate passes on its own, as the passes over the whole table would treat its rows (the last name of each
+// pass is carried to the next run; a run without two equal names has no candidates and carries nothing); a
+// row keeps the name the passes gave it where it differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
 // the rows whose stored name differs from the final one (a SQL function gives each row's final name). The
 // log counts the rows and the candidates of each pass as the row way.
 void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
@@ -1417,7 +1512,12 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     {
-        std::unordered_map<QString, qint32> canonOf;
+        // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
+        TTextNumbers canonOf;
+        TAsciiLogicalNames ascii(TalvexRepoSetting->RepoLogicalNameExcludeRules,
+                                 TalvexRepoSetting->RepoLogicalNameReplaceRules,
+                                 TalvexRepoSetting->RepoLogicalNameNotEndWithRules);
+        std::string asciiName;
         TTextNumbers numberOf; // description -> number
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
@@ -1436,16 +1536,26 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 bool isNew = false;
                 const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
                 if (isNew) {
-                    const QString name = TalvexRepoSetting->GetValidLogicalName(
-                        bytes.empty() ? QStringLiteral("")
-                                      : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                    QString name;
+                    QByteArray utf8;
+                    if (ascii.Usable() && ascii.Name(bytes, asciiName)) {
+                        name = QString::fromLatin1(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
+                        utf8 = QByteArray(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
+                    } else {
+                        name = TalvexRepoSetting->GetValidLogicalName(
+                            bytes.empty() ? QStringLiteral("")
+                                          : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+                        utf8 = name.toUtf8();
+                    }
                     nameTexts.push_back(name);
-                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins.
-                    nameCanon.push_back(name.isEmpty() ? -1
-                                                       : canonOf.emplace(name, static_cast<qint32>(canonOf.size()))
-                                                             .first->second);
+                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins
+                    // (names that differ only in unpaired surrogates would share one: the run is then searched
+                    // for twins as texts, which finds none).
+                    bool unused = false;
+                    const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
+                    nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
                     // As the entity objects store it, an empty name is null.
-                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : name.toUtf8());
+                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : std::move(utf8));
                 }
                 nameOf.push_back(n);
             }
@@ -1653,38 +1763,66 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     };
     {
         // Columns: rowid, the key.
-        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,") + AKey.join(u',') +
-                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY ") +
-                                               AKey.at(runCol));
+        const QString select = QStringLiteral("SELECT rowid,") + AKey.join(u',') + QStringLiteral(" FROM ") + ATable;
         const auto isAscii = [](std::string_view ABytes) {
             return std::all_of(ABytes.begin(), ABytes.end(),
                                [](char C) { return static_cast<unsigned char>(C) < 0x80; });
         };
-        while (read.Next()) {
-            // A new run where the first column of K changes (as texts: other bytes may decode alike).
-            if (!rawPos.empty()) {
-                const std::string_view first = rawValue(0, runCol);
-                const std::string_view value =
-                    read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
-                if (first != value &&
-                    ((isAscii(first) && isAscii(value)) ||
-                     rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
-                    flushRaw();
-            }
-            rawPos.push_back(positionOf(read.Int64(0)));
-            for (int i = 0; i < nameCol; ++i) {
-                if (read.IsNull(i + 1)) {
-                    rawValues.emplace_back(rawBytes.size(), -1);
-                    continue;
+        const auto feed = [&](DacSQLiteCursor& read) {
+            while (read.Next()) {
+                // A new run where the first column of K changes (as texts: other bytes may decode alike).
+                if (!rawPos.empty()) {
+                    const std::string_view first = rawValue(0, runCol);
+                    const std::string_view value =
+                        read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
+                    if (first != value &&
+                        ((isAscii(first) && isAscii(value)) ||
+                         rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
+                        flushRaw();
                 }
-                const std::string_view bytes = BytesOf(read.Utf8(i + 1));
-                if (rawAscii && !isAscii(bytes))
-                    rawAscii = false;
-                rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
-                rawBytes.append(bytes);
+                rawPos.push_back(positionOf(read.Int64(0)));
+                for (int i = 0; i < nameCol; ++i) {
+                    if (read.IsNull(i + 1)) {
+                        rawValues.emplace_back(rawBytes.size(), -1);
+                        continue;
+                    }
+                    const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                    if (rawAscii && !isAscii(bytes))
+                        rawAscii = false;
+                    rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
+                    rawBytes.append(bytes);
+                }
+                if (++rows % 100000 == 0)
+                    Status(QStringLiteral("read record No: ") + N(rows));
             }
-            if (++rows % 100000 == 0)
-                Status(QStringLiteral("read record No: ") + N(rows));
+        };
+        // Where the first column of K leads the key (the index gives that order), one read in its order. Where
+        // it does not (the language of a key of name and language), the table would be sorted by it: instead
+        // each of its few values, in the order of the sort, is read by itself from the key index (the rows of
+        // one value in key order, where the sort left them in rowid order: the passes sort each run anyway).
+        std::vector<std::pair<int, QByteArray>> values; // 0 null, 1 text, 2 blob; in the order of ORDER BY
+        constexpr size_t valueLimit = 8;
+        if (runCol != 0) {
+            DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DISTINCT ") + AKey.at(runCol) +
+                                                QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY 1"));
+            while (values.size() <= valueLimit && d.Next())
+                values.emplace_back(d.IsNull(0) ? 0 : d.IsBlob(0) ? 2 : 1, d.Blob(0).toByteArray());
+        }
+        if (runCol == 0 || values.size() > valueLimit) {
+            DacSQLiteCursor read(Repo().Dac(), select + QStringLiteral(" ORDER BY ") + AKey.at(runCol));
+            feed(read);
+        } else {
+            for (const auto& [type, bytes] : values) {
+                DacSQLiteCursor read(Repo().Dac(),
+                                     select + QStringLiteral(" WHERE ") + AKey.at(runCol) + QStringLiteral(" IS ?1"));
+                if (type == 0)
+                    read.BindNull(1);
+                else if (type == 1)
+                    read.BindUtf8(1, bytes);
+                else
+                    read.BindBlob(1, bytes);
+                feed(read);
+            }
         }
         flushRaw();
     }
@@ -1931,7 +2069,9 @@ void TRepoCleanUp::ViewFieldDataElements()
                 pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
-            {
+            if (SetBased() && ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated)) {
+                Info(QStringLiteral("source opened and rows fetched"));
+            } else {
                 // Read first, write after: the rows written are the ones the select filters on.
                 std::vector<QVariantList> found;
                 TRepoCleanUpReader r(Repo(), pass == 0 ? toTables : toViews, 1000);
@@ -1958,6 +2098,33 @@ void TRepoCleanUp::ViewFieldDataElements()
                 break;
         }
     });
+}
+
+// One pass of the view fields' data elements on SQLite: the select's rows kept in a temporary table (so that,
+// as the row way reads all before it writes, a pass sees only the data elements of the passes before it), then
+// one UPDATE of the fields whose data element came back non-empty. Answers false, having changed nothing, where
+// a key or a data element found is not a text, which the row way writes through the objects' own conversions.
+bool TRepoCleanUp::ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated)
+{
+    const QString work = QStringLiteral("temp.TALVEX_CLEANUP_VIEWFIELDS");
+    TRepoCleanUpTransaction tx(Repo());
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+    ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_VIEWFIELDS AS ") + ASelect);
+    const bool plain = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + work +
+                                   QStringLiteral(" WHERE typeof(DD_VIEWTYPE) <> 'text' OR typeof(DD_VIEWNAME) <> "
+                                                  "'text' OR typeof(DD_VIEWFIELDNAME) <> 'text' OR "
+                                                  "typeof(DD_DATAELEMENTNAME) NOT IN ('text', 'null'))")) == 0;
+    if (plain) {
+        ARows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+        AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = W.DD_DATAELEMENTNAME FROM ") +
+                           work +
+                           QStringLiteral(" W WHERE W.DD_VIEWTYPE = DD_VIEWFIELD.DD_VIEWTYPE AND W.DD_VIEWNAME = "
+                                          "DD_VIEWFIELD.DD_VIEWNAME AND W.DD_VIEWFIELDNAME = "
+                                          "DD_VIEWFIELD.DD_VIEWFIELDNAME AND W.DD_DATAELEMENTNAME <> ''"));
+    }
+    ExecSQL(QStringLiteral("DROP TABLE ") + work);
+    tx.Commit();
+    return plain;
 }
 
 // ---- Tree nodes ------------------------------------------------------------------------------------------------

@@ -106,6 +106,7 @@ private:
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     void ViewFieldDataElements();
+    bool ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated);
     void TreeNodeCleanUp();
     void FinalChecks(bool ARelationships);
     void SubjectAreaCleanUp();

@@ -716,15 +716,51 @@ TDD_ViewTypeSet TTalvexRepoSetting::SupportedDD_ViewTypeSet() const
     return set;
 }
 
+// The clean-up names every description of a repository, hundreds of thousands of nearly all different texts,
+// so the rules are applied in place on the characters: the character rules in order on each character (the same
+// as replacing each rule's character everywhere, one rule after the other), then each pair rule left to right
+// without rescanning, a text copied only where its pair occurs.
 QString TTalvexRepoSetting::GetValidLogicalName(const QString& AStr) const
 {
+    const QString& exclude = RepoLogicalNameExcludeRules;
+    const QString& replace = RepoLogicalNameReplaceRules;
     QString s = AStr;
     for (;;) {
         s = s.trimmed();
-        for (qsizetype i = 0; i + 3 <= RepoLogicalNameExcludeRules.size(); i += 3)
-            s.replace(RepoLogicalNameExcludeRules.at(i), RepoLogicalNameExcludeRules.at(i + 1));
-        for (qsizetype i = 0; i + 4 <= RepoLogicalNameReplaceRules.size(); i += 4)
-            s.replace(RepoLogicalNameReplaceRules.mid(i, 2), RepoLogicalNameReplaceRules.at(i + 2));
+        if (exclude.size() >= 3) {
+            const QChar* rules = exclude.constData();
+            const qsizetype ruleEnd = exclude.size() - exclude.size() % 3;
+            for (qsizetype c = 0; c < s.size(); ++c) {
+                QChar ch = s.at(c);
+                for (qsizetype i = 0; i < ruleEnd; i += 3)
+                    if (ch == rules[i])
+                        ch = rules[i + 1];
+                if (ch != s.at(c))
+                    s[c] = ch;
+            }
+        }
+        for (qsizetype i = 0; i + 4 <= replace.size(); i += 4) {
+            const QChar a = replace.at(i), b = replace.at(i + 1);
+            const QChar* text = s.constData();
+            const qsizetype length = s.size();
+            qsizetype at = 0;
+            while (at + 1 < length && !(text[at] == a && text[at + 1] == b))
+                ++at;
+            if (at + 1 >= length)
+                continue;
+            QString out;
+            out.reserve(length);
+            out.append(text, at);
+            while (at < length) {
+                if (at + 1 < length && text[at] == a && text[at + 1] == b) {
+                    out.append(replace.at(i + 2));
+                    at += 2;
+                } else {
+                    out.append(text[at++]);
+                }
+            }
+            s = std::move(out);
+        }
         s = s.trimmed();
         if (s.size() > 1 && RepoLogicalNameNotEndWithRules.contains(s.back())) {
             s.chop(1);

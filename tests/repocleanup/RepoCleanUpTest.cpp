@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -588,6 +589,27 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Table("X4", "x");
         Field("X4", "TOTAL1", 1, false, "Total");
         Field("X4", "TOTAL2", 2, false, "Total ");
+        // Descriptions that the naming rules make equal (blanks around a slash, brackets, a trailing bracket),
+        // of ASCII and beyond it, for fields and for tables (named to stay out of the rows dropped below), and
+        // control characters that are blanks to the trimming and one that is not.
+        Table("W1", "Net Value - Doc. Currency");
+        Table("W2", "Net Value-Doc-Currency");
+        const char* w1Texts[] = {"  Plant / Site ", "Plant/Site", "Gr\u00f6\u00dfe (alt)", "Gr\u00f6\u00dfe {alt}",
+                                 "Amount (", "Amount", "\"Key\": value", "\tTab (x)\v", "Unit\x1f "};
+        const char* w1Fields[] = {"PLANT1", "PLANT2", "SIZE1", "SIZE2", "AMT1", "AMT2", "KEYV", "TAB1", "CTL1"};
+        for (int i = 0; i < 9; ++i)
+            Field("W1", w1Fields[i], i + 1, false, QString::fromUtf8(w1Texts[i]));
+        // Table twins in two languages whose second pass in the first language (D) ends with the name that the
+        // second language's first candidate has: which of its twins gets the number depends on the languages
+        // being taken in their order.
+        for (const char* t : {"Q1", "Q2", "QB"})
+            Exec(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('%1', 'T')").arg(t));
+        for (const auto& [t, lang, text] : {std::tuple{"Q1", "D", "Dup"}, std::tuple{"Q2", "D", "Dup"},
+                                            std::tuple{"QB", "D", "Dup|Q1"}, std::tuple{"Q1", "E", "Dup"},
+                                            std::tuple{"Q2", "E", "Dup"}, std::tuple{"QB", "E", "Dup|Q2"}})
+            Exec(QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('%1', "
+                                "'%2', '%3')")
+                     .arg(QLatin1String(t), QLatin1String(lang), QLatin1String(text)));
         // Fields whose data elements the merge of names meets at its edges: names before and after all
         // others, one of non-ASCII letters (ordered by its bytes), one with a text in a language the
         // repository lacks, a description no field uses, and a name stored as a blob, which no text matches.
@@ -645,6 +667,30 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                          .arg(QLatin1String(view), f, f == "C" ? QStringLiteral("Same|A1") : QStringLiteral("Same")));
             }
         }
+        // View fields that take their data elements from table fields and, level by level, from other view
+        // fields: to a field without data element, to one whose data element is empty, to no field, and to a
+        // view field whose data element is a blob (that pass goes row by row).
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='' WHERE DD_TABLENAME='X4' AND DD_FIELDNAME='TOTAL2'");
+        for (const char* view : {"V3", "V4", "V5"})
+            Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
+                     .arg(QLatin1String(view)));
+        const std::pair<const char*, const char*> toFields[] = {
+            {"T1", "'X5', 'E0'"}, {"T2", "'X1', 'AMOUNT1'"}, {"T3", "'X4', 'TOTAL1'"},
+            {"T4", "'X4', 'TOTAL2'"}, {"T5", "'NOPE', 'NOPE'"}};
+        for (const auto& [field, target] : toFields)
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                "DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('1', 'V3', '%1', 'TB', %2)")
+                     .arg(QLatin1String(field), QLatin1String(target)));
+        Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_VIEWFIELDTYPE, "
+             "DD_DATAELEMENTNAME) VALUES ('1', 'V3', 'B', 'CL', CAST('DEB' AS BLOB))");
+        const std::tuple<const char*, const char*, const char*> toViews[] = {
+            {"V4", "F1", "'V3', 'T1'"}, {"V4", "F3", "'V3', 'T3'"}, {"V4", "FB", "'V3', 'B'"},
+            {"V5", "G1", "'V4', 'F1'"}, {"V5", "G2", "'V4', 'F3'"}};
+        for (const auto& [view, field, parent] : toViews)
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                "DD_VIEWFIELDTYPE, DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) "
+                                "VALUES ('1', '%1', '%2', 'VW', '1', %3)")
+                     .arg(QLatin1String(view), QLatin1String(field), QLatin1String(parent)));
         // Domains the sync must see as different: one in other case, one a data element without domain
         // clears, a data element name in other case that matches none; and one already right.
         Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_ORIGIN) VALUES ('DEN', 'E')");
@@ -721,6 +767,23 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"B:D=B", "B:E=B", "E0:D=Last D", "E0:E=Last E", "E1:D=First D", "E1:E=First E",
                            "E2:D=Umlaut D", "E2:E=Umlaut E", "E3:D=E3", "E3:E=Amount|AMT", "E4:D=First D",
                            "E4:E=First E"}));
+    // Twins by the naming rules are told apart as any others.
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE DD_TABLENAME IN "
+                     "('W1', 'W2') AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              (QStringList{"W1=Net Value-Doc-Currency|W1", "W2=Net Value-Doc-Currency|W2"}));
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'W1' "
+                     "AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+              (QStringList{"AMT1=Amount|1", "AMT2=Amount|2", "CTL1=Unit\x1f", "KEYV='Key'-value",
+                           "PLANT1=Plant/Site|1", "PLANT2=Plant/Site|2",
+                           QString::fromUtf8("SIZE1=Gr\u00f6\u00dfe{alt}|1"),
+                           QString::fromUtf8("SIZE2=Gr\u00f6\u00dfe{alt}|2"), "TAB1=Tab{x}"}));
+    EXPECT_EQ(Column("SELECT DD_LANGUAGE_ID || ':' || DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC "
+                     "WHERE DD_TABLENAME IN ('Q1', 'Q2', 'QB') ORDER BY 1"),
+              (QStringList{"D:Q1=Dup|Q1", "D:Q2=Dup|Q2", "D:QB=Dup|Q3", "E:Q1=Dup|Q1", "E:Q2=Dup|Q3", "E:QB=Dup|Q2"}));
+    EXPECT_EQ(Column("SELECT DD_VIEWNAME || '.' || DD_VIEWFIELDNAME || '=' || IFNULL(DD_DATAELEMENTNAME, '-') FROM "
+                     "DD_VIEWFIELD WHERE DD_VIEWNAME IN ('V3', 'V4', 'V5') ORDER BY 1"),
+              (QStringList{"V3.B=DEB", "V3.T1=ZZZ", "V3.T2=DE0", "V3.T3=-", "V3.T4=-", "V3.T5=-", "V4.F1=ZZZ",
+                           "V4.F3=-", "V4.FB=DEB", "V5.G1=ZZZ", "V5.G2=-"}));
     // Every deletion pass took one relationship or more.
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
     // The fixture reaches the later passes, where the order of the candidates decides.

@@ -332,6 +332,53 @@ TEST(NamingRules, Defaults)
     EXPECT_EQ(s.GetValidPhysicalName("MARA-KEY (1)"), "MARA_KEY__1_");
 }
 
+// Character rules apply one after another (a chain maps through), pair rules left to right without rescanning
+// and each on what the one before left, an incomplete group is no rule; every short text over the rules'
+// characters gives what replacing rule by rule over the whole text gives.
+TEST(NamingRules, RulesApplyOneAfterAnotherWithoutRescanning)
+{
+    TTalvexRepoSetting s;
+    s.RepoLogicalNameExcludeRules = "ab|bc|x";
+    s.RepoLogicalNameReplaceRules = "cc-|--=|";
+    s.RepoLogicalNameNotEndWithRules = "=";
+    const struct
+    {
+        const char* In;
+        const char* Logical;
+    } cases[] = {{"abc", "-c"},   {"aaaa", "="},  {"xaaaaa", "x=c"},         {" zaaaa ", "z"},
+                 {"cc c", "- c"}, {"dcc", "d-"},  {"\u00c4x-b", "\u00c4x-c"}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(s.GetValidLogicalName(QString::fromUtf8(c.In)), QString::fromUtf8(c.Logical)) << c.In;
+
+    const auto byWholeText = [&s](QString AText) {
+        for (;;) {
+            AText = AText.trimmed();
+            for (qsizetype i = 0; i + 3 <= s.RepoLogicalNameExcludeRules.size(); i += 3)
+                AText.replace(s.RepoLogicalNameExcludeRules.at(i), s.RepoLogicalNameExcludeRules.at(i + 1));
+            for (qsizetype i = 0; i + 4 <= s.RepoLogicalNameReplaceRules.size(); i += 4)
+                AText.replace(s.RepoLogicalNameReplaceRules.mid(i, 2), s.RepoLogicalNameReplaceRules.at(i + 2));
+            AText = AText.trimmed();
+            if (AText.size() > 1 && s.RepoLogicalNameNotEndWithRules.contains(AText.back())) {
+                AText.chop(1);
+                continue;
+            }
+            return AText;
+        }
+    };
+    const QString alphabet = "abcx-= ";
+    int differ = 0;
+    for (int n = 0, total = 1; n <= 5; ++n, total *= static_cast<int>(alphabet.size()))
+        for (int v = 0; v < total; ++v) {
+            QString text;
+            for (int k = 0, rest = v; k < n; ++k, rest /= static_cast<int>(alphabet.size()))
+                text += alphabet.at(rest % alphabet.size());
+            if (s.GetValidLogicalName(text) != byWholeText(text) && ++differ <= 5)
+                ADD_FAILURE() << text.toStdString() << " -> " << s.GetValidLogicalName(text).toStdString()
+                              << ", rule by rule " << byWholeText(text).toStdString();
+        }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(ServerLimits, BatchSizesAndTextLengths)
 {
     using ST = TSQLServerTypeKW;
