@@ -5,6 +5,8 @@
 #include "ExtractSAP.h"
 #include "ExtractSAPRowTests.h"
 
+#include "ExtractBaseGenericSteps.h"
+
 #include "TalvexObj.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
@@ -13,6 +15,7 @@
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -93,6 +96,76 @@ QString NumcValue(const QString& ACol)
 // The data elements the fields use, once for every statement of a load (the SELECT over the fields is
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
+
+// The domain name of each data element of the repository as an SQL function of the repository connection,
+// talvex_sap_domain(data element), for as long as the object lives: one read of the data elements, then a
+// lookup in memory for each field instead of a search of the data elements' index. Names and values
+// compare as SQLite compares them in these columns (binary collation, a text never equals a blob).
+class TDomainOfDataElement
+{
+public:
+    static inline const char* Name = "talvex_sap_domain";
+
+    explicit TDomainOfDataElement(DacConnection& AConnection) : FDb(DacSQLiteCursor::Handle(AConnection))
+    {
+        if (!FDb)
+            SchemabankError(QStringLiteral("The domains of the data elements need a SQLite repository"));
+        auto* domains = new QHash<QByteArray, QByteArray>;
+        {
+            DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM "
+                                                          "main.DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IS NOT NULL"));
+            while (c.Next())
+                domains->insert(Stored(c, 0), Stored(c, 1));
+        }
+        // The connection owns the table from here and frees it when the function goes.
+        if (sqlite3_create_function_v2(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, domains, Call, nullptr,
+                                       nullptr, Free) != SQLITE_OK)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~TDomainOfDataElement()
+    {
+        sqlite3_create_function_v2(FDb, Name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    TDomainOfDataElement(const TDomainOfDataElement&) = delete;
+    TDomainOfDataElement& operator=(const TDomainOfDataElement&) = delete;
+
+private:
+    // Null, or the storage class ('T' text, 'B' anything else) and the bytes.
+    static QByteArray Stored(const DacSQLiteCursor& ACursor, int AColumn)
+    {
+        if (ACursor.IsNull(AColumn))
+            return QByteArray();
+        return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+               ACursor.Blob(AColumn).toByteArray();
+    }
+    static void Free(void* ADomains) { delete static_cast<QHash<QByteArray, QByteArray>*>(ADomains); }
+    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+    {
+        const auto* domains = static_cast<const QHash<QByteArray, QByteArray>*>(sqlite3_user_data(AContext));
+        const int type = sqlite3_value_type(AArgs[0]);
+        if (type == SQLITE_NULL) {
+            sqlite3_result_null(AContext);
+            return;
+        }
+        // Read as stored: a text as its bytes, anything else as a blob (a data element name is text or blob).
+        const bool text = type == SQLITE_TEXT;
+        const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
+        const int n = sqlite3_value_bytes(AArgs[0]);
+        const QByteArray key = (text ? QByteArrayLiteral("T") : QByteArrayLiteral("B")) +
+                               QByteArray::fromRawData(static_cast<const char*>(p), n);
+        const auto d = domains->constFind(key);
+        if (d == domains->cend() || d->isNull()) {
+            sqlite3_result_null(AContext);
+            return;
+        }
+        const QByteArray& v = *d;
+        if (v.startsWith('T'))
+            sqlite3_result_text(AContext, v.constData() + 1, static_cast<int>(v.size() - 1), SQLITE_TRANSIENT);
+        else
+            sqlite3_result_blob(AContext, v.constData() + 1, static_cast<int>(v.size() - 1), SQLITE_TRANSIENT);
+    }
+    sqlite3* FDb;
+};
 
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
@@ -208,6 +281,24 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
                 SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
+}
+
+bool TExtractorStepSAPBase::FieldDomainsSyncedLater() const
+{
+    if (!Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() &&
+                 (dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
+                  dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s)))
+            return true;
+    }
+    return false;
 }
 
 // ---- The load ---------------------------------------------------------------------------------------
@@ -328,10 +419,12 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 q->ExecSQL();
             }
         }
+        const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
-                    ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
+                    (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                    QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM ") + rows +
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
@@ -403,11 +496,22 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
         de.DBCreateGenericDataElementIfNotExist(AType, ALen, ADec, CurrentLogTreeMessage());
         return de.DD_DATAELEMENTNAME();
     };
-    load.Select = QStringLiteral(
-        "rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN L.POSITION ELSE "
-        "CAST(L.POSITION AS INTEGER) END, CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE "
-        "rtrim(L.ROLLNAME) END, L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' END, "
-        "CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+    const QString dataElement =
+        QStringLiteral("CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE rtrim(L.ROLLNAME) END");
+    load.Select = QStringLiteral("rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN "
+                                 "L.POSITION ELSE CAST(L.POSITION AS INTEGER) END, ") +
+                  dataElement +
+                  QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' "
+                                 "END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+    // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
+    // (none without one); when that sync follows in this run, the insert writes the same value at once
+    // instead of two million updates afterwards. The data elements are all loaded by now, the generic
+    // ones of this step included.
+    if (FieldDomainsSyncedLater()) {
+        load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
+        load.LaterSelect = QStringList{QLatin1String(TDomainOfDataElement::Name) + u'(' + dataElement + u')'};
+        load.BeforeInsert = [this] { return std::make_shared<TDomainOfDataElement>(RepoConnection().Dac()); };
+    }
     return LoadSetBased(load);
 }
 
