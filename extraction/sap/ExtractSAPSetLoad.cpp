@@ -15,11 +15,14 @@
 #include "kwMetObjDomain.h"
 #include "kwMetObjEntity.h"
 
-#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 
 using namespace SAPRowTests;
 
@@ -97,75 +100,96 @@ QString NumcValue(const QString& ACol)
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
 
-// The domain name of each data element of the repository as an SQL function of the repository connection,
-// talvex_sap_domain(data element), for as long as the object lives: one read of the data elements, then a
-// lookup in memory for each field instead of a search of the data elements' index. Names and values
-// compare as SQLite compares them in these columns (binary collation, a text never equals a blob).
-class TDomainOfDataElement
+// A scalar SQL function of the repository connection computed in the program, for as long as the object
+// lives. The connection owns its copy of the body (freed when the function goes: one it keeps while another
+// of its statements runs stays usable).
+class TProgramFunction
 {
 public:
-    static inline const char* Name = "talvex_sap_domain";
+    using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
 
-    explicit TDomainOfDataElement(DacConnection& AConnection) : FDb(DacSQLiteCursor::Handle(AConnection))
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, bool ADeterministic, TBody ABody)
+        : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
     {
         if (!FDb)
-            SchemabankError(QStringLiteral("The domains of the data elements need a SQLite repository"));
-        auto* domains = new QHash<QByteArray, QByteArray>;
-        {
-            DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM "
-                                                          "main.DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IS NOT NULL"));
-            while (c.Next())
-                domains->insert(Stored(c, 0), Stored(c, 1));
-        }
-        // The connection owns the table from here and frees it when the function goes.
-        if (sqlite3_create_function_v2(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, domains, Call, nullptr,
-                                       nullptr, Free) != SQLITE_OK)
+            SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
+        // Freed by SQLite on a failure too.
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
+                                       new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
             SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
     }
-    ~TDomainOfDataElement()
-    {
-        sqlite3_create_function_v2(FDb, Name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    TDomainOfDataElement(const TDomainOfDataElement&) = delete;
-    TDomainOfDataElement& operator=(const TDomainOfDataElement&) = delete;
+    ~TProgramFunction() { sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    TProgramFunction(const TProgramFunction&) = delete;
+    TProgramFunction& operator=(const TProgramFunction&) = delete;
 
 private:
-    // Null, or the storage class ('T' text, 'B' anything else) and the bytes.
-    static QByteArray Stored(const DacSQLiteCursor& ACursor, int AColumn)
-    {
-        if (ACursor.IsNull(AColumn))
-            return QByteArray();
-        return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-               ACursor.Blob(AColumn).toByteArray();
-    }
-    static void Free(void* ADomains) { delete static_cast<QHash<QByteArray, QByteArray>*>(ADomains); }
+    static void Free(void* ABody) { delete static_cast<TBody*>(ABody); }
     static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
     {
-        const auto* domains = static_cast<const QHash<QByteArray, QByteArray>*>(sqlite3_user_data(AContext));
-        const int type = sqlite3_value_type(AArgs[0]);
-        if (type == SQLITE_NULL) {
-            sqlite3_result_null(AContext);
-            return;
-        }
-        // Read as stored: a text as its bytes, anything else as a blob (a data element name is text or blob).
-        const bool text = type == SQLITE_TEXT;
-        const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
-        const int n = sqlite3_value_bytes(AArgs[0]);
-        const QByteArray key = (text ? QByteArrayLiteral("T") : QByteArrayLiteral("B")) +
-                               QByteArray::fromRawData(static_cast<const char*>(p), n);
-        const auto d = domains->constFind(key);
-        if (d == domains->cend() || d->isNull()) {
-            sqlite3_result_null(AContext);
-            return;
-        }
-        const QByteArray& v = *d;
-        if (v.startsWith('T'))
-            sqlite3_result_text(AContext, v.constData() + 1, static_cast<int>(v.size() - 1), SQLITE_TRANSIENT);
-        else
-            sqlite3_result_blob(AContext, v.constData() + 1, static_cast<int>(v.size() - 1), SQLITE_TRANSIENT);
+        (*static_cast<const TBody*>(sqlite3_user_data(AContext)))(AContext, AArgs);
     }
     sqlite3* FDb;
+    const char* FName;
+    int FArgs;
 };
+
+// A value as SQLite compares it in a text column of binary collation: null, or its storage class ('T' text,
+// 'B' anything else) and its bytes (a text never equals a blob).
+QByteArray StoredValue(const DacSQLiteCursor& ACursor, int AColumn)
+{
+    if (ACursor.IsNull(AColumn))
+        return QByteArray();
+    return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+           ACursor.Blob(AColumn).toByteArray();
+}
+
+// The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
+// element): one read of the data elements, then a lookup in memory for each field instead of a search of
+// the data elements' index; a name that is no data element's gives null.
+const char* const DomainOfDataElement = "talvex_sap_domain";
+
+std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
+{
+    // Names (text or blob) to domains (null or StoredValue), looked up without a copy of the field's name;
+    // the domain is handed to SQLite as it stays here until the function goes.
+    struct TDomains
+    {
+        std::deque<QByteArray> Names, Values;
+        std::unordered_map<std::string_view, const QByteArray*> Text, Blob;
+    };
+    auto domains = std::make_shared<TDomains>();
+    {
+        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
+                                                      "WHERE DD_DATAELEMENTNAME IS NOT NULL"));
+        while (c.Next()) {
+            const QByteArray& name = domains->Names.emplace_back(c.Blob(0).toByteArray());
+            const QByteArray& value = domains->Values.emplace_back(StoredValue(c, 1));
+            (c.IsBlob(0) ? domains->Blob : domains->Text)
+                .emplace(std::string_view(name.constData(), static_cast<size_t>(name.size())), &value);
+        }
+    }
+    return std::make_shared<TProgramFunction>(
+        AConnection, DomainOfDataElement, 1, true, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const int type = sqlite3_value_type(AArgs[0]);
+            if (type == SQLITE_NULL) {
+                sqlite3_result_null(AContext);
+                return;
+            }
+            const bool text = type == SQLITE_TEXT;
+            const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
+            const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
+            const auto& names = text ? domains->Text : domains->Blob;
+            const auto d = names.find(name);
+            if (d == names.cend() || d->second->isNull())
+                sqlite3_result_null(AContext);
+            else if (d->second->startsWith('T'))
+                sqlite3_result_text(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
+                                    SQLITE_STATIC);
+            else
+                sqlite3_result_blob(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
+                                    SQLITE_STATIC);
+        });
+}
 
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
@@ -277,8 +301,27 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
     // files at this size). A null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
-                SubstituteTestMarkers(ActiveFieldsFromClause()));
+    // Two million fields name some hundred thousand data elements: a text name met before is left out in
+    // the program (a set in memory) instead of by a search of the work table's key for every field. Other
+    // values, which SQLite may compare otherwise, go to the key as before.
+    auto seen = std::make_shared<QSet<QByteArray>>();
+    const TProgramFunction firstText(RepoConnection().Dac(), "talvex_sap_first_text", 1, false,
+                                     [seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                                         if (sqlite3_value_type(AArgs[0]) != SQLITE_TEXT) {
+                                             sqlite3_result_int(AContext, 1);
+                                             return;
+                                         }
+                                         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+                                         const QByteArray name(p, sqlite3_value_bytes(AArgs[0]));
+                                         const qsizetype before = seen->size();
+                                         seen->insert(name);
+                                         sqlite3_result_int(AContext, seen->size() != before ? 1 : 0);
+                                     });
+    // The set sees the rows the source's filter passed and only those: the fields come out of a subquery
+    // with a limit, which SQLite neither merges with the test nor hands the test to.
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME FROM (SELECT ROLLNAME ") +
+                SubstituteTestMarkers(ActiveFieldsFromClause()) +
+                QStringLiteral(" LIMIT -1) WHERE talvex_sap_first_text(ROLLNAME)"));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
@@ -509,8 +552,8 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     // ones of this step included.
     if (FieldDomainsSyncedLater()) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
-        load.LaterSelect = QStringList{QLatin1String(TDomainOfDataElement::Name) + u'(' + dataElement + u')'};
-        load.BeforeInsert = [this] { return std::make_shared<TDomainOfDataElement>(RepoConnection().Dac()); };
+        load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
+        load.BeforeInsert = [this] { return DomainOfDataElementFunction(RepoConnection().Dac()); };
     }
     return LoadSetBased(load);
 }
