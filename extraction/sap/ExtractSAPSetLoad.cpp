@@ -485,7 +485,8 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
 
 // ---- DD03L ------------------------------------------------------------------------------------------
 
-bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain)
+bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain,
+                                           bool AWithDomain)
 {
     auto obj = CreateRepoEntityObj();
     const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenFld = DomLen(*obj, "DD_FIELDNAME"),
@@ -547,10 +548,10 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                   QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' "
                                  "END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
     // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
-    // (none without one); when that sync follows in this run, the insert writes the same value at once
-    // instead of two million updates afterwards. The data elements are all loaded by now, the generic
-    // ones of this step included.
-    if (FieldDomainsSyncedLater()) {
+    // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
+    // the same value at once instead of two million updates afterwards. The data elements are all loaded
+    // by now, the generic ones of this step included.
+    if (AWithDomain || FieldDomainsSyncedLater()) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
         load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
         load.BeforeInsert = [this] { return DomainOfDataElementFunction(RepoConnection().Dac()); };

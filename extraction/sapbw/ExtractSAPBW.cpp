@@ -399,11 +399,14 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
                            "?=INTLEN;TEXT Width 6",
                            "?=DECIMALS;TEXT Width 6"};
     // The fields load in a few statements where the source and repository allow it; a fact table's field that
-    // may be a line-item dimension's SID column goes the row way, whose rule leaves it out.
+    // may be a line-item dimension's SID column goes the row way, whose rule leaves it out. The fields get
+    // their data elements' domains as they go in: the reorganisation then finds them in place instead of
+    // writing every field of the repository again (the logical tables copy them).
     DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"), [this] {
         return SetBasedLoad([this] { return TSAPBWSource::DD03L(Owner()); },
                             QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND "
-                                           "upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"));
+                                           "upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
+                            SAPBW_SetBasedEnabled());
     });
 }
 

@@ -656,6 +656,8 @@ private:
     bool CreateLevelSetBased(TExtractorStepsapbw_LogicalTableCreateLevel ALevel, const QString& ALevelSQL);
     // Whether the dimension levels have to go the row way (asked once a run: their join does not change).
     bool JoinLeftToRowWay();
+    // The work table of the dimension join goes at the end of the run.
+    void DropJoinTable();
     // Whether the row stays; it may change the row.
     bool Transform(TEntityObjKW& ARow);
 
@@ -667,4 +669,5 @@ private:
     QString FDD_FieldLastName;
     int FDD_RelatID_Last = -1;
     int FJoinLeftToRowWay = -1; // -1: not asked yet
+    bool FJoinTableMade = false;
 };

@@ -11,6 +11,7 @@
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
 
+#include <QScopeGuard>
 #include <map>
 
 using TT = TDD_TableType;
@@ -53,6 +54,18 @@ QString FD(const QString& ACodes, const QString& AFlag)
            AFlag + QStringLiteral(")ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
 }
 
+// The rows of FD found from the fields for SQLite: left to the EXISTS it looks up the field of every
+// description of the tables (most of them of fields of the other flag), where the join reads the tables'
+// fields of the flag and then only their descriptions. A description has at most one field (the fields'
+// key), so the rows are the same, and so is their order.
+QString FDFromFields(const QString& ACodes, const QString& AFlag)
+{
+    return QStringLiteral("SELECT * from (SELECT D.* FROM DD_FIELD F CROSS JOIN DD_FIELD_DESC D WHERE") +
+           S(ACodes, QStringLiteral("F.DD_TABLENAME")) + QStringLiteral("AND F.") + AFlag.trimmed() +
+           QStringLiteral(" AND D.DD_TABLENAME = F.DD_TABLENAME AND D.DD_FIELDNAME = F.DD_FIELDNAME) D WHERE 1 = 1 "
+                          "ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+}
+
 const QString J = QStringLiteral(
     " FROM DD_RELATIONSHIP R_RD, DD_RELATIONSHIP R_SR,DD_RELATIONSHIPITEM RM_RD,DD_RELATIONSHIPITEM RM_SR,DD_FIELD "
     "F_D,DD_FIELD F_S WHERE R_RD.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID from DD_RELATIONSHIP where "
@@ -60,6 +73,27 @@ const QString J = QStringLiteral(
     "= RM_RD.DD_CHILD_TABLENAME AND F_D.DD_FIELDNAME = RM_RD.DD_CHILD_FIELDNAME) AND R_SR.DD_CHILD_TABLENAME = "
     "R_RD.DD_PARENT_TABLENAME AND RM_SR.DD_RELATIONSHIP_ID = R_SR.DD_RELATIONSHIP_ID AND (F_S.DD_TABLENAME = "
     "RM_SR.DD_PARENT_TABLENAME AND F_S.DD_FIELDNAME = RM_SR.DD_CHILD_FIELDNAME) ");
+
+// The rows of J, read once a run into a work table when the dimension levels go as statements: the check
+// and the three levels read it up to seven times, and it does not change while they write (their rows have
+// logical names, which J does not join). A column alias.name of J is the column alias_name of the table.
+const QString JoinTable = QStringLiteral("temp.talvex_bw_dimjoin");
+const char* const JoinColumns[] = {
+    "R_RD.DD_RELATIONSHIP_ID", "R_RD.DD_PARENT_TABLENAME", "R_RD.DD_CHILD_TABLENAME", "R_SR.DD_RELATIONSHIP_ID",
+    "R_SR.DD_PARENT_TABLENAME", "R_SR.DD_CHILD_TABLENAME", "R_SR.DD_RELATTYPE", "R_SR.DD_CARDINALITY",
+    "R_SR.DD_ORIGIN", "RM_RD.DD_RELATIONSHIP_ID", "RM_RD.DD_CHILD_TABLENAME", "RM_RD.DD_CHILD_FIELDNAME",
+    "RM_SR.DD_RELATIONSHIP_ID", "RM_SR.POSIT", "RM_SR.DD_PARENT_TABLENAME", "RM_SR.DD_PARENT_FIELDNAME",
+    "RM_SR.DD_CHILD_FIELDNAME", "F_D.DD_TABLENAME", "F_D.DD_FIELDNAME", "F_D.POSIT", "F_D.KEY_FLAG", "F_D.MANDATORY",
+    "F_D.TECH_DESC", "F_S.DD_TABLENAME", "F_S.DD_FIELDNAME", "F_S.POSIT", "F_S.DD_DATAELEMENTNAME",
+    "F_S.DD_DOMAINNAME"};
+
+QString OverJoinTable(QString ASQL)
+{
+    ASQL.replace(J, QStringLiteral(" FROM ") + JoinTable + QStringLiteral(" WHERE 1 = 1 "));
+    for (const char* alias : {"R_RD.", "R_SR.", "RM_RD.", "RM_SR.", "F_D.", "F_S."})
+        ASQL.replace(QLatin1String(alias), QString(QLatin1String(alias)).replace(u'.', u'_'));
+    return ASQL;
+}
 
 struct TLevel
 {
@@ -430,9 +464,23 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
         return;
     DropOldContent();
     FJoinLeftToRowWay = -1;
+    FJoinTableMade = false;
+    auto dropJoin = qScopeGuard([this] { DropJoinTable(); });
     for (const TLevel& level : Levels()) {
         FCurrentCreateLevel = level.Level;
         CreateLevel(level.Level);
+    }
+}
+
+void TExtractorStepSAPBW_LogicalTableCreate::DropJoinTable()
+{
+    if (!FJoinTableMade)
+        return;
+    FJoinTableMade = false;
+    try {
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + JoinTable);
+    } catch (const std::exception&) {
+        // Gone with the connection at the latest.
     }
 }
 
@@ -559,7 +607,13 @@ bool TExtractorStepSAPBW_LogicalTableCreate::JoinLeftToRowWay()
         const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
         const int childFieldLen = ColumnLength(ClassOf<TDD_RelationshipItem>(), QStringLiteral("DD_CHILD_FIELDNAME"));
         const QString name = InfoObjectOfSIDFieldSQL(QStringLiteral("F_D.DD_FIELDNAME"));
-        auto q = OpenRepoQuery(
+        QStringList columns;
+        for (const char* c : JoinColumns)
+            columns << QLatin1String(c) + QStringLiteral(" AS ") + QString(QLatin1String(c)).replace(u'.', u'_');
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + JoinTable);
+        FJoinTableMade = true;
+        ExecRepoSQL(QStringLiteral("CREATE TABLE ") + JoinTable + QStringLiteral(" AS SELECT ") + columns.join(u',') + J);
+        auto q = OpenRepoQuery(OverJoinTable(
             QStringLiteral("SELECT EXISTS (SELECT 1") + J +
                 QStringLiteral("GROUP BY R_RD.DD_RELATIONSHIP_ID, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS (SELECT 1") +
                 J + QStringLiteral("GROUP BY F_D.DD_TABLENAME, F_D.POSIT, F_S.POSIT HAVING COUNT(*) > 1) OR EXISTS "
@@ -568,7 +622,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::JoinLeftToRowWay()
                 LeftSQLDiffers(name, childFieldLen) + QStringLiteral(" OR ") +
                 LeftSQLDiffers(QStringLiteral("F_D.TECH_DESC"), childFieldLen) + QStringLiteral(" OR ") +
                 LeftSQLDiffers(QStringLiteral("'0' || COALESCE(RM_SR.DD_PARENT_FIELDNAME,'')"), childFieldLen) +
-                QStringLiteral("))"),
+                QStringLiteral("))")),
             1);
         FJoinLeftToRowWay = q->Fields()[0].AsInteger() > 0 ? 1 : 0;
     }
@@ -583,6 +637,32 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
     for (const TLevel& l : Levels())
         if (l.Level == ALevel)
             level = &l;
+    QString levelSQL = ALevelSQL;
+    {
+        const QString dims = Codes({TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP});
+        switch (ALevel) {
+        case L::sapbw_LTCL_Dim_PKFieldDesc:
+            levelSQL = FDFromFields(dims, K);
+            break;
+        case L::sapbw_LTCL_CharSID_PKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharSID}), K);
+            break;
+        case L::sapbw_LTCL_CharAttrP_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrP}), N);
+            break;
+        case L::sapbw_LTCL_CharAttrT_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrT}), N);
+            break;
+        case L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc:
+            levelSQL = FDFromFields(Codes({TT::dd_tabletype_SAPBW_CharAttrQ}), N);
+            break;
+        case L::sapbw_LTCL_Dim_NoPKFieldDesc:
+            levelSQL = FDFromFields(dims, N);
+            break;
+        default:
+            break;
+        }
+    }
     QString table;
     std::map<QString, QString> exprs; // the columns the level's rule sets; the others are copied
     QString also;                     // the rows the rule keeps
@@ -678,6 +758,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      J + QStringLiteral("ORDER BY F_D.DD_TABLENAME,F_D.POSIT,F_S.POSIT DESC");
             if (JoinLeftToRowWay())
                 return false;
+            select = OverJoinTable(select);
             break;
         }
         case L::sapbw_LTCL_Dim_NoPKFieldDesc: {
@@ -709,6 +790,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      J + QStringLiteral("ORDER BY R_RD.DD_RELATIONSHIP_ID,F_S.POSIT DESC");
             if (JoinLeftToRowWay())
                 return false;
+            select = OverJoinTable(select);
             break;
         case L::sapbw_LTCL_DimChar_RelatItem: {
             // The first item of a relationship refers to the dimension field's characteristic, every further one
@@ -749,12 +831,13 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                      J + QStringLiteral(") X LEFT JOIN HINTS H ON H.TD = X.TD AND H.N = X.POSIT ORDER BY X.ID,X.SP DESC");
             if (JoinLeftToRowWay())
                 return false;
+            select = OverJoinTable(select);
             break;
         }
         default:
             if (!IsTreeLevel(ALevel))
                 return false;
-            table = ALevelSQL.section(u' ', 3, 3);
+            table = levelSQL.section(u' ', 3, 3);
             exprs = {{QStringLiteral("DD_TREE_ID"), QStringLiteral("2")}};
             if (ALevel == L::sapbw_LTCL_Tree_Desc)
                 exprs[QStringLiteral("SHORT_DESC")] = QStringLiteral("'Logical InfoArea Tree'");
@@ -792,7 +875,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
             }
             values << value;
         }
-        select = ReshapedSelect(ALevelSQL, values.join(u','), also);
+        select = ReshapedSelect(levelSQL, values.join(u','), also);
     } else
         columns = selectColumns;
     const QString odd = AnyOf(rowWayOnly);
@@ -801,7 +884,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         const bool joined = !selectColumns.isEmpty();
         auto q = OpenRepoQuery(joined ? QStringLiteral("SELECT ") + odd
                                       : QStringLiteral("SELECT COUNT(*) FROM (") +
-                                            ReshapedSelect(ALevelSQL, QStringLiteral("1"), odd) + u')',
+                                            ReshapedSelect(levelSQL, QStringLiteral("1"), odd) + u')',
                                1);
         if (q->Fields()[0].AsInteger() > 0)
             return false;

@@ -216,16 +216,22 @@ void TExtractorStepSAPBW_RSDAREATables::DoExtract()
 {
     if (IsTestRun())
         return;
-    // Tree 1 only: the logical copy of the tree carries the same InfoAreas.
+    // Tree 1 only: the logical copy of the tree carries the same InfoAreas. SQLite, left to itself, walks
+    // every table once per node (the nodes' InfoArea has no index); the cross join reads the tables once and
+    // finds the nodes of the few marked ones, and the order is the one the node-first walk gives.
+    const bool tablesFirst =
+        SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
     auto q = OpenRepoQueryFetchAll(
-        QStringLiteral("SELECT T.DD_TREE_ID,T.DD_TREENODE_ID,D.DD_TABLENAME from DD_TABLE D, DD_TREENODE T WHERE "
-                       "DD_TABLETYPE IN (") +
+        QStringLiteral("SELECT T.DD_TREE_ID,T.DD_TREENODE_ID,D.DD_TABLENAME from DD_TABLE D") +
+            (tablesFirst ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(", ")) +
+            QStringLiteral("DD_TREENODE T WHERE DD_TABLETYPE IN (") +
             SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_Fact) + u',' +
             SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_FactMP) + u',' +
             SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_ODS) +
             QStringLiteral(")AND D.TEMP_EXTRACT_INFO1 IS NOT NULL AND T.TEMP_EXTRACT_INFO1 = D.TEMP_EXTRACT_INFO1 AND "
                            "T.DD_TREE_ID = ") +
-            QString::number(InfoAreaTree),
+            QString::number(InfoAreaTree) +
+            (tablesFirst ? QStringLiteral(" ORDER BY T.DD_TREE_ID,T.DD_TREENODE_ID,D.rowid") : QString()),
         1000);
     const int total = q->RecordCount();
     TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_TreeNode_Table>(), TEntityObjDBWriteMode::objdbInsert, 500, 500);

@@ -400,7 +400,8 @@ TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesN
 // as a few statements: they give the repository of the row way, also for the odd rows those rules handle
 // (characteristics of either namespace whose names start with a digit, short names, tables of some kinds
 // missing, doubled attribute definitions, empty texts, time stamps left out, a characteristic's own
-// relationships, texts the limit cuts once prefixed).
+// relationships, texts the limit cuts once prefixed, descriptions of a key field at an attribute level and of
+// a field that is not there).
 TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
 {
     Extract();
@@ -423,7 +424,8 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
              "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
              "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
-             "('/BIC/QZODD','attr','E','Lower',NULL)",
+             "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
+             "('/BIC/PZODD','GHOST','E','No field',NULL)",
              // relationships of the characteristic to itself once logical
              "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
              "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
@@ -436,7 +438,7 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
              "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
              "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
-             "('/BIC/SNOKEY','SID',1,'N')",
+             "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
              // a text the limit cuts once prefixed
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
              "('/BIC/QZODD','attr','D','" + longText + "')"})
@@ -647,6 +649,84 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = 'NODE' AND "
                   "DD_DATAELEMENTNAME <> ''"),
               "1");
+}
+
+// On SQLite the fields go in with the domain the reorganisation would give them, that of their data element
+// as the repository holds it (not the source's own domain of the field; none for a data element the
+// repository lacks; the generic data element's for a field without one), so that the reorganisation finds
+// nothing to change; the logical tables copy it. The whole run gives the row way's repository, row for row.
+TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGivesThem)
+{
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                            QStringLiteral("' AS bwsrc"));
+    talvex::test::ExecSQL(
+        dm->dbRepo(),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+            "DATATYPE,LENG,DECIMALS,DOMNAME) VALUES "
+            "('/BIC/FZSALES','OWNDOM','A','0000','0005',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002',"
+            "'ZOTHER'),"
+            "('/BIC/FZSALES','NODE','A','0000','0006',' ',' ','ZNO_SUCH_DE','000004','CHAR','000004','000000','ZX'),"
+            "('/BIC/FZSALES','PLAIN','A','0000','0007',' ',' ',' ','000004','CHAR','000004','000000',' ')"));
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    // Each field whose domain is not its data element's, as the reorganisation compares them.
+    const QString strays = QStringLiteral(
+        "SELECT F.DD_TABLENAME || '/' || F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT "
+        "E.DD_DOMAINNAME FROM DD_DATAELEMENT E WHERE E.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME)");
+    auto extract = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        Extract();
+        return Dump();
+    };
+    const QStringList rowWay = extract(false);
+    const QStringList setWay = extract(true);
+    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
+    // The repository as the reorganisation finds it: the run stopped after the logical tables.
+    {
+        TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
+        stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        EXPECT_FALSE(Run(stopped));
+    }
+    EXPECT_EQ(Rows(strays).join(u','), QString());
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM DD_FIELD "
+                   "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
+                   "'AMOUNT') ORDER BY 1")
+                  .join(u','),
+              QStringLiteral("/BIC/FZSALES|AMOUNT|/BI0/OAMOUNT,/BIC/FZSALES|NODE|-,/BIC/FZSALES|OWNDOM|/BI0/OAMOUNT,"
+                             "/LXC/FZSALES|AMOUNT|/BI0/OAMOUNT,/LXC/FZSALES|NODE|-,/LXC/FZSALES|OWNDOM|/BI0/OAMOUNT"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD F JOIN DD_DATAELEMENT E ON E.DD_DATAELEMENTNAME = "
+                  "F.DD_DATAELEMENTNAME WHERE F.DD_FIELDNAME = 'PLAIN' AND F.DD_DOMAINNAME = E.DD_DOMAINNAME"),
+              "2");
+}
+
+// The table links of the InfoArea tree read the tables first on SQLite: the row way's links, in its order
+// (node by node, the tables of a node in their order), also for a fact table whose name comes before those
+// of an earlier node's tables, an ODS table, and InfoCubes of an InfoArea without node or of no active version.
+TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
+{
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                            QStringLiteral("' AS bwsrc"));
+    for (const char* sql :
+         {"INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES ('/BI0/F0AA_C01','A','0000','TRANSP'),"
+          "('/BIC/FZLATE','A','0000','TRANSP')",
+          "INSERT INTO bwsrc.RSDCUBE (INFOCUBE,OBJVERS,CUBETYPE,INFOAREA) VALUES ('0AA_C01','A','B','ZSALES_AREA'),"
+          "('ZLATE','A','B','0SALES')"})
+        talvex::test::ExecSQL(dm->dbRepo(), QString::fromUtf8(sql));
+    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    const QString links = QStringLiteral("SELECT DD_TREE_ID || '|' || DD_TREENODE_ID || '|' || DD_TABLENAME FROM "
+                                         "DD_TREENODE_TABLE WHERE DD_TREE_ID = 1 ORDER BY rowid");
+    auto extract = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        Extract();
+        return Dump() << Rows(links);
+    };
+    const QStringList rowWay = extract(false);
+    const QStringList setWay = extract(true);
+    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
+    EXPECT_EQ(Rows(links), QStringList({"1|2|/BIC/FZLATE", "1|3|/BI0/ASD_O0100", "1|3|/BI0/F0SD_C01",
+                                        "1|4|/BI0/F0AA_C01", "1|4|/BIC/FZSALES"}));
 }
 
 // On SQLite the relationships of the navigation attributes and compoundings to their SID tables are written in
