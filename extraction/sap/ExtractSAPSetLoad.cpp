@@ -100,25 +100,28 @@ QString NumcValue(const QString& ACol)
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
 
-// A scalar SQL function of the repository connection computed in the program, for as long as the object
-// lives. The connection owns its copy of the body (freed when the function goes: one it keeps while another
-// of its statements runs stays usable).
+// A deterministic scalar SQL function of the repository connection computed in the program, for as long as
+// the object lives. The connection owns its copy of the body (freed when the function goes: one it keeps
+// while another of its statements runs stays usable).
 class TProgramFunction
 {
 public:
     using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
 
-    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, bool ADeterministic, TBody ABody)
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody)
         : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
     {
         if (!FDb)
             SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
         // Freed by SQLite on a failure too.
-        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
             SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
     }
-    ~TProgramFunction() { sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    ~TProgramFunction()
+    {
+        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     TProgramFunction(const TProgramFunction&) = delete;
     TProgramFunction& operator=(const TProgramFunction&) = delete;
 
@@ -169,7 +172,7 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
         }
     }
     return std::make_shared<TProgramFunction>(
-        AConnection, DomainOfDataElement, 1, true, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
             const int type = sqlite3_value_type(AArgs[0]);
             if (type == SQLITE_NULL) {
                 sqlite3_result_null(AContext);
@@ -301,27 +304,8 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
     // files at this size). A null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    // Two million fields name some hundred thousand data elements: a text name met before is left out in
-    // the program (a set in memory) instead of by a search of the work table's key for every field. Other
-    // values, which SQLite may compare otherwise, go to the key as before.
-    auto seen = std::make_shared<QSet<QByteArray>>();
-    const TProgramFunction firstText(RepoConnection().Dac(), "talvex_sap_first_text", 1, false,
-                                     [seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                                         if (sqlite3_value_type(AArgs[0]) != SQLITE_TEXT) {
-                                             sqlite3_result_int(AContext, 1);
-                                             return;
-                                         }
-                                         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-                                         const QByteArray name(p, sqlite3_value_bytes(AArgs[0]));
-                                         const qsizetype before = seen->size();
-                                         seen->insert(name);
-                                         sqlite3_result_int(AContext, seen->size() != before ? 1 : 0);
-                                     });
-    // The set sees the rows the source's filter passed and only those: the fields come out of a subquery
-    // with a limit, which SQLite neither merges with the test nor hands the test to.
-    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME FROM (SELECT ROLLNAME ") +
-                SubstituteTestMarkers(ActiveFieldsFromClause()) +
-                QStringLiteral(" LIMIT -1) WHERE talvex_sap_first_text(ROLLNAME)"));
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
+                SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
