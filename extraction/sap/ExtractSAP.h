@@ -210,7 +210,8 @@ protected:
     // written) when the row way has to do it. AFromWhere: the source rows (default: the active fields of
     // the selected tables); ANotPlain: source rows a derived step's own rules handle, sent the row way;
     // AWithDomain: each field also gets the domain of its data element as the repository holds it, the value
-    // the reorganisation would give it (the rows left to the row way get it there).
+    // the reorganisation would give it (the rows left to the row way get it there), even when the run has no
+    // domain sync after it (it gets it anyway when one follows).
     bool SetBasedLoad(const std::function<QString()>& AFromWhere = {}, const QString& ANotPlain = {},
                       bool AWithDomain = false);
 

@@ -220,9 +220,18 @@ protected:
         // For each key: a cheaper test that the key is its raw value, tried before the full comparison
         // (empty: none).
         QStringList CommonKey;
+        // Columns the row way leaves to a later step of the run that sets each to exactly the value given
+        // here (select expressions over L and G, in the same order): written at once, that step finds
+        // nothing left to change. BeforeInsert runs right before the insert (after the generic objects
+        // are made); what it returns lives until the insert has run.
+        QStringList LaterColumns, LaterSelect;
+        std::function<std::shared_ptr<void>()> BeforeInsert;
     };
     // False (nothing written) when the row way has to do the whole step.
     bool LoadSetBased(const TSetLoad& ALoad);
+    // Whether a step selected after this one in the run sets every field's domain name from its data
+    // element (the reorganisation after the extraction, or the sync step of its own).
+    bool FieldDomainsSyncedLater() const;
     // Drops the work tables of a load ("talvex_" names in the temporary schema).
     void DropTempTables(const QStringList& ATables) noexcept;
     // While the returned guard lives, the repository connection keeps more pages of the repository and of

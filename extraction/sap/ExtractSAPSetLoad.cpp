@@ -5,6 +5,8 @@
 #include "ExtractSAP.h"
 #include "ExtractSAPRowTests.h"
 
+#include "ExtractBaseGenericSteps.h"
+
 #include "TalvexObj.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
@@ -17,6 +19,10 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 
 using namespace SAPRowTests;
 
@@ -93,6 +99,100 @@ QString NumcValue(const QString& ACol)
 // The data elements the fields use, once for every statement of a load (the SELECT over the fields is
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
+
+// A deterministic scalar SQL function of the repository connection computed in the program, for as long as
+// the object lives. The connection owns its copy of the body (freed when the function goes: one it keeps
+// while another of its statements runs stays usable).
+class TProgramFunction
+{
+public:
+    using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
+
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody)
+        : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
+    {
+        if (!FDb)
+            SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
+        // Freed by SQLite on a failure too.
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~TProgramFunction()
+    {
+        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    TProgramFunction(const TProgramFunction&) = delete;
+    TProgramFunction& operator=(const TProgramFunction&) = delete;
+
+private:
+    static void Free(void* ABody) { delete static_cast<TBody*>(ABody); }
+    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+    {
+        (*static_cast<const TBody*>(sqlite3_user_data(AContext)))(AContext, AArgs);
+    }
+    sqlite3* FDb;
+    const char* FName;
+    int FArgs;
+};
+
+// A value as SQLite compares it in a text column of binary collation: null, or its storage class ('T' text,
+// 'B' anything else) and its bytes (a text never equals a blob).
+QByteArray StoredValue(const DacSQLiteCursor& ACursor, int AColumn)
+{
+    if (ACursor.IsNull(AColumn))
+        return QByteArray();
+    return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
+           ACursor.Blob(AColumn).toByteArray();
+}
+
+// The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
+// element): one read of the data elements, then a lookup in memory for each field instead of a search of
+// the data elements' index; a name that is no data element's gives null.
+const char* const DomainOfDataElement = "talvex_sap_domain";
+
+std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
+{
+    // Names (text or blob) to domains (null or StoredValue), looked up without a copy of the field's name;
+    // the domain is handed to SQLite as it stays here until the function goes.
+    struct TDomains
+    {
+        std::deque<QByteArray> Names, Values;
+        std::unordered_map<std::string_view, const QByteArray*> Text, Blob;
+    };
+    auto domains = std::make_shared<TDomains>();
+    {
+        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
+                                                      "WHERE DD_DATAELEMENTNAME IS NOT NULL"));
+        while (c.Next()) {
+            const QByteArray& name = domains->Names.emplace_back(c.Blob(0).toByteArray());
+            const QByteArray& value = domains->Values.emplace_back(StoredValue(c, 1));
+            (c.IsBlob(0) ? domains->Blob : domains->Text)
+                .emplace(std::string_view(name.constData(), static_cast<size_t>(name.size())), &value);
+        }
+    }
+    return std::make_shared<TProgramFunction>(
+        AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const int type = sqlite3_value_type(AArgs[0]);
+            if (type == SQLITE_NULL) {
+                sqlite3_result_null(AContext);
+                return;
+            }
+            const bool text = type == SQLITE_TEXT;
+            const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
+            const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
+            const auto& names = text ? domains->Text : domains->Blob;
+            const auto d = names.find(name);
+            if (d == names.cend() || d->second->isNull())
+                sqlite3_result_null(AContext);
+            else if (d->second->startsWith('T'))
+                sqlite3_result_text(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
+                                    SQLITE_STATIC);
+            else
+                sqlite3_result_blob(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
+                                    SQLITE_STATIC);
+        });
+}
 
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
@@ -208,6 +308,24 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
                 SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
+}
+
+bool TExtractorStepSAPBase::FieldDomainsSyncedLater() const
+{
+    if (!Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() &&
+                 (dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
+                  dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s)))
+            return true;
+    }
+    return false;
 }
 
 // ---- The load ---------------------------------------------------------------------------------------
@@ -328,10 +446,12 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 q->ExecSQL();
             }
         }
+        const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
-                    ALoad.Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + ALoad.Select +
+                    (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                    QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM ") + rows +
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
@@ -404,17 +524,21 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
         de.DBCreateGenericDataElementIfNotExist(AType, ALen, ADec, CurrentLogTreeMessage());
         return de.DD_DATAELEMENTNAME();
     };
-    load.Select = QStringLiteral(
-        "rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN L.POSITION ELSE "
-        "CAST(L.POSITION AS INTEGER) END, CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE "
-        "rtrim(L.ROLLNAME) END, L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' END, "
-        "CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
-    if (AWithDomain) {
-        load.Columns << QStringLiteral("DD_DOMAINNAME");
-        load.Activated << QStringLiteral("DD_DOMAINNAME");
-        load.Select += QStringLiteral(", (SELECT E.DD_DOMAINNAME FROM main.DD_DATAELEMENT E WHERE "
-                                      "E.DD_DATAELEMENTNAME = CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME "
-                                      "ELSE rtrim(L.ROLLNAME) END)");
+    const QString dataElement =
+        QStringLiteral("CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE rtrim(L.ROLLNAME) END");
+    load.Select = QStringLiteral("rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN "
+                                 "L.POSITION ELSE CAST(L.POSITION AS INTEGER) END, ") +
+                  dataElement +
+                  QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' "
+                                 "END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+    // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
+    // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
+    // the same value at once instead of two million updates afterwards. The data elements are all loaded
+    // by now, the generic ones of this step included.
+    if (AWithDomain || FieldDomainsSyncedLater()) {
+        load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
+        load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
+        load.BeforeInsert = [this] { return DomainOfDataElementFunction(RepoConnection().Dac()); };
     }
     return LoadSetBased(load);
 }

@@ -133,75 +133,12 @@ protected:
                    !l.endsWith(QStringLiteral(" 0 left to the row way"));
         });
     }
-    // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
-    void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
-
-    // In memory where the system offers it: a whole extraction commits often, and on a busy disk the
-    // waits for each commit, not the work, would make up the time of the test.
-    static QString TempTemplate()
-    {
-        const QFileInfo shm(QStringLiteral("/dev/shm"));
-        return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/talvex-golden-XXXXXX") : QString();
-    }
-    QTemporaryDir dir{TempTemplate()};
-    TdmFrmTalvex* dm = nullptr;
-};
-
-} // namespace
-
-TEST_F(SAPGolden, SampleSourceGivesTheSameRepositoryRowByRow)
-{
-    const QString source = SampleSourceCopy();
-    Extract(source);
-    ExpectGolden("SAPSample.repository.txt");
-}
-
-// Shared data elements give many fields one description per table, so the unique names are numbered
-// and grouped on a large scale; tables have two to four key fields, some behind other fields after the
-// clean-up's reordering, and foreign keys with system-field members.
-TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
-{
-    const QString source = dir.filePath("gen.sqlite");
-    sapsource::SyntheticSize size;
-    size.Tables = 150;
-    size.Fields = 1500;
-    sapsource::GenerateSynthetic(source.toStdString(), size);
-    {
-        // Collisions and orders the generator does not make by itself: tables that share a description
-        // (in two cases, and one long enough to be cut), one whose description is another's numbered
-        // name, data elements that share a text, texts missing in one language, and key fields behind
-        // other fields.
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        for (const char* sql :
-             {"UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN 'Customer' WHEN 1 "
-              "THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to be cut for the name' END "
-              "WHERE CAST(substr(TABNAME,3) AS INTEGER) % 11 = 0",
-              "UPDATE DD02T SET DDTEXT = 'Customer|ZT0000033' WHERE TABNAME = 'ZT0000005'",
-              "UPDATE DD04T SET DDTEXT = 'Amount', SCRTEXT_M = 'Amount', SCRTEXT_L = 'Amount' WHERE "
-              "substr(ROLLNAME,-1) = '7'",
-              "DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'",
-              "UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS INTEGER) % 7 = "
-              "3"}) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(QString::fromLatin1(sql));
-            q.ExecSQL();
-        }
-    }
-    Extract(source);
-    ExpectGolden("SAPGenerated150.repository.txt");
-}
-
-// Source rows of every kind the field and data element steps have to tell apart: the steps load the plain
-// ones in one statement and leave the others to the row way; the repository must be the one the row way
-// alone gives.
-TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
-{
-    const QString source = SampleSourceCopy();
+    // Adds to the source ASource rows of every kind the field, data element and foreign-key steps have to
+    // tell apart (ASource: a copy of the sample source).
+    static void AddOddRows(const QString& ASource)
     {
         TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
+        OpenSource(con, ASource);
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
         // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
         const std::string rows[] = {
@@ -243,6 +180,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
             "'T001','ZHUGETX','A','0000','0027',' ',' ','ZHUGETX',' ','C','000004','CHAR','000004','000000',' '",
             "'T001','ZTABTX','A','0000','0028',' ',' ','ZTABTX',' ','C','000004','CHAR','000004','000000',' '",
             "'T001','ZLONGDOM','A','0000','0029',' ',' ','ZLONGDOM',' ','C','000004','CHAR','000004','000000',' '",
+            // a data element the source does not hold at all: no domain
+            "'T001','ZNODE','A','0000','0030',' ',' ','ZNOWHERE',' ','C','000004','CHAR','000004','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
@@ -344,6 +283,73 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
                 q.ExecSQL();
             }
     }
+    // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
+    void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
+
+    // In memory where the system offers it: a whole extraction commits often, and on a busy disk the
+    // waits for each commit, not the work, would make up the time of the test.
+    static QString TempTemplate()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/talvex-golden-XXXXXX") : QString();
+    }
+    QTemporaryDir dir{TempTemplate()};
+    TdmFrmTalvex* dm = nullptr;
+};
+
+} // namespace
+
+TEST_F(SAPGolden, SampleSourceGivesTheSameRepositoryRowByRow)
+{
+    const QString source = SampleSourceCopy();
+    Extract(source);
+    ExpectGolden("SAPSample.repository.txt");
+}
+
+// Shared data elements give many fields one description per table, so the unique names are numbered
+// and grouped on a large scale; tables have two to four key fields, some behind other fields after the
+// clean-up's reordering, and foreign keys with system-field members.
+TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
+{
+    const QString source = dir.filePath("gen.sqlite");
+    sapsource::SyntheticSize size;
+    size.Tables = 150;
+    size.Fields = 1500;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    {
+        // Collisions and orders the generator does not make by itself: tables that share a description
+        // (in two cases, and one long enough to be cut), one whose description is another's numbered
+        // name, data elements that share a text, texts missing in one language, and key fields behind
+        // other fields.
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        for (const char* sql :
+             {"UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN 'Customer' WHEN 1 "
+              "THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to be cut for the name' END "
+              "WHERE CAST(substr(TABNAME,3) AS INTEGER) % 11 = 0",
+              "UPDATE DD02T SET DDTEXT = 'Customer|ZT0000033' WHERE TABNAME = 'ZT0000005'",
+              "UPDATE DD04T SET DDTEXT = 'Amount', SCRTEXT_M = 'Amount', SCRTEXT_L = 'Amount' WHERE "
+              "substr(ROLLNAME,-1) = '7'",
+              "DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'",
+              "UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS INTEGER) % 7 = "
+              "3"}) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QString::fromLatin1(sql));
+            q.ExecSQL();
+        }
+    }
+    Extract(source);
+    ExpectGolden("SAPGenerated150.repository.txt");
+}
+
+// Source rows of every kind the field and data element steps have to tell apart: the steps load the plain
+// ones in one statement and leave the others to the row way; the repository must be the one the row way
+// alone gives.
+TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
     Extract(source);
     const QStringList setBased = Dump();
     auto logged = [this](const QString& ATitle) {
@@ -404,6 +410,57 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
     EXPECT_EQ(outOfSync(), setOutOfSync);
     EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
+}
+
+// The reorganisation sets every field's domain name to its data element's (none without one). When it
+// follows in the run, the field step writes that value at once for the rows it loads in one statement, the
+// generic data elements it makes included, and leaves the sync only the rows of the row way; when it does
+// not follow, the step writes no domain, as the row way.
+TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFollows)
+{
+    // A run whose selection (after the check, which asks for the reorganisation) has none.
+    class TReorganisationNotSelected : public TExtractorSAP
+    {
+    public:
+        void BeforeRun() override
+        {
+            TExtractorSAP::BeforeRun();
+            ExtractorSteps().GetStepByClass<TExtractorStep_ReorgAfterExtract>()->SetSelected(false);
+        }
+    };
+    auto column = [this](const QString& ASQL) {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(ASQL);
+        q.Open();
+        QStringList values;
+        for (; !q.Eof(); q.Next())
+            values << q.Fields()[0].AsString();
+        return values.join(u' ').toStdString();
+    };
+    // The fields whose domain the sync would still change (but the one of the overlong name).
+    const QString unsynced = QStringLiteral(
+        "SELECT F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT D.DD_DOMAINNAME FROM "
+        "DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME) AND length(F.DD_FIELDNAME)<100 ORDER "
+        "BY 1");
+    const QString withDomain = QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL");
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
+    // The rows of the row way only: the odd ones and the sample's fields whose names they share.
+    EXPECT_EQ(column(unsynced), "BUKRS BUTXT ORT01 ZKEY ZLONGNUM ZODDPOS ZPADDED ZTABDE ZWEIRD bukrs");
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME IN ('ZBLANKDE','ZNODE') AND "
+                                    "DD_DOMAINNAME IS NULL")),
+              "1");
+    EXPECT_NE(column(withDomain), "0");
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-nosync.sqlite"));
+    Extract<void, TReorganisationNotSelected>(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
+    EXPECT_EQ(column(withDomain), "0");
 }
 
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
