@@ -7,6 +7,13 @@
 #include "kwDBObjEntity.h"
 #include "kwDBObjTypes.h"
 #include "kwMetObjEntity.h"
+#include "dac/DacSQLiteCursor.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 QString RepoCleanUpErrorText(const std::exception& AError)
 {
@@ -197,4 +204,119 @@ void TRepoCleanUpRow::Set(int AIndex, const QVariant& AValue)
 QVariant TRepoCleanUpRow::Get(int AIndex) const
 {
     return FAttrs.at(static_cast<size_t>(AIndex))->AsVariant();
+}
+
+// A key or value as SQLite holds it for the binary collation: its storage class (text or blob) and bytes.
+struct TRepoCleanUpLookupFunction::TState
+{
+    struct TValue
+    {
+        bool Null = true, Blob = false;
+        std::string Bytes;
+    };
+    // Looked up by a view of the argument's bytes, without a copy.
+    struct THash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view AKey) const { return std::hash<std::string_view>()(AKey); }
+    };
+    using TMap = std::unordered_map<std::string, TValue, THash, std::equal_to<>>;
+    // Texts and blobs apart, as they never compare equal.
+    TMap Texts, Blobs;
+    bool Active = true;
+    // The last argument and its answer: a statement asks twice for one row (in its WHERE and in its SET).
+    std::string LastKey;
+    bool LastBlob = false;
+    const TValue* Last = nullptr;
+};
+
+namespace {
+
+void CallLookupFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TRepoCleanUpLookupFunction::TState*>(sqlite3_user_data(AContext));
+    if (!s->Active) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    const int type = AArgs > 0 ? sqlite3_value_type(AValues[0]) : SQLITE_NULL;
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    // A number in a text column is stored as its text; the lookup compares that text.
+    const bool blob = type == SQLITE_BLOB;
+    const char* data = blob ? static_cast<const char*>(sqlite3_value_blob(AValues[0]))
+                            : reinterpret_cast<const char*>(sqlite3_value_text(AValues[0]));
+    const std::string_view key(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValues[0])));
+    if (!s->Last || s->LastBlob != blob || s->LastKey != key) {
+        const auto& map = blob ? s->Blobs : s->Texts;
+        const auto it = map.find(key);
+        static const TRepoCleanUpLookupFunction::TState::TValue none;
+        s->Last = it == map.end() ? &none : &it->second;
+        s->LastKey.assign(key);
+        s->LastBlob = blob;
+    }
+    const auto& v = *s->Last;
+    if (v.Null)
+        sqlite3_result_null(AContext);
+    else if (v.Blob)
+        sqlite3_result_blob(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
+    else
+        sqlite3_result_text(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
+}
+
+void DestroyLookupFunction(void* AState)
+{
+    delete static_cast<TRepoCleanUpLookupFunction::TState*>(AState);
+}
+
+} // namespace
+
+TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnection, const QString& AName,
+                                                       const QString& ASelect)
+    : FConnection(AConnection), FName(AName.toUtf8())
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection.Dac());
+    FDb = db;
+    if (!db)
+        throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
+    auto state = std::make_unique<TState>();
+    try {
+        DacSQLiteCursor r(AConnection.Dac(), ASelect);
+        while (r.Next()) {
+            if (r.IsNull(0))
+                continue;
+            const QByteArrayView k = r.Blob(0);
+            TState::TValue v;
+            v.Null = r.IsNull(1);
+            v.Blob = r.IsBlob(1);
+            const QByteArrayView b = r.Blob(1);
+            v.Bytes.assign(b.data() ? b.data() : "", static_cast<size_t>(b.size()));
+            (r.IsBlob(0) ? state->Blobs : state->Texts)[std::string(k.data() ? k.data() : "",
+                                                                    static_cast<size_t>(k.size()))] = std::move(v);
+        }
+    } catch (const std::exception& e) {
+        throw Exception(SQLFailedText(ASelect, RepoCleanUpErrorText(e)));
+    }
+    // The state belongs to the connection from here: SQLite deletes it when the function is replaced or
+    // removed, or when the registration fails.
+    TState* raw = state.release();
+    if (sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw,
+                                   CallLookupFunction, nullptr, nullptr, DestroyLookupFunction) != SQLITE_OK)
+        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
+    FState = raw;
+}
+
+TRepoCleanUpLookupFunction::~TRepoCleanUpLookupFunction()
+{
+    // SQLite refuses the removal while another statement of the connection runs; the function then stays
+    // registered and answers with an error instead of reaching a table that is no longer meant to be used.
+    // A connection closed meanwhile has taken the function and its state with it.
+    sqlite3* db = DacSQLiteCursor::Handle(FConnection.Dac());
+    if (db != FDb)
+        return;
+    FState->Active = false;
+    sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }

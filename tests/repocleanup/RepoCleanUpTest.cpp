@@ -669,6 +669,15 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                                 "'Stale' ELSE SHORT_DESC END")
                      .arg(QLatin1String(t)));
         Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME = '' WHERE DD_FIELDNAME = 'BLANKS'");
+        // Fields as an extraction leaves them, without domain (so many that the sync builds the domain
+        // index anew), with data elements of every kind above: matching, in other case, without domain,
+        // unknown, none, and a name stored as a blob.
+        Table("X6", "Extracted");
+        for (int i = 0; i < 48; ++i)
+            Field("X6", QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')), i + 1, false);
+        Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE POSIT % 6 WHEN 0 THEN 'DE1' WHEN "
+             "1 THEN 'de1' WHEN 2 THEN 'DEN' WHEN 3 THEN 'DEY' WHEN 4 THEN NULL ELSE CAST('DE1' AS BLOB) END WHERE "
+             "DD_TABLENAME = 'X6'");
     };
     // Every DD_ table, each row as its columns' SQL literals, sorted.
     const auto dump = [this] {
@@ -714,6 +723,13 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE DD_TABLENAME = "
                      "'X3' ORDER BY 1"),
               (QStringList{"D0=DOM", "D1=-", "D2=-", "D3=DOM"}));
+    EXPECT_EQ(Column("SELECT DISTINCT (POSIT % 6) || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE "
+                     "DD_TABLENAME = 'X6' ORDER BY 1"),
+              (QStringList{"0=DOM", "1=-", "2=-", "3=DOMY", "4=-", "5=-"}));
+    // The domain index the sync built anew is in place.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DD_FIELD' AND sql "
+                     "LIKE '%(DD_DOMAINNAME)%'"),
+              "1");
     // Each field without a description took its data element's text in each language it has one in (the
     // later pass gives the others their field names).
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || IFNULL(SHORT_DESC, '-') FROM "
