@@ -1868,27 +1868,48 @@ void TRepoCleanUp::ViewFieldDataElements()
         TRepoCleanUpRow vf(EntityObjClassOf<TDD_ViewField>(),
                            {QStringLiteral("DD_VIEWTYPE"), QStringLiteral("DD_VIEWNAME"),
                             QStringLiteral("DD_VIEWFIELDNAME"), QStringLiteral("DD_DATAELEMENTNAME")});
+        // Each pass's view fields and the data element each would take, after the columns that name them.
         const QString toTables =
-            QStringLiteral(
-                "SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from DD_FIELD F "
-                "WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME) AS "
-                "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
+            QStringLiteral("(SELECT DD_DATAELEMENTNAME from DD_FIELD F WHERE F.DD_TABLENAME = VF.DD_TABLENAME AND "
+                           "F.DD_FIELDNAME = VF.DD_FIELDNAME) AS DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE "
+                           "DD_VIEWFIELDTYPE=") +
             Q("TB") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
         const QString toViews =
-            QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, (SELECT DD_DATAELEMENTNAME from "
-                           "DD_VIEWFIELD F WHERE F.DD_VIEWTYPE = VF.DD_PARENT_VIEWTYPE AND F.DD_VIEWNAME = "
-                           "VF.DD_PARENT_VIEWNAME AND F.DD_VIEWFIELDNAME = VF.DD_PARENT_VIEWFIELDNAME) AS "
-                           "DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE DD_VIEWFIELDTYPE=") +
+            QStringLiteral("(SELECT DD_DATAELEMENTNAME from DD_VIEWFIELD F WHERE F.DD_VIEWTYPE = VF.DD_PARENT_VIEWTYPE "
+                           "AND F.DD_VIEWNAME = VF.DD_PARENT_VIEWNAME AND F.DD_VIEWFIELDNAME = "
+                           "VF.DD_PARENT_VIEWFIELDNAME) AS DD_DATAELEMENTNAME FROM DD_VIEWFIELD VF WHERE "
+                           "DD_VIEWFIELDTYPE=") +
             Q("VW") + QStringLiteral(" ") + QStringLiteral("AND DD_DATAELEMENTNAME IS NULL");
         for (int pass = 0;; ++pass) {
             const QString passName =
                 pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
-            {
+            if (SetBased()) {
+                // The pass's select into a temporary table first, then one UPDATE from it: as in the row way,
+                // a field filled in this pass is seen by the fields that link to it only in the next pass.
+                const QString found = QStringLiteral("temp.TALVEX_CLEANUP_VFDE");
+                TRepoCleanUpTransaction tx(Repo());
+                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + found);
+                ExecSQL(QStringLiteral("CREATE TABLE ") + found + QStringLiteral(" AS SELECT VF.rowid AS RID,") +
+                        (pass == 0 ? toTables : toViews));
+                Info(QStringLiteral("source opened and rows fetched"));
+                rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + found);
+                // A data element that came back empty (null or no characters) is not written.
+                updated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME=(SELECT "
+                                                 "X.DD_DATAELEMENTNAME FROM ") +
+                                  found + QStringLiteral(" X WHERE X.RID=DD_VIEWFIELD.rowid) WHERE rowid IN (SELECT "
+                                                         "RID FROM ") +
+                                  found + QStringLiteral(" WHERE length(DD_DATAELEMENTNAME)>0)"));
+                ExecSQL(QStringLiteral("DROP TABLE ") + found);
+                tx.Commit();
+            } else {
                 // Read first, write after: the rows written are the ones the select filters on.
                 std::vector<QVariantList> found;
-                TRepoCleanUpReader r(Repo(), pass == 0 ? toTables : toViews, 1000);
+                TRepoCleanUpReader r(Repo(),
+                                     QStringLiteral("SELECT DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, ") +
+                                         (pass == 0 ? toTables : toViews),
+                                     1000);
                 Info(QStringLiteral("source opened and rows fetched"));
                 while (r.Next()) {
                     ++rows;
