@@ -1891,7 +1891,11 @@ void TRepoCleanUp::ViewFieldDataElements()
                 const QString found = QStringLiteral("temp.TALVEX_CLEANUP_VFDE");
                 TRepoCleanUpTransaction tx(Repo());
                 ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + found);
-                ExecSQL(QStringLiteral("CREATE TABLE ") + found + QStringLiteral(" AS SELECT VF.rowid AS RID,") +
+                // Keyed by the view field's rowid, so that the UPDATE finds each row's value by search; the
+                // value column has no type and keeps what it is given.
+                ExecSQL(QStringLiteral("CREATE TABLE ") + found +
+                        QStringLiteral(" (RID INTEGER PRIMARY KEY, DD_DATAELEMENTNAME)"));
+                ExecSQL(QStringLiteral("INSERT INTO ") + found + QStringLiteral(" SELECT VF.rowid,") +
                         (pass == 0 ? toTables : toViews));
                 Info(QStringLiteral("source opened and rows fetched"));
                 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + found);
