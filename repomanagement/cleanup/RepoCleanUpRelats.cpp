@@ -48,6 +48,26 @@ struct TRelatRow
 void TRepoCleanUp::RelationshipTypes()
 {
     SubStep(QStringLiteral("DD_RELATIONSHIP: Reorg RelationshipType"), [this] {
+        if (SetBased()) {
+            // Each relationship's type in one pass, written only where it changes: non-identifying when one of
+            // its items has a child field that is no key field; otherwise identifying, except that a type
+            // left empty stays empty (the reset passes over it).
+            const QString nonKeyItem =
+                QStringLiteral("EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM RI CROSS JOIN DD_FIELD F WHERE "
+                               "RI.DD_RELATIONSHIP_ID=DD_RELATIONSHIP.DD_RELATIONSHIP_ID AND "
+                               "F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND "
+                               "F.KEY_FLAG=") +
+                Q("N") + u')';
+            Info(QStringLiteral("Reset all flags to identifying"));
+            Info(QStringLiteral("Set flags to non identifying"));
+            TRepoCleanUpTransaction tx(Repo());
+            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + nonKeyItem +
+                    QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
+                    QStringLiteral(" END WHERE CASE WHEN ") + nonKeyItem + QStringLiteral(" THEN DD_RELATTYPE IS NOT ") +
+                    Q("N") + QStringLiteral(" ELSE DD_RELATTYPE <> ") + Q("I") + QStringLiteral(" END"));
+            tx.Commit();
+            return;
+        }
         Info(QStringLiteral("Reset all flags to identifying"));
         ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = ") + Q("I") +
                 QStringLiteral("WHERE DD_RELATTYPE <> ") + Q("I"));
@@ -467,6 +487,23 @@ void TRepoCleanUp::RelationshipCounters()
 {
     SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
         Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
+        if (SetBased()) {
+            // The reset writes only the tables whose counters are not both 0 already, the counts only those
+            // whose counters then differ: both counters of a table in one write.
+            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0 "
+                                   "WHERE NUMBER_OF_PARENT_TABLES IS NOT 0 OR NUMBER_OF_CHILD_TABLES IS NOT 0"));
+            const QString parents = QStringLiteral("(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP "
+                                                   "R WHERE R.DD_CHILD_TABLENAME=DD_TABLE.DD_TABLENAME)");
+            const QString children = QStringLiteral("(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
+                                                    "DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=DD_TABLE.DD_TABLENAME)");
+            Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
+            Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
+            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = ") + parents +
+                    QStringLiteral(", NUMBER_OF_CHILD_TABLES = ") + children +
+                    QStringLiteral(" WHERE NUMBER_OF_PARENT_TABLES IS NOT ") + parents +
+                    QStringLiteral(" OR NUMBER_OF_CHILD_TABLES IS NOT ") + children);
+            return;
+        }
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
         Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = (SELECT COUNT(DD_RELATIONSHIP_ID) AS "

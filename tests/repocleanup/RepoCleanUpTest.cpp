@@ -700,6 +700,19 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                      .arg(QString::number((i + 1) % 5), QString::number(i + 1), QLatin1String(overViews[i].first),
                           QLatin1String(overViews[i].second)));
         }
+        // Relationship types the derivation sets or leaves: an empty one over key fields only stays empty, an
+        // unknown one becomes identifying, an empty one over a field that is no key non-identifying; and
+        // counters left by an earlier run.
+        Table("X7", "Types");
+        Field("X7", "K1", 1, true);
+        Field("X7", "F1", 2, false);
+        Relat(9, "X3", "X7", {"D0>K1"});
+        Relat(10, "X4", "X7", {"TOTAL1>K1"});
+        Relat(11, "X6", "X7", {"N00>F1"});
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE DD_RELATIONSHIP_ID WHEN 10 THEN 'X' ELSE NULL END "
+             "WHERE DD_RELATIONSHIP_ID >= 9");
+        Exec("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 7, NUMBER_OF_CHILD_TABLES = NULL WHERE DD_TABLENAME "
+             "IN ('X5', 'X7')");
     };
     // Every DD_ table, each row as its columns' SQL literals, sorted.
     const auto dump = [this] {
@@ -753,6 +766,12 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                      "DD_VIEWNAME IN ('V3', 'V4') ORDER BY 1"),
               (QStringList{"T0=DE1", "T1=DE0", "T2=-", "T3=-", "T4=-", "W0=DE0", "W1=DE0", "W2=DE1", "W3=-",
                            "W4=DE1"}));
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID || '=' || IFNULL(DD_RELATTYPE, '-') FROM DD_RELATIONSHIP WHERE "
+                     "DD_RELATIONSHIP_ID >= 9 ORDER BY 1"),
+              (QStringList{"10=I", "11=N", "9=-"}));
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || NUMBER_OF_PARENT_TABLES || '/' || NUMBER_OF_CHILD_TABLES FROM "
+                     "DD_TABLE WHERE DD_TABLENAME IN ('X5', 'X6', 'X7') ORDER BY 1"),
+              (QStringList{"X5=0/0", "X6=0/1", "X7=3/0"}));
     // The domain index the sync built anew is in place.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DD_FIELD' AND sql "
                      "LIKE '%(DD_DOMAINNAME)%'"),
@@ -765,7 +784,8 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                            "E2:D=Umlaut D", "E2:E=Umlaut E", "E3:D=E3", "E3:E=Amount|AMT", "E4:D=First D",
                            "E4:E=First E"}));
     // Every deletion pass took one relationship or more.
-    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"),
+              (QStringList{"1", "5", "8", "9", "10", "11"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
     EXPECT_TRUE(setTitles.contains("Loop: 3 entered")) << setTitles.join('\n').toStdString();
     EXPECT_FALSE(setTitles.contains("E:Repository Reorganisation failed"));
