@@ -741,9 +741,14 @@ void TRepoCleanUp::SyncFieldDomainNames()
         TRepoCleanUpTransaction tx(Repo());
         TRepoCleanUpLookupFunction domainOf(Repo(), QStringLiteral("TALVEX_CLEANUP_DOMAIN"),
                                             QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_DATAELEMENT"));
-        const bool rebuild = !domainIndexes.empty() &&
-                             ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL")) * 4 >
-                                 ScalarCount(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD"));
+        // Fields without a domain are the ones an extraction leaves; counted up to a quarter of the fields
+        // (the highest rowid stands for their number) on the domain index.
+        const qint64 quarter = ScalarCount(QStringLiteral("SELECT MAX(rowid) FROM DD_FIELD")) / 4;
+        const bool rebuild =
+            !domainIndexes.empty() &&
+            ScalarCount(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL "
+                                       "LIMIT ") +
+                        N(quarter + 1) + u')') > quarter;
         if (rebuild)
             for (const TIndexKW* i : domainIndexes)
                 ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
