@@ -485,6 +485,22 @@ TEST_F(RepoCleanUp, AFailingStatementFailsTheModeAfterLoggingIt)
     EXPECT_TRUE(sqlShown);
 }
 
+// Fields as an extraction leaves them, all without domain: the sync builds the domain index anew, and it
+// holds every field's new domain.
+TEST_F(RepoCleanUp, ExtractedFieldsTakeTheirDomainsAndTheDomainIndexFollows)
+{
+    Table("KNA1", "Customer");
+    for (int i = 0; i < 4; ++i)
+        Field("KNA1", QStringLiteral("F%1").arg(i), i + 1, i == 0);
+    Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE WHEN POSIT < 4 THEN 'KUNNR' END");
+    Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('KUNNR', 'KUNNR', 'E')");
+    Run(M::repoCleanUpMode_Sync_Field_DD_DomainName);
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD ORDER BY 1"),
+              (QStringList{"F0=KUNNR", "F1=KUNNR", "F2=KUNNR", "F3=-"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD INDEXED BY XIE2DD_FIELD WHERE DD_DOMAINNAME = 'KUNNR'"), "3");
+    EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDomains)
 {
     Table("KNA1", "Customer");
@@ -673,7 +689,7 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         // index anew), with data elements of every kind above: matching, in other case, without domain,
         // unknown, none, and a name stored as a blob.
         Table("X6", "Extracted");
-        for (int i = 0; i < 48; ++i)
+        for (int i = 0; i < 72; ++i)
             Field("X6", QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')), i + 1, false);
         Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE POSIT % 6 WHEN 0 THEN 'DE1' WHEN "
              "1 THEN 'de1' WHEN 2 THEN 'DEN' WHEN 3 THEN 'DEY' WHEN 4 THEN NULL ELSE CAST('DE1' AS BLOB) END WHERE "
