@@ -49,22 +49,26 @@ void TRepoCleanUp::RelationshipTypes()
 {
     SubStep(QStringLiteral("DD_RELATIONSHIP: Reorg RelationshipType"), [this] {
         if (SetBased()) {
-            // Each relationship's type in one pass, written only where it changes: non-identifying when one of
-            // its items has a child field that is no key field; otherwise identifying, except that a type
-            // left empty stays empty (the reset passes over it).
-            const QString nonKeyItem =
-                QStringLiteral("EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM RI CROSS JOIN DD_FIELD F WHERE "
-                               "RI.DD_RELATIONSHIP_ID=DD_RELATIONSHIP.DD_RELATIONSHIP_ID AND "
-                               "F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND "
-                               "F.KEY_FLAG=") +
-                Q("N") + u')';
+            // Each relationship's type worked out once (non-identifying when one of its items has a child
+            // field that is no key field; otherwise identifying, except that a type left empty stays empty,
+            // as the reset passes over it), then written only where it changes.
             Info(QStringLiteral("Reset all flags to identifying"));
             Info(QStringLiteral("Set flags to non identifying"));
             TRepoCleanUpTransaction tx(Repo());
-            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + nonKeyItem +
-                    QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
-                    QStringLiteral(" END WHERE CASE WHEN ") + nonKeyItem + QStringLiteral(" THEN DD_RELATTYPE IS NOT ") +
-                    Q("N") + QStringLiteral(" ELSE DD_RELATTYPE <> ") + Q("I") + QStringLiteral(" END"));
+            const QString types = QStringLiteral("temp.TALVEX_CLEANUP_RELATTYPES");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + types);
+            ExecSQL(QStringLiteral("CREATE TABLE ") + types + QStringLiteral(" (RID INTEGER PRIMARY KEY, T)"));
+            ExecSQL(QStringLiteral("INSERT INTO ") + types +
+                    QStringLiteral(" SELECT rowid,CASE WHEN EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM RI CROSS JOIN "
+                                   "DD_FIELD F WHERE RI.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID AND "
+                                   "F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND "
+                                   "F.KEY_FLAG=") +
+                    Q("N") + QStringLiteral(") THEN ") + Q("N") +
+                    QStringLiteral(" WHEN R.DD_RELATTYPE IS NULL THEN NULL ELSE ") + Q("I") +
+                    QStringLiteral(" END FROM DD_RELATIONSHIP R"));
+            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE=X.T FROM ") + types +
+                    QStringLiteral(" X WHERE X.RID=DD_RELATIONSHIP.rowid AND X.T IS NOT DD_RELATIONSHIP.DD_RELATTYPE"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + types);
             tx.Commit();
             return;
         }
@@ -488,20 +492,27 @@ void TRepoCleanUp::RelationshipCounters()
     SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
         Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
         if (SetBased()) {
-            // The reset writes only the tables whose counters are not both 0 already, the counts only those
-            // whose counters then differ: both counters of a table in one write.
+            // The reset writes only the tables whose counters are not both 0 already; both counts of every
+            // table are worked out once, then written in one UPDATE where they differ.
             ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0 "
                                    "WHERE NUMBER_OF_PARENT_TABLES IS NOT 0 OR NUMBER_OF_CHILD_TABLES IS NOT 0"));
-            const QString parents = QStringLiteral("(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP "
-                                                   "R WHERE R.DD_CHILD_TABLENAME=DD_TABLE.DD_TABLENAME)");
-            const QString children = QStringLiteral("(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
-                                                    "DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=DD_TABLE.DD_TABLENAME)");
             Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
             Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
-            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = ") + parents +
-                    QStringLiteral(", NUMBER_OF_CHILD_TABLES = ") + children +
-                    QStringLiteral(" WHERE NUMBER_OF_PARENT_TABLES IS NOT ") + parents +
-                    QStringLiteral(" OR NUMBER_OF_CHILD_TABLES IS NOT ") + children);
+            TRepoCleanUpTransaction tx(Repo());
+            const QString counts = QStringLiteral("temp.TALVEX_CLEANUP_COUNTS");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + counts);
+            ExecSQL(QStringLiteral("CREATE TABLE ") + counts + QStringLiteral(" (RID INTEGER PRIMARY KEY, P, C)"));
+            ExecSQL(QStringLiteral("INSERT INTO ") + counts +
+                    QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP "
+                                   "R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT COUNT(DD_RELATIONSHIP_ID) AS "
+                                   "COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=T.DD_TABLENAME) FROM "
+                                   "DD_TABLE T"));
+            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=X.P,NUMBER_OF_CHILD_TABLES=X.C FROM ") +
+                    counts +
+                    QStringLiteral(" X WHERE X.RID=DD_TABLE.rowid AND (X.P IS NOT DD_TABLE.NUMBER_OF_PARENT_TABLES OR "
+                                   "X.C IS NOT DD_TABLE.NUMBER_OF_CHILD_TABLES)"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + counts);
+            tx.Commit();
             return;
         }
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
