@@ -49,26 +49,27 @@ void TRepoCleanUp::RelationshipTypes()
 {
     SubStep(QStringLiteral("DD_RELATIONSHIP: Reorg RelationshipType"), [this] {
         if (SetBased()) {
-            // Each relationship's type worked out once (non-identifying when one of its items has a child
-            // field that is no key field; otherwise identifying, except that a type left empty stays empty,
-            // as the reset passes over it), then written only where it changes.
+            // The relationships with an item whose child field is no key field are found once, by the row
+            // way's read of the items; then each relationship's type is written only where it changes:
+            // non-identifying for those, identifying for the others, except that a type left empty stays
+            // empty (the reset passes over it).
             Info(QStringLiteral("Reset all flags to identifying"));
             Info(QStringLiteral("Set flags to non identifying"));
             TRepoCleanUpTransaction tx(Repo());
-            const QString types = QStringLiteral("temp.TALVEX_CLEANUP_RELATTYPES");
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + types);
-            ExecSQL(QStringLiteral("CREATE TABLE ") + types + QStringLiteral(" (RID INTEGER PRIMARY KEY, T)"));
-            ExecSQL(QStringLiteral("INSERT INTO ") + types +
-                    QStringLiteral(" SELECT rowid,CASE WHEN EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM RI CROSS JOIN "
-                                   "DD_FIELD F WHERE RI.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID AND "
-                                   "F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND "
-                                   "F.KEY_FLAG=") +
-                    Q("N") + QStringLiteral(") THEN ") + Q("N") +
-                    QStringLiteral(" WHEN R.DD_RELATTYPE IS NULL THEN NULL ELSE ") + Q("I") +
-                    QStringLiteral(" END FROM DD_RELATIONSHIP R"));
-            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE=X.T FROM ") + types +
-                    QStringLiteral(" X WHERE X.RID=DD_RELATIONSHIP.rowid AND X.T IS NOT DD_RELATIONSHIP.DD_RELATTYPE"));
-            ExecSQL(QStringLiteral("DROP TABLE ") + types);
+            const QString nonKey = QStringLiteral("temp.TALVEX_CLEANUP_NONKEY");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + nonKey);
+            ExecSQL(QStringLiteral("CREATE TABLE ") + nonKey + QStringLiteral(" (ID PRIMARY KEY)"));
+            ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
+                    QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
+                                   "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
+                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND F.KEY_FLAG=") +
+                    Q("N") + QStringLiteral(" )"));
+            const QString listed = QStringLiteral("DD_RELATIONSHIP_ID IN (SELECT ID FROM ") + nonKey + u')';
+            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + listed +
+                    QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
+                    QStringLiteral(" END WHERE CASE WHEN ") + listed + QStringLiteral(" THEN DD_RELATTYPE IS NOT ") +
+                    Q("N") + QStringLiteral(" ELSE DD_RELATTYPE <> ") + Q("I") + QStringLiteral(" END"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + nonKey);
             tx.Commit();
             return;
         }
