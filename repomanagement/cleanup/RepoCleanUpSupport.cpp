@@ -13,7 +13,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 QString RepoCleanUpErrorText(const std::exception& AError)
 {
@@ -214,20 +214,64 @@ struct TRepoCleanUpLookupFunction::TState
         bool Null = true, Blob = false;
         std::string Bytes;
     };
-    // Looked up by a view of the argument's bytes, without a copy.
-    struct THash
+    // An open-addressing table over one buffer of key bytes: a lookup per row of a table of millions touches
+    // one slot and the key's bytes, where a node-based map would chase a node and a string for each.
+    struct TSlot
     {
-        using is_transparent = void;
-        size_t operator()(std::string_view AKey) const { return std::hash<std::string_view>()(AKey); }
+        size_t Hash = 0;
+        quint32 KeyAt = 0, KeyLength = 0;
+        qint32 Value = -1; // none: the slot is free
+        bool Blob = false;
     };
-    using TMap = std::unordered_map<std::string, TValue, THash, std::equal_to<>>;
-    // Texts and blobs apart, as they never compare equal.
-    TMap Texts, Blobs;
+    std::string Keys;
+    std::vector<TSlot> Slots;
+    std::vector<TValue> Values;
     bool Active = true;
     // The last argument and its answer: a statement asks twice for one row (in its WHERE and in its SET).
     std::string LastKey;
     bool LastBlob = false;
     const TValue* Last = nullptr;
+
+    // Texts and blobs apart, as they never compare equal.
+    static size_t HashOf(std::string_view AKey, bool ABlob)
+    {
+        return std::hash<std::string_view>()(AKey) ^ (ABlob ? 0x9e3779b97f4a7c15ull : 0);
+    }
+    TSlot& SlotOf(std::string_view AKey, bool ABlob, size_t AHash)
+    {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = Slots[i];
+            if (slot.Value < 0 || (slot.Hash == AHash && slot.Blob == ABlob && slot.KeyLength == AKey.size() &&
+                                   std::string_view(Keys).substr(slot.KeyAt, slot.KeyLength) == AKey))
+                return slot;
+        }
+    }
+    const TValue* Find(std::string_view AKey, bool ABlob)
+    {
+        const TSlot& slot = SlotOf(AKey, ABlob, HashOf(AKey, ABlob));
+        return slot.Value < 0 ? nullptr : &Values[static_cast<size_t>(slot.Value)];
+    }
+    // Built once from the rows read, at most half of the slots used.
+    void Build(std::vector<std::pair<std::pair<std::string, bool>, TValue>>& ARows)
+    {
+        size_t size = 16;
+        while (size < ARows.size() * 2)
+            size *= 2;
+        Slots.assign(size, TSlot());
+        for (auto& [key, value] : ARows) {
+            const size_t hash = HashOf(key.first, key.second);
+            TSlot& slot = SlotOf(key.first, key.second, hash);
+            if (slot.Value < 0) {
+                slot = {hash, static_cast<quint32>(Keys.size()), static_cast<quint32>(key.first.size()),
+                        static_cast<qint32>(Values.size()), key.second};
+                Keys += key.first;
+                Values.push_back(std::move(value));
+            } else {
+                Values[static_cast<size_t>(slot.Value)] = std::move(value);
+            }
+        }
+    }
 };
 
 namespace {
@@ -250,10 +294,9 @@ void CallLookupFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AV
                             : reinterpret_cast<const char*>(sqlite3_value_text(AValues[0]));
     const std::string_view key(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValues[0])));
     if (!s->Last || s->LastBlob != blob || s->LastKey != key) {
-        const auto& map = blob ? s->Blobs : s->Texts;
-        const auto it = map.find(key);
         static const TRepoCleanUpLookupFunction::TState::TValue none;
-        s->Last = it == map.end() ? &none : &it->second;
+        const auto* found = s->Find(key, blob);
+        s->Last = found ? found : &none;
         s->LastKey.assign(key);
         s->LastBlob = blob;
     }
@@ -282,6 +325,7 @@ TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnec
     if (!db)
         throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
     auto state = std::make_unique<TState>();
+    std::vector<std::pair<std::pair<std::string, bool>, TState::TValue>> rows;
     try {
         DacSQLiteCursor r(AConnection.Dac(), ASelect);
         while (r.Next()) {
@@ -293,12 +337,13 @@ TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnec
             v.Blob = r.IsBlob(1);
             const QByteArrayView b = r.Blob(1);
             v.Bytes.assign(b.data() ? b.data() : "", static_cast<size_t>(b.size()));
-            (r.IsBlob(0) ? state->Blobs : state->Texts)[std::string(k.data() ? k.data() : "",
-                                                                    static_cast<size_t>(k.size()))] = std::move(v);
+            rows.push_back({{std::string(k.data() ? k.data() : "", static_cast<size_t>(k.size())), r.IsBlob(0)},
+                            std::move(v)});
         }
     } catch (const std::exception& e) {
         throw Exception(SQLFailedText(ASelect, RepoCleanUpErrorText(e)));
     }
+    state->Build(rows);
     // The state belongs to the connection from here: SQLite deletes it when the function is replaced or
     // removed, or when the registration fails.
     TState* raw = state.release();
