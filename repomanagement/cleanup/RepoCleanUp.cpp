@@ -727,9 +727,9 @@ void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
-        // One pass over DD_FIELD: each field's domain is its data element's (none without one, as below),
-        // taken from the data elements (a few thousand) held in memory, and only fields whose domain differs
-        // are written. After an extraction nearly every field's domain is still empty and gets written here:
+        // One UPDATE over DD_FIELD: each field's domain is its data element's (none without one, as below),
+        // answered from the data elements (far fewer than the fields) held in memory, and only fields whose
+        // domain differs are written. After an extraction nearly every field's domain is still empty and gets written here:
         // then the indexes on the domain name are built once after the writes instead of being kept up to
         // date row by row.
         TDD_Field field;
