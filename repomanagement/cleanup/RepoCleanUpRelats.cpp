@@ -493,27 +493,32 @@ void TRepoCleanUp::RelationshipCounters()
     SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
         Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
         if (SetBased()) {
-            // The reset writes only the tables whose counters are not both 0 already; both counts of every
-            // table are worked out once, then written in one UPDATE where they differ.
-            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0 "
-                                   "WHERE NUMBER_OF_PARENT_TABLES IS NOT 0 OR NUMBER_OF_CHILD_TABLES IS NOT 0"));
+            // Both counts of every table worked out once, then written in one UPDATE where they differ from
+            // the stored counters (a table without relationships gets its 0s there): one write instead of the
+            // reset and two counts. A count that fails still leaves the counters reset, as in the row way.
             Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
             Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
-            TRepoCleanUpTransaction tx(Repo());
-            const QString counts = QStringLiteral("temp.TALVEX_CLEANUP_COUNTS");
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + counts);
-            ExecSQL(QStringLiteral("CREATE TABLE ") + counts + QStringLiteral(" (RID INTEGER PRIMARY KEY, P, C)"));
-            ExecSQL(QStringLiteral("INSERT INTO ") + counts +
-                    QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP "
-                                   "R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT COUNT(DD_RELATIONSHIP_ID) AS "
-                                   "COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=T.DD_TABLENAME) FROM "
-                                   "DD_TABLE T"));
-            ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=X.P,NUMBER_OF_CHILD_TABLES=X.C FROM ") +
-                    counts +
-                    QStringLiteral(" X WHERE X.RID=DD_TABLE.rowid AND (X.P IS NOT DD_TABLE.NUMBER_OF_PARENT_TABLES OR "
-                                   "X.C IS NOT DD_TABLE.NUMBER_OF_CHILD_TABLES)"));
-            ExecSQL(QStringLiteral("DROP TABLE ") + counts);
-            tx.Commit();
+            try {
+                TRepoCleanUpTransaction tx(Repo());
+                const QString counts = QStringLiteral("temp.TALVEX_CLEANUP_COUNTS");
+                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + counts);
+                ExecSQL(QStringLiteral("CREATE TABLE ") + counts + QStringLiteral(" (RID INTEGER PRIMARY KEY, P, C)"));
+                ExecSQL(QStringLiteral("INSERT INTO ") + counts +
+                        QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
+                                       "DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT "
+                                       "COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP R WHERE "
+                                       "R.DD_PARENT_TABLENAME=T.DD_TABLENAME) FROM DD_TABLE T"));
+                ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=X.P,NUMBER_OF_CHILD_TABLES=X.C "
+                                       "FROM ") +
+                        counts +
+                        QStringLiteral(" X WHERE X.RID=DD_TABLE.rowid AND (X.P IS NOT DD_TABLE.NUMBER_OF_PARENT_TABLES "
+                                       "OR X.C IS NOT DD_TABLE.NUMBER_OF_CHILD_TABLES)"));
+                ExecSQL(QStringLiteral("DROP TABLE ") + counts);
+                tx.Commit();
+            } catch (...) {
+                ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
+                throw;
+            }
             return;
         }
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
