@@ -100,9 +100,12 @@ inline void PrintExtractErrors(const TExtractorBase& AExtractor)
                          qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
 }
 
-// The full reorganisation's own steps of 0.1 s or more, each from its log entry to the next one's.
+// The full reorganisation's own steps of 0.1 s or more (or of TALVEX_BENCH_REORG_MS milliseconds, to see the
+// fixed costs of the small steps), each from its log entry to the next one's.
 template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase>& AExtractor)
 {
+    const QByteArray limitText = qgetenv("TALVEX_BENCH_REORG_MS");
+    const qint64 limit = limitText.isEmpty() ? 100 : limitText.toLongLong();
     const TLogTreeMessageListKW& log = AExtractor.LogTreeMessageList();
     const auto at = [&](const TLogTreeMessageKW* AMsg) {
         const auto i = AExtractor.LoggedAt.find(AMsg);
@@ -114,7 +117,7 @@ template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase
             continue;
         const QList<TLogTreeMessageKW*> steps = log.GetChildLogMessages(m);
         for (int k = 0; k + 1 < steps.size(); ++k)
-            if (const qint64 ms = at(steps[k + 1]) - at(steps[k]); ms >= 100)
+            if (const qint64 ms = at(steps[k + 1]) - at(steps[k]); ms >= limit)
                 std::printf("%8.2f s    reorganisation: %s\n", ms / 1000.0,
                             qPrintable(steps[k]->LogTitle().left(100)));
     }

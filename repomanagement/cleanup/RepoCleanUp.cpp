@@ -822,11 +822,11 @@ void TRepoCleanUp::SyncFieldDomainNames()
 {
     Info(QStringLiteral("DD_FIELD: Synchronize DomainName"));
     if (SetBased()) {
-        // The fields whose domain differs from their data element's (a field without data element gets
-        // none, as below) are found in one read of DD_FIELD in rowid order, the data elements' domains (a
-        // few thousand) held in memory; then only those fields are written, by rowid. After an extraction
-        // nearly every field gets its domain here: when many change, the indexes on the domain name are
-        // built once after the writes instead of being kept up to date row by row.
+        // One UPDATE over DD_FIELD: each field's domain is its data element's (none without one, as below),
+        // answered from the data elements (far fewer than the fields) held in memory, and only fields whose
+        // domain differs are written. After an extraction nearly every field's domain is still empty and gets written here:
+        // then the indexes on the domain name are built once after the writes instead of being kept up to
+        // date row by row.
         TDD_Field field;
         std::vector<const TIndexKW*> domainIndexes;
         for (const TIndexKW* i : field.Entity()->IndexesEnum())
@@ -834,73 +834,32 @@ void TRepoCleanUp::SyncFieldDomainNames()
                 i->GetAttributeListAsDelimString(u',', false).split(u',').contains(QStringLiteral("DD_DOMAINNAME")))
                 domainIndexes.push_back(i);
         TRepoCleanUpTransaction tx(Repo());
-        // A value as SQLite compares it in these text columns (binary collation): null, or its storage class
-        // and bytes; a text never equals a blob.
-        const auto valueOf = [](const DacSQLiteCursor& ACursor, int AColumn) {
-            if (ACursor.IsNull(AColumn))
-                return QByteArray();
-            return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-                   ACursor.Blob(AColumn).toByteArray();
-        };
-        QHash<QByteArray, qsizetype> domainOf; // data element -> its entry in domains
-        std::vector<QByteArray> domains;
-        {
-            DacSQLiteCursor de(Repo().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_DATAELEMENT"));
-            while (de.Next())
-                if (!de.IsNull(0)) {
-                    domainOf.insert(valueOf(de, 0), static_cast<qsizetype>(domains.size()));
-                    domains.push_back(valueOf(de, 1));
-                }
-        }
-        const QByteArray none;
-        std::vector<std::pair<qint64, const QByteArray*>> changes; // rowid, the new domain
-        qint64 fields = 0;
-        {
-            DacSQLiteCursor f(Repo().Dac(),
-                              QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_FIELD"));
-            while (f.Next()) {
-                ++fields;
-                const QByteArray* target = &none;
-                if (!f.IsNull(1))
-                    if (auto d = domainOf.constFind(valueOf(f, 1)); d != domainOf.cend())
-                        target = &domains[static_cast<size_t>(*d)];
-                const bool same = target->isNull() ? f.IsNull(2)
-                                                   : !f.IsNull(2) && f.IsBlob(2) == target->startsWith('B') &&
-                                                         f.Blob(2) == QByteArrayView(*target).sliced(1);
-                if (!same)
-                    changes.emplace_back(f.Int64(0), target);
-            }
-        }
-        if (!changes.empty()) {
-            const bool rebuild = static_cast<qint64>(changes.size()) * 4 > fields;
+        TRepoCleanUpLookupFunction domainOf(Repo(), QStringLiteral("TALVEX_CLEANUP_DOMAIN"),
+                                            QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_DOMAINNAME FROM DD_DATAELEMENT"));
+        // Fields without a domain are the ones an extraction leaves; counted up to a quarter of the fields
+        // (the highest rowid stands for their number) on the domain index.
+        const qint64 quarter = ScalarCount(QStringLiteral("SELECT MAX(rowid) FROM DD_FIELD")) / 4;
+        const bool rebuild =
+            !domainIndexes.empty() &&
+            ScalarCount(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL "
+                                       "LIMIT ") +
+                        N(quarter + 1) + u')') > quarter;
+        if (rebuild)
+            for (const TIndexKW* i : domainIndexes)
+                ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
+        const auto createIndexes = [&] {
             if (rebuild)
                 for (const TIndexKW* i : domainIndexes)
-                    ExecSQL(QStringLiteral("DROP INDEX IF EXISTS ") + i->Name());
-            const auto createIndexes = [&] {
-                if (rebuild)
-                    for (const TIndexKW* i : domainIndexes)
-                        TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
-            };
-            try {
-                DacSQLiteCursor write(Repo().Dac(),
-                                      QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=?1 WHERE rowid=?2"));
-                for (const auto& [row, domain] : changes) {
-                    if (domain->isNull())
-                        write.BindNull(1);
-                    else if (domain->startsWith('B'))
-                        write.BindBlob(1, QByteArrayView(*domain).sliced(1));
-                    else
-                        write.BindUtf8(1, QByteArrayView(*domain).sliced(1));
-                    write.BindInt64(2, row);
-                    write.Next();
-                    write.Reset();
-                }
-            } catch (...) {
-                createIndexes();
-                throw;
-            }
+                    TEntityObjSQLHelperKW::SQLCreateIndex(field, *i, &Repo());
+        };
+        try {
+            ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=TALVEX_CLEANUP_DOMAIN(DD_DATAELEMENTNAME) WHERE "
+                                   "DD_DOMAINNAME IS NOT TALVEX_CLEANUP_DOMAIN(DD_DATAELEMENTNAME)"));
+        } catch (...) {
             createIndexes();
+            throw;
         }
+        createIndexes();
         tx.Commit();
         return;
     }

@@ -48,6 +48,31 @@ struct TRelatRow
 void TRepoCleanUp::RelationshipTypes()
 {
     SubStep(QStringLiteral("DD_RELATIONSHIP: Reorg RelationshipType"), [this] {
+        if (SetBased()) {
+            // The relationships with an item whose child field is no key field are found once, by the row
+            // way's read of the items; then each relationship's type is written only where it changes:
+            // non-identifying for those, identifying for the others, except that a type left empty stays
+            // empty (the reset passes over it).
+            Info(QStringLiteral("Reset all flags to identifying"));
+            Info(QStringLiteral("Set flags to non identifying"));
+            TRepoCleanUpTransaction tx(Repo());
+            const QString nonKey = QStringLiteral("temp.TALVEX_CLEANUP_NONKEY");
+            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + nonKey);
+            ExecSQL(QStringLiteral("CREATE TABLE ") + nonKey + QStringLiteral(" (ID PRIMARY KEY)"));
+            ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
+                    QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
+                                   "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
+                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND F.KEY_FLAG=") +
+                    Q("N") + QStringLiteral(" )"));
+            const QString listed = QStringLiteral("DD_RELATIONSHIP_ID IN (SELECT ID FROM ") + nonKey + u')';
+            ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + listed +
+                    QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
+                    QStringLiteral(" END WHERE CASE WHEN ") + listed + QStringLiteral(" THEN DD_RELATTYPE IS NOT ") +
+                    Q("N") + QStringLiteral(" ELSE DD_RELATTYPE <> ") + Q("I") + QStringLiteral(" END"));
+            ExecSQL(QStringLiteral("DROP TABLE ") + nonKey);
+            tx.Commit();
+            return;
+        }
         Info(QStringLiteral("Reset all flags to identifying"));
         ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = ") + Q("I") +
                 QStringLiteral("WHERE DD_RELATTYPE <> ") + Q("I"));
@@ -467,6 +492,35 @@ void TRepoCleanUp::RelationshipCounters()
 {
     SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
         Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
+        if (SetBased()) {
+            // Both counts of every table worked out once, then written in one UPDATE where they differ from
+            // the stored counters (a table without relationships gets its 0s there): one write instead of the
+            // reset and two counts. A count that fails still leaves the counters reset, as in the row way.
+            Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
+            Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
+            try {
+                TRepoCleanUpTransaction tx(Repo());
+                const QString counts = QStringLiteral("temp.TALVEX_CLEANUP_COUNTS");
+                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + counts);
+                ExecSQL(QStringLiteral("CREATE TABLE ") + counts + QStringLiteral(" (RID INTEGER PRIMARY KEY, P, C)"));
+                ExecSQL(QStringLiteral("INSERT INTO ") + counts +
+                        QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
+                                       "DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT "
+                                       "COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP R WHERE "
+                                       "R.DD_PARENT_TABLENAME=T.DD_TABLENAME) FROM DD_TABLE T"));
+                ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=X.P,NUMBER_OF_CHILD_TABLES=X.C "
+                                       "FROM ") +
+                        counts +
+                        QStringLiteral(" X WHERE X.RID=DD_TABLE.rowid AND (X.P IS NOT DD_TABLE.NUMBER_OF_PARENT_TABLES "
+                                       "OR X.C IS NOT DD_TABLE.NUMBER_OF_CHILD_TABLES)"));
+                ExecSQL(QStringLiteral("DROP TABLE ") + counts);
+                tx.Commit();
+            } catch (...) {
+                ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
+                throw;
+            }
+            return;
+        }
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 0, NUMBER_OF_CHILD_TABLES = 0"));
         Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
         ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = (SELECT COUNT(DD_RELATIONSHIP_ID) AS "

@@ -7,6 +7,13 @@
 #include "kwDBObjEntity.h"
 #include "kwDBObjTypes.h"
 #include "kwMetObjEntity.h"
+#include "dac/DacSQLiteCursor.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 QString RepoCleanUpErrorText(const std::exception& AError)
 {
@@ -197,4 +204,164 @@ void TRepoCleanUpRow::Set(int AIndex, const QVariant& AValue)
 QVariant TRepoCleanUpRow::Get(int AIndex) const
 {
     return FAttrs.at(static_cast<size_t>(AIndex))->AsVariant();
+}
+
+// A key or value as SQLite holds it for the binary collation: its storage class (text or blob) and bytes.
+struct TRepoCleanUpLookupFunction::TState
+{
+    struct TValue
+    {
+        bool Null = true, Blob = false;
+        std::string Bytes;
+    };
+    // An open-addressing table over one buffer of key bytes: a lookup per row of a table of millions touches
+    // one slot and the key's bytes, where a node-based map would chase a node and a string for each.
+    struct TSlot
+    {
+        size_t Hash = 0;
+        quint32 KeyAt = 0, KeyLength = 0;
+        qint32 Value = -1; // none: the slot is free
+        bool Blob = false;
+    };
+    std::string Keys;
+    std::vector<TSlot> Slots;
+    std::vector<TValue> Values;
+    bool Active = true;
+    // The last argument and its answer: a statement asks twice for one row (in its WHERE and in its SET).
+    std::string LastKey;
+    bool LastBlob = false;
+    const TValue* Last = nullptr;
+
+    // Texts and blobs apart, as they never compare equal.
+    static size_t HashOf(std::string_view AKey, bool ABlob)
+    {
+        return std::hash<std::string_view>()(AKey) ^ (ABlob ? 0x9e3779b97f4a7c15ull : 0);
+    }
+    TSlot& SlotOf(std::string_view AKey, bool ABlob, size_t AHash)
+    {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = Slots[i];
+            if (slot.Value < 0 || (slot.Hash == AHash && slot.Blob == ABlob && slot.KeyLength == AKey.size() &&
+                                   std::string_view(Keys).substr(slot.KeyAt, slot.KeyLength) == AKey))
+                return slot;
+        }
+    }
+    const TValue* Find(std::string_view AKey, bool ABlob)
+    {
+        const TSlot& slot = SlotOf(AKey, ABlob, HashOf(AKey, ABlob));
+        return slot.Value < 0 ? nullptr : &Values[static_cast<size_t>(slot.Value)];
+    }
+    // Built once from the rows read, at most half of the slots used.
+    void Build(std::vector<std::pair<std::pair<std::string, bool>, TValue>>& ARows)
+    {
+        size_t size = 16;
+        while (size < ARows.size() * 2)
+            size *= 2;
+        Slots.assign(size, TSlot());
+        for (auto& [key, value] : ARows) {
+            const size_t hash = HashOf(key.first, key.second);
+            TSlot& slot = SlotOf(key.first, key.second, hash);
+            if (slot.Value < 0) {
+                slot = {hash, static_cast<quint32>(Keys.size()), static_cast<quint32>(key.first.size()),
+                        static_cast<qint32>(Values.size()), key.second};
+                Keys += key.first;
+                Values.push_back(std::move(value));
+            } else {
+                Values[static_cast<size_t>(slot.Value)] = std::move(value);
+            }
+        }
+    }
+};
+
+namespace {
+
+void CallLookupFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TRepoCleanUpLookupFunction::TState*>(sqlite3_user_data(AContext));
+    if (!s->Active) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    const int type = AArgs > 0 ? sqlite3_value_type(AValues[0]) : SQLITE_NULL;
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    // A number in a text column is stored as its text; the lookup compares that text.
+    const bool blob = type == SQLITE_BLOB;
+    const char* data = blob ? static_cast<const char*>(sqlite3_value_blob(AValues[0]))
+                            : reinterpret_cast<const char*>(sqlite3_value_text(AValues[0]));
+    const std::string_view key(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValues[0])));
+    if (!s->Last || s->LastBlob != blob || s->LastKey != key) {
+        static const TRepoCleanUpLookupFunction::TState::TValue none;
+        const auto* found = s->Find(key, blob);
+        s->Last = found ? found : &none;
+        s->LastKey.assign(key);
+        s->LastBlob = blob;
+    }
+    const auto& v = *s->Last;
+    if (v.Null)
+        sqlite3_result_null(AContext);
+    else if (v.Blob)
+        sqlite3_result_blob(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
+    else
+        sqlite3_result_text(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
+}
+
+void DestroyLookupFunction(void* AState)
+{
+    delete static_cast<TRepoCleanUpLookupFunction::TState*>(AState);
+}
+
+} // namespace
+
+TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnection, const QString& AName,
+                                                       const QString& ASelect)
+    : FConnection(AConnection), FName(AName.toUtf8())
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection.Dac());
+    FDb = db;
+    if (!db)
+        throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
+    auto state = std::make_unique<TState>();
+    std::vector<std::pair<std::pair<std::string, bool>, TState::TValue>> rows;
+    try {
+        DacSQLiteCursor r(AConnection.Dac(), ASelect);
+        while (r.Next()) {
+            if (r.IsNull(0))
+                continue;
+            const QByteArrayView k = r.Blob(0);
+            TState::TValue v;
+            v.Null = r.IsNull(1);
+            v.Blob = r.IsBlob(1);
+            const QByteArrayView b = r.Blob(1);
+            v.Bytes.assign(b.data() ? b.data() : "", static_cast<size_t>(b.size()));
+            rows.push_back({{std::string(k.data() ? k.data() : "", static_cast<size_t>(k.size())), r.IsBlob(0)},
+                            std::move(v)});
+        }
+    } catch (const std::exception& e) {
+        throw Exception(SQLFailedText(ASelect, RepoCleanUpErrorText(e)));
+    }
+    state->Build(rows);
+    // The state belongs to the connection from here: SQLite deletes it when the function is replaced or
+    // removed, or when the registration fails.
+    TState* raw = state.release();
+    if (sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw,
+                                   CallLookupFunction, nullptr, nullptr, DestroyLookupFunction) != SQLITE_OK)
+        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
+    FState = raw;
+}
+
+TRepoCleanUpLookupFunction::~TRepoCleanUpLookupFunction()
+{
+    // SQLite refuses the removal while another statement of the connection runs; the function then stays
+    // registered and answers with an error instead of reaching a table that is no longer meant to be used.
+    // A connection closed meanwhile has taken the function and its state with it.
+    sqlite3* db = DacSQLiteCursor::Handle(FConnection.Dac());
+    if (db != FDb)
+        return;
+    FState->Active = false;
+    sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }

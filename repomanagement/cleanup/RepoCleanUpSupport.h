@@ -15,6 +15,7 @@ class TADxConnectionKW;
 class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
+struct sqlite3;
 
 // Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
 // open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
@@ -106,6 +107,29 @@ private:
     QString FName;
     DacStatement FInsert;
     std::vector<QVariantList> FRows;
+};
+
+// A scalar SQL function of one argument on a SQLite repository, for as long as the object lives: it answers
+// the value that the lookup table read at construction holds for its argument (the key column's value as
+// SQLite compares it with the binary collation: a text never equals a blob), null when there is none or the
+// argument is null. One set-wide statement then takes a join that would otherwise be a B-tree search per
+// row (a few thousand keys against millions of rows). Raises like the guarded statement when the read fails
+// and DacError when the connection is no open SQLite connection.
+class TRepoCleanUpLookupFunction
+{
+public:
+    // ASelect reads the lookup table: key in column 0, value in column 1; a later row of a key wins.
+    TRepoCleanUpLookupFunction(TADxConnectionKW& AConnection, const QString& AName, const QString& ASelect);
+    ~TRepoCleanUpLookupFunction();
+    TRepoCleanUpLookupFunction(const TRepoCleanUpLookupFunction&) = delete;
+    TRepoCleanUpLookupFunction& operator=(const TRepoCleanUpLookupFunction&) = delete;
+    struct TState;
+
+private:
+    TADxConnectionKW& FConnection;
+    QByteArray FName;
+    sqlite3* FDb = nullptr;
+    TState* FState = nullptr;
 };
 
 // The guarded statement of the clean-up: raises "SQL Execute failed!" with the statement and the

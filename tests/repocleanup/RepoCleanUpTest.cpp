@@ -486,6 +486,22 @@ TEST_F(RepoCleanUp, AFailingStatementFailsTheModeAfterLoggingIt)
     EXPECT_TRUE(sqlShown);
 }
 
+// Fields as an extraction leaves them, all without domain: the sync builds the domain index anew, and it
+// holds every field's new domain.
+TEST_F(RepoCleanUp, ExtractedFieldsTakeTheirDomainsAndTheDomainIndexFollows)
+{
+    Table("KNA1", "Customer");
+    for (int i = 0; i < 4; ++i)
+        Field("KNA1", QStringLiteral("F%1").arg(i), i + 1, i == 0);
+    Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE WHEN POSIT < 4 THEN 'KUNNR' END");
+    Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('KUNNR', 'KUNNR', 'E')");
+    Run(M::repoCleanUpMode_Sync_Field_DD_DomainName);
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD ORDER BY 1"),
+              (QStringList{"F0=KUNNR", "F1=KUNNR", "F2=KUNNR", "F3=-"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD INDEXED BY XIE2DD_FIELD WHERE DD_DOMAINNAME = 'KUNNR'"), "3");
+    EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDomains)
 {
     Table("KNA1", "Customer");
@@ -715,6 +731,50 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                                 "'Stale' ELSE SHORT_DESC END")
                      .arg(QLatin1String(t)));
         Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME = '' WHERE DD_FIELDNAME = 'BLANKS'");
+        // Fields as an extraction leaves them, without domain (so many that the sync builds the domain
+        // index anew), with data elements of every kind above: matching, in other case, without domain,
+        // unknown, none, and a name stored as a blob.
+        Table("X6", "Extracted");
+        for (int i = 0; i < 72; ++i)
+            Field("X6", QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')), i + 1, false);
+        Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE POSIT % 6 WHEN 0 THEN 'DE1' WHEN "
+             "1 THEN 'de1' WHEN 2 THEN 'DEN' WHEN 3 THEN 'DEY' WHEN 4 THEN NULL ELSE CAST('DE1' AS BLOB) END WHERE "
+             "DD_TABLENAME = 'X6'");
+        // View fields over table fields (with a data element, without, with an empty one, and a field that does
+        // not exist) and over other view fields two levels deep, the deeper one stored first.
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = '' WHERE DD_TABLENAME = 'X4' AND DD_FIELDNAME = 'TOTAL2'");
+        const std::pair<const char*, const char*> overTables[] = {
+            {"X3", "D0"}, {"X1", "AMOUNT1"}, {"X4", "TOTAL1"}, {"X4", "TOTAL2"}, {"X9", "NONE"}};
+        const std::pair<const char*, const char*> overViews[] = {
+            {"V4", "W0"}, {"V3", "T0"}, {"V3", "T2"}, {"V1", "A1"}, {"V3", "T1"}};
+        for (const char* view : {"V3", "V4"})
+            Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
+                     .arg(QLatin1String(view)));
+        for (int i = 0; i < 5; ++i) {
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, "
+                                "DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('1', 'V3', 'T%1', %2, 'TB', "
+                                "'%3', '%4')")
+                     .arg(QString::number(i), QString::number(i + 1), QLatin1String(overTables[i].first),
+                          QLatin1String(overTables[i].second)));
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, "
+                                "DD_VIEWFIELDTYPE, DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) "
+                                "VALUES ('1', 'V4', 'W%1', %2, 'VW', '1', '%3', '%4')")
+                     .arg(QString::number((i + 1) % 5), QString::number(i + 1), QLatin1String(overViews[i].first),
+                          QLatin1String(overViews[i].second)));
+        }
+        // Relationship types the derivation sets or leaves: an empty one over key fields only stays empty, an
+        // unknown one becomes identifying, an empty one over a field that is no key non-identifying; and
+        // counters left by an earlier run.
+        Table("X7", "Types");
+        Field("X7", "K1", 1, true);
+        Field("X7", "F1", 2, false);
+        Relat(9, "X3", "X7", {"D0>K1"});
+        Relat(10, "X4", "X7", {"TOTAL1>K1"});
+        Relat(11, "X6", "X7", {"N00>F1"});
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE DD_RELATIONSHIP_ID WHEN 10 THEN 'X' ELSE NULL END "
+             "WHERE DD_RELATIONSHIP_ID >= 9");
+        Exec("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 7, NUMBER_OF_CHILD_TABLES = NULL WHERE DD_TABLENAME "
+             "IN ('X5', 'X7')");
     };
     // Every DD_ table, each row as its columns' SQL literals, sorted.
     const auto dump = [this] {
@@ -760,6 +820,24 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE DD_TABLENAME = "
                      "'X3' ORDER BY 1"),
               (QStringList{"D0=DOM", "D1=-", "D2=-", "D3=DOM"}));
+    EXPECT_EQ(Column("SELECT DISTINCT (POSIT % 6) || '=' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE "
+                     "DD_TABLENAME = 'X6' ORDER BY 1"),
+              (QStringList{"0=DOM", "1=-", "2=-", "3=DOMY", "4=-", "5=-"}));
+    // View fields took the data elements of their fields, then level by level those of their view fields.
+    EXPECT_EQ(Column("SELECT DD_VIEWFIELDNAME || '=' || IFNULL(DD_DATAELEMENTNAME, '-') FROM DD_VIEWFIELD WHERE "
+                     "DD_VIEWNAME IN ('V3', 'V4') ORDER BY 1"),
+              (QStringList{"T0=DE1", "T1=DE0", "T2=-", "T3=-", "T4=-", "W0=DE0", "W1=DE0", "W2=DE1", "W3=-",
+                           "W4=DE1"}));
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID || '=' || IFNULL(DD_RELATTYPE, '-') FROM DD_RELATIONSHIP WHERE "
+                     "DD_RELATIONSHIP_ID >= 9 ORDER BY 1"),
+              (QStringList{"10=I", "11=N", "9=-"}));
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || NUMBER_OF_PARENT_TABLES || '/' || NUMBER_OF_CHILD_TABLES FROM "
+                     "DD_TABLE WHERE DD_TABLENAME IN ('X5', 'X6', 'X7') ORDER BY 1"),
+              (QStringList{"X5=0/0", "X6=0/1", "X7=3/0"}));
+    // The domain index the sync built anew is in place.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DD_FIELD' AND sql "
+                     "LIKE '%(DD_DOMAINNAME)%'"),
+              "1");
     // Each field without a description took its data element's text in each language it has one in (the
     // later pass gives the others their field names).
     EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || IFNULL(SHORT_DESC, '-') FROM "
@@ -785,7 +863,8 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"V3.B=DEB", "V3.T1=ZZZ", "V3.T2=DE0", "V3.T3=-", "V3.T4=-", "V3.T5=-", "V4.F1=ZZZ",
                            "V4.F3=-", "V4.FB=DEB", "V5.G1=ZZZ", "V5.G2=-"}));
     // Every deletion pass took one relationship or more.
-    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"), (QStringList{"1", "5", "8"}));
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"),
+              (QStringList{"1", "5", "8", "9", "10", "11"}));
     // The fixture reaches the later passes, where the order of the candidates decides.
     EXPECT_TRUE(setTitles.contains("Loop: 3 entered")) << setTitles.join('\n').toStdString();
     EXPECT_FALSE(setTitles.contains("E:Repository Reorganisation failed"));
