@@ -740,25 +740,24 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL, DD_DATAELEMENTNAME = CASE POSIT % 6 WHEN 0 THEN 'DE1' WHEN "
              "1 THEN 'de1' WHEN 2 THEN 'DEN' WHEN 3 THEN 'DEY' WHEN 4 THEN NULL ELSE CAST('DE1' AS BLOB) END WHERE "
              "DD_TABLENAME = 'X6'");
-        // View fields over table fields (with a data element, without, with an empty one, and a field that does
-        // not exist) and over other view fields two levels deep, the deeper one stored first.
-        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = '' WHERE DD_TABLENAME = 'X4' AND DD_FIELDNAME = 'TOTAL2'");
+        // View fields over table fields (with a data element, without, with an empty one (X4's TOTAL2 above), and a field that
+        // does not exist) and over other view fields two levels deep, the deeper one stored first.
         const std::pair<const char*, const char*> overTables[] = {
             {"X3", "D0"}, {"X1", "AMOUNT1"}, {"X4", "TOTAL1"}, {"X4", "TOTAL2"}, {"X9", "NONE"}};
         const std::pair<const char*, const char*> overViews[] = {
-            {"V4", "W0"}, {"V3", "T0"}, {"V3", "T2"}, {"V1", "A1"}, {"V3", "T1"}};
-        for (const char* view : {"V3", "V4"})
+            {"V7", "W0"}, {"V6", "T0"}, {"V6", "T2"}, {"V1", "A1"}, {"V6", "T1"}};
+        for (const char* view : {"V6", "V7"})
             Exec(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', '%1')")
                      .arg(QLatin1String(view)));
         for (int i = 0; i < 5; ++i) {
             Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, "
-                                "DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('1', 'V3', 'T%1', %2, 'TB', "
+                                "DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('1', 'V6', 'T%1', %2, 'TB', "
                                 "'%3', '%4')")
                      .arg(QString::number(i), QString::number(i + 1), QLatin1String(overTables[i].first),
                           QLatin1String(overTables[i].second)));
             Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, "
                                 "DD_VIEWFIELDTYPE, DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) "
-                                "VALUES ('1', 'V4', 'W%1', %2, 'VW', '1', '%3', '%4')")
+                                "VALUES ('1', 'V7', 'W%1', %2, 'VW', '1', '%3', '%4')")
                      .arg(QString::number((i + 1) % 5), QString::number(i + 1), QLatin1String(overViews[i].first),
                           QLatin1String(overViews[i].second)));
         }
@@ -825,7 +824,7 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
               (QStringList{"0=DOM", "1=-", "2=-", "3=DOMY", "4=-", "5=-"}));
     // View fields took the data elements of their fields, then level by level those of their view fields.
     EXPECT_EQ(Column("SELECT DD_VIEWFIELDNAME || '=' || IFNULL(DD_DATAELEMENTNAME, '-') FROM DD_VIEWFIELD WHERE "
-                     "DD_VIEWNAME IN ('V3', 'V4') ORDER BY 1"),
+                     "DD_VIEWNAME IN ('V6', 'V7') ORDER BY 1"),
               (QStringList{"T0=DE1", "T1=DE0", "T2=-", "T3=-", "T4=-", "W0=DE0", "W1=DE0", "W2=DE1", "W3=-",
                            "W4=DE1"}));
     EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID || '=' || IFNULL(DD_RELATTYPE, '-') FROM DD_RELATIONSHIP WHERE "
