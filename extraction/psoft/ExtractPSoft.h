@@ -234,6 +234,9 @@ public:
     // state exactly (no sub-records, no odd values or clashing rows) are loaded with one statement per
     // repository table; the others go the row way. Off, every table goes the row way.
     static bool& SetLoadEnabled();
+    // On (the default) the fields are written with their data element's domain when the domain sync of
+    // DD_FIELD runs later in the run (which then has next to nothing to write); off, the sync sets them all.
+    static bool& DomainFoldEnabled();
 
     // One row of the field query: a field (or an embedded sub-record) of a record, one of its key
     // memberships, its prompt table and the record's parent record.
@@ -269,10 +272,16 @@ private:
     // restores the size before (empty when it could not be changed).
     QString EnlargeTempCache();
     void RestoreTempCache(const QString& ARestoreSQL) noexcept;
+    // Whether the domain sync of DD_FIELD runs later in this run: then the fields get their data element's
+    // domain as they are written, and the sync finds (nearly) nothing left to change.
+    bool DomainSyncFollows() const;
+    void ReadDataElementDomains();
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
     bool FRangeRead = false;
     bool FSourceAttached = false;
+    bool FFoldDomains = false;
+    QHash<QString, QString> FDomainOf; // data element -> its domain (not null), while the domains are folded in
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
     QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FFieldStmts, FIndexStmts, FIndexItemStmts;

@@ -3,6 +3,8 @@
 // DD_FIELD's transient columns for the relationship rules.
 #include "ExtractPSoft.h"
 
+#include "ExtractBaseGenericSteps.h"
+
 #include "TalvexObj.h"
 #include "dac/DacConnection.h"
 #include "dac/DacStatement.h"
@@ -430,6 +432,9 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
             }
             if (!r.Parent.isEmpty())
                 FField->SetTEMP_EXTRACT_INFO2(r.Parent);
+            if (FFoldDomains)
+                if (const auto d = FDomainOf.constFind(fieldName); d != FDomainOf.cend())
+                    FField->SetDD_DOMAINNAME(*d);
             FFieldStmts->DBWriteDirect(*FField, TEntityObjDBWriteMode::objdbInsert);
             ++APosit;
             ++ACount;
@@ -476,6 +481,38 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
     }
 }
 
+bool& TPSExtractorStep_Field::DomainFoldEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TPSExtractorStep_Field::DomainSyncFollows() const
+{
+    if (!DomainFoldEnabled() || !Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() && dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s))
+            return true;
+    }
+    return false;
+}
+
+void TPSExtractorStep_Field::ReadDataElementDomains()
+{
+    FDomainOf.clear();
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DOMAINNAME IS NOT NULL"),
+        0);
+    for (; !q->Eof(); q->Next())
+        FDomainOf.insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+}
+
 // ---- The one-statement way ----------------------------------------------------------------------------
 
 bool TPSExtractorStep_Field::SetLoadPossible() const
@@ -508,7 +545,7 @@ void TPSExtractorStep_Field::DetachSourceFromRepo() noexcept
 void TPSExtractorStep_Field::DropSetLoadTables() noexcept
 {
     for (const char* t : {"talvex_ps_tables", "talvex_ps_repl", "talvex_ps_rows", "talvex_ps_odd", "talvex_ps_set",
-                          "talvex_ps_fields", "talvex_ps_first"})
+                          "talvex_ps_fields", "talvex_ps_first", "talvex_ps_domain"})
         try {
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t));
         } catch (const std::exception&) {
@@ -672,15 +709,25 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         // Plain inserts: a key the row way would find taken (a field or key position met twice) fails the
         // statement, and every table goes the row way.
         const QString keyMember = QStringLiteral("(F.I='_' OR (IFNULL(F.U,0) & 1))");
+        // The data element's domain as the domain sync would set it (the element of the same name, its value
+        // as stored), from a copy keyed by the name alone: one seek per field instead of two.
+        const QString domainColumn = FFoldDomains ? QStringLiteral(", DD_DOMAINNAME") : QString();
+        if (FFoldDomains) {
+            ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_domain (N TEXT PRIMARY KEY, D) WITHOUT ROWID"));
+            ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_domain SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME "
+                                       "FROM DD_DATAELEMENT"));
+        }
+        const QString domainValue =
+            FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
-                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2) SELECT F.T, F.F, F.F, "
-                                   "F.FID - S.FID0 + 1, CASE WHEN ") +
+                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
+                    domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") +
                     keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
                     QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
                     yes + QStringLiteral(" ELSE ") + no +
                     QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
                                    "COALESCE(NULLIF(P.TO_NAME,''), F.E) END, ") +
-                    OptionalName(QStringLiteral("F.PR")) +
+                    OptionalName(QStringLiteral("F.PR")) + domainValue +
                     QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
                                    "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
@@ -735,6 +782,8 @@ void TPSExtractorStep_Field::FreeWorkingState()
     FIndex.reset();
     FIndexItem.reset();
     FEditTableReplacements.clear();
+    FDomainOf.clear();
+    FFoldDomains = false;
     if (HasSourceQuery())
         SourceQuery().Close();
 }
@@ -790,6 +839,11 @@ void TPSExtractorStep_Field::DoExtract()
                               "TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2"})
             FField->GetAttributeLinkObjByAttrLinkName(QLatin1String(a))->SetActive(true);
         FField->GetAttributeLinkObjByAttrLinkName(QStringLiteral("TECH_DESC"))->SetActive(false);
+        FFoldDomains = DomainSyncFollows();
+        if (FFoldDomains) {
+            ReadDataElementDomains();
+            FField->GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_DOMAINNAME"))->SetActive(true);
+        }
         FIndex = std::make_unique<TDD_Index>();
         FIndexItem = std::make_unique<TDD_IndexItem>();
         FFieldStmts = makeSet(2000);

@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "cleanup/RepoCleanUp.h"
 #include "PsoftSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 
@@ -44,6 +45,18 @@ public:
         const auto area = AStep->ExtractorRestartArea();
         if (area >= TExtractorDDArea::ext_dd_domain && area < TExtractorDDArea::ext_dd_tree)
             AStep->SetSelected(false);
+    }
+};
+
+// Ends the run where the domain sync of DD_FIELD would start (whether the step is selected or not).
+class TExtractorPSoftUntilDomainSync : public TExtractorPSoft
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorPSoft::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_Sync_Field_DD_DomainName*>(AStep))
+            AContinue = false;
     }
 };
 
@@ -534,6 +547,52 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
 
     EXPECT_GT(oneStatementRows.size(), 500);
     EXPECT_EQ(oneStatementRows, Dump());
+}
+
+// The fields step writes each field with its data element's domain, by statement and by rows, exactly as the
+// domain sync that follows would (a field without data element, or one whose element differs only in case,
+// gets none): the sync then changes no row. With that switched off the step writes no domain.
+TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingToChange)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_DOM_TBL',0,' ',' ',' ','HHR',3,'Domains',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_DOM_TBL','EMPLID',1,0,' ',' ','N'),"
+           "('ZZ_DOM_TBL','emplid',2,0,' ',' ','N'),('ZZ_DOM_TBL','ZZ_NODE_FLD',3,0,' ',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto restore = qScopeGuard([] {
+        TPSExtractorStep_Field::SetLoadEnabled() = true;
+        TPSExtractorStep_Field::DomainFoldEnabled() = true;
+    });
+    const QString fieldRows = QStringLiteral("SELECT rowid, * FROM DD_FIELD ORDER BY rowid");
+    int repo = 0;
+    for (const bool setLoad : {true, false})
+        for (const bool fold : {true, false}) {
+            SCOPED_TRACE(std::string(setLoad ? "one statement" : "row way") + (fold ? ", with domains" : ", none"));
+            TPSExtractorStep_Field::SetLoadEnabled() = setLoad;
+            TPSExtractorStep_Field::DomainFoldEnabled() = fold;
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-domains-%1.sqlite").arg(++repo)));
+            TExtractorPSoftUntilDomainSync e;
+            e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+            EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
+            const QStringList fields = Rows(fieldRows);
+            EXPECT_GT(fields.size(), 100);
+            if (!fold) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
+                continue;
+            }
+            EXPECT_EQ(One("SELECT GROUP_CONCAT(D, ' ') FROM (SELECT IFNULL(DD_DOMAINNAME, '-') AS D FROM DD_FIELD "
+                          "WHERE DD_TABLENAME='ZZ_DOM_TBL' ORDER BY POSIT)"),
+                      "CHAR_000011_000000 - -");
+            // A table the row way writes (it has sub-records).
+            EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"),
+                      One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='CITY'"));
+            EXPECT_FALSE(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND "
+                             "DD_FIELDNAME='CITY'").isEmpty());
+            TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_Sync_Field_DD_DomainName);
+            EXPECT_EQ(Rows(fieldRows), fields);
+        }
 }
 
 // A run stopped inside the fields step and restarted from that step gives the full run's repository row for
