@@ -345,4 +345,8 @@ public:
     // and a sort of the fields that have a prompt table; off, by walking DD_FIELD's key. Both give the same
     // rules in the same order.
     static bool& EditTableRulesByScan();
+    // On (the default) with a SQLite repository the parent-record rules come from one pass over the key
+    // fields that name a parent record, grouped by table; off, from the statement with two scans of
+    // DD_FIELD and a lookup per table. Both give the same rules in the same order.
+    static bool& ParentRulesByOnePass();
 };

@@ -735,6 +735,50 @@ TEST_F(PSoftExtraction, ErpPromptTableRulesByOneScanGiveTheKeyWalksRepositoryAnd
     EXPECT_EQ(scannedLog, RelationshipLog(*keyWalk));
 }
 
+// The parent-record rules from one pass over the key fields that name a parent give what the statement with
+// two scans of DD_FIELD gives: the same repository row for row and the same relationship and warning entries
+// in the same order. Beside the sample's: a table whose sub-record brings a key field of another parent (the
+// greater name counts), one whose key field prompts its parent (no rule), and one whose only field without
+// prompt table that names a parent is no key field (no rule).
+TEST_F(PSoftExtraction, ErpParentRulesByOnePassGiveTheTwoScansRepositoryAndLog)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PA_TBL',0,' ',' ','PERSON','HHR',2,'Parent A',NULL),"
+           "('ZZ_PB_SBR',3,' ',' ','SETID_TBL',' ',1,'Parent B',NULL),"
+           "('ZZ_PC_TBL',0,' ',' ','PERSON','HHR',1,'Parent C',NULL),"
+           "('ZZ_PD_TBL',0,' ',' ','PERSON','HHR',2,'Parent D',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PA_TBL','EMPLID',1,1,' ',' ','N'),"
+           "('ZZ_PA_TBL','ZZ_PB_SBR',2,0,' ',' ','Y'),('ZZ_PB_SBR','SETID',1,1,' ',' ','N'),"
+           "('ZZ_PC_TBL','EMPLID',1,1,'PERSON',' ','N'),('ZZ_PD_TBL','DEPTID',1,1,'DEPT_TBL',' ','N'),"
+           "('ZZ_PD_TBL','EMPLID',2,0,' ',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto& onePass = TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass();
+    auto restore = qScopeGuard([&] { onePass = true; });
+    const QString parents = QStringLiteral(
+        "SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_CHILD_TABLENAME||'>'||DD_PARENT_TABLENAME AS X FROM "
+        "DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('ZZ_PA_TBL','ZZ_PC_TBL','ZZ_PD_TBL') ORDER BY 1)");
+
+    auto grouped = NewExtractor();
+    ASSERT_TRUE(Run(*grouped)) << Entries(*grouped, R::ltrError).join('\n').toStdString();
+    const QStringList groupedRows = Dump();
+    const QStringList groupedLog = RelationshipLog(*grouped);
+    EXPECT_EQ(Entries(*grouped, R::ltrInfo)
+                  .filter(QRegularExpression("^No of parent record rules loaded: [1-9]"))
+                  .size(),
+              1);
+    // ZZ_PC_TBL's relationship to PERSON is its prompt table's.
+    EXPECT_EQ(One(parents), "ZZ_PA_TBL>SETID_TBL ZZ_PC_TBL>PERSON ZZ_PD_TBL>DEPT_TBL");
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-two-scans.sqlite"));
+    onePass = false;
+    auto twoScans = NewExtractor();
+    ASSERT_TRUE(Run(*twoScans)) << Entries(*twoScans, R::ltrError).join('\n').toStdString();
+    EXPECT_GT(groupedRows.size(), 500);
+    EXPECT_EQ(groupedRows, Dump());
+    EXPECT_EQ(groupedLog, RelationshipLog(*twoScans));
+}
+
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
 {
     struct Case
