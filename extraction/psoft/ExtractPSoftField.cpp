@@ -16,6 +16,7 @@
 #include "kwMetObjDomain.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -171,9 +172,9 @@ bool& TPSExtractorStep_Field::SetLoadEnabled()
     return enabled;
 }
 
-QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
+QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter, const QString& APrefix) const
 {
-    const QString p = P();
+    const QString& p = APrefix;
     const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.USEEDIT, C.INDEXID, "
                                           "C.KEYPOSN, C.ASCDESC, A.EDITTABLE, D.PARENTRECNAME");
     // Field number ties and the key memberships of one field come in a fixed order, so which of two
@@ -347,6 +348,8 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
 {
     ReadSubRecordRows();
     if (!AByRanges) {
+        if (FSourceAttached && LeftTablesInOneRead() && MoveListedTablesFieldsInOneRead(ATables, ACount, AWaiting))
+            return;
         for (const QString& table : ATables) {
             if (IsTerminated())
                 break;
@@ -382,6 +385,56 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
     LogInfo(QStringLiteral("Fields of the tables read by ranges of ") + QString::number(perRange) +
             QStringLiteral(" tables, ") + QString::number(FSubRecordRows.size()) +
             QStringLiteral(" sub-records held in memory"));
+}
+
+bool TPSExtractorStep_Field::MoveListedTablesFieldsInOneRead(const QStringList& ATables, int& ACount, int& AWaiting)
+{
+    // The tables are moved in the order of the rows read (by name, as SQLite compares texts): the same
+    // order as the list's, and each table once, only when the list is strictly ascending that way.
+    for (qsizetype i = 1; i < ATables.size(); ++i)
+        if (!(ATables.at(i - 1).toUtf8() < ATables.at(i).toUtf8()))
+            return false;
+    if (ATables.isEmpty())
+        return true;
+    const QString list = QStringLiteral("talvex_ps_left");
+    auto drop = qScopeGuard([&] {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + list);
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+    });
+    try {
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + list);
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + list + QStringLiteral(" (T TEXT PRIMARY KEY)"));
+        TADxQueryKW q;
+        q.SetConnection(&RepoConnection());
+        q.SetSQLText(QStringLiteral("INSERT INTO temp.") + list + QStringLiteral(" VALUES (:T)"));
+        for (const QString& t : ATables) {
+            q.ParamByName(QStringLiteral("T")).Value = t;
+            q.ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        LogInfo(QStringLiteral("The fields left to the row way are read table by table"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    TFieldRowsForward q(RepoConnection().Dac(),
+                        FieldSearchSQL(QStringLiteral("A.RECNAME IN (SELECT T FROM temp.") + list + u')',
+                                       RepoSourceAlias + u'.'));
+    auto value = [&](int AColumn) { return q.Value(AColumn); };
+    TRecordRows rows;
+    q.Open();
+    while (!q.Eof() && !IsTerminated()) {
+        const QString record = q.Value(0).toString();
+        rows.clear();
+        for (; !q.Eof() && q.Value(0).toString() == record; q.Next())
+            rows.push_back(RecordFieldRow(value));
+        MoveTableFields(record, rows, ACount, AWaiting);
+    }
+    q.Close();
+    LogInfo(QStringLiteral("Fields of the ") + QString::number(ATables.size()) +
+            QStringLiteral(" tables left to the row way read in one statement"));
+    return true;
 }
 
 void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth,
@@ -479,6 +532,12 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
         FIndex->SetDD_INDEXTYPE(e.Type);
         FIndexStmts->DBWriteDirect(*FIndex, TEntityObjDBWriteMode::objdbInsert);
     }
+}
+
+bool& TPSExtractorStep_Field::LeftTablesInOneRead()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool& TPSExtractorStep_Field::DomainFoldEnabled()

@@ -595,6 +595,51 @@ TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingTo
         }
 }
 
+// The tables the one-statement load leaves to the row way, read with one statement, give what a bound query
+// per table gives: DD_FIELD, DD_INDEX and DD_INDEXITEM row for row with their rowids (the order the tables are
+// written in), and the same repository. A record whose name has a leading blank comes first in the table
+// list but after the others once trimmed: the one read would write it last, so that list is read table by
+// table.
+TEST_F(PSoftExtraction, TablesLeftToTheRowWayReadInOneStatementGiveTheQueryPerTableRepository)
+{
+    auto restore = qScopeGuard([] { TPSExtractorStep_Field::LeftTablesInOneRead() = true; });
+    const QString written = QStringLiteral(
+        "SELECT 'F', rowid, DD_TABLENAME, DD_FIELDNAME, POSIT FROM DD_FIELD UNION ALL SELECT 'I', rowid, "
+        "DD_TABLENAME, DD_INDEXNAME, NULL FROM DD_INDEX UNION ALL SELECT 'X', rowid, DD_TABLENAME, "
+        "DD_INDEXNAME||'.'||DD_FIELDNAME, POSIT FROM DD_INDEXITEM ORDER BY 1, 2");
+    int repo = 0;
+    for (const bool blankName : {false, true}) {
+        SCOPED_TRACE(blankName ? "a name with a leading blank" : "plain names");
+        FreshSource();
+        QStringList sql = MixedFieldRows();
+        if (blankName)
+            sql << "INSERT INTO PSRECDEFN VALUES (' ZZ_BLANK_TBL',0,' ',' ',' ','HHR',2,'Blank',NULL)"
+                << "INSERT INTO PSRECFIELD VALUES ('ZZ_BLANK_TBL','EMPLID',1,1,' ',' ','N'),"
+                   "('ZZ_BLANK_TBL','CITY',2,0,' ',' ','N')";
+        ExecSource(sql.join(u';'));
+        QStringList rows[2];
+        QStringList dumps[2];
+        for (const bool oneRead : {true, false}) {
+            TPSExtractorStep_Field::LeftTablesInOneRead() = oneRead;
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-left-%1.sqlite").arg(++repo)));
+            auto e = NewExtractor();
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("tables loaded in one statement").size(), 1);
+            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("left to the row way read in one statement").size(),
+                      oneRead && !blankName ? 1 : 0);
+            rows[oneRead] = Rows(written);
+            dumps[oneRead] = Dump();
+        }
+        if (blankName) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_BLANK_TBL'"), "2");
+        }
+        EXPECT_GT(rows[true].size(), 400);
+        EXPECT_TRUE(rows[true] == rows[false]);
+        EXPECT_EQ(dumps[true], dumps[false]);
+    }
+}
+
 // A run stopped inside the fields step and restarted from that step gives the full run's repository row for
 // row: with the fields loaded in one statement, with a statement load that fails (its work table name taken)
 // and leaves every table to the row way, and with a source that cannot be attached (its name taken).
