@@ -4,7 +4,8 @@
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
 //   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way] [--relations-per-rule]
-//                       [--edit-rules-key-walk]
+//                       [--edit-rules-key-walk] [--domains-by-sync] [--parent-rules-two-scans]
+//                       [--left-tables-per-query]
 //
 // Without --source a synthetic source of 50,000 records and 1,000,000 record fields in English and German is
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
@@ -12,7 +13,10 @@
 // table's fields the row way (the one-statement load of the plain tables off), for a before/after pair.
 // --relations-per-rule makes the ERP-based relationships read the tables' fields and keys again for every
 // rule (their table cache off), for another before/after pair. --edit-rules-key-walk reads the prompt-table
-// rules by walking DD_FIELD's key instead of one pass over the table.
+// rules by walking DD_FIELD's key instead of one pass over the table. --domains-by-sync leaves every field's
+// domain to the domain sync step instead of writing it with the field. --parent-rules-two-scans reads the
+// parent-record rules with the statement that scans DD_FIELD twice. --left-tables-per-query reads the tables
+// the one-statement load leaves to the row way with a bound query per table instead of one statement.
 // Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
 // line "ratio <floor / ours>".
 #include "BenchExtract.h"
@@ -138,9 +142,22 @@ int main(int argc, char** argv)
             TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan() = false;
             continue;
         }
+        if (a == QLatin1String("--left-tables-per-query")) {
+            TPSExtractorStep_Field::LeftTablesInOneRead() = false;
+            continue;
+        }
+        if (a == QLatin1String("--parent-rules-two-scans")) {
+            TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass() = false;
+            continue;
+        }
+        if (a == QLatin1String("--domains-by-sync")) {
+            TPSExtractorStep_Field::DomainFoldEnabled() = false;
+            continue;
+        }
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
-                                 "[--fields-row-way] [--relations-per-rule] [--edit-rules-key-walk]\n");
+                                 "[--fields-row-way] [--relations-per-rule] [--edit-rules-key-walk] "
+                                 "[--domains-by-sync] [--parent-rules-two-scans] [--left-tables-per-query]\n");
             return 2;
         }
         if (a == QLatin1String("--source"))

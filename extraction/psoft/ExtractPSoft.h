@@ -220,7 +220,9 @@ public:
     static void SetPSKeyAndMandatory(const std::set<int>& AFlags, bool AIsPrimaryKeyMember, TDD_Field& AField);
     // The field query's SQL lines for the current source: the record fields that meet AFilter (every one
     // when empty), each with its key memberships, in record, field number, field and index order.
-    QStringList FieldSearchSQL(const QString& AFilter) const;
+    QStringList FieldSearchSQL(const QString& AFilter) const { return FieldSearchSQL(AFilter, P()); }
+    // The same with the source tables named with APrefix (an owner or an attached database and a point).
+    QStringList FieldSearchSQL(const QString& AFilter, const QString& APrefix) const;
     // The filter of the query run once per record (its record name bound).
     static QString RecordFilter() { return QStringLiteral("A.RECNAME = :P_RecName"); }
 
@@ -234,6 +236,13 @@ public:
     // state exactly (no sub-records, no odd values or clashing rows) are loaded with one statement per
     // repository table; the others go the row way. Off, every table goes the row way.
     static bool& SetLoadEnabled();
+    // On (the default) the fields are written with their data element's domain when the domain sync of
+    // DD_FIELD runs later in the run (which then has next to nothing to write); off, the sync sets them all.
+    static bool& DomainFoldEnabled();
+    // On (the default) the tables the one-statement load leaves to the row way are read with one statement
+    // over the attached source (their names in a work table); off, with a bound query per table. Both give
+    // the same repository, row for row and in the same order.
+    static bool& LeftTablesInOneRead();
 
     // One row of the field query: a field (or an embedded sub-record) of a record, one of its key
     // memberships, its prompt table and the record's parent record.
@@ -255,6 +264,9 @@ private:
     // The fields of the tables in ATables, a range of tables per statement or (AByRanges off) a bound
     // query per table; the sub-records read once either way.
     void MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting, bool AByRanges);
+    // The fields of the listed tables by one read of the attached source, the list in a work table; false
+    // (nothing done) when the list is not in strictly ascending order or the work table cannot be made.
+    bool MoveListedTablesFieldsInOneRead(const QStringList& ATables, int& ACount, int& AWaiting);
     void MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount, int& AWaiting);
     std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery(const QString& AFilter, int ARowsetSize) const;
     void FreeWorkingState();
@@ -269,10 +281,16 @@ private:
     // restores the size before (empty when it could not be changed).
     QString EnlargeTempCache();
     void RestoreTempCache(const QString& ARestoreSQL) noexcept;
+    // Whether the domain sync of DD_FIELD runs later in this run: then the fields get their data element's
+    // domain as they are written, and the sync finds (nearly) nothing left to change.
+    bool DomainSyncFollows() const;
+    void ReadDataElementDomains();
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
     bool FRangeRead = false;
     bool FSourceAttached = false;
+    bool FFoldDomains = false;
+    QHash<QString, QString> FDomainOf; // data element -> its domain (not null), while the domains are folded in
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
     QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FFieldStmts, FIndexStmts, FIndexItemStmts;
@@ -336,4 +354,8 @@ public:
     // and a sort of the fields that have a prompt table; off, by walking DD_FIELD's key. Both give the same
     // rules in the same order.
     static bool& EditTableRulesByScan();
+    // On (the default) with a SQLite repository the parent-record rules come from one pass over the key
+    // fields that name a parent record, grouped by table; off, from the statement with two scans of
+    // DD_FIELD and a lookup per table. Both give the same rules in the same order.
+    static bool& ParentRulesByOnePass();
 };

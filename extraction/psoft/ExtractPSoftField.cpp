@@ -3,6 +3,8 @@
 // DD_FIELD's transient columns for the relationship rules.
 #include "ExtractPSoft.h"
 
+#include "ExtractBaseGenericSteps.h"
+
 #include "TalvexObj.h"
 #include "dac/DacConnection.h"
 #include "dac/DacStatement.h"
@@ -14,6 +16,7 @@
 #include "kwMetObjDomain.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -169,9 +172,9 @@ bool& TPSExtractorStep_Field::SetLoadEnabled()
     return enabled;
 }
 
-QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter) const
+QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter, const QString& APrefix) const
 {
-    const QString p = P();
+    const QString& p = APrefix;
     const QString select = QStringLiteral("SELECT A.RECNAME, A.SUBRECORD, A.FIELDNAME, A.USEEDIT, C.INDEXID, "
                                           "C.KEYPOSN, C.ASCDESC, A.EDITTABLE, D.PARENTRECNAME");
     // Field number ties and the key memberships of one field come in a fixed order, so which of two
@@ -345,6 +348,8 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
 {
     ReadSubRecordRows();
     if (!AByRanges) {
+        if (FSourceAttached && LeftTablesInOneRead() && MoveListedTablesFieldsInOneRead(ATables, ACount, AWaiting))
+            return;
         for (const QString& table : ATables) {
             if (IsTerminated())
                 break;
@@ -380,6 +385,56 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
     LogInfo(QStringLiteral("Fields of the tables read by ranges of ") + QString::number(perRange) +
             QStringLiteral(" tables, ") + QString::number(FSubRecordRows.size()) +
             QStringLiteral(" sub-records held in memory"));
+}
+
+bool TPSExtractorStep_Field::MoveListedTablesFieldsInOneRead(const QStringList& ATables, int& ACount, int& AWaiting)
+{
+    // The tables are moved in the order of the rows read (by name, as SQLite compares texts): the same
+    // order as the list's, and each table once, only when the list is strictly ascending that way.
+    for (qsizetype i = 1; i < ATables.size(); ++i)
+        if (!(ATables.at(i - 1).toUtf8() < ATables.at(i).toUtf8()))
+            return false;
+    if (ATables.isEmpty())
+        return true;
+    const QString list = QStringLiteral("talvex_ps_left");
+    auto drop = qScopeGuard([&] {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + list);
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+    });
+    try {
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + list);
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + list + QStringLiteral(" (T TEXT PRIMARY KEY)"));
+        TADxQueryKW q;
+        q.SetConnection(&RepoConnection());
+        q.SetSQLText(QStringLiteral("INSERT INTO temp.") + list + QStringLiteral(" VALUES (:T)"));
+        for (const QString& t : ATables) {
+            q.ParamByName(QStringLiteral("T")).Value = t;
+            q.ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        LogInfo(QStringLiteral("The fields left to the row way are read table by table"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    TFieldRowsForward q(RepoConnection().Dac(),
+                        FieldSearchSQL(QStringLiteral("A.RECNAME IN (SELECT T FROM temp.") + list + u')',
+                                       RepoSourceAlias + u'.'));
+    auto value = [&](int AColumn) { return q.Value(AColumn); };
+    TRecordRows rows;
+    q.Open();
+    while (!q.Eof() && !IsTerminated()) {
+        const QString record = q.Value(0).toString();
+        rows.clear();
+        for (; !q.Eof() && q.Value(0).toString() == record; q.Next())
+            rows.push_back(RecordFieldRow(value));
+        MoveTableFields(record, rows, ACount, AWaiting);
+    }
+    q.Close();
+    LogInfo(QStringLiteral("Fields of the ") + QString::number(ATables.size()) +
+            QStringLiteral(" tables left to the row way read in one statement"));
+    return true;
 }
 
 void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth,
@@ -430,6 +485,9 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
             }
             if (!r.Parent.isEmpty())
                 FField->SetTEMP_EXTRACT_INFO2(r.Parent);
+            if (FFoldDomains)
+                if (const auto d = FDomainOf.constFind(fieldName); d != FDomainOf.cend())
+                    FField->SetDD_DOMAINNAME(*d);
             FFieldStmts->DBWriteDirect(*FField, TEntityObjDBWriteMode::objdbInsert);
             ++APosit;
             ++ACount;
@@ -476,6 +534,44 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
     }
 }
 
+bool& TPSExtractorStep_Field::LeftTablesInOneRead()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TPSExtractorStep_Field::DomainFoldEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TPSExtractorStep_Field::DomainSyncFollows() const
+{
+    if (!DomainFoldEnabled() || !Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() && dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s))
+            return true;
+    }
+    return false;
+}
+
+void TPSExtractorStep_Field::ReadDataElementDomains()
+{
+    FDomainOf.clear();
+    auto q = OpenRepoQueryFetchAll(
+        QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DOMAINNAME IS NOT NULL"),
+        0);
+    for (; !q->Eof(); q->Next())
+        FDomainOf.insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+}
+
 // ---- The one-statement way ----------------------------------------------------------------------------
 
 bool TPSExtractorStep_Field::SetLoadPossible() const
@@ -508,7 +604,7 @@ void TPSExtractorStep_Field::DetachSourceFromRepo() noexcept
 void TPSExtractorStep_Field::DropSetLoadTables() noexcept
 {
     for (const char* t : {"talvex_ps_tables", "talvex_ps_repl", "talvex_ps_rows", "talvex_ps_odd", "talvex_ps_set",
-                          "talvex_ps_fields", "talvex_ps_first"})
+                          "talvex_ps_fields", "talvex_ps_first", "talvex_ps_domain"})
         try {
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(t));
         } catch (const std::exception&) {
@@ -672,15 +768,25 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         // Plain inserts: a key the row way would find taken (a field or key position met twice) fails the
         // statement, and every table goes the row way.
         const QString keyMember = QStringLiteral("(F.I='_' OR (IFNULL(F.U,0) & 1))");
+        // The data element's domain as the domain sync would set it (the element of the same name, its value
+        // as stored), from a copy keyed by the name alone: one seek per field instead of two.
+        const QString domainColumn = FFoldDomains ? QStringLiteral(", DD_DOMAINNAME") : QString();
+        if (FFoldDomains) {
+            ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_domain (N TEXT PRIMARY KEY, D) WITHOUT ROWID"));
+            ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_domain SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME "
+                                       "FROM DD_DATAELEMENT"));
+        }
+        const QString domainValue =
+            FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
-                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2) SELECT F.T, F.F, F.F, "
-                                   "F.FID - S.FID0 + 1, CASE WHEN ") +
+                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
+                    domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") +
                     keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
                     QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
                     yes + QStringLiteral(" ELSE ") + no +
                     QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
                                    "COALESCE(NULLIF(P.TO_NAME,''), F.E) END, ") +
-                    OptionalName(QStringLiteral("F.PR")) +
+                    OptionalName(QStringLiteral("F.PR")) + domainValue +
                     QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
                                    "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
@@ -735,6 +841,8 @@ void TPSExtractorStep_Field::FreeWorkingState()
     FIndex.reset();
     FIndexItem.reset();
     FEditTableReplacements.clear();
+    FDomainOf.clear();
+    FFoldDomains = false;
     if (HasSourceQuery())
         SourceQuery().Close();
 }
@@ -790,6 +898,11 @@ void TPSExtractorStep_Field::DoExtract()
                               "TEMP_EXTRACT_INFO1", "TEMP_EXTRACT_INFO2"})
             FField->GetAttributeLinkObjByAttrLinkName(QLatin1String(a))->SetActive(true);
         FField->GetAttributeLinkObjByAttrLinkName(QStringLiteral("TECH_DESC"))->SetActive(false);
+        FFoldDomains = DomainSyncFollows();
+        if (FFoldDomains) {
+            ReadDataElementDomains();
+            FField->GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_DOMAINNAME"))->SetActive(true);
+        }
         FIndex = std::make_unique<TDD_Index>();
         FIndexItem = std::make_unique<TDD_IndexItem>();
         FFieldStmts = makeSet(2000);

@@ -270,6 +270,12 @@ bool& TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan()
     return enabled;
 }
 
+bool& TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::LoadRuleBasedRelatsFromTalvexSettings()
 {
     auto rules = std::make_unique<TDD_RelationshipList>();
@@ -315,20 +321,35 @@ std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::Lo
 
     before = rules->Count();
     {
-        auto q = OpenRepoQuery(
-            QStringLiteral("SELECT T.DD_TABLENAME,(SELECT MAX(TEMP_EXTRACT_INFO2) FROM DD_FIELD F WHERE "
-                           "T.DD_TABLENAME = F.DD_TABLENAME AND F.KEY_FLAG = ") +
-                yes +
-                QStringLiteral(" GROUP BY DD_TABLENAME) AS DD_PARENT_TABLENAME FROM DD_TABLE T WHERE T.DD_TABLENAME IN "
-                               "(SELECT DD_TABLENAME FROM DD_FIELD where TEMP_EXTRACT_INFO1 IS NULL AND "
-                               "TEMP_EXTRACT_INFO2 IS NOT NULL AND KEY_FLAG=") +
-                yes +
-                QStringLiteral(") AND T.DD_TABLENAME NOT IN (SELECT DD_TABLENAME from DD_FIELD where "
-                               "TEMP_EXTRACT_INFO1 = TEMP_EXTRACT_INFO2 AND KEY_FLAG=") +
-                yes +
-                QStringLiteral(") AND T.DD_TABLENAME NOT IN (SELECT DISTINCT TEMP_EXTRACT_INFO1 from DD_TABLE WHERE "
-                               "TEMP_EXTRACT_INFO1 IS NOT NULL) ORDER BY DD_TABLENAME"),
-            1000);
+        // Only key fields that name a parent record count for each of the three tests (the greatest parent,
+        // one without prompt table, none whose prompt table is its parent), so on SQLite the tables come
+        // from one pass over those fields grouped by table instead of two scans of DD_FIELD and a lookup of
+        // each table's key fields.
+        const bool onePass = ParentRulesByOnePass() && DacSQLiteCursor::Handle(RepoConnection().Dac());
+        const QString sql =
+            onePass
+                ? QStringLiteral("SELECT T.DD_TABLENAME, F.P AS DD_PARENT_TABLENAME FROM DD_TABLE T JOIN (SELECT "
+                                 "DD_TABLENAME, MAX(TEMP_EXTRACT_INFO2) AS P, MAX(TEMP_EXTRACT_INFO1 IS NULL) AS A, "
+                                 "MAX(TEMP_EXTRACT_INFO1 = TEMP_EXTRACT_INFO2) AS B FROM DD_FIELD NOT INDEXED WHERE "
+                                 "KEY_FLAG=") +
+                      yes +
+                      QStringLiteral(" AND TEMP_EXTRACT_INFO2 IS NOT NULL GROUP BY DD_TABLENAME) F ON F.DD_TABLENAME "
+                                     "= T.DD_TABLENAME WHERE F.A = 1 AND F.B IS NOT 1 AND T.DD_TABLENAME NOT IN "
+                                     "(SELECT TEMP_EXTRACT_INFO1 FROM DD_TABLE WHERE TEMP_EXTRACT_INFO1 IS NOT NULL) "
+                                     "ORDER BY T.DD_TABLENAME")
+                : QStringLiteral("SELECT T.DD_TABLENAME,(SELECT MAX(TEMP_EXTRACT_INFO2) FROM DD_FIELD F WHERE "
+                                 "T.DD_TABLENAME = F.DD_TABLENAME AND F.KEY_FLAG = ") +
+                      yes +
+                      QStringLiteral(" GROUP BY DD_TABLENAME) AS DD_PARENT_TABLENAME FROM DD_TABLE T WHERE "
+                                     "T.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD where TEMP_EXTRACT_INFO1 IS "
+                                     "NULL AND TEMP_EXTRACT_INFO2 IS NOT NULL AND KEY_FLAG=") +
+                      yes +
+                      QStringLiteral(") AND T.DD_TABLENAME NOT IN (SELECT DD_TABLENAME from DD_FIELD where "
+                                     "TEMP_EXTRACT_INFO1 = TEMP_EXTRACT_INFO2 AND KEY_FLAG=") +
+                      yes +
+                      QStringLiteral(") AND T.DD_TABLENAME NOT IN (SELECT DISTINCT TEMP_EXTRACT_INFO1 from DD_TABLE "
+                                     "WHERE TEMP_EXTRACT_INFO1 IS NOT NULL) ORDER BY DD_TABLENAME");
+        auto q = OpenRepoQuery(sql, 1000);
         for (; !q->Eof(); q->Next())
             add(q->Fields()[0].AsString(), q->Fields()[1].AsString(), {});
     }

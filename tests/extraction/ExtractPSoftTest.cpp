@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "cleanup/RepoCleanUp.h"
 #include "PsoftSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 
@@ -44,6 +45,18 @@ public:
         const auto area = AStep->ExtractorRestartArea();
         if (area >= TExtractorDDArea::ext_dd_domain && area < TExtractorDDArea::ext_dd_tree)
             AStep->SetSelected(false);
+    }
+};
+
+// Ends the run where the domain sync of DD_FIELD would start (whether the step is selected or not).
+class TExtractorPSoftUntilDomainSync : public TExtractorPSoft
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorPSoft::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_Sync_Field_DD_DomainName*>(AStep))
+            AContinue = false;
     }
 };
 
@@ -536,6 +549,97 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
     EXPECT_EQ(oneStatementRows, Dump());
 }
 
+// The fields step writes each field with its data element's domain, by statement and by rows, exactly as the
+// domain sync that follows would (a field without data element, or one whose element differs only in case,
+// gets none): the sync then changes no row. With that switched off the step writes no domain.
+TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingToChange)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_DOM_TBL',0,' ',' ',' ','HHR',3,'Domains',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_DOM_TBL','EMPLID',1,0,' ',' ','N'),"
+           "('ZZ_DOM_TBL','emplid',2,0,' ',' ','N'),('ZZ_DOM_TBL','ZZ_NODE_FLD',3,0,' ',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto restore = qScopeGuard([] {
+        TPSExtractorStep_Field::SetLoadEnabled() = true;
+        TPSExtractorStep_Field::DomainFoldEnabled() = true;
+    });
+    const QString fieldRows = QStringLiteral("SELECT rowid, * FROM DD_FIELD ORDER BY rowid");
+    int repo = 0;
+    for (const bool setLoad : {true, false})
+        for (const bool fold : {true, false}) {
+            SCOPED_TRACE(std::string(setLoad ? "one statement" : "row way") + (fold ? ", with domains" : ", none"));
+            TPSExtractorStep_Field::SetLoadEnabled() = setLoad;
+            TPSExtractorStep_Field::DomainFoldEnabled() = fold;
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-domains-%1.sqlite").arg(++repo)));
+            TExtractorPSoftUntilDomainSync e;
+            e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+            EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
+            const QStringList fields = Rows(fieldRows);
+            EXPECT_GT(fields.size(), 100);
+            if (!fold) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
+                continue;
+            }
+            EXPECT_EQ(One("SELECT GROUP_CONCAT(D, ' ') FROM (SELECT IFNULL(DD_DOMAINNAME, '-') AS D FROM DD_FIELD "
+                          "WHERE DD_TABLENAME='ZZ_DOM_TBL' ORDER BY POSIT)"),
+                      "CHAR_000011_000000 - -");
+            // A table the row way writes (it has sub-records).
+            EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"),
+                      One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='CITY'"));
+            EXPECT_FALSE(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND "
+                             "DD_FIELDNAME='CITY'").isEmpty());
+            TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_Sync_Field_DD_DomainName);
+            EXPECT_EQ(Rows(fieldRows), fields);
+        }
+}
+
+// The tables the one-statement load leaves to the row way, read with one statement, give what a bound query
+// per table gives: DD_FIELD, DD_INDEX and DD_INDEXITEM row for row with their rowids (the order the tables are
+// written in), and the same repository. A record whose name has a leading blank comes first in the table
+// list but after the others once trimmed: the one read would write it last, so that list is read table by
+// table.
+TEST_F(PSoftExtraction, TablesLeftToTheRowWayReadInOneStatementGiveTheQueryPerTableRepository)
+{
+    auto restore = qScopeGuard([] { TPSExtractorStep_Field::LeftTablesInOneRead() = true; });
+    const QString written = QStringLiteral(
+        "SELECT 'F', rowid, DD_TABLENAME, DD_FIELDNAME, POSIT FROM DD_FIELD UNION ALL SELECT 'I', rowid, "
+        "DD_TABLENAME, DD_INDEXNAME, NULL FROM DD_INDEX UNION ALL SELECT 'X', rowid, DD_TABLENAME, "
+        "DD_INDEXNAME||'.'||DD_FIELDNAME, POSIT FROM DD_INDEXITEM ORDER BY 1, 2");
+    int repo = 0;
+    for (const bool blankName : {false, true}) {
+        SCOPED_TRACE(blankName ? "a name with a leading blank" : "plain names");
+        FreshSource();
+        QStringList sql = MixedFieldRows();
+        if (blankName)
+            sql << "INSERT INTO PSRECDEFN VALUES (' ZZ_BLANK_TBL',0,' ',' ',' ','HHR',2,'Blank',NULL)"
+                << "INSERT INTO PSRECFIELD VALUES ('ZZ_BLANK_TBL','EMPLID',1,1,' ',' ','N'),"
+                   "('ZZ_BLANK_TBL','CITY',2,0,' ',' ','N')";
+        ExecSource(sql.join(u';'));
+        QStringList rows[2];
+        QStringList dumps[2];
+        for (const bool oneRead : {true, false}) {
+            TPSExtractorStep_Field::LeftTablesInOneRead() = oneRead;
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-left-%1.sqlite").arg(++repo)));
+            auto e = NewExtractor();
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("tables loaded in one statement").size(), 1);
+            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("left to the row way read in one statement").size(),
+                      oneRead && !blankName ? 1 : 0);
+            rows[oneRead] = Rows(written);
+            dumps[oneRead] = Dump();
+        }
+        if (blankName) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_BLANK_TBL'"), "2");
+        }
+        EXPECT_GT(rows[true].size(), 400);
+        EXPECT_TRUE(rows[true] == rows[false]);
+        EXPECT_EQ(dumps[true], dumps[false]);
+    }
+}
+
 // A run stopped inside the fields step and restarted from that step gives the full run's repository row for
 // row: with the fields loaded in one statement, with a statement load that fails (its work table name taken)
 // and leaves every table to the row way, and with a source that cannot be attached (its name taken).
@@ -674,6 +778,50 @@ TEST_F(PSoftExtraction, ErpPromptTableRulesByOneScanGiveTheKeyWalksRepositoryAnd
     EXPECT_GT(scannedRows.size(), 500);
     EXPECT_EQ(scannedRows, Dump());
     EXPECT_EQ(scannedLog, RelationshipLog(*keyWalk));
+}
+
+// The parent-record rules from one pass over the key fields that name a parent give what the statement with
+// two scans of DD_FIELD gives: the same repository row for row and the same relationship and warning entries
+// in the same order. Beside the sample's: a table whose sub-record brings a key field of another parent (the
+// greater name counts), one whose key field prompts its parent (no rule), and one whose only field without
+// prompt table that names a parent is no key field (no rule).
+TEST_F(PSoftExtraction, ErpParentRulesByOnePassGiveTheTwoScansRepositoryAndLog)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PA_TBL',0,' ',' ','PERSON','HHR',2,'Parent A',NULL),"
+           "('ZZ_PB_SBR',3,' ',' ','SETID_TBL',' ',1,'Parent B',NULL),"
+           "('ZZ_PC_TBL',0,' ',' ','PERSON','HHR',1,'Parent C',NULL),"
+           "('ZZ_PD_TBL',0,' ',' ','PERSON','HHR',2,'Parent D',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PA_TBL','EMPLID',1,1,' ',' ','N'),"
+           "('ZZ_PA_TBL','ZZ_PB_SBR',2,0,' ',' ','Y'),('ZZ_PB_SBR','SETID',1,1,' ',' ','N'),"
+           "('ZZ_PC_TBL','EMPLID',1,1,'PERSON',' ','N'),('ZZ_PD_TBL','DEPTID',1,1,'DEPT_TBL',' ','N'),"
+           "('ZZ_PD_TBL','EMPLID',2,0,' ',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto& onePass = TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass();
+    auto restore = qScopeGuard([&] { onePass = true; });
+    const QString parents = QStringLiteral(
+        "SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_CHILD_TABLENAME||'>'||DD_PARENT_TABLENAME AS X FROM "
+        "DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('ZZ_PA_TBL','ZZ_PC_TBL','ZZ_PD_TBL') ORDER BY 1)");
+
+    auto grouped = NewExtractor();
+    ASSERT_TRUE(Run(*grouped)) << Entries(*grouped, R::ltrError).join('\n').toStdString();
+    const QStringList groupedRows = Dump();
+    const QStringList groupedLog = RelationshipLog(*grouped);
+    EXPECT_EQ(Entries(*grouped, R::ltrInfo)
+                  .filter(QRegularExpression("^No of parent record rules loaded: [1-9]"))
+                  .size(),
+              1);
+    // ZZ_PC_TBL's relationship to PERSON is its prompt table's.
+    EXPECT_EQ(One(parents), "ZZ_PA_TBL>SETID_TBL ZZ_PC_TBL>PERSON ZZ_PD_TBL>DEPT_TBL");
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-two-scans.sqlite"));
+    onePass = false;
+    auto twoScans = NewExtractor();
+    ASSERT_TRUE(Run(*twoScans)) << Entries(*twoScans, R::ltrError).join('\n').toStdString();
+    EXPECT_GT(groupedRows.size(), 500);
+    EXPECT_EQ(groupedRows, Dump());
+    EXPECT_EQ(groupedLog, RelationshipLog(*twoScans));
 }
 
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
