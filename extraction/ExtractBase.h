@@ -121,6 +121,11 @@ public:
     void LogRepoRecordCount(const TEntityObjKW& AEntObj) const;
     void LogRepoRecordCountByEntityIdx(int AEntIdx) const;
 
+    // Whether a step selected after this one in the run sets every field's domain name from its data element
+    // (the reorganisation after the extraction, or the sync step of its own): a load may then write that
+    // value itself, and the sync finds nothing to change.
+    bool FieldDomainsSyncedLater() const;
+
     // Bodies of the repair steps that run after loading.
     void DeleteTablesWithoutFields();
     void DeleteViewsWithoutViewFields();

@@ -296,3 +296,21 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
         return;
     TRepoCleanUp(CurrentLogTreeMessage()).Execute(RepoCleanUpMode());
 }
+
+bool TExtractorStepBase::FieldDomainsSyncedLater() const
+{
+    if (!Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() &&
+                 (dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
+                  dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s)))
+            return true;
+    }
+    return false;
+}

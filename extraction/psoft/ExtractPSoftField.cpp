@@ -546,21 +546,7 @@ bool& TPSExtractorStep_Field::DomainFoldEnabled()
     return enabled;
 }
 
-bool TPSExtractorStep_Field::DomainSyncFollows() const
-{
-    if (!DomainFoldEnabled() || !Extractor())
-        return false;
-    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
-    bool after = false;
-    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
-        const TExtractorStepBase* s = steps.ExtractorSteps(i);
-        if (s == this)
-            after = true;
-        else if (after && s->Selected() && dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s))
-            return true;
-    }
-    return false;
-}
+bool TPSExtractorStep_Field::DomainSyncFollows() const { return DomainFoldEnabled() && FieldDomainsSyncedLater(); }
 
 void TPSExtractorStep_Field::ReadDataElementDomains()
 {

@@ -229,9 +229,6 @@ protected:
     };
     // False (nothing written) when the row way has to do the whole step.
     bool LoadSetBased(const TSetLoad& ALoad);
-    // Whether a step selected after this one in the run sets every field's domain name from its data
-    // element (the reorganisation after the extraction, or the sync step of its own).
-    bool FieldDomainsSyncedLater() const;
     // Drops the work tables of a load ("talvex_" names in the temporary schema).
     void DropTempTables(const QStringList& ATables) noexcept;
     // While the returned guard lives, the repository connection keeps more pages of the repository and of

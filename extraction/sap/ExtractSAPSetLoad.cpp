@@ -310,24 +310,6 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         run->SetUsedDataElementsKept(AKeep);
 }
 
-bool TExtractorStepSAPBase::FieldDomainsSyncedLater() const
-{
-    if (!Extractor())
-        return false;
-    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
-    bool after = false;
-    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
-        const TExtractorStepBase* s = steps.ExtractorSteps(i);
-        if (s == this)
-            after = true;
-        else if (after && s->Selected() &&
-                 (dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
-                  dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s)))
-            return true;
-    }
-    return false;
-}
-
 // ---- The load ---------------------------------------------------------------------------------------
 
 bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
