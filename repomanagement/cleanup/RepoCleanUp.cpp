@@ -1470,6 +1470,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> nameTexts;   // number -> the name
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
+    // Whether any row holds a name already: after an extraction none does, and then every row whose new
+    // name is not null is a row the UPDATE changes, which it need not ask again row by row.
+    bool anyNamed = false;
     {
         // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
         TTextNumbers canonOf;
@@ -1523,9 +1526,12 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             hashes.clear();
         };
         DacSQLiteCursor read(Repo().Dac(),
-                             QStringLiteral("SELECT rowid,SHORT_DESC FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
+                             QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME IS NOT NULL FROM ") + ATable +
+                                 QStringLiteral(" ORDER BY rowid"));
         while (read.Next()) {
             rowids.push_back(read.Int64(0));
+            if (!anyNamed && read.Int64(2) != 0)
+                anyNamed = true;
             if (read.IsNull(1)) {
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
@@ -1812,9 +1818,24 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                                                     : nameUtf8[static_cast<size_t>(nameOf[hint])];
         return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
     });
-    const qint64 written = ExecSQL(QStringLiteral("UPDATE ") + ATable +
-                                   QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
-                                                  "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
+    qint64 written = 0;
+    if (anyNamed) {
+        written = ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                          QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
+                                         "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
+    } else {
+        // Every name is null: the rows that get one are those whose final name is not null. Writing null
+        // again over the others leaves them as they were.
+        for (size_t pos = 0; pos < rowids.size(); ++pos) {
+            const qint32 r = renamedOf[pos];
+            if (r >= 0 ? !renamed[static_cast<size_t>(r)].isNull()
+                       : nameOf[pos] >= 0 && !nameUtf8[static_cast<size_t>(nameOf[pos])].isNull())
+                ++written;
+        }
+        if (written > 0)
+            ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                    QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid)"));
+    }
     if (unknownRow)
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
     tx.Commit();

@@ -984,6 +984,34 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
               "0");
 }
 
+// Field descriptions as an extraction leaves them, none with a name yet: twins, a description of blanks
+// only (its name stays null) and one in the second language only. Both ways give each row the same name,
+// and the log counts only the rows that got one.
+TEST_F(RepoCleanUp, FirstNamesOfNewDescriptionsAreTheRowWaysAndCountOnlyNamedRows)
+{
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Table("KNA1", "Customer");
+        Field("KNA1", "KUNNR_A", 1, true, "Customer");
+        Field("KNA1", "KUNNR_B", 2, false, "Customer");
+        Field("KNA1", "BLANKS", 3, false, "  ");
+        Field("KNA1", "NAME", 4, false);
+        Exec("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('KNA1', "
+             "'NAME', 'D', 'Name')");
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_All,
+                                 "SELECT rowid||'|'||DD_FIELDNAME||'|'||DD_LANGUAGE_ID||'|'||quote(LOGICAL_UNIQUENAME) "
+                                 "FROM DD_FIELD_DESC ORDER BY rowid");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    for (const char* row : {"|KUNNR_A|E|'Customer|A'", "|KUNNR_B|E|'Customer|B'", "|BLANKS|E|NULL", "|NAME|D|'Name'"})
+        EXPECT_EQ(r.SetBased.filter(QLatin1String(row)).size(), 1) << row << "\n" << r.SetBased.join('\n').toStdString();
+    const qsizetype named = r.SetBased.size() - r.SetBased.filter(QStringLiteral("|NULL")).size();
+    ASSERT_EQ(r.SetBased.size(), 8);
+    EXPECT_EQ(named, 7);
+    EXPECT_TRUE(r.SetTitles.contains(QStringLiteral("names changed: ") + QString::number(named)))
+        << r.SetTitles.join('\n').toStdString();
+}
+
 // The check for items whose parent field is no key field names the first such item in row order (not in
 // relationship order); items on key fields, on fields without a key flag and on fields that do not exist
 // are no finding. Both ways log the same.
