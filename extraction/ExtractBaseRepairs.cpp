@@ -142,14 +142,26 @@ void TExtractorStepBase::DeleteViewsWithoutViewFields()
 
 void TExtractorStepBase::SyncFieldKeyFlagsWithPKIndexMembers()
 {
+    // On SQLite the search starts from the primary-key indexes' items (a tenth of the fields or less) and
+    // ends at their fields, in the fields' row order as the field-first search finds them; the flags are
+    // then set in one statement. Elsewhere every field asks whether it is a member of a primary-key index.
+    const bool setBased = TRepoCleanUp::SetBasedEnabled() && TalvexRepoSetting &&
+                          TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+    const QString pkMemberRowids = QStringLiteral(
+        "SELECT F2.rowid FROM DD_INDEX I JOIN DD_INDEXITEM M ON M.DD_TABLENAME=I.DD_TABLENAME AND "
+        "M.DD_INDEXNAME=I.DD_INDEXNAME JOIN DD_FIELD F2 ON F2.DD_TABLENAME=M.DD_TABLENAME AND "
+        "F2.DD_FIELDNAME=M.DD_FIELDNAME WHERE I.DD_INDEXTYPE='P' AND F2.KEY_FLAG='N'");
     QList<QPair<QString, QString>> fields;
     {
         auto q = OpenRepoQuery(
-            QStringLiteral(
-                "SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE EXISTS ( SELECT * FROM DD_INDEXITEM M "
-                "WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE I.DD_TABLENAME=M.DD_TABLENAME AND "
-                "I.DD_INDEXNAME=M.DD_INDEXNAME AND I.DD_INDEXTYPE='P' ) AND M.DD_TABLENAME=F.DD_TABLENAME AND "
-                "M.DD_FIELDNAME=F.DD_FIELDNAME ) AND KEY_FLAG='N'"),
+            setBased ? QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE F.rowid IN (") +
+                           pkMemberRowids + QStringLiteral(") ORDER BY F.rowid")
+                     : QStringLiteral(
+                           "SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE EXISTS ( SELECT * FROM "
+                           "DD_INDEXITEM M WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE "
+                           "I.DD_TABLENAME=M.DD_TABLENAME AND I.DD_INDEXNAME=M.DD_INDEXNAME AND "
+                           "I.DD_INDEXTYPE='P' ) AND M.DD_TABLENAME=F.DD_TABLENAME AND "
+                           "M.DD_FIELDNAME=F.DD_FIELDNAME ) AND KEY_FLAG='N'"),
             1000);
         for (; !q->Eof(); q->Next())
             fields.append({q->FieldByName(QStringLiteral("DD_TABLENAME")).AsString(),
@@ -157,12 +169,16 @@ void TExtractorStepBase::SyncFieldKeyFlagsWithPKIndexMembers()
     }
     LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(fields.size()) +
             QStringLiteral(" fields with wrong flags found"));
+    if (setBased && !fields.isEmpty())
+        ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET KEY_FLAG='Y', MANDATORY='Y' WHERE rowid IN (") +
+                    pkMemberRowids + u')');
     TDD_Field key;
     for (const auto& [table, field] : fields) {
-        ExecWithParams(RepoConnection(),
-                       QStringLiteral("UPDATE DD_FIELD SET KEY_FLAG='Y', MANDATORY='Y' WHERE DD_TABLENAME=:T AND "
-                                      "DD_FIELDNAME=:F"),
-                       {{QStringLiteral("T"), table}, {QStringLiteral("F"), field}});
+        if (!setBased)
+            ExecWithParams(RepoConnection(),
+                           QStringLiteral("UPDATE DD_FIELD SET KEY_FLAG='Y', MANDATORY='Y' WHERE DD_TABLENAME=:T "
+                                          "AND DD_FIELDNAME=:F"),
+                           {{QStringLiteral("T"), table}, {QStringLiteral("F"), field}});
         key.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_TABLENAME"))->SetAsVariant(table);
         key.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_FIELDNAME"))->SetAsVariant(field);
         LogInfo(QStringLiteral("DD_FIELD: ") + key.PKAsReadableString(true) + QStringLiteral(" updated"));

@@ -959,10 +959,13 @@ void TPSExtractorStep_Field::DoExtract()
     LogRepoRecordCount(TDD_Index());
     LogRepoRecordCount(TDD_IndexItem());
     // A prompt table stays only when it is a table of the repository and not the field's own table on a key
-    // field; a parent record only when it is a table of the repository.
-    ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET TEMP_EXTRACT_INFO1=NULL WHERE TEMP_EXTRACT_INFO1 NOT IN (SELECT "
-                               "DD_TABLENAME from DD_TABLE) OR (TEMP_EXTRACT_INFO1=DD_TABLENAME AND KEY_FLAG=") +
-                YesCodeQuoted() + u')');
-    ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET TEMP_EXTRACT_INFO2=NULL WHERE TEMP_EXTRACT_INFO2 NOT IN (SELECT "
-                               "DD_TABLENAME from DD_TABLE)"));
+    // field; a parent record only when it is a table of the repository. One pass over the fields for both.
+    const QString promptGoes = QStringLiteral("(TEMP_EXTRACT_INFO1 NOT IN (SELECT DD_TABLENAME FROM DD_TABLE) OR "
+                                              "(TEMP_EXTRACT_INFO1=DD_TABLENAME AND KEY_FLAG=") +
+                               YesCodeQuoted() + QStringLiteral("))");
+    const QString parentGoes = QStringLiteral("(TEMP_EXTRACT_INFO2 NOT IN (SELECT DD_TABLENAME FROM DD_TABLE))");
+    ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET TEMP_EXTRACT_INFO1=CASE WHEN ") + promptGoes +
+                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO1 END, TEMP_EXTRACT_INFO2=CASE WHEN ") + parentGoes +
+                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO2 END WHERE ") + promptGoes + QStringLiteral(" OR ") +
+                parentGoes);
 }

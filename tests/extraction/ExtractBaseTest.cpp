@@ -466,6 +466,70 @@ TEST_F(Extraction, RepairsDeleteTablesAndViewsWithoutFieldsAndFlagPrimaryKeyMemb
         EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
 }
 
+// The key-flag sync searched from the primary-key index items (SQLite) and field by field (other servers)
+// leaves DD_FIELD the same, row for row with its rowids, and logs the same fields in the same order: a
+// member flagged 'N' becomes key and mandatory, a member listed twice or in two primary-key indexes once,
+// while a key flag set on a non-member, a member without a flag, the fields of a table without a
+// primary-key index, members of other indexes and an item naming no field change nothing.
+TEST_F(Extraction, KeyFlagSyncFromIndexItemsMatchesTheFieldByFieldSearch)
+{
+    const auto fill = [this] {
+        for (const char* table : {"DD_INDEXITEM", "DD_INDEX", "DD_FIELD", "DD_TABLE"})
+            Exec(dm->dbRepo(), QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        for (const char* t : {"T1", "T2", "T3", "T4"})
+            Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('%1')").arg(QLatin1String(t)));
+        // Row ids out of key order, so that the order of the log is the fields' row order.
+        for (const char* row : {"9, 'T1', 'F0', 'Y', 'Y'", "5, 'T1', 'F1', 'N', 'N'", "2, 'T1', 'F2', 'N', NULL",
+                                "7, 'T1', 'F3', 'Y', 'N'", "8, 'T1', 'F4', NULL, 'N'", "6, 'T2', 'G1', 'Y', 'N'",
+                                "4, 'T2', 'G2', 'N', 'N'", "3, 'T3', 'H1', 'N', 'N'", "1, 'T4', 'K1', 'N', 'Y'",
+                                "10, 'T4', 'K2', 'N', 'N'"})
+            Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_FIELD (rowid, DD_TABLENAME, DD_FIELDNAME, KEY_FLAG, "
+                                              "MANDATORY) VALUES (%1)")
+                                   .arg(QLatin1String(row)));
+        for (const char* index : {"'T1', 'XPK', 'P'", "'T1', 'XIE', 'I'", "'T2', 'XIE', 'I'", "'T3', 'XPK', 'P'",
+                                  "'T4', 'XPK', 'P'", "'T4', 'XPK2', 'P'"})
+            Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) "
+                                              "VALUES (%1)")
+                                   .arg(QLatin1String(index)));
+        for (const char* item : {"'T1', 'XPK', 1, 'F0'", "'T1', 'XPK', 2, 'F1'", "'T1', 'XPK', 3, 'F2'",
+                                 "'T1', 'XPK', 4, 'F4'", "'T1', 'XIE', 1, 'F3'", "'T2', 'XIE', 1, 'G2'",
+                                 "'T3', 'XPK', 1, 'H1'", "'T3', 'XPK', 2, 'H1'", "'T3', 'XPK', 3, 'NOFIELD'",
+                                 "'T4', 'XPK', 1, 'K1'", "'T4', 'XPK2', 1, 'K1'"})
+            Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, POSIT, "
+                                              "DD_FIELDNAME) VALUES (%1)")
+                                   .arg(QLatin1String(item)));
+    };
+    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
+    QStringList fields[2];
+    QStringList logged[2];
+    for (const bool setBased : {false, true}) {
+        TRepoCleanUp::SetBasedEnabled() = setBased;
+        fill();
+        TRepairExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+        fields[setBased] = talvex::test::RepoRows(dm->dbRepo(), "SELECT rowid, quote(KEY_FLAG), quote(MANDATORY), * "
+                                                                "FROM DD_FIELD ORDER BY rowid");
+        for (const QString& entry : Entries(e, R::ltrInfo))
+            if (entry.startsWith(QLatin1String("2|DD_FIELD: ")))
+                logged[setBased] << entry;
+    }
+    EXPECT_EQ(fields[true], fields[false]);
+    EXPECT_EQ(logged[true], logged[false]);
+    EXPECT_EQ(Rows("SELECT rowid || DD_FIELDNAME || ifnull(KEY_FLAG, '-') || ifnull(MANDATORY, '-') FROM DD_FIELD "
+                   "ORDER BY rowid")
+                  .toStdString(),
+              "1K1YY,2F2YY,3H1YY,4G2NN,5F1YY,6G1YN,7F3YN,8F4-N,9F0YY,10K2NN");
+    ASSERT_EQ(logged[true].size(), 5) << logged[true].join('\n').toStdString();
+    EXPECT_EQ(logged[true].first(), "2|DD_FIELD: 4 fields with wrong flags found");
+    const QStringList order{"K1", "F2", "H1", "F1"};
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_TRUE(logged[true].at(i + 1).contains(QStringLiteral(": ") + order.at(i)) &&
+                    logged[true].at(i + 1).endsWith(QLatin1String(" updated")))
+            << logged[true].at(i + 1).toStdString();
+}
+
 // A table deleted for lack of fields takes every row that hangs on it: its descriptions and indexes, its
 // tree-node and subject-area memberships, the relationships it is parent or child of with their items and
 // descriptions, and other fields' parent references to it. The rows of the tables that stay are kept.

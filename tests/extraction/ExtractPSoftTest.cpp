@@ -595,6 +595,38 @@ TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingTo
         }
 }
 
+// After the fields step a field keeps its prompt table only when that is a table of the repository and not
+// its own table on a key field, and its parent record only when that is a table of the repository; by
+// statement and by rows alike.
+TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
+{
+    QStringList sql = MixedFieldRows();
+    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PARENTS_TBL',0,' ',' ','PERSON','HHR',4,'Parents',NULL),"
+           "('ZZ_ORPHAN_TBL',0,' ',' ','ZZ_NO_REC','HHR',2,'Orphan',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PARENTS_TBL','EMPLID',1,1,'ZZ_PARENTS_TBL',' ','N'),"
+           "('ZZ_PARENTS_TBL','DEPTID',2,0,'ZZ_PARENTS_TBL',' ','N'),('ZZ_PARENTS_TBL','CITY',3,0,'ZZ_NO_REC',' ','N'),"
+           "('ZZ_PARENTS_TBL','COUNTRY',4,0,'PERSON',' ','N'),('ZZ_ORPHAN_TBL','EMPLID',1,0,'PERSON',' ','N'),"
+           "('ZZ_ORPHAN_TBL','CITY',2,1,'ZZ_ORPHAN_TBL',' ','N')";
+    ExecSource(sql.join(u';'));
+    auto restore = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
+    int repo = 0;
+    for (const bool setLoad : {true, false}) {
+        SCOPED_TRACE(setLoad ? "one statement" : "row way");
+        TPSExtractorStep_Field::SetLoadEnabled() = setLoad;
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-prompts-%1.sqlite").arg(++repo)));
+        TExtractorPSoftUntilDomainSync e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_TABLENAME||'.'||DD_FIELDNAME||':'||"
+                      "IFNULL(TEMP_EXTRACT_INFO1,'-')||':'||IFNULL(TEMP_EXTRACT_INFO2,'-') AS X FROM DD_FIELD WHERE "
+                      "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)"),
+                  "ZZ_ORPHAN_TBL.CITY:-:- ZZ_ORPHAN_TBL.EMPLID:PERSON:- ZZ_PARENTS_TBL.CITY:-:PERSON "
+                  "ZZ_PARENTS_TBL.COUNTRY:PERSON:PERSON ZZ_PARENTS_TBL.DEPTID:ZZ_PARENTS_TBL:PERSON "
+                  "ZZ_PARENTS_TBL.EMPLID:-:PERSON");
+    }
+}
+
 // The tables the one-statement load leaves to the row way, read with one statement, give what a bound query
 // per table gives: DD_FIELD, DD_INDEX and DD_INDEXITEM row for row with their rowids (the order the tables are
 // written in), and the same repository. A record whose name has a leading blank comes first in the table
