@@ -962,6 +962,13 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
         Relat(18, "P1", "D", {"K>Y"});
         Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=NULL WHERE DD_RELATIONSHIP_ID=18");
         Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='N' WHERE DD_RELATIONSHIP_ID IN (10, 13, 20, 21)");
+        // A reference stored as a blob of the right bytes is written again as text; a field whose name is
+        // stored as a blob is matched by no item's text.
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=CAST('P2' AS BLOB), DD_PARENT_FIELDNAME='K' WHERE "
+             "DD_TABLENAME='C' AND DD_FIELDNAME='A'");
+        Field("C", "W", 1, false);
+        Exec("UPDATE DD_FIELD SET DD_FIELDNAME=CAST('W' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='W'");
+        Relat(19, "P1", "C", {"K>W"});
     };
     const TBothWays r =
         BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
@@ -970,10 +977,10 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_EQ(r.SetBased, r.RowWay);
     EXPECT_EQ(r.SetBased,
               (QStringList{"C.A>'P2'.'K'", "C.B>'P3'.'K'", "C.E>'P2'.'K'", "C.G>'P3'.NULL", "C.H>NULL.NULL",
-                           "C.Z>'P2'.'L'", "D.Y>NULL.NULL", "P1.K>NULL.NULL", "P1.L>NULL.NULL", "P2.K>NULL.NULL",
+                           "C.W>NULL.NULL", "C.Z>'P2'.'L'", "D.Y>NULL.NULL", "P1.K>NULL.NULL", "P1.L>NULL.NULL", "P2.K>NULL.NULL",
                            "P2.L>NULL.NULL", "P3.K>NULL.NULL", "P3.L>NULL.NULL"}));
     EXPECT_EQ(r.SetTitles, r.RowTitles);
-    EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 6"))
+    EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 7"))
         << r.SetTitles.join('\n').toStdString();
     // Without any item every reference goes, a half one too.
     Exec("DELETE FROM DD_RELATIONSHIPITEM");
