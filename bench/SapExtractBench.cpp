@@ -2,7 +2,7 @@
 // SAP source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql]
+//   bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql | --trace-sql-full]
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
 // With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more;
@@ -163,13 +163,16 @@ qint64 RepoRows(const QString& ARepo)
 }
 
 // Prints a statement of the repository connection that took 0.1 s or more, with its time and its first
-// 300 characters.
+// 300 characters (all of them with --trace-sql-full, to rerun or explain it elsewhere).
+bool TraceFullStatements = false;
+
 int TraceSlowStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
 {
     const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
     if (ns >= 100'000'000) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
-        std::printf("%8.2f s        sql: %.300s\n", ns / 1e9, sql ? sql : "?");
+        std::printf(TraceFullStatements ? "%8.2f s        sql: %s\n" : "%8.2f s        sql: %.300s\n", ns / 1e9,
+                    sql ? sql : "?");
         std::fflush(stdout);
     }
     return 0;
@@ -186,7 +189,8 @@ int main(int argc, char** argv)
     QString source, repo;
     const QStringList args = app.arguments();
     const bool detail = args.contains(QStringLiteral("--detail"));
-    const bool traceSql = args.contains(QStringLiteral("--trace-sql"));
+    TraceFullStatements = args.contains(QStringLiteral("--trace-sql-full"));
+    const bool traceSql = TraceFullStatements || args.contains(QStringLiteral("--trace-sql"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--source"))
             source = QFileInfo(args.at(++i)).absoluteFilePath();

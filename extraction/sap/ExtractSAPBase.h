@@ -245,7 +245,8 @@ protected:
     bool SetLoadFailed(const QString& ATable, TEntityObjKW& AEntObj, bool AIndexesDropped, bool AClearTable,
                        const std::exception& AError);
     // After the insert of a load: the counts logged, then the rows ARestSQL reads (over the repository
-    // connection) through the row way, or the load finished when there are none (ARest).
+    // connection) through the row way, or the load finished when there are none (ARest). Called while the
+    // guard of EnlargeRepoCacheForLoad lives, which sets the cache sizes before the load again afterwards.
     void CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 ATotal, qint64 ALoaded, qint64 ARest,
                               const QString& ARestSQL);
 

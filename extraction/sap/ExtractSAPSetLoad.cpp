@@ -206,6 +206,9 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
     return active == AColumns;
 }
 
+// The main cache while the indexes of a load are built: 8 MB, in KiB as the pragma counts a negative size.
+const QString SortRunCacheKiB = QStringLiteral("-8192");
+
 } // namespace
 
 qint64 TExtractorStepSAPBase::ExecRepoInsert(const QString& ASQL)
@@ -238,8 +241,18 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
         LogInfo(AEntObj.Entity()->Name() + QStringLiteral(": ") + QString::number(ALoaded) +
                 QStringLiteral(" records loaded in one statement, ") + QString::number(ARest) +
                 QStringLiteral(" left to the row way"));
-        if (ARest == 0)
+        if (ARest == 0) {
+            // The indexes dropped for the load are built again now. An index build sorts its keys in memory
+            // in runs as large as the main cache: with a large cache (the load's, or the user's 100 MB) the
+            // two million keys of the fields sort as one run at half the speed of runs of a few megabytes
+            // merged afterwards. The load's guard sets the size before the load again.
+            try {
+                ExecRepoSQL(QStringLiteral("PRAGMA main.cache_size = ") + SortRunCacheKiB);
+            } catch (const std::exception&) {
+                // A larger cache only makes the builds slower.
+            }
             FinishSetBasedLoad(AEntObj, ATotal);
+        }
         else
             MoveRepoRowsToRepo(ARestSQL);
     } catch (...) {

@@ -429,6 +429,20 @@ TEST_F(SAPExtraction, AnUnregisteredStepClassFailsWhenItRuns)
     }
 }
 
+TEST_F(SAPExtraction, TheLoadsGiveTheConnectionItsCacheSizesBack)
+{
+    // The loads change the cache sizes of the repository connection while they insert and while they build
+    // the indexes again; afterwards the user's sizes hold again.
+    const QString main = One("PRAGMA main.cache_size"), temp = One("PRAGMA temp.cache_size");
+    std::unique_ptr<TExtractorSAP> e = std::make_unique<TExtractorSAPWithoutReorganisation>();
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    // At least one load wrote all its rows in one statement (and so built its indexes with the small cache).
+    ASSERT_FALSE(Entries(*e, R::ltrInfo).filter(" 0 left to the row way").isEmpty());
+    EXPECT_EQ(One("PRAGMA main.cache_size"), main);
+    EXPECT_EQ(One("PRAGMA temp.cache_size"), temp);
+}
+
 TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
 {
     std::unique_ptr<TExtractorSAP> e = std::make_unique<TExtractorSAPWithoutReorganisation>();
