@@ -653,6 +653,13 @@ qint64 TRepoCleanUp::ExecSQL(const QString& ASQL)
     return RepoCleanUpExecSQL(Repo(), ASQL);
 }
 
+QString TRepoCleanUp::WorkTable(const QString& AName, const QString& ADefinition)
+{
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + AName);
+    ExecSQL(QStringLiteral("CREATE TEMP TABLE ") + AName + u' ' + ADefinition);
+    return QStringLiteral("temp.") + AName;
+}
+
 bool& TRepoCleanUp::SetBasedEnabled()
 {
     static bool enabled = true;
@@ -940,9 +947,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                 QString sql = select;
                 sql.replace(QStringLiteral("%LANG%"), id);
                 Status(QStringLiteral("open select and fetch rows"));
-                const QString work = QStringLiteral("temp.TALVEX_CLEANUP_TEXTS");
-                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-                ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS ") + sql);
+                const QString work = WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS"), QStringLiteral("AS ") + sql);
                 Info(QStringLiteral("source opened and rows fetched"));
                 const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
                 if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
@@ -1872,15 +1877,14 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             // items need them).
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
-            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_PKITEMS");
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-            ExecSQL(
+            const QString work = WorkTable(
+                QStringLiteral("TALVEX_CLEANUP_PKITEMS"),
                 QStringLiteral(
-                    "CREATE TEMP TABLE TALVEX_CLEANUP_PKITEMS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                    "AS SELECT DD_TABLENAME,DD_FIELDNAME,"
                     "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
                     "WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
                     "DD_INDEXTYPE=") +
-                Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
+                    Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
             Info(QStringLiteral("source opened and rows fetched"));
             ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
                                    "DD_TABLENAME,'PK$',") +
@@ -1964,10 +1968,10 @@ void TRepoCleanUp::SortPKColumnsToFront()
             // (key fields first, each group in its old order), then written in one UPDATE ... FROM.
             // SQLite checks no uniqueness of positions, so the two waves of the row way are not needed.
             TRepoCleanUpTransaction tx(Repo());
-            const QString work = QStringLiteral("temp.TALVEX_CLEANUP_POSITS");
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-            ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_POSITS AS SELECT DD_TABLENAME,DD_FIELDNAME,"
-                                   "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY CASE WHEN KEY_FLAG=") +
+            const QString work = WorkTable(
+                QStringLiteral("TALVEX_CLEANUP_POSITS"),
+                QStringLiteral("AS SELECT DD_TABLENAME,DD_FIELDNAME,"
+                               "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY CASE WHEN KEY_FLAG=") +
                     Q("Y") +
                     QStringLiteral(" THEN 0 ELSE 1 END,POSIT,DD_FIELDNAME) AS NEW_POSIT FROM DD_FIELD WHERE "
                                    "DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD GROUP BY DD_TABLENAME HAVING "
@@ -2086,10 +2090,8 @@ void TRepoCleanUp::ViewFieldDataElements()
 // a key or a data element found is not a text, which the row way writes through the objects' own conversions.
 bool TRepoCleanUp::ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated)
 {
-    const QString work = QStringLiteral("temp.TALVEX_CLEANUP_VIEWFIELDS");
     TRepoCleanUpTransaction tx(Repo());
-    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + work);
-    ExecSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_CLEANUP_VIEWFIELDS AS ") + ASelect);
+    const QString work = WorkTable(QStringLiteral("TALVEX_CLEANUP_VIEWFIELDS"), QStringLiteral("AS ") + ASelect);
     const bool plain = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + work +
                                    QStringLiteral(" WHERE typeof(DD_VIEWTYPE) <> 'text' OR typeof(DD_VIEWNAME) <> "
                                                   "'text' OR typeof(DD_VIEWFIELDNAME) <> 'text' OR "

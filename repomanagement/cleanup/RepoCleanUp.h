@@ -129,6 +129,9 @@ private:
     void Info(const QString& ATitle) { AddLog(TLogTreeMessageResultKW::ltrInfo, ATitle); }
     void Status(const QString& AText);
     qint64 ExecSQL(const QString& ASQL);
+    // A temporary work table of the pass, made anew (one left by a failed run before is dropped):
+    // "temp.<AName>" made from ADefinition ("(columns)" or "AS SELECT ..."); answers its qualified name.
+    QString WorkTable(const QString& AName, const QString& ADefinition);
     // A SQLite repository takes the set-based ways of the large sub-steps (temporary tables, window
     // functions, UPDATE ... FROM); other servers keep the row-by-row ways through the array statements.
     static bool SetBased();

@@ -56,9 +56,8 @@ void TRepoCleanUp::RelationshipTypes()
             Info(QStringLiteral("Reset all flags to identifying"));
             Info(QStringLiteral("Set flags to non identifying"));
             TRepoCleanUpTransaction tx(Repo());
-            const QString nonKey = QStringLiteral("temp.TALVEX_CLEANUP_NONKEY");
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + nonKey);
-            ExecSQL(QStringLiteral("CREATE TABLE ") + nonKey + QStringLiteral(" (ID PRIMARY KEY)"));
+            const QString nonKey =
+                WorkTable(QStringLiteral("TALVEX_CLEANUP_NONKEY"), QStringLiteral("(ID PRIMARY KEY)"));
             ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
                     QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
                                    "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
@@ -500,9 +499,8 @@ void TRepoCleanUp::RelationshipCounters()
             Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
             try {
                 TRepoCleanUpTransaction tx(Repo());
-                const QString counts = QStringLiteral("temp.TALVEX_CLEANUP_COUNTS");
-                ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + counts);
-                ExecSQL(QStringLiteral("CREATE TABLE ") + counts + QStringLiteral(" (RID INTEGER PRIMARY KEY, P, C)"));
+                const QString counts = WorkTable(QStringLiteral("TALVEX_CLEANUP_COUNTS"),
+                                                 QStringLiteral("(RID INTEGER PRIMARY KEY, P, C)"));
                 ExecSQL(QStringLiteral("INSERT INTO ") + counts +
                         QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
                                        "DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT "
