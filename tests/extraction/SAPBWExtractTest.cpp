@@ -96,6 +96,15 @@ protected:
         dm->DBRepoClose();
         dm->dbSource().Close();
     }
+    // Statements run on the sample source (attached to the repository as "bwsrc") before a test extracts it.
+    void ChangeSource(const QStringList& AStatements)
+    {
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
+                                                QStringLiteral("' AS bwsrc"));
+        for (const QString& sql : AStatements)
+            talvex::test::ExecSQL(dm->dbRepo(), sql);
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    }
     static std::unique_ptr<TExtractorSAPBW> NewExtractor()
     {
         auto e = std::make_unique<TExtractorSAPBW>();
@@ -611,20 +620,15 @@ TEST_F(SAPBWExtraction, DimensionLevelsAndCutTextsInOneStatementGiveTheRowWaysRe
 // given the generic one, two names that differ in case only, a position given as a number).
 TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
 {
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                            QStringLiteral("' AS bwsrc"));
-    talvex::test::ExecSQL(
-        dm->dbRepo(),
-        QStringLiteral(
-            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
-            "DATATYPE,LENG,DECIMALS) VALUES "
-            "('/BIC/FZSALES','SID_ZLINE','A','0000','0005',' ',' ','RSSID','000010','INT4','000010','000000'),"
-            "('/BIC/FZSALES','SID_ZLOWER','A','0000','0006',' ',' ','rssid','000010','INT4','000010','000000'),"
-            "('/BIC/FZSALES','KEY_ZSALESX','A','0000','0007','X','X','RSSID','000010','INT4','000010','000000'),"
-            "('/BIC/FZSALES','NODE','A','0000','0008',' ','X',' ','000004','CHAR','000004','000000'),"
-            "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
-            "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')"));
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    ChangeSource({QStringLiteral(
+        "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+        "DATATYPE,LENG,DECIMALS) VALUES "
+        "('/BIC/FZSALES','SID_ZLINE','A','0000','0005',' ',' ','RSSID','000010','INT4','000010','000000'),"
+        "('/BIC/FZSALES','SID_ZLOWER','A','0000','0006',' ',' ','rssid','000010','INT4','000010','000000'),"
+        "('/BIC/FZSALES','KEY_ZSALESX','A','0000','0007','X','X','RSSID','000010','INT4','000010','000000'),"
+        "('/BIC/FZSALES','NODE','A','0000','0008',' ','X',' ','000004','CHAR','000004','000000'),"
+        "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+        "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")});
     auto extract = [&](bool ASetBased) {
         TExtractorStepSAPBase::SetBasedLoadEnabled() = ASetBased;
         auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
@@ -657,18 +661,13 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
 // nothing to change; the logical tables copy it. The whole run gives the row way's repository, row for row.
 TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGivesThem)
 {
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                            QStringLiteral("' AS bwsrc"));
-    talvex::test::ExecSQL(
-        dm->dbRepo(),
-        QStringLiteral(
-            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
-            "DATATYPE,LENG,DECIMALS,DOMNAME) VALUES "
-            "('/BIC/FZSALES','OWNDOM','A','0000','0005',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002',"
-            "'ZOTHER'),"
-            "('/BIC/FZSALES','NODE','A','0000','0006',' ',' ','ZNO_SUCH_DE','000004','CHAR','000004','000000','ZX'),"
-            "('/BIC/FZSALES','PLAIN','A','0000','0007',' ',' ',' ','000004','CHAR','000004','000000',' ')"));
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    ChangeSource({QStringLiteral(
+        "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+        "DATATYPE,LENG,DECIMALS,DOMNAME) VALUES "
+        "('/BIC/FZSALES','OWNDOM','A','0000','0005',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002',"
+        "'ZOTHER'),"
+        "('/BIC/FZSALES','NODE','A','0000','0006',' ',' ','ZNO_SUCH_DE','000004','CHAR','000004','000000','ZX'),"
+        "('/BIC/FZSALES','PLAIN','A','0000','0007',' ',' ',' ','000004','CHAR','000004','000000',' ')")});
     // Each field whose domain is not its data element's, as the reorganisation compares them.
     const QString strays = QStringLiteral(
         "SELECT F.DD_TABLENAME || '/' || F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT "
@@ -705,15 +704,11 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
 // of an earlier node's tables, an ODS table, and InfoCubes of an InfoArea without node or of no active version.
 TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
 {
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                            QStringLiteral("' AS bwsrc"));
-    for (const char* sql :
-         {"INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES ('/BI0/F0AA_C01','A','0000','TRANSP'),"
-          "('/BIC/FZLATE','A','0000','TRANSP')",
-          "INSERT INTO bwsrc.RSDCUBE (INFOCUBE,OBJVERS,CUBETYPE,INFOAREA) VALUES ('0AA_C01','A','B','ZSALES_AREA'),"
-          "('ZLATE','A','B','0SALES')"})
-        talvex::test::ExecSQL(dm->dbRepo(), QString::fromUtf8(sql));
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    ChangeSource(QStringList{
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES ('/BI0/F0AA_C01','A','0000','TRANSP'),"
+        "('/BIC/FZLATE','A','0000','TRANSP')",
+        "INSERT INTO bwsrc.RSDCUBE (INFOCUBE,OBJVERS,CUBETYPE,INFOAREA) VALUES ('0AA_C01','A','B','ZSALES_AREA'),"
+        "('ZLATE','A','B','0SALES')"});
     const QString links = QStringLiteral("SELECT DD_TREE_ID || '|' || DD_TREENODE_ID || '|' || DD_TABLENAME FROM "
                                          "DD_TREENODE_TABLE WHERE DD_TREE_ID = 1 ORDER BY rowid");
     auto extract = [&](bool ASetBased) {
@@ -735,26 +730,22 @@ TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInIt
 // field padded with blanks; and an empty child field, which leaves the time-dependent step to the row way).
 TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysRepository)
 {
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                            QStringLiteral("' AS bwsrc"));
-    for (const char* sql :
-         {"INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
-          "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0CUSTOMER','ZNOSID','A',0,'NAV'),"
-          "('0MATERIAL','ZPADDED','A',0,'NAV'),('0MATERIAL','ZEMPTY','A',1,'NAV'),"
-          "('0MATERIAL','0CUSTOMER','A',1,'NAV')",
-          "INSERT INTO bwsrc.RSDIOBJ (IOBJNM,OBJVERS,IOBJTP,FIELDNM,OBJSTAT) VALUES "
-          "('ZNOSID','A','CHA','/BIC/ZNOSID','ACT'),('ZPADDED','A','CHA','  /BIC/ZPADDED ','ACT'),"
-          "('ZEMPTY','A','CHA','','ACT')",
-          "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
-          "DATATYPE,LENG,DECIMALS) VALUES "
-          "('/BIC/SZPADDED','/BIC/ZPADDED','A','0000','0001','X','X','/BIC/OIZPADDED','000010','CHAR','000010',"
-          "'000000'),('/BIC/SZEMPTY','/BIC/ZEMPTY','A','0000','0001','X','X','/BIC/OIZEMPTY','000010','CHAR',"
-          "'000010','000000')",
-          "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) SELECT '/BIC/SZPADDED',AS4LOCAL,AS4VERS,"
-          "TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER' UNION ALL SELECT '/BIC/SZEMPTY',AS4LOCAL,"
-          "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"})
-        talvex::test::ExecSQL(dm->dbRepo(), QString::fromLatin1(sql));
-    talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+    ChangeSource(QStringList{
+        "INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
+        "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0CUSTOMER','ZNOSID','A',0,'NAV'),"
+        "('0MATERIAL','ZPADDED','A',0,'NAV'),('0MATERIAL','ZEMPTY','A',1,'NAV'),"
+        "('0MATERIAL','0CUSTOMER','A',1,'NAV')",
+        "INSERT INTO bwsrc.RSDIOBJ (IOBJNM,OBJVERS,IOBJTP,FIELDNM,OBJSTAT) VALUES "
+        "('ZNOSID','A','CHA','/BIC/ZNOSID','ACT'),('ZPADDED','A','CHA','  /BIC/ZPADDED ','ACT'),"
+        "('ZEMPTY','A','CHA','','ACT')",
+        "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+        "DATATYPE,LENG,DECIMALS) VALUES "
+        "('/BIC/SZPADDED','/BIC/ZPADDED','A','0000','0001','X','X','/BIC/OIZPADDED','000010','CHAR','000010',"
+        "'000000'),('/BIC/SZEMPTY','/BIC/ZEMPTY','A','0000','0001','X','X','/BIC/OIZEMPTY','000010','CHAR',"
+        "'000010','000000')",
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) SELECT '/BIC/SZPADDED',AS4LOCAL,AS4VERS,"
+        "TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER' UNION ALL SELECT '/BIC/SZEMPTY',AS4LOCAL,"
+        "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"});
     auto extract = [&](bool ASetBased) {
         SAPBW_SetBasedEnabled() = ASetBased;
         auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
@@ -801,10 +792,7 @@ TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepositor
         {"UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + longText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'", 0},
     };
     for (const TCase& c : cases) {
-        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("ATTACH DATABASE '") + dir.filePath("src.sqlite") +
-                                                QStringLiteral("' AS bwsrc"));
-        talvex::test::ExecSQL(dm->dbRepo(), c.SourceChange);
-        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
+        ChangeSource({c.SourceChange});
         auto extract = [&](bool ASetBased) {
             SAPBW_SetBasedEnabled() = ASetBased;
             auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
