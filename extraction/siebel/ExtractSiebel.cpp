@@ -268,6 +268,33 @@ bool TSiebelExtractorStep_SQLMoveBase::WritesInOneTransaction() const
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
 }
 
+bool& TSiebelExtractorStep_SQLMoveBase::LoadWritesReorganisedValues()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TSiebelExtractorStep_SQLMoveBase::LoadMayWriteLaterValues() const
+{
+    return LoadWritesReorganisedValues() && WritesInOneTransaction() && !IsTestOrExportSourceFileRun();
+}
+
+bool TSiebelExtractorStep_SQLMoveBase::ReorganisationFollows() const
+{
+    if (!LoadMayWriteLaterValues() || !Extractor())
+        return false;
+    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
+    bool after = false;
+    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
+        const TExtractorStepBase* s = steps.ExtractorSteps(i);
+        if (s == this)
+            after = true;
+        else if (after && s->Selected() && dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s))
+            return true;
+    }
+    return false;
+}
+
 QString TSiebelExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const
 {
     const TExtractLanguage* d = ExtractLanguages().DefaultLanguage();

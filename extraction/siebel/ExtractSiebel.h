@@ -12,6 +12,7 @@
 #include "ExtractBase.h"
 #include "TalvexObj.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     // The attributes a template step writes (the required ones are written always).
     virtual QStringList WrittenAttributes() const { return {}; }
+    // Whether the field and view-field loads write the values the reorganisation after the extraction would
+    // fill in (a field's domain, a view field's data element) with the insert; on by default.
+    static bool& LoadWritesReorganisedValues();
     void AfterMoveCleanup() override
     {
         ForgetSourceColumns();
@@ -104,6 +108,11 @@ protected:
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
+    // Whether a load may write a value a later step would fill in: a real run on a SQLite repository, where
+    // the later steps' look-ups compare names byte for byte as the loads' do.
+    bool LoadMayWriteLaterValues() const;
+    // The same, and the reorganisation after the extraction is selected after this step.
+    bool ReorganisationFollows() const;
 
 private:
     // The positions of the columns read so far in the rows read forward, by the name's address.
@@ -227,6 +236,9 @@ public:
 
 private:
     void RecreateIndexes(bool AThrow);
+    // Each data element's domain as stored, when the fields are written with their domains.
+    QHash<QString, QString> FDomainOf;
+    TAttributeLinkObjKW* FDomain = nullptr;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts, FIndexStmts, FIndexItemStmts;
     std::unique_ptr<TDD_Field_Desc> FDesc;
     TAttributeLinkObjKW* FDescShort = nullptr;
@@ -318,10 +330,14 @@ public:
     QStringList WrittenAttributes() const override;
     void ParamArraySizes(int& AMin, int& AMax) const override;
     void InitSourceSQL() override;
+    void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
 
 private:
+    // The repository fields' data elements by table and field, when the view fields that refer to a field
+    // are written with its data element.
+    std::unique_ptr<QHash<QByteArray, QString>> FFieldDataElements;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FDescStmts;
     std::unique_ptr<TDD_ViewField_Desc> FDesc;
     TAttributeLinkObjKW* FDescShort = nullptr;

@@ -3,6 +3,7 @@
 #include "ExtractSiebel.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -24,6 +25,15 @@ QString TechDesc(const TTech_Desc_Memo& AMemo)
 }
 
 constexpr auto kInsert = TEntityObjDBWriteMode::objdbInsert;
+
+// A field's table and name as one key: their stored bytes apart by a zero byte, which a name never holds.
+QByteArray FieldKey(QByteArrayView ATable, QByteArrayView AField)
+{
+    QByteArray key;
+    key.reserve(ATable.size() + AField.size() + 1);
+    key.append(ATable).append('\0').append(AField);
+    return key;
+}
 
 } // namespace
 
@@ -70,6 +80,19 @@ void TSiebelExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
     FDescLong = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"));
     FPosit = 1;
     FTable.clear();
+    // The domain sync after the loads sets each field's domain to its data element's as stored (none without
+    // one); when it follows, the insert writes that value and the sync changes nothing.
+    FDomainOf.clear();
+    FDomain = nullptr;
+    if (AEntObj && LoadMayWriteLaterValues() && FieldDomainsSyncedLater()) {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM DD_DATAELEMENT "
+                                                      "WHERE DD_DOMAINNAME IS NOT NULL"),
+                                       0);
+        for (; !q->Eof(); q->Next())
+            FDomainOf.insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+        FDomain = AEntObj->GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_DOMAINNAME"));
+        FDomain->SetActive(true);
+    }
     LogInfo(QStringLiteral("Drop Indexes"));
     FIndexesDropped = true;
     for (const TEntityObjKW* obj : {AEntObj, static_cast<TEntityObjKW*>(FDesc.get())})
@@ -111,8 +134,12 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
                                                                  : TDD_Yes_No::dd_boolean_No);
     const QString type = Column("DATA_TYPE").trimmed();
     const int scale = qAbs(ColumnInt("SCALE"));
-    f.SetDD_DATAELEMENTNAME(SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
-                                           SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale)));
+    const QString dataElement = SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
+                                               SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
+    f.SetDD_DATAELEMENTNAME(dataElement);
+    if (FDomain)
+        if (const auto d = FDomainOf.constFind(dataElement); d != FDomainOf.cend())
+            f.SetDD_DOMAINNAME(*d);
     TTech_Desc_Memo memo;
     memo.AddParam(QStringLiteral("ROW_ID"), Column("ROW_ID"));
     const QString bounded = Column("LOV_BOUNDED");
@@ -189,6 +216,8 @@ void TSiebelExtractorStep_Field::AfterMoveCleanup()
     FIndex.reset();
     FIndexItem.reset();
     FTable.clear();
+    FDomainOf.clear();
+    FDomain = nullptr;
     TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();
 }
 
@@ -516,6 +545,29 @@ void TSiebelExtractorStep_ViewField::InitSourceSQL()
                  QStringLiteral("%TESTA%ORDER BY B.ROW_ID, F.NAME"));
 }
 
+void TSiebelExtractorStep_ViewField::BeforeMoveLoop(TEntityObjKW* AEntObj)
+{
+    TSiebelExtractorStep_SQLMoveBase::BeforeMoveLoop(AEntObj);
+    // The reorganisation gives a view field that refers to a table's field without data element the field's
+    // (when that is not empty); the fields are all in the repository by now and nothing changes their data
+    // elements before that pass, so the insert writes the value and the pass finds nothing to change.
+    FFieldDataElements.reset();
+    if (!ReorganisationFollows())
+        return;
+    FFieldDataElements = std::make_unique<QHash<QByteArray, QString>>();
+    // Keys as stored, as the pass compares them; the few data element names are shared, not copied per field.
+    QHash<QByteArray, QString> names;
+    DacSQLiteCursor c(RepoConnection().Dac(), QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME "
+                                                             "FROM DD_FIELD WHERE DD_DATAELEMENTNAME <> ''"));
+    while (c.Next()) {
+        const QByteArray name = c.Utf8(2).toByteArray();
+        auto n = names.constFind(name);
+        if (n == names.cend())
+            n = names.insert(name, c.Str(2));
+        FFieldDataElements->insert(FieldKey(c.Utf8(0), c.Utf8(1)), *n);
+    }
+}
+
 void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
     if (!FDescStmts) {
@@ -569,8 +621,13 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, 
         memo.AddParam(QStringLiteral("ERP_DATA_ERROR"), QStringLiteral("Parent Field not propertly defined"));
     } else {
         vf.SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_toTable);
-        vf.SetDD_TABLENAME(!joinTable.isEmpty() ? joinTable : !join.isEmpty() ? join : defaultTable);
+        const QString table = !joinTable.isEmpty() ? joinTable : !join.isEmpty() ? join : defaultTable;
+        vf.SetDD_TABLENAME(table);
         vf.SetDD_FIELDNAME(field);
+        if (FFieldDataElements)
+            if (const auto d = FFieldDataElements->constFind(FieldKey(table.toUtf8(), field.toUtf8()));
+                d != FFieldDataElements->cend())
+                vf.SetDD_DATAELEMENTNAME(*d);
     }
     vf.SetTECH_DESC(TechDesc(memo));
     FDesc->ClearAllAttrValues();
@@ -591,5 +648,6 @@ void TSiebelExtractorStep_ViewField::AfterMoveCleanup()
     FDescShort = FDescLong = nullptr;
     FDesc.reset();
     FBusComp.clear();
+    FFieldDataElements.reset();
     TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();
 }

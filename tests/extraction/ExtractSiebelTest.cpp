@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "cleanup/RepoCleanUp.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,18 @@ using R = TLogTreeMessageResultKW;
 using S = TSiebelExtractorStep_SQLMoveBase;
 
 namespace {
+
+// Ends the run where the reorganisation after the extraction would start (the step stays selected).
+class TExtractorSiebelUntilReorganisation : public TExtractorSiebel
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSiebel::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+            AContinue = false;
+    }
+};
 
 class SiebelExtraction : public ::testing::Test
 {
@@ -540,6 +554,93 @@ TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
         EXPECT_EQ(Rows(keys), indexes) << from;
         EXPECT_EQ(Rows(items), indexItems) << from;
     }
+}
+
+// The field load writes each field's domain and the view-field load each view field's data element as the
+// reorganisation after them would set them, from what the repository holds: a data element whose domain was
+// changed gives its fields the changed one, a field whose data element is gone gets none, a view field whose
+// field has an empty data element keeps none. Stopped where the reorganisation starts, the repository holds
+// those values already; after it, every table and row equals the way that leaves both to the reorganisation.
+TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWouldSet)
+{
+    auto restore = qScopeGuard([] { S::LoadWritesReorganisedValues() = true; });
+    const auto run = [this](const char* AFromStep) {
+        TExtractorSiebelUntilReorganisation e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        if (AFromStep) {
+            TExtractorStepBase* step = nullptr;
+            for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i)
+                if (e.ExtractorSteps().ExtractorSteps(i)->DescriptionText() == QLatin1String(AFromStep))
+                    step = e.ExtractorSteps().ExtractorSteps(i);
+            ASSERT_NE(step, nullptr) << AFromStep;
+            e.ExtractorSteps().SelectForRestartFromStep(step);
+        }
+        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+    };
+    const auto exec = [this](const QString& ASql) { talvex::test::ExecSQL(dm->dbRepo(), ASql); };
+    // Fields whose domain is not their data element's as stored, view fields that refer to a field whose
+    // data element (not empty) they do not have.
+    const QString fieldsOff = "SELECT COUNT(*) FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT D.DD_DOMAINNAME "
+                              "FROM DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME)";
+    const QString viewFieldsOff = "SELECT COUNT(*) FROM DD_VIEWFIELD V WHERE V.DD_VIEWFIELDTYPE='TB' AND "
+                                  "V.DD_DATAELEMENTNAME IS NOT (SELECT NULLIF(F.DD_DATAELEMENTNAME,'') FROM DD_FIELD F "
+                                  "WHERE F.DD_TABLENAME=V.DD_TABLENAME AND F.DD_FIELDNAME=V.DD_FIELDNAME)";
+    const QString referred = "SELECT DISTINCT F.rowid FROM DD_VIEWFIELD V JOIN DD_FIELD F ON F.DD_TABLENAME=V.DD_TABLENAME "
+                             "AND F.DD_FIELDNAME=V.DD_FIELDNAME ORDER BY 1";
+    QStringList dumps[2];
+    int repo = 0;
+    for (const bool atLoad : {true, false}) {
+        SCOPED_TRACE(atLoad ? "written by the loads" : "left to the reorganisation");
+        S::LoadWritesReorganisedValues() = atLoad;
+        dm->DBRepoClose();
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("Siebel Reorganised %1").arg(++repo);
+        s.ERPType = TERPType::ERPTypeSiebel;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SBLSRC";
+        s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath(QStringLiteral("reorganised-%1.sqlite").arg(repo)));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        run(nullptr);
+        // The two most used data elements: one gets another domain, the other goes.
+        const QStringList elements = Rows("SELECT DD_DATAELEMENTNAME FROM DD_FIELD GROUP BY 1 ORDER BY COUNT(*) DESC, 1 "
+                                          "LIMIT 2");
+        ASSERT_EQ(elements.size(), 2);
+        exec("UPDATE DD_DATAELEMENT SET DD_DOMAINNAME='ZZ_CHANGED_DOMAIN' WHERE DD_DATAELEMENTNAME='" + elements[0] + "'");
+        exec("DELETE FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='" + elements[1] + "'");
+        run("Fields + Primary Keys");
+        // Two fields that view fields refer to: one without data element, one with another.
+        const QStringList fields = Rows(referred);
+        ASSERT_GE(fields.size(), 2);
+        exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='', DD_DOMAINNAME=NULL WHERE rowid=" + fields[0]);
+        exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='ZZ_CHANGED_ELEMENT', DD_DOMAINNAME=NULL WHERE "
+             "rowid=" + fields[1]);
+        run("ViewField");
+        if (atLoad) {
+            EXPECT_EQ(One(fieldsOff), "0");
+            EXPECT_EQ(One(viewFieldsOff), "0");
+        } else {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWFIELDTYPE='TB' AND DD_DATAELEMENTNAME IS "
+                          "NOT NULL"),
+                      "0");
+        }
+        TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+        EXPECT_EQ(One(fieldsOff), "0");
+        EXPECT_EQ(One(viewFieldsOff), "0");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME='ZZ_CHANGED_DOMAIN'"),
+                  One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME='" + elements[0] + "'"));
+        EXPECT_GT(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME='" + elements[1] + "'").toInt(), 0);
+        const QString viewFieldsOf = "SELECT COUNT(*) FROM DD_VIEWFIELD V JOIN DD_FIELD F ON F.DD_TABLENAME=V.DD_TABLENAME "
+                                     "AND F.DD_FIELDNAME=V.DD_FIELDNAME WHERE F.rowid=";
+        EXPECT_GT(One(viewFieldsOf + fields[0]).toInt(), 0);
+        EXPECT_EQ(One(viewFieldsOf + fields[0] + " AND V.DD_DATAELEMENTNAME IS NOT NULL"), "0");
+        EXPECT_EQ(One(viewFieldsOf + fields[1] + " AND V.DD_DATAELEMENTNAME IS NOT 'ZZ_CHANGED_ELEMENT'"), "0");
+        dumps[atLoad] = Dump();
+    }
+    EXPECT_GT(dumps[true].size(), 800);
+    EXPECT_EQ(dumps[true], dumps[false]);
 }
 
 TEST_F(SiebelExtraction, TestRunChecksTheRepositoryIdAndWritesNothing)
