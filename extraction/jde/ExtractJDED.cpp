@@ -5,6 +5,7 @@
 #include "ExtractJDEDXML.h"
 #include "RtfPlainText.h"
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -378,13 +379,57 @@ void TExtractorStepJDED_ReadTableXML::FreeWorkingObjects()
     FDD_Table.reset();
 }
 
+bool& TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The domain sync after the loads sets each field's domain to its data element's as stored (none without one,
+// names compared byte for byte on SQLite); when it follows, the inserts write that value and the sync changes
+// nothing. The data elements are all loaded by the steps before this one.
+void TExtractorStepJDED_ReadTableXML::ReadDataElementDomains()
+{
+    FDomainOf.clear();
+    FRepairedDataElements.clear();
+    FWriteDomains = LoadWritesFieldDomains() && !IsTestRun() && TalvexRepoSetting &&
+                    TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && FieldDomainsSyncedLater();
+    if (!FWriteDomains)
+        return;
+    DacSQLiteCursor c(RepoConnection().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM "
+                                                             "DD_DATAELEMENT WHERE DD_DOMAINNAME IS NOT NULL"));
+    while (c.Next())
+        FDomainOf.insert(c.Str(0), c.Str(1));
+}
+
+// A refused field's repair creates its data element when it is missing: the fields of that name written
+// before (and after) it take the new element's domain, as the sync would give them.
+void TExtractorStepJDED_ReadTableXML::SyncDomainsOfRepairedFields()
+{
+    if (!FWriteDomains || FRepairedDataElements.isEmpty())
+        return;
+    DacSQLiteCursor c(RepoConnection().Dac(),
+                      QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=(SELECT D.DD_DOMAINNAME FROM DD_DATAELEMENT D "
+                                     "WHERE D.DD_DATAELEMENTNAME=?1) WHERE DD_DATAELEMENTNAME=?1"));
+    for (const QString& name : std::as_const(FRepairedDataElements)) {
+        c.BindText(1, name);
+        while (c.Next()) {
+        }
+        c.Reset();
+    }
+    FRepairedDataElements.clear();
+}
+
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
     CreateWorkingObjects();
+    ReadDataElementDomains();
     RunReader<TJDEXMLTables>(this,
                              {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
                               FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
                              [this] { FreeWorkingObjects(); });
+    SyncDomainsOfRepairedFields();
+    FDomainOf.clear();
     if (IsTestRun())
         return;
     LogRepoRecordCount(TDD_Table());
@@ -458,8 +503,12 @@ void TExtractorStepJDED_ReadTableXML::TableObjsDBWrite()
     FDD_TableCachedStmt->DBWriteDirect(*FDD_Table, TEntityObjDBWriteMode::objdbInsert);
     LimitDescTexts(*FDD_Table_Desc);
     FDD_Table_DescCachedStmt->DBWriteDirect(*FDD_Table_Desc, TEntityObjDBWriteMode::objdbInsert);
-    for (TDD_Field* f : *FDD_FieldList)
+    for (TDD_Field* f : *FDD_FieldList) {
+        if (FWriteDomains)
+            if (const auto d = FDomainOf.constFind(f->DD_DATAELEMENTNAME()); d != FDomainOf.cend())
+                f->SetDD_DOMAINNAME(*d);
         FDD_FieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
+    }
     for (TDD_Index* i : *FDD_IndexList) {
         FDD_IndexCachedStmt->DBWriteDirect(*i, TEntityObjDBWriteMode::objdbInsert);
         for (TDD_IndexItem* item : *i->IndexItemList())
@@ -472,6 +521,8 @@ void TExtractorStepJDED_ReadTableXML::RepairParamArrayRow(TEntityObjKW& AEntObj,
 {
     auto* field = dynamic_cast<TDD_Field*>(&AEntObj);
     if (field && ARetryLevel == 0) {
+        if (FWriteDomains)
+            FRepairedDataElements.insert(field->DD_DATAELEMENTNAME());
         field->CheckConstrainsForDataElementAndInsertIfNotExist(CurrentLogTreeMessage());
         AAction = TADErrorAction::eaRetry;
     } else

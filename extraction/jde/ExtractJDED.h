@@ -12,6 +12,7 @@
 #include "ExtractBase.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <memory>
@@ -102,9 +103,19 @@ public:
     // objects are used again.
     std::unique_ptr<TDD_Field> NewField();
     std::unique_ptr<TDD_IndexItem> NewIndexItem();
+    // Whether the fields are written with the domain the domain sync after the loads would give them (when
+    // that follows in a run on a SQLite repository); on by default.
+    static bool& LoadWritesFieldDomains();
 
 private:
     struct TRowPools;
+    void ReadDataElementDomains();
+    void SyncDomainsOfRepairedFields();
+    // Each data element's domain as stored, when the fields are written with their domains.
+    bool FWriteDomains = false;
+    QHash<QString, QString> FDomainOf;
+    // The data elements of fields the database refused: the repair may have created them.
+    QSet<QString> FRepairedDataElements;
     void CreateWorkingObjects();
     void FreeWorkingObjects();
     std::unique_ptr<TRowPools> FPools;

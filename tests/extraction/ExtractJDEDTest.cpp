@@ -5,6 +5,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDEDXML.h"
 #include "jde/RtfPlainText.h"
 #include "JdeSourceGenerator.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -425,17 +427,34 @@ protected:
         RegisterExtractJDEDClasses();
         RegisterRelationshipGenerationSteps();
         CopySample();
-
+        NewRepository(QStringLiteral("JDE Repo %1").arg(no), dir.filePath("repo.sqlite"));
+    }
+    void NewRepository(const QString& AName, const QString& AFile)
+    {
         TTalvexRepoSetting s;
-        s.Name = QStringLiteral("JDE Repo %1").arg(no);
+        s.Name = AName;
         s.ERPType = TERPType::ERPTypeJDED;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "JDESRC";
         s.SourceJDEXMLDirectory = dir.filePath("xml");
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
         talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
         DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    }
+    // The sample's tables followed by more (AMoreTables replaces the end of its Tables.xml).
+    void AppendTables(const char* AMoreTables)
+    {
+        QFile f(dir.filePath("xml/Tables.xml"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        const qsizetype end = text.lastIndexOf("</OWSPECDOC>");
+        ASSERT_GT(end, 0);
+        text.replace(end, text.size() - end, AMoreTables);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(text), text.size());
+        f.close();
     }
     void TearDown() override
     {
@@ -723,16 +742,7 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
             CopySample();
             TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
             DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-            QFile f(dir.filePath("xml/Tables.xml"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QByteArray text = f.readAll();
-            f.close();
-            const qsizetype end = text.lastIndexOf("</OWSPECDOC>");
-            ASSERT_GT(end, 0);
-            text.replace(end, text.size() - end, c.moreTables);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(text), text.size());
-            f.close();
+            AppendTables(c.moreTables);
         }
         if (c.tables > 0) {
             jdesource::SyntheticSize size;
@@ -750,6 +760,81 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
         talvex::test::ExpectRepositoryDumpAsGolden(talvex::test::RepositoryDump(dm->dbRepo()),
                                                    QStringLiteral(TALVEX_FIXTURES "/golden/") + QLatin1String(c.golden));
     }
+}
+
+// A table after the sample's: a column whose data element exists, one whose data element is missing and is
+// created by the repair of a later column of the same data element that the database refuses (it has no
+// name), and one whose data element stays missing.
+constexpr const char* DomainTables = R"(
+  <TABLE NAME="F55DOM" TYPE="TBLE">
+    <TABLEHEADER DESC="Domains" SYSCODE="55" SQLNAME="F55DOM" PREFIX="Q9"/>
+    <TABLECOLUMN SEQ="1" NAME="Q9AN8" DICT="AN8"/>
+    <TABLECOLUMN SEQ="2" NAME="Q9ZZ77" DICT="ZZ77"/>
+    <TABLECOLUMN SEQ="3" DICT="ZZ77"/>
+    <TABLECOLUMN SEQ="4" NAME="Q9ZZ78" DICT="ZZ78"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="AN8"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+</OWSPECDOC>
+)";
+
+// Ends the run where the reorganisation after the extraction would start (the step stays selected).
+class TExtractorJDEDUntilReorganisation : public TExtractorJDED
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+            AContinue = false;
+    }
+};
+
+// The table step writes each field's domain as the domain sync after it would set it: its data element's as
+// stored, none for a missing one, and the domain of an element the repair of a refused field created for the
+// fields of that element written before. Stopped where the reorganisation starts, every field holds it
+// already; after it, every table and row equals the way that leaves the domains to the sync.
+TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
+{
+    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains() = true; });
+    AppendTables(DomainTables);
+    const QString fieldsOff = "SELECT COUNT(*) FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT D.DD_DOMAINNAME "
+                              "FROM DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME)";
+    const QString domains = "SELECT DD_FIELDNAME || ':' || IFNULL(DD_DOMAINNAME, '-') FROM DD_FIELD WHERE "
+                            "DD_TABLENAME='F55DOM' ORDER BY POSIT";
+    QStringList dumps[2];
+    int repo = 0;
+    for (const bool atLoad : {true, false}) {
+        SCOPED_TRACE(atLoad ? "written by the load" : "left to the sync");
+        TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains() = atLoad;
+        dm->DBRepoClose();
+        ++repo;
+        NewRepository(QStringLiteral("JDE Domains %1").arg(repo), dir.filePath(QStringLiteral("domains-%1.sqlite").arg(repo)));
+        TExtractorJDEDUntilReorganisation e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        const QString created = One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ77'");
+        EXPECT_FALSE(created.isEmpty()) << "the repair creates the missing data element";
+        if (atLoad) {
+            EXPECT_EQ(One(fieldsOff), "0");
+            EXPECT_EQ(One(domains), "Q9AN8:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
+                                                   "DD_DATAELEMENTNAME='AN8'") +
+                                        ",Q9ZZ77:" + created + ",Q9ZZ78:-");
+        } else
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
+        const QString beforeSync = One(domains);
+        TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+        EXPECT_EQ(One(fieldsOff), "0");
+        if (atLoad) {
+            EXPECT_EQ(One(domains), beforeSync);
+        }
+        dumps[atLoad] = Dump();
+    }
+    EXPECT_GT(dumps[true].size(), 500);
+    EXPECT_EQ(dumps[true], dumps[false]);
 }
 
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
