@@ -15,6 +15,7 @@
 #include "relations/ExtractGenRelats.h"
 #include "sap/ExtractSAPBase.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -424,12 +425,15 @@ void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
     CreateWorkingObjects();
     ReadDataElementDomains();
+    auto forgetDomains = qScopeGuard([this] {
+        FDomainOf.clear();
+        FRepairedDataElements.clear();
+    });
     RunReader<TJDEXMLTables>(this,
                              {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
                               FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
                              [this] { FreeWorkingObjects(); });
     SyncDomainsOfRepairedFields();
-    FDomainOf.clear();
     if (IsTestRun())
         return;
     LogRepoRecordCount(TDD_Table());
