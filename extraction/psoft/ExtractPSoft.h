@@ -239,6 +239,9 @@ public:
     // On (the default) the fields are written with their data element's domain when the domain sync of
     // DD_FIELD runs later in the run (which then has next to nothing to write); off, the sync sets them all.
     static bool& DomainFoldEnabled();
+    // On (the default), the secondary indexes of the written tables are built again with a small main cache;
+    // off, with the connection's own.
+    static bool& SmallCacheIndexBuilds();
     // On (the default) the tables the one-statement load leaves to the row way are read with one statement
     // over the attached source (their names in a work table); off, with a bound query per table. Both give
     // the same repository, row for row and in the same order.
@@ -277,10 +280,10 @@ private:
     void DetachSourceFromRepo() noexcept;
     QSet<QString> LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount);
     void DropSetLoadTables() noexcept;
-    // A temporary store cache large enough for the load's work tables, and back: the statement that
-    // restores the size before (empty when it could not be changed).
-    QString EnlargeTempCache();
-    void RestoreTempCache(const QString& ARestoreSQL) noexcept;
+    // The page cache of the repository connection's schema ASchema ("main" or "temp") set to AKiB KiB, and
+    // back: the statement that restores the size before (empty when it could not be changed).
+    QString SetRepoCacheSize(const QString& ASchema, int AKiB);
+    void RestoreRepoCacheSize(const QString& ARestoreSQL) noexcept;
     // Whether the domain sync of DD_FIELD runs later in this run: then the fields get their data element's
     // domain as they are written, and the sync finds (nearly) nothing left to change.
     bool DomainSyncFollows() const;

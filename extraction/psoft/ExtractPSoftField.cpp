@@ -598,30 +598,34 @@ void TPSExtractorStep_Field::DropSetLoadTables() noexcept
         }
 }
 
-QString TPSExtractorStep_Field::EnlargeTempCache()
+QString TPSExtractorStep_Field::SetRepoCacheSize(const QString& ASchema, int AKiB)
 {
-    // The work tables hold every field row of the source; with the temporary store's default cache of a few
-    // megabytes each statement writes their pages out and reads them back one by one (three times the
-    // whole load). A negative size counts KiB: 64 MiB while the load runs.
     try {
-        const QString before =
-            OpenRepoQueryFetchAll(QStringLiteral("PRAGMA temp.cache_size"), 0)->Fields()[0].AsString();
-        ExecRepoSQL(QStringLiteral("PRAGMA temp.cache_size = -65536"));
-        return QStringLiteral("PRAGMA temp.cache_size = ") + QString::number(before.toLongLong());
+        const QString pragma = QStringLiteral("PRAGMA ") + ASchema + QStringLiteral(".cache_size");
+        const QString before = OpenRepoQueryFetchAll(pragma, 0)->Fields()[0].AsString();
+        // A negative size counts KiB.
+        ExecRepoSQL(pragma + QStringLiteral(" = -") + QString::number(AKiB));
+        return pragma + QStringLiteral(" = ") + QString::number(before.toLongLong());
     } catch (const std::exception&) {
-        return {}; // the default cache only makes the load slower
+        return {}; // the cache as it was only makes the work slower
     }
 }
 
-void TPSExtractorStep_Field::RestoreTempCache(const QString& ARestoreSQL) noexcept
+void TPSExtractorStep_Field::RestoreRepoCacheSize(const QString& ARestoreSQL) noexcept
 {
     if (ARestoreSQL.isEmpty())
         return;
     try {
         ExecRepoSQL(ARestoreSQL);
     } catch (const std::exception&) {
-        // A larger cache than before only holds more memory until the connection closes.
+        // Another cache size than before only holds more or less memory until the connection closes.
     }
+}
+
+bool& TPSExtractorStep_Field::SmallCacheIndexBuilds()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
@@ -649,7 +653,10 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
 
     QSet<QString> loaded;
     DropSetLoadTables();
-    const QString restoreTempCache = EnlargeTempCache();
+    // The work tables hold every field row of the source; with the temporary store's default cache of a few
+    // megabytes each statement writes their pages out and reads them back one by one (three times the whole
+    // load): 64 MiB while the load runs.
+    const QString restoreTempCache = SetRepoCacheSize(QStringLiteral("temp"), 65536);
     ExecRepoSQL(QStringLiteral("SAVEPOINT talvex_ps_set"));
     try {
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_tables (T TEXT PRIMARY KEY)"));
@@ -803,13 +810,13 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             // The rows of the savepoint are gone with the transaction at the latest.
         }
         DropSetLoadTables();
-        RestoreTempCache(restoreTempCache);
+        RestoreRepoCacheSize(restoreTempCache);
         LogInfo(QStringLiteral("The fields cannot be loaded in one statement; they are moved one by one"),
                 QString::fromUtf8(e.what()));
         return {};
     }
     DropSetLoadTables();
-    RestoreTempCache(restoreTempCache);
+    RestoreRepoCacheSize(restoreTempCache);
     LogInfo(QString::number(loaded.size()) + QStringLiteral(" of ") + QString::number(ATables.size()) +
             QStringLiteral(" tables loaded in one statement, ") + QString::number(ATables.size() - loaded.size()) +
             QStringLiteral(" left to the row way"));
@@ -866,6 +873,11 @@ void TPSExtractorStep_Field::DoExtract()
             return;
         indexesDropped = false;
         LogInfo(QStringLiteral("Recreate Indexes"));
+        // An index build sorts its keys in runs as large as the main cache: with the connection's large cache
+        // the million keys of DD_FIELD sort as one run, much slower than runs of a few megabytes merged after.
+        const QString restoreCache =
+            SmallCacheIndexBuilds() ? SetRepoCacheSize(QStringLiteral("main"), 8192) : QString();
+        auto restoreCacheSize = qScopeGuard([&] { RestoreRepoCacheSize(restoreCache); });
         for (const TEntityObjKW* obj :
              {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
               static_cast<TEntityObjKW*>(FIndexItem.get())})
