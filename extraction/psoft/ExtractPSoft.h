@@ -280,6 +280,8 @@ private:
     void DetachSourceFromRepo() noexcept;
     QSet<QString> LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount);
     void DropSetLoadTables() noexcept;
+    // The greatest rowid of DD_FIELD (0 when empty): new rows get greater ones.
+    qint64 MaxFieldRowid();
     // The page cache of the repository connection's schema ASchema ("main" or "temp") set to AKiB KiB, and
     // back: the statement that restores the size before (empty when it could not be changed).
     QString SetRepoCacheSize(const QString& ASchema, int AKiB);
@@ -293,6 +295,11 @@ private:
     bool FRangeRead = false;
     bool FSourceAttached = false;
     bool FFoldDomains = false;
+    // The DD_FIELD rowids the one-statement load wrote, first to last (none when FSetFieldsLast < FSetFieldsFirst):
+    // their prompt tables and parent records are written with their final values, so the clean-up after the
+    // step passes them over.
+    qint64 FSetFieldsFirst = 1;
+    qint64 FSetFieldsLast = 0;
     QHash<QString, QString> FDomainOf; // data element -> its domain (not null), while the domains are folded in
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
     QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way

@@ -652,6 +652,8 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
     const QString inSet = QStringLiteral(" AND T IN (SELECT T FROM temp.talvex_ps_set)");
 
     QSet<QString> loaded;
+    qint64 setFieldsFirst = 1;
+    qint64 setFieldsLast = 0;
     DropSetLoadTables();
     // The work tables hold every field row of the source; with the temporary store's default cache of a few
     // megabytes each statement writes their pages out and reads them back one by one (three times the whole
@@ -771,19 +773,29 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         }
         const QString domainValue =
             FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
+        // The prompt table and the parent record with the values the clean-up after the step would leave (the
+        // repository's tables are all written by now): a prompt table only when it is a table and not the
+        // field's own on a key field, a parent record only when it is a table.
+        const QString prompt = QStringLiteral("CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
+                                              "COALESCE(NULLIF(P.TO_NAME,''), F.E) END");
+        const QString parent = OptionalName(QStringLiteral("F.PR"));
+        const QString isTable = QStringLiteral(" IN (SELECT DD_TABLENAME FROM DD_TABLE)");
+        const qint64 lastBefore = MaxFieldRowid();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
                                    "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
                     domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") +
                     keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
                     QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
-                    yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
-                                   "COALESCE(NULLIF(P.TO_NAME,''), F.E) END, ") +
-                    OptionalName(QStringLiteral("F.PR")) + domainValue +
+                    yes + QStringLiteral(" ELSE ") + no + QStringLiteral(" END, CASE WHEN ") + prompt + isTable +
+                    QStringLiteral(" AND NOT (") + prompt + QStringLiteral(" = F.T AND CASE WHEN ") + keyMember +
+                    QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, CASE WHEN ") + parent + isTable +
+                    QStringLiteral(" THEN ") + parent + QStringLiteral(" END") + domainValue +
                     QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
                                    "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
             static_cast<int>(OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger());
+        setFieldsFirst = lastBefore + 1;
+        setFieldsLast = MaxFieldRowid();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT DISTINCT T, "
                                    "'PS'||I||T, CASE WHEN I='_' THEN ") +
                     pk + QStringLiteral(" ELSE ") + ie + QStringLiteral(" END FROM temp.talvex_ps_rows WHERE ") +
@@ -802,6 +814,8 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed + QStringLiteral(" AND I<>'_'") +
             inSet);
         ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
+        FSetFieldsFirst = setFieldsFirst;
+        FSetFieldsLast = setFieldsLast;
     } catch (const std::exception& e) {
         try {
             ExecRepoSQL(QStringLiteral("ROLLBACK TO talvex_ps_set"));
@@ -976,8 +990,23 @@ void TPSExtractorStep_Field::DoExtract()
                                               "(TEMP_EXTRACT_INFO1=DD_TABLENAME AND KEY_FLAG=") +
                                YesCodeQuoted() + QStringLiteral("))");
     const QString parentGoes = QStringLiteral("(TEMP_EXTRACT_INFO2 NOT IN (SELECT DD_TABLENAME FROM DD_TABLE))");
+    // The fields the one-statement load wrote have their final values already.
+    const QString notSetLoaded =
+        FSetFieldsLast < FSetFieldsFirst
+            ? QString()
+            : QStringLiteral("(rowid < ") + QString::number(FSetFieldsFirst) + QStringLiteral(" OR rowid > ") +
+                  QString::number(FSetFieldsLast) + QStringLiteral(") AND ");
+    FSetFieldsFirst = 1;
+    FSetFieldsLast = 0;
     ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET TEMP_EXTRACT_INFO1=CASE WHEN ") + promptGoes +
                 QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO1 END, TEMP_EXTRACT_INFO2=CASE WHEN ") + parentGoes +
-                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO2 END WHERE ") + promptGoes + QStringLiteral(" OR ") +
-                parentGoes);
+                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO2 END WHERE ") + notSetLoaded + QStringLiteral("(") +
+                promptGoes + QStringLiteral(" OR ") + parentGoes + QStringLiteral(")"));
+}
+
+qint64 TPSExtractorStep_Field::MaxFieldRowid()
+{
+    return OpenRepoQueryFetchAll(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM DD_FIELD"), 0)
+        ->Fields()[0]
+        .AsLargeInt();
 }

@@ -628,9 +628,13 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
         TExtractorPSoftUntilDomainSync e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        // The one-statement load writes the final values itself (the clean-up after the step passes its rows
+        // over), the row way leaves them to that clean-up.
+        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
         EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_TABLENAME||'.'||DD_FIELDNAME||':'||"
                       "IFNULL(TEMP_EXTRACT_INFO1,'-')||':'||IFNULL(TEMP_EXTRACT_INFO2,'-') AS X FROM DD_FIELD WHERE "
-                      "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)"),
+                      "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)")
+                      .toStdString(),
                   "ZZ_ORPHAN_TBL.CITY:-:- ZZ_ORPHAN_TBL.EMPLID:PERSON:- ZZ_PARENTS_TBL.CITY:-:PERSON "
                   "ZZ_PARENTS_TBL.COUNTRY:PERSON:PERSON ZZ_PARENTS_TBL.DEPTID:ZZ_PARENTS_TBL:PERSON "
                   "ZZ_PARENTS_TBL.EMPLID:-:PERSON");
