@@ -756,8 +756,15 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                                    "R.E, R.PR FROM temp.talvex_ps_rows R LEFT JOIN temp.talvex_ps_rows P ON P.ID = "
                                    "R.ID - 1 WHERE (P.ID IS NULL OR P.T <> R.T OR P.F <> R.F)") +
                     QStringLiteral(" AND R.T IN (SELECT T FROM temp.talvex_ps_set) ORDER BY R.ID"));
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_first (T TEXT PRIMARY KEY, FID0)"));
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_first SELECT F.T, F.FID FROM temp.talvex_ps_fields F "
+        // With each table its parent record as the clean-up after the step would leave it, only when it is a
+        // table of the repository (they are all written by now): the record's, the same in every row of a
+        // table loaded here (rows that tie but differ go to the row way).
+        const QString isTable = QStringLiteral(" IN (SELECT DD_TABLENAME FROM DD_TABLE)");
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_first (T TEXT PRIMARY KEY, FID0, PR)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_first SELECT F.T, F.FID, CASE WHEN ") +
+                    OptionalName(QStringLiteral("F.PR")) + isTable + QStringLiteral(" THEN ") +
+                    OptionalName(QStringLiteral("F.PR")) +
+                    QStringLiteral(" END FROM temp.talvex_ps_fields F "
                                    "LEFT JOIN temp.talvex_ps_fields P ON P.FID = F.FID - 1 WHERE P.FID IS NULL OR "
                                    "P.T <> F.T"));
         // Plain inserts: a key the row way would find taken (a field or key position met twice) fails the
@@ -773,13 +780,10 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         }
         const QString domainValue =
             FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
-        // The prompt table and the parent record with the values the clean-up after the step would leave (the
-        // repository's tables are all written by now): a prompt table only when it is a table and not the
-        // field's own on a key field, a parent record only when it is a table.
+        // The prompt table with the value the clean-up after the step would leave: only when it is a table of
+        // the repository and not the field's own on a key field.
         const QString prompt = QStringLiteral("CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
                                               "COALESCE(NULLIF(P.TO_NAME,''), F.E) END");
-        const QString parent = OptionalName(QStringLiteral("F.PR"));
-        const QString isTable = QStringLiteral(" IN (SELECT DD_TABLENAME FROM DD_TABLE)");
         const qint64 lastBefore = MaxFieldRowid();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
                                    "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
@@ -788,8 +792,7 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                     QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
                     yes + QStringLiteral(" ELSE ") + no + QStringLiteral(" END, CASE WHEN ") + prompt + isTable +
                     QStringLiteral(" AND NOT (") + prompt + QStringLiteral(" = F.T AND CASE WHEN ") + keyMember +
-                    QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, CASE WHEN ") + parent + isTable +
-                    QStringLiteral(" THEN ") + parent + QStringLiteral(" END") + domainValue +
+                    QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, S.PR") + domainValue +
                     QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
                                    "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
