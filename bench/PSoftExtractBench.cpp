@@ -20,7 +20,7 @@
 // --index-builds-large-cache builds the fields step's secondary indexes with the connection's own main cache
 // instead of a small one. --trace-sql prints each statement on the repository connection that took 0.1 s or
 // more as it ends (its first 300 characters; all of them with --trace-sql-full).
-// Prints each step's time, the reorganisation's own passes and the ERP-based relationships' parts of 0.1 s or
+// Prints each step's time, the parts of the reorganisation, the fields step and the ERP-based relationships of 0.1 s or
 // more (TALVEX_BENCH_REORG_MS sets another limit in milliseconds), the total, rows written per second, the
 // peak memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchExtract.h"
@@ -265,6 +265,7 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
+    PrintChildLogTimes(e, TPSExtractorStep_Field().DescriptionText(), "fields and indices");
     PrintChildLogTimes(e, TPSExtractorStep_GenerateRelatsRuleERP().DescriptionText(), "ERP-based relationships");
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
