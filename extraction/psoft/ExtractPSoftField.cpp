@@ -780,21 +780,21 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         }
         const QString domainValue =
             FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
-        // The prompt table with the value the clean-up after the step would leave: only when it is a table of
-        // the repository and not the field's own on a key field.
-        const QString prompt = QStringLiteral("CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
-                                              "COALESCE(NULLIF(P.TO_NAME,''), F.E) END");
+        // The prompt table (its replacement, if any) with the value the clean-up after the step would leave:
+        // only when it is a table of the repository and not the field's own on a key field.
+        const QString prompt = QStringLiteral("COALESCE(NULLIF(P.TO_NAME,''), F.E)");
         const qint64 lastBefore = MaxFieldRowid();
-        ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
-                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
-                    domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") +
-                    keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
-                    yes + QStringLiteral(" ELSE ") + no + QStringLiteral(" END, CASE WHEN ") + prompt + isTable +
-                    QStringLiteral(" AND NOT (") + prompt + QStringLiteral(" = F.T AND CASE WHEN ") + keyMember +
-                    QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, S.PR") + domainValue +
-                    QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
-                                   "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
+        ExecRepoSQL(
+            QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
+                           "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
+            domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") + keyMember +
+            QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no + QStringLiteral(" END, CASE WHEN ") +
+            keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") + yes + QStringLiteral(" ELSE ") + no +
+            QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL WHEN ") + prompt + isTable +
+            QStringLiteral(" AND NOT (") + prompt + QStringLiteral(" = F.T AND CASE WHEN ") + keyMember +
+            QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, S.PR") + domainValue +
+            QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
+                           "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
             static_cast<int>(OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger());
         setFieldsFirst = lastBefore + 1;
