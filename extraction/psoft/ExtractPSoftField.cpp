@@ -859,6 +859,9 @@ void TPSExtractorStep_Field::FreeWorkingState()
 
 void TPSExtractorStep_Field::DoExtract()
 {
+    // Nothing of an earlier run that ended before its clean-up counts as written by this run's load.
+    FSetFieldsFirst = 1;
+    FSetFieldsLast = 0;
     LogInfo(QStringLiteral("Loading Table Names"));
     const QString p = P();
     SetSourceSQL(QStringLiteral("SELECT DISTINCT(RECNAME) FROM ") + p +
