@@ -100,9 +100,11 @@ inline void PrintExtractErrors(const TExtractorBase& AExtractor)
                          qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
 }
 
-// The full reorganisation's own steps of 0.1 s or more (or of TALVEX_BENCH_REORG_MS milliseconds, to see the
-// fixed costs of the small steps), each from its log entry to the next one's.
-template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase>& AExtractor)
+// The child entries of each log entry whose title starts with ATitlePrefix that took 0.1 s or more (or
+// TALVEX_BENCH_REORG_MS milliseconds, to see the fixed costs of the small ones), each from its log entry to the
+// next one's (the last to the next entry outside it), printed as "<ALabel>: <title>".
+template <class TBase>
+void PrintChildLogTimes(const TTimedExtractor<TBase>& AExtractor, const QString& ATitlePrefix, const char* ALabel)
 {
     const QByteArray limitText = qgetenv("TALVEX_BENCH_REORG_MS");
     const qint64 limit = limitText.isEmpty() ? 100 : limitText.toLongLong();
@@ -111,16 +113,38 @@ template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase
         const auto i = AExtractor.LoggedAt.find(AMsg);
         return i == AExtractor.LoggedAt.end() ? qint64(0) : i->second;
     };
+    // The last child ends with the first entry logged after it that is not its own descendant.
+    const auto endOfLast = [&](const TLogTreeMessageKW* ALast) {
+        const qint64 from = at(ALast);
+        qint64 to = -1;
+        for (const auto& [msg, ms] : AExtractor.LoggedAt) {
+            if (ms <= from || (to >= 0 && ms >= to))
+                continue;
+            const TLogTreeMessageKW* p = msg;
+            while (p && p != ALast)
+                p = p->Parent();
+            if (!p)
+                to = ms;
+        }
+        return to < 0 ? from : to;
+    };
     for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
         const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-        if (!m->LogTitle().startsWith(QLatin1String("Repository Reorganisation process [Full")))
+        if (!m->LogTitle().startsWith(ATitlePrefix))
             continue;
         const QList<TLogTreeMessageKW*> steps = log.GetChildLogMessages(m);
-        for (int k = 0; k + 1 < steps.size(); ++k)
-            if (const qint64 ms = at(steps[k + 1]) - at(steps[k]); ms >= limit)
-                std::printf("%8.2f s    reorganisation: %s\n", ms / 1000.0,
-                            qPrintable(steps[k]->LogTitle().left(100)));
+        for (int k = 0; k < steps.size(); ++k) {
+            const qint64 to = k + 1 < steps.size() ? at(steps[k + 1]) : endOfLast(steps[k]);
+            if (const qint64 ms = to - at(steps[k]); ms >= limit)
+                std::printf("%8.2f s    %s: %s\n", ms / 1000.0, ALabel, qPrintable(steps[k]->LogTitle().left(100)));
+        }
     }
+}
+
+// The full reorganisation's own steps.
+template <class TBase> void PrintReorganisationTimes(const TTimedExtractor<TBase>& AExtractor)
+{
+    PrintChildLogTimes(AExtractor, QStringLiteral("Repository Reorganisation process [Full"), "reorganisation");
 }
 
 // Each step's time, one line each, then the reorganisation's own steps.
@@ -134,6 +158,7 @@ template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtrac
 // ---- A repository to extract into ---------------------------------------------------------------------
 
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -199,6 +224,33 @@ struct TBenchExtractRepository
         }
     }
 };
+
+// Prints each statement of the repository connection that takes 0.1 s or more, as it ends, with its time and
+// its first 300 characters (all of them when AFull), to see which statements of a step cost the time.
+inline bool& TraceFullRepoStatements()
+{
+    static bool full = false;
+    return full;
+}
+
+inline int TraceSlowRepoStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
+{
+    const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
+    if (ns >= 100'000'000) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
+        std::printf(TraceFullRepoStatements() ? "%8.2f s        sql: %s\n" : "%8.2f s        sql: %.300s\n", ns / 1e9,
+                    sql ? sql : "?");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+inline void TraceSlowRepoStatements(TdmFrmTalvex& ADm, bool AFull)
+{
+    TraceFullRepoStatements() = AFull;
+    if (sqlite3* handle = DacSQLiteCursor::Handle(ADm.dbRepo().Dac()))
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, TraceSlowRepoStatement, nullptr);
+}
 
 // The rows of every DD_ table but the settings in the repository file.
 inline long long RepoFileTableRows(const QString& ARepo)

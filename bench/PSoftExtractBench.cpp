@@ -5,7 +5,7 @@
 //
 //   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way] [--relations-per-rule]
 //                       [--edit-rules-key-walk] [--domains-by-sync] [--parent-rules-two-scans]
-//                       [--left-tables-per-query]
+//                       [--left-tables-per-query] [--index-builds-large-cache] [--trace-sql | --trace-sql-full]
 //
 // Without --source a synthetic source of 50,000 records and 1,000,000 record fields in English and German is
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
@@ -17,8 +17,12 @@
 // domain to the domain sync step instead of writing it with the field. --parent-rules-two-scans reads the
 // parent-record rules with the statement that scans DD_FIELD twice. --left-tables-per-query reads the tables
 // the one-statement load leaves to the row way with a bound query per table instead of one statement.
-// Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
-// line "ratio <floor / ours>".
+// --index-builds-large-cache builds the fields step's secondary indexes with the connection's own main cache
+// instead of a small one. --trace-sql prints each statement on the repository connection that took 0.1 s or
+// more as it ends (its first 300 characters; all of them with --trace-sql-full).
+// Prints each step's time, the parts of the reorganisation, the fields step and the ERP-based relationships of 0.1 s or
+// more (TALVEX_BENCH_REORG_MS sets another limit in milliseconds), the total, rows written per second, the
+// peak memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "PsoftSourceGenerator.h"
@@ -128,8 +132,12 @@ int main(int argc, char** argv)
     QString source, repo;
     QStringList languages{QStringLiteral("E"), QStringLiteral("D")};
     const QStringList args = app.arguments();
+    const bool traceSql =
+        args.contains(QStringLiteral("--trace-sql")) || args.contains(QStringLiteral("--trace-sql-full"));
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
+        if (a == QLatin1String("--trace-sql") || a == QLatin1String("--trace-sql-full"))
+            continue;
         if (a == QLatin1String("--fields-row-way")) {
             TPSExtractorStep_Field::SetLoadEnabled() = false;
             continue;
@@ -150,6 +158,10 @@ int main(int argc, char** argv)
             TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass() = false;
             continue;
         }
+        if (a == QLatin1String("--index-builds-large-cache")) {
+            TPSExtractorStep_Field::SmallCacheIndexBuilds() = false;
+            continue;
+        }
         if (a == QLatin1String("--domains-by-sync")) {
             TPSExtractorStep_Field::DomainFoldEnabled() = false;
             continue;
@@ -157,7 +169,9 @@ int main(int argc, char** argv)
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
                                  "[--fields-row-way] [--relations-per-rule] [--edit-rules-key-walk] "
-                                 "[--domains-by-sync] [--parent-rules-two-scans] [--left-tables-per-query]\n");
+                                 "[--domains-by-sync] [--parent-rules-two-scans] [--left-tables-per-query] "
+                                 "[--index-builds-large-cache] "
+                                 "[--trace-sql | --trace-sql-full]\n");
             return 2;
         }
         if (a == QLatin1String("--source"))
@@ -224,6 +238,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
+    if (traceSql)
+        TraceSlowRepoStatements(*dm, args.contains(QStringLiteral("--trace-sql-full")));
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("PSSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
@@ -245,15 +261,12 @@ int main(int argc, char** argv)
     const bool ok = e.RunExtract();
     const double seconds = total.elapsed() / 1000.0;
     if (!ok) {
-        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-        for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
-            if (log.LogTreeMessages(i)->LogResult() >= TLogTreeMessageResultKW::ltrError)
-                std::fprintf(stderr, "%s %s\n", qPrintable(log.LogTreeMessages(i)->LogTitle()),
-                             qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | "))));
+        PrintExtractErrors(e);
         return 1;
     }
-    for (const auto& [caption, ms] : e.Times)
-        std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
+    PrintStepTimes(e);
+    PrintChildLogTimes(e, TPSExtractorStep_Field().DescriptionText(), "fields and indices");
+    PrintChildLogTimes(e, TPSExtractorStep_GenerateRelatsRuleERP().DescriptionText(), "ERP-based relationships");
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,

@@ -239,6 +239,9 @@ public:
     // On (the default) the fields are written with their data element's domain when the domain sync of
     // DD_FIELD runs later in the run (which then has next to nothing to write); off, the sync sets them all.
     static bool& DomainFoldEnabled();
+    // On (the default), the secondary indexes of the written tables are built again with a small main cache;
+    // off, with the connection's own.
+    static bool& SmallCacheIndexBuilds();
     // On (the default) the tables the one-statement load leaves to the row way are read with one statement
     // over the attached source (their names in a work table); off, with a bound query per table. Both give
     // the same repository, row for row and in the same order.
@@ -277,10 +280,12 @@ private:
     void DetachSourceFromRepo() noexcept;
     QSet<QString> LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount);
     void DropSetLoadTables() noexcept;
-    // A temporary store cache large enough for the load's work tables, and back: the statement that
-    // restores the size before (empty when it could not be changed).
-    QString EnlargeTempCache();
-    void RestoreTempCache(const QString& ARestoreSQL) noexcept;
+    // The greatest rowid of DD_FIELD (0 when empty): new rows get greater ones.
+    qint64 MaxFieldRowid();
+    // The page cache of the repository connection's schema ASchema ("main" or "temp") set to AKiB KiB, and
+    // back: the statement that restores the size before (empty when it could not be changed).
+    QString SetRepoCacheSize(const QString& ASchema, int AKiB);
+    void RestoreRepoCacheSize(const QString& ARestoreSQL) noexcept;
     // Whether the domain sync of DD_FIELD runs later in this run: then the fields get their data element's
     // domain as they are written, and the sync finds (nearly) nothing left to change.
     bool DomainSyncFollows() const;
@@ -290,6 +295,11 @@ private:
     bool FRangeRead = false;
     bool FSourceAttached = false;
     bool FFoldDomains = false;
+    // The DD_FIELD rowids the one-statement load wrote, first to last (none when FSetFieldsLast < FSetFieldsFirst):
+    // their prompt tables and parent records are written with their final values, so the clean-up after the
+    // step passes them over.
+    qint64 FSetFieldsFirst = 1;
+    qint64 FSetFieldsLast = 0;
     QHash<QString, QString> FDomainOf; // data element -> its domain (not null), while the domains are folded in
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
     QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way

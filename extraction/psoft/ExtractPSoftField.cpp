@@ -598,30 +598,34 @@ void TPSExtractorStep_Field::DropSetLoadTables() noexcept
         }
 }
 
-QString TPSExtractorStep_Field::EnlargeTempCache()
+QString TPSExtractorStep_Field::SetRepoCacheSize(const QString& ASchema, int AKiB)
 {
-    // The work tables hold every field row of the source; with the temporary store's default cache of a few
-    // megabytes each statement writes their pages out and reads them back one by one (three times the
-    // whole load). A negative size counts KiB: 64 MiB while the load runs.
     try {
-        const QString before =
-            OpenRepoQueryFetchAll(QStringLiteral("PRAGMA temp.cache_size"), 0)->Fields()[0].AsString();
-        ExecRepoSQL(QStringLiteral("PRAGMA temp.cache_size = -65536"));
-        return QStringLiteral("PRAGMA temp.cache_size = ") + QString::number(before.toLongLong());
+        const QString pragma = QStringLiteral("PRAGMA ") + ASchema + QStringLiteral(".cache_size");
+        const QString before = OpenRepoQueryFetchAll(pragma, 0)->Fields()[0].AsString();
+        // A negative size counts KiB.
+        ExecRepoSQL(pragma + QStringLiteral(" = -") + QString::number(AKiB));
+        return pragma + QStringLiteral(" = ") + QString::number(before.toLongLong());
     } catch (const std::exception&) {
-        return {}; // the default cache only makes the load slower
+        return {}; // the cache as it was only makes the work slower
     }
 }
 
-void TPSExtractorStep_Field::RestoreTempCache(const QString& ARestoreSQL) noexcept
+void TPSExtractorStep_Field::RestoreRepoCacheSize(const QString& ARestoreSQL) noexcept
 {
     if (ARestoreSQL.isEmpty())
         return;
     try {
         ExecRepoSQL(ARestoreSQL);
     } catch (const std::exception&) {
-        // A larger cache than before only holds more memory until the connection closes.
+        // Another cache size than before only holds more or less memory until the connection closes.
     }
+}
+
+bool& TPSExtractorStep_Field::SmallCacheIndexBuilds()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
@@ -648,8 +652,13 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
     const QString inSet = QStringLiteral(" AND T IN (SELECT T FROM temp.talvex_ps_set)");
 
     QSet<QString> loaded;
+    qint64 setFieldsFirst = 1;
+    qint64 setFieldsLast = 0;
     DropSetLoadTables();
-    const QString restoreTempCache = EnlargeTempCache();
+    // The work tables hold every field row of the source; with the temporary store's default cache of a few
+    // megabytes each statement writes their pages out and reads them back one by one (three times the whole
+    // load): 64 MiB while the load runs.
+    const QString restoreTempCache = SetRepoCacheSize(QStringLiteral("temp"), 65536);
     ExecRepoSQL(QStringLiteral("SAVEPOINT talvex_ps_set"));
     try {
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_tables (T TEXT PRIMARY KEY)"));
@@ -747,8 +756,15 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
                                    "R.E, R.PR FROM temp.talvex_ps_rows R LEFT JOIN temp.talvex_ps_rows P ON P.ID = "
                                    "R.ID - 1 WHERE (P.ID IS NULL OR P.T <> R.T OR P.F <> R.F)") +
                     QStringLiteral(" AND R.T IN (SELECT T FROM temp.talvex_ps_set) ORDER BY R.ID"));
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_first (T TEXT PRIMARY KEY, FID0)"));
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_first SELECT F.T, F.FID FROM temp.talvex_ps_fields F "
+        // With each table its parent record as the clean-up after the step would leave it, only when it is a
+        // table of the repository (they are all written by now): the record's, the same in every row of a
+        // table loaded here (rows that tie but differ go to the row way).
+        const QString isTable = QStringLiteral(" IN (SELECT DD_TABLENAME FROM DD_TABLE)");
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_first (T TEXT PRIMARY KEY, FID0, PR)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_ps_first SELECT F.T, F.FID, CASE WHEN ") +
+                    OptionalName(QStringLiteral("F.PR")) + isTable + QStringLiteral(" THEN ") +
+                    OptionalName(QStringLiteral("F.PR")) +
+                    QStringLiteral(" END FROM temp.talvex_ps_fields F "
                                    "LEFT JOIN temp.talvex_ps_fields P ON P.FID = F.FID - 1 WHERE P.FID IS NULL OR "
                                    "P.T <> F.T"));
         // Plain inserts: a key the row way would find taken (a field or key position met twice) fails the
@@ -764,19 +780,25 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         }
         const QString domainValue =
             FFoldDomains ? QStringLiteral(", (SELECT D FROM temp.talvex_ps_domain WHERE N = F.F)") : QString();
-        ExecRepoSQL(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
-                                   "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
-                    domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") +
-                    keyMember + QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN ") + keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") +
-                    yes + QStringLiteral(" ELSE ") + no +
-                    QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL ELSE "
-                                   "COALESCE(NULLIF(P.TO_NAME,''), F.E) END, ") +
-                    OptionalName(QStringLiteral("F.PR")) + domainValue +
-                    QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
-                                   "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
+        // The prompt table (its replacement, if any) with the value the clean-up after the step would leave:
+        // only when it is a table of the repository and not the field's own on a key field.
+        const QString prompt = QStringLiteral("COALESCE(NULLIF(P.TO_NAME,''), F.E)");
+        const qint64 lastBefore = MaxFieldRowid();
+        ExecRepoSQL(
+            QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME, POSIT, "
+                           "KEY_FLAG, MANDATORY, TEMP_EXTRACT_INFO1, TEMP_EXTRACT_INFO2") +
+            domainColumn + QStringLiteral(") SELECT F.T, F.F, F.F, F.FID - S.FID0 + 1, CASE WHEN ") + keyMember +
+            QStringLiteral(" THEN ") + yes + QStringLiteral(" ELSE ") + no + QStringLiteral(" END, CASE WHEN ") +
+            keyMember + QStringLiteral(" OR (IFNULL(F.U,0) & 256) THEN ") + yes + QStringLiteral(" ELSE ") + no +
+            QStringLiteral(" END, CASE WHEN F.E IS NULL OR F.E NOT GLOB '*[^ ]*' THEN NULL WHEN ") + prompt + isTable +
+            QStringLiteral(" AND NOT (") + prompt + QStringLiteral(" = F.T AND CASE WHEN ") + keyMember +
+            QStringLiteral(" THEN 1 ELSE 0 END) THEN ") + prompt + QStringLiteral(" END, S.PR") + domainValue +
+            QStringLiteral(" FROM temp.talvex_ps_fields F JOIN temp.talvex_ps_first S ON S.T = F.T LEFT JOIN "
+                           "temp.talvex_ps_repl P ON P.FROM_NAME = F.E ORDER BY F.FID"));
         ACount +=
             static_cast<int>(OpenRepoQueryFetchAll(QStringLiteral("SELECT changes()"), 0)->Fields()[0].AsInteger());
+        setFieldsFirst = lastBefore + 1;
+        setFieldsLast = MaxFieldRowid();
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT DISTINCT T, "
                                    "'PS'||I||T, CASE WHEN I='_' THEN ") +
                     pk + QStringLiteral(" ELSE ") + ie + QStringLiteral(" END FROM temp.talvex_ps_rows WHERE ") +
@@ -795,6 +817,8 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed + QStringLiteral(" AND I<>'_'") +
             inSet);
         ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
+        FSetFieldsFirst = setFieldsFirst;
+        FSetFieldsLast = setFieldsLast;
     } catch (const std::exception& e) {
         try {
             ExecRepoSQL(QStringLiteral("ROLLBACK TO talvex_ps_set"));
@@ -803,13 +827,13 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             // The rows of the savepoint are gone with the transaction at the latest.
         }
         DropSetLoadTables();
-        RestoreTempCache(restoreTempCache);
+        RestoreRepoCacheSize(restoreTempCache);
         LogInfo(QStringLiteral("The fields cannot be loaded in one statement; they are moved one by one"),
                 QString::fromUtf8(e.what()));
         return {};
     }
     DropSetLoadTables();
-    RestoreTempCache(restoreTempCache);
+    RestoreRepoCacheSize(restoreTempCache);
     LogInfo(QString::number(loaded.size()) + QStringLiteral(" of ") + QString::number(ATables.size()) +
             QStringLiteral(" tables loaded in one statement, ") + QString::number(ATables.size() - loaded.size()) +
             QStringLiteral(" left to the row way"));
@@ -835,6 +859,9 @@ void TPSExtractorStep_Field::FreeWorkingState()
 
 void TPSExtractorStep_Field::DoExtract()
 {
+    // Nothing of an earlier run that ended before its clean-up counts as written by this run's load.
+    FSetFieldsFirst = 1;
+    FSetFieldsLast = 0;
     LogInfo(QStringLiteral("Loading Table Names"));
     const QString p = P();
     SetSourceSQL(QStringLiteral("SELECT DISTINCT(RECNAME) FROM ") + p +
@@ -866,6 +893,11 @@ void TPSExtractorStep_Field::DoExtract()
             return;
         indexesDropped = false;
         LogInfo(QStringLiteral("Recreate Indexes"));
+        // An index build sorts its keys in runs as large as the main cache: with the connection's large cache
+        // the million keys of DD_FIELD sort as one run, much slower than runs of a few megabytes merged after.
+        const QString restoreCache =
+            SmallCacheIndexBuilds() ? SetRepoCacheSize(QStringLiteral("main"), 8192) : QString();
+        auto restoreCacheSize = qScopeGuard([&] { RestoreRepoCacheSize(restoreCache); });
         for (const TEntityObjKW* obj :
              {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
               static_cast<TEntityObjKW*>(FIndexItem.get())})
@@ -964,8 +996,23 @@ void TPSExtractorStep_Field::DoExtract()
                                               "(TEMP_EXTRACT_INFO1=DD_TABLENAME AND KEY_FLAG=") +
                                YesCodeQuoted() + QStringLiteral("))");
     const QString parentGoes = QStringLiteral("(TEMP_EXTRACT_INFO2 NOT IN (SELECT DD_TABLENAME FROM DD_TABLE))");
+    // The fields the one-statement load wrote have their final values already.
+    const QString notSetLoaded =
+        FSetFieldsLast < FSetFieldsFirst
+            ? QString()
+            : QStringLiteral("(rowid < ") + QString::number(FSetFieldsFirst) + QStringLiteral(" OR rowid > ") +
+                  QString::number(FSetFieldsLast) + QStringLiteral(") AND ");
+    FSetFieldsFirst = 1;
+    FSetFieldsLast = 0;
     ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET TEMP_EXTRACT_INFO1=CASE WHEN ") + promptGoes +
                 QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO1 END, TEMP_EXTRACT_INFO2=CASE WHEN ") + parentGoes +
-                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO2 END WHERE ") + promptGoes + QStringLiteral(" OR ") +
-                parentGoes);
+                QStringLiteral(" THEN NULL ELSE TEMP_EXTRACT_INFO2 END WHERE ") + notSetLoaded + QStringLiteral("(") +
+                promptGoes + QStringLiteral(" OR ") + parentGoes + QStringLiteral(")"));
+}
+
+qint64 TPSExtractorStep_Field::MaxFieldRowid()
+{
+    return OpenRepoQueryFetchAll(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM DD_FIELD"), 0)
+        ->Fields()[0]
+        .AsLargeInt();
 }

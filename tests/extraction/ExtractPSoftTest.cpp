@@ -512,11 +512,21 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
         << "INSERT INTO PSKEYDEFN VALUES ('ZZ_TAB_TBL',' ',1,'EMPLID',1),('ZZ_TAB_TBL','_',1,'EMPLID',1)";
     ExecSource(sql.join(u';'));
 
-    // The load enlarges the temporary store's cache while it runs and gives the connection its size back.
+    // The load enlarges the temporary store's cache while it runs, the indexes dropped for it are built again
+    // with a small main cache, and the connection gets both sizes back.
     const QString tempCache = One("PRAGMA temp.cache_size");
+    const QString mainCache = One("PRAGMA main.cache_size");
+    const QString indexes = QStringLiteral("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
+                                           "type='index' AND tbl_name IN ('DD_FIELD','DD_INDEX','DD_INDEXITEM') "
+                                           "ORDER BY name)");
+    const QString indexesBefore = One(indexes);
     auto oneStatement = NewExtractor();
     ASSERT_TRUE(Run(*oneStatement)) << Entries(*oneStatement, R::ltrError).join('\n').toStdString();
     EXPECT_EQ(One("PRAGMA temp.cache_size"), tempCache);
+    EXPECT_EQ(One("PRAGMA main.cache_size"), mainCache);
+    EXPECT_NE(mainCache, "-8192");
+    EXPECT_EQ(One(indexes), indexesBefore);
+    EXPECT_TRUE(indexesBefore.contains("XIE1DD_FIELD")) << indexesBefore.toStdString();
     const QStringList loadedLog = Entries(*oneStatement, R::ltrInfo).filter("tables loaded in one statement");
     ASSERT_EQ(loadedLog.size(), 1);
     // The plain tables of the sample and the two new ones by statement; the mixed, the odd and every table
@@ -618,9 +628,13 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
         TExtractorPSoftUntilDomainSync e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        // The one-statement load writes the final values itself (the clean-up after the step passes its rows
+        // over), the row way leaves them to that clean-up.
+        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
         EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_TABLENAME||'.'||DD_FIELDNAME||':'||"
                       "IFNULL(TEMP_EXTRACT_INFO1,'-')||':'||IFNULL(TEMP_EXTRACT_INFO2,'-') AS X FROM DD_FIELD WHERE "
-                      "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)"),
+                      "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)")
+                      .toStdString(),
                   "ZZ_ORPHAN_TBL.CITY:-:- ZZ_ORPHAN_TBL.EMPLID:PERSON:- ZZ_PARENTS_TBL.CITY:-:PERSON "
                   "ZZ_PARENTS_TBL.COUNTRY:PERSON:PERSON ZZ_PARENTS_TBL.DEPTID:ZZ_PARENTS_TBL:PERSON "
                   "ZZ_PARENTS_TBL.EMPLID:-:PERSON");
