@@ -119,6 +119,14 @@ std::unique_ptr<QStringList> TExtractorSAPBW::SourceGrantTableNameList() const
 
 // ---- Source clauses ---------------------------------------------------------------------------------
 
+namespace {
+
+// The domains of the data elements the BW fields use, kept for the dictionary steps of a run.
+const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
+const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
+
+} // namespace
+
 void TExtractorSAPBW::BeforeRun()
 {
     TExtractorSAPBase::BeforeRun();
@@ -132,7 +140,7 @@ void TExtractorSAPBW::AfterRun()
         try {
             TADxQueryKW q;
             q.SetConnection(&RepoConnection());
-            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.talvex_bw_domains"));
+            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + UsedDomainsTable);
             q.ExecSQL();
         } catch (const std::exception&) {
             // Temporary tables go with the connection.
@@ -315,13 +323,6 @@ QString TExtractorStepSAPBW::Col(const QString& AColumn)
 }
 
 // ---- Dictionary steps -------------------------------------------------------------------------------
-
-namespace {
-
-const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
-const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
-
-} // namespace
 
 template <class TBase>
 QString TSAPBWDictionaryStep<TBase>::TableClassSQLCondition(const QString& AAlias) const
