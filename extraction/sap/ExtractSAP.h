@@ -56,7 +56,9 @@ public:
 
     QString ActiveDomainsFromClause() const;
     QString ActiveTablesFromClause() const;
-    QString ActiveFieldsFromClause() const;
+    // The fields whose data elements the dictionary steps read (an extractor of a part of the dictionary
+    // names its own).
+    virtual QString ActiveFieldsFromClause() const;
     QString ActiveViewsFromClause() const;
     QString DevClassesWithTablesOrViewsFromClause() const;
     QString ProgramsAndFunctionGroupsFromClause() const;
@@ -134,10 +136,12 @@ public:
                              bool& ASuppressSkipLog) override;
     void AfterMoveCleanup() override { FSourceFldPtrDataType = FSourceFldPtrLeng = FSourceFldPtrDecimals = -1; }
 
+protected:
+    bool SetBasedLoad();
+
 private:
     // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields.
     QString FromWhere(const QString& AUsedDataElements = {}) const;
-    bool SetBasedLoad();
     int FSourceFldPtrDataType = -1, FSourceFldPtrLeng = -1, FSourceFldPtrDecimals = -1;
 };
 
@@ -157,11 +161,13 @@ public:
     static void BuildTexts(const QString& ADataElement, QString ADDText, QString AScrS, QString AScrM, QString AScrL,
                            QString& AShortDesc, QString& ALongDesc);
 
+protected:
+    bool SetBasedLoad();
+
 private:
     // AUsedDataElements: a SELECT of the data elements the fields use, instead of the one over the fields;
     // AJoin: joined to the texts (one row at most for each text).
     QString FromWhere(const QString& AUsedDataElements = {}, const QString& AJoin = {}) const;
-    bool SetBasedLoad();
     int FSourceFldPtrDDText = -1, FSourceFldPtrSCRTEXT_S = -1, FSourceFldPtrSCRTEXT_M = -1, FSourceFldPtrSCRTEXT_L = -1;
 };
 

@@ -13,6 +13,8 @@
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -117,6 +119,36 @@ std::unique_ptr<QStringList> TExtractorSAPBW::SourceGrantTableNameList() const
 
 // ---- Source clauses ---------------------------------------------------------------------------------
 
+namespace {
+
+// The domains of the data elements the BW fields use, kept for the dictionary steps of a run.
+const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
+const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
+
+} // namespace
+
+void TExtractorSAPBW::BeforeRun()
+{
+    TExtractorSAPBase::BeforeRun();
+    FUsedDomainsKept = false;
+}
+
+void TExtractorSAPBW::AfterRun()
+{
+    if (FUsedDomainsKept) {
+        FUsedDomainsKept = false;
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&RepoConnection());
+            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + UsedDomainsTable);
+            q.ExecSQL();
+        } catch (const std::exception&) {
+            // Temporary tables go with the connection.
+        }
+    }
+    TExtractorSAPBase::AfterRun();
+}
+
 QString TSAPBWSource::TableClassCondition(const QString& AAliasPrefix)
 {
     return AAliasPrefix + QStringLiteral("TABCLASS IN ('TRANSP','VIEW','INTTAB')");
@@ -137,16 +169,19 @@ QString TSAPBWSource::DD03L(const QString& AOwner)
            DD02L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active() + QStringLiteral(" AND FIELDNAME NOT LIKE '.%'");
 }
 
-QString TSAPBWSource::DD04L(const QString& AOwner)
+QString TSAPBWSource::DD04L(const QString& AOwner, const QString& AUsedDataElements)
 {
-    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-           DD03L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active();
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD04L WHERE ROLLNAME IN (") +
+           (AUsedDataElements.isEmpty() ? QStringLiteral("SELECT DISTINCT ROLLNAME ") + DD03L(AOwner)
+                                        : AUsedDataElements) +
+           QStringLiteral(")%TESTA%AND ") + Active();
 }
 
-QString TSAPBWSource::DD01L(const QString& AOwner)
+QString TSAPBWSource::DD01L(const QString& AOwner, const QString& AUsedDomains)
 {
-    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD01L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") +
-           DD04L(AOwner) + QStringLiteral(")%TESTA%AND ") + Active();
+    return QStringLiteral("FROM ") + AOwner + QStringLiteral("DD01L WHERE DOMNAME IN (") +
+           (AUsedDomains.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + DD04L(AOwner) : AUsedDomains) +
+           QStringLiteral(")%TESTA%AND ") + Active();
 }
 
 QString TSAPBWSource::RSDCUBE(const QString& AOwner)
@@ -289,46 +324,118 @@ QString TExtractorStepSAPBW::Col(const QString& AColumn)
 
 // ---- Dictionary steps -------------------------------------------------------------------------------
 
-#define SAPBW_TABLECLASS(Step)                                                                                         \
-    QString Step::TableClassSQLCondition(const QString& AAlias) const                                                  \
-    {                                                                                                                  \
-        return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));                                                \
+template <class TBase>
+QString TSAPBWDictionaryStep<TBase>::TableClassSQLCondition(const QString& AAlias) const
+{
+    return TSAPBWSource::TableClassCondition(this->AliasPrefix(AAlias));
+}
+
+template <class TBase>
+QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
+{
+    return TSAPBWSource::DD03L(this->Owner());
+}
+
+template <class TBase>
+bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
+    const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy)
+{
+    if (!this->AttachSourceToRepo())
+        return false;
+    auto detach = qScopeGuard([this] { this->DetachSourceFromRepo(); });
+    auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
+    try {
+        bool kept = false;
+        if (run && run->UsedDomainsKept()) {
+            auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
+                                                                "WHERE type='table' AND name='") +
+                                                     UsedDomainsTable + QStringLiteral("')"),
+                                                 0);
+            kept = q->Fields()[0].AsInteger() != 0;
+        }
+        if (!kept) {
+            this->DropTempTables({UsedDomainsTable});
+            // The data elements stay for the data element steps of the run.
+            this->PrepareUsedDataElements(true);
+            // Kept distinct by its key (a null name is left out: no domain has it).
+            this->ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + UsedDomainsTable +
+                              QStringLiteral(" (DOMNAME PRIMARY KEY) WITHOUT ROWID"));
+            this->ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.") + UsedDomainsTable +
+                              QStringLiteral(" SELECT DOMNAME ") +
+                              this->SubstituteTestMarkers(TSAPBWSource::DD04L(
+                                  this->Owner(), QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used"))));
+            if (run)
+                run->SetUsedDomainsKept(true);
+            auto q = this->OpenRepoQueryFetchAll(
+                QStringLiteral("SELECT COUNT(*) FROM temp.") + UsedDomainsTable, 0);
+            this->LogInfo(QStringLiteral("DD_DOMAIN: ") + q->Fields()[0].AsString() +
+                          QStringLiteral(" domains of the data elements in use, kept for the dictionary steps"));
+        }
+    } catch (const std::exception& e) {
+        this->DropTempTables({UsedDomainsTable});
+        if (run)
+            run->SetUsedDomainsKept(false);
+        this->LogInfo(QStringLiteral("The domains in use cannot be worked out in the repository; the source is read "
+                                     "as usual: ") +
+                      ErrorText(e));
+        return false;
     }
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD01L)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD01T)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD07L)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD07T)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD04L)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD04T)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD02L)
-SAPBW_TABLECLASS(TExtractorStepSAPBW_DD03L)
-#undef SAPBW_TABLECLASS
+    this->MoveRepoRowsToRepo(this->SubstituteTestMarkers(QStringLiteral("SELECT ") + this->SourceSelectList({}) +
+                                                         u' ' + AFromWhereOrderBy(UsedDomainsSelect)));
+    return true;
+}
+
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD01L>;
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD01T>;
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>;
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD07T>;
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD04L>;
+template class TSAPBWDictionaryStep<TExtractorStepSAP_DD04T>;
+
+QString TExtractorStepSAPBW_DD02L::TableClassSQLCondition(const QString& AAlias) const
+{
+    return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));
+}
+
+QString TExtractorStepSAPBW_DD03L::TableClassSQLCondition(const QString& AAlias) const
+{
+    return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));
+}
 
 void TExtractorStepSAPBW_DD01L::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DATATYPE_ERP=DATATYPE;TEXT Width 4",
                            "DATA_LENGTH=LENG;TEXT Width 6", "DATA_DECIMALS=DECIMALS;TEXT Width 6",
                            "DD_LOOKUP_ENTITYNAME=ENTITYTAB;TEXT Width 30"};
-    DoSAPExtract(TSAPBWSource::DD01L(Owner()) + QStringLiteral("%TESTA%ORDER BY DOMNAME"));
+    auto fromWhere = [this](const QString& AUsed) {
+        return TSAPBWSource::DD01L(Owner(), AUsed) + QStringLiteral("%TESTA%ORDER BY DOMNAME");
+    };
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
 }
 
 void TExtractorStepSAPBW_DD01T::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD01T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
-                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
-                 QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
+    auto fromWhere = [this](const QString& AUsed) {
+        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T WHERE DOMNAME IN (") +
+               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
+               QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
+               QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
+    };
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
 }
 
 void TExtractorStepSAPBW_DD07L::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10",
                            "?=DOMVALUE_H;TEXT Width 10", "POSIT=VALPOS;TEXT Width 4"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD07L WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
-                 QStringLiteral(")  AND ") + Active() + QStringLiteral("%TESTA%ORDER BY DOMNAME"));
+    auto fromWhere = [this](const QString& AUsed) {
+        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07L WHERE DOMNAME IN (") +
+               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
+               QStringLiteral(")  AND ") + Active() + QStringLiteral("%TESTA%ORDER BY DOMNAME");
+    };
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
 }
 
 void TExtractorStepSAPBW_DD07T::DoExtract()
@@ -336,19 +443,25 @@ void TExtractorStepSAPBW_DD07T::DoExtract()
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10", "SHORT_DESC=DDTEXT;TEXT Width 60",
                            "?=VALPOS;TEXT Width 4"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD07T WHERE DOMNAME IN (SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) +
-                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
-                 QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE"));
+    auto fromWhere = [this](const QString& AUsed) {
+        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07T WHERE DOMNAME IN (") +
+               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
+               QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
+               QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
+    };
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
 }
 
 void TExtractorStepSAPBW_DD04L::DoExtract()
 {
     FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_DOMAINNAME=DOMNAME;TEXT Width 30",
                            "?=DATATYPE;TEXT Width 4", "?=LENG;TEXT Width 6", "?=DECIMALS;TEXT Width 6"};
+    // The load in a few statements of the R/3 member, over the data elements of the BW fields.
     DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + TSAPBWSource::DD03L(Owner()) +
-                 QStringLiteral(") AND ") + Active() + QStringLiteral("%TESTA%ORDER BY ROLLNAME"));
+                     QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+                     TSAPBWSource::DD03L(Owner()) + QStringLiteral(") AND ") + Active() +
+                     QStringLiteral("%TESTA%ORDER BY ROLLNAME"),
+                 [this] { return SetBasedLoad(); });
 }
 
 void TExtractorStepSAPBW_DD04T::DoExtract()
@@ -360,9 +473,10 @@ void TExtractorStepSAPBW_DD04T::DoExtract()
                            "?=SCRTEXT_M;TEXT Width 20",
                            "?=SCRTEXT_L;TEXT Width 40"};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") + TSAPBWSource::DD03L(Owner()) +
-                 QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
-                 QStringLiteral("%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"));
+                     QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
+                     TSAPBWSource::DD03L(Owner()) + QStringLiteral(") AND ") + SourceLanguageCondition({}) +
+                     QStringLiteral(" AND ") + Active() + QStringLiteral("%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"),
+                 [this] { return SetBasedLoad(); });
 }
 
 void TExtractorStepSAPBW_DD02L::DoExtract()

@@ -26,6 +26,16 @@ public:
     TERPType ERPType() const override { return TERPType::ERPTypeSAPBW; }
     void BuildExtractorSteps() override;
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
+    void BeforeRun() override;
+    void AfterRun() override;
+
+    // Whether temp.talvex_bw_domains (the domains of the data elements the BW fields use) was made in this
+    // run; the run drops it at its end.
+    bool UsedDomainsKept() const { return FUsedDomainsKept; }
+    void SetUsedDomainsKept(bool AKept) { FUsedDomainsKept = AKept; }
+
+private:
+    bool FUsedDomainsKept = false;
 };
 
 // The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).
@@ -35,8 +45,9 @@ struct TSAPBWSource
     static QString TableClassCondition(const QString& AAliasPrefix);
     static QString DD02L(const QString& AOwner);
     static QString DD03L(const QString& AOwner);
-    static QString DD04L(const QString& AOwner);
-    static QString DD01L(const QString& AOwner);
+    // AUsedDataElements, AUsedDomains: a SELECT of the names in use, instead of the one over the chain.
+    static QString DD04L(const QString& AOwner, const QString& AUsedDataElements = {});
+    static QString DD01L(const QString& AOwner, const QString& AUsedDomains = {});
     static QString RSDCUBE(const QString& AOwner);
     static QString RSDODSO(const QString& AOwner);
     // RSDCHA, RSDTIM, RSDUNI, RSDAREA: the active rows of the table.
@@ -105,40 +116,52 @@ private:
 
 // ---- Dictionary steps: the R/3 members with the BW selections --------------------------------------
 
-class TExtractorStepSAPBW_DD01L : public TExtractorStepSAP_DD01L
+// The dictionary steps of the domains and data elements the BW tables use. The names they use take a
+// walk over every field of the BW tables; on a source the repository can attach they are worked out once a
+// run (temp.talvex_used: the data elements, temp.talvex_bw_domains: their domains) and kept for the next
+// steps, which read the same rows through the repository connection, the row way with their own rules.
+template <class TBase>
+class TSAPBWDictionaryStep : public TBase
 {
 public:
     QString TableClassSQLCondition(const QString& AAlias) const override;
+    QString ActiveFieldsFromClause() const override;
+
+protected:
+    // The select list of the step followed by AFromWhereOrderBy (given the SELECT of the domains in use),
+    // read through the repository connection; false (nothing read) when the source cannot be attached or
+    // the names cannot be worked out there, and the row way reads the source as usual.
+    bool ReadUsingUsedDomains(const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy);
+};
+
+class TExtractorStepSAPBW_DD01L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD01L>
+{
+public:
     void DoExtract() override;
 };
-class TExtractorStepSAPBW_DD01T : public TExtractorStepSAP_DD01T
+class TExtractorStepSAPBW_DD01T : public TSAPBWDictionaryStep<TExtractorStepSAP_DD01T>
 {
 public:
-    QString TableClassSQLCondition(const QString& AAlias) const override;
     void DoExtract() override;
 };
-class TExtractorStepSAPBW_DD07L : public TExtractorStepSAP_DD07L
+class TExtractorStepSAPBW_DD07L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>
 {
 public:
-    QString TableClassSQLCondition(const QString& AAlias) const override;
     void DoExtract() override;
 };
-class TExtractorStepSAPBW_DD07T : public TExtractorStepSAP_DD07T
+class TExtractorStepSAPBW_DD07T : public TSAPBWDictionaryStep<TExtractorStepSAP_DD07T>
 {
 public:
-    QString TableClassSQLCondition(const QString& AAlias) const override;
     void DoExtract() override;
 };
-class TExtractorStepSAPBW_DD04L : public TExtractorStepSAP_DD04L
+class TExtractorStepSAPBW_DD04L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD04L>
 {
 public:
-    QString TableClassSQLCondition(const QString& AAlias) const override;
     void DoExtract() override;
 };
-class TExtractorStepSAPBW_DD04T : public TExtractorStepSAP_DD04T
+class TExtractorStepSAPBW_DD04T : public TSAPBWDictionaryStep<TExtractorStepSAP_DD04T>
 {
 public:
-    QString TableClassSQLCondition(const QString& AAlias) const override;
     void DoExtract() override;
 };
 class TExtractorStepSAPBW_DD02L : public TExtractorStepSAP_DD02L

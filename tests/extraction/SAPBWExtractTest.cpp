@@ -655,6 +655,80 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
               "1");
 }
 
+// On SQLite the domains and data elements the BW fields use are worked out once a run and the dictionary
+// steps read their rows through the repository: the row way's repository, row for row, with only what the
+// active fields of the BW tables reach (not a plain table's, an inactive field's or an inactive data
+// element's domain; not a text of a language not extracted), the first of two versions of one domain.
+TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWaysRepository)
+{
+    ChangeSource({QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                                 "('ZPLAIN','A','0000','TRANSP')"),
+                  QStringLiteral(
+                      "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,"
+                      "INTLEN,DATATYPE,LENG,DECIMALS) VALUES "
+                      "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+                      "('/BIC/DZSALES1','ZBWFIELD','A','0000','0020',' ',' ','ZDE_BW','000004','CHAR','000004',"
+                      "'000000'),"
+                      "('/BIC/DZSALES1','ZOLDFIELD','N','0000','0021',' ',' ','ZDE_NFIELD','000004','CHAR','000004',"
+                      "'000000'),"
+                      "('/BIC/DZSALES1','.INCLUDE','A','0000','0022',' ',' ','ZDE_INCL','000004','CHAR','000004',"
+                      "'000000')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) "
+                                 "VALUES ('ZDE_PLAIN','A','0000','ZDOM_PLAIN','CHAR','000004','000000'),"
+                                 "('ZDE_BW','A','0000','ZDOM_BW','CHAR','000004','000000'),"
+                                 "('ZDE_BW','N','0000','ZDOM_INACTIVE','CHAR','000004','000000'),"
+                                 "('ZDE_NFIELD','A','0000','ZDOM_NFIELD','CHAR','000004','000000'),"
+                                 "('ZDE_INCL','A','0000','ZDOM_INCL','CHAR','000004','000000')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD04T (ROLLNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT,SCRTEXT_M) "
+                                 "VALUES ('ZDE_BW','E','A','0000','BW element','BW el'),"
+                                 "('ZDE_BW','F','A','0000','element','el'),"
+                                 "('ZDE_PLAIN','E','A','0000','Plain element','Plain')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS) VALUES "
+                                 "('ZDOM_BW','A','0000','CHAR','000004','000000'),"
+                                 "('ZDOM_BW','A','0001','NUMC','000008','000000'),"
+                                 "('ZDOM_PLAIN','A','0000','CHAR','000004','000000'),"
+                                 "('ZDOM_INACTIVE','A','0000','CHAR','000004','000000'),"
+                                 "('ZDOM_NFIELD','A','0000','CHAR','000004','000000'),"
+                                 "('ZDOM_INCL','A','0000','CHAR','000004','000000')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES "
+                                 "('ZDOM_BW','E','A','0000','BW domain'),('ZDOM_BW','D','A','0000','BW-Domäne'),"
+                                 "('ZDOM_BW','F','A','0000','domaine'),('ZDOM_PLAIN','E','A','0000','Plain')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD07L (DOMNAME,AS4LOCAL,VALPOS,AS4VERS,DOMVALUE_L) VALUES "
+                                 "('ZDOM_BW','A','0001','0000','X'),('ZDOM_BW','A','0002','0000','Y'),"
+                                 "('ZDOM_BW','N','0003','0000','Z'),('ZDOM_PLAIN','A','0001','0000','P')"),
+                  QStringLiteral("INSERT INTO bwsrc.DD07T (DOMNAME,DDLANGUAGE,AS4LOCAL,VALPOS,AS4VERS,DDTEXT,"
+                                 "DOMVALUE_L) VALUES ('ZDOM_BW','E','A','0001','0000','Ex','X'),"
+                                 "('ZDOM_BW','F','A','0002','0000','Why','Y'),"
+                                 "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")});
+    const QString worked = QStringLiteral("domains of the data elements in use, kept for the dictionary steps");
+    auto extract = [&](bool ASetBased) {
+        TExtractorStepSAPBase::SetBasedLoadEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        Extract();
+        return Dump();
+    };
+    const QStringList rowWay = extract(false);
+    EXPECT_EQ(log.filter(worked).size(), 0);
+    const QStringList setWay = extract(true);
+    EXPECT_EQ(log.filter(worked).size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("DD_DATAELEMENT: ")).filter(QStringLiteral("loaded in one statement")).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
+    EXPECT_EQ(One("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM%'"),
+              "ZDOM_BW|CHAR");
+    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'ZDE%'"), "ZDE_BW");
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID FROM DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE "
+                   "'ZDOM%' ORDER BY 1"),
+              QStringList({"ZDOM_BW|D", "ZDOM_BW|E"}));
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME LIKE "
+                   "'ZDOM%' ORDER BY 1"),
+              QStringList({"ZDOM_BW|X", "ZDOM_BW|Y"}));
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC "
+                   "FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' AND SHORT_DESC IN ('Ex','Why','Pe') "
+                   "ORDER BY 1"),
+              QStringList({"ZDOM_BW|X|E|Ex"}));
+}
+
 // On SQLite the fields go in with the domain the reorganisation would give them, that of their data element
 // as the repository holds it (not the source's own domain of the field; none for a data element the
 // repository lacks; the generic data element's for a field without one), so that the reorganisation finds
