@@ -152,6 +152,12 @@ class TTextNumbers
 public:
     TTextNumbers() : FSlots(16, 0) {}
     static size_t Hash(std::string_view AText) { return std::hash<std::string_view>()(AText); }
+    // The text of a number given (valid while no text is added).
+    std::string_view Text(qint32 ANumber) const
+    {
+        const auto& [at, length] = FTexts[static_cast<size_t>(ANumber)];
+        return std::string_view(FBytes.data() + at, length);
+    }
     void Prefetch(size_t AHash) const { __builtin_prefetch(&FSlots[AHash & (FSlots.size() - 1)]); }
     // The text's number; a new text gets the next one (ANew tells which).
     qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
@@ -1580,20 +1586,35 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
     std::vector<qint32> nameOf;
-    std::vector<QString> nameTexts;   // number -> the name
-    std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
-    std::vector<qint32> nameCanon;    // number -> the number of its text among the names
+    std::vector<QString> nameTexts; // number -> the name
+    std::vector<qint32> nameCanon;  // number -> the number of its text among the names (-1: empty, stored as null)
+    // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes, which hold
+    // each name as stored.
+    TTextNumbers canonOf;
+    // Fresh memory costs more than its copying (each page is given to the process on first use): the rows'
+    // vectors take the room the largest rowid asks for at once instead of growing to it, which touches each
+    // page once (room not reached is never touched).
+    if (const qint64 top = ScalarCount(QStringLiteral("SELECT MAX(rowid) FROM ") + ATable); top > 0) {
+        const size_t room = static_cast<size_t>(std::min<qint64>(top, qint64(1) << 26));
+        rowids.reserve(room);
+        nameOf.reserve(room);
+    }
     // Whether any row holds a name already: after an extraction none does, and then every row whose new
     // name is not null is a row the UPDATE changes, which it need not ask again row by row.
     bool anyNamed = false;
     {
-        // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
-        TTextNumbers canonOf;
         TAsciiLogicalNames ascii(TalvexRepoSetting->RepoLogicalNameExcludeRules,
                                  TalvexRepoSetting->RepoLogicalNameReplaceRules,
                                  TalvexRepoSetting->RepoLogicalNameNotEndWithRules);
         std::string asciiName;
         TTextNumbers numberOf; // description -> number
+        // Where nearly every description is different (table descriptions), numbering them costs more than
+        // the names it spares (each new text copied into a table that keeps growing into fresh memory): after
+        // a sample of rows that shows so, each further row gets a number of its own. The names are the same,
+        // only worked out once per row.
+        constexpr size_t sampleRows = 65536;
+        size_t sampled = 0;
+        bool numbering = true;
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
         constexpr size_t batchRows = 256;
@@ -1608,8 +1629,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     continue;
                 }
                 const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
-                bool isNew = false;
-                const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
+                bool isNew = true;
+                const qint32 n =
+                    numbering ? numberOf.Number(bytes, hashes[i], isNew) : static_cast<qint32>(nameTexts.size());
                 if (isNew) {
                     QString name;
                     QByteArray utf8;
@@ -1628,11 +1650,12 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     // for twins as texts, which finds none).
                     bool unused = false;
                     const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
-                    nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
                     // As the entity objects store it, an empty name is null.
-                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : std::move(utf8));
+                    nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
                 }
                 nameOf.push_back(n);
+                if (numbering && ++sampled == sampleRows && nameTexts.size() > sampleRows * 9 / 10)
+                    numbering = false;
             }
             batch.clear();
             batchBytes.clear();
@@ -1652,8 +1675,9 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 const std::string_view bytes = BytesOf(read.Utf8(1));
                 batch.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
                 batchBytes.append(bytes);
-                hashes.push_back(TTextNumbers::Hash(bytes));
-                numberOf.Prefetch(hashes.back());
+                hashes.push_back(numbering ? TTextNumbers::Hash(bytes) : 0);
+                if (numbering)
+                    numberOf.Prefetch(hashes.back());
             }
             if (batch.size() == batchRows)
                 lookUp();
@@ -1669,7 +1693,6 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return static_cast<size_t>(p);
     };
     const QString none;
-    const QByteArray nullName;
     const auto nameAt = [&](size_t APos) -> const QString& {
         return nameOf[APos] < 0 ? none : nameTexts[static_cast<size_t>(nameOf[APos])];
     };
@@ -1925,11 +1948,15 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 hint = static_cast<size_t>(p);
             }
         }
-        const qint32 r = renamedOf[hint];
-        const QByteArray& name = r >= 0              ? renamed[static_cast<size_t>(r)]
-                                 : nameOf[hint] < 0 ? nullName
-                                                    : nameUtf8[static_cast<size_t>(nameOf[hint])];
-        return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
+        if (const qint32 r = renamedOf[hint]; r >= 0) {
+            const QByteArray& name = renamed[static_cast<size_t>(r)];
+            return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
+        }
+        const qint32 canon = nameOf[hint] < 0 ? -1 : nameCanon[static_cast<size_t>(nameOf[hint])];
+        if (canon < 0)
+            return QByteArrayView();
+        const std::string_view name = canonOf.Text(canon);
+        return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
     });
     qint64 written = 0;
     if (anyNamed) {
@@ -1942,7 +1969,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         for (size_t pos = 0; pos < rowids.size(); ++pos) {
             const qint32 r = renamedOf[pos];
             if (r >= 0 ? !renamed[static_cast<size_t>(r)].isNull()
-                       : nameOf[pos] >= 0 && !nameUtf8[static_cast<size_t>(nameOf[pos])].isNull())
+                       : nameOf[pos] >= 0 && nameCanon[static_cast<size_t>(nameOf[pos])] >= 0)
                 ++written;
         }
         if (written > 0)

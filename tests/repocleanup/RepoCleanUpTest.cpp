@@ -1047,6 +1047,22 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
     }
 }
 
+// Where nearly every description differs (tables), the names are worked out per row once a sample showed so:
+// descriptions met again after the sample, and ones that differ but give the same name, still make twins.
+TEST_F(RepoCleanUp, NamesOfNearlyAllDifferentDescriptionsStillFindTheirTwins)
+{
+    Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 70000) INSERT INTO "
+         "DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT 'T' || value, 'E', CASE value WHEN 68001 "
+         "THEN 'Desc 5' WHEN 69001 THEN 'Desc 5' WHEN 67000 THEN 'Twin' WHEN 67500 THEN 'Twin ' ELSE 'Desc ' || "
+         "value END FROM N");
+    Run(M::repoCleanUpMode_All);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TABLE_DESC WHERE LOGICAL_UNIQUENAME = SHORT_DESC"), "69995");
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE "
+                     "LOGICAL_UNIQUENAME IS NOT SHORT_DESC ORDER BY 1"),
+              (QStringList{"T5=Desc 5|T5", "T67000=Twin|T67000", "T67500=Twin|T67500", "T68001=Desc 5|T68001",
+                           "T69001=Desc 5|T69001"}));
+}
+
 // Which item gives a child field its parent reference: identifying relationships before others, last members
 // before others, otherwise the first in the order of position and then of the items' rows (rowid, not
 // relationship number); generic items, items without their relationship or their field, null parent
