@@ -152,12 +152,6 @@ class TTextNumbers
 public:
     TTextNumbers() : FSlots(16, 0) {}
     static size_t Hash(std::string_view AText) { return std::hash<std::string_view>()(AText); }
-    // The text of a number given (valid while no text is added).
-    std::string_view Text(qint32 ANumber) const
-    {
-        const auto& [at, length] = FTexts[static_cast<size_t>(ANumber)];
-        return std::string_view(FBytes.data() + at, length);
-    }
     void Prefetch(size_t AHash) const { __builtin_prefetch(&FSlots[AHash & (FSlots.size() - 1)]); }
     // The text's number; a new text gets the next one (ANew tells which).
     qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
@@ -1242,9 +1236,11 @@ qint64 DataVersion(DacConnection& AConnection)
 // follows would find nothing. So such a mode leaves its proof on the SQLite connection, in temporary objects
 // only this connection sees: a table of one row holding the languages and the connection's data version,
 // and triggers that empty the table on every change after which a field may lack a description (a field
-// inserted or renamed, a description deleted, renamed or inserted). The next mode takes the proof and drops
-// it; the proof stands while its row is there, all triggers are there (dropping either table drops its
-// triggers), no other connection has written (the data version is unchanged) and the languages are the same.
+// inserted or renamed, a description deleted, renamed or inserted). The next mode, whichever it is, takes the
+// proof and drops it (so no trigger outlives an extraction that stopped after the copy: the next one's clearing
+// of tables starts with a mode of its own); the proof stands while its row is there, all triggers are there
+// (dropping either table drops its triggers), no other connection has written (the data version is unchanged)
+// and the languages are the same.
 void TRepoCleanUp::KeepFieldDescsProof()
 {
     if (!SetBased() || !DacSQLiteCursor::Handle(Repo().Dac()))
@@ -1586,35 +1582,20 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
     std::vector<qint32> nameOf;
-    std::vector<QString> nameTexts; // number -> the name
-    std::vector<qint32> nameCanon;  // number -> the number of its text among the names (-1: empty, stored as null)
-    // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes, which hold
-    // each name as stored.
-    TTextNumbers canonOf;
-    // Fresh memory costs more than its copying (each page is given to the process on first use): the rows'
-    // vectors take the room the largest rowid asks for at once instead of growing to it, which touches each
-    // page once (room not reached is never touched).
-    if (const qint64 top = ScalarCount(QStringLiteral("SELECT MAX(rowid) FROM ") + ATable); top > 0) {
-        const size_t room = static_cast<size_t>(std::min<qint64>(top, qint64(1) << 26));
-        rowids.reserve(room);
-        nameOf.reserve(room);
-    }
+    std::vector<QString> nameTexts;   // number -> the name
+    std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     // Whether any row holds a name already: after an extraction none does, and then every row whose new
     // name is not null is a row the UPDATE changes, which it need not ask again row by row.
     bool anyNamed = false;
     {
+        // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
+        TTextNumbers canonOf;
         TAsciiLogicalNames ascii(TalvexRepoSetting->RepoLogicalNameExcludeRules,
                                  TalvexRepoSetting->RepoLogicalNameReplaceRules,
                                  TalvexRepoSetting->RepoLogicalNameNotEndWithRules);
         std::string asciiName;
         TTextNumbers numberOf; // description -> number
-        // Where nearly every description is different (table descriptions), numbering them costs more than
-        // the names it spares (each new text copied into a table that keeps growing into fresh memory): after
-        // a sample of rows that shows so, each further row gets a number of its own. The names are the same,
-        // only worked out once per row.
-        constexpr size_t sampleRows = 65536;
-        size_t sampled = 0;
-        bool numbering = true;
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
         constexpr size_t batchRows = 256;
@@ -1629,9 +1610,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     continue;
                 }
                 const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
-                bool isNew = true;
-                const qint32 n =
-                    numbering ? numberOf.Number(bytes, hashes[i], isNew) : static_cast<qint32>(nameTexts.size());
+                bool isNew = false;
+                const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
                 if (isNew) {
                     QString name;
                     QByteArray utf8;
@@ -1650,12 +1630,11 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     // for twins as texts, which finds none).
                     bool unused = false;
                     const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
-                    // As the entity objects store it, an empty name is null.
                     nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
+                    // As the entity objects store it, an empty name is null.
+                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : std::move(utf8));
                 }
                 nameOf.push_back(n);
-                if (numbering && ++sampled == sampleRows && nameTexts.size() > sampleRows * 9 / 10)
-                    numbering = false;
             }
             batch.clear();
             batchBytes.clear();
@@ -1675,9 +1654,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 const std::string_view bytes = BytesOf(read.Utf8(1));
                 batch.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
                 batchBytes.append(bytes);
-                hashes.push_back(numbering ? TTextNumbers::Hash(bytes) : 0);
-                if (numbering)
-                    numberOf.Prefetch(hashes.back());
+                hashes.push_back(TTextNumbers::Hash(bytes));
+                numberOf.Prefetch(hashes.back());
             }
             if (batch.size() == batchRows)
                 lookUp();
@@ -1693,6 +1671,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         return static_cast<size_t>(p);
     };
     const QString none;
+    const QByteArray nullName;
     const auto nameAt = [&](size_t APos) -> const QString& {
         return nameOf[APos] < 0 ? none : nameTexts[static_cast<size_t>(nameOf[APos])];
     };
@@ -1948,15 +1927,11 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 hint = static_cast<size_t>(p);
             }
         }
-        if (const qint32 r = renamedOf[hint]; r >= 0) {
-            const QByteArray& name = renamed[static_cast<size_t>(r)];
-            return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
-        }
-        const qint32 canon = nameOf[hint] < 0 ? -1 : nameCanon[static_cast<size_t>(nameOf[hint])];
-        if (canon < 0)
-            return QByteArrayView();
-        const std::string_view name = canonOf.Text(canon);
-        return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
+        const qint32 r = renamedOf[hint];
+        const QByteArray& name = r >= 0              ? renamed[static_cast<size_t>(r)]
+                                 : nameOf[hint] < 0 ? nullName
+                                                    : nameUtf8[static_cast<size_t>(nameOf[hint])];
+        return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
     });
     qint64 written = 0;
     if (anyNamed) {
@@ -1969,7 +1944,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         for (size_t pos = 0; pos < rowids.size(); ++pos) {
             const qint32 r = renamedOf[pos];
             if (r >= 0 ? !renamed[static_cast<size_t>(r)].isNull()
-                       : nameOf[pos] >= 0 && nameCanon[static_cast<size_t>(nameOf[pos])] >= 0)
+                       : nameOf[pos] >= 0 && !nameUtf8[static_cast<size_t>(nameOf[pos])].isNull())
                 ++written;
         }
         if (written > 0)

@@ -962,9 +962,9 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
          [&file] {
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-             const int rc = sqlite3_exec(
-                 db, "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND DD_LANGUAGE_ID = 'E'", nullptr, nullptr,
-                 nullptr);
+             const int rc =
+                 sqlite3_exec(db, "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND DD_LANGUAGE_ID = 'E'",
+                              nullptr, nullptr, nullptr);
              sqlite3_close(db);
              ASSERT_EQ(rc, SQLITE_OK);
          }},
@@ -1047,8 +1047,8 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
     }
 }
 
-// Where nearly every description differs (tables), the names are worked out per row once a sample showed so:
-// descriptions met again after the sample, and ones that differ but give the same name, still make twins.
+// Where nearly every description differs (tables of a large repository), the few met again far behind the first,
+// and ones that differ but give the same name, still make twins.
 TEST_F(RepoCleanUp, NamesOfNearlyAllDifferentDescriptionsStillFindTheirTwins)
 {
     Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 70000) INSERT INTO "
