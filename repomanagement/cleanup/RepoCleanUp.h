@@ -149,8 +149,9 @@ private:
 
     TLogTreeMessageKW* FCurrentLogTreeMessage;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
-    // Set when the copy from the data elements left no field without a description in any language, so
-    // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
+    // Set when the copy from the data elements left no field without a description in any language (or the
+    // mode before proved so), so that the fill of DD_FIELD_DESC later in the same run need not look for
+    // missing ones again.
     bool FFieldDescsComplete = false;
     // Set where this mode leaves every field with a description in every language, proven, so that the
     // proof is kept for the next mode.
