@@ -694,6 +694,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     FFieldDescsComplete = false;
+    FKeepFieldDescsProof = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -701,12 +702,15 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         return std::find(AModes.begin(), AModes.end(), AStep) != AModes.end();
     };
     try {
+        const QStringList proof = TakeFieldDescsProof();
         // 1
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_DropDBMSStatistics}))
             DropDBMSStatistics();
         // 2
-        if (!in({M::repoCleanUpMode_CreateDBMSStatistics, M::repoCleanUpMode_DropDBMSStatistics}))
+        if (!in({M::repoCleanUpMode_CreateDBMSStatistics, M::repoCleanUpMode_DropDBMSStatistics})) {
             TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(Repo(), false);
+            FFieldDescsComplete = !proof.isEmpty() && proof == RepoLanguageIds();
+        }
         // 3, 4
         if (in({M::repoCleanUpMode_Sync_Field_DD_DomainName, M::repoCleanUpMode_AfterRepoImport,
                 M::repoCleanUpMode_All}))
@@ -722,11 +726,15 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         }
         if (in({M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs, M::repoCleanUpMode_All}))
             FieldDescsFromDataElements();
+        // A copy or a fill that left no field without a description proves it to the mode that follows (the
+        // full reorganisation uses it at once and keeps nothing for later).
+        if (AStep == M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs)
+            FKeepFieldDescsProof = FFieldDescsComplete;
         // 7, 8
         if (AStep == M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages)
             Descriptions(QStringLiteral("DD_TABLE_DESC"), false);
         if (AStep == M::repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages)
-            Descriptions(QStringLiteral("DD_FIELD_DESC"), false);
+            FKeepFieldDescsProof = Descriptions(QStringLiteral("DD_FIELD_DESC"), false);
         // 9
         if (all) {
             Descriptions(QStringLiteral("DD_DATAELEMENT_DESC"), true);
@@ -770,6 +778,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
             CreateDBMSStatistics(AStep != M::repoCleanUpMode_CreateDBMSStatistics);
+        if (FKeepFieldDescsProof)
+            KeepFieldDescsProof();
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
@@ -888,13 +898,14 @@ void TRepoCleanUp::CheckLookupEntities()
 
 // ---- Descriptions -------------------------------------------------------------------------------------
 
-void TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
+bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
 {
     const TRepoCleanUpDescClass& c = RepoCleanUpDescClass(ATable);
     EmptyDescTexts(c);
-    TextsForAllLanguages(c);
+    const bool complete = TextsForAllLanguages(c);
     if (AUniqueNames && c.UniqueLogicalNames)
         UniqueLogicalNames(c);
+    return complete;
 }
 
 void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
@@ -1020,6 +1031,18 @@ bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, cons
 
 void TRepoCleanUp::FieldDescsFromDataElements()
 {
+    if (SetBased() && FFieldDescsComplete) {
+        // Proven by the mode before: no field lacks a description, so the copy finds nothing to write.
+        SubStep(QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"), [this] {
+            Status(QStringLiteral("open select and fetch rows"));
+            for (qsizetype l = 0; l < RepoLanguageIds().size(); ++l) {
+                Info(QStringLiteral("source opened and rows fetched"));
+                Info(QStringLiteral("total No of records written: 0"));
+            }
+            Status({});
+        });
+        return;
+    }
     if (SetBased() && FieldDescsFromDataElementsByMerge())
         return;
     // On SQLite the data element's text comes by a join on its key (at most one row per field and
@@ -1177,6 +1200,93 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
     });
     FFieldDescsComplete = complete;
     return true;
+}
+
+QStringList TRepoCleanUp::RepoLanguageIds() const
+{
+    QStringList ids;
+    for (const auto& lang : TalvexRepoSetting->RepoLanguages())
+        ids << lang->LanguageIDRepo;
+    return ids;
+}
+
+namespace {
+
+// What keeps the proof on the connection: a temporary table of one row and the triggers that empty it.
+const QLatin1String FieldDescsProofTable("TALVEX_FIELD_DESCS_PROOF");
+// Each trigger's name and the change it watches: every change after which a field may lack a description.
+// A description inserted is watched too, as an INSERT OR REPLACE may delete another row on its way.
+const std::pair<const char*, const char*> FieldDescsProofTriggers[] = {
+    {"TALVEX_FDP_FIELD_INS", "INSERT ON DD_FIELD"},
+    {"TALVEX_FDP_FIELD_KEY", "UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD"},
+    {"TALVEX_FDP_DESC_INS", "INSERT ON DD_FIELD_DESC"},
+    {"TALVEX_FDP_DESC_DEL", "DELETE ON DD_FIELD_DESC"},
+    {"TALVEX_FDP_DESC_KEY", "UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC"}};
+
+qint64 DataVersion(DacConnection& AConnection)
+{
+    DacSQLiteCursor c(AConnection, QStringLiteral("PRAGMA main.data_version"));
+    return c.Next() ? c.Int64(0) : -1;
+}
+
+} // namespace
+
+// The check for fields without a description reads every field and every description (over a second
+// at 2,000,000 fields); right after a copy or fill that left none without one, the reorganisation that
+// follows would find nothing. So such a mode leaves its proof on the SQLite connection, in temporary objects
+// only this connection sees: a table of one row holding the languages and the connection's data version,
+// and triggers that empty the table on every change after which a field may lack a description (a field
+// inserted or renamed, a description deleted, renamed or inserted). The next mode, whichever it is, takes the
+// proof and drops it (so no trigger outlives an extraction that stopped after the copy: the next one's clearing
+// of tables starts with a mode of its own); the proof stands while its row is there, all triggers are there
+// (dropping either table drops its triggers), no other connection has written (the data version is unchanged)
+// and the languages are the same.
+void TRepoCleanUp::KeepFieldDescsProof()
+{
+    if (!SetBased() || !DacSQLiteCursor::Handle(Repo().Dac()))
+        return;
+    const QString table = QStringLiteral("temp.") + FieldDescsProofTable;
+    WorkTable(FieldDescsProofTable, QStringLiteral("(LANGS TEXT, DATA_VERSION INTEGER)"));
+    {
+        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2)"));
+        c.BindText(1, RepoLanguageIds().join(u'\n'));
+        c.BindInt64(2, DataVersion(Repo().Dac()));
+        c.Next();
+    }
+    for (const auto& [name, event] : FieldDescsProofTriggers)
+        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(name) + QStringLiteral(" AFTER ") +
+                QLatin1String(event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
+                QStringLiteral("; END"));
+}
+
+QStringList TRepoCleanUp::TakeFieldDescsProof()
+{
+    if (!DacSQLiteCursor::Handle(Repo().Dac()))
+        return {};
+    QStringList triggers;
+    for (const auto& t : FieldDescsProofTriggers)
+        triggers << TalvexQuoted(QLatin1String(t.first));
+    if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name IN ('") + FieldDescsProofTable +
+                    QStringLiteral("',") + triggers.join(u',') + u')') == 0)
+        return {};
+    const qint64 present =
+        ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='trigger' AND name IN (") +
+                    triggers.join(u',') + u')');
+    QStringList langs;
+    bool stands = false;
+    if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='") +
+                    FieldDescsProofTable + u'\'') > 0) {
+        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("SELECT LANGS,DATA_VERSION FROM temp.") + FieldDescsProofTable);
+        if (c.Next() && !c.IsNull(0)) {
+            langs = c.Str(0).split(u'\n');
+            stands = present == static_cast<qint64>(std::size(FieldDescsProofTriggers)) &&
+                     c.Int64(1) == DataVersion(Repo().Dac());
+        }
+    }
+    for (const auto& t : FieldDescsProofTriggers)
+        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t.first));
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsProofTable);
+    return stands ? langs : QStringList();
 }
 
 void TRepoCleanUp::ViewFieldDescsFromFieldDescs()

@@ -91,7 +91,8 @@ private:
     void CreateDBMSStatistics(bool AApproximate);
     void SyncFieldDomainNames();
     void CheckLookupEntities();
-    void Descriptions(const QString& ATable, bool AUniqueNames);
+    // Answers whether afterwards no row of the base table lacks its description (as TextsForAllLanguages).
+    bool Descriptions(const QString& ATable, bool AUniqueNames);
     void EmptyDescTexts(const TRepoCleanUpDescClass& AClass);
     // Answers whether afterwards no row of the base table lacks its description in a repository language
     // (known on SQLite only: every row the selects found was inserted); false where it is not known.
@@ -100,6 +101,12 @@ private:
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     void FieldDescsFromDataElements();
     bool FieldDescsFromDataElementsByMerge();
+    // The proof that no field lacks a description, kept on a SQLite connection from one mode to the next
+    // (see the definition); Take answers the languages it holds where it still stands (empty otherwise) and
+    // drops it in any case.
+    void KeepFieldDescsProof();
+    QStringList TakeFieldDescsProof();
+    QStringList RepoLanguageIds() const;
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
     void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
@@ -142,7 +149,11 @@ private:
 
     TLogTreeMessageKW* FCurrentLogTreeMessage;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
-    // Set when the copy from the data elements left no field without a description in any language, so
-    // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
+    // Set when the copy from the data elements left no field without a description in any language (or the
+    // mode before proved so), so that the fill of DD_FIELD_DESC later in the same run need not look for
+    // missing ones again.
     bool FFieldDescsComplete = false;
+    // Set where this mode leaves every field with a description in every language, proven, so that the
+    // proof is kept for the next mode.
+    bool FKeepFieldDescsProof = false;
 };

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <tuple>
@@ -916,6 +917,150 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(passCounts(setTitles), passCounts(titles.mid(setRunsTitles, rowTitles - setRunsTitles)));
     EXPECT_EQ(passCounts(titles.mid(setTitles.size(), setRunsTitles - setTitles.size())),
               passCounts(titles.mid(rowTitles)));
+}
+
+// A copy from the data elements that left every field with a description in every language spares the
+// reorganisation after it the search for missing ones, but only while nothing could have made one missing:
+// whatever changes between the two, the reorganisation must end with every field described in every
+// language, with the texts and the log of the row way.
+TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMissing)
+{
+    const QString copy = QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions");
+    QString file = dir.filePath("repo.sqlite");
+    const struct
+    {
+        const char* Change;
+        std::function<void()> Make;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a domain and a text",
+         [this] {
+             Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL");
+             Exec("UPDATE DD_FIELD_DESC SET SHORT_DESC = 'Other' WHERE DD_FIELDNAME = 'F1'");
+         }},
+        {"a field inserted",
+         [this] {
+             Field("T1", "F4", 4, false);
+             Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE1' WHERE DD_FIELDNAME = 'F4'");
+         }},
+        {"a field renamed", [this] { Exec("UPDATE DD_FIELD SET DD_FIELDNAME = 'F9' WHERE DD_FIELDNAME = 'F2'"); }},
+        {"a description deleted",
+         [this] { Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F2' AND DD_LANGUAGE_ID = 'D'"); }},
+        {"a description moved to another language",
+         [this] {
+             Exec("UPDATE DD_FIELD_DESC SET DD_LANGUAGE_ID = 'F' WHERE DD_FIELDNAME = 'F3' AND DD_LANGUAGE_ID = 'E'");
+         }},
+        {"a description replaced by another",
+         [this] {
+             Exec("INSERT OR REPLACE INTO DD_FIELD_DESC (rowid, DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                  "SHORT_DESC) SELECT rowid, 'T1', 'X', 'E', 'x' FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND "
+                  "DD_LANGUAGE_ID = 'D'");
+         }},
+        {"a language added", [this] { Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('F')"); }},
+        // Another connection to the repository's file, as another program would write.
+        {"a description deleted by another connection",
+         [&file] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+             const int rc =
+                 sqlite3_exec(db, "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND DD_LANGUAGE_ID = 'E'",
+                              nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             ASSERT_EQ(rc, SQLITE_OK);
+         }},
+        {"the description table made anew without one row",
+         [this] {
+             const QString create = Scalar("SELECT sql FROM sqlite_master WHERE name = 'DD_FIELD_DESC'");
+             const QString index = Scalar("SELECT sql FROM sqlite_master WHERE name = 'XPKDD_FIELD_DESC'");
+             Exec("CREATE TABLE KEPT AS SELECT * FROM DD_FIELD_DESC WHERE DD_FIELDNAME <> 'F3' OR DD_LANGUAGE_ID "
+                  "<> 'D'");
+             Exec("DROP TABLE DD_FIELD_DESC");
+             Exec(create);
+             Exec(index);
+             Exec("INSERT INTO DD_FIELD_DESC SELECT * FROM KEPT");
+             Exec("DROP TABLE KEPT");
+         }},
+    };
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE1', 'DOM', 'E')");
+        for (const char* lang : {"E", "D", "F"})
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('DE1', '%1', 'Text %1')")
+                     .arg(QLatin1String(lang)));
+        Table("T1", "Table");
+        for (int f = 1; f <= 3; ++f)
+            Field("T1", QStringLiteral("F%1").arg(f), f, false);
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE1'");
+    };
+    const QString dump = QStringLiteral(
+        "SELECT F.DD_FIELDNAME || ':' || L.DD_LANGUAGE_ID || '=' || IFNULL((SELECT D.SHORT_DESC FROM DD_FIELD_DESC D "
+        "WHERE D.DD_TABLENAME = F.DD_TABLENAME AND D.DD_FIELDNAME = F.DD_FIELDNAME AND D.DD_LANGUAGE_ID = "
+        "L.DD_LANGUAGE_ID), '-') FROM DD_FIELD F, DD_LANGUAGE L ORDER BY 1");
+    // The copies' entries: each one's title and what it logged per language.
+    const auto copyLogs = [&copy](const QStringList& ATitles) {
+        QStringList out;
+        for (qsizetype i = 0; i < ATitles.size(); ++i)
+            if (ATitles.at(i) == copy)
+                for (qsizetype j = i; j < ATitles.size() && (j == i || ATitles.at(j).startsWith("source opened") ||
+                                                             ATitles.at(j).startsWith("total No of records"));
+                     ++j)
+                    out << ATitles.at(j);
+        return out;
+    };
+    // Both ways, each in a repository of its own: the copy, the change, the reorganisation.
+    const auto run = [&](const std::function<void()>& AMake) {
+        const qsizetype before = Titles().size();
+        fill();
+        Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        AMake();
+        Run(M::repoCleanUpMode_All);
+        return std::pair{Column(dump), copyLogs(Titles().mid(before))};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        const auto setBased = run(c.Make);
+        // The copy's word goes with the reorganisation.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
+        dm->DBRepoClose();
+        file = dir.filePath("repo-rows.sqlite");
+        NewRepository(file);
+        TRepoCleanUp::SetBasedEnabled() = false;
+        std::pair<QStringList, QStringList> rowWay;
+        try {
+            rowWay = run(c.Make);
+        } catch (...) {
+            TRepoCleanUp::SetBasedEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::SetBasedEnabled() = true;
+        EXPECT_EQ(setBased.first, rowWay.first);
+        EXPECT_FALSE(setBased.first.join(u' ').contains(u'-')) << setBased.first.join(u' ').toStdString();
+        EXPECT_EQ(setBased.second, rowWay.second);
+        // Two copies were logged, each with its languages.
+        EXPECT_GE(setBased.second.filter("total No of records").size(), 4);
+        dm->DBRepoClose();
+        QFile::remove(dir.filePath("repo.sqlite"));
+        QFile::remove(file);
+        file = dir.filePath("repo.sqlite");
+        NewRepository(file);
+    }
+}
+
+// Where nearly every description differs (tables of a large repository), the few met again far behind the first,
+// and ones that differ but give the same name, still make twins.
+TEST_F(RepoCleanUp, NamesOfNearlyAllDifferentDescriptionsStillFindTheirTwins)
+{
+    Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 70000) INSERT INTO "
+         "DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT 'T' || value, 'E', CASE value WHEN 68001 "
+         "THEN 'Desc 5' WHEN 69001 THEN 'Desc 5' WHEN 67000 THEN 'Twin' WHEN 67500 THEN 'Twin ' ELSE 'Desc ' || "
+         "value END FROM N");
+    Run(M::repoCleanUpMode_All);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_TABLE_DESC WHERE LOGICAL_UNIQUENAME = SHORT_DESC"), "69995");
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || LOGICAL_UNIQUENAME FROM DD_TABLE_DESC WHERE "
+                     "LOGICAL_UNIQUENAME IS NOT SHORT_DESC ORDER BY 1"),
+              (QStringList{"T5=Desc 5|T5", "T67000=Twin|T67000", "T67500=Twin|T67500", "T68001=Desc 5|T68001",
+                           "T69001=Desc 5|T69001"}));
 }
 
 // Which item gives a child field its parent reference: identifying relationships before others, last members
