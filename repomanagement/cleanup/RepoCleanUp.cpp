@@ -769,7 +769,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (in({M::repoCleanUpMode_RecalcNoOfTableRelats, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
-            CreateDBMSStatistics(AStep != M::repoCleanUpMode_CreateDBMSStatistics);
+            CreateDBMSStatistics(FSampledStatistics || AStep != M::repoCleanUpMode_CreateDBMSStatistics);
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),

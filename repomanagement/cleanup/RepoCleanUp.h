@@ -68,6 +68,9 @@ public:
 
     // Runs one mode; raises on failure after logging it.
     void Execute(TRepoCleanUpMode AStep);
+    // Statistics asked for by themselves count every row unless the caller only refreshes them after a small
+    // change of its own (then they come from a sample, as after a reorganisation).
+    void SetSampledStatistics(bool AOn) { FSampledStatistics = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -145,4 +148,5 @@ private:
     // Set when the copy from the data elements left no field without a description in any language, so
     // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
     bool FFieldDescsComplete = false;
+    bool FSampledStatistics = false;
 };
