@@ -182,8 +182,9 @@ public:
     static QStringList BuildChildFieldList(const QString& AChildFieldNames);
     bool CheckChildFieldList(TDD_Relationship& ARule, QStringList& AList, QString& AErrorText);
 
-    // Whether a run keeps each table's field names and key once read (on by default). The step changes no
-    // table's fields or key, so off gives the same repository and log, only with the reads made per rule.
+    // Whether a run keeps each table's key once read and, on SQLite, asks a child table only for the fields
+    // a rule names (on by default). The step changes no table's fields or key, so off gives the same
+    // repository and log, only with each table's field names and key read again for every rule.
     static bool& TableCacheEnabled();
 
 private:
@@ -191,14 +192,20 @@ private:
     const QStringList& ChildFieldNames(const QString& ATable);
     const QStringList& ParentKeyFieldNames(const QString& ATable);
 
-    // On a SQLite repository, with the cache on: the two reads through the connection's handle.
+    // On a SQLite repository, with the cache on: the reads through the connection's handle.
     bool OpenCursors();
     void FreeCursors() noexcept;
+    // Whether the table has any field (known once per table) / the field AName, by a read of the key each.
+    bool ChildTableHasFields(const QString& ATable);
+    bool ChildTableHasField(const QString& ATable, const QString& AName);
 
     TADxQueryVarKW FqryFields;
     TADxQueryVarKW FqryPKFields;
     std::unique_ptr<DacSQLiteCursor> FFieldsCursor;
     std::unique_ptr<DacSQLiteCursor> FPKFieldsCursor;
+    std::unique_ptr<DacSQLiteCursor> FHasFieldsCursor;
+    std::unique_ptr<DacSQLiteCursor> FHasFieldCursor;
+    QHash<QString, bool> FChildHasFields;
     bool FCursorsTried = false;
     QHash<QString, QStringList> FChildFields;
     QHash<QString, QStringList> FParentKeys;

@@ -20,8 +20,12 @@ constexpr int DependentBatch = 10000;
 // The repository clean-up by default; tests may put another function (or none) in its place.
 TGenerateRelatsRepoCleanUpFunc& CleanUpFunc()
 {
+    // The statistics are refreshed after the step's own writes, not asked for by the user: a sample of each
+    // index gives the planner its proportions without reading every field row again.
     static TGenerateRelatsRepoCleanUpFunc f = [](TExtractorStepBase& AStep, const QString& AModeName) {
-        TRepoCleanUp(AStep.CurrentLogTreeMessage()).Execute(RepoCleanUpModeByName(AModeName));
+        TRepoCleanUp cleanUp(AStep.CurrentLogTreeMessage());
+        cleanUp.SetSampledStatistics(true);
+        cleanUp.Execute(RepoCleanUpModeByName(AModeName));
     };
     return f;
 }

@@ -122,6 +122,11 @@ bool TExtractorStep_GenerateRelatsRuleBased::OpenCursors()
             FFieldsCursor = std::make_unique<DacSQLiteCursor>(
                 RepoConnection().Dac(), QStringLiteral("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME=?1"));
             FPKFieldsCursor = std::make_unique<DacSQLiteCursor>(RepoConnection().Dac(), PKFieldNamesSQL(QStringLiteral("?1")));
+            FHasFieldsCursor = std::make_unique<DacSQLiteCursor>(
+                RepoConnection().Dac(), QStringLiteral("SELECT 1 FROM DD_FIELD WHERE DD_TABLENAME=?1 LIMIT 1"));
+            FHasFieldCursor = std::make_unique<DacSQLiteCursor>(
+                RepoConnection().Dac(),
+                QStringLiteral("SELECT 1 FROM DD_FIELD WHERE DD_TABLENAME=?1 AND DD_FIELDNAME=?2"));
         }
     }
     return FFieldsCursor != nullptr;
@@ -131,7 +136,32 @@ void TExtractorStep_GenerateRelatsRuleBased::FreeCursors() noexcept
 {
     FFieldsCursor.reset();
     FPKFieldsCursor.reset();
+    FHasFieldsCursor.reset();
+    FHasFieldCursor.reset();
     FCursorsTried = false;
+}
+
+bool TExtractorStep_GenerateRelatsRuleBased::ChildTableHasFields(const QString& ATable)
+{
+    const auto found = FChildHasFields.constFind(ATable);
+    if (found != FChildHasFields.cend())
+        return *found;
+    FHasFieldsCursor->Reset();
+    FHasFieldsCursor->BindText(1, ATable);
+    const bool has = FHasFieldsCursor->Next();
+    FHasFieldsCursor->Reset();
+    FChildHasFields.insert(ATable, has);
+    return has;
+}
+
+bool TExtractorStep_GenerateRelatsRuleBased::ChildTableHasField(const QString& ATable, const QString& AName)
+{
+    FHasFieldCursor->Reset();
+    FHasFieldCursor->BindText(1, ATable);
+    FHasFieldCursor->BindText(2, AName);
+    const bool has = FHasFieldCursor->Next();
+    FHasFieldCursor->Reset();
+    return has;
 }
 
 const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const QString& ATable)
@@ -191,13 +221,19 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationshi
     QStringList replacement = repl ? AList : QStringList();
     QStringList working = repl ? QStringList() : AList;
 
-    const QStringList& childFields = ChildFieldNames(ARule.DD_CHILD_TABLENAME());
-    if (childFields.isEmpty()) {
+    // Nearly every rule fails on its first field, so with the cache on a rule reads only whether the child
+    // table has fields and has the field it asks for; the table's names in order are read only where they
+    // are needed (a key field taken over under the child's own prefix), or for every rule with the cache off.
+    const QString child = ARule.DD_CHILD_TABLENAME();
+    const bool pointReads = TableCacheEnabled() && OpenCursors();
+    const QStringList* childFields = pointReads ? nullptr : &ChildFieldNames(child);
+    if (pointReads ? !ChildTableHasFields(child) : childFields->isEmpty()) {
         AErrorText = QStringLiteral("Child-Table does not exist or has no primary key");
         return false;
     }
     auto isChildField = [&](const QString& AName) {
-        return std::binary_search(childFields.cbegin(), childFields.cend(), AName);
+        return childFields ? std::binary_search(childFields->cbegin(), childFields->cend(), AName)
+                           : ChildTableHasField(child, AName);
     };
 
     const bool fromParentKey = working.isEmpty();
@@ -225,7 +261,9 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationshi
         }
         QString tried = name;
         if (ExtractorERPType() == TERPType::ERPTypeJDED && fromParentKey) {
-            tried = childFields.first().left(2) + name.mid(2);
+            if (!childFields)
+                childFields = &ChildFieldNames(child);
+            tried = childFields->first().left(2) + name.mid(2);
             if (isChildField(tried)) {
                 name = tried;
                 continue;
@@ -250,6 +288,7 @@ void TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal()
         FqryPKFields.reset();
         FreeCursors();
         FChildFields.clear();
+        FChildHasFields.clear();
         FParentKeys.clear();
         FreeWriteObjects();
         FinalizeCurrentChildProcessLog(previous);

@@ -777,7 +777,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (in({M::repoCleanUpMode_RecalcNoOfTableRelats, M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All}))
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
-            CreateDBMSStatistics(AStep != M::repoCleanUpMode_CreateDBMSStatistics);
+            CreateDBMSStatistics(FSampledStatistics || AStep != M::repoCleanUpMode_CreateDBMSStatistics);
         if (FKeepFieldDescsProof)
             KeepFieldDescsProof();
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));

@@ -68,6 +68,9 @@ public:
 
     // Runs one mode; raises on failure after logging it.
     void Execute(TRepoCleanUpMode AStep);
+    // Statistics asked for by themselves count every row unless the caller only refreshes them after a small
+    // change of its own (then they come from a sample, as after a reorganisation).
+    void SetSampledStatistics(bool AOn) { FSampledStatistics = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -156,4 +159,5 @@ private:
     // Set where this mode leaves every field with a description in every language, proven, so that the
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;
+    bool FSampledStatistics = false;
 };

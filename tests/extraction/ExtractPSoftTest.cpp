@@ -746,15 +746,22 @@ TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFull
     }
 }
 
-// The ERP-based relationships with each table's fields and key read once per run give what reading them
-// again for every rule gives: the same repository row for row (the relationship ids too) and the same
-// relationship and warning entries in the same order; on the sample with the mixed rows and a few
-// rules that fail (a prompt table that does not exist, one without key, a key of another size), and on
-// a small generated source.
+// The ERP-based relationships with each table's key read once per run and a child table's fields asked
+// for one by one give what reading both again for every rule gives: the same repository row for row (the
+// relationship ids too) and the same relationship and warning entries in the same order; on the sample
+// with the mixed rows and rules that fail each way (a language record without fields, one without the key
+// field, a prompt table that does not exist, one without key, a key of another size), and on a small
+// generated source.
 TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepositoryAndLog)
 {
     QStringList sql = MixedFieldRows();
-    sql << EditTableRows();
+    sql << EditTableRows()
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_LANGA_TBL',0,' ','ZZ_EMPTY_LNG',' ','HHR',1,'Lang A',NULL),"
+           "('ZZ_EMPTY_LNG',0,' ',' ',' ','HHR',0,'No fields',NULL),"
+           "('ZZ_LANGB_TBL',0,' ','ZZ_KEYLESS_LNG',' ','HHR',1,'Lang B',NULL),"
+           "('ZZ_KEYLESS_LNG',0,' ',' ',' ','HHR',1,'No key field',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_LANGA_TBL','EMPLID',1,1,' ',' ','N'),"
+           "('ZZ_LANGB_TBL','EMPLID',1,1,' ',' ','N'),('ZZ_KEYLESS_LNG','DESCR',1,0,' ',' ','N')";
     ExecSource(sql.join(u';'));
     auto& cacheOn = TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled();
     auto restore = qScopeGuard([&] { cacheOn = true; });
@@ -782,6 +789,15 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
                       cachedLog.filter("insert of relationship failed").size(),
                   0)
             << cachedLog.join('\n').toStdString();
+        if (source == std::string("sample")) {
+            // Each way a rule fails: a language record without fields, one without the key field, and the
+            // sample's insert failure.
+            EXPECT_EQ(cachedLog.filter(QRegularExpression("ZZ_EMPTY_LNG.* Child-Table does not exist")).size(), 1);
+            EXPECT_EQ(cachedLog.filter(QRegularExpression("ZZ_KEYLESS_LNG.* Child-Field 'EMPLID' does not exist"))
+                          .size(),
+                      1);
+            EXPECT_GT(cachedLog.filter("insert of relationship failed").size(), 0);
+        }
 
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("per-rule-%1.sqlite").arg(QLatin1String(source))));

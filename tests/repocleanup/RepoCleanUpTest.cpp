@@ -240,8 +240,8 @@ TEST_F(RepoCleanUp, StatisticsOnAnotherServerChangeNothing)
     EXPECT_FALSE(Titles().contains("E:Repository Reorganisation failed"));
 }
 
-// After a reorganisation the statistics are taken from a sample and the connection keeps its own sample
-// size; asked for by themselves, they count every row.
+// After a reorganisation (or when a step asks for a sample) the statistics are taken from a sample and the
+// connection keeps its own sample size; asked for by themselves, they count every row.
 TEST_F(RepoCleanUp, StatisticsAfterAReorganisationComeFromASampleAndAskedForCountEveryRow)
 {
     Table("T", "Table");
@@ -255,6 +255,15 @@ TEST_F(RepoCleanUp, StatisticsAfterAReorganisationComeFromASampleAndAskedForCoun
     Exec("PRAGMA analysis_limit = 0");
     Run(M::repoCleanUpMode_CreateDBMSStatistics);
     EXPECT_TRUE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").startsWith("5000 "));
+    // Asked for by a step that only refreshes them after its own writes: from a sample again.
+    {
+        TRepoCleanUp c(root);
+        c.SetSampledStatistics(true);
+        c.Execute(M::repoCleanUpMode_CreateDBMSStatistics);
+    }
+    EXPECT_EQ(Scalar("PRAGMA analysis_limit"), "0");
+    EXPECT_FALSE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").startsWith("5000 "));
+    EXPECT_FALSE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").isEmpty());
 }
 
 TEST_F(RepoCleanUp, TableDescriptionsAreFilledForEveryLanguage)
