@@ -20,9 +20,10 @@
 
 #include <sqlite3.h>
 
-#include <deque>
+#include <cstring>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 using namespace SAPRowTests;
 
@@ -136,15 +137,107 @@ private:
     int FArgs;
 };
 
-// A value as SQLite compares it in a text column of binary collation: null, or its storage class ('T' text,
-// 'B' anything else) and its bytes (a text never equals a blob).
-QByteArray StoredValue(const DacSQLiteCursor& ACursor, int AColumn)
+// Names (a text and a blob of the same bytes apart) to values, in two flat arrays: open addressing over
+// 8-byte slots, each pointing to its entry in one block that holds the name and its value side by side.
+// A lookup touches a slot and an entry; a node-based map walks to a bucket, a node, the name and the
+// value, each elsewhere in memory, a cache miss each with two hundred thousand names, for every one of
+// two million fields. The first value given for a name is kept.
+class TFlatNameMap
 {
-    if (ACursor.IsNull(AColumn))
-        return QByteArray();
-    return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-           ACursor.Blob(AColumn).toByteArray();
-}
+public:
+    enum class TKind : char { Null = 'N', Text = 'T', Blob = 'B' };
+    struct TValue
+    {
+        TKind Kind;
+        std::string_view Bytes;
+    };
+
+    void Add(QByteArrayView AName, bool ABlob, TKind AKind, QByteArrayView AValue)
+    {
+        FPending.push_back({AName.toByteArray(), ABlob, AKind, AValue.toByteArray()});
+    }
+    // Lays out the table once all names are added.
+    void Build()
+    {
+        size_t count = 16;
+        while (count < 2 * FPending.size())
+            count *= 2;
+        FSlots.assign(count, TSlot{0, 0});
+        FMask = count - 1;
+        for (const TPending& p : FPending) {
+            const std::string_view name = View(p.Name);
+            const size_t hash = Hash(name, p.Blob);
+            size_t i = hash & FMask;
+            while (FSlots[i].Entry != 0 && !(FSlots[i].Tag == Tag(hash) && Equal(FSlots[i].Entry, name, p.Blob)))
+                i = (i + 1) & FMask;
+            if (FSlots[i].Entry != 0)
+                continue;
+            FSlots[i] = TSlot{Tag(hash), static_cast<quint32>(FEntries.size() + 1)};
+            AppendSized(p.Blob ? TKind::Blob : TKind::Text, p.Name);
+            AppendSized(p.Kind, p.Value);
+        }
+        FPending.clear();
+        FPending.shrink_to_fit();
+    }
+    // The value of a name, or nothing for a name that is not there.
+    std::optional<TValue> Find(std::string_view AName, bool ABlob) const
+    {
+        const size_t hash = Hash(AName, ABlob);
+        for (size_t i = hash & FMask; FSlots[i].Entry != 0; i = (i + 1) & FMask)
+            if (FSlots[i].Tag == Tag(hash) && Equal(FSlots[i].Entry, AName, ABlob)) {
+                const char* v = FEntries.constData() + FSlots[i].Entry - 1 + Header + AName.size();
+                return TValue{static_cast<TKind>(v[sizeof(quint32)]), std::string_view(v + Header, Size(v))};
+            }
+        return std::nullopt;
+    }
+
+private:
+    struct TSlot
+    {
+        quint32 Tag, Entry; // Entry: offset in FEntries + 1; 0 marks a free slot
+    };
+    struct TPending
+    {
+        QByteArray Name;
+        bool Blob;
+        TKind Kind;
+        QByteArray Value;
+    };
+    // Each of name and value: its size, its kind, its bytes.
+    static constexpr size_t Header = sizeof(quint32) + 1;
+    void AppendSized(TKind AKind, const QByteArray& ABytes)
+    {
+        const quint32 size = static_cast<quint32>(ABytes.size());
+        FEntries.append(reinterpret_cast<const char*>(&size), sizeof size);
+        FEntries.append(static_cast<char>(AKind));
+        FEntries.append(ABytes);
+    }
+    static size_t Size(const char* ASized)
+    {
+        quint32 size = 0;
+        std::memcpy(&size, ASized, sizeof size);
+        return size;
+    }
+    static std::string_view View(const QByteArray& ABytes)
+    {
+        return std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size()));
+    }
+    static size_t Hash(std::string_view AName, bool ABlob)
+    {
+        return std::hash<std::string_view>{}(AName) ^ (ABlob ? 0x9E3779B97F4A7C15ULL : 0);
+    }
+    static quint32 Tag(size_t AHash) { return static_cast<quint32>(AHash >> 32) | 1U; }
+    bool Equal(quint32 AEntry, std::string_view AName, bool ABlob) const
+    {
+        const char* e = FEntries.constData() + AEntry - 1;
+        return Size(e) == AName.size() && (e[sizeof(quint32)] == static_cast<char>(TKind::Blob)) == ABlob &&
+               (AName.empty() || std::memcmp(e + Header, AName.data(), AName.size()) == 0);
+    }
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
+    QByteArray FEntries;
+    std::vector<TPending> FPending;
+};
 
 // The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
 // element): one read of the data elements, then a lookup in memory for each field instead of a search of
@@ -153,24 +246,19 @@ const char* const DomainOfDataElement = "talvex_sap_domain";
 
 std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
 {
-    // Names (text or blob) to domains (null or StoredValue), looked up without a copy of the field's name;
-    // the domain is handed to SQLite as it stays here until the function goes.
-    struct TDomains
-    {
-        std::deque<QByteArray> Names, Values;
-        std::unordered_map<std::string_view, const QByteArray*> Text, Blob;
-    };
-    auto domains = std::make_shared<TDomains>();
+    // The domain is handed to SQLite as it stays here until the function goes.
+    auto domains = std::make_shared<TFlatNameMap>();
     {
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
                                                       "WHERE DD_DATAELEMENTNAME IS NOT NULL"));
-        while (c.Next()) {
-            const QByteArray& name = domains->Names.emplace_back(c.Blob(0).toByteArray());
-            const QByteArray& value = domains->Values.emplace_back(StoredValue(c, 1));
-            (c.IsBlob(0) ? domains->Blob : domains->Text)
-                .emplace(std::string_view(name.constData(), static_cast<size_t>(name.size())), &value);
-        }
+        while (c.Next())
+            domains->Add(c.Blob(0), c.IsBlob(0),
+                         c.IsNull(1)   ? TFlatNameMap::TKind::Null
+                         : c.IsBlob(1) ? TFlatNameMap::TKind::Blob
+                                       : TFlatNameMap::TKind::Text,
+                         c.Blob(1));
     }
+    domains->Build();
     return std::make_shared<TProgramFunction>(
         AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
             const int type = sqlite3_value_type(AArgs[0]);
@@ -181,16 +269,13 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
             const bool text = type == SQLITE_TEXT;
             const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
             const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-            const auto& names = text ? domains->Text : domains->Blob;
-            const auto d = names.find(name);
-            if (d == names.cend() || d->second->isNull())
+            const std::optional<TFlatNameMap::TValue> d = domains->Find(name, !text);
+            if (!d || d->Kind == TFlatNameMap::TKind::Null)
                 sqlite3_result_null(AContext);
-            else if (d->second->startsWith('T'))
-                sqlite3_result_text(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
-                                    SQLITE_STATIC);
+            else if (d->Kind == TFlatNameMap::TKind::Text)
+                sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
             else
-                sqlite3_result_blob(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
-                                    SQLITE_STATIC);
+                sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
         });
 }
 

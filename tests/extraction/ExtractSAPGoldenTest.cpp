@@ -463,6 +463,37 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFoll
     EXPECT_EQ(column(withDomain), "0");
 }
 
+// The field load looks each field's domain up among all data elements in memory: with thousands of them
+// (names that share their hash slots, data elements that share domains) every field of a data element
+// takes that data element's domain, without the reorganisation's sync to set it right afterwards.
+TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
+{
+    const QString source = dir.filePath("gen-domains.sqlite");
+    sapsource::SyntheticSize size;
+    size.Tables = 400;
+    size.Fields = 6000;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("records loaded in one statement"));
+    }));
+    TADxQueryKW q;
+    q.SetConnection(&dm->dbRepo());
+    q.SetSQLText(QStringLiteral(
+        "SELECT COUNT(*), SUM(F.DD_DOMAINNAME IS NOT D.DD_DOMAINNAME), COUNT(DISTINCT D.DD_DATAELEMENTNAME), "
+        "COUNT(DISTINCT F.DD_DOMAINNAME) FROM DD_FIELD F JOIN DD_DATAELEMENT D ON "
+        "D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 6000);
+    EXPECT_EQ(q.Fields()[1].AsInteger(), 0);
+    EXPECT_GT(q.Fields()[2].AsInteger(), 500);
+    EXPECT_GT(q.Fields()[3].AsInteger(), 100);
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 0);
+}
+
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
 // any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
 // otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
