@@ -109,13 +109,14 @@ class TProgramFunction
 public:
     using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
 
-    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody)
+    // ADeterministic false: a function with an effect of its own, called for every row it is met on.
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody, bool ADeterministic = true)
         : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
     {
         if (!FDb)
             SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
         // Freed by SQLite on a failure too.
-        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
                                        new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
             SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
     }
@@ -488,10 +489,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                            (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
                            QStringLiteral(" THEN 1 ELSE 0 END)");
         rows = QStringLiteral("(SELECT Y.*, ") + go + QStringLiteral(" AS GO FROM ") + source + QStringLiteral(") L");
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) ") + fromWhere, 0);
-            total = q->Fields()[0].AsInteger();
-        }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
         if (!ALoad.NeedsGeneric.isEmpty()) {
             // Created once per kind, in the order the row way meets them.
@@ -527,6 +524,16 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             }
         }
         const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
+        // The insert meets every source row once, in its filter: it counts them there instead of a scan of
+        // the source of their own.
+        qint64 seen = 0;
+        const TProgramFunction countRows(
+            RepoConnection().Dac(), "talvex_source_row", 1,
+            [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                ++seen;
+                sqlite3_result_value(AContext, AArgs[0]);
+            },
+            false);
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
@@ -536,7 +543,8 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
-                    QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
+                    QStringLiteral(" WHERE talvex_source_row(L.GO)=1 ORDER BY ") + ALoad.OrderBy);
+        total = seen;
     } catch (const std::exception& e) {
         // A failed statement has written nothing.
         return SetLoadFailed(table, *obj, indexesDropped, false, e);

@@ -370,6 +370,23 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     // Both ways ran: the plain rows in one statement, the odd ones by rows.
     for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"})
         ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
+    // Between them, every field row the step reads from the source.
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD03L WHERE TABNAME IN (SELECT TABNAME FROM DD02L WHERE "
+                                    "TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A') AND AS4LOCAL = 'A' "
+                                    "AND FIELDNAME NOT LIKE '.%'"));
+        q.Open();
+        const qint64 read = q.Fields()[0].AsInteger();
+        qint64 both = -1;
+        for (const QString& t : lastLogTitles)
+            if (t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("loaded in one statement")))
+                both = t.section(u' ', 1, 1).toLongLong() + t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
+        EXPECT_EQ(both, read);
+    }
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
@@ -474,9 +491,9 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
     size.Fields = 6000;
     sapsource::GenerateSynthetic(source.toStdString(), size);
     Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
-        return t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("records loaded in one statement"));
-    }));
+    // All of them in one statement, counted as the insert met them.
+    ASSERT_TRUE(lastLogTitles.contains(QStringLiteral("DD_FIELD: 6000 records loaded in one statement, 0 left to the row way")))
+        << lastLogTitles.join(u'\n').toStdString();
     TADxQueryKW q;
     q.SetConnection(&dm->dbRepo());
     q.SetSQLText(QStringLiteral(
