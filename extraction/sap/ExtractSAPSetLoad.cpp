@@ -138,11 +138,11 @@ private:
     int FArgs;
 };
 
-// Names (a text and a blob of the same bytes apart) to values, in two flat arrays: open addressing over
-// 8-byte slots, each pointing to its entry in one block that holds the name and its value side by side.
-// A lookup touches a slot and an entry; a node-based map walks to a bucket, a node, the name and the
-// value, each elsewhere in memory, a cache miss each with two hundred thousand names, for every one of
-// two million fields. The first value given for a name is kept.
+// Names (a text and a blob of the same bytes apart) to values in one flat array: open addressing over
+// 32-byte slots, each holding a name and its value when both fit (SAP names do), else pointing to them in
+// a block of their own. A lookup mostly touches one cache line; a node-based map walks to a bucket, a
+// node, the name and the value, each elsewhere in memory, a cache miss each with two hundred thousand
+// names, for every one of two million fields. The first value given for a name is kept.
 class TFlatNameMap
 {
 public:
@@ -163,19 +163,33 @@ public:
         size_t count = 16;
         while (count < 2 * FPending.size())
             count *= 2;
-        FSlots.assign(count, TSlot{0, 0});
+        FSlots.assign(count, TSlot{});
         FMask = count - 1;
         for (const TPending& p : FPending) {
             const std::string_view name = View(p.Name);
             const size_t hash = Hash(name, p.Blob);
             size_t i = hash & FMask;
-            while (FSlots[i].Entry != 0 && !(FSlots[i].Tag == Tag(hash) && Equal(FSlots[i].Entry, name, p.Blob)))
+            while (FSlots[i].Tag != 0 && !(FSlots[i].Tag == Tag(hash) && Equal(FSlots[i], name, p.Blob)))
                 i = (i + 1) & FMask;
-            if (FSlots[i].Entry != 0)
+            if (FSlots[i].Tag != 0)
                 continue;
-            FSlots[i] = TSlot{Tag(hash), static_cast<quint32>(FEntries.size() + 1)};
-            AppendSized(p.Blob ? TKind::Blob : TKind::Text, p.Name);
-            AppendSized(p.Kind, p.Value);
+            TSlot& slot = FSlots[i];
+            slot.Tag = Tag(hash);
+            slot.NameBlob = p.Blob;
+            slot.ValueKind = p.Kind;
+            if (static_cast<size_t>(p.Name.size() + p.Value.size()) <= sizeof slot.Bytes) {
+                slot.Inline = true;
+                slot.NameLen = static_cast<quint8>(p.Name.size());
+                slot.ValueLen = static_cast<quint8>(p.Value.size());
+                std::memcpy(slot.Bytes, p.Name.constData(), static_cast<size_t>(p.Name.size()));
+                std::memcpy(slot.Bytes + p.Name.size(), p.Value.constData(), static_cast<size_t>(p.Value.size()));
+            }
+            else {
+                const quint32 entry = static_cast<quint32>(FEntries.size());
+                std::memcpy(slot.Bytes, &entry, sizeof entry);
+                AppendSized(p.Name);
+                AppendSized(p.Value);
+            }
         }
         FPending.clear();
         FPending.shrink_to_fit();
@@ -184,19 +198,29 @@ public:
     std::optional<TValue> Find(std::string_view AName, bool ABlob) const
     {
         const size_t hash = Hash(AName, ABlob);
-        for (size_t i = hash & FMask; FSlots[i].Entry != 0; i = (i + 1) & FMask)
-            if (FSlots[i].Tag == Tag(hash) && Equal(FSlots[i].Entry, AName, ABlob)) {
-                const char* v = FEntries.constData() + FSlots[i].Entry - 1 + Header + AName.size();
-                return TValue{static_cast<TKind>(v[sizeof(quint32)]), std::string_view(v + Header, Size(v))};
-            }
+        for (size_t i = hash & FMask; FSlots[i].Tag != 0; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Tag != Tag(hash) || !Equal(slot, AName, ABlob))
+                continue;
+            if (slot.Inline)
+                return TValue{slot.ValueKind, std::string_view(slot.Bytes + slot.NameLen, slot.ValueLen)};
+            const char* v = Entry(slot) + sizeof(quint32) + AName.size();
+            return TValue{slot.ValueKind, std::string_view(v + sizeof(quint32), Size(v))};
+        }
         return std::nullopt;
     }
 
 private:
-    struct TSlot
+    struct alignas(32) TSlot
     {
-        quint32 Tag, Entry; // Entry: offset in FEntries + 1; 0 marks a free slot
+        quint32 Tag = 0; // 0 marks a free slot
+        bool NameBlob = false;
+        TKind ValueKind = TKind::Null;
+        bool Inline = false; // name and value in Bytes; else Bytes starts with their offset in FEntries
+        quint8 NameLen = 0, ValueLen = 0;
+        char Bytes[23] = {};
     };
+    static_assert(sizeof(TSlot) == 32, "one slot, half a cache line");
     struct TPending
     {
         QByteArray Name;
@@ -204,13 +228,11 @@ private:
         TKind Kind;
         QByteArray Value;
     };
-    // Each of name and value: its size, its kind, its bytes.
-    static constexpr size_t Header = sizeof(quint32) + 1;
-    void AppendSized(TKind AKind, const QByteArray& ABytes)
+    // Each of name and value in FEntries: its size, then its bytes.
+    void AppendSized(const QByteArray& ABytes)
     {
         const quint32 size = static_cast<quint32>(ABytes.size());
         FEntries.append(reinterpret_cast<const char*>(&size), sizeof size);
-        FEntries.append(static_cast<char>(AKind));
         FEntries.append(ABytes);
     }
     static size_t Size(const char* ASized)
@@ -218,6 +240,12 @@ private:
         quint32 size = 0;
         std::memcpy(&size, ASized, sizeof size);
         return size;
+    }
+    const char* Entry(const TSlot& ASlot) const
+    {
+        quint32 entry = 0;
+        std::memcpy(&entry, ASlot.Bytes, sizeof entry);
+        return FEntries.constData() + entry;
     }
     static std::string_view View(const QByteArray& ABytes)
     {
@@ -228,11 +256,22 @@ private:
         return std::hash<std::string_view>{}(AName) ^ (ABlob ? 0x9E3779B97F4A7C15ULL : 0);
     }
     static quint32 Tag(size_t AHash) { return static_cast<quint32>(AHash >> 32) | 1U; }
-    bool Equal(quint32 AEntry, std::string_view AName, bool ABlob) const
+    bool Equal(const TSlot& ASlot, std::string_view AName, bool ABlob) const
     {
-        const char* e = FEntries.constData() + AEntry - 1;
-        return Size(e) == AName.size() && (e[sizeof(quint32)] == static_cast<char>(TKind::Blob)) == ABlob &&
-               (AName.empty() || std::memcmp(e + Header, AName.data(), AName.size()) == 0);
+        if (ASlot.NameBlob != ABlob)
+            return false;
+        const char* name = ASlot.Bytes;
+        if (ASlot.Inline) {
+            if (ASlot.NameLen != AName.size())
+                return false;
+        }
+        else {
+            name = Entry(ASlot);
+            if (Size(name) != AName.size())
+                return false;
+            name += sizeof(quint32);
+        }
+        return AName.empty() || std::memcmp(name, AName.data(), AName.size()) == 0;
     }
     std::vector<TSlot> FSlots;
     size_t FMask = 0;
