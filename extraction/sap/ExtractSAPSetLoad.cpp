@@ -20,9 +20,10 @@
 
 #include <sqlite3.h>
 
-#include <deque>
+#include <cstring>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 using namespace SAPRowTests;
 
@@ -108,13 +109,14 @@ class TProgramFunction
 public:
     using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
 
-    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody)
+    // ADeterministic false: a function with an effect of its own, called for every row it is met on.
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody, bool ADeterministic = true)
         : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
     {
         if (!FDb)
             SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
         // Freed by SQLite on a failure too.
-        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
                                        new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
             SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
     }
@@ -136,15 +138,146 @@ private:
     int FArgs;
 };
 
-// A value as SQLite compares it in a text column of binary collation: null, or its storage class ('T' text,
-// 'B' anything else) and its bytes (a text never equals a blob).
-QByteArray StoredValue(const DacSQLiteCursor& ACursor, int AColumn)
+// Names (a text and a blob of the same bytes apart) to values in one flat array: open addressing over
+// 32-byte slots, each holding a name and its value when both fit (SAP names do), else pointing to them in
+// a block of their own. A lookup mostly touches one cache line; a node-based map walks to a bucket, a
+// node, the name and the value, each elsewhere in memory, a cache miss each with two hundred thousand
+// names, for every one of two million fields. The first value given for a name is kept.
+class TFlatNameMap
 {
-    if (ACursor.IsNull(AColumn))
-        return QByteArray();
-    return (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-           ACursor.Blob(AColumn).toByteArray();
-}
+public:
+    enum class TKind : char { Null = 'N', Text = 'T', Blob = 'B' };
+    struct TValue
+    {
+        TKind Kind;
+        std::string_view Bytes;
+    };
+
+    void Add(QByteArrayView AName, bool ABlob, TKind AKind, QByteArrayView AValue)
+    {
+        FPending.push_back({AName.toByteArray(), ABlob, AKind, AValue.toByteArray()});
+    }
+    // Lays out the table once all names are added.
+    void Build()
+    {
+        size_t count = 16;
+        while (count < 2 * FPending.size())
+            count *= 2;
+        FSlots.assign(count, TSlot{});
+        FMask = count - 1;
+        for (const TPending& p : FPending) {
+            const std::string_view name = View(p.Name);
+            const size_t hash = Hash(name, p.Blob);
+            size_t i = hash & FMask;
+            while (FSlots[i].Tag != 0 && !(FSlots[i].Tag == Tag(hash) && Equal(FSlots[i], name, p.Blob)))
+                i = (i + 1) & FMask;
+            if (FSlots[i].Tag != 0)
+                continue;
+            TSlot& slot = FSlots[i];
+            slot.Tag = Tag(hash);
+            slot.NameBlob = p.Blob;
+            slot.ValueKind = p.Kind;
+            if (static_cast<size_t>(p.Name.size() + p.Value.size()) <= sizeof slot.Bytes) {
+                slot.Inline = true;
+                slot.NameLen = static_cast<quint8>(p.Name.size());
+                slot.ValueLen = static_cast<quint8>(p.Value.size());
+                std::memcpy(slot.Bytes, p.Name.constData(), static_cast<size_t>(p.Name.size()));
+                std::memcpy(slot.Bytes + p.Name.size(), p.Value.constData(), static_cast<size_t>(p.Value.size()));
+            }
+            else {
+                const quint32 entry = static_cast<quint32>(FEntries.size());
+                std::memcpy(slot.Bytes, &entry, sizeof entry);
+                AppendSized(p.Name);
+                AppendSized(p.Value);
+            }
+        }
+        FPending.clear();
+        FPending.shrink_to_fit();
+    }
+    // The value of a name, or nothing for a name that is not there.
+    std::optional<TValue> Find(std::string_view AName, bool ABlob) const
+    {
+        const size_t hash = Hash(AName, ABlob);
+        for (size_t i = hash & FMask; FSlots[i].Tag != 0; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Tag != Tag(hash) || !Equal(slot, AName, ABlob))
+                continue;
+            if (slot.Inline)
+                return TValue{slot.ValueKind, std::string_view(slot.Bytes + slot.NameLen, slot.ValueLen)};
+            const char* v = Entry(slot) + sizeof(quint32) + AName.size();
+            return TValue{slot.ValueKind, std::string_view(v + sizeof(quint32), Size(v))};
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct alignas(32) TSlot
+    {
+        quint32 Tag = 0; // 0 marks a free slot
+        bool NameBlob = false;
+        TKind ValueKind = TKind::Null;
+        bool Inline = false; // name and value in Bytes; else Bytes starts with their offset in FEntries
+        quint8 NameLen = 0, ValueLen = 0;
+        char Bytes[23] = {};
+    };
+    static_assert(sizeof(TSlot) == 32, "one slot, half a cache line");
+    struct TPending
+    {
+        QByteArray Name;
+        bool Blob;
+        TKind Kind;
+        QByteArray Value;
+    };
+    // Each of name and value in FEntries: its size, then its bytes.
+    void AppendSized(const QByteArray& ABytes)
+    {
+        const quint32 size = static_cast<quint32>(ABytes.size());
+        FEntries.append(reinterpret_cast<const char*>(&size), sizeof size);
+        FEntries.append(ABytes);
+    }
+    static size_t Size(const char* ASized)
+    {
+        quint32 size = 0;
+        std::memcpy(&size, ASized, sizeof size);
+        return size;
+    }
+    const char* Entry(const TSlot& ASlot) const
+    {
+        quint32 entry = 0;
+        std::memcpy(&entry, ASlot.Bytes, sizeof entry);
+        return FEntries.constData() + entry;
+    }
+    static std::string_view View(const QByteArray& ABytes)
+    {
+        return std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size()));
+    }
+    static size_t Hash(std::string_view AName, bool ABlob)
+    {
+        return std::hash<std::string_view>{}(AName) ^ (ABlob ? 0x9E3779B97F4A7C15ULL : 0);
+    }
+    static quint32 Tag(size_t AHash) { return static_cast<quint32>(AHash >> 32) | 1U; }
+    bool Equal(const TSlot& ASlot, std::string_view AName, bool ABlob) const
+    {
+        if (ASlot.NameBlob != ABlob)
+            return false;
+        const char* name = ASlot.Bytes;
+        if (ASlot.Inline) {
+            if (ASlot.NameLen != AName.size())
+                return false;
+        }
+        else {
+            name = Entry(ASlot);
+            if (Size(name) != AName.size())
+                return false;
+            name += sizeof(quint32);
+        }
+        return AName.empty() || std::memcmp(name, AName.data(), AName.size()) == 0;
+    }
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
+    QByteArray FEntries;
+    std::vector<TPending> FPending;
+};
 
 // The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
 // element): one read of the data elements, then a lookup in memory for each field instead of a search of
@@ -153,24 +286,19 @@ const char* const DomainOfDataElement = "talvex_sap_domain";
 
 std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
 {
-    // Names (text or blob) to domains (null or StoredValue), looked up without a copy of the field's name;
-    // the domain is handed to SQLite as it stays here until the function goes.
-    struct TDomains
-    {
-        std::deque<QByteArray> Names, Values;
-        std::unordered_map<std::string_view, const QByteArray*> Text, Blob;
-    };
-    auto domains = std::make_shared<TDomains>();
+    // The domain is handed to SQLite as it stays here until the function goes.
+    auto domains = std::make_shared<TFlatNameMap>();
     {
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
                                                       "WHERE DD_DATAELEMENTNAME IS NOT NULL"));
-        while (c.Next()) {
-            const QByteArray& name = domains->Names.emplace_back(c.Blob(0).toByteArray());
-            const QByteArray& value = domains->Values.emplace_back(StoredValue(c, 1));
-            (c.IsBlob(0) ? domains->Blob : domains->Text)
-                .emplace(std::string_view(name.constData(), static_cast<size_t>(name.size())), &value);
-        }
+        while (c.Next())
+            domains->Add(c.Blob(0), c.IsBlob(0),
+                         c.IsNull(1)   ? TFlatNameMap::TKind::Null
+                         : c.IsBlob(1) ? TFlatNameMap::TKind::Blob
+                                       : TFlatNameMap::TKind::Text,
+                         c.Blob(1));
     }
+    domains->Build();
     return std::make_shared<TProgramFunction>(
         AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
             const int type = sqlite3_value_type(AArgs[0]);
@@ -181,16 +309,13 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
             const bool text = type == SQLITE_TEXT;
             const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
             const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-            const auto& names = text ? domains->Text : domains->Blob;
-            const auto d = names.find(name);
-            if (d == names.cend() || d->second->isNull())
+            const std::optional<TFlatNameMap::TValue> d = domains->Find(name, !text);
+            if (!d || d->Kind == TFlatNameMap::TKind::Null)
                 sqlite3_result_null(AContext);
-            else if (d->second->startsWith('T'))
-                sqlite3_result_text(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
-                                    SQLITE_STATIC);
+            else if (d->Kind == TFlatNameMap::TKind::Text)
+                sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
             else
-                sqlite3_result_blob(AContext, d->second->constData() + 1, static_cast<int>(d->second->size() - 1),
-                                    SQLITE_STATIC);
+                sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
         });
 }
 
@@ -403,10 +528,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                            (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
                            QStringLiteral(" THEN 1 ELSE 0 END)");
         rows = QStringLiteral("(SELECT Y.*, ") + go + QStringLiteral(" AS GO FROM ") + source + QStringLiteral(") L");
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) ") + fromWhere, 0);
-            total = q->Fields()[0].AsInteger();
-        }
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
         if (!ALoad.NeedsGeneric.isEmpty()) {
             // Created once per kind, in the order the row way meets them.
@@ -442,6 +563,16 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             }
         }
         const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
+        // The insert meets every source row once, in its filter: it counts them there instead of a scan of
+        // the source of their own.
+        qint64 seen = 0;
+        const TProgramFunction countRows(
+            RepoConnection().Dac(), "talvex_source_row", 1,
+            [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                ++seen;
+                sqlite3_result_value(AContext, AArgs[0]);
+            },
+            false);
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
@@ -451,7 +582,8 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     (ALoad.NeedsGeneric.isEmpty()
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
-                    QStringLiteral(" WHERE L.GO=1 ORDER BY ") + ALoad.OrderBy);
+                    QStringLiteral(" WHERE talvex_source_row(L.GO)=1 ORDER BY ") + ALoad.OrderBy);
+        total = seen;
     } catch (const std::exception& e) {
         // A failed statement has written nothing.
         return SetLoadFailed(table, *obj, indexesDropped, false, e);

@@ -370,6 +370,23 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     // Both ways ran: the plain rows in one statement, the odd ones by rows.
     for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"})
         ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
+    // Between them, every field row the step reads from the source.
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD03L WHERE TABNAME IN (SELECT TABNAME FROM DD02L WHERE "
+                                    "TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A') AND AS4LOCAL = 'A' "
+                                    "AND FIELDNAME NOT LIKE '.%'"));
+        q.Open();
+        const qint64 read = q.Fields()[0].AsInteger();
+        qint64 both = -1;
+        for (const QString& t : lastLogTitles)
+            if (t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("loaded in one statement")))
+                both = t.section(u' ', 1, 1).toLongLong() + t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
+        EXPECT_EQ(both, read);
+    }
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
@@ -461,6 +478,37 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFoll
     Extract<void, TReorganisationNotSelected>(source);
     ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
     EXPECT_EQ(column(withDomain), "0");
+}
+
+// The field load looks each field's domain up among all data elements in memory: with thousands of them
+// (names that share their hash slots, data elements that share domains) every field of a data element
+// takes that data element's domain, without the reorganisation's sync to set it right afterwards.
+TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
+{
+    const QString source = dir.filePath("gen-domains.sqlite");
+    sapsource::SyntheticSize size;
+    size.Tables = 400;
+    size.Fields = 6000;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    // All of them in one statement, counted as the insert met them.
+    ASSERT_TRUE(lastLogTitles.contains(QStringLiteral("DD_FIELD: 6000 records loaded in one statement, 0 left to the row way")))
+        << lastLogTitles.join(u'\n').toStdString();
+    TADxQueryKW q;
+    q.SetConnection(&dm->dbRepo());
+    q.SetSQLText(QStringLiteral(
+        "SELECT COUNT(*), SUM(F.DD_DOMAINNAME IS NOT D.DD_DOMAINNAME), COUNT(DISTINCT D.DD_DATAELEMENTNAME), "
+        "COUNT(DISTINCT F.DD_DOMAINNAME) FROM DD_FIELD F JOIN DD_DATAELEMENT D ON "
+        "D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 6000);
+    EXPECT_EQ(q.Fields()[1].AsInteger(), 0);
+    EXPECT_GT(q.Fields()[2].AsInteger(), 500);
+    EXPECT_GT(q.Fields()[3].AsInteger(), 100);
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 0);
 }
 
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
