@@ -11,10 +11,15 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 using R = TLogTreeMessageResultKW;
@@ -318,29 +323,26 @@ public:
     {
         if (ACursor.IsNull(AColumn))
             return -1;
-        QByteArray key = (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-                         ACursor.Blob(AColumn).toByteArray();
-        auto it = FIds.constFind(key);
-        if (it != FIds.cend())
-            return *it;
-        const int id = static_cast<int>(FTexts.size());
-        FIds.insert(key, id);
-        FTexts.push_back(std::move(key));
-        return id;
+        // The key is looked up in a buffer kept from call to call: a text seen before costs no allocation.
+        const QByteArrayView bytes = ACursor.Blob(AColumn);
+        FScratch.assign(1, ACursor.IsBlob(AColumn) ? 'B' : 'T');
+        FScratch.append(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
+        const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
+        if (added)
+            FTexts.push_back(&it->first);
+        return it->second;
     }
     // The bytes of a text without its type mark.
-    QByteArrayView Bytes(int AId) const { return QByteArrayView(FTexts[static_cast<size_t>(AId)]).sliced(1); }
+    std::string_view Bytes(int AId) const { return std::string_view(*FTexts[static_cast<size_t>(AId)]).substr(1); }
     // Each text's place in SQLite's binary order (texts before blobs, then bytes as memcmp compares them).
     std::vector<int> Ranks() const
     {
         std::vector<int> order(FTexts.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        const auto view = [this](int AId) {
-            const QByteArray& t = FTexts[static_cast<size_t>(AId)];
-            return std::string_view(t.constData(), static_cast<size_t>(t.size()));
-        };
-        std::sort(order.begin(), order.end(), [&](int A, int B) { return view(A) < view(B); });
+        std::sort(order.begin(), order.end(), [this](int A, int B) {
+            return *FTexts[static_cast<size_t>(A)] < *FTexts[static_cast<size_t>(B)];
+        });
         std::vector<int> rank(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
@@ -348,8 +350,105 @@ public:
     }
 
 private:
-    QHash<QByteArray, int> FIds;
-    std::vector<QByteArray> FTexts;
+    std::unordered_map<std::string, int> FIds;
+    std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
+    std::string FScratch;
+};
+
+// A child field named by its table and field texts, as one key: the table's length first, so that no two
+// pairs give the same key.
+void ChildFieldKey(std::string& AKey, std::string_view ATable, std::string_view AField)
+{
+    const auto length = static_cast<quint32>(ATable.size());
+    AKey.assign(reinterpret_cast<const char*>(&length), sizeof(length));
+    AKey.append(ATable);
+    AKey.append(AField);
+}
+
+// The parent references worked out for the child fields, answered to one UPDATE over DD_FIELD by the SQL
+// function talvex_cleanup_parent_ref(table, field, 0 for the parent table or 1 for the parent field):
+// null for a field without a reference, a field whose table or name is stored as a blob included.
+struct TParentRefs
+{
+    const TTextPool* Texts = nullptr;
+    std::unordered_map<std::string, std::pair<int, int>> Refs;
+    // The key of the last call and its answer: each row asks up to four times.
+    std::string LastKey, Scratch;
+    std::pair<int, int> Last{-1, -1};
+    bool HasLast = false;
+    bool Active = true;
+};
+
+void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
+    if (!s->Active) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    std::pair<int, int> ref{-1, -1};
+    const bool text = sqlite3_value_type(AValues[0]) != SQLITE_BLOB && sqlite3_value_type(AValues[1]) != SQLITE_BLOB &&
+                      sqlite3_value_type(AValues[0]) != SQLITE_NULL && sqlite3_value_type(AValues[1]) != SQLITE_NULL;
+    if (text) {
+        const auto view = [](sqlite3_value* AValue) {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+            return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+        };
+        ChildFieldKey(s->Scratch, view(AValues[0]), view(AValues[1]));
+        if (!s->HasLast || s->Scratch != s->LastKey) {
+            const auto it = s->Refs.find(s->Scratch);
+            s->Last = it == s->Refs.end() ? std::pair{-1, -1} : it->second;
+            s->LastKey.swap(s->Scratch);
+            s->HasLast = true;
+        }
+        ref = s->Last;
+    }
+    const int id = sqlite3_value_int(AValues[2]) == 0 ? ref.first : ref.second;
+    if (id < 0) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    const std::string_view bytes = s->Texts->Bytes(id);
+    sqlite3_result_text(AContext, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+void DestroyParentRefs(void* AState)
+{
+    delete static_cast<TParentRefs*>(AState);
+}
+
+// Registers the function for as long as the object lives; the state then belongs to the connection,
+// which deletes it when the function is removed (or the connection closes).
+class TParentRefFunction
+{
+public:
+    TParentRefFunction(TADxConnectionKW& AConnection, std::unique_ptr<TParentRefs> AState)
+        : FConnection(AConnection), FDb(DacSQLiteCursor::Handle(AConnection.Dac()))
+    {
+        if (!FDb)
+            throw DacError(QStringLiteral("No open SQLite connection for the function ") + QLatin1String(Name));
+        TParentRefs* raw = AState.release();
+        if (sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw, CallParentRef, nullptr,
+                                       nullptr, DestroyParentRefs) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        FState = raw;
+    }
+    ~TParentRefFunction()
+    {
+        if (DacSQLiteCursor::Handle(FConnection.Dac()) != FDb)
+            return;
+        FState->Active = false;
+        sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    TParentRefFunction(const TParentRefFunction&) = delete;
+    TParentRefFunction& operator=(const TParentRefFunction&) = delete;
+
+    static constexpr const char* Name = "talvex_cleanup_parent_ref";
+
+private:
+    TADxConnectionKW& FConnection;
+    sqlite3* FDb;
+    TParentRefs* FState = nullptr;
 };
 
 struct TItemRef
@@ -416,19 +515,18 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     }
     // The reference each child field gets, by its table and field as text; a later candidate for the same
     // text replaces an earlier one, as its update would.
-    QHash<QByteArray, std::pair<int, int>> references;
-    const auto fieldKey = [](QByteArrayView ATable, QByteArrayView AField) {
-        return ATable.toByteArray() + '\0' + AField.toByteArray();
-    };
+    auto refs = std::make_unique<TParentRefs>();
+    refs->Texts = &texts;
     const auto isIdentifying = [&identifying](const TItemRef& I) { return identifying.count(I.Relationship) > 0; };
     const auto lastMember = [&withChildField](const TItemRef& I) {
         return withChildField.count({I.Relationship, I.Posit + 1}) == 0;
     };
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
+    std::string key;
     const auto writeRef = [&](const TItemRef& C) {
-        references.insert(fieldKey(texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField)),
-                          {C.ParentTable, C.ParentField});
+        ChildFieldKey(key, texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField));
+        refs->Refs.insert_or_assign(key, std::pair{C.ParentTable, C.ParentField});
         ++written;
     };
     for (const TItemRef& c : items) {
@@ -446,44 +544,19 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     }
     if (cand)
         writeRef(*cand);
-    if (references.isEmpty()) {
+    if (refs->Refs.empty()) {
         // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
         ExecSQL(ResetParentReferencesSQL());
         return written;
     }
-    // Every field in rowid order: its reference is the one found for it, or none; only fields whose stored
-    // reference differs are written.
-    std::vector<std::tuple<qint64, int, int>> changes;
-    {
-        const auto same = [&texts](const DacSQLiteCursor& ACursor, int AColumn, int AId) {
-            if (AId < 0)
-                return ACursor.IsNull(AColumn);
-            return !ACursor.IsNull(AColumn) && !ACursor.IsBlob(AColumn) && ACursor.Blob(AColumn) == texts.Bytes(AId);
-        };
-        DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT rowid,DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,"
-                                                       "DD_PARENT_FIELDNAME FROM DD_FIELD ORDER BY rowid"));
-        while (f.Next()) {
-            std::pair<int, int> target{-1, -1};
-            if (!f.IsBlob(1) && !f.IsBlob(2))
-                if (auto it = references.constFind(fieldKey(f.Blob(1), f.Blob(2))); it != references.cend())
-                    target = *it;
-            if (!same(f, 3, target.first) || !same(f, 4, target.second))
-                changes.emplace_back(f.Int64(0), target.first, target.second);
-        }
-    }
-    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=?1,"
-                                                       "DD_PARENT_FIELDNAME=?2 WHERE rowid=?3"));
-    for (const auto& [row, table, field] : changes) {
-        for (const auto& [index, id] : {std::pair{1, table}, std::pair{2, field}}) {
-            if (id < 0)
-                write.BindNull(index);
-            else
-                write.BindUtf8(index, texts.Bytes(id));
-        }
-        write.BindInt64(3, row);
-        write.Next();
-        write.Reset();
-    }
+    // One pass over the fields in row order: each gets the reference found for it, or none, and only a
+    // field whose stored reference differs (a blob counts as different from the same text) is written.
+    const TParentRefFunction function(Repo(), std::move(refs));
+    const QString table = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,0)");
+    const QString field = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,1)");
+    ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table + QStringLiteral(",DD_PARENT_FIELDNAME=") +
+            field + QStringLiteral(" WHERE DD_PARENT_TABLENAME IS NOT ") + table +
+            QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") + field);
     return written;
 }
 
