@@ -694,6 +694,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     FFieldDescsComplete = false;
+    FParentRefsMatchItems = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2287,8 +2288,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
     SubStep(ARelationships ? QStringLiteral("Final Checks: Relationships")
                            : QStringLiteral("Final Checks: Tables, Views, Indices"),
             [&] {
+                const QString referencesCheck = relats[3].Title;
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
+                    if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
+                        continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
                         continue;

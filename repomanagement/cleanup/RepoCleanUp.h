@@ -115,8 +115,9 @@ private:
     void RelationshipCleanUpPass(int APass);
     void FieldParentReferences();
     // The SQLite way of FieldParentReferences: the items read once in rowid order and walked in memory in
-    // the select's order; only the fields whose reference changes are written. Answers the count logged.
-    qint64 FieldParentReferencesInMemory();
+    // the select's order; only the fields whose reference changes are written. Answers the count logged;
+    // AMatchItems tells whether every reference written matches its item as the final check compares them.
+    qint64 FieldParentReferencesInMemory(bool& AMatchItems);
     void RelationshipCounters();
 
     // Log and statements.
@@ -145,4 +146,8 @@ private:
     // Set when the copy from the data elements left no field without a description in any language, so
     // that the fill of DD_FIELD_DESC later in the same run need not look for missing ones again.
     bool FFieldDescsComplete = false;
+    // Set when the parent references were just written from items that the final check of references
+    // finds again for each of them (texts throughout, a parent field in each), so that the check, which
+    // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.
+    bool FParentRefsMatchItems = false;
 };

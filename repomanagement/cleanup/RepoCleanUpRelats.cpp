@@ -242,12 +242,15 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
 void TRepoCleanUp::FieldParentReferences()
 {
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
+        FParentRefsMatchItems = false;
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
             Status(QStringLiteral("open relationshipitems and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
-            const qint64 written = FieldParentReferencesInMemory();
+            bool matchItems = false;
+            const qint64 written = FieldParentReferencesInMemory(matchItems);
             tx.Commit();
+            FParentRefsMatchItems = matchItems;
             Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
             Status({});
             return;
@@ -325,13 +328,15 @@ public:
             return -1;
         // The key is looked up in a buffer kept from call to call: a text seen before costs no allocation.
         const QByteArrayView bytes = ACursor.Blob(AColumn);
-        FScratch.assign(1, ACursor.IsBlob(AColumn) ? 'B' : 'T');
+        FScratch.assign(1, ACursor.IsBlob(AColumn) ? BlobMark : TextMark);
         FScratch.append(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
         const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
         if (added)
             FTexts.push_back(&it->first);
         return it->second;
     }
+    // Whether the text was stored as a text, not as a blob (none for no text).
+    bool IsText(int AId) const { return AId >= 0 && (*FTexts[static_cast<size_t>(AId)])[0] == TextMark; }
     // The bytes of a text without its type mark.
     std::string_view Bytes(int AId) const { return std::string_view(*FTexts[static_cast<size_t>(AId)]).substr(1); }
     // Each text's place in SQLite's binary order (texts before blobs, then bytes as memcmp compares them).
@@ -350,6 +355,8 @@ public:
     }
 
 private:
+    // The type marks that begin each key, in the order SQLite sorts the types.
+    static constexpr char TextMark = '\x01', BlobMark = '\x02';
     std::unordered_map<std::string, int> FIds;
     std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
     std::string FScratch;
@@ -371,7 +378,9 @@ void ChildFieldKey(std::string& AKey, std::string_view ATable, std::string_view 
 struct TParentRefs
 {
     const TTextPool* Texts = nullptr;
-    std::unordered_map<std::string, std::pair<int, int>> Refs;
+    // The parent table and parent field of each child field, by ChildFieldKey, and whether the final check
+    // finds the reference again in its item.
+    std::unordered_map<std::string, std::tuple<int, int, bool>> Refs;
     // The key of the last call and its answer: each row asks up to four times.
     std::string LastKey, Scratch;
     std::pair<int, int> Last{-1, -1};
@@ -397,7 +406,8 @@ void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
         ChildFieldKey(s->Scratch, view(AValues[0]), view(AValues[1]));
         if (!s->HasLast || s->Scratch != s->LastKey) {
             const auto it = s->Refs.find(s->Scratch);
-            s->Last = it == s->Refs.end() ? std::pair{-1, -1} : it->second;
+            s->Last = it == s->Refs.end() ? std::pair{-1, -1}
+                                          : std::pair{std::get<0>(it->second), std::get<1>(it->second)};
             s->LastKey.swap(s->Scratch);
             s->HasLast = true;
         }
@@ -455,6 +465,8 @@ struct TItemRef
 {
     qint64 Rowid, Relationship, Posit;
     int ParentTable, ParentField, ChildTable, ChildField;
+    // The child table's and field's places in SQLite's order, set before the items are sorted.
+    int TableRank = 0, FieldRank = 0;
 };
 
 struct TPairHash
@@ -467,7 +479,7 @@ struct TPairHash
 
 } // namespace
 
-qint64 TRepoCleanUp::FieldParentReferencesInMemory()
+qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
 {
     // The select of the row way walks the items with a child table in the order of child table, child field
     // and position, equal positions in the order of their rows (SQLite sorts stably, whether it reads the
@@ -505,12 +517,13 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     Info(QStringLiteral("source opened and rows fetched"));
     {
         const std::vector<int> rank = texts.Ranks();
-        std::sort(items.begin(), items.end(), [&rank](const TItemRef& A, const TItemRef& B) {
-            const auto key = [&rank](const TItemRef& I) {
-                return std::tuple(rank[static_cast<size_t>(I.ChildTable)], rank[static_cast<size_t>(I.ChildField)],
-                                  I.Posit, I.Rowid);
-            };
-            return key(A) < key(B);
+        for (TItemRef& i : items) {
+            i.TableRank = rank[static_cast<size_t>(i.ChildTable)];
+            i.FieldRank = rank[static_cast<size_t>(i.ChildField)];
+        }
+        std::sort(items.begin(), items.end(), [](const TItemRef& A, const TItemRef& B) {
+            return std::tie(A.TableRank, A.FieldRank, A.Posit, A.Rowid) <
+                   std::tie(B.TableRank, B.FieldRank, B.Posit, B.Rowid);
         });
     }
     // The reference each child field gets, by its table and field as text; a later candidate for the same
@@ -524,15 +537,29 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
     std::string key;
+    // The child fields whose reference the final check would not find again in their item: a reference
+    // with a parent table but no parent field, or with one of the item's texts stored as a blob (which
+    // equals no text). The field the reference goes to has the child table and field as texts.
+    qint64 unmatched = 0;
     const auto writeRef = [&](const TItemRef& C) {
         ChildFieldKey(key, texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField));
-        refs->Refs.insert_or_assign(key, std::pair{C.ParentTable, C.ParentField});
+        const bool matches = C.ParentTable < 0 || (texts.IsText(C.ChildTable) && texts.IsText(C.ChildField) &&
+                                                   texts.IsText(C.ParentTable) && texts.IsText(C.ParentField));
+        const auto [it, added] = refs->Refs.try_emplace(key, C.ParentTable, C.ParentField, matches);
+        if (!added) {
+            unmatched -= std::get<2>(it->second) ? 0 : 1;
+            it->second = {C.ParentTable, C.ParentField, matches};
+        }
+        unmatched += matches ? 0 : 1;
         ++written;
     };
+    // The row way tells child fields apart by their texts, so that a name stored as a blob that follows the
+    // same name stored as a text (as SQLite sorts them) continues its group.
+    const auto sameText = [&texts](int A, int B) { return A == B || texts.Bytes(A) == texts.Bytes(B); };
     for (const TItemRef& c : items) {
         if (++rows % 5000 == 0)
             Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(selected));
-        if (!cand || cand->ChildTable != c.ChildTable || cand->ChildField != c.ChildField) {
+        if (!cand || !sameText(cand->ChildTable, c.ChildTable) || !sameText(cand->ChildField, c.ChildField)) {
             if (cand)
                 writeRef(*cand);
             cand = &c;
@@ -544,6 +571,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     }
     if (cand)
         writeRef(*cand);
+    AMatchItems = unmatched == 0;
     if (refs->Refs.empty()) {
         // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
         ExecSQL(ResetParentReferencesSQL());

@@ -188,7 +188,7 @@ protected:
         out.SetBased = Column(ADump);
         out.SetTitles = Titles();
         dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-both-ways.sqlite")));
+        NewRepository(dir.filePath(QStringLiteral("repo-both-ways-%1.sqlite").arg(repos)));
         TRepoCleanUp::SetBasedEnabled() = false;
         try {
             AFill();
@@ -989,6 +989,65 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
                      "NOT NULL"),
               "0");
+}
+
+// The check of references right after their rewrite, both ways alike: references taken from items whose
+// texts the check compares as equal are all found again (no warning), while one without parent field or
+// from an item with a text stored as a blob is named; a later text item for the same child field wins. A
+// child name stored as a blob sorts after the same name as text and continues its group.
+TEST_F(RepoCleanUp, TheReferenceCheckAfterTheRewriteWarnsAsTheRowWay)
+{
+    struct TCase
+    {
+        const char* Change;
+        bool Warns;
+    };
+    const TCase cases[] = {
+        {"", false},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        // Relationship 1's item for C.A is a blob, but relationship 3's (identifying) replaces it.
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=1", false},
+    };
+    const QString warning = QStringLiteral("W:Warning: Fields with wrong Parent-Table/-Field references exist.");
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        if (n++ > 0) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-check-%1.sqlite").arg(n)));
+            root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+        }
+        const auto fill = [this, &c] {
+            for (const char* t : {"P1", "P2", "C"})
+                Table(QLatin1String(t), "x");
+            for (const char* t : {"P1", "P2"}) {
+                Field(QLatin1String(t), "K", 1, true);
+                Field(QLatin1String(t), "L", 2, true);
+            }
+            for (const char* f : {"A", "B", "S"})
+                Field("C", QLatin1String(f), 1, *f == 'A');
+            // A stale reference, which the rewrite removes.
+            Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_FIELDNAME='S'");
+            Relat(1, "P1", "C", {"K>A", "L>B"});
+            Relat(2, "P2", "C", {"K>B"});
+            Relat(3, "P2", "C", {"K>A"});
+            if (*c.Change)
+                Exec(QLatin1String(c.Change));
+        };
+        const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                     "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
+                                     "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
+        EXPECT_EQ(r.SetBased.join(' ').toStdString(), r.RowWay.join(' ').toStdString());
+        EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
+        const bool warned = std::any_of(r.SetTitles.cbegin(), r.SetTitles.cend(),
+                                        [&warning](const QString& t) { return t.startsWith(warning); });
+        EXPECT_EQ(warned, c.Warns) << r.SetTitles.join('\n').toStdString();
+        EXPECT_TRUE(r.SetTitles.contains(
+            "Check for Fields that reference to a Parent-Table/-Field without a corresponding Relationships-Item"));
+    }
 }
 
 // Field descriptions as an extraction leaves them, none with a name yet: twins, a description of blanks
