@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <optional>
@@ -327,12 +328,19 @@ public:
         if (ACursor.IsNull(AColumn))
             return -1;
         // The key is looked up in a buffer kept from call to call: a text seen before costs no allocation.
+        // A column that holds the same text as in the row before (the tables of a relationship's items)
+        // answers without a lookup.
         const QByteArrayView bytes = ACursor.Blob(AColumn);
         FScratch.assign(1, ACursor.IsBlob(AColumn) ? BlobMark : TextMark);
         FScratch.append(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
+        TLast* last = AColumn >= 0 && AColumn < static_cast<int>(std::size(FLast)) ? &FLast[AColumn] : nullptr;
+        if (last && last->Id >= 0 && *FTexts[static_cast<size_t>(last->Id)] == FScratch)
+            return last->Id;
         const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
         if (added)
             FTexts.push_back(&it->first);
+        if (last)
+            last->Id = it->second;
         return it->second;
     }
     // Whether the text was stored as a text, not as a blob (none for no text).
@@ -360,17 +368,13 @@ private:
     std::unordered_map<std::string, int> FIds;
     std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
     std::string FScratch;
-};
+    struct TLast
+    {
+        int Id = -1;
+    };
+    TLast FLast[8]; // the last text of each of the first columns
 
-// A child field named by its table and field texts, as one key: the table's length first, so that no two
-// pairs give the same key.
-void ChildFieldKey(std::string& AKey, std::string_view ATable, std::string_view AField)
-{
-    const auto length = static_cast<quint32>(ATable.size());
-    AKey.assign(reinterpret_cast<const char*>(&length), sizeof(length));
-    AKey.append(ATable);
-    AKey.append(AField);
-}
+};
 
 // The parent references worked out for the child fields, answered to one UPDATE over DD_FIELD by the SQL
 // function talvex_cleanup_parent_ref(table, field, 0 for the parent table or 1 for the parent field):
@@ -378,13 +382,46 @@ void ChildFieldKey(std::string& AKey, std::string_view ATable, std::string_view 
 struct TParentRefs
 {
     const TTextPool* Texts = nullptr;
-    // The parent table and parent field of each child field, by ChildFieldKey, and whether the final check
-    // finds the reference again in its item.
-    std::unordered_map<std::string, std::tuple<int, int, bool>> Refs;
-    // The key of the last call and its answer: each row asks up to four times.
-    std::string LastKey, Scratch;
+    // The reference of each child field as the walk writes it (in SQLite's order of the child names), and
+    // whether the final check finds it again in its item. Index() orders them by the names' bytes, keeps
+    // the last written of each child field (a later write replaces an earlier one, as its update would)
+    // and notes each child table's run of them. The fields come to the UPDATE in row order, mostly table
+    // by table, so that a table is looked up once for all its fields and most tables have no reference.
+    struct TEntry
+    {
+        std::string_view Table, Field;
+        int ParentTable, ParentField;
+        bool Matches;
+    };
+    std::vector<TEntry> Entries;
+    std::unordered_map<std::string_view, std::pair<size_t, size_t>> Tables;
+    void Index()
+    {
+        std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) {
+            return std::tie(A.Table, A.Field) < std::tie(B.Table, B.Field);
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < Entries.size(); ++i) {
+            if (i + 1 < Entries.size() && Entries[i + 1].Table == Entries[i].Table &&
+                Entries[i + 1].Field == Entries[i].Field)
+                continue;
+            Entries[kept++] = Entries[i];
+        }
+        Entries.resize(kept);
+        Tables.clear();
+        for (size_t i = 0; i < Entries.size();) {
+            size_t end = i + 1;
+            while (end < Entries.size() && Entries[end].Table == Entries[i].Table)
+                ++end;
+            Tables.emplace(Entries[i].Table, std::pair{i, end});
+            i = end;
+        }
+    }
+    // The table and field of the last call and the answers: each row asks up to four times.
+    std::string LastTable, LastField;
+    std::pair<size_t, size_t> LastRange{0, 0};
     std::pair<int, int> Last{-1, -1};
-    bool HasLast = false;
+    bool HasLastTable = false, HasLast = false;
     bool Active = true;
 };
 
@@ -403,12 +440,25 @@ void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
             const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
             return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
         };
-        ChildFieldKey(s->Scratch, view(AValues[0]), view(AValues[1]));
-        if (!s->HasLast || s->Scratch != s->LastKey) {
-            const auto it = s->Refs.find(s->Scratch);
-            s->Last = it == s->Refs.end() ? std::pair{-1, -1}
-                                          : std::pair{std::get<0>(it->second), std::get<1>(it->second)};
-            s->LastKey.swap(s->Scratch);
+        const std::string_view table = view(AValues[0]);
+        const std::string_view field = view(AValues[1]);
+        if (!s->HasLastTable || table != s->LastTable) {
+            const auto it = s->Tables.find(table);
+            s->LastRange = it == s->Tables.end() ? std::pair<size_t, size_t>{0, 0} : it->second;
+            s->LastTable.assign(table);
+            s->HasLastTable = true;
+            s->HasLast = false;
+        }
+        if (!s->HasLast || field != s->LastField) {
+            const auto begin = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.first);
+            const auto end = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.second);
+            const auto it = std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry,
+                                                                   std::string_view AField) {
+                return AEntry.Field < AField;
+            });
+            s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField}
+                                                      : std::pair{-1, -1};
+            s->LastField.assign(field);
             s->HasLast = true;
         }
         ref = s->Last;
@@ -526,8 +576,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
                    std::tie(B.TableRank, B.FieldRank, B.Posit, B.Rowid);
         });
     }
-    // The reference each child field gets, by its table and field as text; a later candidate for the same
-    // text replaces an earlier one, as its update would.
+    // The reference each child field gets, by its table and field as text.
     auto refs = std::make_unique<TParentRefs>();
     refs->Texts = &texts;
     const auto isIdentifying = [&identifying](const TItemRef& I) { return identifying.count(I.Relationship) > 0; };
@@ -536,21 +585,14 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     };
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
-    std::string key;
-    // The child fields whose reference the final check would not find again in their item: a reference
-    // with a parent table but no parent field, or with one of the item's texts stored as a blob (which
-    // equals no text). The field the reference goes to has the child table and field as texts.
-    qint64 unmatched = 0;
+    // A reference the final check would not find again in its item: one with a parent table but no
+    // parent field, or with one of the item's texts stored as a blob (which equals no text). The field the
+    // reference goes to has the child table and field as texts.
     const auto writeRef = [&](const TItemRef& C) {
-        ChildFieldKey(key, texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField));
         const bool matches = C.ParentTable < 0 || (texts.IsText(C.ChildTable) && texts.IsText(C.ChildField) &&
                                                    texts.IsText(C.ParentTable) && texts.IsText(C.ParentField));
-        const auto [it, added] = refs->Refs.try_emplace(key, C.ParentTable, C.ParentField, matches);
-        if (!added) {
-            unmatched -= std::get<2>(it->second) ? 0 : 1;
-            it->second = {C.ParentTable, C.ParentField, matches};
-        }
-        unmatched += matches ? 0 : 1;
+        refs->Entries.push_back(
+            {texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField), C.ParentTable, C.ParentField, matches});
         ++written;
     };
     // The row way tells child fields apart by their texts, so that a name stored as a blob that follows the
@@ -571,8 +613,10 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     }
     if (cand)
         writeRef(*cand);
-    AMatchItems = unmatched == 0;
-    if (refs->Refs.empty()) {
+    refs->Index();
+    AMatchItems = std::all_of(refs->Entries.cbegin(), refs->Entries.cend(),
+                              [](const TParentRefs::TEntry& AEntry) { return AEntry.Matches; });
+    if (refs->Entries.empty()) {
         // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
         ExecSQL(ResetParentReferencesSQL());
         return written;
