@@ -991,6 +991,45 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
               "0");
 }
 
+// Relationships whose members join fields of different domains go when the domains differ in type, length
+// or decimals, both ways alike: a parent field shared by several items, domains of other names but the same
+// shape, a parent field or domain that does not exist and a null length keep theirs.
+TEST_F(RepoCleanUp, MembersOfDomainsThatDoNotFitGoAsInTheRowWay)
+{
+    const auto fill = [this] {
+        const std::tuple<const char*, const char*, const char*, const char*> domains[] = {
+            {"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"},
+            {"N10", "'N'", "10", "0"}, {"N10D", "'N'", "10", "2"}, {"CNUL", "'C'", "NULL", "0"}};
+        for (const auto& [name, type, length, decimals] : domains)
+            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
+                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
+                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
+        Table("P", "x");
+        Field("P", "K", 1, true, {}, "C10");
+        Field("P", "L", 2, true, {}, "NOSUCH");
+        Field("P", "M", 3, true, {}, "C10");
+        Table("C", "x");
+        const std::pair<const char*, const char*> childFields[] = {
+            {"SAME", "C10"}, {"SHAPE", "C10B"}, {"LONGER", "C12"}, {"NUM", "N10"}, {"DEC", "N10D"}, {"NUL", "CNUL"}};
+        int posit = 0;
+        for (const auto& [field, domain] : childFields)
+            Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
+        int id = 0;
+        for (const auto& [field, domain] : childFields)
+            Relat(++id, "P", "C", {QStringLiteral("K>") + QLatin1String(field)});
+        // A parent field without a domain that exists, and one that is no field at all.
+        Relat(++id, "P", "C", {"L>LONGER"});
+        Relat(++id, "P", "C", {"GONE>NUM"});
+        // A relationship with one fitting and one misfitting member goes.
+        Relat(++id, "P", "C", {"K>SAME", "M>DEC"});
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY DD_RELATIONSHIP_ID");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    EXPECT_EQ(r.SetBased, (QStringList{"1", "2", "6", "7", "8"}));
+    EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
+}
+
 // The check of references right after their rewrite, both ways alike: references taken from items whose
 // texts the check compares as equal are all found again (no warning), while one without parent field or
 // from an item with a text stored as a blob is named; a later text item for the same child field wins. A
