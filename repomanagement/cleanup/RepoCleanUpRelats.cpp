@@ -541,14 +541,6 @@ struct TItemRef
     int TableRank = 0, FieldRank = 0;
 };
 
-struct TPairHash
-{
-    size_t operator()(const std::pair<qint64, qint64>& AKey) const
-    {
-        return std::hash<qint64>()(AKey.first * 1000003 + AKey.second);
-    }
-};
-
 } // namespace
 
 qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
@@ -557,16 +549,18 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     // and position, equal positions in the order of their rows (SQLite sorts stably, whether it reads the
     // child index or the table); each item carries its relationship's type and whether the relationship's
     // next member has a child field. The same comes from one read of the items and one of the relationships.
-    std::unordered_set<qint64> identifying;
+    // Both lists are sorted once read and searched only where two items compete for one child field.
+    std::vector<qint64> identifying;
     {
         DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
         while (r.Next())
             if (!r.IsNull(0) && !r.IsNull(1) && r.Blob(1) == QByteArrayView("I"))
-                identifying.insert(r.Int64(0));
+                identifying.push_back(r.Int64(0));
     }
+    std::sort(identifying.begin(), identifying.end());
     TTextPool texts;
     std::vector<TItemRef> items;
-    std::unordered_set<std::pair<qint64, qint64>, TPairHash> withChildField; // relationship, position
+    std::vector<std::pair<qint64, qint64>> withChildField; // relationship, position
     qint64 selected = 0;
     {
         DacSQLiteCursor r(Repo().Dac(),
@@ -575,7 +569,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
         while (r.Next()) {
             const bool childField = !r.IsNull(6) && !r.Blob(6).isEmpty();
             if (childField)
-                withChildField.insert({r.Int64(1), r.Int64(2)});
+                withChildField.emplace_back(r.Int64(1), r.Int64(2));
             if (r.IsNull(5))
                 continue;
             ++selected;
@@ -586,6 +580,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
                              texts.Id(r, 6)});
         }
     }
+    std::sort(withChildField.begin(), withChildField.end());
     Info(QStringLiteral("source opened and rows fetched"));
     {
         const std::vector<int> rank = texts.Ranks();
@@ -601,9 +596,11 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     // The reference each child field gets, by its table and field as text.
     auto refs = std::make_unique<TParentRefs>();
     refs->Texts = &texts;
-    const auto isIdentifying = [&identifying](const TItemRef& I) { return identifying.count(I.Relationship) > 0; };
+    const auto isIdentifying = [&identifying](const TItemRef& I) {
+        return std::binary_search(identifying.cbegin(), identifying.cend(), I.Relationship);
+    };
     const auto lastMember = [&withChildField](const TItemRef& I) {
-        return withChildField.count({I.Relationship, I.Posit + 1}) == 0;
+        return !std::binary_search(withChildField.cbegin(), withChildField.cend(), std::pair{I.Relationship, I.Posit + 1});
     };
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
