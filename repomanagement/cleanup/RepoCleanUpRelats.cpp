@@ -16,12 +16,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 using R = TLogTreeMessageResultKW;
 
@@ -395,7 +394,6 @@ private:
         int Id = -1;
     };
     TLast FLast[8]; // the last text of each of the first columns
-
 };
 
 // The parent references worked out for the child fields, answered to one UPDATE over DD_FIELD by the SQL
