@@ -150,4 +150,8 @@ private:
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.
     bool FParentRefsMatchItems = false;
+    // The temporary table of the tables that got their primary key from their key flags in this run (empty
+    // when none was made): their key flags and primary-key items agree by construction, so the final checks
+    // of key flags need not look at their fields.
+    QString FNewPKTables;
 };

@@ -991,6 +991,70 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
               "0");
 }
 
+// The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
+// the run made cannot fail them, while a table that brought its own primary key is named for a key field
+// outside it and for an item that is no key field; without such tables nothing is named.
+TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
+{
+    const QString warning = QStringLiteral("W:Warning: Fields with wrong Key-Flags exist.");
+    for (const bool ownKeys : {true, false}) {
+        SCOPED_TRACE(ownKeys);
+        if (!ownKeys) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-keys.sqlite")));
+            root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+        }
+        const auto fill = [this, ownKeys] {
+            // Tables without a primary key, whose key fields stand anywhere.
+            for (const char* t : {"A1", "A2"}) {
+                Table(QLatin1String(t), "x");
+                Field(QLatin1String(t), "N", 1, false);
+                Field(QLatin1String(t), "K", 2, true);
+                Field(QLatin1String(t), "L", 3, true);
+            }
+            if (!ownKeys)
+                return;
+            // Tables with a primary key of their own: B1's lacks its key field Y, B2's holds its field N.
+            for (const char* t : {"B1", "B2"}) {
+                Table(QLatin1String(t), "x");
+                Field(QLatin1String(t), "K", 1, true);
+                Field(QLatin1String(t), "Y", 2, true);
+                Field(QLatin1String(t), "N", 3, false);
+                Exec(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('%1', "
+                                    "'PRIM', 'P')")
+                         .arg(QLatin1String(t)));
+                const QStringList items = t[1] == '1' ? QStringList{"K"} : QStringList{"K", "Y", "N"};
+                int posit = 0;
+                for (const QString& f : items)
+                    Exec(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, DD_FIELDNAME, POSIT, "
+                                        "DESCENDING) VALUES ('%1', 'PRIM', '%2', %3, 'N')")
+                             .arg(QLatin1String(t), f, QString::number(++posit)));
+            }
+        };
+        const TBothWays r = BothWays(fill, M::repoCleanUpMode_All,
+                                     "SELECT DD_TABLENAME||'.'||DD_INDEXNAME||'.'||DD_FIELDNAME||'.'||POSIT FROM "
+                                     "DD_INDEXITEM ORDER BY 1");
+        EXPECT_EQ(r.SetBased, r.RowWay);
+        // The log of the checks, titles and warnings, both ways.
+        const auto checks = [](const QStringList& ATitles) {
+            QStringList out;
+            for (const QString& t : ATitles)
+                if (t.startsWith(QLatin1String("Check")) || t.startsWith(QLatin1String("W:Warning")))
+                    out << t;
+            return out.join('\n').toStdString();
+        };
+        EXPECT_EQ(checks(r.SetTitles), checks(r.RowTitles));
+        QStringList named;
+        for (const QString& t : r.SetTitles)
+            if (t.startsWith(warning))
+                named << t.mid(warning.size());
+        const QStringList expected =
+            ownKeys ? QStringList{" e.g Table: 'B2' / Field: 'N'", " e.g Table: 'B1' / Field: 'Y'"} : QStringList{};
+        EXPECT_EQ(named, expected) << named.join('\n').toStdString();
+        EXPECT_TRUE(r.SetBased.contains("A2.PK$.K.1"));
+    }
+}
+
 // Relationships whose members join fields of different domains go when the domains differ in type, length
 // or decimals, both ways alike: a parent field shared by several items, domains of other names but the same
 // shape, a parent field or domain that does not exist and a null length keep theirs.
