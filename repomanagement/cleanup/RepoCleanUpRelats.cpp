@@ -132,23 +132,15 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
             "NULL))  ) ) ) )ORDER BY DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
         break;
     default:
-        if (SetBased()) {
-            // The parent fields are few (tens of thousands against hundreds of thousands of items): each is
-            // looked up once, with its domain, into a work table with an index (made below), and every item
-            // finds its parent's domain there; only its child field is looked up in DD_FIELD. CROSS JOIN
-            // keeps SQLite (whose statistics the clean-up has just dropped) starting from the items.
-            sql = QStringLiteral(
-                "SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT RI.DD_RELATIONSHIP_ID FROM "
-                "DD_RELATIONSHIPITEM RI CROSS JOIN temp.TALVEX_CLEANUP_PARENTDOMS P CROSS JOIN DD_FIELD FC CROSS "
-                "JOIN DD_DOMAIN DC WHERE P.T=RI.DD_PARENT_TABLENAME AND P.F=RI.DD_PARENT_FIELDNAME AND "
-                "FC.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND FC.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND "
-                "DC.DD_DOMAINNAME=FC.DD_DOMAINNAME AND P.DOM<>FC.DD_DOMAINNAME AND NOT (P.TY=DC.DD_DATATYPE AND "
-                "P.LEN=DC.DATA_LENGTH AND P.DEC=DC.DATA_DECIMALS))");
-            break;
-        }
+        // SQLite (whose statistics the clean-up has just dropped) would start from the domains and visit
+        // every field; CROSS JOIN makes it start from the relationship items, as the other servers do.
         sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
-                             "FROM DD_RELATIONSHIPITEM RI, DD_FIELD FC, DD_FIELD FP, DD_DOMAIN DC, DD_DOMAIN DP WHERE "
-                             "(FP.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND FP.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME)AND "
+                             "FROM ") +
+              (SetBased() ? QStringLiteral("DD_RELATIONSHIPITEM RI CROSS JOIN DD_FIELD FC CROSS JOIN DD_FIELD FP CROSS "
+                                           "JOIN DD_DOMAIN DC CROSS JOIN DD_DOMAIN DP WHERE ")
+                          : QStringLiteral("DD_RELATIONSHIPITEM RI, DD_FIELD FC, DD_FIELD FP, DD_DOMAIN DC, DD_DOMAIN "
+                                           "DP WHERE ")) +
+              QStringLiteral("(FP.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND FP.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME)AND "
                              "(FC.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND FC.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME)AND "
                              "(DP.DD_DOMAINNAME=FP.DD_DOMAINNAME)AND (DC.DD_DOMAINNAME=FC.DD_DOMAINNAME)AND "
                              "((FP.DD_DOMAINNAME<>FC.DD_DOMAINNAME) AND NOT ((DP.DD_DATATYPE=DC.DD_DATATYPE) AND "
@@ -160,18 +152,6 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
         TRepoCleanUpRow relat(EntityObjClassOf<TDD_Relationship>(), {QStringLiteral("DD_RELATIONSHIP_ID")});
         QElapsedTimer sinceNotify;
         const int repetitions = APass == 3 ? 6 : 1;
-        // The parent fields of the items with their domains' type, length and decimals, for pass 4's select.
-        QString parentDomains;
-        if (APass == 4 && SetBased()) {
-            parentDomains = WorkTable(
-                QStringLiteral("TALVEX_CLEANUP_PARENTDOMS"),
-                QStringLiteral("AS SELECT DISTINCT FP.DD_TABLENAME AS T,FP.DD_FIELDNAME AS F,FP.DD_DOMAINNAME AS DOM,"
-                               "DP.DD_DATATYPE AS TY,DP.DATA_LENGTH AS LEN,DP.DATA_DECIMALS AS DEC FROM (SELECT "
-                               "DISTINCT DD_PARENT_TABLENAME AS T,DD_PARENT_FIELDNAME AS F FROM DD_RELATIONSHIPITEM) X "
-                               "CROSS JOIN DD_FIELD FP CROSS JOIN DD_DOMAIN DP WHERE FP.DD_TABLENAME=X.T AND "
-                               "FP.DD_FIELDNAME=X.F AND DP.DD_DOMAINNAME=FP.DD_DOMAINNAME"));
-            ExecSQL(QStringLiteral("CREATE INDEX temp.TALVEX_CLEANUP_PARENTDOMS_TF ON TALVEX_CLEANUP_PARENTDOMS (T,F)"));
-        }
         for (int rep = 1; rep <= repetitions; ++rep) {
             std::vector<TRelatRow> list;
             {
@@ -256,8 +236,6 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
             if (list.empty())
                 break;
         }
-        if (!parentDomains.isEmpty())
-            ExecSQL(QStringLiteral("DROP TABLE ") + parentDomains);
     });
 }
 
