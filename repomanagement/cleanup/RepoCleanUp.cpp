@@ -2175,19 +2175,20 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
     const QString vfEg = QStringLiteral(" e.g ViewType: %F[0]% ViewName: %F[1]% ViewFieldName: %F[2]%");
     const QString relEg = QStringLiteral(" e.g Relationship_ID: %F[0]% / Parent-Table: %F[1]% / Child-Table: %F[2]%");
     // The field F among the items of its table's primary-key index.
-    const QString inPK = QStringLiteral("( SELECT * FROM DD_INDEXITEM M WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I "
-                                        "WHERE I.DD_TABLENAME=M.DD_TABLENAME AND I.DD_INDEXNAME=M.DD_INDEXNAME AND "
-                                        "I.DD_INDEXTYPE=") +
-                         Q("P") + QStringLiteral(" ) ") +
-                         QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ");
-    const QString keyFlagSQL =
-        QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ") + inPK + QStringLiteral("AND KEY_FLAG=%2");
+    const QString inPK =
+        QStringLiteral("( SELECT * FROM DD_INDEXITEM M WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I "
+                       "WHERE I.DD_TABLENAME=M.DD_TABLENAME AND I.DD_INDEXNAME=M.DD_INDEXNAME AND "
+                       "I.DD_INDEXTYPE=") +
+        Q("P") + QStringLiteral(" ) ") +
+        QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ");
+    const QString keyFlagSQL = QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ") + inPK +
+                               QStringLiteral("AND KEY_FLAG=%2");
     // Tables that got their primary key from their key flags in this run cannot fail the key-flag checks;
     // a row of any other table comes first as before.
     const auto notNewPK = [this](const QString& AAlias) {
         return SetBased() && !FNewPKTables.isEmpty()
-                   ? QStringLiteral(" AND ") + AAlias + QStringLiteral(".DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") +
-                         FNewPKTables + u')'
+                   ? QStringLiteral(" AND ") + AAlias +
+                         QStringLiteral(".DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables + u')'
                    : QString();
     };
     const std::vector<TCheck> tables{

@@ -352,9 +352,8 @@ public:
         std::vector<int> order(FTexts.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        std::sort(order.begin(), order.end(), [this](int A, int B) {
-            return *FTexts[static_cast<size_t>(A)] < *FTexts[static_cast<size_t>(B)];
-        });
+        std::sort(order.begin(), order.end(),
+                  [this](int A, int B) { return *FTexts[static_cast<size_t>(A)] < *FTexts[static_cast<size_t>(B)]; });
         std::vector<int> rank(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
@@ -450,12 +449,11 @@ void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
         if (!s->HasLast || field != s->LastField) {
             const auto begin = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.first);
             const auto end = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.second);
-            const auto it = std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry,
-                                                                   std::string_view AField) {
-                return AEntry.Field < AField;
-            });
-            s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField}
-                                                      : std::pair{-1, -1};
+            const auto it =
+                std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry, std::string_view AField) {
+                    return AEntry.Field < AField;
+                });
+            s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField} : std::pair{-1, -1};
             s->LastField.assign(field);
             s->HasLast = true;
         }
@@ -576,7 +574,8 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
         return std::binary_search(identifying.cbegin(), identifying.cend(), I.Relationship);
     };
     const auto lastMember = [&withChildField](const TItemRef& I) {
-        return !std::binary_search(withChildField.cbegin(), withChildField.cend(), std::pair{I.Relationship, I.Posit + 1});
+        return !std::binary_search(withChildField.cbegin(), withChildField.cend(),
+                                   std::pair{I.Relationship, I.Posit + 1});
     };
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
@@ -621,9 +620,9 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     const TParentRefFunction function(Repo(), std::move(refs));
     const QString table = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,0)");
     const QString field = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,1)");
-    ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table + QStringLiteral(",DD_PARENT_FIELDNAME=") +
-            field + QStringLiteral(" WHERE DD_PARENT_TABLENAME IS NOT ") + table +
-            QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") + field);
+    ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table +
+            QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE DD_PARENT_TABLENAME IS NOT ") +
+            table + QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") + field);
     return written;
 }
 
