@@ -268,7 +268,12 @@ int main(int argc, char** argv)
     clock.start();
     TLogTreeMessageKW* root = logs.AddRootProcessLog(QStringLiteral("bench"), {}, false);
     try {
-        TRepoCleanUp(root).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+        // TALVEX_BENCH_CLEANUP_MODE=<number> runs that mode instead of the full one (6: the relationship
+        // passes alone, for quick turns on them).
+        const int mode = qEnvironmentVariableIsSet("TALVEX_BENCH_CLEANUP_MODE")
+                             ? qEnvironmentVariableIntValue("TALVEX_BENCH_CLEANUP_MODE")
+                             : static_cast<int>(TRepoCleanUpMode::repoCleanUpMode_All);
+        TRepoCleanUp(root).Execute(static_cast<TRepoCleanUpMode>(mode));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "clean-up failed: %s\n", e.what());
     }

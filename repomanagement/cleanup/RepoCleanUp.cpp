@@ -695,6 +695,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TSQLiteCleanUpSettings settings(Repo());
     FFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
+    FParentRefsMatchItems = false;
+    FNewPKTables.clear();
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2003,8 +2005,11 @@ void TRepoCleanUp::CreateMissingPKIndexes()
                 ExecSQL(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME,DD_INDEXNAME,DD_FIELDNAME,POSIT,"
                                        "DESCENDING) SELECT DD_TABLENAME,'PK$',DD_FIELDNAME,POSIT,") +
                         Q("N") + QStringLiteral(" FROM ") + work);
+            const QString tables = WorkTable(QStringLiteral("TALVEX_CLEANUP_NEWPK"),
+                                             QStringLiteral("AS SELECT DISTINCT DD_TABLENAME FROM ") + work);
             ExecSQL(QStringLiteral("DROP TABLE ") + work);
             tx.Commit();
+            FNewPKTables = tables;
             Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
             Status({});
             return;
@@ -2279,13 +2284,23 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                                      "DD_VIEWFIELDTYPE=");
     const QString vfEg = QStringLiteral(" e.g ViewType: %F[0]% ViewName: %F[1]% ViewFieldName: %F[2]%");
     const QString relEg = QStringLiteral(" e.g Relationship_ID: %F[0]% / Parent-Table: %F[1]% / Child-Table: %F[2]%");
-    const QString keyFlagSQL =
-        QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ( SELECT * FROM DD_INDEXITEM M WHERE "
-                       "EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I WHERE I.DD_TABLENAME=M.DD_TABLENAME AND "
-                       "I.DD_INDEXNAME=M.DD_INDEXNAME AND I.DD_INDEXTYPE=") +
+    // The field F among the items of its table's primary-key index.
+    const QString inPK =
+        QStringLiteral("( SELECT * FROM DD_INDEXITEM M WHERE EXISTS ( SELECT DD_TABLENAME FROM DD_INDEX I "
+                       "WHERE I.DD_TABLENAME=M.DD_TABLENAME AND I.DD_INDEXNAME=M.DD_INDEXNAME AND "
+                       "I.DD_INDEXTYPE=") +
         Q("P") + QStringLiteral(" ) ") +
-        QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ") +
-        QStringLiteral("AND KEY_FLAG=%2");
+        QStringLiteral("AND M.DD_TABLENAME=F.DD_TABLENAME AND M.DD_FIELDNAME=F.DD_FIELDNAME ) ");
+    const QString keyFlagSQL = QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE %1 ") + inPK +
+                               QStringLiteral("AND KEY_FLAG=%2");
+    // Tables that got their primary key from their key flags in this run cannot fail the key-flag checks;
+    // a row of any other table comes first as before.
+    const auto notNewPK = [this](const QString& AAlias) {
+        return SetBased() && !FNewPKTables.isEmpty()
+                   ? QStringLiteral(" AND ") + AAlias +
+                         QStringLiteral(".DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables + u')'
+                   : QString();
+    };
     const std::vector<TCheck> tables{
         {"Check for Domains without valid DD_ORIGIN",
          "SELECT DD_DOMAINNAME FROM DD_DOMAIN WHERE DD_ORIGIN NOT IN (" + Q("E") + "," + Q("GD") + ")",
@@ -2302,7 +2317,7 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
         {"Check Key-Flags against PK-Index / Key-Flag=No and in PK-Index",
          SetBased() ? QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM DD_INDEX I CROSS JOIN DD_INDEXITEM M "
                                      "CROSS JOIN DD_FIELD F WHERE I.DD_INDEXTYPE=") +
-                          Q("P") +
+                          Q("P") + notNewPK(QStringLiteral("I")) +
                           QStringLiteral(" AND M.DD_TABLENAME=I.DD_TABLENAME AND M.DD_INDEXNAME=I.DD_INDEXNAME AND "
                                          "F.DD_TABLENAME=M.DD_TABLENAME AND F.DD_FIELDNAME=M.DD_FIELDNAME AND "
                                          "F.KEY_FLAG=") +
@@ -2310,7 +2325,10 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     : keyFlagSQL.arg(QStringLiteral("EXISTS"), Q("N")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check Key-Flags against PK-Index / Key-Flag=Yes and not in PK-Index",
-         keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
+         SetBased() && !FNewPKTables.isEmpty()
+             ? QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME FROM DD_FIELD F WHERE KEY_FLAG=") + Q("Y") +
+                   notNewPK(QStringLiteral("F")) + QStringLiteral(" AND NOT EXISTS ") + inPK
+             : keyFlagSQL.arg(QStringLiteral("NOT EXISTS"), Q("Y")),
          "Warning: Fields with wrong Key-Flags exist. e.g Table: %F[0]% / Field: %F[1]%"},
         {"Check that all PK-Fields are Mandatory",
          "SELECT * FROM DD_FIELD F WHERE KEY_FLAG=" + Q("Y") + " AND MANDATORY<>" + Q("Y"),
@@ -2397,8 +2415,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
     SubStep(ARelationships ? QStringLiteral("Final Checks: Relationships")
                            : QStringLiteral("Final Checks: Tables, Views, Indices"),
             [&] {
+                const QString referencesCheck = relats[3].Title;
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
+                    if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
+                        continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
                         continue;
@@ -2406,6 +2427,10 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     for (int i = 0; i < 3 && i < r.ColumnCount(); ++i)
                         w.replace(QStringLiteral("%F[%1]%").arg(i), TalvexQuoted(r.Str(i)));
                     AddLog(R::ltrWarning, w);
+                }
+                if (!ARelationships && !FNewPKTables.isEmpty()) {
+                    ExecSQL(QStringLiteral("DROP TABLE ") + FNewPKTables);
+                    FNewPKTables.clear();
                 }
             });
 }

@@ -125,8 +125,9 @@ private:
     void RelationshipCleanUpPass(int APass);
     void FieldParentReferences();
     // The SQLite way of FieldParentReferences: the items read once in rowid order and walked in memory in
-    // the select's order; only the fields whose reference changes are written. Answers the count logged.
-    qint64 FieldParentReferencesInMemory();
+    // the select's order; only the fields whose reference changes are written. Answers the count logged;
+    // AMatchItems tells whether every reference written matches its item as the final check compares them.
+    qint64 FieldParentReferencesInMemory(bool& AMatchItems);
     void RelationshipCounters();
 
     // Log and statements.
@@ -160,4 +161,12 @@ private:
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;
     bool FSampledStatistics = false;
+    // Set when the parent references were just written from items that the final check of references
+    // finds again for each of them (texts throughout, a parent field in each), so that the check, which
+    // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.
+    bool FParentRefsMatchItems = false;
+    // The temporary table of the tables that got their primary key from their key flags in this run (empty
+    // when none was made): their key flags and primary-key items agree by construction, so the final checks
+    // of key flags need not look at their fields.
+    QString FNewPKTables;
 };

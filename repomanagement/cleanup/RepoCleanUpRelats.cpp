@@ -11,11 +11,16 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_set>
+#include <unordered_map>
 
 using R = TLogTreeMessageResultKW;
 
@@ -237,12 +242,15 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
 void TRepoCleanUp::FieldParentReferences()
 {
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
+        FParentRefsMatchItems = false;
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
             Status(QStringLiteral("open relationshipitems and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
-            const qint64 written = FieldParentReferencesInMemory();
+            bool matchItems = false;
+            const qint64 written = FieldParentReferencesInMemory(matchItems);
             tx.Commit();
+            FParentRefsMatchItems = matchItems;
             Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
             Status({});
             return;
@@ -318,29 +326,34 @@ public:
     {
         if (ACursor.IsNull(AColumn))
             return -1;
-        QByteArray key = (ACursor.IsBlob(AColumn) ? QByteArrayLiteral("B") : QByteArrayLiteral("T")) +
-                         ACursor.Blob(AColumn).toByteArray();
-        auto it = FIds.constFind(key);
-        if (it != FIds.cend())
-            return *it;
-        const int id = static_cast<int>(FTexts.size());
-        FIds.insert(key, id);
-        FTexts.push_back(std::move(key));
-        return id;
+        // The key is looked up in a buffer kept from call to call: a text seen before costs no allocation.
+        // A column that holds the same text as in the row before (the tables of a relationship's items)
+        // answers without a lookup.
+        const QByteArrayView bytes = ACursor.Blob(AColumn);
+        FScratch.assign(1, ACursor.IsBlob(AColumn) ? BlobMark : TextMark);
+        FScratch.append(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
+        TLast* last = AColumn >= 0 && AColumn < static_cast<int>(std::size(FLast)) ? &FLast[AColumn] : nullptr;
+        if (last && last->Id >= 0 && *FTexts[static_cast<size_t>(last->Id)] == FScratch)
+            return last->Id;
+        const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
+        if (added)
+            FTexts.push_back(&it->first);
+        if (last)
+            last->Id = it->second;
+        return it->second;
     }
+    // Whether the text was stored as a text, not as a blob (none for no text).
+    bool IsText(int AId) const { return AId >= 0 && (*FTexts[static_cast<size_t>(AId)])[0] == TextMark; }
     // The bytes of a text without its type mark.
-    QByteArrayView Bytes(int AId) const { return QByteArrayView(FTexts[static_cast<size_t>(AId)]).sliced(1); }
+    std::string_view Bytes(int AId) const { return std::string_view(*FTexts[static_cast<size_t>(AId)]).substr(1); }
     // Each text's place in SQLite's binary order (texts before blobs, then bytes as memcmp compares them).
     std::vector<int> Ranks() const
     {
         std::vector<int> order(FTexts.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        const auto view = [this](int AId) {
-            const QByteArray& t = FTexts[static_cast<size_t>(AId)];
-            return std::string_view(t.constData(), static_cast<size_t>(t.size()));
-        };
-        std::sort(order.begin(), order.end(), [&](int A, int B) { return view(A) < view(B); });
+        std::sort(order.begin(), order.end(),
+                  [this](int A, int B) { return *FTexts[static_cast<size_t>(A)] < *FTexts[static_cast<size_t>(B)]; });
         std::vector<int> rank(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
@@ -348,42 +361,180 @@ public:
     }
 
 private:
-    QHash<QByteArray, int> FIds;
-    std::vector<QByteArray> FTexts;
+    // The type marks that begin each key, in the order SQLite sorts the types.
+    static constexpr char TextMark = '\x01', BlobMark = '\x02';
+    std::unordered_map<std::string, int> FIds;
+    std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
+    std::string FScratch;
+    struct TLast
+    {
+        int Id = -1;
+    };
+    TLast FLast[8]; // the last text of each of the first columns
+};
+
+// The parent references worked out for the child fields, answered to one UPDATE over DD_FIELD by the SQL
+// function talvex_cleanup_parent_ref(table, field, 0 for the parent table or 1 for the parent field):
+// null for a field without a reference, a field whose table or name is stored as a blob included.
+struct TParentRefs
+{
+    const TTextPool* Texts = nullptr;
+    // The reference of each child field as the walk writes it (in SQLite's order of the child names), and
+    // whether the final check finds it again in its item. Index() orders them by the names' bytes, keeps
+    // the last written of each child field (a later write replaces an earlier one, as its update would)
+    // and notes each child table's run of them. The fields come to the UPDATE in row order, mostly table
+    // by table, so that a table is looked up once for all its fields and most tables have no reference.
+    struct TEntry
+    {
+        std::string_view Table, Field;
+        int ParentTable, ParentField;
+        bool Matches;
+    };
+    std::vector<TEntry> Entries;
+    std::unordered_map<std::string_view, std::pair<size_t, size_t>> Tables;
+    void Index()
+    {
+        std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) {
+            return std::tie(A.Table, A.Field) < std::tie(B.Table, B.Field);
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < Entries.size(); ++i) {
+            if (i + 1 < Entries.size() && Entries[i + 1].Table == Entries[i].Table &&
+                Entries[i + 1].Field == Entries[i].Field)
+                continue;
+            Entries[kept++] = Entries[i];
+        }
+        Entries.resize(kept);
+        Tables.clear();
+        for (size_t i = 0; i < Entries.size();) {
+            size_t end = i + 1;
+            while (end < Entries.size() && Entries[end].Table == Entries[i].Table)
+                ++end;
+            Tables.emplace(Entries[i].Table, std::pair{i, end});
+            i = end;
+        }
+    }
+    // The table and field of the last call and the answers: each row asks up to four times.
+    std::string LastTable, LastField;
+    std::pair<size_t, size_t> LastRange{0, 0};
+    std::pair<int, int> Last{-1, -1};
+    bool HasLastTable = false, HasLast = false;
+    bool Active = true;
+};
+
+void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
+    if (!s->Active) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    std::pair<int, int> ref{-1, -1};
+    const bool text = sqlite3_value_type(AValues[0]) != SQLITE_BLOB && sqlite3_value_type(AValues[1]) != SQLITE_BLOB &&
+                      sqlite3_value_type(AValues[0]) != SQLITE_NULL && sqlite3_value_type(AValues[1]) != SQLITE_NULL;
+    if (text) {
+        const auto view = [](sqlite3_value* AValue) {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+            return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+        };
+        const std::string_view table = view(AValues[0]);
+        const std::string_view field = view(AValues[1]);
+        if (!s->HasLastTable || table != s->LastTable) {
+            const auto it = s->Tables.find(table);
+            s->LastRange = it == s->Tables.end() ? std::pair<size_t, size_t>{0, 0} : it->second;
+            s->LastTable.assign(table);
+            s->HasLastTable = true;
+            s->HasLast = false;
+        }
+        if (!s->HasLast || field != s->LastField) {
+            const auto begin = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.first);
+            const auto end = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.second);
+            const auto it =
+                std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry, std::string_view AField) {
+                    return AEntry.Field < AField;
+                });
+            s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField} : std::pair{-1, -1};
+            s->LastField.assign(field);
+            s->HasLast = true;
+        }
+        ref = s->Last;
+    }
+    const int id = sqlite3_value_int(AValues[2]) == 0 ? ref.first : ref.second;
+    if (id < 0) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    const std::string_view bytes = s->Texts->Bytes(id);
+    sqlite3_result_text(AContext, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+void DestroyParentRefs(void* AState)
+{
+    delete static_cast<TParentRefs*>(AState);
+}
+
+// Registers the function for as long as the object lives; the state then belongs to the connection,
+// which deletes it when the function is removed (or the connection closes).
+class TParentRefFunction
+{
+public:
+    TParentRefFunction(TADxConnectionKW& AConnection, std::unique_ptr<TParentRefs> AState)
+        : FConnection(AConnection), FDb(DacSQLiteCursor::Handle(AConnection.Dac()))
+    {
+        if (!FDb)
+            throw DacError(QStringLiteral("No open SQLite connection for the function ") + QLatin1String(Name));
+        TParentRefs* raw = AState.release();
+        if (sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw, CallParentRef, nullptr,
+                                       nullptr, DestroyParentRefs) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        FState = raw;
+    }
+    ~TParentRefFunction()
+    {
+        if (DacSQLiteCursor::Handle(FConnection.Dac()) != FDb)
+            return;
+        FState->Active = false;
+        sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    TParentRefFunction(const TParentRefFunction&) = delete;
+    TParentRefFunction& operator=(const TParentRefFunction&) = delete;
+
+    static constexpr const char* Name = "talvex_cleanup_parent_ref";
+
+private:
+    TADxConnectionKW& FConnection;
+    sqlite3* FDb;
+    TParentRefs* FState = nullptr;
 };
 
 struct TItemRef
 {
     qint64 Rowid, Relationship, Posit;
     int ParentTable, ParentField, ChildTable, ChildField;
-};
-
-struct TPairHash
-{
-    size_t operator()(const std::pair<qint64, qint64>& AKey) const
-    {
-        return std::hash<qint64>()(AKey.first * 1000003 + AKey.second);
-    }
+    // The child table's and field's places in SQLite's order, set before the items are sorted.
+    int TableRank = 0, FieldRank = 0;
 };
 
 } // namespace
 
-qint64 TRepoCleanUp::FieldParentReferencesInMemory()
+qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
 {
     // The select of the row way walks the items with a child table in the order of child table, child field
     // and position, equal positions in the order of their rows (SQLite sorts stably, whether it reads the
     // child index or the table); each item carries its relationship's type and whether the relationship's
     // next member has a child field. The same comes from one read of the items and one of the relationships.
-    std::unordered_set<qint64> identifying;
+    // Both lists are sorted once read and searched only where two items compete for one child field.
+    std::vector<qint64> identifying;
     {
         DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
         while (r.Next())
             if (!r.IsNull(0) && !r.IsNull(1) && r.Blob(1) == QByteArrayView("I"))
-                identifying.insert(r.Int64(0));
+                identifying.push_back(r.Int64(0));
     }
+    std::sort(identifying.begin(), identifying.end());
     TTextPool texts;
     std::vector<TItemRef> items;
-    std::unordered_set<std::pair<qint64, qint64>, TPairHash> withChildField; // relationship, position
+    std::vector<std::pair<qint64, qint64>> withChildField; // relationship, position
     qint64 selected = 0;
     {
         DacSQLiteCursor r(Repo().Dac(),
@@ -392,7 +543,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
         while (r.Next()) {
             const bool childField = !r.IsNull(6) && !r.Blob(6).isEmpty();
             if (childField)
-                withChildField.insert({r.Int64(1), r.Int64(2)});
+                withChildField.emplace_back(r.Int64(1), r.Int64(2));
             if (r.IsNull(5))
                 continue;
             ++selected;
@@ -403,38 +554,48 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
                              texts.Id(r, 6)});
         }
     }
+    std::sort(withChildField.begin(), withChildField.end());
     Info(QStringLiteral("source opened and rows fetched"));
     {
         const std::vector<int> rank = texts.Ranks();
-        std::sort(items.begin(), items.end(), [&rank](const TItemRef& A, const TItemRef& B) {
-            const auto key = [&rank](const TItemRef& I) {
-                return std::tuple(rank[static_cast<size_t>(I.ChildTable)], rank[static_cast<size_t>(I.ChildField)],
-                                  I.Posit, I.Rowid);
-            };
-            return key(A) < key(B);
+        for (TItemRef& i : items) {
+            i.TableRank = rank[static_cast<size_t>(i.ChildTable)];
+            i.FieldRank = rank[static_cast<size_t>(i.ChildField)];
+        }
+        std::sort(items.begin(), items.end(), [](const TItemRef& A, const TItemRef& B) {
+            return std::tie(A.TableRank, A.FieldRank, A.Posit, A.Rowid) <
+                   std::tie(B.TableRank, B.FieldRank, B.Posit, B.Rowid);
         });
     }
-    // The reference each child field gets, by its table and field as text; a later candidate for the same
-    // text replaces an earlier one, as its update would.
-    QHash<QByteArray, std::pair<int, int>> references;
-    const auto fieldKey = [](QByteArrayView ATable, QByteArrayView AField) {
-        return ATable.toByteArray() + '\0' + AField.toByteArray();
+    // The reference each child field gets, by its table and field as text.
+    auto refs = std::make_unique<TParentRefs>();
+    refs->Texts = &texts;
+    const auto isIdentifying = [&identifying](const TItemRef& I) {
+        return std::binary_search(identifying.cbegin(), identifying.cend(), I.Relationship);
     };
-    const auto isIdentifying = [&identifying](const TItemRef& I) { return identifying.count(I.Relationship) > 0; };
     const auto lastMember = [&withChildField](const TItemRef& I) {
-        return withChildField.count({I.Relationship, I.Posit + 1}) == 0;
+        return !std::binary_search(withChildField.cbegin(), withChildField.cend(),
+                                   std::pair{I.Relationship, I.Posit + 1});
     };
     const TItemRef* cand = nullptr;
     qint64 written = 0, rows = 0;
+    // A reference the final check would not find again in its item: one with a parent table but no
+    // parent field, or with one of the item's texts stored as a blob (which equals no text). The field the
+    // reference goes to has the child table and field as texts.
     const auto writeRef = [&](const TItemRef& C) {
-        references.insert(fieldKey(texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField)),
-                          {C.ParentTable, C.ParentField});
+        const bool matches = C.ParentTable < 0 || (texts.IsText(C.ChildTable) && texts.IsText(C.ChildField) &&
+                                                   texts.IsText(C.ParentTable) && texts.IsText(C.ParentField));
+        refs->Entries.push_back(
+            {texts.Bytes(C.ChildTable), texts.Bytes(C.ChildField), C.ParentTable, C.ParentField, matches});
         ++written;
     };
+    // The row way tells child fields apart by their texts, so that a name stored as a blob that follows the
+    // same name stored as a text (as SQLite sorts them) continues its group.
+    const auto sameText = [&texts](int A, int B) { return A == B || texts.Bytes(A) == texts.Bytes(B); };
     for (const TItemRef& c : items) {
         if (++rows % 5000 == 0)
             Status(QStringLiteral("scanning relationship item No: ") + N(rows) + u'/' + N(selected));
-        if (!cand || cand->ChildTable != c.ChildTable || cand->ChildField != c.ChildField) {
+        if (!cand || !sameText(cand->ChildTable, c.ChildTable) || !sameText(cand->ChildField, c.ChildField)) {
             if (cand)
                 writeRef(*cand);
             cand = &c;
@@ -446,44 +607,22 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory()
     }
     if (cand)
         writeRef(*cand);
-    if (references.isEmpty()) {
+    refs->Index();
+    AMatchItems = std::all_of(refs->Entries.cbegin(), refs->Entries.cend(),
+                              [](const TParentRefs::TEntry& AEntry) { return AEntry.Matches; });
+    if (refs->Entries.empty()) {
         // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
         ExecSQL(ResetParentReferencesSQL());
         return written;
     }
-    // Every field in rowid order: its reference is the one found for it, or none; only fields whose stored
-    // reference differs are written.
-    std::vector<std::tuple<qint64, int, int>> changes;
-    {
-        const auto same = [&texts](const DacSQLiteCursor& ACursor, int AColumn, int AId) {
-            if (AId < 0)
-                return ACursor.IsNull(AColumn);
-            return !ACursor.IsNull(AColumn) && !ACursor.IsBlob(AColumn) && ACursor.Blob(AColumn) == texts.Bytes(AId);
-        };
-        DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT rowid,DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,"
-                                                       "DD_PARENT_FIELDNAME FROM DD_FIELD ORDER BY rowid"));
-        while (f.Next()) {
-            std::pair<int, int> target{-1, -1};
-            if (!f.IsBlob(1) && !f.IsBlob(2))
-                if (auto it = references.constFind(fieldKey(f.Blob(1), f.Blob(2))); it != references.cend())
-                    target = *it;
-            if (!same(f, 3, target.first) || !same(f, 4, target.second))
-                changes.emplace_back(f.Int64(0), target.first, target.second);
-        }
-    }
-    DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=?1,"
-                                                       "DD_PARENT_FIELDNAME=?2 WHERE rowid=?3"));
-    for (const auto& [row, table, field] : changes) {
-        for (const auto& [index, id] : {std::pair{1, table}, std::pair{2, field}}) {
-            if (id < 0)
-                write.BindNull(index);
-            else
-                write.BindUtf8(index, texts.Bytes(id));
-        }
-        write.BindInt64(3, row);
-        write.Next();
-        write.Reset();
-    }
+    // One pass over the fields in row order: each gets the reference found for it, or none, and only a
+    // field whose stored reference differs (a blob counts as different from the same text) is written.
+    const TParentRefFunction function(Repo(), std::move(refs));
+    const QString table = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,0)");
+    const QString field = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,1)");
+    ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table +
+            QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE DD_PARENT_TABLENAME IS NOT ") +
+            table + QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") + field);
     return written;
 }
 

@@ -189,7 +189,7 @@ protected:
         out.SetBased = Column(ADump);
         out.SetTitles = Titles();
         dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-both-ways.sqlite")));
+        NewRepository(dir.filePath(QStringLiteral("repo-both-ways-%1.sqlite").arg(repos)));
         TRepoCleanUp::SetBasedEnabled() = false;
         try {
             AFill();
@@ -1143,6 +1143,168 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
                      "NOT NULL"),
               "0");
+}
+
+// The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
+// the run made cannot fail them, while a table that brought its own primary key is named for a key field
+// outside it and for an item that is no key field; without such tables nothing is named.
+TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
+{
+    const QString warning = QStringLiteral("W:Warning: Fields with wrong Key-Flags exist.");
+    for (const bool ownKeys : {true, false}) {
+        SCOPED_TRACE(ownKeys);
+        if (!ownKeys) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-keys.sqlite")));
+            root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+        }
+        const auto fill = [this, ownKeys] {
+            // Tables without a primary key, whose key fields stand anywhere.
+            for (const char* t : {"A1", "A2"}) {
+                Table(QLatin1String(t), "x");
+                Field(QLatin1String(t), "N", 1, false);
+                Field(QLatin1String(t), "K", 2, true);
+                Field(QLatin1String(t), "L", 3, true);
+            }
+            if (!ownKeys)
+                return;
+            // Tables with a primary key of their own: B1's lacks its key field Y, B2's holds its field N.
+            for (const char* t : {"B1", "B2"}) {
+                Table(QLatin1String(t), "x");
+                Field(QLatin1String(t), "K", 1, true);
+                Field(QLatin1String(t), "Y", 2, true);
+                Field(QLatin1String(t), "N", 3, false);
+                Exec(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('%1', "
+                                    "'PRIM', 'P')")
+                         .arg(QLatin1String(t)));
+                const QStringList items = t[1] == '1' ? QStringList{"K"} : QStringList{"K", "Y", "N"};
+                int posit = 0;
+                for (const QString& f : items)
+                    Exec(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, DD_FIELDNAME, POSIT, "
+                                        "DESCENDING) VALUES ('%1', 'PRIM', '%2', %3, 'N')")
+                             .arg(QLatin1String(t), f, QString::number(++posit)));
+            }
+        };
+        const TBothWays r = BothWays(fill, M::repoCleanUpMode_All,
+                                     "SELECT DD_TABLENAME||'.'||DD_INDEXNAME||'.'||DD_FIELDNAME||'.'||POSIT FROM "
+                                     "DD_INDEXITEM ORDER BY 1");
+        EXPECT_EQ(r.SetBased, r.RowWay);
+        // The log of the checks, titles and warnings, both ways.
+        const auto checks = [](const QStringList& ATitles) {
+            QStringList out;
+            for (const QString& t : ATitles)
+                if (t.startsWith(QLatin1String("Check")) || t.startsWith(QLatin1String("W:Warning")))
+                    out << t;
+            return out.join('\n').toStdString();
+        };
+        EXPECT_EQ(checks(r.SetTitles), checks(r.RowTitles));
+        QStringList named;
+        for (const QString& t : r.SetTitles)
+            if (t.startsWith(warning))
+                named << t.mid(warning.size());
+        const QStringList expected =
+            ownKeys ? QStringList{" e.g Table: 'B2' / Field: 'N'", " e.g Table: 'B1' / Field: 'Y'"} : QStringList{};
+        EXPECT_EQ(named, expected) << named.join('\n').toStdString();
+        EXPECT_TRUE(r.SetBased.contains("A2.PK$.K.1"));
+    }
+}
+
+// Relationships whose members join fields of different domains go when the domains differ in type, length
+// or decimals, both ways alike: a parent field shared by several items, domains of other names but the same
+// shape, a parent field or domain that does not exist and a null length keep theirs.
+TEST_F(RepoCleanUp, MembersOfDomainsThatDoNotFitGoAsInTheRowWay)
+{
+    const auto fill = [this] {
+        const std::tuple<const char*, const char*, const char*, const char*> domains[] = {
+            {"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"},
+            {"N10", "'N'", "10", "0"}, {"N10D", "'N'", "10", "2"}, {"CNUL", "'C'", "NULL", "0"}};
+        for (const auto& [name, type, length, decimals] : domains)
+            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
+                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
+                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
+        Table("P", "x");
+        Field("P", "K", 1, true, {}, "C10");
+        Field("P", "L", 2, true, {}, "NOSUCH");
+        Field("P", "M", 3, true, {}, "C10");
+        Table("C", "x");
+        const std::pair<const char*, const char*> childFields[] = {
+            {"SAME", "C10"}, {"SHAPE", "C10B"}, {"LONGER", "C12"}, {"NUM", "N10"}, {"DEC", "N10D"}, {"NUL", "CNUL"}};
+        int posit = 0;
+        for (const auto& [field, domain] : childFields)
+            Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
+        int id = 0;
+        for (const auto& [field, domain] : childFields)
+            Relat(++id, "P", "C", {QStringLiteral("K>") + QLatin1String(field)});
+        // A parent field without a domain that exists, and one that is no field at all.
+        Relat(++id, "P", "C", {"L>LONGER"});
+        Relat(++id, "P", "C", {"GONE>NUM"});
+        // A relationship with one fitting and one misfitting member goes.
+        Relat(++id, "P", "C", {"K>SAME", "M>DEC"});
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY DD_RELATIONSHIP_ID");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    EXPECT_EQ(r.SetBased, (QStringList{"1", "2", "6", "7", "8"}));
+    EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
+}
+
+// The check of references right after their rewrite, both ways alike: references taken from items whose
+// texts the check compares as equal are all found again (no warning), while one without parent field or
+// from an item with a text stored as a blob is named; a later text item for the same child field wins. A
+// child name stored as a blob sorts after the same name as text and continues its group.
+TEST_F(RepoCleanUp, TheReferenceCheckAfterTheRewriteWarnsAsTheRowWay)
+{
+    struct TCase
+    {
+        const char* Change;
+        bool Warns;
+    };
+    const TCase cases[] = {
+        {"", false},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        // Relationship 1's item for C.A is a blob, but relationship 3's (identifying) replaces it.
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=1", false},
+    };
+    const QString warning = QStringLiteral("W:Warning: Fields with wrong Parent-Table/-Field references exist.");
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        if (n++ > 0) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-check-%1.sqlite").arg(n)));
+            root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
+        }
+        const auto fill = [this, &c] {
+            for (const char* t : {"P1", "P2", "C"})
+                Table(QLatin1String(t), "x");
+            for (const char* t : {"P1", "P2"}) {
+                Field(QLatin1String(t), "K", 1, true);
+                Field(QLatin1String(t), "L", 2, true);
+            }
+            for (const char* f : {"A", "B", "S"})
+                Field("C", QLatin1String(f), 1, *f == 'A');
+            // A stale reference, which the rewrite removes.
+            Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_FIELDNAME='S'");
+            Relat(1, "P1", "C", {"K>A", "L>B"});
+            Relat(2, "P2", "C", {"K>B"});
+            Relat(3, "P2", "C", {"K>A"});
+            if (*c.Change)
+                Exec(QLatin1String(c.Change));
+        };
+        const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
+                                     "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
+                                     "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
+        EXPECT_EQ(r.SetBased.join(' ').toStdString(), r.RowWay.join(' ').toStdString());
+        EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
+        const bool warned = std::any_of(r.SetTitles.cbegin(), r.SetTitles.cend(),
+                                        [&warning](const QString& t) { return t.startsWith(warning); });
+        EXPECT_EQ(warned, c.Warns) << r.SetTitles.join('\n').toStdString();
+        EXPECT_TRUE(r.SetTitles.contains(
+            "Check for Fields that reference to a Parent-Table/-Field without a corresponding Relationships-Item"));
+    }
 }
 
 // Field descriptions as an extraction leaves them, none with a name yet: twins, a description of blanks
