@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,6 +132,106 @@ QString PKIndexName(const TEntityObjClassKW* AClass)
     const TIndexKW* pk = obj->Entity()->IndexPK();
     return pk ? pk->Name() : QString();
 }
+
+// The key index of a SQLite table dropped while inserts write many rows out of its order, and built once
+// afterwards (Build). An index build sorts its keys in runs as large as the main cache: with the clean-up's
+// large cache millions of keys sort as one run at half the speed of runs of a few megabytes merged afterwards,
+// so the build runs with a small cache and the connection's size comes back after it, also on failure. Where
+// the inserts or the build fail, the rows written since the drop are deleted and the index is built again, so
+// the table keeps its key whether or not the caller's transaction is rolled back.
+class TKeyIndexRebuild
+{
+public:
+    TKeyIndexRebuild(TADxConnectionKW& AConnection, const TRepoCleanUpDescClass& AClass, bool AWanted)
+        : FConnection(AConnection), FObj(AClass.EntObjClass->Create()), FIndex(FObj->Entity()->IndexPK()),
+          FTable(AClass.Table)
+    {
+        if (!AWanted || !FIndex || !DacSQLiteCursor::Handle(FConnection.Dac()) || !Exists())
+            return;
+        {
+            DacSQLiteCursor c(FConnection.Dac(), QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM ") + FTable);
+            FLastRowId = c.Next() ? c.Int64(0) : 0;
+        }
+        RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP INDEX ") + FIndex->Name());
+        FDropped = true;
+    }
+    ~TKeyIndexRebuild()
+    {
+        if (FDropped)
+            try {
+                Restore();
+            } catch (...) {
+                // The failure that brought us here is the one to report.
+            }
+    }
+    TKeyIndexRebuild(const TKeyIndexRebuild&) = delete;
+    TKeyIndexRebuild& operator=(const TKeyIndexRebuild&) = delete;
+
+    void Build()
+    {
+        if (!FDropped)
+            return;
+        try {
+            Create();
+        } catch (...) {
+            Restore();
+            throw;
+        }
+        FDropped = false;
+    }
+
+private:
+    bool Exists()
+    {
+        DacSQLiteCursor c(FConnection.Dac(),
+                          QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?1"));
+        c.BindText(1, FIndex->Name());
+        return c.Next();
+    }
+    void Restore()
+    {
+        FDropped = false;
+        RepoCleanUpExecSQL(FConnection, QStringLiteral("DELETE FROM ") + FTable + QStringLiteral(" WHERE rowid > ") +
+                                            N(FLastRowId));
+        Create();
+    }
+    // Also after a failure that rolled back the drop with the whole transaction.
+    void Create()
+    {
+        if (Exists())
+            return;
+        qint64 cache = 0;
+        {
+            DacSQLiteCursor c(FConnection.Dac(), QStringLiteral("PRAGMA main.cache_size"));
+            cache = c.Next() ? c.Int64(0) : 0;
+        }
+        const auto setCache = [this](qint64 AKiB) {
+            RepoCleanUpExecSQL(FConnection, QStringLiteral("PRAGMA main.cache_size = ") + N(AKiB));
+        };
+        setCache(SortRunCacheKiB);
+        try {
+            TEntityObjSQLHelperKW::SQLCreateIndex(*FObj, *FIndex, &FConnection);
+        } catch (...) {
+            try {
+                setCache(cache);
+            } catch (...) {
+                // The failure of the build is the one to report.
+            }
+            throw;
+        }
+        setCache(cache);
+    }
+
+    // 8 MiB, in KiB as the pragma counts a negative size.
+    static constexpr qint64 SortRunCacheKiB = -8192;
+
+    TADxConnectionKW& FConnection;
+    std::unique_ptr<TEntityObjKW> FObj;
+    const TIndexKW* FIndex;
+    QString FTable;
+    qint64 FLastRowId = 0;
+    bool FDropped = false;
+};
 
 // Texts looked up by their stored bytes without a copy of the bytes per lookup.
 struct TBytesHash
@@ -1120,6 +1221,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // Each field's rowid and the languages it has a description in, one bit each.
         TFieldLanguages has;
         std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
+        qint64 descRows = 0;
         {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
@@ -1128,8 +1230,10 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             TKey fieldKey, descKey;
             const auto nextDesc = [&] {
                 const bool more = d.Next();
-                if (more)
+                if (more) {
                     descKey.Load(d);
+                    ++descRows;
+                }
                 return more;
             };
             bool moreD = nextDesc();
@@ -1159,6 +1263,13 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         std::vector<QByteArray> texts;
         if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
             DataElementTextsByHash(Repo().Dac(), has, idUtf8, elementOf, texts);
+        // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
+        // rows land between the ones before: where they are at least as many as the rows there are, the key
+        // index is built once after the inserts instead of being kept up to date row by row (the rows are
+        // unique by construction: only keys that are missing are written).
+        const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
+        TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
+                                  toWrite > 0 && toWrite >= descRows);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
@@ -1197,6 +1308,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 complete = false;
             Info(QStringLiteral("total No of records written: ") + N(missing[li]));
         }
+        keyIndex.Build();
         tx.Commit();
         Status({});
     });

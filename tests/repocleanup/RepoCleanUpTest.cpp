@@ -2,6 +2,7 @@
 // logical names, key columns first, missing primary keys, tree nodes, view-field data elements,
 // relationship passes and references, counters, checks and failures.
 #include "cleanup/RepoCleanUp.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -152,6 +153,20 @@ protected:
             Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
                                 "VALUES ('%1', '%2', 'E', '%3')")
                      .arg(ATable, AName, ADesc));
+    }
+    // Table T1 with the fields F1..F3 of data element DE1, which has a text in the languages E, D and F.
+    void FieldsOfOneDataElement()
+    {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE1', 'DOM', 'E')");
+        for (const char* lang : {"E", "D", "F"})
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('DE1', '%1', 'Text %1')")
+                     .arg(QLatin1String(lang)));
+        Table("T1", "Table");
+        for (int f = 1; f <= 3; ++f)
+            Field("T1", QStringLiteral("F%1").arg(f), f, false);
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE1'");
     }
     // A relationship with items given as "parentField>childField" (an empty child field for generic ones).
     void Relat(int AId, const QString& AParent, const QString& AChild, const QStringList& AItems,
@@ -990,18 +1005,7 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
              Exec("DROP TABLE KEPT");
          }},
     };
-    const auto fill = [this] {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE1', 'DOM', 'E')");
-        for (const char* lang : {"E", "D", "F"})
-            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
-                                "VALUES ('DE1', '%1', 'Text %1')")
-                     .arg(QLatin1String(lang)));
-        Table("T1", "Table");
-        for (int f = 1; f <= 3; ++f)
-            Field("T1", QStringLiteral("F%1").arg(f), f, false);
-        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE1'");
-    };
+    const auto fill = [this] { FieldsOfOneDataElement(); };
     const QString dump = QStringLiteral(
         "SELECT F.DD_FIELDNAME || ':' || L.DD_LANGUAGE_ID || '=' || IFNULL((SELECT D.SHORT_DESC FROM DD_FIELD_DESC D "
         "WHERE D.DD_TABLENAME = F.DD_TABLENAME AND D.DD_FIELDNAME = F.DD_FIELDNAME AND D.DD_LANGUAGE_ID = "
@@ -1053,6 +1057,84 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
         QFile::remove(file);
         file = dir.filePath("repo.sqlite");
         NewRepository(file);
+    }
+}
+
+// A copy that writes most of the descriptions' rows builds their key index once afterwards, with a small cache
+// that the connection's size replaces again right after the build; a copy of a few rows keeps the index; a copy
+// that fails leaves the table with its key index and without the rows written. Every way leaves a sound file.
+TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
+{
+    const struct
+    {
+        const char* Case;
+        const char* Before;
+        bool Rebuilt;
+        bool Fails;
+        const char* Rows;
+    } cases[] = {
+        {"every description missing", "SELECT 1", true, false, "6"},
+        {"few missing",
+         "INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT DD_TABLENAME, "
+         "DD_FIELDNAME, L.DD_LANGUAGE_ID, 'Own' FROM DD_FIELD, DD_LANGUAGE L WHERE DD_FIELDNAME <> 'F3'",
+         false, false, "6"},
+        {"an insert failing",
+         "CREATE TRIGGER FAIL_F3 BEFORE INSERT ON DD_FIELD_DESC WHEN NEW.DD_FIELDNAME = 'F3' AND "
+         "NEW.DD_LANGUAGE_ID = 'D' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         true, true, "0"},
+    };
+    // The key index as SQLite holds it: unique, and its columns in order.
+    const QString keyIndexQuery = QStringLiteral(
+        "SELECT (SELECT \"unique\" FROM pragma_index_list('DD_FIELD_DESC') WHERE name = 'XPKDD_FIELD_DESC') || ':' || "
+        "(SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info('XPKDD_FIELD_DESC') ORDER BY seqno))");
+    ASSERT_EQ(Scalar(keyIndexQuery), "1:DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Exec("DELETE FROM DD_FIELD_DESC");
+        Exec("DROP TRIGGER IF EXISTS FAIL_F3");
+        Exec("DELETE FROM DD_FIELD");
+        Exec("DELETE FROM DD_TABLE");
+        Exec("DELETE FROM DD_DATAELEMENT_DESC");
+        Exec("DELETE FROM DD_DATAELEMENT");
+        Exec("DELETE FROM DD_DOMAIN");
+        FieldsOfOneDataElement();
+        Exec(QLatin1String(c.Before));
+        const QString rowsBefore = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC");
+        Exec("PRAGMA main.cache_size = -3000");
+        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        ASSERT_TRUE(db);
+        QStringList statements;
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* AList, void*, void* ASQL) {
+                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                return 0;
+            },
+            &statements);
+        bool failed = false;
+        try {
+            Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        failed = failed || !Titles().filter(QRegularExpression("^E:")).isEmpty();
+        EXPECT_EQ(failed, c.Fails);
+        EXPECT_EQ(Scalar(keyIndexQuery), "1:DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+        EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Scalar("PRAGMA main.cache_size"), "-3000");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC"), c.Fails ? rowsBefore : QString(c.Rows));
+        const QStringList builds = statements.filter(QRegularExpression("^CREATE UNIQUE INDEX XPKDD_FIELD_DESC\\b"));
+        EXPECT_EQ(statements.contains("DROP INDEX XPKDD_FIELD_DESC"), c.Rebuilt);
+        EXPECT_EQ(builds.size(), c.Rebuilt ? 1 : 0) << statements.join('\n').toStdString();
+        if (!builds.isEmpty()) {
+            const qsizetype at = statements.indexOf(builds.first());
+            ASSERT_GT(at, 0);
+            ASSERT_LT(at + 1, statements.size());
+            EXPECT_EQ(statements.at(at - 1), "PRAGMA main.cache_size = -8192");
+            EXPECT_TRUE(statements.at(at + 1).startsWith("PRAGMA main.cache_size = -"));
+            EXPECT_NE(statements.at(at + 1), "PRAGMA main.cache_size = -8192");
+        }
     }
 }
 
