@@ -162,22 +162,6 @@ qint64 RepoRows(const QString& ARepo)
     return rows;
 }
 
-// Prints a statement of the repository connection that took 0.1 s or more, with its time and its first
-// 300 characters (all of them with --trace-sql-full, to rerun or explain it elsewhere).
-bool TraceFullStatements = false;
-
-int TraceSlowStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
-{
-    const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
-    if (ns >= 100'000'000) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
-        std::printf(TraceFullStatements ? "%8.2f s        sql: %s\n" : "%8.2f s        sql: %.300s\n", ns / 1e9,
-                    sql ? sql : "?");
-        std::fflush(stdout);
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,8 +173,8 @@ int main(int argc, char** argv)
     QString source, repo;
     const QStringList args = app.arguments();
     const bool detail = args.contains(QStringLiteral("--detail"));
-    TraceFullStatements = args.contains(QStringLiteral("--trace-sql-full"));
-    const bool traceSql = TraceFullStatements || args.contains(QStringLiteral("--trace-sql"));
+    const bool traceSqlFull = args.contains(QStringLiteral("--trace-sql-full"));
+    const bool traceSql = traceSqlFull || args.contains(QStringLiteral("--trace-sql"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--source"))
             source = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -255,11 +239,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
-    if (traceSql) {
-        sqlite3* handle = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-        if (handle)
-            sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, TraceSlowStatement, nullptr);
-    }
+    if (traceSql)
+        TraceSlowRepoStatements(*dm, traceSqlFull);
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
