@@ -125,6 +125,8 @@ public:
     // (the reorganisation after the extraction, or the sync step of its own): a load may then write that
     // value itself, and the sync finds nothing to change.
     bool FieldDomainsSyncedLater() const;
+    // Whether a step selected after this one in the run is one that AIs accepts.
+    bool SelectedLater(const std::function<bool(const TExtractorStepBase*)>& AIs) const;
 
     // Bodies of the repair steps that run after loading.
     void DeleteTablesWithoutFields();

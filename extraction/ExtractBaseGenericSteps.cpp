@@ -299,6 +299,14 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
 
 bool TExtractorStepBase::FieldDomainsSyncedLater() const
 {
+    return SelectedLater([](const TExtractorStepBase* s) {
+        return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
+               dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s);
+    });
+}
+
+bool TExtractorStepBase::SelectedLater(const std::function<bool(const TExtractorStepBase*)>& AIs) const
+{
     if (!Extractor())
         return false;
     const TExtractorStepList& steps = Extractor()->ExtractorSteps();
@@ -307,9 +315,7 @@ bool TExtractorStepBase::FieldDomainsSyncedLater() const
         const TExtractorStepBase* s = steps.ExtractorSteps(i);
         if (s == this)
             after = true;
-        else if (after && s->Selected() &&
-                 (dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) ||
-                  dynamic_cast<const TExtractorStep_Sync_Field_DD_DomainName*>(s)))
+        else if (after && s->Selected() && AIs(s))
             return true;
     }
     return false;

@@ -281,18 +281,9 @@ bool TSiebelExtractorStep_SQLMoveBase::LoadMayWriteLaterValues() const
 
 bool TSiebelExtractorStep_SQLMoveBase::ReorganisationFollows() const
 {
-    if (!LoadMayWriteLaterValues() || !Extractor())
-        return false;
-    const TExtractorStepList& steps = Extractor()->ExtractorSteps();
-    bool after = false;
-    for (int i = 0; i < steps.ExtractorStepsCount(); ++i) {
-        const TExtractorStepBase* s = steps.ExtractorSteps(i);
-        if (s == this)
-            after = true;
-        else if (after && s->Selected() && dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s))
-            return true;
-    }
-    return false;
+    return LoadMayWriteLaterValues() && SelectedLater([](const TExtractorStepBase* s) {
+               return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
+           });
 }
 
 QString TSiebelExtractorStep_SQLMoveBase::DefaultRepoLanguageID() const

@@ -145,6 +145,14 @@ protected:
         ASSERT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
         log = Entries(*e, R::ltrInfo);
     }
+    // Runs the whole extraction with a way's switch set as asked (on again afterwards) and dumps the repository.
+    QStringList ExtractDumped(bool& ASwitch, bool AOn)
+    {
+        ASwitch = AOn;
+        auto restore = qScopeGuard([&ASwitch] { ASwitch = true; });
+        Extract();
+        return Dump();
+    }
     QStringList log;
 
     QTemporaryDir dir;
@@ -630,10 +638,7 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
         "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
         "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")});
     auto extract = [&](bool ASetBased) {
-        TExtractorStepSAPBase::SetBasedLoadEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
-        Extract();
-        return Dump();
+        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
     };
     const QStringList rowWay = extract(false);
     EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
@@ -702,10 +707,7 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
                                  "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")});
     const QString worked = QStringLiteral("domains of the data elements in use, kept for the dictionary steps");
     auto extract = [&](bool ASetBased) {
-        TExtractorStepSAPBase::SetBasedLoadEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
-        Extract();
-        return Dump();
+        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
     };
     const QStringList rowWay = extract(false);
     EXPECT_EQ(log.filter(worked).size(), 0);
@@ -746,12 +748,7 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
     const QString strays = QStringLiteral(
         "SELECT F.DD_TABLENAME || '/' || F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT "
         "E.DD_DOMAINNAME FROM DD_DATAELEMENT E WHERE E.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME)");
-    auto extract = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        Extract();
-        return Dump();
-    };
+    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
     const QStringList rowWay = extract(false);
     const QStringList setWay = extract(true);
     EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
@@ -785,12 +782,7 @@ TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInIt
         "('ZLATE','A','B','0SALES')"});
     const QString links = QStringLiteral("SELECT DD_TREE_ID || '|' || DD_TREENODE_ID || '|' || DD_TABLENAME FROM "
                                          "DD_TREENODE_TABLE WHERE DD_TREE_ID = 1 ORDER BY rowid");
-    auto extract = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        Extract();
-        return Dump() << Rows(links);
-    };
+    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased) << Rows(links); };
     const QStringList rowWay = extract(false);
     const QStringList setWay = extract(true);
     EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
@@ -820,12 +812,7 @@ TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysReposi
         "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) SELECT '/BIC/SZPADDED',AS4LOCAL,AS4VERS,"
         "TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER' UNION ALL SELECT '/BIC/SZEMPTY',AS4LOCAL,"
         "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"});
-    auto extract = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        Extract();
-        return Dump();
-    };
+    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
     const QStringList rowWay = extract(false);
     EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 0);
     const QStringList setWay = extract(true);
@@ -867,12 +854,7 @@ TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepositor
     };
     for (const TCase& c : cases) {
         ChangeSource({c.SourceChange});
-        auto extract = [&](bool ASetBased) {
-            SAPBW_SetBasedEnabled() = ASetBased;
-            auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-            Extract();
-            return Dump();
-        };
+        auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
         const QStringList rowWay = extract(false);
         EXPECT_EQ(log.filter(QStringLiteral("texts written in one statement")).size(), 0);
         const QStringList setWay = extract(true);
