@@ -421,6 +421,36 @@ void TExtractorStepJDED_ReadTableXML::SyncDomainsOfRepairedFields()
     FRepairedDataElements.clear();
 }
 
+bool& TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The fields come in table order, their data elements and domains in no order: each row would move through
+// both secondary indexes of DD_FIELD at a random place. On SQLite they are dropped for the load and built
+// once from the loaded rows (only the primary key, which refuses doubled fields, stays); a failure builds
+// them again as well.
+bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
+{
+    if (!LoadDropsFieldIndexes() || IsTestRun() || !TalvexRepoSetting ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    TEnt::SQLDropAllButPKIndexes(TDD_Field(), &RepoConnection());
+    return true;
+}
+
+void TExtractorStepJDED_ReadTableXML::RecreateFieldIndexes(bool AThrow)
+{
+    try {
+        TEnt::SQLCreateAllButPKIndexes(TDD_Field(), &RepoConnection());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Failed to create the indexes of DD_FIELD"), QString::fromUtf8(e.what()));
+        if (AThrow)
+            throw;
+    }
+}
+
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
     CreateWorkingObjects();
@@ -429,11 +459,26 @@ void TExtractorStepJDED_ReadTableXML::DoExtract()
         FDomainOf.clear();
         FRepairedDataElements.clear();
     });
-    RunReader<TJDEXMLTables>(this,
-                             {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
-                              FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
-                             [this] { FreeWorkingObjects(); });
+    // One transaction over the load and the index builds: what a failure leaves is committed with its
+    // indexes, as the load alone would leave it.
+    TSQLiteRepoWriteScope scope(*this);
+    bool dropped = false;
+    try {
+        dropped = DropFieldIndexes();
+        RunReader<TJDEXMLTables>(this,
+                                 {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(),
+                                  FDD_FieldCachedStmt.get(), FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
+                                 [this] { FreeWorkingObjects(); });
+    } catch (...) {
+        if (dropped)
+            RecreateFieldIndexes(false);
+        CommitAfterError(scope);
+        throw;
+    }
+    if (dropped)
+        RecreateFieldIndexes(true);
     SyncDomainsOfRepairedFields();
+    scope.Commit();
     if (IsTestRun())
         return;
     LogRepoRecordCount(TDD_Table());

@@ -106,10 +106,15 @@ public:
     // Whether the fields are written with the domain the domain sync after the loads would give them (when
     // that follows in a run on a SQLite repository); on by default.
     static bool& LoadWritesFieldDomains();
+    // Whether the secondary indexes of DD_FIELD are dropped for the load and built after it (on a SQLite
+    // repository); on by default.
+    static bool& LoadDropsFieldIndexes();
 
 private:
     struct TRowPools;
     void ReadDataElementDomains();
+    bool DropFieldIndexes();
+    void RecreateFieldIndexes(bool AThrow);
     void SyncDomainsOfRepairedFields();
     // Each data element's domain as stored, when the fields are written with their domains.
     bool FWriteDomains = false;

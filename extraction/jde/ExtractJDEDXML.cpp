@@ -9,7 +9,14 @@
 
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -150,34 +157,165 @@ void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
     Parse(device);
 }
 
+namespace {
+
+// A stretch of the file as the reading thread saw it: element starts and ends with their names and
+// attributes (values without their trailing blanks), all text in one buffer. The last chunk of a file says
+// so and carries the parse error, if the file has one.
+struct TXMLChunk
+{
+    struct Span
+    {
+        qsizetype Pos, Len;
+    };
+    struct Event
+    {
+        bool Start;
+        Span Name;
+        int FirstAttr, AttrCount;
+    };
+    QString Text;
+    std::vector<Event> Events;
+    std::vector<std::pair<Span, Span>> Attrs;
+    bool Last = false;
+    QString Error;
+    std::exception_ptr Failure;
+
+    Span Add(QStringView AText)
+    {
+        const Span s{Text.size(), AText.size()};
+        Text.append(AText);
+        return s;
+    }
+    QStringView View(Span ASpan) const { return QStringView(Text).mid(ASpan.Pos, ASpan.Len); }
+};
+
+constexpr size_t ChunkEvents = 4096;
+constexpr size_t QueuedChunks = 16;
+
+// Reads a file on a thread of its own and hands its elements over in order, chunk by chunk: the handlers
+// run on the calling thread in document order, so nothing they do depends on the timing of the two.
+class TXMLChunkReader
+{
+public:
+    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName)
+        : FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
+    {
+    }
+    ~TXMLChunkReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TXMLChunkReader(const TXMLChunkReader&) = delete;
+    TXMLChunkReader& operator=(const TXMLChunkReader&) = delete;
+
+    std::unique_ptr<TXMLChunk> Next()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return !FQueue.empty(); });
+        std::unique_ptr<TXMLChunk> chunk = std::move(FQueue.front());
+        FQueue.pop_front();
+        lock.unlock();
+        FChanged.notify_all();
+        return chunk;
+    }
+
+private:
+    // False when the reader was stopped.
+    bool Hand(std::unique_ptr<TXMLChunk> AChunk)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return FStop || FQueue.size() < QueuedChunks; });
+        if (FStop)
+            return false;
+        FQueue.push_back(std::move(AChunk));
+        lock.unlock();
+        FChanged.notify_all();
+        return true;
+    }
+
+    void Read(QIODevice& ADevice, const QString& AFileName)
+    {
+        auto chunk = std::make_unique<TXMLChunk>();
+        try {
+            QXmlStreamReader xml(&ADevice);
+            while (!xml.atEnd()) {
+                switch (xml.readNext()) {
+                case QXmlStreamReader::StartElement: {
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    TXMLChunk::Event e{true, chunk->Add(xml.name()), int(chunk->Attrs.size()), int(attributes.size())};
+                    for (const QXmlStreamAttribute& a : attributes) {
+                        const TXMLChunk::Span name = chunk->Add(a.name());
+                        chunk->Attrs.emplace_back(name, chunk->Add(TrimRight(a.value())));
+                    }
+                    chunk->Events.push_back(e);
+                    break;
+                }
+                case QXmlStreamReader::EndElement:
+                    chunk->Events.push_back({false, chunk->Add(xml.name()), 0, 0});
+                    break;
+                default:
+                    break;
+                }
+                if (chunk->Events.size() >= ChunkEvents) {
+                    if (!Hand(std::exchange(chunk, std::make_unique<TXMLChunk>())))
+                        return;
+                    chunk->Text.reserve(ChunkEvents * 16);
+                }
+            }
+            if (xml.hasError())
+                chunk->Error = QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
+                                   .arg(AFileName)
+                                   .arg(xml.lineNumber())
+                                   .arg(xml.columnNumber())
+                                   .arg(xml.errorString());
+        } catch (...) {
+            chunk->Failure = std::current_exception();
+        }
+        chunk->Last = true;
+        Hand(std::move(chunk));
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::unique_ptr<TXMLChunk>> FQueue;
+    bool FStop = false;
+    // Last: the thread starts when everything it uses exists.
+    std::thread FThread;
+};
+
+} // namespace
+
 void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
 {
-    // The reader pulls the file in chunks, so it is never held whole; names and values are looked at in
-    // place and copied only where a row keeps them.
-    QXmlStreamReader xml(&ADevice);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
+    // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
+    // handlers see the elements in document order here, and an error of the file after the elements
+    // before it.
+    TXMLChunkReader reader(ADevice, FFileName);
+    for (;;) {
+        const std::unique_ptr<TXMLChunk> chunk = reader.Next();
+        for (const TXMLChunk::Event& e : chunk->Events) {
+            if (!e.Start) {
+                EndElement(chunk->View(e.Name));
+                continue;
+            }
             StatusText();
-            ElementStarted(xml.name());
-            const QXmlStreamAttributes attributes = xml.attributes();
-            for (const QXmlStreamAttribute& a : attributes)
-                ProcessAttribute(a.name(), TrimRight(a.value()));
-            break;
+            ElementStarted(chunk->View(e.Name));
+            for (int i = e.FirstAttr; i < e.FirstAttr + e.AttrCount; ++i)
+                ProcessAttribute(chunk->View(chunk->Attrs[size_t(i)].first), chunk->View(chunk->Attrs[size_t(i)].second));
         }
-        case QXmlStreamReader::EndElement:
-            EndElement(xml.name());
-            break;
-        default:
-            break;
-        }
+        if (chunk->Failure)
+            std::rethrow_exception(chunk->Failure);
+        if (!chunk->Error.isEmpty())
+            throw Exception(chunk->Error);
+        if (chunk->Last)
+            return;
     }
-    if (xml.hasError())
-        throw Exception(QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
-                            .arg(FFileName)
-                            .arg(xml.lineNumber())
-                            .arg(xml.columnNumber())
-                            .arg(xml.errorString()));
 }
 
 void TJDEXMLReaderBase::ReaderError(const QString& AText) const
