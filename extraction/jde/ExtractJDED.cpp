@@ -428,27 +428,39 @@ bool& TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes()
 }
 
 // The fields come in table order, their data elements and domains in no order: each row would move through
-// both secondary indexes of DD_FIELD at a random place. On SQLite they are dropped for the load and built
-// once from the loaded rows (only the primary key, which refuses doubled fields, stays); a failure builds
-// them again as well.
+// both secondary indexes of DD_FIELD at a random place. On SQLite the indexes that refuse no row (the
+// non-unique ones) are dropped for the load and built once from the loaded rows with their own statements;
+// a failure builds them again as well.
 bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
 {
+    FDroppedFieldIndexes.clear();
     if (!LoadDropsFieldIndexes() || IsTestRun() || !TalvexRepoSetting ||
         TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
-    TEnt::SQLDropAllButPKIndexes(TDD_Field(), &RepoConnection());
-    return true;
+    {
+        DacSQLiteCursor c(RepoConnection().Dac(),
+                          QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN pragma_index_list('DD_FIELD') i "
+                                         "ON i.name=m.name WHERE m.type='index' AND i.\"unique\"=0 AND m.sql IS NOT "
+                                         "NULL ORDER BY m.name"));
+        while (c.Next())
+            FDroppedFieldIndexes.append({c.Str(0), c.Str(1)});
+    }
+    for (const auto& [name, sql] : std::as_const(FDroppedFieldIndexes))
+        ExecRepoSQL(QStringLiteral("DROP INDEX ") + name);
+    return !FDroppedFieldIndexes.isEmpty();
 }
 
 void TExtractorStepJDED_ReadTableXML::RecreateFieldIndexes(bool AThrow)
 {
-    try {
-        TEnt::SQLCreateAllButPKIndexes(TDD_Field(), &RepoConnection());
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Failed to create the indexes of DD_FIELD"), QString::fromUtf8(e.what()));
-        if (AThrow)
-            throw;
-    }
+    const auto indexes = std::exchange(FDroppedFieldIndexes, {});
+    for (const auto& [name, sql] : indexes)
+        try {
+            ExecRepoSQL(sql);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Failed to create the index ") + name, QString::fromUtf8(e.what()));
+            if (AThrow)
+                throw;
+        }
 }
 
 void TExtractorStepJDED_ReadTableXML::DoExtract()

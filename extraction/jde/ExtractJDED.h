@@ -113,8 +113,10 @@ public:
 private:
     struct TRowPools;
     void ReadDataElementDomains();
+    // Drops the indexes the load need not keep up, remembering them; false when none was dropped.
     bool DropFieldIndexes();
     void RecreateFieldIndexes(bool AThrow);
+    QList<QPair<QString, QString>> FDroppedFieldIndexes;
     void SyncDomainsOfRepairedFields();
     // Each data element's domain as stored, when the fields are written with their domains.
     bool FWriteDomains = false;

@@ -159,6 +159,15 @@ void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
 
 namespace {
 
+QString XMLErrorText(const QXmlStreamReader& AXml, const QString& AFileName)
+{
+    return QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
+        .arg(AFileName)
+        .arg(AXml.lineNumber())
+        .arg(AXml.columnNumber())
+        .arg(AXml.errorString());
+}
+
 // A stretch of the file as the reading thread saw it: element starts and ends with their names and
 // attributes (values without their trailing blanks), all text in one buffer. The last chunk of a file says
 // so and carries the parse error, if the file has one.
@@ -269,11 +278,7 @@ private:
                 }
             }
             if (xml.hasError())
-                chunk->Error = QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
-                                   .arg(AFileName)
-                                   .arg(xml.lineNumber())
-                                   .arg(xml.columnNumber())
-                                   .arg(xml.errorString());
+                chunk->Error = XMLErrorText(xml, AFileName);
         } catch (...) {
             chunk->Failure = std::current_exception();
         }
@@ -291,8 +296,42 @@ private:
 
 } // namespace
 
+bool& TJDEXMLReaderBase::ParsesOnAThread()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TJDEXMLReaderBase::ParseHere(QIODevice& ADevice)
+{
+    QXmlStreamReader xml(&ADevice);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            StatusText();
+            ElementStarted(xml.name());
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute& a : attributes)
+                ProcessAttribute(a.name(), TrimRight(a.value()));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            EndElement(xml.name());
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        throw Exception(XMLErrorText(xml, FFileName));
+}
+
 void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
 {
+    if (!ParsesOnAThread()) {
+        ParseHere(ADevice);
+        return;
+    }
     // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
     // handlers see the elements in document order here, and an error of the file after the elements
     // before it.

@@ -69,6 +69,9 @@ public:
     // Reads the file; a missing file raises "File " + path + " does not exist".
     void ProcessXMLFile(const QString& AFileName);
     int Counter() const { return FCounter; }
+    // Whether a file is parsed on a thread of its own while the handlers run on the calling one (else both
+    // on the calling thread); on by default.
+    static bool& ParsesOnAThread();
 
 protected:
     // Updates the option set from an element's start.
@@ -87,6 +90,7 @@ protected:
 private:
     // Walks the file once, element by element.
     void Parse(QIODevice& ADevice);
+    void ParseHere(QIODevice& ADevice);
     void StatusText();
 };
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -515,6 +516,7 @@ protected:
         return out;
     }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    std::string OneText(const QString& sql) const { return One(sql).toStdString(); }
     QStringList Dump() const
     {
         QStringList out;
@@ -835,6 +837,116 @@ TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
     }
     EXPECT_GT(dumps[true].size(), 500);
     EXPECT_EQ(dumps[true], dumps[false]);
+}
+
+namespace {
+
+// Every repository table row by row in rowid order, each row with its rowid, then the schema: what the
+// extraction writes and in which order, and the indexes it leaves.
+QStringList RowidDump(TADxConnectionKW& ACon)
+{
+    using talvex::test::RepoRows;
+    QStringList out;
+    for (const QString& t : RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                                          "LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"))) {
+        QStringList quoted{QStringLiteral("rowid")};
+        for (const QString& c : RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t +
+                                                   QStringLiteral("') ORDER BY cid")))
+            quoted << QStringLiteral("quote(") + c + u')';
+        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
+                                                    QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        out << QStringLiteral("## ") + t + QStringLiteral(" rows: ") + QString::number(rows.size());
+        out << rows;
+    }
+    out << RepoRows(ACon, QStringLiteral("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
+                                         "ORDER BY type, name"));
+    return out;
+}
+
+// The first line where two dumps differ (with the line of the other), or empty when they are equal.
+std::string FirstDifference(const QStringList& A, const QStringList& B)
+{
+    for (qsizetype i = 0; i < std::max(A.size(), B.size()); ++i) {
+        const QString a = i < A.size() ? A.at(i) : QStringLiteral("(none)");
+        const QString b = i < B.size() ? B.at(i) : QStringLiteral("(none)");
+        if (a != b)
+            return QStringLiteral("line %1:\n  %2\n  %3").arg(i).arg(a, b).toStdString();
+    }
+    return {};
+}
+
+} // namespace
+
+// The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
+// parsed on a thread of their own give the same repository as the load with its indexes in place and the
+// files parsed on the calling thread: every table, every row with its rowid, the schema and the log, for the
+// sample with odd columns and refused fields after it, for a generated source read in many chunks, and for
+// that source cut off in the middle of a table (what the failure keeps).
+TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes() = true;
+        TJDEXMLReaderBase::ParsesOnAThread() = true;
+    });
+    enum TSource { Sample, Generated, GeneratedCut };
+    int repo = 0;
+    for (const TSource source : {Sample, Generated, GeneratedCut}) {
+        SCOPED_TRACE(int(source));
+        if (source == Sample) {
+            const QByteArray more = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
+            AppendTables(more.constData());
+        } else {
+            jdesource::SyntheticSize size;
+            size.Tables = 300;
+            size.Columns = size.Tables * 15;
+            size.Views = size.Tables / 5;
+            const QString xml = dir.filePath("fastxml");
+            jdesource::GenerateSynthetic(dir.filePath("fast.sqlite").toStdString(), xml.toStdString(), size);
+            if (source == GeneratedCut) {
+                const QByteArray tables = ReadFile(xml + "/Tables.xml");
+                const qsizetype cut = tables.indexOf("<TABLECOLUMN", tables.size() * 2 / 3);
+                ASSERT_GT(cut, 0);
+                WriteFile(xml + "/Tables.xml", tables.left(cut + 20));
+            }
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+            dm->dbSource().Close();
+            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
+        }
+        QStringList dumps[2], logs[2];
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(fast ? "fast" : "as before");
+            TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes() = fast;
+            TJDEXMLReaderBase::ParsesOnAThread() = fast;
+            const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+            dm->DBRepoClose();
+            ++repo;
+            NewRepository(QStringLiteral("JDE Fast %1").arg(repo), dir.filePath(QStringLiteral("fast-%1.sqlite").arg(repo)));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xmlDir;
+            if (source != Sample)
+                DacWriteUdlFile(dir.filePath("JDESRC.udl"),
+                                "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
+            auto e = NewExtractor();
+            EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
+            dumps[fast] = RowidDump(dm->dbRepo());
+            // The entries without the memory in use and with one name for the two repositories.
+            logs[fast] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
+            logs[fast].replaceInStrings(QRegularExpression(QStringLiteral("(fast-|JDE Fast |REPO_)\\d+")), "repo");
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        if (source == Sample) {
+            EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * FROM "
+                          "DD_FIELD WHERE DD_TABLENAME='F55DOM' ORDER BY POSIT)"),
+                      "Q9AN8:1Y,Q9ZZ77:2N,Q9ZZ78:4N")
+                << "the unnamed column is refused after the repair";
+            EXPECT_EQ(OneText("SELECT COUNT(*) FROM sqlite_master WHERE tbl_name='DD_FIELD' AND type='index'"), "3");
+        }
+        if (source == GeneratedCut) {
+            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
+            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
+        }
+    }
 }
 
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
