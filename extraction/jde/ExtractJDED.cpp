@@ -437,16 +437,20 @@ bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
     if (!LoadDropsFieldIndexes() || IsTestRun() || !TalvexRepoSetting ||
         TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
+    QList<QPair<QString, QString>> indexes;
     {
         DacSQLiteCursor c(RepoConnection().Dac(),
                           QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN pragma_index_list('DD_FIELD') i "
                                          "ON i.name=m.name WHERE m.type='index' AND i.\"unique\"=0 AND m.sql IS NOT "
                                          "NULL ORDER BY m.name"));
         while (c.Next())
-            FDroppedFieldIndexes.append({c.Str(0), c.Str(1)});
+            indexes.append({c.Str(0), c.Str(1)});
     }
-    for (const auto& [name, sql] : std::as_const(FDroppedFieldIndexes))
-        ExecRepoSQL(QStringLiteral("DROP INDEX ") + name);
+    // Only what is gone is remembered: a failure part way builds back just those.
+    for (const auto& index : std::as_const(indexes)) {
+        ExecRepoSQL(QStringLiteral("DROP INDEX ") + index.first);
+        FDroppedFieldIndexes.append(index);
+    }
     return !FDroppedFieldIndexes.isEmpty();
 }
 
@@ -474,22 +478,25 @@ void TExtractorStepJDED_ReadTableXML::DoExtract()
     // One transaction over the load and the index builds: what a failure leaves is committed with its
     // indexes, as the load alone would leave it.
     TSQLiteRepoWriteScope scope(*this);
-    bool dropped = false;
     try {
-        dropped = DropFieldIndexes();
+        DropFieldIndexes();
         RunReader<TJDEXMLTables>(this,
                                  {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(),
                                   FDD_FieldCachedStmt.get(), FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
                                  [this] { FreeWorkingObjects(); });
     } catch (...) {
-        if (dropped)
-            RecreateFieldIndexes(false);
+        RecreateFieldIndexes(false);
         CommitAfterError(scope);
         throw;
     }
-    if (dropped)
+    try {
         RecreateFieldIndexes(true);
-    SyncDomainsOfRepairedFields();
+        SyncDomainsOfRepairedFields();
+    } catch (...) {
+        // The rows read stay, as they did when the load was committed on its own.
+        CommitAfterError(scope);
+        throw;
+    }
     scope.Commit();
     if (IsTestRun())
         return;
