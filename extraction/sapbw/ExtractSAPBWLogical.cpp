@@ -586,11 +586,19 @@ void TExtractorStepSAPBW_LogicalTableCreate::DropOldContent()
     };
     TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(QStringLiteral("drop old content"));
     try {
+        // Every statement but those of tree 2 finds its rows through the logical tables, and the tables go
+        // last: without one (the first run into a repository) they would each read the tables for nothing.
+        const QString logical = T(LogicalCodes());
+        const bool anyLogical =
+            OpenRepoQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_TABLE WHERE") + logical + u')', 1)
+                ->Fields()[0]
+                .AsInteger() != 0;
         for (const TDrop& d : drops) {
             FCurrentDropLevel = d.Level;
             LogInfo(QStringLiteral("drop area ") + QLatin1String(d.Caption));
             for (const QString& sql : d.Statements)
-                ExecRepoSQL(sql);
+                if (anyLogical || !sql.contains(logical))
+                    ExecRepoSQL(sql);
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
