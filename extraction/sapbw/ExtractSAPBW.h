@@ -693,4 +693,5 @@ private:
     int FDD_RelatID_Last = -1;
     int FJoinLeftToRowWay = -1; // -1: not asked yet
     bool FJoinTableMade = false;
+    bool FLogicalNameFunction = false; // the levels may go as statements: the name function is there
 };

@@ -5,6 +5,7 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 #include "kwDBObjAttr.h"
@@ -12,7 +13,11 @@
 #include "kwLogTreeMsg.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <map>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 using TT = TDD_TableType;
 using L = TExtractorStepsapbw_LogicalTableCreateLevel;
@@ -308,14 +313,50 @@ TRule RuleOf(L ALevel)
     }
 }
 
-// SQL of SAPBW_ToLogicalTableName on a text column (null read as empty, as the row way reads it); the
-// empty name of an ODS table is null.
+// SAPBW_ToLogicalTableName as an SQL function of the repository connection while the levels are written
+// in statements: the name of every row of a level goes through it, up to three times a row, and the same
+// rule spelt out in SQL took about a tenth of the statements' time. A null name is read as empty, as the row way reads it; the
+// empty name (that of an ODS table) is null.
+const char* const LogicalNameFunction = "talvex_bw_logical_name";
+
+void LogicalNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+    const int bytes = sqlite3_value_bytes(AArgs[0]);
+    // A name of plain ASCII characters (every BW name) is cut by bytes, which are its characters then.
+    const std::string_view in(text ? text : "", text ? size_t(bytes) : 0);
+    if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const char kind = in.size() >= 6 ? in[5] : '\0';
+        if (kind == 'A') {
+            sqlite3_result_null(AContext);
+            return;
+        }
+        auto from = [&](size_t APos, size_t ALen = std::string_view::npos) {
+            return APos < in.size() ? in.substr(APos, ALen) : std::string_view();
+        };
+        std::string out = "/LX";
+        if (kind == 'F' || kind == 'D')
+            out += from(3);
+        else {
+            out += from(3, 2);
+            out += 'S';
+            out += from(6);
+        }
+        sqlite3_result_text(AContext, out.data(), int(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString name = SAPBW_ToLogicalTableName(QString::fromUtf8(text, bytes));
+    if (name.isEmpty()) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_result_text(AContext, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 QString LogicalNameSQL(const QString& AColumn)
 {
-    const QString e = QStringLiteral("COALESCE(") + AColumn + QStringLiteral(",'')");
-    return QStringLiteral("(CASE SUBSTR(%1,6,1) WHEN 'F' THEN '/LX'||SUBSTR(%1,4) WHEN 'D' THEN '/LX'||SUBSTR(%1,4) "
-                          "WHEN 'A' THEN NULL ELSE '/LX'||SUBSTR(%1,4,2)||'S'||SUBSTR(%1,7) END)")
-        .arg(e);
+    return QLatin1String(LogicalNameFunction) + u'(' + AColumn + u')';
 }
 
 // SQL of SAPBW_ModifyTableType for the five kinds that have a logical kind.
@@ -466,6 +507,19 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
     FJoinLeftToRowWay = -1;
     FJoinTableMade = false;
     auto dropJoin = qScopeGuard([this] { DropJoinTable(); });
+    sqlite3* db = SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite
+                      ? DacSQLiteCursor::Handle(RepoConnection().Dac())
+                      : nullptr;
+    if (db && sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         LogicalNameOf, nullptr, nullptr, nullptr) != SQLITE_OK)
+        db = nullptr; // every level goes the row way
+    FLogicalNameFunction = db != nullptr;
+    auto dropFunction = qScopeGuard([this, db] {
+        FLogicalNameFunction = false;
+        if (db)
+            sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    });
     for (const TLevel& level : Levels()) {
         FCurrentCreateLevel = level.Level;
         CreateLevel(level.Level);
@@ -532,11 +586,19 @@ void TExtractorStepSAPBW_LogicalTableCreate::DropOldContent()
     };
     TLogTreeMessageKW* previous = AddChildProcessLogToCurrent(QStringLiteral("drop old content"));
     try {
+        // Every statement but those of tree 2 finds its rows through the logical tables, and the tables go
+        // last: without one (the first run into a repository) they would each read the tables for nothing.
+        const QString logical = T(LogicalCodes());
+        const bool anyLogical =
+            OpenRepoQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_TABLE WHERE") + logical + u')', 1)
+                ->Fields()[0]
+                .AsInteger() != 0;
         for (const TDrop& d : drops) {
             FCurrentDropLevel = d.Level;
             LogInfo(QStringLiteral("drop area ") + QLatin1String(d.Caption));
             for (const QString& sql : d.Statements)
-                ExecRepoSQL(sql);
+                if (anyLogical || !sql.contains(logical))
+                    ExecRepoSQL(sql);
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Exception occured!"), QStringLiteral("Error-Msg: ") + QString::fromUtf8(e.what()));
@@ -631,7 +693,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::JoinLeftToRowWay()
 
 bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const QString& ALevelSQL)
 {
-    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!FLogicalNameFunction)
         return false;
     const TLevel* level = nullptr;
     for (const TLevel& l : Levels())

@@ -11,6 +11,7 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwLogTreeMsg.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -388,10 +389,22 @@ bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
-    const QString keys = QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE "
-                                        "WHERE DD_TABLETYPE IN (") +
-                         SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-                         QStringLiteral(")) AND F.KEY_FLAG='Y'");
+    // The key fields of the SID tables, read once for the four passes (each reads them twice): the step
+    // writes relationships only, so they stay as read.
+    const QString keys = QStringLiteral("temp.talvex_sid_keys");
+    ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+    auto dropKeys = qScopeGuard([&] {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+        } catch (const std::exception&) {
+            // Gone with the connection at the latest.
+        }
+    });
+    ExecRepoSQL(QStringLiteral("CREATE TABLE ") + keys +
+                QStringLiteral(" AS SELECT F.DD_TABLENAME AS T,F.DD_FIELDNAME AS F,F.POSIT AS POSIT FROM DD_FIELD F "
+                               "WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+                SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                QStringLiteral(")) AND F.KEY_FLAG='Y' ORDER BY F.DD_TABLENAME,F.POSIT"));
     auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
     const QString relatType = quoted(TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent));
     const QString cardinality =
@@ -413,10 +426,10 @@ bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
                                              SAPBW_QuotedTableTypeCode(kind) + QStringLiteral("))");
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,"
                                    "DD_CHILD_TABLENAME,DD_RELATTYPE,DD_CARDINALITY,DD_ORIGIN) SELECT %1 + ROW_NUMBER() "
-                                   "OVER (ORDER BY P),P,C,%2,%3,%4 FROM (SELECT DISTINCT F.DD_TABLENAME AS P,%5 AS C")
+                                   "OVER (ORDER BY P),P,C,%2,%3,%4 FROM (SELECT DISTINCT K.T AS P,%5 AS C FROM ")
                         .arg(id)
-                        .arg(relatType, cardinality, origin, CharTableToCharTableSQL(QStringLiteral("F.DD_TABLENAME"), kind)) +
-                    keys + u')' + kept + QStringLiteral(" ORDER BY P"));
+                        .arg(relatType, cardinality, origin, CharTableToCharTableSQL(QStringLiteral("K.T"), kind)) +
+                    keys + QStringLiteral(" K)") + kept + QStringLiteral(" ORDER BY P"));
         int written = 0;
         {
             auto q = OpenRepoQuery(QStringLiteral("SELECT changes()"), 1);
@@ -425,12 +438,11 @@ bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
         // The key fields of each, in their order.
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,"
                                    "DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT "
-                                   "R.DD_RELATIONSHIP_ID,ROW_NUMBER() OVER (PARTITION BY F.DD_TABLENAME ORDER BY "
-                                   "F.POSIT),F.DD_TABLENAME,F.DD_FIELDNAME,R.DD_CHILD_TABLENAME,F.DD_FIELDNAME") +
-                    keys.left(keys.indexOf(QLatin1String(" WHERE "))) +
-                    QStringLiteral(" JOIN DD_RELATIONSHIP R ON R.DD_PARENT_TABLENAME = F.DD_TABLENAME AND "
-                                   "R.DD_RELATIONSHIP_ID > %1 AND R.DD_RELATIONSHIP_ID <= %2 WHERE F.KEY_FLAG='Y' "
-                                   "ORDER BY F.DD_TABLENAME,F.POSIT")
+                                   "R.DD_RELATIONSHIP_ID,ROW_NUMBER() OVER (PARTITION BY K.T ORDER BY K.POSIT),K.T,K.F,"
+                                   "R.DD_CHILD_TABLENAME,K.F FROM ") +
+                    keys +
+                    QStringLiteral(" K JOIN DD_RELATIONSHIP R ON R.DD_PARENT_TABLENAME = K.T AND "
+                                   "R.DD_RELATIONSHIP_ID > %1 AND R.DD_RELATIONSHIP_ID <= %2 ORDER BY K.T,K.POSIT")
                         .arg(id)
                         .arg(id + written));
         id += written;

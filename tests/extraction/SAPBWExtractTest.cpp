@@ -137,6 +137,17 @@ protected:
         }
         return out;
     }
+    // Every DD_ table the extraction writes, row by row in the order of the rows' ids: a way that wrote the
+    // same rows in another order, or kept another one of two rows of a key, differs here.
+    QStringList DumpInRowOrder() const
+    {
+        QStringList out;
+        for (const QString& t : Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                                    "LIKE 'DD!_%' ESCAPE '!' AND name <> 'DD_SETTING' ORDER BY name")))
+            for (const QString& r : Rows(QStringLiteral("SELECT rowid, * FROM ") + t + QStringLiteral(" ORDER BY rowid")))
+                out << t + u':' + r;
+        return out;
+    }
     // Runs the whole extraction; a failure fails the test with the run's errors.
     void Extract()
     {
@@ -456,6 +467,12 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
              "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
              "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
              "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
+             // a characteristic whose name is not plain ASCII, with its key fields written last first
+             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZÖL\U0001F600','5'),"
+             "('/BIC/PZÖL\U0001F600','6')",
+             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/SZÖL\U0001F600','Z',3,'Y'),"
+             "('/BIC/SZÖL\U0001F600','Y',2,'Y'),('/BIC/SZÖL\U0001F600','X',1,'Y'),('/BIC/PZÖL\U0001F600','X',1,'Y'),"
+             "('/BIC/PZÖL\U0001F600','Ä',2,'N')",
              // a text the limit cuts once prefixed
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
              "('/BIC/QZODD','attr','D','" + longText + "')"})
@@ -474,8 +491,17 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
     rebuild(false);
     const QStringList rowLog = rebuild(false);
     const QStringList rowWay = Dump();
+    const QStringList rowWayInOrder = DumpInRowOrder();
     const QStringList setLog = rebuild(true);
     EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
+    EXPECT_EQ(rowWayInOrder.join('\n').toStdString(), DumpInRowOrder().join('\n').toStdString());
+    EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
+                   "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZÖL\U0001F600' "
+                   "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
+              QStringList({"1|X", "2|Y", "3|Z"}));
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZÖL\U0001F600' "
+                   "ORDER BY POSIT"),
+              QStringList({"X|1", "Y|2", "Z|3", "Ä|2002"}));
     EXPECT_EQ(rowLog.filter(QStringLiteral("in one statement")).size(), 0);
     EXPECT_EQ(setLog.filter(QStringLiteral("SID Tables in one statement")).size(), 4);
     EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R "
