@@ -124,27 +124,92 @@ namespace {
 // The domains of the data elements the BW fields use, kept for the dictionary steps of a run.
 const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
 const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
+const QString KeptFieldsTable = QStringLiteral("talvex_bw_fields");
+
+void DropRepoTempTable(TADxConnectionKW& AConnection, const QString& ATable) noexcept
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&AConnection);
+        q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + ATable);
+        q.ExecSQL();
+    } catch (const std::exception&) {
+        // Temporary tables go with the connection.
+    }
+}
 
 } // namespace
+
+bool& SAPBW_KeepFieldsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
+    if (!run || !SAPBW_KeepFieldsEnabled())
+        return {};
+    const QString from = QStringLiteral("FROM temp.") + KeptFieldsTable;
+    try {
+        if (run->FieldsKept()) {
+            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
+                                                                "WHERE type='table' AND name='") +
+                                                     KeptFieldsTable + QStringLiteral("')"),
+                                                 0);
+            if (q->Fields()[0].AsInteger() != 0)
+                return from;
+        }
+        run->SetFieldsKept(false);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + KeptFieldsTable);
+        // The source's key (the active version only), so that the copy keeps the source's key order for
+        // the walks that rely on it; the columns without a type keep every value as the source holds it. A
+        // source whose rows the key does not tell apart fails the insert, and the walks read the source.
+        run->SetFieldsKept(true);
+        AStep.ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + KeptFieldsTable +
+                          QStringLiteral(" (TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, MANDATORY, "
+                                         "DATATYPE, INTLEN, DECIMALS, PRIMARY KEY (TABNAME, FIELDNAME, AS4VERS, "
+                                         "POSITION)) WITHOUT ROWID"));
+        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO temp.") + KeptFieldsTable +
+                          QStringLiteral(" SELECT TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, "
+                                         "MANDATORY, DATATYPE, INTLEN, DECIMALS ") +
+                          AStep.SubstituteTestMarkers(TSAPBWSource::DD03L(AOwner)));
+        AStep.LogInfo(QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them"));
+    } catch (const std::exception& e) {
+        SAPBW_DropKeptFields(AStep);
+        AStep.LogInfo(QStringLiteral("The fields of the BW tables cannot be kept in the repository; the source is "
+                                     "read for each walk over them: ") +
+                      ErrorText(e));
+        return {};
+    }
+    return from;
+}
+
+void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept
+{
+    if (auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor()); run && run->FieldsKept()) {
+        run->SetFieldsKept(false);
+        DropRepoTempTable(AStep.RepoConnection(), KeptFieldsTable);
+    }
+}
 
 void TExtractorSAPBW::BeforeRun()
 {
     TExtractorSAPBase::BeforeRun();
     FUsedDomainsKept = false;
+    FFieldsKept = false;
 }
 
 void TExtractorSAPBW::AfterRun()
 {
     if (FUsedDomainsKept) {
         FUsedDomainsKept = false;
-        try {
-            TADxQueryKW q;
-            q.SetConnection(&RepoConnection());
-            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + UsedDomainsTable);
-            q.ExecSQL();
-        } catch (const std::exception&) {
-            // Temporary tables go with the connection.
-        }
+        DropRepoTempTable(RepoConnection(), UsedDomainsTable);
+    }
+    if (FFieldsKept) {
+        FFieldsKept = false;
+        DropRepoTempTable(RepoConnection(), KeptFieldsTable);
     }
     TExtractorSAPBase::AfterRun();
 }
@@ -333,7 +398,7 @@ QString TSAPBWDictionaryStep<TBase>::TableClassSQLCondition(const QString& AAlia
 template <class TBase>
 QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
 {
-    return TSAPBWSource::DD03L(this->Owner());
+    return FKeptFields.isEmpty() ? TSAPBWSource::DD03L(this->Owner()) : FKeptFields;
 }
 
 template <class TBase>
@@ -355,6 +420,13 @@ bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
         }
         if (!kept) {
             this->DropTempTables({UsedDomainsTable});
+            // The fields stay for the field step of the run.
+            {
+                // The copy is written through the load's larger cache.
+                auto cache = qScopeGuard(this->EnlargeRepoCacheForLoad());
+                FKeptFields = SAPBW_KeepFields(*this, this->Owner());
+            }
+            auto forget = qScopeGuard([this] { FKeptFields.clear(); });
             // The data elements stay for the data element steps of the run.
             this->PrepareUsedDataElements(true);
             // Kept distinct by its key (a null name is left out: no domain has it).
@@ -515,12 +587,17 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
     // The fields load in a few statements where the source and repository allow it; a fact table's field that
     // may be a line-item dimension's SID column goes the row way, whose rule leaves it out. The fields get
     // their data elements' domains as they go in: the reorganisation then finds them in place instead of
-    // writing every field of the repository again (the logical tables copy them).
+    // writing every field of the repository again (the logical tables copy them). They are read from the copy
+    // kept for the run (this step is the last to read it).
     DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"), [this] {
-        return SetBasedLoad([this] { return TSAPBWSource::DD03L(Owner()); },
-                            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND "
-                                           "upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
-                            SAPBW_SetBasedEnabled());
+        auto drop = qScopeGuard([this] { SAPBW_DropKeptFields(*this); });
+        return SetBasedLoad(
+            [this] {
+                const QString kept = SAPBW_KeepFields(*this, Owner());
+                return kept.isEmpty() ? TSAPBWSource::DD03L(Owner()) : kept;
+            },
+            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
+            SAPBW_SetBasedEnabled());
     });
 }
 

@@ -137,6 +137,23 @@ protected:
         }
         return out;
     }
+    // Every DD_ table of the repository but the settings, each row with its rowid in rowid order (the order
+    // the rows went in), every value as its SQL literal.
+    QStringList DumpWithRowids() const
+    {
+        QStringList out;
+        for (const QString& t : Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                     "ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name")) {
+            QStringList quoted{QStringLiteral("rowid")};
+            for (const QString& c :
+                 Rows(QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid")))
+                quoted << QStringLiteral("quote(") + c + u')';
+            for (const QString& r : Rows(QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||','||")) +
+                                         QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid")))
+                out << t + u':' + r;
+        }
+        return out;
+    }
     // Runs the whole extraction; a failure fails the test with the run's errors.
     void Extract()
     {
@@ -773,6 +790,57 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
 // The table links of the InfoArea tree read the tables first on SQLite: the row way's links, in its order
 // (node by node, the tables of a node in their order), also for a fact table whose name comes before those
 // of an earlier node's tables, an ODS table, and InfoCubes of an InfoArea without node or of no active version.
+// On SQLite the fields of the BW tables are copied once a run from the source, and the walks over them (the
+// data elements in use, the field load's checks and insert) read the copy: the repository of the walks over
+// the source, every table row for row with its rowid, also at the fields the clause leaves out (an inactive
+// field, an include line, a field of a table that is no BW table or of a table class not read), two fields
+// of one position, two versions of one field, a field without data element and one named in lower case.
+TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSource)
+{
+    ChangeSource(
+        {QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                        "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
+         QStringLiteral(
+             "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+             "DATATYPE,LENG,DECIMALS) VALUES "
+             "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+             "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
+             "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+             "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")});
+    const QString kept = QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them");
+    auto extract = [&](bool AKept) {
+        SAPBW_KeepFieldsEnabled() = AKept;
+        auto restore = qScopeGuard([] { SAPBW_KeepFieldsEnabled() = true; });
+        Extract();
+        return DumpWithRowids();
+    };
+    const QStringList source = extract(false);
+    EXPECT_EQ(log.filter(kept).size(), 0);
+    const QStringList copy = extract(true);
+    EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+    // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
+    // position in the order of their names), then those the row way takes (a name of two versions, the first
+    // version kept; a name in lower case).
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND POSIT "
+                   ">= 30 ORDER BY rowid"),
+              QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'ZNODE' AND "
+                  "DD_DATAELEMENTNAME <> ''"),
+              "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+}
+
 TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
 {
     ChangeSource(QStringList{
