@@ -555,7 +555,51 @@ void TExtractorStepSAPBW_DD02L::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
                            "?=TABCLASS;TEXT Width 8"};
-    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"));
+    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"),
+                 [this] { return SAPBW_SetBasedEnabled() && SetBasedLoad(); });
+}
+
+bool TExtractorStepSAPBW_DD02L::SetBasedLoad()
+{
+    auto obj = CreateRepoEntityObj();
+    auto length = [&](const char* AName) {
+        const TAttributeLinkObjKW* a = obj->GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+        return a && a->Domain() ? a->Domain()->Len() : 0;
+    };
+    const QString lenTab = QString::number(length("DD_TABLENAME")), lenPhys = QString::number(length("PHYSICAL_TABLENAME"));
+    TSetLoad load;
+    load.Columns = QStringList{"DD_TABLENAME", "PHYSICAL_TABLENAME", "DD_TABLETYPE"};
+    load.Activated = QStringList{"DD_TABLETYPE"};
+    load.FromWhere = [this] { return TSAPBWSource::DD02L(Owner()); };
+    load.OrderBy = QStringLiteral("TABNAME");
+    load.Key = QStringList{QStringLiteral("upper(substr(rtrim(TABNAME),1,") + lenTab + QStringLiteral("))")};
+    load.RawKey = QStringList{QStringLiteral("TABNAME")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_TABLE T WHERE T.DD_TABLENAME=rtrim(Y.TABNAME))");
+    // Plain: a name of printable ASCII that fits, whose kind letter is one of the BW kinds as the row way
+    // reads it (the clause's LIKE also lets small letters through, which the row way refuses), a table
+    // class the row way reads as it stands, and a physical name of printable ASCII that fits.
+    load.Plain = QStringLiteral("typeof(TABNAME)='text' AND TABNAME NOT GLOB '*[^ -~]*' AND rtrim(TABNAME)<>'' AND "
+                                "length(rtrim(TABNAME))<=") +
+                 lenTab +
+                 QStringLiteral(" AND substr(TABNAME,6,1) IN ('F','D','R','S','P','Q','T','A') AND "
+                                "TABCLASS IN ('TRANSP','VIEW','INTTAB') AND (SQLTAB IS NULL OR typeof(SQLTAB)='text' "
+                                "AND SQLTAB NOT GLOB '*[^ -~]*' AND length(rtrim(SQLTAB))<=") +
+                 lenPhys + u')';
+    auto kind = [](TT AType, TT AIntTab) {
+        return QStringLiteral("CASE WHEN L.TABCLASS='INTTAB' THEN ") + SAPBW_QuotedTableTypeCode(AIntTab) +
+               QStringLiteral(" ELSE ") + SAPBW_QuotedTableTypeCode(AType) + QStringLiteral(" END");
+    };
+    load.Select = QStringLiteral("rtrim(L.TABNAME), NULLIF(rtrim(L.SQLTAB),''), CASE substr(L.TABNAME,6,1) WHEN 'F' "
+                                 "THEN ") +
+                  kind(TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP) + QStringLiteral(" WHEN 'D' THEN ") +
+                  kind(TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP) + QStringLiteral(" WHEN 'R' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSIDView) + QStringLiteral(" WHEN 'S' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) + QStringLiteral(" WHEN 'P' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrP) + QStringLiteral(" WHEN 'Q' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrQ) + QStringLiteral(" WHEN 'T' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrT) + QStringLiteral(" ELSE ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_ODS) + QStringLiteral(" END");
+    return LoadSetBased(load);
 }
 
 void TExtractorStepSAPBW_DD02L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)

@@ -196,6 +196,9 @@ public:
     void AfterMoveCleanup() override { FTabClassColumn = -1; }
 
 private:
+    // The tables in one statement over the attached source, by the rules of MapSourceRow; false when the
+    // row way has to do the whole step.
+    bool SetBasedLoad();
     int FTabClassColumn = -1;
 };
 class TExtractorStepSAPBW_DD03L : public TExtractorStepSAP_DD03L

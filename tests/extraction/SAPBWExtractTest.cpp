@@ -841,6 +841,60 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
     EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
 }
 
+// On SQLite the BW tables load in one statement: the row way's tables row for row with their rowids, their
+// kinds (a fact or dimension table of a MultiProvider by its table class), a blank physical name stored as
+// none, and the rows the row way decides (a name with a trailing blank and the one it then shares, two
+// versions of one table, a name in small letters) left to it; a table of a class the clause does not read
+// is not loaded. The whole run gives the row way's repository.
+TEST_F(SAPBWExtraction, TablesInOneStatementGiveTheRowWaysRepository)
+{
+    ChangeSource({QStringLiteral(
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) VALUES "
+        "('/BIC/FZMPX','A','0000','INTTAB','  '),('/BIC/DZMPX1','A','0000','INTTAB',NULL),"
+        "('/BIC/AZODSX00','A','0000','TRANSP','/BIC/AZODSX00'),('/BIC/SZTRAIL ','A','0000','TRANSP',NULL),"
+        "('/BIC/SZTRAIL','A','0000','TRANSP',NULL),('/BIC/QZVERS','A','0001','TRANSP','V1'),"
+        "('/BIC/QZVERS','A','0000','TRANSP','V0'),('/BIC/Pzsmall','A','0000','TRANSP',NULL),"
+        "('/BIC/TZCLUSTER','A','0000','CLUSTER',NULL)")});
+    // Every table with its rowids, but the tables without them: the rows the row way takes go in after the
+    // others (the table's rowids are the row way's when there are none such).
+    auto extract = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        Extract();
+        QStringList dump = DumpWithRowids(), tables;
+        for (auto it = dump.begin(); it != dump.end();)
+            if (it->startsWith(QLatin1String("DD_TABLE:"))) {
+                tables << it->section(u',', 1);
+                it = dump.erase(it);
+            } else
+                ++it;
+        tables.sort();
+        return dump << tables;
+    };
+    auto loadedInOneStatement = [&](const QStringList& ALog) {
+        return ALog.filter(QStringLiteral("DD_TABLE: ")).filter(QStringLiteral("loaded in one statement"));
+    };
+    const QStringList rowWay = extract(false);
+    EXPECT_TRUE(loadedInOneStatement(log).isEmpty()) << log.join('\n').toStdString();
+    const QStringList setWay = extract(true);
+    ASSERT_EQ(loadedInOneStatement(log).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(loadedInOneStatement(log).front().contains(QStringLiteral(" records loaded in one statement, 5 left to the row way")))
+        << loadedInOneStatement(log).front().toStdString();
+    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
+    // The tables as the table step leaves them (the run stopped at the field step).
+    TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
+    stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    EXPECT_FALSE(Run(stopped));
+    auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE FROM "
+                   "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
+                   "'/BIC/TZCLUSTER') ORDER BY rowid"),
+              QStringList({QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
+                           QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
+                           QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
+                           QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
+}
+
 TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
 {
     ChangeSource(QStringList{
