@@ -3,14 +3,18 @@
 // and the reorganisation) from an SAP BW source into a new SQLite repository, against the floor: the same
 // rows copied into the repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
+//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] [--fields-from-source]
+//                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
 // there and kept. With --row-way every step writes its rows one by one (the steps that can load in a few
 // statements are told not to), for a before-and-after in one build; with --bw-row-way only the BW steps' own
-// statements are left out (the dictionary steps still load in a few statements). Prints each step's time, the total, rows written per second, the peak memory, the floor,
-// and last the line "ratio <floor / ours>".
+// statements are left out (the dictionary steps still load in a few statements); with --fields-from-source
+// each walk over the BW fields reads the source (not the copy kept for the run). Prints each step's time, the total, rows written per second, the peak memory, the floor,
+// and last the line "ratio <floor / ours>". --trace-sql prints every repository statement that took 0.1 s or
+// more as it ends (--trace-sql-full prints it whole); --detail adds every log entry that took 0.1 s or more
+// until the next one; --cpu each step's processor time (of 0.01 s or more) and their sum.
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapBwSourceGenerator.h"
@@ -32,7 +36,34 @@
 
 namespace {
 
-using TTimedExtractorSAPBW = TTimedExtractor<TExtractorSAPBW>;
+// The processor time of the thread (the steps and SQLite run in it): less moved by other work on a shared
+// machine than the time on the clock.
+qint64 ThreadCpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The timed extractor that also takes each step's processor time.
+class TTimedExtractorSAPBW : public TTimedExtractor<TExtractorSAPBW>
+{
+public:
+    std::vector<std::pair<QString, qint64>> CpuTimes;
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TTimedExtractor<TExtractorSAPBW>::BeforeStep(AStep, AContinue);
+        FCpuAtStart = ThreadCpuMicroseconds();
+    }
+    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        CpuTimes.emplace_back(AStep->DescriptionText(), ThreadCpuMicroseconds() - FCpuAtStart);
+        TTimedExtractor<TExtractorSAPBW>::AfterStep(AStep, AContinue);
+    }
+
+private:
+    qint64 FCpuAtStart = 0;
+};
 
 // The floor: the rows the extraction writes, each kind copied once with INSERT ... SELECT (the logical model
 // as copies of the repository's own rows).
@@ -111,6 +142,14 @@ qint64 RepoRows(const QString& ARepo)
     return rows;
 }
 
+// The shortest log entry --detail shows (TALVEX_BENCH_DETAIL_MS, 100 ms unless set).
+qint64 DetailMs()
+{
+    bool ok = false;
+    const qint64 ms = qEnvironmentVariableIntValue("TALVEX_BENCH_DETAIL_MS", &ok);
+    return ok ? ms : 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,8 +160,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, repo;
     const QStringList args = app.arguments();
+    bool traceSql = false, traceSqlFull = false, detail = false, cpu = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
+        if (a == QLatin1String("--trace-sql") || a == QLatin1String("--trace-sql-full")) {
+            traceSql = true;
+            traceSqlFull = a == QLatin1String("--trace-sql-full");
+            continue;
+        }
+        if (a == QLatin1String("--fields-from-source")) {
+            SAPBW_KeepFieldsEnabled() = false;
+            continue;
+        }
+        if (a == QLatin1String("--detail") || a == QLatin1String("--cpu")) {
+            (a == QLatin1String("--cpu") ? cpu : detail) = true;
+            continue;
+        }
         if (a == QLatin1String("--row-way") || a == QLatin1String("--bw-row-way")) {
             if (a == QLatin1String("--row-way"))
                 TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
@@ -130,7 +183,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
-            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]\n");
+            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
+                                 "[--fields-from-source] [--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -188,6 +242,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
+    if (traceSql)
+        TraceSlowRepoStatements(*dm, traceSqlFull);
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("BWSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
@@ -206,6 +262,24 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
+    if (cpu) {
+        qint64 sum = 0;
+        for (const auto& [caption, us] : e.CpuTimes) {
+            sum += us;
+            if (us >= 10000)
+                std::printf("%8.2f s  cpu: %s\n", us / 1e6, qPrintable(caption));
+        }
+        std::printf("%8.2f s  cpu: all steps\n", sum / 1e6);
+    }
+    if (detail) {
+        const TLogTreeMessageListKW& all = e.LogTreeMessageList();
+        for (int i = 0; i + 1 < all.LogTreeMessagesCount(); ++i) {
+            const qint64 ms = e.LoggedAt[all.LogTreeMessages(i + 1)] - e.LoggedAt[all.LogTreeMessages(i)];
+            if (ms >= DetailMs())
+                std::printf("%8.2f s      after: %s\n", ms / 1000.0,
+                            qPrintable(all.LogTreeMessages(i)->LogTitle().left(100)));
+        }
+    }
     // Which steps loaded in a few statements and which fell back to the row way.
     const TLogTreeMessageListKW& log = e.LogTreeMessageList();
     for (int i = 0; i < log.LogTreeMessagesCount(); ++i)

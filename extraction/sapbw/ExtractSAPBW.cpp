@@ -124,27 +124,92 @@ namespace {
 // The domains of the data elements the BW fields use, kept for the dictionary steps of a run.
 const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
 const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
+const QString KeptFieldsTable = QStringLiteral("talvex_bw_fields");
+
+void DropRepoTempTable(TADxConnectionKW& AConnection, const QString& ATable) noexcept
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&AConnection);
+        q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + ATable);
+        q.ExecSQL();
+    } catch (const std::exception&) {
+        // Temporary tables go with the connection.
+    }
+}
 
 } // namespace
+
+bool& SAPBW_KeepFieldsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
+    if (!run || !SAPBW_KeepFieldsEnabled())
+        return {};
+    const QString from = QStringLiteral("FROM temp.") + KeptFieldsTable;
+    try {
+        if (run->FieldsKept()) {
+            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
+                                                                "WHERE type='table' AND name='") +
+                                                     KeptFieldsTable + QStringLiteral("')"),
+                                                 0);
+            if (q->Fields()[0].AsInteger() != 0)
+                return from;
+        }
+        run->SetFieldsKept(false);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + KeptFieldsTable);
+        // The source's key (the active version only), so that the copy keeps the source's key order for
+        // the walks that rely on it; the columns without a type keep every value as the source holds it. A
+        // source whose rows the key does not tell apart fails the insert, and the walks read the source.
+        run->SetFieldsKept(true);
+        AStep.ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + KeptFieldsTable +
+                          QStringLiteral(" (TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, MANDATORY, "
+                                         "DATATYPE, INTLEN, DECIMALS, PRIMARY KEY (TABNAME, FIELDNAME, AS4VERS, "
+                                         "POSITION)) WITHOUT ROWID"));
+        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO temp.") + KeptFieldsTable +
+                          QStringLiteral(" SELECT TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, "
+                                         "MANDATORY, DATATYPE, INTLEN, DECIMALS ") +
+                          AStep.SubstituteTestMarkers(TSAPBWSource::DD03L(AOwner)));
+        AStep.LogInfo(QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them"));
+    } catch (const std::exception& e) {
+        SAPBW_DropKeptFields(AStep);
+        AStep.LogInfo(QStringLiteral("The fields of the BW tables cannot be kept in the repository; the source is "
+                                     "read for each walk over them: ") +
+                      ErrorText(e));
+        return {};
+    }
+    return from;
+}
+
+void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept
+{
+    if (auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor()); run && run->FieldsKept()) {
+        run->SetFieldsKept(false);
+        DropRepoTempTable(AStep.RepoConnection(), KeptFieldsTable);
+    }
+}
 
 void TExtractorSAPBW::BeforeRun()
 {
     TExtractorSAPBase::BeforeRun();
     FUsedDomainsKept = false;
+    FFieldsKept = false;
 }
 
 void TExtractorSAPBW::AfterRun()
 {
     if (FUsedDomainsKept) {
         FUsedDomainsKept = false;
-        try {
-            TADxQueryKW q;
-            q.SetConnection(&RepoConnection());
-            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS temp.") + UsedDomainsTable);
-            q.ExecSQL();
-        } catch (const std::exception&) {
-            // Temporary tables go with the connection.
-        }
+        DropRepoTempTable(RepoConnection(), UsedDomainsTable);
+    }
+    if (FFieldsKept) {
+        FFieldsKept = false;
+        DropRepoTempTable(RepoConnection(), KeptFieldsTable);
     }
     TExtractorSAPBase::AfterRun();
 }
@@ -333,7 +398,7 @@ QString TSAPBWDictionaryStep<TBase>::TableClassSQLCondition(const QString& AAlia
 template <class TBase>
 QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
 {
-    return TSAPBWSource::DD03L(this->Owner());
+    return FKeptFields.isEmpty() ? TSAPBWSource::DD03L(this->Owner()) : FKeptFields;
 }
 
 template <class TBase>
@@ -355,6 +420,13 @@ bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
         }
         if (!kept) {
             this->DropTempTables({UsedDomainsTable});
+            // The fields stay for the field step of the run.
+            {
+                // The copy is written through the load's larger cache.
+                auto cache = qScopeGuard(this->EnlargeRepoCacheForLoad());
+                FKeptFields = SAPBW_KeepFields(*this, this->Owner());
+            }
+            auto forget = qScopeGuard([this] { FKeptFields.clear(); });
             // The data elements stay for the data element steps of the run.
             this->PrepareUsedDataElements(true);
             // Kept distinct by its key (a null name is left out: no domain has it).
@@ -483,7 +555,51 @@ void TExtractorStepSAPBW_DD02L::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
                            "?=TABCLASS;TEXT Width 8"};
-    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"));
+    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"),
+                 [this] { return SAPBW_SetBasedEnabled() && SetBasedLoad(); });
+}
+
+bool TExtractorStepSAPBW_DD02L::SetBasedLoad()
+{
+    auto obj = CreateRepoEntityObj();
+    auto length = [&](const char* AName) {
+        const TAttributeLinkObjKW* a = obj->GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+        return a && a->Domain() ? a->Domain()->Len() : 0;
+    };
+    const QString lenTab = QString::number(length("DD_TABLENAME")), lenPhys = QString::number(length("PHYSICAL_TABLENAME"));
+    TSetLoad load;
+    load.Columns = QStringList{"DD_TABLENAME", "PHYSICAL_TABLENAME", "DD_TABLETYPE"};
+    load.Activated = QStringList{"DD_TABLETYPE"};
+    load.FromWhere = [this] { return TSAPBWSource::DD02L(Owner()); };
+    load.OrderBy = QStringLiteral("TABNAME");
+    load.Key = QStringList{QStringLiteral("upper(substr(rtrim(TABNAME),1,") + lenTab + QStringLiteral("))")};
+    load.RawKey = QStringList{QStringLiteral("TABNAME")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_TABLE T WHERE T.DD_TABLENAME=rtrim(Y.TABNAME))");
+    // Plain: a name of printable ASCII that fits, whose kind letter is one of the BW kinds as the row way
+    // reads it (the clause's LIKE also lets small letters through, which the row way refuses), a table
+    // class the row way reads as it stands, and a physical name of printable ASCII that fits.
+    load.Plain = QStringLiteral("typeof(TABNAME)='text' AND TABNAME NOT GLOB '*[^ -~]*' AND rtrim(TABNAME)<>'' AND "
+                                "length(rtrim(TABNAME))<=") +
+                 lenTab +
+                 QStringLiteral(" AND substr(TABNAME,6,1) IN ('F','D','R','S','P','Q','T','A') AND "
+                                "TABCLASS IN ('TRANSP','VIEW','INTTAB') AND (SQLTAB IS NULL OR typeof(SQLTAB)='text' "
+                                "AND SQLTAB NOT GLOB '*[^ -~]*' AND length(rtrim(SQLTAB))<=") +
+                 lenPhys + u')';
+    auto kind = [](TT AType, TT AIntTab) {
+        return QStringLiteral("CASE WHEN L.TABCLASS='INTTAB' THEN ") + SAPBW_QuotedTableTypeCode(AIntTab) +
+               QStringLiteral(" ELSE ") + SAPBW_QuotedTableTypeCode(AType) + QStringLiteral(" END");
+    };
+    load.Select = QStringLiteral("rtrim(L.TABNAME), NULLIF(rtrim(L.SQLTAB),''), CASE substr(L.TABNAME,6,1) WHEN 'F' "
+                                 "THEN ") +
+                  kind(TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP) + QStringLiteral(" WHEN 'D' THEN ") +
+                  kind(TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP) + QStringLiteral(" WHEN 'R' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSIDView) + QStringLiteral(" WHEN 'S' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) + QStringLiteral(" WHEN 'P' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrP) + QStringLiteral(" WHEN 'Q' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrQ) + QStringLiteral(" WHEN 'T' THEN ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrT) + QStringLiteral(" ELSE ") +
+                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_ODS) + QStringLiteral(" END");
+    return LoadSetBased(load);
 }
 
 void TExtractorStepSAPBW_DD02L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -515,12 +631,17 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
     // The fields load in a few statements where the source and repository allow it; a fact table's field that
     // may be a line-item dimension's SID column goes the row way, whose rule leaves it out. The fields get
     // their data elements' domains as they go in: the reorganisation then finds them in place instead of
-    // writing every field of the repository again (the logical tables copy them).
+    // writing every field of the repository again (the logical tables copy them). They are read from the copy
+    // kept for the run (this step is the last to read it).
     DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"), [this] {
-        return SetBasedLoad([this] { return TSAPBWSource::DD03L(Owner()); },
-                            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND "
-                                           "upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
-                            SAPBW_SetBasedEnabled());
+        auto drop = qScopeGuard([this] { SAPBW_DropKeptFields(*this); });
+        return SetBasedLoad(
+            [this] {
+                const QString kept = SAPBW_KeepFields(*this, Owner());
+                return kept.isEmpty() ? TSAPBWSource::DD03L(Owner()) : kept;
+            },
+            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
+            SAPBW_SetBasedEnabled());
     });
 }
 

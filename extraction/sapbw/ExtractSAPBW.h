@@ -33,9 +33,14 @@ public:
     // run; the run drops it at its end.
     bool UsedDomainsKept() const { return FUsedDomainsKept; }
     void SetUsedDomainsKept(bool AKept) { FUsedDomainsKept = AKept; }
+    // Whether temp.talvex_bw_fields (the active fields of the BW tables, copied from the source) was made in
+    // this run; the field step drops it, the run at its end at the latest.
+    bool FieldsKept() const { return FFieldsKept; }
+    void SetFieldsKept(bool AKept) { FFieldsKept = AKept; }
 
 private:
     bool FUsedDomainsKept = false;
+    bool FFieldsKept = false;
 };
 
 // The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).
@@ -132,7 +137,25 @@ protected:
     // read through the repository connection; false (nothing read) when the source cannot be attached or
     // the names cannot be worked out there, and the row way reads the source as usual.
     bool ReadUsingUsedDomains(const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy);
+
+private:
+    // While the names in use are worked out: the FROM clause of the kept copy of the BW fields.
+    QString FKeptFields;
 };
+
+// While the source is attached to the repository: the active fields of the BW tables (the source's DD03L
+// rows the field clause selects, the columns the dictionary steps read), copied once a run into
+// temp.talvex_bw_fields under the source's own key, so that the walks over them (the data elements in use,
+// the field load's checks and its insert) read one compact table in the source's key order instead of
+// looking every field up in the source again. Gives "FROM temp.talvex_bw_fields", or empty when the copy
+// cannot be made (the walks then read the source through the clause). Best called while the step's cache is
+// enlarged for a load.
+QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner);
+// Whether the walks over the BW fields read their kept copy (true, the default); false reads the source for
+// each walk (the tests and the bench compare both).
+bool& SAPBW_KeepFieldsEnabled();
+// Drops the kept copy of the BW fields.
+void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept;
 
 class TExtractorStepSAPBW_DD01L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD01L>
 {
@@ -173,6 +196,9 @@ public:
     void AfterMoveCleanup() override { FTabClassColumn = -1; }
 
 private:
+    // The tables in one statement over the attached source, by the rules of MapSourceRow; false when the
+    // row way has to do the whole step.
+    bool SetBasedLoad();
     int FTabClassColumn = -1;
 };
 class TExtractorStepSAPBW_DD03L : public TExtractorStepSAP_DD03L

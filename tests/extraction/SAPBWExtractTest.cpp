@@ -137,15 +137,21 @@ protected:
         }
         return out;
     }
-    // Every DD_ table the extraction writes, row by row in the order of the rows' ids: a way that wrote the
-    // same rows in another order, or kept another one of two rows of a key, differs here.
-    QStringList DumpInRowOrder() const
+    // Every DD_ table of the repository but the settings, each row with its rowid in rowid order (the order
+    // the rows went in), every value as its SQL literal.
+    QStringList DumpWithRowids() const
     {
         QStringList out;
-        for (const QString& t : Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                                    "LIKE 'DD!_%' ESCAPE '!' AND name <> 'DD_SETTING' ORDER BY name")))
-            for (const QString& r : Rows(QStringLiteral("SELECT rowid, * FROM ") + t + QStringLiteral(" ORDER BY rowid")))
+        for (const QString& t : Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                     "ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name")) {
+            QStringList quoted{QStringLiteral("rowid")};
+            for (const QString& c :
+                 Rows(QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid")))
+                quoted << QStringLiteral("quote(") + c + u')';
+            for (const QString& r : Rows(QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||','||")) +
+                                         QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid")))
                 out << t + u':' + r;
+        }
         return out;
     }
     // Runs the whole extraction; a failure fails the test with the run's errors.
@@ -491,10 +497,10 @@ TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
     rebuild(false);
     const QStringList rowLog = rebuild(false);
     const QStringList rowWay = Dump();
-    const QStringList rowWayInOrder = DumpInRowOrder();
+    const QStringList rowWayInOrder = DumpWithRowids();
     const QStringList setLog = rebuild(true);
     EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
-    EXPECT_EQ(rowWayInOrder.join('\n').toStdString(), DumpInRowOrder().join('\n').toStdString());
+    EXPECT_EQ(rowWayInOrder.join('\n').toStdString(), DumpWithRowids().join('\n').toStdString());
     EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
                    "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZÖL\U0001F600' "
                    "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
@@ -799,6 +805,111 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
 // The table links of the InfoArea tree read the tables first on SQLite: the row way's links, in its order
 // (node by node, the tables of a node in their order), also for a fact table whose name comes before those
 // of an earlier node's tables, an ODS table, and InfoCubes of an InfoArea without node or of no active version.
+// On SQLite the fields of the BW tables are copied once a run from the source, and the walks over them (the
+// data elements in use, the field load's checks and insert) read the copy: the repository of the walks over
+// the source, every table row for row with its rowid, also at the fields the clause leaves out (an inactive
+// field, an include line, a field of a table that is no BW table or of a table class not read), two fields
+// of one position, two versions of one field, a field without data element and one named in lower case.
+TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSource)
+{
+    ChangeSource(
+        {QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                        "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
+         QStringLiteral(
+             "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+             "DATATYPE,LENG,DECIMALS) VALUES "
+             "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+             "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
+             "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
+             "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+             "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")});
+    const QString kept = QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them");
+    auto extract = [&](bool AKept) {
+        SAPBW_KeepFieldsEnabled() = AKept;
+        auto restore = qScopeGuard([] { SAPBW_KeepFieldsEnabled() = true; });
+        Extract();
+        return DumpWithRowids();
+    };
+    const QStringList source = extract(false);
+    EXPECT_EQ(log.filter(kept).size(), 0);
+    const QStringList copy = extract(true);
+    EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+    // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
+    // position in the order of their names), then those the row way takes (a name of two versions, the first
+    // version kept; a name in lower case).
+    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND POSIT "
+                   ">= 30 ORDER BY rowid"),
+              QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'ZNODE' AND "
+                  "DD_DATAELEMENTNAME <> ''"),
+              "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+}
+
+// On SQLite the BW tables load in one statement: the row way's tables row for row with their rowids, their
+// kinds (a fact or dimension table of a MultiProvider by its table class), a blank physical name stored as
+// none, and the rows the row way decides (a name with a trailing blank and the one it then shares, two
+// versions of one table, a name in small letters) left to it; a table of a class the clause does not read
+// is not loaded. The whole run gives the row way's repository.
+TEST_F(SAPBWExtraction, TablesInOneStatementGiveTheRowWaysRepository)
+{
+    ChangeSource({QStringLiteral(
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) VALUES "
+        "('/BIC/FZMPX','A','0000','INTTAB','  '),('/BIC/DZMPX1','A','0000','INTTAB',NULL),"
+        "('/BIC/AZODSX00','A','0000','TRANSP','/BIC/AZODSX00'),('/BIC/SZTRAIL ','A','0000','TRANSP',NULL),"
+        "('/BIC/SZTRAIL','A','0000','TRANSP',NULL),('/BIC/QZVERS','A','0001','TRANSP','V1'),"
+        "('/BIC/QZVERS','A','0000','TRANSP','V0'),('/BIC/Pzsmall','A','0000','TRANSP',NULL),"
+        "('/BIC/TZCLUSTER','A','0000','CLUSTER',NULL)")});
+    // Every table with its rowids, but the tables without them: the rows the row way takes go in after the
+    // others (the table's rowids are the row way's when there are none such).
+    auto extract = [&](bool ASetBased) {
+        SAPBW_SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        Extract();
+        QStringList dump = DumpWithRowids(), tables;
+        for (auto it = dump.begin(); it != dump.end();)
+            if (it->startsWith(QLatin1String("DD_TABLE:"))) {
+                tables << it->section(u',', 1);
+                it = dump.erase(it);
+            } else
+                ++it;
+        tables.sort();
+        return dump << tables;
+    };
+    auto loadedInOneStatement = [&](const QStringList& ALog) {
+        return ALog.filter(QStringLiteral("DD_TABLE: ")).filter(QStringLiteral("loaded in one statement"));
+    };
+    const QStringList rowWay = extract(false);
+    EXPECT_TRUE(loadedInOneStatement(log).isEmpty()) << log.join('\n').toStdString();
+    const QStringList setWay = extract(true);
+    ASSERT_EQ(loadedInOneStatement(log).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(loadedInOneStatement(log).front().contains(QStringLiteral(" records loaded in one statement, 5 left to the row way")))
+        << loadedInOneStatement(log).front().toStdString();
+    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
+    // The tables as the table step leaves them (the run stopped at the field step).
+    TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
+    stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    EXPECT_FALSE(Run(stopped));
+    auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE FROM "
+                   "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
+                   "'/BIC/TZCLUSTER') ORDER BY rowid"),
+              QStringList({QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
+                           QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
+                           QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
+                           QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
+}
+
 TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
 {
     ChangeSource(QStringList{
