@@ -1059,6 +1059,48 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
     }
 }
 
+// Among many tables without twins, the few that have them are read by themselves, in the order of the key:
+// the numbers a later pass gives still follow the name the pass gave last in the table before (X1's "Amount|3"
+// makes X2's first "amount|3" take the number), tables whose names are not ASCII are read as texts, and both
+// ways give the same names and count the same candidates.
+TEST_F(RepoCleanUp, TheFewTablesWithTwinsAmongManyGetTheRowWaysNames)
+{
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (int t = 0; t < 120; ++t) {
+            const QString table = QStringLiteral("X1_%1").arg(t, 3, 10, QChar(u'0'));
+            Table(table, "Plain");
+            Field(table, "A", 1, false, QStringLiteral("Text %1 A").arg(t));
+            Field(table, "B", 2, false, QStringLiteral("Text %1 B").arg(t));
+        }
+        for (const auto& [table, fields] :
+             {std::pair{"X1", QStringList{"AMOUNT1=Amount", "AMOUNT2=Amount", "Z=Amount|2"}},
+              std::pair{"X2", QStringList{"AMOUNT1=amount", "AMOUNT3=amount", "Y=amount|3"}},
+              std::pair{"T\u00c4B", QStringList{"S1=Gr\u00f6\u00dfe", "S2=Gr\u00f6\u00dfe", "S3=Other"}},
+              std::pair{"T\u00d6B", QStringList{"S1=Eins", "S2=Zwei"}}}) {
+            const QString t = QString::fromUtf8(table);
+            Table(t, "x");
+            int posit = 0;
+            for (const QString& f : fields)
+                Field(t, f.section(u'=', 0, 0), ++posit, false, f.section(u'=', 1));
+        }
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_All,
+                                 "SELECT rowid||'|'||DD_TABLENAME||'.'||DD_FIELDNAME||':'||DD_LANGUAGE_ID||'='||"
+                                 "quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC ORDER BY rowid");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    for (const char* row : {"X1.Z:E='Amount|3'", "X2.AMOUNT3:E='amount|2'", "X2.Y:E='amount|3'",
+                            "T\u00c4B.S1:E='Gr\u00f6\u00dfe|1'", "X1_007.B:E='Text 7 B'"})
+        EXPECT_EQ(r.SetBased.filter(QString::fromUtf8(row)).size(), 1)
+            << row << "\n" << r.SetBased.filter(QRegularExpression("X1\\.|X2|T.B")).join('\n').toStdString();
+    const auto passCounts = [](const QStringList& ATitles) {
+        return ATitles.filter(QRegularExpression("^Loop: \\d+ (No of potential|total No of)"));
+    };
+    EXPECT_EQ(passCounts(r.SetTitles), passCounts(r.RowTitles));
+    EXPECT_TRUE(r.SetTitles.contains("Loop: 2 No of potential renaming candidates found: 4"))
+        << r.SetTitles.join('\n').toStdString();
+}
+
 // A copy from the data elements that left every field with a description in every language spares the
 // reorganisation after it the search for missing ones, but only while nothing could have made one missing:
 // whatever changes between the two, the reorganisation must end with every field described in every
