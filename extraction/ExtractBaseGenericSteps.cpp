@@ -294,7 +294,13 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
 {
     if (IsTestOrExportSourceFileRun())
         return;
-    TRepoCleanUp(CurrentLogTreeMessage()).Execute(RepoCleanUpMode());
+    TRepoCleanUp cleanUp(CurrentLogTreeMessage());
+    // A mode before the full reorganisation of the same run may write what its unique-name pass would.
+    cleanUp.SetUniqueNamesFollow(RepoCleanUpMode() != TRepoCleanUpMode::repoCleanUpMode_All &&
+                                 SelectedLater([](const TExtractorStepBase* s) {
+                                     return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
+                                 }));
+    cleanUp.Execute(RepoCleanUpMode());
 }
 
 bool TExtractorStepBase::FieldDomainsSyncedLater() const

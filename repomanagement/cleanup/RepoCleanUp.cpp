@@ -397,6 +397,38 @@ private:
     std::string FWork;
 };
 
+// The logical name of a description as the unique-name pass gives it before it looks for duplicates: the
+// bytes of ASCII through TAsciiLogicalNames, any other through the repository setting. Its UTF-8 is what the
+// entity objects store: null for an empty name (and for no description).
+class TLogicalNameMaker
+{
+public:
+    TLogicalNameMaker()
+        : FAscii(TalvexRepoSetting->RepoLogicalNameExcludeRules, TalvexRepoSetting->RepoLogicalNameReplaceRules,
+                 TalvexRepoSetting->RepoLogicalNameNotEndWithRules)
+    {
+    }
+    void Make(std::string_view ADescription, QString& AName, QByteArray& AUtf8)
+    {
+        if (FAscii.Usable() && FAscii.Name(ADescription, FWork)) {
+            AName = QString::fromLatin1(FWork.data(), static_cast<qsizetype>(FWork.size()));
+            AUtf8 = QByteArray(FWork.data(), static_cast<qsizetype>(FWork.size()));
+        } else {
+            AName = TalvexRepoSetting->GetValidLogicalName(
+                ADescription.empty()
+                    ? QStringLiteral("")
+                    : QString::fromUtf8(ADescription.data(), static_cast<qsizetype>(ADescription.size())));
+            AUtf8 = AName.toUtf8();
+        }
+        if (AName.isEmpty())
+            AUtf8 = QByteArray();
+    }
+
+private:
+    TAsciiLogicalNames FAscii;
+    std::string FWork;
+};
+
 // A row's place among rowids in ascending order: straight from a table where the rowids lie close together
 // (as they do unless many rows were deleted), else by a binary search.
 class TRowPositions
@@ -1270,39 +1302,68 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
                                   toWrite > 0 && toWrite >= descRows);
+        const bool withNames = FUniqueNamesFollow && RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
+        std::unique_ptr<TLogicalNameMaker> maker = withNames ? std::make_unique<TLogicalNameMaker>() : nullptr;
+        std::vector<QByteArray> textNames(withNames ? texts.size() : 0);
+        std::vector<char> nameKnown(textNames.size(), 0);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
             qint64 inserted = 0;
             if (missing[li] > 0) {
-                // The fields come in rowid order: the last position answered is tried first.
+                // The fields come in rowid order: the last position answered is tried first. The place in
+                // texts of the text a field gets; -1 for none.
                 size_t hint = 0;
                 const quint32 bit = 1u << li;
-                DacSQLiteTextFunction text(
-                    Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"), [&](qint64 ARowId) -> QByteArrayView {
-                        if (hint >= has.size() || has[hint].first != ARowId) {
-                            if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
-                                ++hint;
-                            } else {
-                                const auto p =
-                                    std::lower_bound(has.begin(), has.end(), std::pair<qint64, quint32>(ARowId, 0));
-                                if (p == has.end() || p->first != ARowId)
-                                    return {};
-                                hint = static_cast<size_t>(p - has.begin());
-                            }
+                const auto textOf = [&](qint64 ARowId) -> qint64 {
+                    if (hint >= has.size() || has[hint].first != ARowId) {
+                        if (hint + 1 < has.size() && has[hint + 1].first == ARowId) {
+                            ++hint;
+                        } else {
+                            const auto p =
+                                std::lower_bound(has.begin(), has.end(), std::pair<qint64, quint32>(ARowId, 0));
+                            if (p == has.end() || p->first != ARowId)
+                                return -1;
+                            hint = static_cast<size_t>(p - has.begin());
                         }
-                        if (has[hint].second & bit || elementOf[hint] < 0)
-                            return {};
-                        const QByteArray& t = texts[static_cast<size_t>(elementOf[hint]) * langs + li];
-                        return t.isEmpty() ? QByteArrayView() : QByteArrayView(t);
-                    });
+                    }
+                    if (has[hint].second & bit || elementOf[hint] < 0)
+                        return -1;
+                    const size_t t = static_cast<size_t>(elementOf[hint]) * langs + li;
+                    return texts[t].isEmpty() ? -1 : static_cast<qint64>(t);
+                };
+                DacSQLiteTextFunction text(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"),
+                                           [&](qint64 ARowId) -> QByteArrayView {
+                                               const qint64 t = textOf(ARowId);
+                                               return t < 0 ? QByteArrayView()
+                                                            : QByteArrayView(texts[static_cast<size_t>(t)]);
+                                           });
+                // When the unique names follow in this run, each row gets its description's name at once,
+                // as the names pass gives it before it looks for duplicates: the pass then writes only the
+                // renamed ones instead of growing every row. Worked out once per text.
+                DacSQLiteTextFunction name(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_NAME"),
+                                           [&](qint64 ARowId) -> QByteArrayView {
+                                               const qint64 t = textOf(ARowId);
+                                               if (t < 0)
+                                                   return {};
+                                               const size_t ti = static_cast<size_t>(t);
+                                               if (!nameKnown[ti]) {
+                                                   QString unused;
+                                                   maker->Make(BytesOf(texts[ti]), unused, textNames[ti]);
+                                                   nameKnown[ti] = 1;
+                                               }
+                                               return textNames[ti].isNull() ? QByteArrayView()
+                                                                             : QByteArrayView(textNames[ti]);
+                                           });
                 // The fields in rowid order, as the select of the row way reads them.
                 inserted = ExecSQL(
-                    QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
-                                   "SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") +
-                    TalvexQuoted(ids.at(l)) +
-                    QStringLiteral(",TALVEX_CLEANUP_DE_TEXT(A.rowid) FROM DD_FIELD A WHERE "
-                                   "TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ORDER BY A.rowid"));
+                    QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC") +
+                    (withNames ? QStringLiteral(",LOGICAL_UNIQUENAME") : QString()) +
+                    QStringLiteral(") SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") + TalvexQuoted(ids.at(l)) +
+                    QStringLiteral(",TALVEX_CLEANUP_DE_TEXT(A.rowid)") +
+                    (withNames ? QStringLiteral(",TALVEX_CLEANUP_DE_NAME(A.rowid)") : QString()) +
+                    QStringLiteral(" FROM DD_FIELD A WHERE TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ORDER BY "
+                                   "A.rowid"));
             }
             if (inserted != missing[li])
                 complete = false;
@@ -1682,9 +1743,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // of it): every group of K lies within a run of rows equal in that column, so each run goes through all
 // duplicate passes on its own, as the passes over the whole table would treat its rows (the last name of each
 // pass is carried to the next run; a run without two equal names has no candidates and carries nothing); a
-// row keeps the name the passes gave it where it differs from its description's. Last one UPDATE goes through the table in rowid order and writes only
-// the rows whose stored name differs from the final one (a SQL function gives each row's final name). The
-// log counts the rows and the candidates of each pass as the row way.
+// row keeps the name the passes gave it where it differs from its description's. Last only the rows whose
+// stored name differs from the final one are written: each by its rowid where they are few (the steps that
+// insert descriptions may have written their names already), else by one UPDATE through the table in rowid
+// order (a SQL function gives each row's final name). The log counts the rows and the candidates of each pass
+// as the row way.
 void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
                                        const TRepoCleanUpNameRules& ARules)
 {
@@ -1699,68 +1762,76 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     std::vector<QString> nameTexts;   // number -> the name
     std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
+    // What each row holds as its name now, against its description's name: -1 the same, -2 null where that
+    // is not, -3 a value no name equals (a blob), else its number in storedTexts. Only the rows whose final
+    // name differs are written; where the steps that inserted the rows wrote their names already, those are
+    // only the renamed duplicates.
+    std::vector<qint32> storedOf;
+    std::vector<std::string> storedTexts;
     // Whether any row holds a name already: after an extraction none does, and then every row whose new
     // name is not null is a row the UPDATE changes, which it need not ask again row by row.
     bool anyNamed = false;
     {
         // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
         TTextNumbers canonOf;
-        TAsciiLogicalNames ascii(TalvexRepoSetting->RepoLogicalNameExcludeRules,
-                                 TalvexRepoSetting->RepoLogicalNameReplaceRules,
-                                 TalvexRepoSetting->RepoLogicalNameNotEndWithRules);
-        std::string asciiName;
+        TLogicalNameMaker maker;
+        const QByteArray noName;
         TTextNumbers numberOf; // description -> number
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
         constexpr size_t batchRows = 256;
         std::string batchBytes;
         std::vector<std::pair<size_t, qint32>> batch; // offset in batchBytes and length (-1: null)
+        std::vector<std::pair<size_t, qint32>> stored; // the same for the stored name (-2: a blob)
         std::vector<size_t> hashes;
         const auto lookUp = [&] {
             for (size_t i = 0; i < batch.size(); ++i) {
                 const auto& [at, length] = batch[i];
-                if (length < 0) {
-                    nameOf.push_back(-1);
-                    continue;
-                }
-                const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
-                bool isNew = false;
-                const qint32 n = numberOf.Number(bytes, hashes[i], isNew);
-                if (isNew) {
-                    QString name;
-                    QByteArray utf8;
-                    if (ascii.Usable() && ascii.Name(bytes, asciiName)) {
-                        name = QString::fromLatin1(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
-                        utf8 = QByteArray(asciiName.data(), static_cast<qsizetype>(asciiName.size()));
-                    } else {
-                        name = TalvexRepoSetting->GetValidLogicalName(
-                            bytes.empty() ? QStringLiteral("")
-                                          : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
-                        utf8 = name.toUtf8();
+                qint32 n = -1;
+                if (length >= 0) {
+                    const std::string_view bytes(batchBytes.data() + at, static_cast<size_t>(length));
+                    bool isNew = false;
+                    n = numberOf.Number(bytes, hashes[i], isNew);
+                    if (isNew) {
+                        QString name;
+                        QByteArray utf8;
+                        maker.Make(bytes, name, utf8);
+                        nameTexts.push_back(name);
+                        // Names equal as texts share one number (-1: empty), which decides whether a run has
+                        // twins (names that differ only in unpaired surrogates would share one: the run is then
+                        // searched for twins as texts, which finds none).
+                        bool unused = false;
+                        const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
+                        nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
+                        nameUtf8.push_back(std::move(utf8));
                     }
-                    nameTexts.push_back(name);
-                    // Names equal as texts share one number (-1: empty), which decides whether a run has twins
-                    // (names that differ only in unpaired surrogates would share one: the run is then searched
-                    // for twins as texts, which finds none).
-                    bool unused = false;
-                    const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
-                    nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
-                    // As the entity objects store it, an empty name is null.
-                    nameUtf8.push_back(name.isEmpty() ? QByteArray() : std::move(utf8));
                 }
                 nameOf.push_back(n);
+                const QByteArray& base = n < 0 ? noName : nameUtf8[static_cast<size_t>(n)];
+                const auto& [sAt, sLength] = stored[i];
+                if (sLength == -1) {
+                    storedOf.push_back(base.isNull() ? -1 : -2);
+                } else if (sLength == -2) {
+                    storedOf.push_back(-3);
+                } else {
+                    const std::string_view now(batchBytes.data() + sAt, static_cast<size_t>(sLength));
+                    if (!base.isNull() && now == std::string_view(base.constData(), static_cast<size_t>(base.size()))) {
+                        storedOf.push_back(-1);
+                    } else {
+                        storedOf.push_back(static_cast<qint32>(storedTexts.size()));
+                        storedTexts.emplace_back(now);
+                    }
+                }
             }
             batch.clear();
+            stored.clear();
             batchBytes.clear();
             hashes.clear();
         };
-        DacSQLiteCursor read(Repo().Dac(),
-                             QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME IS NOT NULL FROM ") + ATable +
-                                 QStringLiteral(" ORDER BY rowid"));
+        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME FROM ") + ATable +
+                                               QStringLiteral(" ORDER BY rowid"));
         while (read.Next()) {
             rowids.push_back(read.Int64(0));
-            if (!anyNamed && read.Int64(2) != 0)
-                anyNamed = true;
             if (read.IsNull(1)) {
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
@@ -1770,6 +1841,18 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 batchBytes.append(bytes);
                 hashes.push_back(TTextNumbers::Hash(bytes));
                 numberOf.Prefetch(hashes.back());
+            }
+            if (read.IsNull(2)) {
+                stored.emplace_back(0, -1);
+            } else {
+                anyNamed = true;
+                if (read.IsBlob(2)) {
+                    stored.emplace_back(0, -2);
+                } else {
+                    const std::string_view bytes = BytesOf(read.Utf8(2));
+                    stored.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
+                    batchBytes.append(bytes);
+                }
             }
             if (batch.size() == batchRows)
                 lookUp();
@@ -2047,23 +2130,54 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                                                     : nameUtf8[static_cast<size_t>(nameOf[hint])];
         return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
     });
-    qint64 written = 0;
-    if (anyNamed) {
-        written = ExecSQL(QStringLiteral("UPDATE ") + ATable +
-                          QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
-                                         "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
-    } else {
-        // Every name is null: the rows that get one are those whose final name is not null. Writing null
-        // again over the others leaves them as they were.
-        for (size_t pos = 0; pos < rowids.size(); ++pos) {
-            const qint32 r = renamedOf[pos];
-            if (r >= 0 ? !renamed[static_cast<size_t>(r)].isNull()
-                       : nameOf[pos] >= 0 && !nameUtf8[static_cast<size_t>(nameOf[pos])].isNull())
-                ++written;
+    // The rows whose stored name differs from the final one, as "IS NOT" compares them (bytes; a blob never
+    // equals a text).
+    const auto finalAt = [&](size_t APos) -> const QByteArray& {
+        const qint32 r = renamedOf[APos];
+        return r >= 0 ? renamed[static_cast<size_t>(r)]
+               : nameOf[APos] < 0 ? nullName
+                                  : nameUtf8[static_cast<size_t>(nameOf[APos])];
+    };
+    const auto same = [](const QByteArray& A, const QByteArray& B) {
+        return A.isNull() == B.isNull() && A == B;
+    };
+    std::vector<size_t> changed;
+    for (size_t pos = 0; pos < rowids.size(); ++pos) {
+        const QByteArray& f = finalAt(pos);
+        const qint32 s = storedOf[pos];
+        const bool differs =
+            s == -1   ? renamedOf[pos] >= 0 &&
+                          !same(f, nameOf[pos] < 0 ? nullName : nameUtf8[static_cast<size_t>(nameOf[pos])])
+            : s == -2 ? !f.isNull()
+            : s == -3 ? true
+                      : f.isNull() || std::string_view(f.constData(), static_cast<size_t>(f.size())) !=
+                                          storedTexts[static_cast<size_t>(s)];
+        if (differs)
+            changed.push_back(pos);
+    }
+    const qint64 written = static_cast<qint64>(changed.size());
+    if (written > 0 && written * 16 < static_cast<qint64>(rowids.size())) {
+        // Few rows change (their names were written as the rows were inserted, but for the renamed
+        // duplicates): each one by its rowid, instead of a pass through the whole table.
+        DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE ") + ATable +
+                                                QStringLiteral(" SET LOGICAL_UNIQUENAME=?1 WHERE rowid=?2"));
+        for (size_t pos : changed) {
+            const QByteArray& f = finalAt(pos);
+            if (f.isNull())
+                write.BindNull(1);
+            else
+                write.BindUtf8(1, f);
+            write.BindInt64(2, rowids[pos]);
+            write.Next();
+            write.Reset();
         }
-        if (written > 0)
-            ExecSQL(QStringLiteral("UPDATE ") + ATable +
-                    QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid)"));
+    } else if (written > 0 && anyNamed) {
+        ExecSQL(QStringLiteral("UPDATE ") + ATable +
+                QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid) WHERE "
+                               "LOGICAL_UNIQUENAME IS NOT TALVEX_CLEANUP_NAME(rowid)"));
+    } else if (written > 0) {
+        // Every name is null: writing null again over the rows that keep it leaves them as they were.
+        ExecSQL(QStringLiteral("UPDATE ") + ATable + QStringLiteral(" SET LOGICAL_UNIQUENAME=TALVEX_CLEANUP_NAME(rowid)"));
     }
     if (unknownRow)
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));

@@ -71,6 +71,10 @@ public:
     // Statistics asked for by themselves count every row unless the caller only refreshes them after a small
     // change of its own (then they come from a sample, as after a reorganisation).
     void SetSampledStatistics(bool AOn) { FSampledStatistics = AOn; }
+    // Tells that the full reorganisation follows in the same run: the descriptions this mode inserts then get
+    // their logical names at once (as the unique-name pass gives them before it looks for duplicates), so that
+    // the pass writes only the names it changes.
+    void SetUniqueNamesFollow(bool AOn) { FUniqueNamesFollow = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -161,6 +165,7 @@ private:
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;
     bool FSampledStatistics = false;
+    bool FUniqueNamesFollow = false;
     // Set when the parent references were just written from items that the final check of references
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.

@@ -189,6 +189,22 @@ protected:
         }
     }
 
+    // Every DD_ table, each row (its rowid first) as its columns' SQL literals, sorted.
+    QStringList DumpAll()
+    {
+        QStringList out;
+        for (const QString& t : Column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                       "ESCAPE '\\' ORDER BY name")) {
+            QStringList quoted{"rowid"};
+            for (const QString& c : Column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
+                quoted << "quote(" + c + ")";
+            QStringList rows = Column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
+            rows.sort();
+            for (const QString& r : rows)
+                out << t + ": " + r;
+        }
+        return out;
+    }
     // Runs AMode on a repository AFill builds, once the set-based way and once row by row (each in a
     // repository of its own), and answers both results of ADump (a select of one text column) and both logs'
     // titles.
@@ -800,21 +816,7 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
         Exec("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = 7, NUMBER_OF_CHILD_TABLES = NULL WHERE DD_TABLENAME "
              "IN ('X5', 'X7')");
     };
-    // Every DD_ table, each row as its columns' SQL literals, sorted.
-    const auto dump = [this] {
-        QStringList out;
-        for (const QString& t : Column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
-                                       "ESCAPE '\\' ORDER BY name")) {
-            QStringList quoted{"rowid"};
-            for (const QString& c : Column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
-                quoted << "quote(" + c + ")";
-            QStringList rows = Column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
-            rows.sort();
-            for (const QString& r : rows)
-                out << t + ": " + r;
-        }
-        return out;
-    };
+    const auto dump = [this] { return DumpAll(); };
 
     const auto filled = [&] {
         TADxConnectionKW& con = dm->dbRepo();
@@ -941,6 +943,162 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(passCounts(setTitles), passCounts(titles.mid(setRunsTitles, rowTitles - setRunsTitles)));
     EXPECT_EQ(passCounts(titles.mid(setTitles.size(), setRunsTitles - setTitles.size())),
               passCounts(titles.mid(rowTitles)));
+}
+
+// When the full reorganisation follows in the same run, the copy from the data elements writes each new
+// description's name as the unique-name pass gives it before it looks for duplicates; the pass then writes
+// only the names it changes (twins in several passes, blanks the fill replaced, stale names), each by its rowid
+// where they are few among many rows, else in one pass through the table. Either way the repository is, row
+// for row and rowid for rowid, the one of the copy without names.
+TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
+{
+    const auto fill = [this](int APlain) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        // Data elements and their texts in E and D (null: none).
+        const std::tuple<const char*, const char*, const char*> elements[] = {
+            {"DA", "Amount", "Betrag"},
+            {"DB", "amount", "Betrag"},
+            {"DC", "Amount|2", " "},
+            {"DU", "Gr\u00f6\u00dfe (alt)", "Gr\u00f6\u00dfe {alt}"},
+            {"DP", "  Plant / Site ", "Plant/Site"},
+            {"DN", nullptr, ""},
+        };
+        for (const auto& [de, e, d] : elements) {
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                                "('%1', 'DOM', 'E')")
+                     .arg(QLatin1String(de)));
+            for (const auto& [lang, text] : {std::pair{"E", e}, std::pair{"D", d}})
+                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', %3)")
+                         .arg(QLatin1String(de), QLatin1String(lang),
+                              text ? u'\'' + QString::fromUtf8(text) + u'\'' : QStringLiteral("NULL")));
+        }
+        // T1: the first pass makes two "Amount|2", the second one "Amount|3"; T2: names in other case; T3:
+        // names the rules make equal, of ASCII and beyond, a text of blanks, no text, and a field with a
+        // description of its own (its name stale) that the copy completes in the other language.
+        const std::tuple<const char*, const char*, const char*> fields[] = {
+            {"T1", "AMOUNT1", "DA"}, {"T1", "AMOUNT2", "DA"}, {"T1", "Z", "DC"},    {"T2", "A", "DA"},
+            {"T2", "B", "DB"},       {"T3", "SIZE1", "DU"},   {"T3", "SIZE2", "DU"}, {"T3", "PLANT1", "DP"},
+            {"T3", "PLANT2", "DP"},  {"T3", "N", "DN"},       {"T3", "OWN", "DA"}};
+        for (const char* t : {"T1", "T2", "T3"})
+            Table(QLatin1String(t), "Table");
+        int posit = 0;
+        for (const auto& [t, f, de] : fields) {
+            Field(QLatin1String(t), QLatin1String(f), ++posit, false,
+                  QLatin1String(f) == QLatin1String("OWN") ? QStringLiteral("Amount") : QString());
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
+        }
+        Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME='Stale'");
+        // Fields of texts of their own, so many that the renamed ones are few among them.
+        if (APlain > 0) {
+            Table("T9", "Plain");
+            Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                                "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT "
+                                "'P' || I, 'DOM', 'E' FROM N")
+                     .arg(APlain));
+            Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                 "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+                 "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+            Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+                 "DD_DATAELEMENTNAME) SELECT 'T9', DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+                 "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        }
+    };
+    const auto countOf = [](const QStringList& ATitles, const QString& AStart) {
+        const QStringList l = ATitles.filter(QRegularExpression('^' + QRegularExpression::escape(AStart)));
+        return l.isEmpty() ? -1 : l.first().mid(AStart.size()).toLongLong();
+    };
+    for (const int plain : {0, 200}) {
+        SCOPED_TRACE(plain);
+        // Without names from the copy.
+        fill(plain);
+        Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        Run(M::repoCleanUpMode_All);
+        const QStringList without = DumpAll();
+        // With them.
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-named-%1.sqlite").arg(repos)));
+        fill(plain);
+        const qsizetype before = Titles().size();
+        {
+            TRepoCleanUp c(root);
+            c.SetUniqueNamesFollow(true);
+            c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        }
+        EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || quote(LOGICAL_UNIQUENAME) FROM "
+                         "DD_FIELD_DESC WHERE DD_TABLENAME IN ('T1', 'T3') ORDER BY 1"),
+                  (QStringList{"AMOUNT1:D='Betrag'", "AMOUNT1:E='Amount'", "AMOUNT2:D='Betrag'", "AMOUNT2:E='Amount'",
+                               "OWN:D='Betrag'", "OWN:E='Stale'", "PLANT1:D='Plant/Site'", "PLANT1:E='Plant/Site'",
+                               "PLANT2:D='Plant/Site'", "PLANT2:E='Plant/Site'",
+                               QString::fromUtf8("SIZE1:D='Gr\u00f6\u00dfe{alt}'"),
+                               QString::fromUtf8("SIZE1:E='Gr\u00f6\u00dfe{alt}'"),
+                               QString::fromUtf8("SIZE2:D='Gr\u00f6\u00dfe{alt}'"),
+                               QString::fromUtf8("SIZE2:E='Gr\u00f6\u00dfe{alt}'"), "Z:D=NULL", "Z:E='Amount|2'"}));
+        Exec("CREATE TEMP TABLE COPIED AS SELECT rowid AS R, LOGICAL_UNIQUENAME AS N FROM DD_FIELD_DESC");
+        const qint64 rows = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC").toLongLong();
+        Run(M::repoCleanUpMode_All);
+        const qint64 changed = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC D, temp.COPIED C WHERE C.R = D.rowid AND "
+                                      "C.N IS NOT D.LOGICAL_UNIQUENAME")
+                                   .toLongLong();
+        Exec("DROP TABLE temp.COPIED");
+        const QStringList titles = Titles().mid(before);
+        const qsizetype fieldNames = titles.indexOf("DD_FIELD_DESC: Fill Unique Logical Name");
+        ASSERT_GE(fieldNames, 0);
+        // Renamed twins in T1 (five, two passes in E), T2 (two in D) and T3 (eight), OWN's stale name and the
+        // blank (its field name now); N's descriptions (its field name in both languages) came after the copy.
+        EXPECT_EQ(changed, 17);
+        EXPECT_EQ(countOf(titles.mid(fieldNames), QStringLiteral("names changed: ")), changed + 2);
+        EXPECT_EQ(rows, 20 + 2 * plain);
+        EXPECT_TRUE(titles.contains("Loop: 2 No of potential renaming candidates found: 2"));
+        const QStringList with = DumpAll();
+        EXPECT_EQ(with, without);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-plain-%1.sqlite").arg(repos)));
+    }
+}
+
+// Among many tables without twins, the few that have them are read by themselves, in the order of the key:
+// the numbers a later pass gives still follow the name the pass gave last in the table before (X1's "Amount|3"
+// makes X2's first "amount|3" take the number), tables whose names are not ASCII are read as texts, and both
+// ways give the same names and count the same candidates.
+TEST_F(RepoCleanUp, TheFewTablesWithTwinsAmongManyGetTheRowWaysNames)
+{
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (int t = 0; t < 120; ++t) {
+            const QString table = QStringLiteral("X1_%1").arg(t, 3, 10, QChar(u'0'));
+            Table(table, "Plain");
+            Field(table, "A", 1, false, QStringLiteral("Text %1 A").arg(t));
+            Field(table, "B", 2, false, QStringLiteral("Text %1 B").arg(t));
+        }
+        for (const auto& [table, fields] :
+             {std::pair{"X1", QStringList{"AMOUNT1=Amount", "AMOUNT2=Amount", "Z=Amount|2"}},
+              std::pair{"X2", QStringList{"AMOUNT1=amount", "AMOUNT3=amount", "Y=amount|3"}},
+              std::pair{"T\u00c4B", QStringList{"S1=Gr\u00f6\u00dfe", "S2=Gr\u00f6\u00dfe", "S3=Other"}},
+              std::pair{"T\u00d6B", QStringList{"S1=Eins", "S2=Zwei"}}}) {
+            const QString t = QString::fromUtf8(table);
+            Table(t, "x");
+            int posit = 0;
+            for (const QString& f : fields)
+                Field(t, f.section(u'=', 0, 0), ++posit, false, f.section(u'=', 1));
+        }
+    };
+    const TBothWays r = BothWays(fill, M::repoCleanUpMode_All,
+                                 "SELECT rowid||'|'||DD_TABLENAME||'.'||DD_FIELDNAME||':'||DD_LANGUAGE_ID||'='||"
+                                 "quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC ORDER BY rowid");
+    EXPECT_EQ(r.SetBased, r.RowWay);
+    for (const char* row : {"X1.Z:E='Amount|3'", "X2.AMOUNT3:E='amount|2'", "X2.Y:E='amount|3'",
+                            "T\u00c4B.S1:E='Gr\u00f6\u00dfe|1'", "X1_007.B:E='Text 7 B'"})
+        EXPECT_EQ(r.SetBased.filter(QString::fromUtf8(row)).size(), 1)
+            << row << "\n" << r.SetBased.filter(QRegularExpression("X1\\.|X2|T.B")).join('\n').toStdString();
+    const auto passCounts = [](const QStringList& ATitles) {
+        return ATitles.filter(QRegularExpression("^Loop: \\d+ (No of potential|total No of)"));
+    };
+    EXPECT_EQ(passCounts(r.SetTitles), passCounts(r.RowTitles));
+    EXPECT_TRUE(r.SetTitles.contains("Loop: 2 No of potential renaming candidates found: 4"))
+        << r.SetTitles.join('\n').toStdString();
 }
 
 // A copy from the data elements that left every field with a description in every language spares the
