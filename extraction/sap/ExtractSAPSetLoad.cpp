@@ -20,9 +20,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace SAPRowTests;
@@ -100,43 +103,6 @@ QString NumcValue(const QString& ACol)
 // The data elements the fields use, once for every statement of a load (the SELECT over the fields is
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
-
-// A deterministic scalar SQL function of the repository connection computed in the program, for as long as
-// the object lives. The connection owns its copy of the body (freed when the function goes: one it keeps
-// while another of its statements runs stays usable).
-class TProgramFunction
-{
-public:
-    using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
-
-    // ADeterministic false: a function with an effect of its own, called for every row it is met on.
-    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody, bool ADeterministic = true)
-        : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
-    {
-        if (!FDb)
-            SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
-        // Freed by SQLite on a failure too.
-        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
-                                       new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
-            SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
-    }
-    ~TProgramFunction()
-    {
-        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    TProgramFunction(const TProgramFunction&) = delete;
-    TProgramFunction& operator=(const TProgramFunction&) = delete;
-
-private:
-    static void Free(void* ABody) { delete static_cast<TBody*>(ABody); }
-    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-    {
-        (*static_cast<const TBody*>(sqlite3_user_data(AContext)))(AContext, AArgs);
-    }
-    sqlite3* FDb;
-    const char* FName;
-    int FArgs;
-};
 
 // Names (a text and a blob of the same bytes apart) to values in one flat array: open addressing over
 // 32-byte slots, each holding a name and its value when both fit (SAP names do), else pointing to them in
@@ -424,6 +390,49 @@ std::function<void()> TExtractorStepSAPBase::EnlargeRepoCacheForLoad()
     };
 }
 
+void TExtractorStepSAP::FillUsedDataElements(const QString& AFromWhere)
+{
+    // Two million fields name two hundred thousand data elements: a search of the table's tree for each
+    // field took twice as long as the read of the fields. The text names (nearly all) are kept distinct in
+    // memory as they come and go into the table once each, in key order; any other value (a number, a
+    // blob) goes into the table by the statement itself, which leaves the null names out as before.
+    std::unordered_set<std::string> names;
+    {
+        const TProgramFunction collect(
+            RepoConnection().Dac(), "talvex_used_name", 1,
+            [&names](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                if (sqlite3_value_type(AArgs[0]) != SQLITE_TEXT) {
+                    sqlite3_result_value(AContext, AArgs[0]);
+                    return;
+                }
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+                names.emplace(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
+                sqlite3_result_null(AContext);
+            },
+            false);
+        // In the result column, the function meets exactly the rows the filter lets through.
+        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT talvex_used_name(ROLLNAME) ") +
+                    AFromWhere);
+    }
+    std::vector<const std::string*> sorted;
+    sorted.reserve(names.size());
+    for (const std::string& n : names)
+        sorted.push_back(&n);
+    // Byte order, as the key's binary collation sorts texts.
+    std::sort(sorted.begin(), sorted.end(), [](const std::string* A, const std::string* B) { return *A < *B; });
+    sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO temp.talvex_used VALUES (?)", -1, &stmt, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    for (const std::string* n : sorted) {
+        sqlite3_bind_text(stmt, 1, n->data(), static_cast<int>(n->size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(stmt);
+    }
+}
+
 void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
 {
     auto* run = dynamic_cast<TExtractorSAPBase*>(Extractor());
@@ -439,11 +448,10 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         }
     }
     DropTempTables({QStringLiteral("talvex_used")});
-    // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
-    // files at this size). A null name is left out: no data element has it.
+    // Kept distinct by its key (a DISTINCT sorts them aside first, through temporary files at this size). A
+    // null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
-                SubstituteTestMarkers(ActiveFieldsFromClause()));
+    FillUsedDataElements(SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
