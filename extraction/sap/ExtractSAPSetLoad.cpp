@@ -398,15 +398,19 @@ void TExtractorStepSAP::FillUsedDataElements(const QString& AFromWhere)
     // blob) goes into the table by the statement itself, which leaves the null names out as before.
     std::unordered_set<std::string> names;
     {
+        // A name seen before costs a lookup in a buffer kept from call to call, no allocation.
+        std::string name;
         const TProgramFunction collect(
             RepoConnection().Dac(), "talvex_used_name", 1,
-            [&names](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            [&names, &name](sqlite3_context* AContext, sqlite3_value** AArgs) {
                 if (sqlite3_value_type(AArgs[0]) != SQLITE_TEXT) {
                     sqlite3_result_value(AContext, AArgs[0]);
                     return;
                 }
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-                names.emplace(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
+                name.assign(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
+                if (names.find(name) == names.end())
+                    names.insert(name);
                 sqlite3_result_null(AContext);
             },
             false);
