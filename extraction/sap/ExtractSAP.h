@@ -75,8 +75,6 @@ protected:
     // next step that asks (which takes it over and drops it), otherwise a table kept earlier in the run is
     // used.
     void PrepareUsedDataElements(bool AKeep);
-    // Fills temp.talvex_used with the distinct data elements of the fields AFromWhere reads.
-    void FillUsedDataElements(const QString& AFromWhere);
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }

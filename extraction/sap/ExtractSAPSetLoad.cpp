@@ -20,12 +20,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 using namespace SAPRowTests;
@@ -390,53 +387,6 @@ std::function<void()> TExtractorStepSAPBase::EnlargeRepoCacheForLoad()
     };
 }
 
-void TExtractorStepSAP::FillUsedDataElements(const QString& AFromWhere)
-{
-    // Two million fields name two hundred thousand data elements: a search of the table's tree for each
-    // field took twice as long as the read of the fields. The text names (nearly all) are kept distinct in
-    // memory as they come and go into the table once each, in key order; any other value (a number, a
-    // blob) goes into the table by the statement itself, which leaves the null names out as before.
-    std::unordered_set<std::string> names;
-    {
-        // A name seen before costs a lookup in a buffer kept from call to call, no allocation.
-        std::string name;
-        const TProgramFunction collect(
-            RepoConnection().Dac(), "talvex_used_name", 1,
-            [&names, &name](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                if (sqlite3_value_type(AArgs[0]) != SQLITE_TEXT) {
-                    sqlite3_result_value(AContext, AArgs[0]);
-                    return;
-                }
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-                name.assign(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-                if (names.find(name) == names.end())
-                    names.insert(name);
-                sqlite3_result_null(AContext);
-            },
-            false);
-        // In the result column, the function meets exactly the rows the filter lets through.
-        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT talvex_used_name(ROLLNAME) ") +
-                    AFromWhere);
-    }
-    std::vector<const std::string*> sorted;
-    sorted.reserve(names.size());
-    for (const std::string& n : names)
-        sorted.push_back(&n);
-    // Byte order, as the key's binary collation sorts texts.
-    std::sort(sorted.begin(), sorted.end(), [](const std::string* A, const std::string* B) { return *A < *B; });
-    sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO temp.talvex_used VALUES (?)", -1, &stmt, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
-    for (const std::string* n : sorted) {
-        sqlite3_bind_text(stmt, 1, n->data(), static_cast<int>(n->size()), SQLITE_STATIC);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_reset(stmt);
-    }
-}
-
 void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
 {
     auto* run = dynamic_cast<TExtractorSAPBase*>(Extractor());
@@ -452,10 +402,11 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         }
     }
     DropTempTables({QStringLiteral("talvex_used")});
-    // Kept distinct by its key (a DISTINCT sorts them aside first, through temporary files at this size). A
-    // null name is left out: no data element has it.
+    // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
+    // files at this size). A null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    FillUsedDataElements(SubstituteTestMarkers(ActiveFieldsFromClause()));
+    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
+                SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }
