@@ -186,7 +186,18 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                                                  IsCommonName(AArgs[2], lenInfo);
                                       }}});
         const QString fromWhere = SubstituteTestMarkers(FromWhere());
+        // Rows that tie in the order: no two active rows of the source share a child table and field (the
+        // source's key then differs in the version only), which its key index tells without reading the
+        // rows. Where two do, a pass over the rows the step reads tells whether any of those tie.
+        bool mayTie = true;
         {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Owner() +
+                                               QStringLiteral("DD08L WHERE AS4LOCAL = 'A' GROUP BY TABNAME, FIELDNAME "
+                                                              "HAVING COUNT(*)>1)"),
+                                           0);
+            mayTie = q->Fields()[0].AsInteger() != 0;
+        }
+        if (mayTie) {
             // One pass in the source's key order: the rows, those left to the row way and the largest
             // count of rows that tie in the order.
             auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT COALESCE(SUM(C),0), COALESCE(SUM(C-P),0), "
@@ -202,6 +213,16 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         rows = QStringLiteral("(SELECT ") + SourceSelectList({}) +
                QStringLiteral(", ROW_NUMBER() OVER (ORDER BY TABNAME,FIELDNAME) AS TALVEX_ID, CASE WHEN ") + plain +
                QStringLiteral(" THEN 1 ELSE 0 END AS GO ") + fromWhere + QStringLiteral(") L");
+        // Otherwise the insert counts the rows it meets (each row of the window's output once): those it
+        // does not write are the row way's.
+        qint64 seen = 0;
+        const SAPRowTests::TProgramFunction countRows(
+            RepoConnection().Dac(), "talvex_source_row", 1,
+            [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                ++seen;
+                sqlite3_result_value(AContext, AArgs[0]);
+            },
+            false);
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
@@ -209,7 +230,12 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                                 QStringLiteral(") SELECT TALVEX_ID, rtrim(CHECKTABLE), rtrim(TABNAME), ") + relatType +
                                 QStringLiteral(", ") + cardinality + QStringLiteral(", ") + origin +
                                 QStringLiteral(", trim(FIELDNAME) FROM ") + rows +
-                                QStringLiteral(" WHERE GO=1 ORDER BY TALVEX_ID"));
+                                (mayTie ? QStringLiteral(" WHERE GO=1") : QStringLiteral(" WHERE talvex_source_row(GO)=1")) +
+                                QStringLiteral(" ORDER BY TALVEX_ID"));
+        if (!mayTie) {
+            total = seen;
+            rest = total - loaded;
+        }
     } catch (const std::exception& e) {
         // The step had no headers before: whatever the insert wrote goes.
         return SetLoadFailed(table, *obj, indexesDropped, true, e);

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -142,6 +143,43 @@ private:
     sqlite3* FDb;
     std::vector<TRowTest> FTests;
     size_t FMade = 0;
+};
+
+// A deterministic scalar SQL function of the repository connection computed in the program, for as long as
+// the object lives. The connection owns its copy of the body (freed when the function goes: one it keeps
+// while another of its statements runs stays usable).
+class TProgramFunction
+{
+public:
+    using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
+
+    // ADeterministic false: a function with an effect of its own, called for every row it is met on.
+    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody, bool ADeterministic = true)
+        : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
+    {
+        if (!FDb)
+            SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
+        // Freed by SQLite on a failure too.
+        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
+                                       new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~TProgramFunction()
+    {
+        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    TProgramFunction(const TProgramFunction&) = delete;
+    TProgramFunction& operator=(const TProgramFunction&) = delete;
+
+private:
+    static void Free(void* ABody) { delete static_cast<TBody*>(ABody); }
+    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+    {
+        (*static_cast<const TBody*>(sqlite3_user_data(AContext)))(AContext, AArgs);
+    }
+    sqlite3* FDb;
+    const char* FName;
+    int FArgs;
 };
 
 } // namespace SAPRowTests

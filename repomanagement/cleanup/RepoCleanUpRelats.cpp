@@ -640,11 +640,19 @@ void TRepoCleanUp::RelationshipCounters()
                 TRepoCleanUpTransaction tx(Repo());
                 const QString counts = WorkTable(QStringLiteral("TALVEX_CLEANUP_COUNTS"),
                                                  QStringLiteral("(RID INTEGER PRIMARY KEY, P, C)"));
-                ExecSQL(QStringLiteral("INSERT INTO ") + counts +
-                        QStringLiteral(" SELECT rowid,(SELECT COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM "
-                                       "DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),(SELECT "
-                                       "COUNT(DD_RELATIONSHIP_ID) AS COUNT_NR FROM DD_RELATIONSHIP R WHERE "
-                                       "R.DD_PARENT_TABLENAME=T.DD_TABLENAME) FROM DD_TABLE T"));
+                // Without a relationship of no id (its key's index tells at once), counting the rows counts
+                // the ids: the indexes on the two names answer that alone, where counting the ids
+                // reads every relationship's row, 800,000 reads scattered over the table at 100,000 tables.
+                const bool idsComplete =
+                    ScalarCount(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM DD_RELATIONSHIP WHERE "
+                                               "DD_RELATIONSHIP_ID IS NULL)")) != 0;
+                const QString count = idsComplete ? QStringLiteral("COUNT(*)") : QStringLiteral("COUNT(DD_RELATIONSHIP_ID)");
+                ExecSQL(QStringLiteral("INSERT INTO ") + counts + QStringLiteral(" SELECT rowid,(SELECT ") + count +
+                        QStringLiteral(" AS COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_CHILD_TABLENAME=T.DD_TABLENAME),"
+                                       "(SELECT ") +
+                        count +
+                        QStringLiteral(" AS COUNT_NR FROM DD_RELATIONSHIP R WHERE R.DD_PARENT_TABLENAME=T.DD_TABLENAME) "
+                                       "FROM DD_TABLE T"));
                 ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=X.P,NUMBER_OF_CHILD_TABLES=X.C "
                                        "FROM ") +
                         counts +

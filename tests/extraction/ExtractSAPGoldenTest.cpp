@@ -28,6 +28,7 @@
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -182,6 +183,10 @@ protected:
             "'T001','ZLONGDOM','A','0000','0029',' ',' ','ZLONGDOM',' ','C','000004','CHAR','000004','000000',' '",
             // a data element the source does not hold at all: no domain
             "'T001','ZNODE','A','0000','0030',' ',' ','ZNOWHERE',' ','C','000004','CHAR','000004','000000',' '",
+            // a data element only an inactive field names: not one in use
+            "'T001','ZINACT','N','0000','0031',' ',' ','ZINACTDE',' ','C','000004','CHAR','000004','000000',' '",
+            // a data element name stored as a blob: another name than the text of the same bytes
+            "'T001','ZBLOBDE','A','0000','0032',' ',' ',X'5A424C4F42',' ','C','000070','CHAR','000035','000000',' '",
         };
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         const char* headers[] = {
@@ -242,6 +247,9 @@ protected:
             "'ZLONGDOM','A','0000','Z" + std::string(200, 'D') + "',' ','20','10','20','40','CHAR','000004','000000'",
             "'ZHUGETX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
             "'ZTABTX','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+            "'ZINACTDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+            // the name of a blob, which only the field of the same blob uses
+            "X'5A424C4F42','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
         };
         // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
         const std::string texts[] = {
@@ -467,7 +475,7 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFoll
     Extract<void, TExtractorSAPWithoutReorganisation>(source);
     ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
     // The rows of the row way only: the odd ones and the sample's fields whose names they share.
-    EXPECT_EQ(column(unsynced), "BUKRS BUTXT ORT01 ZKEY ZLONGNUM ZODDPOS ZPADDED ZTABDE ZWEIRD bukrs");
+    EXPECT_EQ(column(unsynced), "BUKRS BUTXT ORT01 ZBLOBDE ZKEY ZLONGNUM ZODDPOS ZPADDED ZTABDE ZWEIRD bukrs");
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME IN ('ZBLANKDE','ZNODE') AND "
                                     "DD_DOMAINNAME IS NULL")),
               "1");
@@ -517,45 +525,71 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
 // keep the ids of their places.
 TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
 {
-    const QString source = SampleSourceCopy();
+    // Headers of two versions of one child table and field tie in the order: among the rows the step
+    // reads they send the whole step the row way; among those of a table the step does not read they
+    // change nothing.
+    const struct
     {
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
-        for (const char* r : {
-                 "'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
-                 "'T001','  ZPADFK  ','A','0000','T005','KEY','1','1','X'",
-                 "'T001','ZC11','A','0000','T005','KEY','1','1','X'",
-                 "'T001','ZC1C','A','0000','T005','KEY','C','1','X'",
-                 "'T001','ZC1N','A','0000','T005','KEY','N','1','X'",
-                 "'T001','ZC1CN','A','0000','T005','KEY','CN','1','X'",
-                 "'T001','ZCC1','A','0000','T005','KEY','1','C','X'",
-                 "'T001','ZCLOW','A','0000','T005','KEY','n ',' 1','X'",
-                 "'T001','ZCLOWC','A','0000','T005','KEY','c','1','X'",
-                 "'T001','ZCNULL','A','0000','T005','KEY',NULL,NULL,'X'",
-                 "'T001','ZCNULL1','A','0000','T005','KEY',NULL,'1','X'",
-                 "'T001','ZCUML','A','0000','T005','KEY','ñ','1','X'",
-                 "'T005','ZC11','A','0000','T001','KEY','1','1','X'",
-                 "'T005','ZTAB'||char(9),'A','0000','T001','KEY','C','1','X'",
-             }) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES (") + QString::fromUtf8(r) + u')');
-            q.ExecSQL();
+        const char* Name;
+        std::vector<const char*> Rows;
+        bool InOneStatement;
+    } cases[] = {
+        {"no ties", {}, true},
+        {"ties of a table not read",
+         {"'ZNOTREAD','ZTIE','A','0000','T005','KEY','1','1','X'", "'ZNOTREAD','ZTIE','A','0001','T005','KEY','C','1','X'"},
+         true},
+        {"ties of a table read",
+         {"'T001','ZTIE','A','0000','T005','KEY','1','1','X'", "'T001','ZTIE','A','0001','T005','KEY','C','1','X'"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        QFile::remove(dir.filePath("src.sqlite"));
+        const QString source = SampleSourceCopy();
+        {
+            TADxConnectionKW con("GoldenSrc");
+            OpenSource(con, source);
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+            std::vector<const char*> rows{
+                "'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
+                "'T001','  ZPADFK  ','A','0000','T005','KEY','1','1','X'",
+                "'T001','ZC11','A','0000','T005','KEY','1','1','X'",
+                "'T001','ZC1C','A','0000','T005','KEY','C','1','X'",
+                "'T001','ZC1N','A','0000','T005','KEY','N','1','X'",
+                "'T001','ZC1CN','A','0000','T005','KEY','CN','1','X'",
+                "'T001','ZCC1','A','0000','T005','KEY','1','C','X'",
+                "'T001','ZCLOW','A','0000','T005','KEY','n ',' 1','X'",
+                "'T001','ZCLOWC','A','0000','T005','KEY','c','1','X'",
+                "'T001','ZCNULL','A','0000','T005','KEY',NULL,NULL,'X'",
+                "'T001','ZCNULL1','A','0000','T005','KEY',NULL,'1','X'",
+                "'T001','ZCUML','A','0000','T005','KEY','ñ','1','X'",
+                "'T005','ZC11','A','0000','T001','KEY','1','1','X'",
+                "'T005','ZTAB'||char(9),'A','0000','T001','KEY','C','1','X'",
+            };
+            rows.insert(rows.end(), c.Rows.begin(), c.Rows.end());
+            for (const char* r : rows) {
+                TADxQueryKW q;
+                q.SetConnection(&con);
+                q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES (") + QString::fromUtf8(r) + u')');
+                q.ExecSQL();
+            }
         }
-    }
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))) << lastLogTitles.join(u'\n').toStdString();
-    const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_EQ(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP")), c.InOneStatement)
+            << lastLogTitles.join(u'\n').toStdString();
+        const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
 
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-rows.sqlite"));
-    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    const QStringList rowWay = TableDump(QStringLiteral("DD_RELATIONSHIP"));
-    ASSERT_GT(rowWay.size(), 15);
-    EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        const QStringList rowWay = TableDump(QStringLiteral("DD_RELATIONSHIP"));
+        ASSERT_GT(rowWay.size(), 15);
+        EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
+    }
 }
 
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at

@@ -527,6 +527,33 @@ TEST_F(RepoCleanUp, AFailingStatementFailsTheModeAfterLoggingIt)
     EXPECT_TRUE(sqlShown);
 }
 
+// The counters count relationships by their ids: in a repository whose schema lets a relationship go without
+// one, that relationship is not counted; with ids throughout every relationship is.
+TEST_F(RepoCleanUp, RelationshipCountersCountTheRelationshipsWithAnId)
+{
+    Table("KNA1", "Customer");
+    Table("VBAK", "Order");
+    Relat(1, "KNA1", "VBAK", {"KUNNR>KUNNR"});
+    Relat(2, "KNA1", "VBAK", {"KUNNR>KUNNR"});
+    Relat(3, "VBAK", "KNA1", {"VBELN>VBELN"});
+    const auto counters = [this] {
+        return Column("SELECT DD_TABLENAME || '=' || NUMBER_OF_PARENT_TABLES || '/' || NUMBER_OF_CHILD_TABLES FROM "
+                      "DD_TABLE ORDER BY 1");
+    };
+    Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
+    EXPECT_EQ(counters(), (QStringList{"KNA1=1/2", "VBAK=2/1"}));
+    // The same table without its constraints (the views on it are left as they are).
+    Exec("PRAGMA legacy_alter_table = ON");
+    Exec("CREATE TABLE DD_RELATIONSHIP_LOOSE AS SELECT * FROM DD_RELATIONSHIP");
+    Exec("DROP TABLE DD_RELATIONSHIP");
+    Exec("ALTER TABLE DD_RELATIONSHIP_LOOSE RENAME TO DD_RELATIONSHIP");
+    Exec("PRAGMA legacy_alter_table = OFF");
+    Exec("CREATE INDEX XIE2DD_RELATIONSHIP ON DD_RELATIONSHIP(DD_CHILD_TABLENAME)");
+    Exec("UPDATE DD_RELATIONSHIP SET DD_RELATIONSHIP_ID = NULL WHERE DD_RELATIONSHIP_ID = 2");
+    Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
+    EXPECT_EQ(counters(), (QStringList{"KNA1=1/1", "VBAK=1/1"}));
+}
+
 // Fields as an extraction leaves them, all without domain: the sync builds the domain index anew, and it
 // holds every field's new domain.
 TEST_F(RepoCleanUp, ExtractedFieldsTakeTheirDomainsAndTheDomainIndexFollows)
