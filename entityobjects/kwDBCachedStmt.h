@@ -249,16 +249,18 @@ public:
 
 private:
     // How a value goes into the arrays: blobs as bytes, dates and times as such (no time zone lookup
-    // per row), the rest as their variants.
-    enum class TRowValueKind { Plain, Blob, Date, Time };
+    // per row), texts, numbers and flags straight from their getters (the attribute's domain is looked
+    // up once per statement, not per row), the rest as their variants.
+    enum class TRowValueKind { Plain, Blob, Date, Time, Text, Int32, Int64, Bool, Float };
     struct TRowBinding
     {
         int ParamIdx;
         int AttrIdx;
         TRowValueKind Kind;
+        DacParam* Param;
     };
 
-    static TRowValueKind RowValueKind(TDomainKW_Type AType);
+    static TRowValueKind RowValueKind(const TAttributeLinkObjKW& AAttr);
     void ParamArrayPrepare();
     void BindNextParamRow(TEntityObjKW& AEntObj);
     void AdaptParamArraySize(TDBArrayStmtAdaptReasonKW AReason);

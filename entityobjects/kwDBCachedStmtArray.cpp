@@ -5,6 +5,7 @@
 #include "kwDBObjEntity.h"
 #include "kwDateTime.h"
 #include "kwMetObj.h"
+#include "kwVariantStore.h"
 
 #include <QtGlobal>
 
@@ -36,12 +37,20 @@ struct TFlagScope
 // ---------------------------------------------------------------------------------------------------------
 // TDBArrayStmtForEntObjKW
 
-TDBArrayStmtForEntObjKW::TRowValueKind TDBArrayStmtForEntObjKW::RowValueKind(TDomainKW_Type AType)
+TDBArrayStmtForEntObjKW::TRowValueKind TDBArrayStmtForEntObjKW::RowValueKind(const TAttributeLinkObjKW& AAttr)
 {
-    switch (AType) {
-    case TDomainKW_Type::DomainKW_Type_Blob: return TRowValueKind::Blob;
-    case TDomainKW_Type::DomainKW_Type_Date: return TRowValueKind::Date;
-    case TDomainKW_Type::DomainKW_Type_Time: return TRowValueKind::Time;
+    using DT = TDomainKW_Type;
+    switch (AAttr.DomType()) {
+    case DT::DomainKW_Type_Blob: return TRowValueKind::Blob;
+    case DT::DomainKW_Type_Date: return TRowValueKind::Date;
+    case DT::DomainKW_Type_Time: return TRowValueKind::Time;
+    case DT::DomainKW_Type_String:
+    case DT::DomainKW_Type_Memo: return TRowValueKind::Text;
+    case DT::DomainKW_Type_Integer:
+        return AAttr.Domain()->DomSubType() == TDomainKW_SubType::DomainKW_SubType_Integer64 ? TRowValueKind::Int64
+                                                                                             : TRowValueKind::Int32;
+    case DT::DomainKW_Type_Bit: return TRowValueKind::Bool;
+    case DT::DomainKW_Type_Float: return TRowValueKind::Float;
     default: return TRowValueKind::Plain;
     }
 }
@@ -77,7 +86,7 @@ void TDBArrayStmtForEntObjKW::ParamArrayPrepare()
                 p.Size = d->FieldTypeSize();
             }
             b->SetParamIdx(params.IndexOf(p.Name));
-            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(), RowValueKind(b->AttrLinkObj()->DomType())});
+            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(), RowValueKind(*b->AttrLinkObj()), &p});
         }
     AdaptParamArraySize(R::Prepare);
     StmtQuery().Prepare();
@@ -91,22 +100,36 @@ void TDBArrayStmtForEntObjKW::CheckRowObj(const TEntityObjKW& AEntityObj) const
 void TDBArrayStmtForEntObjKW::EntityObjToParams(TEntityObjKW& AEntityObj, int AParamArrayOffset)
 {
     CheckRowObj(AEntityObj);
-    DacParams& params = StmtQuery().Parameters();
     for (const TRowBinding& rb : FRowBindings) {
         TAttributeLinkObjKW* a = AEntityObj.GetAttributeLinkObj(rb.AttrIdx);
         const TReadForColumn readable(*a);
-        QVariant& cell = params.Item(rb.ParamIdx).ArrayValues[AParamArrayOffset];
-        if (rb.Kind == TRowValueKind::Plain || a->IsNull()) {
-            a->ValueToVariant(cell);
-        } else if (rb.Kind == TRowValueKind::Blob) {
+        QVariant& cell = rb.Param->ArrayValues[AParamArrayOffset];
+        if (a->IsNull()) {
+            cell.clear();
+            continue;
+        }
+        // The same values ValueToVariant gives, without looking up the domain again for every row.
+        switch (rb.Kind) {
+        case TRowValueKind::Text: StoreInVariant(cell, a->AsString()); break;
+        case TRowValueKind::Int32: StoreInVariant(cell, a->AsInteger()); break;
+        case TRowValueKind::Int64: StoreInVariant(cell, a->AsInt64()); break;
+        case TRowValueKind::Bool: StoreInVariant(cell, a->AsBoolean()); break;
+        case TRowValueKind::Float: StoreInVariant(cell, a->AsFloat()); break;
+        case TRowValueKind::Plain: a->ValueToVariant(cell); break;
+        case TRowValueKind::Blob: {
             DacParam p;
             a->ValueToParam(p);
             cell = p.Value;
-        } else {
+            break;
+        }
+        case TRowValueKind::Date:
+        case TRowValueKind::Time: {
             QDate date;
             QTime time;
             S_SplitDateTime(a->AsDateTime(), date, time);
             cell = rb.Kind == TRowValueKind::Date ? QVariant(date) : QVariant(time);
+            break;
+        }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "kwDBObjStreamRead.h"
 #include "kwStdObjStreamHelper.h"
 #include "kwStrUtils.h"
+#include "kwVariantStore.h"
 
 #include "dac/DacStatement.h"
 #include "db/DataSet.h"
@@ -789,22 +790,6 @@ void TAttributeLinkObjKW::ParamToValue(const DacParam& AParam)
         WrongConversion();
     VariantToValue(AParam.Value);
 }
-
-namespace {
-
-// Bulk writers refill the same variants row after row: a variant that already holds a T takes the new
-// value in place, without a temporary variant and its type-erased construction and destruction.
-template <class T>
-void StoreInVariant(QVariant& AVariant, T&& AValue)
-{
-    using V = std::decay_t<T>;
-    if (AVariant.metaType() == QMetaType::fromType<V>())
-        *static_cast<V*>(AVariant.data()) = std::forward<T>(AValue);
-    else
-        AVariant = QVariant::fromValue(std::forward<T>(AValue));
-}
-
-} // namespace
 
 void TAttributeLinkObjKW::ValueToVariant(QVariant& AVariant)
 {

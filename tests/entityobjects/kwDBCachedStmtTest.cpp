@@ -425,6 +425,55 @@ TEST_P(ArrayStmts, RejectedRowsAreSkippedRepairedOrFailTheBatch)
     }
 }
 
+// Every kind of value, and nulls in cells that held values in an earlier batch (and the other way
+// round), reach the table through the arrays exactly as a single prepared statement writes them.
+TEST_P(ArrayStmts, EveryValueKindIsWrittenAsTheSingleStatementWritesIt)
+{
+    const auto writeAll = [&](TCachedStmtsForEntObjKW& ASet) {
+        TParentObj p;
+        for (int i = 0; i < 5; ++i) {
+            SetParent(p, i + 1, QStringLiteral("N%1").arg(i));
+            const bool nulls = i % 2 == 1;
+            for (const char* name : {"P_NAME", "P_CODE", "P_FLAG", "P_AMOUNT", "P_BIG", "P_DATE", "P_TIME",
+                                     "P_STAMP", "P_NOTE", "P_DATA", "P_KIND"})
+                A(p, name)->SetIsNull(true);
+            if (!nulls) {
+                A(p, "P_NAME")->SetAsString(QStringLiteral("N%1").arg(i));
+                A(p, "P_CODE")->SetAsString(QStringLiteral("C%1").arg(i));
+                A(p, "P_FLAG")->SetAsBoolean(i % 4 == 0);
+                A(p, "P_AMOUNT")->SetAsFloat(i * 1.5 - 0.25);
+                A(p, "P_BIG")->SetAsInt64(9000000000LL + i);
+                A(p, "P_DATE")->SetAsDateTime(45000 + i);
+                A(p, "P_TIME")->SetAsDateTime(0.25 + i / 100.0);
+                A(p, "P_STAMP")->SetAsDateTime(45000.5 + i);
+                A(p, "P_NOTE")->SetAsString(QStringLiteral("note %1").arg(i));
+                A(p, "P_DATA")->AsBlobObj()->SetBytes(QByteArray("xy") + char('0' + i));
+                A(p, "P_KIND")->SetAsString(QStringLiteral("A"));
+            }
+            ASet.DBWriteDirect(p, M::objdbInsert);
+        }
+    };
+    const QString dump = "SELECT P_ID || '|' || quote(P_NAME) || '|' || quote(P_CODE) || '|' || quote(P_FLAG) || '|' || "
+                         "quote(P_AMOUNT) || '|' || quote(P_BIG) || '|' || quote(P_DATE) || '|' || quote(P_TIME) || "
+                         "'|' || quote(P_STAMP) || '|' || quote(P_NOTE) || '|' || quote(P_DATA) || '|' || "
+                         "quote(P_KIND) FROM PARENT ORDER BY P_ID";
+    {
+        TCachedStmtsForEntObjKW single(&FCon);
+        writeAll(single);
+    }
+    const QString expected = Rows(dump);
+    ASSERT_EQ(Count("PARENT"), 5);
+    Exec("DELETE FROM PARENT");
+    {
+        // Batches of three: rows 4 and 5 reuse the cells of rows 1 and 2, value after null and back.
+        TDBArrayStmtsForEntObjKW set(&FCon, 3, 3);
+        writeAll(set);
+        set.ParamArrayApplyPendingExecutes();
+    }
+    EXPECT_EQ(Rows(dump), expected);
+    EXPECT_TRUE(expected.contains("9000000004")) << expected.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CachedStmts, ::testing::Values(Driver::SQLite, Driver::ODBC));
 INSTANTIATE_TEST_SUITE_P(Drivers, ArrayStmts, ::testing::Values(Driver::SQLite, Driver::ODBC));
 
