@@ -4,6 +4,7 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -83,6 +84,116 @@ QString TechDesc(const TTech_Desc_Memo& AMemo)
 constexpr auto kInsert = TEntityObjDBWriteMode::objdbInsert;
 
 } // namespace
+
+// ---- Direct inserts ---------------------------------------------------------------------------------
+
+TSiebelDirectInsert::TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns)
+    : FTable(AObj.Entity()->Name())
+{
+    QStringList marks;
+    for (const QString& c : AColumns) {
+        const TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttrLinkName(c);
+        FLengths.push_back(a->Domain() ? a->Domain()->Len() : 0);
+        marks << QStringLiteral("?");
+    }
+    FInsert = std::make_unique<DacSQLiteCursor>(ARepo.Dac(), QStringLiteral("INSERT INTO ") + FTable +
+                                                                  QStringLiteral(" (") + AColumns.join(u',') +
+                                                                  QStringLiteral(") VALUES (") + marks.join(u',') +
+                                                                  u')');
+}
+
+TSiebelDirectInsert::~TSiebelDirectInsert() = default;
+
+void TSiebelDirectInsert::Text(int AColumn, const QString& AValue)
+{
+    if (AValue.isEmpty()) {
+        FInsert->BindNull(AColumn + 1);
+        return;
+    }
+    // The repository object refuses such a text; the ordinary way reports it.
+    const int length = FLengths[static_cast<size_t>(AColumn)];
+    if (length > 0 && AValue.size() > length)
+        throw TSiebelDirectRefused((FTable + QStringLiteral(": a text longer than its column holds")).toStdString());
+    FInsert->BindText(AColumn + 1, AValue);
+}
+
+void TSiebelDirectInsert::Int(int AColumn, qint64 AValue)
+{
+    FInsert->BindInt64(AColumn + 1, AValue);
+}
+
+void TSiebelDirectInsert::Null(int AColumn)
+{
+    FInsert->BindNull(AColumn + 1);
+}
+
+void TSiebelDirectInsert::Write()
+{
+    try {
+        FInsert->Next();
+    } catch (const std::exception& e) {
+        FInsert->Reset();
+        throw TSiebelDirectRefused((FTable + QStringLiteral(": ")).toStdString() + e.what());
+    }
+    FInsert->Reset();
+}
+
+TSiebelIndexesAside::TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables) : FRepo(ARepo)
+{
+    QStringList names;
+    for (const QString& table : ATables) {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND "
+                                                      "tbl_name=? AND sql IS NOT NULL ORDER BY name"));
+        c.BindText(1, table);
+        while (c.Next()) {
+            names << c.Str(0);
+            FCreates << c.Str(1);
+        }
+    }
+    bool statistics = false;
+    {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'"));
+        statistics = c.Next();
+    }
+    if (statistics)
+        for (const QString& name : names) {
+            DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT tbl, idx, stat FROM sqlite_stat1 WHERE idx=?"));
+            c.BindText(1, name);
+            while (c.Next())
+                FStatistics.push_back({c.Str(0), c.Str(1), c.Str(2)});
+        }
+    for (const QString& name : names) {
+        DacSQLiteCursor drop(FRepo.Dac(), QStringLiteral("DROP INDEX \"") + QString(name).replace(u'"', QStringLiteral("\"\"")) +
+                                              u'"');
+        drop.Next();
+    }
+}
+
+void TSiebelIndexesAside::Restore()
+{
+    try {
+        while (!FCreates.isEmpty()) {
+            DacSQLiteCursor create(FRepo.Dac(), FCreates.first());
+            create.Next();
+            FCreates.removeFirst();
+        }
+    } catch (const std::exception& e) {
+        throw TSiebelDirectRefused(std::string("an index cannot be built again: ") + e.what());
+    }
+    if (FStatistics.empty())
+        return;
+    for (const auto& [table, index, stat] : FStatistics) {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"));
+        c.BindText(1, table);
+        c.BindText(2, index);
+        c.BindText(3, stat);
+        c.Next();
+    }
+    FStatistics.clear();
+    // Any ANALYZE loads the statistics tables again; this one gathers nothing (no statistics of schema tables).
+    DacSQLiteCursor reload(FRepo.Dac(), QStringLiteral("ANALYZE sqlite_master"));
+    reload.Next();
+}
 
 // ---- Registration -----------------------------------------------------------------------------------
 
@@ -331,8 +442,41 @@ void TSiebelExtractorStep_SQLMoveBase::SetLimited(TEntityObjKW& AObj, const char
 
 void TSiebelExtractorStep_SQLMoveBase::SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText)
 {
+    AAttr.SetAsString(LimitedText(AAttr, AText));
+}
+
+QString TSiebelExtractorStep_SQLMoveBase::LimitedText(TAttributeLinkObjKW& AAttr, const QString& AText)
+{
+    const int length = AAttr.Domain() ? AAttr.Domain()->Len() : 0;
+    if (length <= 0)
+        return AText;
     const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
-    AAttr.SetAsStringLimitedToDomLen(AText, utf8, 0);
+    return utf8 ? S_TruncateToUTF8Length(AText, length) : AText.left(length);
+}
+
+bool& TSiebelExtractorStep_SQLMoveBase::DirectWritesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TSiebelExtractorStep_SQLMoveBase::DoExtract()
+{
+    // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.
+    FDirect = HasDirectWrites() && DirectWritesEnabled() && StreamedMoveEnabled() && WritesInOneTransaction() &&
+              !IsTestOrExportSourceFileRun() && !SkipStep() && !RepoConnection().InTransaction();
+    if (!FDirect) {
+        TExtractorStep_SQLMoveBase::DoExtract();
+        return;
+    }
+    try {
+        TExtractorStep_SQLMoveBase::DoExtract();
+    } catch (const TSiebelDirectRefused& e) {
+        FDirect = false;
+        LogInfo(QStringLiteral("The rows are moved again through the bulk statements"), QString::fromUtf8(e.what()));
+        TExtractorStep_SQLMoveBase::DoExtract();
+    }
+    FDirect = false;
 }
 
 std::unique_ptr<TDBArrayStmtsForEntObjKW> TSiebelExtractorStep_SQLMoveBase::NewStmts(int AMin, int AMax,

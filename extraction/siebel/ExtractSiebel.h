@@ -14,9 +14,12 @@
 
 #include <QHash>
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
+class DacSQLiteCursor;
 class TAttributeLinkObjKW;
 class TDBArrayStmtsForEntObjKW;
 class TDD_DomainList;
@@ -29,6 +32,55 @@ class TDD_Table_Desc;
 class TDD_TreeNodeList;
 class TDD_View_Desc;
 class TDD_ViewField_Desc;
+
+// One repository table's insert run straight on a SQLite repository: a row's values are bound by position
+// (an empty text as null, as the repository objects store it) without the bulk statements' objects and
+// their values. A text longer than its attribute holds, or a row the repository refuses, raises
+// TSiebelDirectRefused: the step then runs again the ordinary way, which reports it as it always did.
+class TSiebelDirectInsert
+{
+public:
+    // The insert of AObj's table into the columns named (AObj gives their lengths).
+    TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns);
+    ~TSiebelDirectInsert();
+    TSiebelDirectInsert(const TSiebelDirectInsert&) = delete;
+    TSiebelDirectInsert& operator=(const TSiebelDirectInsert&) = delete;
+    // Values by the position of their column in the list, from 0.
+    void Text(int AColumn, const QString& AValue);
+    void Int(int AColumn, qint64 AValue);
+    void Null(int AColumn);
+    // Inserts the row bound (every column must have been bound for it).
+    void Write();
+
+private:
+    std::unique_ptr<DacSQLiteCursor> FInsert;
+    std::vector<int> FLengths;
+    QString FTable;
+};
+
+// The indexes of repository tables set aside while a step writes the tables directly, and built once over
+// all their rows at its end (inside the step's transaction, which takes them back with the step). A unique
+// index that cannot be built again (rows of the same key) refuses the direct writes. The query planner's
+// statistics of the indexes come back with them, so later statements are planned as before.
+class TSiebelIndexesAside
+{
+public:
+    TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables);
+    // Builds the indexes again; raises TSiebelDirectRefused when one cannot be built.
+    void Restore();
+
+private:
+    TADxConnectionKW& FRepo;
+    QStringList FCreates;
+    // The statistics rows of the indexes (table, index, statistics), which a dropped index loses.
+    std::vector<std::array<QString, 3>> FStatistics;
+};
+
+class TSiebelDirectRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Makes the Siebel extractor known to the class registry (the program and the tests call it at start).
 void RegisterExtractSiebelClasses();
@@ -91,6 +143,11 @@ public:
     // Whether the field and view-field loads write the values the reorganisation after the extraction would
     // fill in (a field's domain, a view field's data element) with the insert; on by default.
     static bool& LoadWritesReorganisedValues();
+    // Whether the steps that can write their rows straight into a SQLite repository (TSiebelDirectInsert)
+    // do so; on by default (the tests compare the repositories of both ways).
+    static bool& DirectWritesEnabled();
+    // Runs the move; a step with direct writes that are refused runs it again the ordinary way.
+    void DoExtract() override;
     void AfterMoveCleanup() override
     {
         ForgetSourceColumns();
@@ -105,6 +162,12 @@ protected:
     static void SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText);
     // The same on an attribute looked up once (a look-up by name goes through all of the object's).
     static void SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText);
+    // The text SetLimited stores in the attribute.
+    static QString LimitedText(TAttributeLinkObjKW& AAttr, const QString& AText);
+    // Whether the step can write its rows with TSiebelDirectInsert.
+    virtual bool HasDirectWrites() const { return false; }
+    // Whether this run of the move writes them so: MapSourceRow then writes every row itself and skips it.
+    bool Direct() const { return FDirect; }
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
@@ -117,6 +180,7 @@ protected:
 private:
     // The positions of the columns read so far in the rows read forward, by the name's address.
     std::vector<std::pair<const char*, int>> FColumnIndexes;
+    bool FDirect = false;
 };
 
 class TSiebelExtractorStep_CheckRepositoryID : public TSiebelExtractorStep_SQLMoveBase
@@ -234,8 +298,16 @@ public:
 
     static QString PKIndexName(const QString& ATable) { return QStringLiteral("PK_INDEX_") + ATable; }
 
+    bool HasDirectWrites() const override { return true; }
+
 private:
     void RecreateIndexes(bool AThrow);
+    // The field, its description, the primary key and its items, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs, FDirectIndexes, FDirectIndexItems;
+    // The keys of the field tables, set aside beside the other indexes when the fields are written directly.
+    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
+    // The table of the primary key written last.
+    QString FKeyTable;
     // Each data element's domain as stored, when the fields are written with their domains.
     QHash<QString, QString> FDomainOf;
     TAttributeLinkObjKW* FDomain = nullptr;
@@ -333,8 +405,13 @@ public:
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
 
 private:
+    // The view field and its description, when they are written directly, and their tables' indexes.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs;
+    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
     // The repository fields' data elements by table and field, when the view fields that refer to a field
     // are written with its data element.
     std::unique_ptr<QHash<QByteArray, QString>> FFieldDataElements;
