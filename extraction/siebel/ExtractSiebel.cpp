@@ -228,6 +228,12 @@ void TExtractorSiebel::BuildExtractorSteps()
     AddExtractorStep<TExtractorStep_ReorgAfterExtract>(true);
 }
 
+void TExtractorSiebel::AfterRun()
+{
+    FKeptColumnTypes.reset();
+    TExtractorBase::AfterRun();
+}
+
 bool TExtractorSiebel::DoExtractLanguagesCheck(QString& AErrorString)
 {
     if (!TExtractorBase::DoExtractLanguagesCheck(AErrorString))
@@ -558,6 +564,45 @@ void TSiebelExtractorStep_Domain::BeforeMoveLoop(TEntityObjKW* AEntObj)
     FFirstRow = true;
     FNumber10Written = false;
     FLastName.clear();
+    FKeeping.reset();
+    if (KeepsForDataElements())
+        FKeeping.reset(new TSiebelKeptColumnTypes{SourceConnection(), ColumnTypeSQL(), {}});
+}
+
+bool& TSiebelExtractorStep_Domain::KeepsColumnTypes()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TSiebelExtractorStep_Domain::KeepsForDataElements() const
+{
+    // The data-element step reads the same statement; kept only when it runs later in this run.
+    return KeepsColumnTypes() && !IsTestOrExportSourceFileRun() && SiebelExtractor() &&
+           SelectedLater([](const TExtractorStepBase* AStep) {
+               return dynamic_cast<const TSiebelExtractorStep_DataElement*>(AStep) != nullptr;
+           });
+}
+
+QString TSiebelExtractorStep_Domain::ColumnTypeName()
+{
+    const QString type = Column("DATA_TYPE").trimmed();
+    const int scale = qAbs(ColumnInt("SCALE"));
+    return SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
+                          SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
+}
+
+void TSiebelExtractorStep_Domain::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    TSiebelExtractorStep_SQLMoveBase::AfterMoveLoop(AEntObj);
+    if (FKeeping)
+        SiebelExtractor()->FKeptColumnTypes = std::move(FKeeping);
+}
+
+void TSiebelExtractorStep_Domain::AfterMoveCleanup()
+{
+    FKeeping.reset();
+    TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();
 }
 
 bool TSiebelExtractorStep_Domain::IsRepeatedName(const QString& AName)
@@ -605,6 +650,8 @@ void TSiebelExtractorStep_Domain::MapSourceRow(TEntityObjKW* AEntObj, bool& ASki
     const int scale = qAbs(ColumnInt("SCALE"));
     const int length = SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale);
     const QString name = SiebelTypeName(lov, type, scale, length);
+    if (FKeeping)
+        FKeeping->Names.push_back(name);
     if (IsRepeatedName(name)) {
         ASkip = true;
         return;
@@ -627,6 +674,31 @@ const TEntityObjClassKW* TSiebelExtractorStep_DataElement::RepoEntityObjClass() 
 QStringList TSiebelExtractorStep_DataElement::WrittenAttributes() const
 {
     return {"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TECH_DESC"};
+}
+
+void TSiebelExtractorStep_DataElement::InitSourceSQL()
+{
+    TSiebelExtractorStep_Domain::InitSourceSQL();
+    // Taken only from the domain step of this run on the same connection and statement; dropped either way.
+    FTaken.reset();
+    FTakenPos = 0;
+    if (TExtractorSiebel* e = SiebelExtractor()) {
+        std::unique_ptr<TSiebelKeptColumnTypes> kept = std::move(e->FKeptColumnTypes);
+        if (kept && kept->Source == SourceConnection() && kept->SQL == ColumnTypeSQL() && !IsTestOrExportSourceFileRun())
+            FTaken = std::move(kept);
+    }
+}
+
+qint64 TSiebelExtractorStep_DataElement::KeptRowCount() const
+{
+    return FTaken ? static_cast<qint64>(FTaken->Names.size()) : -1;
+}
+
+void TSiebelExtractorStep_DataElement::AfterMoveCleanup()
+{
+    FTaken.reset();
+    FTakenPos = 0;
+    TSiebelExtractorStep_Domain::AfterMoveCleanup();
 }
 
 void TSiebelExtractorStep_DataElement::WriteGenericRows()
@@ -655,10 +727,7 @@ void TSiebelExtractorStep_DataElement::MapSourceRow(TEntityObjKW* AEntObj, bool&
     }
     auto& de = static_cast<TDD_DataElement&>(*AEntObj);
     de.ClearAllAttrValues();
-    const QString type = Column("DATA_TYPE").trimmed();
-    const int scale = qAbs(ColumnInt("SCALE"));
-    const QString name = SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
-                                        SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
+    const QString name = FTaken ? FTaken->Names.at(FTakenPos++) : ColumnTypeName();
     if (IsRepeatedName(name)) {
         ASkip = true;
         return;

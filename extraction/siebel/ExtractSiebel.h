@@ -32,6 +32,16 @@ class TDD_Table_Desc;
 class TDD_TreeNodeList;
 class TDD_View_Desc;
 class TDD_ViewField_Desc;
+class TADxConnectionKW;
+
+// The type names of the column-type rows the domain step read (one per row, in the order read), kept for
+// the data-element step of the same run, which would read the same rows again.
+struct TSiebelKeptColumnTypes
+{
+    const TADxConnectionKW* Source = nullptr;
+    QString SQL;
+    std::vector<QString> Names;
+};
 
 // One repository table's insert run straight on a SQLite repository: a row's values are bound by position
 // (an empty text as null, as the repository objects store it) without the bulk statements' objects and
@@ -93,9 +103,13 @@ public:
     void BuildExtractorSteps() override;
     bool DoExtractLanguagesCheck(QString& AErrorString) override;
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
+    // Drops what the steps kept for later steps, also when the run failed.
+    void AfterRun() override;
 
     // The Siebel repository id of the run, set by the repository id check.
     QString FRepositoryID;
+    // What the domain step kept for the data-element step; that step takes it (or drops it unused).
+    std::unique_ptr<TSiebelKeptColumnTypes> FKeptColumnTypes;
 };
 
 // The base of every Siebel step: the repository filters, the naming rules and the source access.
@@ -202,16 +216,27 @@ public:
     void InitSourceSQL() override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+    // Whether the domain step keeps the column types it read for the data-element step of the same run; on
+    // by default (the tests compare the repositories of both ways).
+    static bool& KeepsColumnTypes();
 
 protected:
     // The column-type statement shared with the data-element step.
     QString ColumnTypeSQL() const;
+    // The type name of the current column-type row.
+    QString ColumnTypeName();
+    // Whether this step keeps what it reads for the data-element step.
+    virtual bool KeepsForDataElements() const;
     // Whether a name is a repeat (N_000010 after its first time, or the previous row's name).
     bool IsRepeatedName(const QString& AName);
     virtual void WriteGenericRows();
     bool FFirstRow = true;
     bool FNumber10Written = false;
     QString FLastName;
+    std::unique_ptr<TSiebelKeptColumnTypes> FKeeping;
 };
 
 // Values of the lists of values, for every domain of the list's type.
@@ -254,10 +279,19 @@ public:
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     QStringList WrittenAttributes() const override;
+    void InitSourceSQL() override;
+    qint64 KeptRowCount() const override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
 
 protected:
     void WriteGenericRows() override;
+    bool KeepsForDataElements() const override { return false; }
+
+private:
+    // The domain step's rows of this run, when it read the same statement on the same connection.
+    std::unique_ptr<TSiebelKeptColumnTypes> FTaken;
+    size_t FTakenPos = 0;
 };
 
 class TSiebelExtractorStep_Table : public TSiebelExtractorStep_SQLMoveBase

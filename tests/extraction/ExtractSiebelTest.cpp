@@ -556,6 +556,98 @@ TEST_F(SiebelExtraction, StreamedMovesGiveTheQueryWaysRepository)
     EXPECT_EQ(dumps[true], dumps[false]);
 }
 
+// The domain step keeps the column types it read for the data-element step of the same run: the repository
+// is the one of the steps reading them each, run whole and restarted from the data-element step (without the
+// domain step it reads them itself).
+TEST_F(SiebelExtraction, TheDataElementsOfTheDomainStepsReadGiveTheSameRepository)
+{
+    using D = TSiebelExtractorStep_Domain;
+    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
+    QStringList dumps[2];
+    for (const bool keeps : {false, true}) {
+        D::KeepsColumnTypes() = keeps;
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(e->FKeptColumnTypes, nullptr);
+        dumps[keeps] = Dump();
+    }
+    EXPECT_GT(dumps[true].size(), 800);
+    EXPECT_EQ(dumps[true], dumps[false]);
+    auto alone = NewExtractor();
+    alone->ExtractorSteps().SelectForRestartFromStep(
+        alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_DataElement>());
+    ASSERT_FALSE(alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_Domain>()->Selected());
+    ASSERT_TRUE(Run(*alone)) << Entries(*alone, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(Dump(), dumps[false]);
+}
+
+namespace {
+// Changes the source before a step of the run (by its description) and ends the run at the table step.
+class TExtractorSiebelChangingSource : public TExtractorSiebel
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSiebel::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TSiebelExtractorStep_Table*>(AStep))
+            AContinue = false;
+        else if (AStep->DescriptionText() == Before) {
+            KeptBefore = FKeptColumnTypes != nullptr;
+            Change();
+        }
+    }
+    QString Before;
+    std::function<void()> Change;
+    bool KeptBefore = false;
+};
+} // namespace
+
+// The data-element step of a run after the domain step reads no source (a source without S_COLUMN by then
+// gives it the same rows; without what was kept it fails), and what is kept is gone after the run, also
+// when a step between them fails.
+TEST_F(SiebelExtraction, TheDataElementStepTakesTheDomainStepsColumnTypes)
+{
+    using D = TSiebelExtractorStep_Domain;
+    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
+    struct Case
+    {
+        bool keeps;
+        const char* before;
+        const char* change;
+        bool succeeds;
+    } cases[] = {
+        {false, "DataElement", "", true}, // the rows every other case compares with
+        {true, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", true},
+        {false, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", false},
+        {true, "DomainValue", "ALTER TABLE S_LST_OF_VAL RENAME TO S_LST_OF_VAL_GONE", false},
+    };
+    const QString elements = "SELECT * FROM DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME";
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.change + (c.keeps ? " kept" : " read again"));
+        FreshSource();
+        D::KeepsColumnTypes() = c.keeps;
+        TExtractorSiebelChangingSource e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        e.Before = QLatin1String(c.before);
+        e.Change = [this, &c] {
+            if (*c.change)
+                ExecSource(QLatin1String(c.change));
+        };
+        EXPECT_EQ(Run(e), c.succeeds) << Entries(e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(e.KeptBefore, c.keeps);
+        EXPECT_EQ(e.FKeptColumnTypes, nullptr);
+        if (expected.isEmpty())
+            expected = Rows(elements);
+        else if (c.succeeds)
+            EXPECT_EQ(Rows(elements), expected);
+        else
+            EXPECT_FALSE(Entries(e, R::ltrError).filter(c.keeps ? "S_LST_OF_VAL" : "S_COLUMN").isEmpty())
+                << Entries(e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_GT(expected.size(), 20);
+}
+
 TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
 {
     {
