@@ -88,54 +88,86 @@ constexpr auto kInsert = TEntityObjDBWriteMode::objdbInsert;
 // ---- Direct inserts ---------------------------------------------------------------------------------
 
 TSiebelDirectInsert::TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns)
-    : FTable(AObj.Entity()->Name())
+    : FRepo(ARepo), FTable(AObj.Entity()->Name()), FColumns(AColumns)
 {
-    QStringList marks;
     for (const QString& c : AColumns) {
         const TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttrLinkName(c);
         FLengths.push_back(a->Domain() ? a->Domain()->Len() : 0);
-        marks << QStringLiteral("?");
     }
-    FInsert = std::make_unique<DacSQLiteCursor>(ARepo.Dac(), QStringLiteral("INSERT INTO ") + FTable +
-                                                                  QStringLiteral(" (") + AColumns.join(u',') +
-                                                                  QStringLiteral(") VALUES (") + marks.join(u',') +
-                                                                  u')');
+    FRow.resize(static_cast<size_t>(AColumns.size()));
+    FWaiting.reserve(FRow.size() * BatchRows);
 }
 
 TSiebelDirectInsert::~TSiebelDirectInsert() = default;
 
+std::unique_ptr<DacSQLiteCursor> TSiebelDirectInsert::Prepare(int ARows) const
+{
+    QString marks = QStringLiteral("(?");
+    for (int i = 1; i < FColumns.size(); ++i)
+        marks += QStringLiteral(",?");
+    marks += u')';
+    QString sql = QStringLiteral("INSERT INTO ") + FTable + QStringLiteral(" (") + FColumns.join(u',') +
+                  QStringLiteral(") VALUES ") + marks;
+    for (int r = 1; r < ARows; ++r)
+        sql += u',' + marks;
+    return std::make_unique<DacSQLiteCursor>(FRepo.Dac(), sql);
+}
+
 void TSiebelDirectInsert::Text(int AColumn, const QString& AValue)
 {
-    if (AValue.isEmpty()) {
-        FInsert->BindNull(AColumn + 1);
-        return;
-    }
+    TValue& v = FRow[static_cast<size_t>(AColumn)];
+    v.IsNumber = false;
+    v.Text = AValue;
     // The repository object refuses such a text; the ordinary way reports it.
     const int length = FLengths[static_cast<size_t>(AColumn)];
     if (length > 0 && AValue.size() > length)
         throw TSiebelDirectRefused((FTable + QStringLiteral(": a text longer than its column holds")).toStdString());
-    FInsert->BindText(AColumn + 1, AValue);
 }
 
 void TSiebelDirectInsert::Int(int AColumn, qint64 AValue)
 {
-    FInsert->BindInt64(AColumn + 1, AValue);
-}
-
-void TSiebelDirectInsert::Null(int AColumn)
-{
-    FInsert->BindNull(AColumn + 1);
+    TValue& v = FRow[static_cast<size_t>(AColumn)];
+    v.IsNumber = true;
+    v.Number = AValue;
 }
 
 void TSiebelDirectInsert::Write()
 {
+    FWaiting.insert(FWaiting.end(), FRow.begin(), FRow.end());
+    if (++FWaitingRows < BatchRows)
+        return;
+    if (!FBatch)
+        FBatch = Prepare(BatchRows);
+    Insert(*FBatch, BatchRows);
+}
+
+void TSiebelDirectInsert::Flush()
+{
+    if (FWaitingRows > 0)
+        Insert(*Prepare(FWaitingRows), FWaitingRows);
+}
+
+void TSiebelDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
+{
+    int param = 1;
+    for (size_t i = 0; i < static_cast<size_t>(ARows) * FRow.size(); ++i, ++param) {
+        const TValue& v = FWaiting[i];
+        if (v.IsNumber)
+            AInsert.BindInt64(param, v.Number);
+        else if (v.Text.isEmpty())
+            AInsert.BindNull(param);
+        else
+            AInsert.BindText(param, v.Text);
+    }
+    FWaiting.clear();
+    FWaitingRows = 0;
     try {
-        FInsert->Next();
+        AInsert.Next();
     } catch (const std::exception& e) {
-        FInsert->Reset();
+        AInsert.Reset();
         throw TSiebelDirectRefused((FTable + QStringLiteral(": ")).toStdString() + e.what());
     }
-    FInsert->Reset();
+    AInsert.Reset();
 }
 
 TSiebelIndexesAside::TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables) : FRepo(ARepo)

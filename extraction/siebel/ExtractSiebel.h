@@ -45,8 +45,9 @@ struct TSiebelKeptColumnTypes
 
 // One repository table's insert run straight on a SQLite repository: a row's values are bound by position
 // (an empty text as null, as the repository objects store it) without the bulk statements' objects and
-// their values. A text longer than its attribute holds, or a row the repository refuses, raises
-// TSiebelDirectRefused: the step then runs again the ordinary way, which reports it as it always did.
+// their values, and the rows go in a few dozen at a time, by one statement, in the order written. A text
+// longer than its attribute holds, or a row the repository refuses, raises TSiebelDirectRefused: the step
+// then runs again the ordinary way, which reports it as it always did.
 class TSiebelDirectInsert
 {
 public:
@@ -58,14 +59,29 @@ public:
     // Values by the position of their column in the list, from 0.
     void Text(int AColumn, const QString& AValue);
     void Int(int AColumn, qint64 AValue);
-    void Null(int AColumn);
-    // Inserts the row bound (every column must have been bound for it).
+    // Adds the row given (every column must have been given for it); the rows go in by the batch.
     void Write();
+    // Inserts the rows still waiting; the step calls it before it ends.
+    void Flush();
 
 private:
-    std::unique_ptr<DacSQLiteCursor> FInsert;
-    std::vector<int> FLengths;
+    struct TValue
+    {
+        QString Text;
+        qint64 Number = 0;
+        bool IsNumber = false;
+    };
+    static constexpr int BatchRows = 64;
+    std::unique_ptr<DacSQLiteCursor> Prepare(int ARows) const;
+    void Insert(DacSQLiteCursor& AInsert, int ARows);
+    TADxConnectionKW& FRepo;
     QString FTable;
+    QStringList FColumns;
+    std::vector<int> FLengths;
+    std::vector<TValue> FRow;
+    std::vector<TValue> FWaiting;
+    int FWaitingRows = 0;
+    std::unique_ptr<DacSQLiteCursor> FBatch;
 };
 
 // The indexes of repository tables set aside while a step writes the tables directly, and built once over

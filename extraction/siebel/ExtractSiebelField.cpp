@@ -269,6 +269,9 @@ void TSiebelExtractorStep_Field::AfterMoveLoop(TEntityObjKW*)
     for (TDBArrayStmtsForEntObjKW* s : {FDescStmts.get(), FIndexStmts.get(), FIndexItemStmts.get()})
         if (s)
             s->ParamArrayApplyPendingExecutes();
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get(), FDirectIndexes.get(), FDirectIndexItems.get()})
+        if (d)
+            d->Flush();
     if (FIndexesAside)
         FIndexesAside->Restore();
     RecreateIndexes(true);
@@ -762,6 +765,9 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool& A
 
 void TSiebelExtractorStep_ViewField::AfterMoveLoop(TEntityObjKW*)
 {
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get()})
+        if (d)
+            d->Flush();
     if (FIndexesAside)
         FIndexesAside->Restore();
 }
