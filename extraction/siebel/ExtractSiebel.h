@@ -481,6 +481,7 @@ class TSiebelExtractorStep_HierarchyBase : public TSiebelExtractorStep_SQLMoveBa
 {
 public:
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+    bool HasDirectWrites() const override { return true; }
 
 protected:
     // The select list, then the join restricted to the repository and active rows, then the ordering.
@@ -512,6 +513,9 @@ protected:
                                    const QString& APrefix);
     void WriteLists(const std::vector<const std::vector<TNode>*>& ANodeLists, const std::vector<TEdge>& AEdges,
                     const std::vector<TNodeView>& AViews);
+    // The same rows with direct inserts.
+    void WriteListsDirectly(const std::vector<const std::vector<TNode>*>& ANodeLists,
+                            const std::vector<TEdge>& AEdges, const std::vector<TNodeView>& AViews);
     QStringList ExtractLanguageIds() const;
     void ClearLists();
 
@@ -561,9 +565,12 @@ public:
     void InitSourceSQL() override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
     void AfterMoveCleanup() override;
 
 private:
+    // The node views, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectViews;
     std::vector<std::pair<QString, int>> FViewNodes; // (view row id, node id), sorted
     QString FCurrentView;
     int FCurrentNode = 0;
