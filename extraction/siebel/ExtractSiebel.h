@@ -390,8 +390,12 @@ public:
     // A run that starts after the field step has lost the primary keys that step writes with the fields
     // (the restart empties the index tables): they are made again from the key fields in the repository.
     void RederivePrimaryKeys();
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
 
 private:
+    // The index and its items, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_IndexItem> FItem;
     QString FLastTable, FLastIndex;
@@ -415,7 +419,12 @@ public:
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
 
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
+
 private:
+    // The relationship and its item, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_RelationshipItem> FItem;
     int FId = 0;

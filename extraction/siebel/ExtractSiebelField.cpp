@@ -396,9 +396,16 @@ void TSiebelExtractorStep_Index::BeforeMoveLoop(TEntityObjKW* AEntObj)
 
 void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FItemStmts) {
-        FItemStmts = NewStmts(5000, 5000, AArrayStmts);
+    if (!FItem) {
         FItem = std::make_unique<TDD_IndexItem>();
+        if (Direct()) {
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj, QStringList{"DD_TABLENAME", "DD_INDEXNAME", "DD_INDEXTYPE"});
+            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FItem,
+                QStringList{"DD_TABLENAME", "DD_INDEXNAME", "POSIT", "DD_FIELDNAME", "DESCENDING"});
+        } else
+            FItemStmts = NewStmts(5000, 5000, AArrayStmts);
     }
     const QString table = Column("TABLENAME").trimmed();
     if (table.isEmpty()) {
@@ -416,15 +423,34 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
         FLastIndex = name;
         FLastType = type;
         FPosit = 0;
-        auto& index = static_cast<TDD_Index&>(*AEntObj);
-        index.ClearAllAttrValues();
-        index.SetDD_TABLENAME(table);
-        index.SetDD_INDEXNAME(name);
-        index.SetDD_INDEXTYPE(type);
+        if (FDirectRows) {
+            FDirectRows->Text(0, table);
+            FDirectRows->Text(1, name);
+            FDirectRows->Text(2, TDD_IndexType_Enum::TypeToString(type));
+            FDirectRows->Write();
+            // Written; the template's move has nothing left to write.
+            ASkip = true;
+        } else {
+            auto& index = static_cast<TDD_Index&>(*AEntObj);
+            index.ClearAllAttrValues();
+            index.SetDD_TABLENAME(table);
+            index.SetDD_INDEXNAME(name);
+            index.SetDD_INDEXTYPE(type);
+        }
     }
     const QString field = Column("FIELDNAME").trimmed();
     if (field.isEmpty())
         return; // an inactive column: the index stays, the item goes
+    if (FDirectItems) {
+        static const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
+        FDirectItems->Text(0, table);
+        FDirectItems->Text(1, name);
+        FDirectItems->Int(2, ++FPosit);
+        FDirectItems->Text(3, field);
+        FDirectItems->Text(4, no);
+        FDirectItems->Write();
+        return;
+    }
     FItem->ClearAllAttrValues();
     FItem->SetDD_TABLENAME(table);
     FItem->SetDD_INDEXNAME(name);
@@ -434,8 +460,17 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     FItemStmts->DBWriteDirect(*FItem, kInsert);
 }
 
+void TSiebelExtractorStep_Index::AfterMoveLoop(TEntityObjKW*)
+{
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+        if (d)
+            d->Flush();
+}
+
 void TSiebelExtractorStep_Index::AfterMoveCleanup()
 {
+    FDirectRows.reset();
+    FDirectItems.reset();
     FItemStmts.reset();
     FItem.reset();
     FHasLast = false;
@@ -495,15 +530,50 @@ void TSiebelExtractorStep_Relationship::BeforeMoveLoop(TEntityObjKW* AEntObj)
 void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip,
                                                      TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FItemStmts) {
-        FItemStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
+    if (!FItem) {
         FItem = std::make_unique<TDD_RelationshipItem>();
+        if (Direct()) {
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj,
+                QStringList{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME", "DD_RELATTYPE",
+                            "DD_CARDINALITY", "DD_ORIGIN"});
+            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FItem,
+                QStringList{"DD_RELATIONSHIP_ID", "POSIT", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME",
+                            "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME"});
+        } else
+            FItemStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
     }
     const QString parent = Column("PARENT_TABLENAME").trimmed();
     const QString parentField = Column("PARENT_FIELDNAME").trimmed();
     const QString child = Column("CHILD_TABLENAME").trimmed();
     const QString childField = Column("CHILD_FIELDNAME").trimmed();
     if (parent.isEmpty() || parentField.isEmpty() || child.isEmpty() || childField.isEmpty()) {
+        ASkip = true;
+        return;
+    }
+    if (FDirectRows) {
+        static const QString relatType = TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent);
+        static const QString cardinality =
+            TDD_RelatCardinalityType_Enum::TypeToString(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
+        static const QString origin = TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+        TSiebelDirectInsert& r = *FDirectRows;
+        r.Int(0, ++FId);
+        r.Text(1, parent);
+        r.Text(2, child);
+        r.Text(3, relatType);
+        r.Text(4, cardinality);
+        r.Text(5, origin);
+        r.Write();
+        TSiebelDirectInsert& i = *FDirectItems;
+        i.Int(0, FId);
+        i.Int(1, 1);
+        i.Text(2, parent);
+        i.Text(3, parentField);
+        i.Text(4, child);
+        i.Text(5, childField);
+        i.Write();
+        // Written; the template's move has nothing left to write.
         ASkip = true;
         return;
     }
@@ -525,8 +595,17 @@ void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool
     FItemStmts->DBWriteDirect(*FItem, kInsert);
 }
 
+void TSiebelExtractorStep_Relationship::AfterMoveLoop(TEntityObjKW*)
+{
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+        if (d)
+            d->Flush();
+}
+
 void TSiebelExtractorStep_Relationship::AfterMoveCleanup()
 {
+    FDirectRows.reset();
+    FDirectItems.reset();
     FItemStmts.reset();
     FItem.reset();
     TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();

@@ -792,9 +792,9 @@ const char* const SiebelFieldsOfEveryKind =
     "INSERT INTO S_FIELD VALUES ('9-F9','1-1','1-B01',printf('%.70c','L'),'','LOC','N','N',NULL,'N',NULL,NULL,"
     "'DTYPE_TEXT',NULL,'N')";
 
-// The field and view-field steps write their rows straight into the SQLite repository: every table, row and
-// rowid equals the bulk statements' way, for a whole run, for the step alone after a run, and for rows of
-// every kind. A view field the repository refuses (a second field of the same name) sends the step back to
+// The field, view-field, index, relationship and tree steps write their rows straight into the SQLite
+// repository: every table, row, rowid and index equals the bulk statements' way, for a whole run, for a step
+// alone after a run, and for rows of every kind. A view field the repository refuses (a second field of the same name) sends the step back to
 // the bulk statements, which skip that row as they always did.
 TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
 {
@@ -833,6 +833,7 @@ TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
     } cases[] = {
         {"", nullptr, 0},
         {"", "Fields + Primary Keys", 0},
+        {"", "Index", 0},
         {SiebelFieldsOfEveryKind, nullptr, 0},
         {SiebelFieldsOfEveryKind, "ViewField", 0},
         {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
