@@ -195,8 +195,8 @@ TSiebelIndexesAside::TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringL
                 FStatistics.push_back({c.Str(0), c.Str(1), c.Str(2)});
         }
     for (const QString& name : names) {
-        DacSQLiteCursor drop(FRepo.Dac(), QStringLiteral("DROP INDEX \"") + QString(name).replace(u'"', QStringLiteral("\"\"")) +
-                                              u'"');
+        const QString quoted = QString(name).replace(u'"', QStringLiteral("\"\""));
+        DacSQLiteCursor drop(FRepo.Dac(), QStringLiteral("DROP INDEX \"") + quoted + u'"');
         drop.Next();
     }
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 class DacSQLiteCursor;
@@ -61,10 +62,22 @@ public:
     void Int(int AColumn, qint64 AValue);
     // Adds the row given (every column must have been given for it); the rows go in by the batch.
     void Write();
+    // Gives the row's values in the order of the columns (texts and whole numbers) and adds it.
+    template <class... T> void Row(const T&... AValues)
+    {
+        int column = 0;
+        (Set(column++, AValues), ...);
+        Write();
+    }
     // Inserts the rows still waiting; the step calls it before it ends.
     void Flush();
 
 private:
+    void Set(int AColumn, const QString& AValue) { Text(AColumn, AValue); }
+    template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0> void Set(int AColumn, N AValue)
+    {
+        Int(AColumn, AValue);
+    }
     struct TValue
     {
         QString Text;

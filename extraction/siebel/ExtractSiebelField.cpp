@@ -169,39 +169,16 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     if (FDirectRows) {
         static const QString yes = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes);
         static const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
-        TSiebelDirectInsert& r = *FDirectRows;
-        r.Text(0, table);
-        r.Text(1, field);
-        r.Int(2, FPosit);
-        r.Text(3, key ? yes : no);
-        r.Text(4, mandatory ? yes : no);
-        r.Text(5, dataElement);
-        r.Text(6, domain);
-        r.Text(7, TechDesc(memo));
-        r.Write();
-        TSiebelDirectInsert& d = *FDirectDescs;
-        d.Text(0, table);
-        d.Text(1, field);
-        d.Text(2, DefaultRepoLanguageID());
-        d.Text(3, shortDesc);
-        d.Text(4, longDesc);
-        d.Write();
+        FDirectRows->Row(table, field, FPosit, key ? yes : no, mandatory ? yes : no, dataElement, domain,
+                         TechDesc(memo));
+        FDirectDescs->Row(table, field, DefaultRepoLanguageID(), shortDesc, longDesc);
         if (key) {
             const QString index = PKIndexName(table);
             if (newKey) {
                 static const QString pk = TDD_IndexType_Enum::TypeToString(TDD_IndexType::dd_indextype_PK);
-                FDirectIndexes->Text(0, table);
-                FDirectIndexes->Text(1, index);
-                FDirectIndexes->Text(2, pk);
-                FDirectIndexes->Write();
+                FDirectIndexes->Row(table, index, pk);
             }
-            TSiebelDirectInsert& i = *FDirectIndexItems;
-            i.Text(0, table);
-            i.Text(1, index);
-            i.Int(2, FPosit);
-            i.Text(3, field);
-            i.Text(4, no);
-            i.Write();
+            FDirectIndexItems->Row(table, index, FPosit, field, no);
         }
         // Written; the template's move has nothing left to write.
         ASkip = true;
@@ -424,10 +401,7 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
         FLastType = type;
         FPosit = 0;
         if (FDirectRows) {
-            FDirectRows->Text(0, table);
-            FDirectRows->Text(1, name);
-            FDirectRows->Text(2, TDD_IndexType_Enum::TypeToString(type));
-            FDirectRows->Write();
+            FDirectRows->Row(table, name, TDD_IndexType_Enum::TypeToString(type));
             // Written; the template's move has nothing left to write.
             ASkip = true;
         } else {
@@ -443,12 +417,7 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
         return; // an inactive column: the index stays, the item goes
     if (FDirectItems) {
         static const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
-        FDirectItems->Text(0, table);
-        FDirectItems->Text(1, name);
-        FDirectItems->Int(2, ++FPosit);
-        FDirectItems->Text(3, field);
-        FDirectItems->Text(4, no);
-        FDirectItems->Write();
+        FDirectItems->Row(table, name, ++FPosit, field, no);
         return;
     }
     FItem->ClearAllAttrValues();
@@ -557,22 +526,8 @@ void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool
         static const QString cardinality =
             TDD_RelatCardinalityType_Enum::TypeToString(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
         static const QString origin = TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
-        TSiebelDirectInsert& r = *FDirectRows;
-        r.Int(0, ++FId);
-        r.Text(1, parent);
-        r.Text(2, child);
-        r.Text(3, relatType);
-        r.Text(4, cardinality);
-        r.Text(5, origin);
-        r.Write();
-        TSiebelDirectInsert& i = *FDirectItems;
-        i.Int(0, FId);
-        i.Int(1, 1);
-        i.Text(2, parent);
-        i.Text(3, parentField);
-        i.Text(4, child);
-        i.Text(5, childField);
-        i.Write();
+        FDirectRows->Row(++FId, parent, child, relatType, cardinality, origin);
+        FDirectItems->Row(FId, 1, parent, parentField, child, childField);
         // Written; the template's move has nothing left to write.
         ASkip = true;
         return;
@@ -794,25 +749,9 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool& A
     const QString longDesc = comments.isEmpty() ? QString() : LimitedText(*FDescLong, QStringLiteral("COMMENT: ") + comments);
     if (FDirectRows) {
         static const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
-        TSiebelDirectInsert& r = *FDirectRows;
-        r.Text(0, viewType);
-        r.Text(1, view);
-        r.Text(2, name);
-        r.Int(3, FPosit);
-        r.Text(4, TDD_ViewFieldType_Enum::TypeToString(kind));
-        r.Text(5, table);
-        r.Text(6, table.isEmpty() ? QString() : field);
-        r.Text(7, dataElement);
-        r.Text(8, techDesc);
-        r.Write();
-        TSiebelDirectInsert& d = *FDirectDescs;
-        d.Text(0, viewType);
-        d.Text(1, view);
-        d.Text(2, name);
-        d.Text(3, DefaultRepoLanguageID());
-        d.Text(4, shortDesc);
-        d.Text(5, longDesc);
-        d.Write();
+        FDirectRows->Row(viewType, view, name, FPosit, TDD_ViewFieldType_Enum::TypeToString(kind), table,
+                         table.isEmpty() ? QString() : field, dataElement, techDesc);
+        FDirectDescs->Row(viewType, view, name, DefaultRepoLanguageID(), shortDesc, longDesc);
         // Written; the template's move has nothing left to write.
         ASkip = true;
         return;

@@ -159,33 +159,15 @@ void TSiebelExtractorStep_HierarchyBase::WriteListsDirectly(const std::vector<co
     // Each table's rows in the order the bulk statements write them; the tables' order does not matter.
     for (const std::vector<TNode>* list : ANodeLists)
         for (const TNode& n : *list) {
-            nodes.Int(0, FTreeId);
-            nodes.Int(1, n.Id);
-            nodes.Int(2, n.ClassId);
-            nodes.Text(3, no);
-            nodes.Text(4, no);
-            nodes.Text(5, no);
-            nodes.Text(6, n.RowId);
-            nodes.Write();
-            descs.Int(0, FTreeId);
-            descs.Int(1, n.Id);
-            descs.Text(2, language);
-            descs.Text(3, LimitedText(shortDesc, n.Desc));
-            descs.Write();
+            nodes.Row(FTreeId, n.Id, n.ClassId, no, no, no, n.RowId);
+            descs.Row(FTreeId, n.Id, language, LimitedText(shortDesc, n.Desc));
         }
     for (const TEdge& e : AEdges) {
-        edges.Int(0, FTreeId);
-        edges.Int(1, e.Parent);
-        edges.Int(2, e.Child);
-        edges.Write();
+        edges.Row(FTreeId, e.Parent, e.Child);
     }
     const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
     for (const TNodeView& v : AViews) {
-        views.Int(0, FTreeId);
-        views.Int(1, v.Node);
-        views.Text(2, viewType);
-        views.Text(3, v.View);
-        views.Write();
+        views.Row(FTreeId, v.Node, viewType, v.View);
     }
     for (TSiebelDirectInsert* d : {&nodes, &descs, &edges, &views})
         d->Flush();
@@ -371,11 +353,7 @@ void TSiebelExtractorStep_ApplScreenHierarchy2::MapSourceRow(TEntityObjKW* AEntO
             FDirectViews = std::make_unique<TSiebelDirectInsert>(
                 RepoConnection(), *AEntObj, QStringList{"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
         static const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
-        FDirectViews->Int(0, kScreenTreeId);
-        FDirectViews->Int(1, FCurrentNode);
-        FDirectViews->Text(2, viewType);
-        FDirectViews->Text(3, name);
-        FDirectViews->Write();
+        FDirectViews->Row(kScreenTreeId, FCurrentNode, viewType, name);
         // Written; the template's move has nothing left to write.
         ASkip = true;
         return;
