@@ -222,6 +222,10 @@ public:
     // Whether the move's writes (and those of its Before/AfterMoveLoop) form one repository transaction
     // instead of one per batch; a step that fails leaves nothing of its own behind then.
     virtual bool WritesInOneTransaction() const { return false; }
+    // The number of rows an earlier step of the run read from the same source and kept for this one, or -1:
+    // the step reads its source. With rows kept, the source is not opened and MapSourceRow is called once
+    // per kept row (the step takes them in turn). Asked after InitSourceSQL.
+    virtual qint64 KeptRowCount() const { return -1; }
     // Off: every move reads through the source query and commits per batch, whatever the step says (the
     // tests compare the repositories of both ways).
     static bool& StreamedMoveEnabled();

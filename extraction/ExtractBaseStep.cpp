@@ -460,10 +460,11 @@ void TExtractorStep_SQLMoveBase::DoExtract()
     if (SkipStep())
         return;
     InitSourceSQL();
-    const bool forward = StreamedMoveEnabled() && ReadsSourceForward() && !IsTestOrExportSourceFileRun();
+    const qint64 kept = IsTestOrExportSourceFileRun() ? -1 : KeptRowCount();
+    const bool forward = kept < 0 && StreamedMoveEnabled() && ReadsSourceForward() && !IsTestOrExportSourceFileRun();
     if (forward)
         OpenSourceRows();
-    else
+    else if (kept < 0)
         OpenSourceQuery();
     if (IsTestOrExportSourceFileRun()) {
         // The statement ran with the test conditions in place; its rows are not read.
@@ -502,8 +503,14 @@ void TExtractorStep_SQLMoveBase::DoExtract()
         BeforeMoveLoop(obj.get());
         qint64 count = 0;
         TADxQueryKW& src = SourceQuery();
-        const auto atEnd = [&] { return forward ? SourceRowsEof() : src.Eof(); };
-        for (; !atEnd(); forward ? NextSourceRow() : src.Next()) {
+        const auto atEnd = [&] { return kept >= 0 ? count >= kept : forward ? SourceRowsEof() : src.Eof(); };
+        const auto next = [&] {
+            if (forward)
+                NextSourceRow();
+            else if (kept < 0)
+                src.Next();
+        };
+        for (; !atEnd(); next()) {
             ++count;
             if (count % ProgressEvery == 0 && CurrentLogTreeMessage())
                 CurrentLogTreeMessage()->UpdateListStatusText(entityName + QStringLiteral(" RecNo: ") +

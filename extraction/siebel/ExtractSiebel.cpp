@@ -4,6 +4,7 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "TalvexObj.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -84,6 +85,148 @@ constexpr auto kInsert = TEntityObjDBWriteMode::objdbInsert;
 
 } // namespace
 
+// ---- Direct inserts ---------------------------------------------------------------------------------
+
+TSiebelDirectInsert::TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns)
+    : FRepo(ARepo), FTable(AObj.Entity()->Name()), FColumns(AColumns)
+{
+    for (const QString& c : AColumns) {
+        const TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttrLinkName(c);
+        FLengths.push_back(a->Domain() ? a->Domain()->Len() : 0);
+    }
+    FRow.resize(static_cast<size_t>(AColumns.size()));
+    FWaiting.reserve(FRow.size() * BatchRows);
+}
+
+TSiebelDirectInsert::~TSiebelDirectInsert() = default;
+
+std::unique_ptr<DacSQLiteCursor> TSiebelDirectInsert::Prepare(int ARows) const
+{
+    QString marks = QStringLiteral("(?");
+    for (int i = 1; i < FColumns.size(); ++i)
+        marks += QStringLiteral(",?");
+    marks += u')';
+    QString sql = QStringLiteral("INSERT INTO ") + FTable + QStringLiteral(" (") + FColumns.join(u',') +
+                  QStringLiteral(") VALUES ") + marks;
+    for (int r = 1; r < ARows; ++r)
+        sql += u',' + marks;
+    return std::make_unique<DacSQLiteCursor>(FRepo.Dac(), sql);
+}
+
+void TSiebelDirectInsert::Text(int AColumn, const QString& AValue)
+{
+    TValue& v = FRow[static_cast<size_t>(AColumn)];
+    v.IsNumber = false;
+    v.Text = AValue;
+    // The repository object refuses such a text; the ordinary way reports it.
+    const int length = FLengths[static_cast<size_t>(AColumn)];
+    if (length > 0 && AValue.size() > length)
+        throw TSiebelDirectRefused((FTable + QStringLiteral(": a text longer than its column holds")).toStdString());
+}
+
+void TSiebelDirectInsert::Int(int AColumn, qint64 AValue)
+{
+    TValue& v = FRow[static_cast<size_t>(AColumn)];
+    v.IsNumber = true;
+    v.Number = AValue;
+}
+
+void TSiebelDirectInsert::Write()
+{
+    FWaiting.insert(FWaiting.end(), FRow.begin(), FRow.end());
+    if (++FWaitingRows < BatchRows)
+        return;
+    if (!FBatch)
+        FBatch = Prepare(BatchRows);
+    Insert(*FBatch, BatchRows);
+}
+
+void TSiebelDirectInsert::Flush()
+{
+    if (FWaitingRows > 0)
+        Insert(*Prepare(FWaitingRows), FWaitingRows);
+}
+
+void TSiebelDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
+{
+    int param = 1;
+    for (size_t i = 0; i < static_cast<size_t>(ARows) * FRow.size(); ++i, ++param) {
+        const TValue& v = FWaiting[i];
+        if (v.IsNumber)
+            AInsert.BindInt64(param, v.Number);
+        else if (v.Text.isEmpty())
+            AInsert.BindNull(param);
+        else
+            AInsert.BindText(param, v.Text);
+    }
+    FWaiting.clear();
+    FWaitingRows = 0;
+    try {
+        AInsert.Next();
+    } catch (const std::exception& e) {
+        AInsert.Reset();
+        throw TSiebelDirectRefused((FTable + QStringLiteral(": ")).toStdString() + e.what());
+    }
+    AInsert.Reset();
+}
+
+TSiebelIndexesAside::TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables) : FRepo(ARepo)
+{
+    QStringList names;
+    for (const QString& table : ATables) {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND "
+                                                      "tbl_name=? AND sql IS NOT NULL ORDER BY name"));
+        c.BindText(1, table);
+        while (c.Next()) {
+            names << c.Str(0);
+            FCreates << c.Str(1);
+        }
+    }
+    bool statistics = false;
+    {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'"));
+        statistics = c.Next();
+    }
+    if (statistics)
+        for (const QString& name : names) {
+            DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("SELECT tbl, idx, stat FROM sqlite_stat1 WHERE idx=?"));
+            c.BindText(1, name);
+            while (c.Next())
+                FStatistics.push_back({c.Str(0), c.Str(1), c.Str(2)});
+        }
+    for (const QString& name : names) {
+        const QString quoted = QString(name).replace(u'"', QStringLiteral("\"\""));
+        DacSQLiteCursor drop(FRepo.Dac(), QStringLiteral("DROP INDEX \"") + quoted + u'"');
+        drop.Next();
+    }
+}
+
+void TSiebelIndexesAside::Restore()
+{
+    try {
+        while (!FCreates.isEmpty()) {
+            DacSQLiteCursor create(FRepo.Dac(), FCreates.first());
+            create.Next();
+            FCreates.removeFirst();
+        }
+    } catch (const std::exception& e) {
+        throw TSiebelDirectRefused(std::string("an index cannot be built again: ") + e.what());
+    }
+    if (FStatistics.empty())
+        return;
+    for (const auto& [table, index, stat] : FStatistics) {
+        DacSQLiteCursor c(FRepo.Dac(), QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"));
+        c.BindText(1, table);
+        c.BindText(2, index);
+        c.BindText(3, stat);
+        c.Next();
+    }
+    FStatistics.clear();
+    // Any ANALYZE loads the statistics tables again; this one gathers nothing (no statistics of schema tables).
+    DacSQLiteCursor reload(FRepo.Dac(), QStringLiteral("ANALYZE sqlite_master"));
+    reload.Next();
+}
+
 // ---- Registration -----------------------------------------------------------------------------------
 
 void RegisterExtractSiebelClasses()
@@ -115,6 +258,12 @@ void TExtractorSiebel::BuildExtractorSteps()
     AddExtractorStep<TSiebelExtractorStep_ApplScreenHierarchy2>(true);
     AddExtractorStep<TExtractorStep_Delete_DD_ViewsWithoutViewFields>(true);
     AddExtractorStep<TExtractorStep_ReorgAfterExtract>(true);
+}
+
+void TExtractorSiebel::AfterRun()
+{
+    FKeptColumnTypes.reset();
+    TExtractorBase::AfterRun();
 }
 
 bool TExtractorSiebel::DoExtractLanguagesCheck(QString& AErrorString)
@@ -331,8 +480,41 @@ void TSiebelExtractorStep_SQLMoveBase::SetLimited(TEntityObjKW& AObj, const char
 
 void TSiebelExtractorStep_SQLMoveBase::SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText)
 {
+    AAttr.SetAsString(LimitedText(AAttr, AText));
+}
+
+QString TSiebelExtractorStep_SQLMoveBase::LimitedText(TAttributeLinkObjKW& AAttr, const QString& AText)
+{
+    const int length = AAttr.Domain() ? AAttr.Domain()->Len() : 0;
+    if (length <= 0)
+        return AText;
     const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
-    AAttr.SetAsStringLimitedToDomLen(AText, utf8, 0);
+    return utf8 ? S_TruncateToUTF8Length(AText, length) : AText.left(length);
+}
+
+bool& TSiebelExtractorStep_SQLMoveBase::DirectWritesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TSiebelExtractorStep_SQLMoveBase::DoExtract()
+{
+    // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.
+    FDirect = HasDirectWrites() && DirectWritesEnabled() && StreamedMoveEnabled() && WritesInOneTransaction() &&
+              !IsTestOrExportSourceFileRun() && !SkipStep() && !RepoConnection().InTransaction();
+    if (!FDirect) {
+        TExtractorStep_SQLMoveBase::DoExtract();
+        return;
+    }
+    try {
+        TExtractorStep_SQLMoveBase::DoExtract();
+    } catch (const TSiebelDirectRefused& e) {
+        FDirect = false;
+        LogInfo(QStringLiteral("The rows are moved again through the bulk statements"), QString::fromUtf8(e.what()));
+        TExtractorStep_SQLMoveBase::DoExtract();
+    }
+    FDirect = false;
 }
 
 std::unique_ptr<TDBArrayStmtsForEntObjKW> TSiebelExtractorStep_SQLMoveBase::NewStmts(int AMin, int AMax,
@@ -414,6 +596,45 @@ void TSiebelExtractorStep_Domain::BeforeMoveLoop(TEntityObjKW* AEntObj)
     FFirstRow = true;
     FNumber10Written = false;
     FLastName.clear();
+    FKeeping.reset();
+    if (KeepsForDataElements())
+        FKeeping.reset(new TSiebelKeptColumnTypes{SourceConnection(), ColumnTypeSQL(), {}});
+}
+
+bool& TSiebelExtractorStep_Domain::KeepsColumnTypes()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TSiebelExtractorStep_Domain::KeepsForDataElements() const
+{
+    // The data-element step reads the same statement; kept only when it runs later in this run.
+    return KeepsColumnTypes() && !IsTestOrExportSourceFileRun() && SiebelExtractor() &&
+           SelectedLater([](const TExtractorStepBase* AStep) {
+               return dynamic_cast<const TSiebelExtractorStep_DataElement*>(AStep) != nullptr;
+           });
+}
+
+QString TSiebelExtractorStep_Domain::ColumnTypeName()
+{
+    const QString type = Column("DATA_TYPE").trimmed();
+    const int scale = qAbs(ColumnInt("SCALE"));
+    return SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
+                          SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
+}
+
+void TSiebelExtractorStep_Domain::AfterMoveLoop(TEntityObjKW* AEntObj)
+{
+    TSiebelExtractorStep_SQLMoveBase::AfterMoveLoop(AEntObj);
+    if (FKeeping)
+        SiebelExtractor()->FKeptColumnTypes = std::move(FKeeping);
+}
+
+void TSiebelExtractorStep_Domain::AfterMoveCleanup()
+{
+    FKeeping.reset();
+    TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();
 }
 
 bool TSiebelExtractorStep_Domain::IsRepeatedName(const QString& AName)
@@ -461,6 +682,8 @@ void TSiebelExtractorStep_Domain::MapSourceRow(TEntityObjKW* AEntObj, bool& ASki
     const int scale = qAbs(ColumnInt("SCALE"));
     const int length = SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale);
     const QString name = SiebelTypeName(lov, type, scale, length);
+    if (FKeeping)
+        FKeeping->Names.push_back(name);
     if (IsRepeatedName(name)) {
         ASkip = true;
         return;
@@ -483,6 +706,31 @@ const TEntityObjClassKW* TSiebelExtractorStep_DataElement::RepoEntityObjClass() 
 QStringList TSiebelExtractorStep_DataElement::WrittenAttributes() const
 {
     return {"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TECH_DESC"};
+}
+
+void TSiebelExtractorStep_DataElement::InitSourceSQL()
+{
+    TSiebelExtractorStep_Domain::InitSourceSQL();
+    // Taken only from the domain step of this run on the same connection and statement; dropped either way.
+    FTaken.reset();
+    FTakenPos = 0;
+    if (TExtractorSiebel* e = SiebelExtractor()) {
+        std::unique_ptr<TSiebelKeptColumnTypes> kept = std::move(e->FKeptColumnTypes);
+        if (kept && kept->Source == SourceConnection() && kept->SQL == ColumnTypeSQL() && !IsTestOrExportSourceFileRun())
+            FTaken = std::move(kept);
+    }
+}
+
+qint64 TSiebelExtractorStep_DataElement::KeptRowCount() const
+{
+    return FTaken ? static_cast<qint64>(FTaken->Names.size()) : -1;
+}
+
+void TSiebelExtractorStep_DataElement::AfterMoveCleanup()
+{
+    FTaken.reset();
+    FTakenPos = 0;
+    TSiebelExtractorStep_Domain::AfterMoveCleanup();
 }
 
 void TSiebelExtractorStep_DataElement::WriteGenericRows()
@@ -511,10 +759,7 @@ void TSiebelExtractorStep_DataElement::MapSourceRow(TEntityObjKW* AEntObj, bool&
     }
     auto& de = static_cast<TDD_DataElement&>(*AEntObj);
     de.ClearAllAttrValues();
-    const QString type = Column("DATA_TYPE").trimmed();
-    const int scale = qAbs(ColumnInt("SCALE"));
-    const QString name = SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
-                                        SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
+    const QString name = FTaken ? FTaken->Names.at(FTakenPos++) : ColumnTypeName();
     if (IsRepeatedName(name)) {
         ASkip = true;
         return;

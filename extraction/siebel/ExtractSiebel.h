@@ -14,9 +14,13 @@
 
 #include <QHash>
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
+class DacSQLiteCursor;
 class TAttributeLinkObjKW;
 class TDBArrayStmtsForEntObjKW;
 class TDD_DomainList;
@@ -29,6 +33,93 @@ class TDD_Table_Desc;
 class TDD_TreeNodeList;
 class TDD_View_Desc;
 class TDD_ViewField_Desc;
+class TADxConnectionKW;
+
+// The type names of the column-type rows the domain step read (one per row, in the order read), kept for
+// the data-element step of the same run, which would read the same rows again.
+struct TSiebelKeptColumnTypes
+{
+    const TADxConnectionKW* Source = nullptr;
+    QString SQL;
+    std::vector<QString> Names;
+};
+
+// One repository table's insert run straight on a SQLite repository: a row's values are bound by position
+// (an empty text as null, as the repository objects store it) without the bulk statements' objects and
+// their values, and the rows go in a few dozen at a time, by one statement, in the order written. A text
+// longer than its attribute holds, or a row the repository refuses, raises TSiebelDirectRefused: the step
+// then runs again the ordinary way, which reports it as it always did.
+class TSiebelDirectInsert
+{
+public:
+    // The insert of AObj's table into the columns named (AObj gives their lengths).
+    TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns);
+    ~TSiebelDirectInsert();
+    TSiebelDirectInsert(const TSiebelDirectInsert&) = delete;
+    TSiebelDirectInsert& operator=(const TSiebelDirectInsert&) = delete;
+    // Values by the position of their column in the list, from 0.
+    void Text(int AColumn, const QString& AValue);
+    void Int(int AColumn, qint64 AValue);
+    // Adds the row given (every column must have been given for it); the rows go in by the batch.
+    void Write();
+    // Gives the row's values in the order of the columns (texts and whole numbers) and adds it.
+    template <class... T> void Row(const T&... AValues)
+    {
+        int column = 0;
+        (Set(column++, AValues), ...);
+        Write();
+    }
+    // Inserts the rows still waiting; the step calls it before it ends.
+    void Flush();
+
+private:
+    void Set(int AColumn, const QString& AValue) { Text(AColumn, AValue); }
+    template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0> void Set(int AColumn, N AValue)
+    {
+        Int(AColumn, AValue);
+    }
+    struct TValue
+    {
+        QString Text;
+        qint64 Number = 0;
+        bool IsNumber = false;
+    };
+    static constexpr int BatchRows = 64;
+    std::unique_ptr<DacSQLiteCursor> Prepare(int ARows) const;
+    void Insert(DacSQLiteCursor& AInsert, int ARows);
+    TADxConnectionKW& FRepo;
+    QString FTable;
+    QStringList FColumns;
+    std::vector<int> FLengths;
+    std::vector<TValue> FRow;
+    std::vector<TValue> FWaiting;
+    int FWaitingRows = 0;
+    std::unique_ptr<DacSQLiteCursor> FBatch;
+};
+
+// The indexes of repository tables set aside while a step writes the tables directly, and built once over
+// all their rows at its end (inside the step's transaction, which takes them back with the step). A unique
+// index that cannot be built again (rows of the same key) refuses the direct writes. The query planner's
+// statistics of the indexes come back with them, so later statements are planned as before.
+class TSiebelIndexesAside
+{
+public:
+    TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables);
+    // Builds the indexes again; raises TSiebelDirectRefused when one cannot be built.
+    void Restore();
+
+private:
+    TADxConnectionKW& FRepo;
+    QStringList FCreates;
+    // The statistics rows of the indexes (table, index, statistics), which a dropped index loses.
+    std::vector<std::array<QString, 3>> FStatistics;
+};
+
+class TSiebelDirectRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Makes the Siebel extractor known to the class registry (the program and the tests call it at start).
 void RegisterExtractSiebelClasses();
@@ -41,9 +132,13 @@ public:
     void BuildExtractorSteps() override;
     bool DoExtractLanguagesCheck(QString& AErrorString) override;
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
+    // Drops what the steps kept for later steps, also when the run failed.
+    void AfterRun() override;
 
     // The Siebel repository id of the run, set by the repository id check.
     QString FRepositoryID;
+    // What the domain step kept for the data-element step; that step takes it (or drops it unused).
+    std::unique_ptr<TSiebelKeptColumnTypes> FKeptColumnTypes;
 };
 
 // The base of every Siebel step: the repository filters, the naming rules and the source access.
@@ -91,6 +186,11 @@ public:
     // Whether the field and view-field loads write the values the reorganisation after the extraction would
     // fill in (a field's domain, a view field's data element) with the insert; on by default.
     static bool& LoadWritesReorganisedValues();
+    // Whether the steps that can write their rows straight into a SQLite repository (TSiebelDirectInsert)
+    // do so; on by default (the tests compare the repositories of both ways).
+    static bool& DirectWritesEnabled();
+    // Runs the move; a step with direct writes that are refused runs it again the ordinary way.
+    void DoExtract() override;
     void AfterMoveCleanup() override
     {
         ForgetSourceColumns();
@@ -105,6 +205,12 @@ protected:
     static void SetLimited(TEntityObjKW& AObj, const char* AAttr, const QString& AText);
     // The same on an attribute looked up once (a look-up by name goes through all of the object's).
     static void SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText);
+    // The text SetLimited stores in the attribute.
+    static QString LimitedText(TAttributeLinkObjKW& AAttr, const QString& AText);
+    // Whether the step can write its rows with TSiebelDirectInsert.
+    virtual bool HasDirectWrites() const { return false; }
+    // Whether this run of the move writes them so: MapSourceRow then writes every row itself and skips it.
+    bool Direct() const { return FDirect; }
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
@@ -117,6 +223,7 @@ protected:
 private:
     // The positions of the columns read so far in the rows read forward, by the name's address.
     std::vector<std::pair<const char*, int>> FColumnIndexes;
+    bool FDirect = false;
 };
 
 class TSiebelExtractorStep_CheckRepositoryID : public TSiebelExtractorStep_SQLMoveBase
@@ -138,16 +245,27 @@ public:
     void InitSourceSQL() override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    void AfterMoveCleanup() override;
+
+    // Whether the domain step keeps the column types it read for the data-element step of the same run; on
+    // by default (the tests compare the repositories of both ways).
+    static bool& KeepsColumnTypes();
 
 protected:
     // The column-type statement shared with the data-element step.
     QString ColumnTypeSQL() const;
+    // The type name of the current column-type row.
+    QString ColumnTypeName();
+    // Whether this step keeps what it reads for the data-element step.
+    virtual bool KeepsForDataElements() const;
     // Whether a name is a repeat (N_000010 after its first time, or the previous row's name).
     bool IsRepeatedName(const QString& AName);
     virtual void WriteGenericRows();
     bool FFirstRow = true;
     bool FNumber10Written = false;
     QString FLastName;
+    std::unique_ptr<TSiebelKeptColumnTypes> FKeeping;
 };
 
 // Values of the lists of values, for every domain of the list's type.
@@ -190,10 +308,19 @@ public:
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     QStringList WrittenAttributes() const override;
+    void InitSourceSQL() override;
+    qint64 KeptRowCount() const override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveCleanup() override;
 
 protected:
     void WriteGenericRows() override;
+    bool KeepsForDataElements() const override { return false; }
+
+private:
+    // The domain step's rows of this run, when it read the same statement on the same connection.
+    std::unique_ptr<TSiebelKeptColumnTypes> FTaken;
+    size_t FTakenPos = 0;
 };
 
 class TSiebelExtractorStep_Table : public TSiebelExtractorStep_SQLMoveBase
@@ -234,8 +361,16 @@ public:
 
     static QString PKIndexName(const QString& ATable) { return QStringLiteral("PK_INDEX_") + ATable; }
 
+    bool HasDirectWrites() const override { return true; }
+
 private:
     void RecreateIndexes(bool AThrow);
+    // The field, its description, the primary key and its items, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs, FDirectIndexes, FDirectIndexItems;
+    // The keys of the field tables, set aside beside the other indexes when the fields are written directly.
+    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
+    // The table of the primary key written last.
+    QString FKeyTable;
     // Each data element's domain as stored, when the fields are written with their domains.
     QHash<QString, QString> FDomainOf;
     TAttributeLinkObjKW* FDomain = nullptr;
@@ -268,8 +403,12 @@ public:
     // A run that starts after the field step has lost the primary keys that step writes with the fields
     // (the restart empties the index tables): they are made again from the key fields in the repository.
     void RederivePrimaryKeys();
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
 
 private:
+    // The index and its items, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_IndexItem> FItem;
     QString FLastTable, FLastIndex;
@@ -293,7 +432,12 @@ public:
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
 
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
+
 private:
+    // The relationship and its item, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_RelationshipItem> FItem;
     int FId = 0;
@@ -333,8 +477,13 @@ public:
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
+    bool HasDirectWrites() const override { return true; }
 
 private:
+    // The view field and its description, when they are written directly, and their tables' indexes.
+    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs;
+    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
     // The repository fields' data elements by table and field, when the view fields that refer to a field
     // are written with its data element.
     std::unique_ptr<QHash<QByteArray, QString>> FFieldDataElements;
@@ -354,6 +503,7 @@ class TSiebelExtractorStep_HierarchyBase : public TSiebelExtractorStep_SQLMoveBa
 {
 public:
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_tree; }
+    bool HasDirectWrites() const override { return true; }
 
 protected:
     // The select list, then the join restricted to the repository and active rows, then the ordering.
@@ -385,6 +535,9 @@ protected:
                                    const QString& APrefix);
     void WriteLists(const std::vector<const std::vector<TNode>*>& ANodeLists, const std::vector<TEdge>& AEdges,
                     const std::vector<TNodeView>& AViews);
+    // The same rows with direct inserts.
+    void WriteListsDirectly(const std::vector<const std::vector<TNode>*>& ANodeLists,
+                            const std::vector<TEdge>& AEdges, const std::vector<TNodeView>& AViews);
     QStringList ExtractLanguageIds() const;
     void ClearLists();
 
@@ -434,9 +587,12 @@ public:
     void InitSourceSQL() override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
     void AfterMoveCleanup() override;
 
 private:
+    // The node views, when they are written directly.
+    std::unique_ptr<TSiebelDirectInsert> FDirectViews;
     std::vector<std::pair<QString, int>> FViewNodes; // (view row id, node id), sorted
     QString FCurrentView;
     int FCurrentNode = 0;

@@ -106,13 +106,32 @@ void TSiebelExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
 
 void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FDescStmts) {
-        const int fix = FixArraySize();
-        FDescStmts = NewStmts(fix + 10, fix + 10, AArrayStmts);
-        FIndexStmts = NewStmts(fix + 10, fix + 10, AArrayStmts);
-        FIndexItemStmts = NewStmts(2 * fix, 2 * fix, AArrayStmts);
+    if (!FIndex) {
         FIndex = std::make_unique<TDD_Index>();
         FIndexItem = std::make_unique<TDD_IndexItem>();
+        FKeyTable.clear();
+        if (Direct()) {
+            // The other indexes of both are set aside already.
+            FIndexesAside = std::make_unique<TSiebelIndexesAside>(RepoConnection(),
+                                                                  QStringList{"DD_FIELD", "DD_FIELD_DESC"});
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj,
+                QStringList{"DD_TABLENAME", "DD_FIELDNAME", "POSIT", "KEY_FLAG", "MANDATORY", "DD_DATAELEMENTNAME",
+                            "DD_DOMAINNAME", "TECH_DESC"});
+            FDirectDescs = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FDesc,
+                QStringList{"DD_TABLENAME", "DD_FIELDNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"});
+            FDirectIndexes = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FIndex, QStringList{"DD_TABLENAME", "DD_INDEXNAME", "DD_INDEXTYPE"});
+            FDirectIndexItems = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FIndexItem,
+                QStringList{"DD_TABLENAME", "DD_INDEXNAME", "POSIT", "DD_FIELDNAME", "DESCENDING"});
+        } else {
+            const int fix = FixArraySize();
+            FDescStmts = NewStmts(fix + 10, fix + 10, AArrayStmts);
+            FIndexStmts = NewStmts(fix + 10, fix + 10, AArrayStmts);
+            FIndexItemStmts = NewStmts(2 * fix, 2 * fix, AArrayStmts);
+        }
     }
     const QString table = Column("TABLENAME").trimmed();
     if (table.isEmpty()) {
@@ -122,24 +141,17 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     }
     FPosit = table == FTable ? FPosit + 1 : 1;
     FTable = table;
-    auto& f = static_cast<TDD_Field&>(*AEntObj);
-    f.ClearAllAttrValues();
     const QString field = Column("FIELDNAME").trimmed();
-    f.SetDD_TABLENAME(table);
-    f.SetDD_FIELDNAME(field);
-    f.SetPOSIT(FPosit);
     const bool key = Column("PR_KEY").trimmed() == u"Y";
-    f.SetKEY_FLAG(key ? TDD_Yes_No::dd_boolean_Yes : TDD_Yes_No::dd_boolean_No);
-    f.SetMANDATORY(key || Column("REQUIRED").trimmed() == u"Y" ? TDD_Yes_No::dd_boolean_Yes
-                                                                 : TDD_Yes_No::dd_boolean_No);
+    const bool mandatory = key || Column("REQUIRED").trimmed() == u"Y";
     const QString type = Column("DATA_TYPE").trimmed();
     const int scale = qAbs(ColumnInt("SCALE"));
     const QString dataElement = SiebelTypeName(Column("LOV_TYPE_CD").trimmed(), type, scale,
                                                SiebelTypeLength(type, qAbs(ColumnInt("LENGTH")), scale));
-    f.SetDD_DATAELEMENTNAME(dataElement);
+    QString domain;
     if (FDomain)
         if (const auto d = FDomainOf.constFind(dataElement); d != FDomainOf.cend())
-            f.SetDD_DOMAINNAME(*d);
+            domain = *d;
     TTech_Desc_Memo memo;
     memo.AddParam(QStringLiteral("ROW_ID"), Column("ROW_ID"));
     const QString bounded = Column("LOV_BOUNDED");
@@ -148,20 +160,53 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     const QString valid = Column("VALID_CONDITION");
     if (!valid.isEmpty())
         memo.AddParam(QStringLiteral("Validation Condition"), u'\'' + valid + u'\'');
+    const QString shortDesc = LimitedText(*FDescShort, Column("USER_NAME"));
+    const QString longDesc = LimitedText(*FDescLong, Column("DESC_TEXT"));
+    // Key columns come first within their table, so the key items are numbered 1, 2, ...
+    const bool newKey = key && FKeyTable != table;
+    if (newKey)
+        FKeyTable = table;
+    if (FDirectRows) {
+        static const QString yes = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes);
+        static const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
+        FDirectRows->Row(table, field, FPosit, key ? yes : no, mandatory ? yes : no, dataElement, domain,
+                         TechDesc(memo));
+        FDirectDescs->Row(table, field, DefaultRepoLanguageID(), shortDesc, longDesc);
+        if (key) {
+            const QString index = PKIndexName(table);
+            if (newKey) {
+                static const QString pk = TDD_IndexType_Enum::TypeToString(TDD_IndexType::dd_indextype_PK);
+                FDirectIndexes->Row(table, index, pk);
+            }
+            FDirectIndexItems->Row(table, index, FPosit, field, no);
+        }
+        // Written; the template's move has nothing left to write.
+        ASkip = true;
+        return;
+    }
+    auto& f = static_cast<TDD_Field&>(*AEntObj);
+    f.ClearAllAttrValues();
+    f.SetDD_TABLENAME(table);
+    f.SetDD_FIELDNAME(field);
+    f.SetPOSIT(FPosit);
+    f.SetKEY_FLAG(key ? TDD_Yes_No::dd_boolean_Yes : TDD_Yes_No::dd_boolean_No);
+    f.SetMANDATORY(mandatory ? TDD_Yes_No::dd_boolean_Yes : TDD_Yes_No::dd_boolean_No);
+    f.SetDD_DATAELEMENTNAME(dataElement);
+    if (!domain.isEmpty())
+        f.SetDD_DOMAINNAME(domain);
     f.SetTECH_DESC(TechDesc(memo));
 
     FDesc->ClearAllAttrValues();
     FDesc->SetDD_TABLENAME(table);
     FDesc->SetDD_FIELDNAME(field);
     FDesc->SetDD_LANGUAGE_ID(DefaultRepoLanguageID());
-    SetLimited(*FDescShort, Column("USER_NAME"));
-    SetLimited(*FDescLong, Column("DESC_TEXT"));
+    FDescShort->SetAsString(shortDesc);
+    FDescLong->SetAsString(longDesc);
     FDescStmts->DBWriteDirect(*FDesc, kInsert);
 
     if (!key)
         return;
-    // Key columns come first within their table, so the key items are numbered 1, 2, ...
-    if (FIndex->DD_TABLENAME() != table) {
+    if (newKey) {
         FIndex->ClearAllAttrValues();
         FIndex->SetDD_TABLENAME(table);
         FIndex->SetDD_INDEXNAME(PKIndexName(table));
@@ -201,11 +246,22 @@ void TSiebelExtractorStep_Field::AfterMoveLoop(TEntityObjKW*)
     for (TDBArrayStmtsForEntObjKW* s : {FDescStmts.get(), FIndexStmts.get(), FIndexItemStmts.get()})
         if (s)
             s->ParamArrayApplyPendingExecutes();
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get(), FDirectIndexes.get(), FDirectIndexItems.get()})
+        if (d)
+            d->Flush();
+    if (FIndexesAside)
+        FIndexesAside->Restore();
     RecreateIndexes(true);
 }
 
 void TSiebelExtractorStep_Field::AfterMoveCleanup()
 {
+    FIndexesAside.reset();
+    FDirectRows.reset();
+    FDirectDescs.reset();
+    FDirectIndexes.reset();
+    FDirectIndexItems.reset();
+    FKeyTable.clear();
     FIndexItemStmts.reset();
     FIndexStmts.reset();
     FDescStmts.reset();
@@ -317,9 +373,16 @@ void TSiebelExtractorStep_Index::BeforeMoveLoop(TEntityObjKW* AEntObj)
 
 void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FItemStmts) {
-        FItemStmts = NewStmts(5000, 5000, AArrayStmts);
+    if (!FItem) {
         FItem = std::make_unique<TDD_IndexItem>();
+        if (Direct()) {
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj, QStringList{"DD_TABLENAME", "DD_INDEXNAME", "DD_INDEXTYPE"});
+            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FItem,
+                QStringList{"DD_TABLENAME", "DD_INDEXNAME", "POSIT", "DD_FIELDNAME", "DESCENDING"});
+        } else
+            FItemStmts = NewStmts(5000, 5000, AArrayStmts);
     }
     const QString table = Column("TABLENAME").trimmed();
     if (table.isEmpty()) {
@@ -337,15 +400,26 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
         FLastIndex = name;
         FLastType = type;
         FPosit = 0;
-        auto& index = static_cast<TDD_Index&>(*AEntObj);
-        index.ClearAllAttrValues();
-        index.SetDD_TABLENAME(table);
-        index.SetDD_INDEXNAME(name);
-        index.SetDD_INDEXTYPE(type);
+        if (FDirectRows) {
+            FDirectRows->Row(table, name, TDD_IndexType_Enum::TypeToString(type));
+            // Written; the template's move has nothing left to write.
+            ASkip = true;
+        } else {
+            auto& index = static_cast<TDD_Index&>(*AEntObj);
+            index.ClearAllAttrValues();
+            index.SetDD_TABLENAME(table);
+            index.SetDD_INDEXNAME(name);
+            index.SetDD_INDEXTYPE(type);
+        }
     }
     const QString field = Column("FIELDNAME").trimmed();
     if (field.isEmpty())
         return; // an inactive column: the index stays, the item goes
+    if (FDirectItems) {
+        static const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
+        FDirectItems->Row(table, name, ++FPosit, field, no);
+        return;
+    }
     FItem->ClearAllAttrValues();
     FItem->SetDD_TABLENAME(table);
     FItem->SetDD_INDEXNAME(name);
@@ -355,8 +429,17 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     FItemStmts->DBWriteDirect(*FItem, kInsert);
 }
 
+void TSiebelExtractorStep_Index::AfterMoveLoop(TEntityObjKW*)
+{
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+        if (d)
+            d->Flush();
+}
+
 void TSiebelExtractorStep_Index::AfterMoveCleanup()
 {
+    FDirectRows.reset();
+    FDirectItems.reset();
     FItemStmts.reset();
     FItem.reset();
     FHasLast = false;
@@ -416,15 +499,36 @@ void TSiebelExtractorStep_Relationship::BeforeMoveLoop(TEntityObjKW* AEntObj)
 void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip,
                                                      TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FItemStmts) {
-        FItemStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
+    if (!FItem) {
         FItem = std::make_unique<TDD_RelationshipItem>();
+        if (Direct()) {
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj,
+                QStringList{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME", "DD_RELATTYPE",
+                            "DD_CARDINALITY", "DD_ORIGIN"});
+            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FItem,
+                QStringList{"DD_RELATIONSHIP_ID", "POSIT", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME",
+                            "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME"});
+        } else
+            FItemStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
     }
     const QString parent = Column("PARENT_TABLENAME").trimmed();
     const QString parentField = Column("PARENT_FIELDNAME").trimmed();
     const QString child = Column("CHILD_TABLENAME").trimmed();
     const QString childField = Column("CHILD_FIELDNAME").trimmed();
     if (parent.isEmpty() || parentField.isEmpty() || child.isEmpty() || childField.isEmpty()) {
+        ASkip = true;
+        return;
+    }
+    if (FDirectRows) {
+        static const QString relatType = TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent);
+        static const QString cardinality =
+            TDD_RelatCardinalityType_Enum::TypeToString(TDD_RelatCardinalityType::dd_relat_cardin_type_ZM);
+        static const QString origin = TDD_ObjectOriginType_Enum::TypeToString(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+        FDirectRows->Row(++FId, parent, child, relatType, cardinality, origin);
+        FDirectItems->Row(FId, 1, parent, parentField, child, childField);
+        // Written; the template's move has nothing left to write.
         ASkip = true;
         return;
     }
@@ -446,8 +550,17 @@ void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool
     FItemStmts->DBWriteDirect(*FItem, kInsert);
 }
 
+void TSiebelExtractorStep_Relationship::AfterMoveLoop(TEntityObjKW*)
+{
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+        if (d)
+            d->Flush();
+}
+
 void TSiebelExtractorStep_Relationship::AfterMoveCleanup()
 {
+    FDirectRows.reset();
+    FDirectItems.reset();
     FItemStmts.reset();
     FItem.reset();
     TSiebelExtractorStep_SQLMoveBase::AfterMoveCleanup();
@@ -568,13 +681,25 @@ void TSiebelExtractorStep_ViewField::BeforeMoveLoop(TEntityObjKW* AEntObj)
     }
 }
 
-void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW* AArrayStmts)
+void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
 {
-    if (!FDescStmts) {
-        FDescStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
+    if (!FDesc) {
         FDesc = std::make_unique<TDD_ViewField_Desc>();
         FDescShort = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
         FDescLong = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"));
+        if (Direct()) {
+            FIndexesAside = std::make_unique<TSiebelIndexesAside>(
+                RepoConnection(), QStringList{"DD_VIEWFIELD", "DD_VIEWFIELD_DESC"});
+            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj,
+                QStringList{"DD_VIEWTYPE", "DD_VIEWNAME", "DD_VIEWFIELDNAME", "POSIT", "DD_VIEWFIELDTYPE",
+                            "DD_TABLENAME", "DD_FIELDNAME", "DD_DATAELEMENTNAME", "TECH_DESC"});
+            FDirectDescs = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *FDesc,
+                QStringList{"DD_VIEWTYPE", "DD_VIEWNAME", "DD_VIEWFIELDNAME", "DD_LANGUAGE_ID", "SHORT_DESC",
+                            "LONG_DESC"});
+        } else
+            FDescStmts = NewStmts(FixArraySize() + 10, FixArraySize() + 10, AArrayStmts);
         FTypeCodes = SiebelDataTypes(true);
         FBusComp.clear();
         FPosit = 1;
@@ -582,16 +707,10 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, 
     const QString busComp = Column("B_ROW_ID");
     FPosit = busComp == FBusComp ? FPosit + 1 : 1;
     FBusComp = busComp;
-    auto& vf = static_cast<TDD_ViewField&>(*AEntObj);
-    vf.ClearAllAttrValues();
     const QString view = SiebelObjectName(Column("B_NAME"), busComp, true, QStringLiteral("BC"));
     const QString fieldName = Column("VIEWFIELD_NAME");
     const QString rowId = Column("VIEWFIELD_ROW_ID");
     const QString name = SiebelObjectName(fieldName, rowId, true, QStringLiteral("BCFLD"));
-    vf.SetDD_VIEWNAME(view);
-    vf.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_BO1);
-    vf.SetDD_VIEWFIELDNAME(name);
-    vf.SetPOSIT(FPosit);
     TTech_Desc_Memo memo;
     memo.AddParam(QStringLiteral("ROW_ID"), rowId);
     if (Column("READONLY").trimmed() == u"Y")
@@ -602,48 +721,80 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool&, 
     const QString joinTable = Column("JOIN_DEST_TABLE_NAME").trimmed();
     const QString join = Column("JOIN_NAME").trimmed();
     const QString defaultTable = Column("DEFAULT_TABLE_NAME").trimmed();
+    TDD_ViewFieldType kind = TDD_ViewFieldType::dd_vft_Calc;
+    QString table, dataElement = generic;
     // A NULL flag counts as "not N", as the flags are compared.
-    if (Column("CALCULATED").trimmed() != u"N") {
-        vf.SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_Calc);
+    if (Column("CALCULATED").trimmed() != u"N")
         memo.AddParam(QStringLiteral("CALC_EXPR"), Column("CALCVAL"));
-        vf.SetDD_DATAELEMENTNAME(generic);
-    } else if (Column("MULTI_VALUED").trimmed() != u"N") {
+    else if (Column("MULTI_VALUED").trimmed() != u"N") {
         const QString link = Column("MVLINK_NAME");
         const QString dest = Column("DEST_FLD_NAME");
-        vf.SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_Calc);
         memo.AddParam(QStringLiteral("MVLINK_NAME"), link);
         memo.AddParam(QStringLiteral("DEST_FLD_NAME"), dest);
         memo.AddParam(QStringLiteral("CALC_EXPR"), link + QStringLiteral(" / ") + dest);
-        vf.SetDD_DATAELEMENTNAME(generic);
-    } else if (field.isEmpty() || (joinTable.isEmpty() && join.isEmpty() && defaultTable.isEmpty())) {
-        vf.SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_Calc);
-        vf.SetDD_DATAELEMENTNAME(generic);
+    } else if (field.isEmpty() || (joinTable.isEmpty() && join.isEmpty() && defaultTable.isEmpty()))
         memo.AddParam(QStringLiteral("ERP_DATA_ERROR"), QStringLiteral("Parent Field not propertly defined"));
-    } else {
-        vf.SetDD_VIEWFIELDTYPE(TDD_ViewFieldType::dd_vft_toTable);
-        const QString table = !joinTable.isEmpty() ? joinTable : !join.isEmpty() ? join : defaultTable;
-        vf.SetDD_TABLENAME(table);
-        vf.SetDD_FIELDNAME(field);
+    else {
+        kind = TDD_ViewFieldType::dd_vft_toTable;
+        table = !joinTable.isEmpty() ? joinTable : !join.isEmpty() ? join : defaultTable;
+        dataElement.clear();
         if (FFieldDataElements)
             if (const auto d = FFieldDataElements->constFind(FieldKey(table.toUtf8(), field.toUtf8()));
                 d != FFieldDataElements->cend())
-                vf.SetDD_DATAELEMENTNAME(*d);
+                dataElement = *d;
     }
-    vf.SetTECH_DESC(TechDesc(memo));
+    const QString techDesc = TechDesc(memo);
+    const QString shortDesc = LimitedText(*FDescShort, fieldName);
+    const QString comments = Column("COMMENTS");
+    const QString longDesc = comments.isEmpty() ? QString() : LimitedText(*FDescLong, QStringLiteral("COMMENT: ") + comments);
+    if (FDirectRows) {
+        static const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
+        FDirectRows->Row(viewType, view, name, FPosit, TDD_ViewFieldType_Enum::TypeToString(kind), table,
+                         table.isEmpty() ? QString() : field, dataElement, techDesc);
+        FDirectDescs->Row(viewType, view, name, DefaultRepoLanguageID(), shortDesc, longDesc);
+        // Written; the template's move has nothing left to write.
+        ASkip = true;
+        return;
+    }
+    auto& vf = static_cast<TDD_ViewField&>(*AEntObj);
+    vf.ClearAllAttrValues();
+    vf.SetDD_VIEWNAME(view);
+    vf.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_BO1);
+    vf.SetDD_VIEWFIELDNAME(name);
+    vf.SetPOSIT(FPosit);
+    vf.SetDD_VIEWFIELDTYPE(kind);
+    if (!table.isEmpty()) {
+        vf.SetDD_TABLENAME(table);
+        vf.SetDD_FIELDNAME(field);
+    }
+    if (!dataElement.isEmpty())
+        vf.SetDD_DATAELEMENTNAME(dataElement);
+    vf.SetTECH_DESC(techDesc);
     FDesc->ClearAllAttrValues();
     FDesc->SetDD_VIEWNAME(view);
     FDesc->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_BO1);
     FDesc->SetDD_VIEWFIELDNAME(name);
     FDesc->SetDD_LANGUAGE_ID(DefaultRepoLanguageID());
-    SetLimited(*FDescShort, fieldName);
-    const QString comments = Column("COMMENTS");
+    FDescShort->SetAsString(shortDesc);
     if (!comments.isEmpty())
-        SetLimited(*FDescLong, QStringLiteral("COMMENT: ") + comments);
+        FDescLong->SetAsString(longDesc);
     FDescStmts->DBWriteDirect(*FDesc, kInsert);
+}
+
+void TSiebelExtractorStep_ViewField::AfterMoveLoop(TEntityObjKW*)
+{
+    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get()})
+        if (d)
+            d->Flush();
+    if (FIndexesAside)
+        FIndexesAside->Restore();
 }
 
 void TSiebelExtractorStep_ViewField::AfterMoveCleanup()
 {
+    FIndexesAside.reset();
+    FDirectRows.reset();
+    FDirectDescs.reset();
     FDescStmts.reset();
     FDescShort = FDescLong = nullptr;
     FDesc.reset();

@@ -81,6 +81,10 @@ void TSiebelExtractorStep_HierarchyBase::WriteLists(const std::vector<const std:
                                                     const std::vector<TEdge>& AEdges,
                                                     const std::vector<TNodeView>& AViews)
 {
+    if (Direct()) {
+        WriteListsDirectly(ANodeLists, AEdges, AViews);
+        return;
+    }
     auto stmts = NewStmts(TalvexRepoSetting->RepoServerADParamArraySizeMin(),
                           TalvexRepoSetting->RepoServerADParamArraySizeMax(), nullptr);
     auto endList = [&] {
@@ -133,6 +137,40 @@ void TSiebelExtractorStep_HierarchyBase::WriteLists(const std::vector<const std:
         stmts->DBWriteDirect(view, kInsert);
     }
     endList();
+}
+
+void TSiebelExtractorStep_HierarchyBase::WriteListsDirectly(const std::vector<const std::vector<TNode>*>& ANodeLists,
+                                                            const std::vector<TEdge>& AEdges,
+                                                            const std::vector<TNodeView>& AViews)
+{
+    TDD_TreeNode node;
+    TDD_TreeNode_Desc desc;
+    TDD_TreeStruct edge;
+    TDD_TreeNode_View view;
+    TSiebelDirectInsert nodes(RepoConnection(), node,
+                              {"DD_TREE_ID", "DD_TREENODE_ID", "DD_TREENODECLASS_ID", "HAS_CHILDNODES",
+                               "HAS_TREENODE_TABLES", "HAS_TREENODE_VIEWS", "TEMP_EXTRACT_INFO1"});
+    TSiebelDirectInsert descs(RepoConnection(), desc, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_LANGUAGE_ID", "SHORT_DESC"});
+    TSiebelDirectInsert edges(RepoConnection(), edge, {"DD_TREE_ID", "DD_PARENTNODE_ID", "DD_CHILDNODE_ID"});
+    TSiebelDirectInsert views(RepoConnection(), view, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
+    TAttributeLinkObjKW& shortDesc = *desc.GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+    const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
+    const QString language = DefaultRepoLanguageID();
+    // Each table's rows in the order the bulk statements write them; the tables' order does not matter.
+    for (const std::vector<TNode>* list : ANodeLists)
+        for (const TNode& n : *list) {
+            nodes.Row(FTreeId, n.Id, n.ClassId, no, no, no, n.RowId);
+            descs.Row(FTreeId, n.Id, language, LimitedText(shortDesc, n.Desc));
+        }
+    for (const TEdge& e : AEdges) {
+        edges.Row(FTreeId, e.Parent, e.Child);
+    }
+    const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
+    for (const TNodeView& v : AViews) {
+        views.Row(FTreeId, v.Node, viewType, v.View);
+    }
+    for (TSiebelDirectInsert* d : {&nodes, &descs, &edges, &views})
+        d->Flush();
 }
 
 // ---- Tree 1: applications, business objects, business components ------------------------------------
@@ -297,7 +335,8 @@ void TSiebelExtractorStep_ApplScreenHierarchy2::BeforeMoveLoop(TEntityObjKW* AEn
     std::sort(FViewNodes.begin(), FViewNodes.end());
 }
 
-void TSiebelExtractorStep_ApplScreenHierarchy2::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
+void TSiebelExtractorStep_ApplScreenHierarchy2::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip,
+                                                             TDBArrayStmtsForEntObjKW*)
 {
     const QString viewRowId = Column("VW_ROW_ID");
     if (FCurrentNode == 0 || viewRowId != FCurrentView) {
@@ -308,16 +347,34 @@ void TSiebelExtractorStep_ApplScreenHierarchy2::MapSourceRow(TEntityObjKW* AEntO
         FCurrentView = viewRowId;
         FCurrentNode = it->second;
     }
+    const QString name = SiebelObjectName(Column("BUC_NAME"), Column("BUC_ROW_ID"), true, QStringLiteral("BC"));
+    if (Direct()) {
+        if (!FDirectViews)
+            FDirectViews = std::make_unique<TSiebelDirectInsert>(
+                RepoConnection(), *AEntObj, QStringList{"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
+        static const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
+        FDirectViews->Row(kScreenTreeId, FCurrentNode, viewType, name);
+        // Written; the template's move has nothing left to write.
+        ASkip = true;
+        return;
+    }
     auto& v = static_cast<TDD_TreeNode_View&>(*AEntObj);
     v.ClearAllAttrValues();
     v.SetDD_TREE_ID(kScreenTreeId);
     v.SetDD_TREENODE_ID(FCurrentNode);
     v.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_BO1);
-    v.SetDD_VIEWNAME(SiebelObjectName(Column("BUC_NAME"), Column("BUC_ROW_ID"), true, QStringLiteral("BC")));
+    v.SetDD_VIEWNAME(name);
+}
+
+void TSiebelExtractorStep_ApplScreenHierarchy2::AfterMoveLoop(TEntityObjKW*)
+{
+    if (FDirectViews)
+        FDirectViews->Flush();
 }
 
 void TSiebelExtractorStep_ApplScreenHierarchy2::AfterMoveCleanup()
 {
+    FDirectViews.reset();
     FViewNodes.clear();
     FCurrentView.clear();
     FCurrentNode = 0;

@@ -45,6 +45,31 @@ public:
     }
 };
 
+// Runs from the step of that caption (a restart) and ends after it.
+class TExtractorSiebelOneStep : public TExtractorSiebel
+{
+public:
+    explicit TExtractorSiebelOneStep(const QString& AStep)
+    {
+        for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
+            if (ExtractorSteps().ExtractorSteps(i)->DescriptionText() == AStep)
+                FStep = ExtractorSteps().ExtractorSteps(i);
+        if (FStep)
+            ExtractorSteps().SelectForRestartFromStep(FStep);
+    }
+    TExtractorStepBase* Step() const { return FStep; }
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSiebel::BeforeStep(AStep, AContinue);
+        AContinue = AContinue && !FPast;
+        FPast = FPast || AStep == FStep;
+    }
+
+private:
+    TExtractorStepBase* FStep = nullptr;
+    bool FPast = false;
+};
+
 class SiebelExtraction : public ::testing::Test
 {
 protected:
@@ -531,6 +556,98 @@ TEST_F(SiebelExtraction, StreamedMovesGiveTheQueryWaysRepository)
     EXPECT_EQ(dumps[true], dumps[false]);
 }
 
+// The domain step keeps the column types it read for the data-element step of the same run: the repository
+// is the one of the steps reading them each, run whole and restarted from the data-element step (without the
+// domain step it reads them itself).
+TEST_F(SiebelExtraction, TheDataElementsOfTheDomainStepsReadGiveTheSameRepository)
+{
+    using D = TSiebelExtractorStep_Domain;
+    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
+    QStringList dumps[2];
+    for (const bool keeps : {false, true}) {
+        D::KeepsColumnTypes() = keeps;
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(e->FKeptColumnTypes, nullptr);
+        dumps[keeps] = Dump();
+    }
+    EXPECT_GT(dumps[true].size(), 800);
+    EXPECT_EQ(dumps[true], dumps[false]);
+    auto alone = NewExtractor();
+    alone->ExtractorSteps().SelectForRestartFromStep(
+        alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_DataElement>());
+    ASSERT_FALSE(alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_Domain>()->Selected());
+    ASSERT_TRUE(Run(*alone)) << Entries(*alone, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(Dump(), dumps[false]);
+}
+
+namespace {
+// Changes the source before a step of the run (by its description) and ends the run at the table step.
+class TExtractorSiebelChangingSource : public TExtractorSiebel
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorSiebel::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TSiebelExtractorStep_Table*>(AStep))
+            AContinue = false;
+        else if (AStep->DescriptionText() == Before) {
+            KeptBefore = FKeptColumnTypes != nullptr;
+            Change();
+        }
+    }
+    QString Before;
+    std::function<void()> Change;
+    bool KeptBefore = false;
+};
+} // namespace
+
+// The data-element step of a run after the domain step reads no source (a source without S_COLUMN by then
+// gives it the same rows; without what was kept it fails), and what is kept is gone after the run, also
+// when a step between them fails.
+TEST_F(SiebelExtraction, TheDataElementStepTakesTheDomainStepsColumnTypes)
+{
+    using D = TSiebelExtractorStep_Domain;
+    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
+    struct Case
+    {
+        bool keeps;
+        const char* before;
+        const char* change;
+        bool succeeds;
+    } cases[] = {
+        {false, "DataElement", "", true}, // the rows every other case compares with
+        {true, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", true},
+        {false, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", false},
+        {true, "DomainValue", "ALTER TABLE S_LST_OF_VAL RENAME TO S_LST_OF_VAL_GONE", false},
+    };
+    const QString elements = "SELECT * FROM DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME";
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.change + (c.keeps ? " kept" : " read again"));
+        FreshSource();
+        D::KeepsColumnTypes() = c.keeps;
+        TExtractorSiebelChangingSource e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        e.Before = QLatin1String(c.before);
+        e.Change = [this, &c] {
+            if (*c.change)
+                ExecSource(QLatin1String(c.change));
+        };
+        EXPECT_EQ(Run(e), c.succeeds) << Entries(e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(e.KeptBefore, c.keeps);
+        EXPECT_EQ(e.FKeptColumnTypes, nullptr);
+        if (expected.isEmpty())
+            expected = Rows(elements);
+        else if (c.succeeds)
+            EXPECT_EQ(Rows(elements), expected);
+        else
+            EXPECT_FALSE(Entries(e, R::ltrError).filter(c.keeps ? "S_LST_OF_VAL" : "S_COLUMN").isEmpty())
+                << Entries(e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_GT(expected.size(), 20);
+}
+
 TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
 {
     {
@@ -641,6 +758,119 @@ TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWou
     }
     EXPECT_GT(dumps[true].size(), 800);
     EXPECT_EQ(dumps[true], dumps[false]);
+}
+
+// Columns and business-component fields of every kind the field and view-field steps map: a key column of a
+// table met again after another one, a list-of-values bound column with a validation, texts longer than their
+// descriptions hold, a column of an inactive table; calculated, multi-valued, both, with a NULL flag, without
+// column, with a join that has no S_JOIN row, read-only, names of other case and script, empty and too long
+// (twice the same long name), an unknown field type.
+const char* const SiebelFieldsOfEveryKind =
+    "INSERT INTO S_COLUMN VALUES ('9-C1','1-1','1-T01','ZZ_BOUND','','x',99,'N','Y',NULL,'PARTY_TYPE_CD','V',30,0,"
+    "'Y','[X] > ''a''','N');"
+    "INSERT INTO S_COLUMN VALUES ('9-C2','1-1','1-T01','ZZ_LONG',printf('%.300c','u'),printf('%.4000c','d'),98,'N',"
+    "'N',NULL,NULL,'N',12,0,NULL,NULL,'N');"
+    "INSERT INTO S_COLUMN VALUES ('9-C3','1-1','1-T01','ZZ_KEY','Key','',0,'Y','N',NULL,NULL,'V',15,0,NULL,NULL,'N');"
+    "INSERT INTO S_TABLE (ROW_ID,REPOSITORY_ID,NAME,USER_NAME,DESC_TEXT,INACTIVE_FLG) SELECT '9-T1',REPOSITORY_ID,"
+    "'S_ZZ_INACTIVE','Inactive','','Y' FROM S_TABLE WHERE ROW_ID='1-T01';"
+    "INSERT INTO S_COLUMN VALUES ('9-C4','1-1','9-T1','ROW_ID','','',1,'Y','Y',NULL,NULL,'V',15,0,NULL,NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','zz both',NULL,NULL,'Y','Y','[A]+[B]','Y','Link','Dest',"
+    "'dtype_number','  spaced  ','N');"
+    "INSERT INTO S_FIELD VALUES ('9-F2','1-1','1-B01','zz null flag',NULL,'COL',NULL,NULL,'x','N',NULL,NULL,"
+    "'DTYPE_ID',NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F3','1-1','1-B01','zz multi',NULL,'COL','N','N',NULL,'Y','Link','Dest','weird',"
+    "NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F4','1-1','1-B01','zz no column','Join',NULL,'N','N',NULL,'N',NULL,NULL,"
+    "'DTYPE_TEXT',NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F5','1-1','1-B01','zz join','No Such Join','ROW_ID','Y','N',NULL,'N',NULL,NULL,"
+    "NULL,printf('%.300c','c'),'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F6','1-1','1-B01','Größe ünd Maß','',' NAME ','N','N',NULL,'N',NULL,NULL,"
+    "'DTYPE_TEXT',NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F7','1-1','1-B01','','','NAME','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F8','1-1','1-B01',printf('%.70c','L'),'','NAME','N','N',NULL,'N',NULL,NULL,"
+    "'DTYPE_TEXT',NULL,'N');"
+    "INSERT INTO S_FIELD VALUES ('9-F9','1-1','1-B01',printf('%.70c','L'),'','LOC','N','N',NULL,'N',NULL,NULL,"
+    "'DTYPE_TEXT',NULL,'N')";
+
+// The field, view-field, index, relationship and tree steps write their rows straight into the SQLite
+// repository: every table, row, rowid and index equals the bulk statements' way, for a whole run, for a step
+// alone after a run, and for rows of every kind. A view field the repository refuses (a second field of the same name) sends the step back to
+// the bulk statements, which skip that row as they always did.
+TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
+{
+    auto restore = qScopeGuard([] { S::DirectWritesEnabled() = true; });
+    const auto dump = [this] {
+        QStringList out;
+        // Every table but the settings, which hold the run's times.
+        for (const QString& t : Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD!_%' "
+                                     "ESCAPE '!' AND name<>'DD_SETTING' ORDER BY name"))
+            out << t << Rows(QStringLiteral("SELECT rowid, * FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        // And every index, as the tables had them.
+        return out << Rows("SELECT name || ': ' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                           "ORDER BY name");
+    };
+    // The run's info entries, or its errors when it fails.
+    const auto run = [](const char* AOnlyStep) {
+        std::unique_ptr<TExtractorSiebel> e;
+        if (AOnlyStep) {
+            auto one = std::make_unique<TExtractorSiebelOneStep>(QLatin1String(AOnlyStep));
+            if (!one->Step())
+                return QStringList{QStringLiteral("no step ") + QLatin1String(AOnlyStep), QStringLiteral("failed")};
+            e = std::move(one);
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        } else
+            e = NewExtractor();
+        if (!Run(*e))
+            return Entries(*e, R::ltrError) << QStringLiteral("failed");
+        return Entries(*e, R::ltrInfo);
+    };
+    const QString again = QStringLiteral("The rows are moved again through the bulk statements");
+    struct Case
+    {
+        const char* sourceChange;
+        const char* onlyStep;
+        int refused; // steps sent back to the bulk statements
+    } cases[] = {
+        {"", nullptr, 0},
+        {"", "Fields + Primary Keys", 0},
+        {"", "Index", 0},
+        {SiebelFieldsOfEveryKind, nullptr, 0},
+        {SiebelFieldsOfEveryKind, "ViewField", 0},
+        {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
+         "NULL,'N')",
+         nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sourceChange).substr(0, 60) + " / " + (c.onlyStep ? c.onlyStep : "whole run"));
+        FreshSource();
+        if (*c.sourceChange)
+            ExecSource(QString::fromUtf8(c.sourceChange));
+        QStringList dumps[2];
+        for (const bool direct : {false, true}) {
+            if (c.onlyStep) {
+                S::DirectWritesEnabled() = false;
+                const QStringList first = run(nullptr);
+                ASSERT_FALSE(first.contains(QStringLiteral("failed"))) << first.join('\n').toStdString();
+            }
+            S::DirectWritesEnabled() = direct;
+            const QStringList log = run(c.onlyStep);
+            ASSERT_FALSE(log.contains(QStringLiteral("failed"))) << log.join('\n').toStdString();
+            EXPECT_EQ(log.filter(again).size(), direct ? c.refused : 0);
+            dumps[direct] = dump();
+        }
+        EXPECT_GT(dumps[true].size(), 600);
+        ASSERT_EQ(dumps[true].size(), dumps[false].size());
+        for (int i = 0; i < dumps[true].size(); ++i)
+            ASSERT_EQ(dumps[true][i].toStdString(), dumps[false][i].toStdString()) << "line " << i;
+        if (c.sourceChange == SiebelFieldsOfEveryKind) {
+            // The long name twice, cut and told apart by the row id.
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWFIELDNAME LIKE 'LLLL%'"), "2");
+        }
+        if (c.refused) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWNAME='ACCOUNT' AND DD_VIEWFIELDNAME='NAME'"),
+                      "1");
+        }
+    }
 }
 
 TEST_F(SiebelExtraction, TestRunChecksTheRepositoryIdAndWritesNothing)
