@@ -119,6 +119,26 @@ inline QStringList RepositoryDump(TADxConnectionKW& ACon)
     return out;
 }
 
+// Every repository table but the settings, each row with its rowid in rowid order (so that a change of the
+// order in which rows are written shows), columns as SQL literals.
+inline QStringList RepositoryRowsWithRowIds(TADxConnectionKW& ACon)
+{
+    QStringList out;
+    const QStringList tables =
+        RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+                                      "ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"));
+    for (const QString& t : tables) {
+        QStringList quoted{QStringLiteral("rowid")};
+        for (const QString& c :
+             RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid")))
+            quoted << QStringLiteral("quote(") + c + u')';
+        out << QStringLiteral("## ") + t;
+        out << RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
+                                  QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+    }
+    return out;
+}
+
 // Compares a repository dump with the golden file AFile line by line and reports the first rows that
 // differ, each with the table it belongs to; with TALVEX_WRITE_GOLDEN set the file is written instead.
 inline void ExpectRepositoryDumpAsGolden(const QStringList& ADump, const QString& AFile)
