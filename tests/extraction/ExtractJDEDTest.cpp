@@ -764,6 +764,54 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
     }
 }
 
+// The set-based reorganisation and relationship passes (key index kept for descriptions written table by table,
+// primary keys from the fields in row order, passes without parent candidates only counting) give every table
+// row for row, rowids included, as the row-by-row ways with every pass scanning: the sample with its odd columns
+// and a generated source.
+TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
+{
+    auto restore = qScopeGuard([] {
+        TRepoCleanUp::SetBasedEnabled() = true;
+        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
+    });
+    int repo = 0;
+    for (const int tables : {0, 60}) {
+        SCOPED_TRACE(tables == 0 ? "the sample" : "a generated source");
+        QStringList rows[2];
+        for (const bool quick : {false, true}) {
+            TRepoCleanUp::SetBasedEnabled() = quick;
+            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = quick;
+            dm->DBRepoClose();
+            ++repo;
+            NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));
+            if (tables == 0) {
+                CopySample();
+                TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+                AppendTables(OddColumnTables);
+            } else {
+                jdesource::SyntheticSize size;
+                size.Tables = tables;
+                size.Columns = tables * 15;
+                size.Views = tables / 5;
+                const QString xml = dir.filePath("genxml");
+                QDir(xml).removeRecursively();
+                QFile::remove(dir.filePath("gen.sqlite"));
+                jdesource::GenerateSynthetic(dir.filePath("gen.sqlite").toStdString(), xml.toStdString(), size);
+                TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+                dm->dbSource().Close();
+                DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("gen.sqlite"));
+            }
+            auto e = NewExtractor();
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            rows[quick] = talvex::test::RepositoryRowsWithRowIds(dm->dbRepo());
+        }
+        EXPECT_GT(rows[true].size(), 500);
+        ASSERT_EQ(rows[true].size(), rows[false].size());
+        for (qsizetype i = 0; i < rows[true].size(); ++i)
+            ASSERT_EQ(rows[true].at(i).toStdString(), rows[false].at(i).toStdString()) << "row " << i;
+    }
+}
+
 // A table after the sample's: a column whose data element exists, one whose data element is missing and is
 // created by the repair of a later column of the same data element that the database refuses (it has no
 // name), and one whose data element stays missing.
