@@ -1286,12 +1286,14 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key
         // index is built once after the inserts instead of being kept up to date row by row (the rows are
-        // unique by construction: only keys that are missing are written). Into an empty table from fields
-        // that lie table by table in the key's order (as an extraction writes them), the rows reach the index
-        // a table at a time at its end, which costs a fraction of building it anew.
+        // unique by construction: only keys that are missing are written). Into an empty table of one language
+        // from fields that lie table by table in the key's order (as an extraction writes them), the rows reach
+        // the index a table at a time at its end, which costs a fraction of building it anew (the rows of a
+        // second language would land between those of the first all over the index).
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
+        const bool appended = descRows == 0 && ids.size() == 1 && tablesInRowIdOrder;
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
-                                  toWrite > 0 && toWrite >= descRows && !(descRows == 0 && tablesInRowIdOrder));
+                                  toWrite > 0 && toWrite >= descRows && !appended);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
