@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 
 using P = TGenerateRelatsExtendedProcessPass;
 
@@ -280,9 +281,15 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
             additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
         LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
         // The parents first (nothing is written between the two reads): a pass without any parent candidate
-        // can match no table, so that it only counts the key rows and tables it would have scanned.
-        ReadParentCandidates();
-        const bool none = FParents.empty() && CountOnlyWithoutParents();
+        // can match no table, so that it only counts the key rows and tables it would have scanned. A failure
+        // of that read is raised where the log has come to the parents, as before.
+        std::exception_ptr parentsFailed;
+        try {
+            ReadParentCandidates();
+        } catch (...) {
+            parentsFailed = std::current_exception();
+        }
+        const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
         const QString from =
             QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 "
                            "AND A.KEY_FLAG=") +
@@ -305,6 +312,8 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
                 [&rows](const auto& f) { rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)}); });
         LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
         LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
+        if (parentsFailed)
+            std::rethrow_exception(parentsFailed);
         LogInfo(QStringLiteral("No of DD_TABLES Parents ready for scanning: ") + QString::number(FParents.size()));
 
         TADxQueryVarKW pkQuery;

@@ -153,6 +153,14 @@ public:
             DacSQLiteCursor c(FConnection.Dac(), QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM ") + FTable);
             FLastRowId = c.Next() ? c.Int64(0) : 0;
         }
+        // The index comes back with the very statement that made it, so that the schema reads as before.
+        {
+            DacSQLiteCursor c(FConnection.Dac(),
+                              QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?1"));
+            c.BindText(1, FIndex->Name());
+            if (c.Next() && !c.IsNull(0))
+                FSQL = c.Str(0);
+        }
         RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP INDEX ") + FIndex->Name());
         FDropped = true;
     }
@@ -211,7 +219,10 @@ private:
         };
         setCache(SortRunCacheKiB);
         try {
-            TEntityObjSQLHelperKW::SQLCreateIndex(*FObj, *FIndex, &FConnection);
+            if (FSQL.isEmpty())
+                TEntityObjSQLHelperKW::SQLCreateIndex(*FObj, *FIndex, &FConnection);
+            else
+                RepoCleanUpExecSQL(FConnection, FSQL);
         } catch (...) {
             try {
                 setCache(cache);
@@ -230,6 +241,7 @@ private:
     std::unique_ptr<TEntityObjKW> FObj;
     const TIndexKW* FIndex;
     QString FTable;
+    QString FSQL; // the statement that made the index, as the schema holds it
     qint64 FLastRowId = 0;
     bool FDropped = false;
 };

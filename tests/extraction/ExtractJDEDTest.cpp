@@ -803,7 +803,7 @@ TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
             }
             auto e = NewExtractor();
             ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-            rows[quick] = talvex::test::RepositoryRowsWithRowIds(dm->dbRepo());
+            rows[quick] = talvex::test::RowidDump(dm->dbRepo());
         }
         EXPECT_GT(rows[true].size(), 500);
         ASSERT_EQ(rows[true].size(), rows[false].size());
@@ -889,28 +889,6 @@ TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
 
 namespace {
 
-// Every repository table row by row in rowid order, each row with its rowid, then the schema: what the
-// extraction writes and in which order, and the indexes it leaves.
-QStringList RowidDump(TADxConnectionKW& ACon)
-{
-    using talvex::test::RepoRows;
-    QStringList out;
-    for (const QString& t : RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
-                                                          "LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"))) {
-        QStringList quoted{QStringLiteral("rowid")};
-        for (const QString& c : RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t +
-                                                   QStringLiteral("') ORDER BY cid")))
-            quoted << QStringLiteral("quote(") + c + u')';
-        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
-                                                    QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
-        out << QStringLiteral("## ") + t + QStringLiteral(" rows: ") + QString::number(rows.size());
-        out << rows;
-    }
-    out << RepoRows(ACon, QStringLiteral("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
-                                         "ORDER BY type, name"));
-    return out;
-}
-
 // The first line where two dumps differ (with the line of the other), or empty when they are equal.
 std::string FirstDifference(const QStringList& A, const QStringList& B)
 {
@@ -975,7 +953,7 @@ TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
                                 "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
             auto e = NewExtractor();
             EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
-            dumps[fast] = RowidDump(dm->dbRepo());
+            dumps[fast] = talvex::test::RowidDump(dm->dbRepo());
             // The entries without the memory in use and with one name for the two repositories.
             logs[fast] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
             logs[fast].replaceInStrings(QRegularExpression(QStringLiteral("(fast-|JDE Fast |REPO_)\\d+")), "repo");

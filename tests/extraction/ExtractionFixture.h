@@ -119,23 +119,24 @@ inline QStringList RepositoryDump(TADxConnectionKW& ACon)
     return out;
 }
 
-// Every repository table but the settings, each row with its rowid in rowid order (so that a change of the
-// order in which rows are written shows), columns as SQL literals.
-inline QStringList RepositoryRowsWithRowIds(TADxConnectionKW& ACon)
+// Every repository table row by row in rowid order, each row with its rowid, then the schema: what the
+// extraction writes and in which order, and the indexes it leaves.
+inline QStringList RowidDump(TADxConnectionKW& ACon)
 {
     QStringList out;
-    const QStringList tables =
-        RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
-                                      "ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"));
-    for (const QString& t : tables) {
+    for (const QString& t : RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                                          "LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"))) {
         QStringList quoted{QStringLiteral("rowid")};
-        for (const QString& c :
-             RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t + QStringLiteral("') ORDER BY cid")))
+        for (const QString& c : RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t +
+                                                   QStringLiteral("') ORDER BY cid")))
             quoted << QStringLiteral("quote(") + c + u')';
-        out << QStringLiteral("## ") + t;
-        out << RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
-                                  QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
+                                                    QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        out << QStringLiteral("## ") + t + QStringLiteral(" rows: ") + QString::number(rows.size());
+        out << rows;
     }
+    out << RepoRows(ACon, QStringLiteral("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
+                                         "ORDER BY type, name"));
     return out;
 }
 

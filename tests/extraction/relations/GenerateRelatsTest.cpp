@@ -406,7 +406,7 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
             for (const QString& l : last.split(u'\n'))
                 if (!l.startsWith(QStringLiteral("Repository: ")) && !l.startsWith(QStringLiteral("Memory Status")))
                     logs[countOnly] += l + u'\n';
-            rows[countOnly] = talvex::test::RepositoryRowsWithRowIds(dm->dbRepo());
+            rows[countOnly] = talvex::test::RowidDump(dm->dbRepo());
         }
         EXPECT_EQ(logs[true].toStdString(), logs[false].toStdString());
         EXPECT_EQ(rows[true], rows[false]);
