@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -1235,18 +1234,12 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         TFieldLanguages has;
         std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
         qint64 descRows = 0;
-        // Whether the fields lie table by table in rowid order, the tables in the key's order.
-        bool tablesInRowIdOrder = true;
         {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
             DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
                                                            "DD_FIELD_DESC ORDER BY DD_TABLENAME,DD_FIELDNAME"));
             TKey fieldKey, descKey;
-            // The previous table (in key order) and the highest rowid of the tables before the current one.
-            std::string table;
-            bool tableBlob = false, anyTable = false;
-            qint64 tableMax = 0, beforeMax = std::numeric_limits<qint64>::min();
             const auto nextDesc = [&] {
                 const bool more = d.Next();
                 if (more) {
@@ -1258,19 +1251,6 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             bool moreD = nextDesc();
             while (f.Next()) {
                 fieldKey.Load(f);
-                const qint64 rowid = f.Int64(2);
-                if (!anyTable || fieldKey.Blob[0] != tableBlob || fieldKey.Bytes[0] != table) {
-                    if (anyTable)
-                        beforeMax = std::max(beforeMax, tableMax);
-                    anyTable = true;
-                    tableBlob = fieldKey.Blob[0];
-                    table.assign(fieldKey.Bytes[0]);
-                    tableMax = rowid;
-                } else {
-                    tableMax = std::max(tableMax, rowid);
-                }
-                if (rowid < beforeMax)
-                    tablesInRowIdOrder = false;
                 quint32 mask = 0;
                 while (moreD && descKey.Compare(fieldKey) < 0)
                     moreD = nextDesc();
@@ -1279,7 +1259,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                         for (size_t i = 0; i < idUtf8.size(); ++i)
                             if (d.Utf8(2) == QByteArrayView(idUtf8[i]))
                                 mask |= 1u << i;
-                has.emplace_back(rowid, mask);
+                has.emplace_back(f.Int64(2), mask);
                 for (size_t i = 0; i < idUtf8.size(); ++i)
                     if (!(mask & (1u << i)))
                         ++missing[i];
@@ -1298,14 +1278,12 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key
         // index is built once after the inserts instead of being kept up to date row by row (the rows are
-        // unique by construction: only keys that are missing are written). Into an empty table of one language
-        // from fields that lie table by table in the key's order (as an extraction writes them), the rows reach
-        // the index a table at a time at its end, which costs a fraction of building it anew (the rows of a
-        // second language would land between those of the first all over the index).
+        // unique by construction: only keys that are missing are written). Kept up to date instead, the index
+        // of rows written a table at a time costs as little in the copy but leaves its pages half full, which
+        // the names and the commit that follow pay for more than the build.
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
-        const bool appended = descRows == 0 && ids.size() == 1 && tablesInRowIdOrder;
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
-                                  toWrite > 0 && toWrite >= descRows && !appended);
+                                  toWrite > 0 && toWrite >= descRows);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));

@@ -764,10 +764,10 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
     }
 }
 
-// The set-based reorganisation and relationship passes (key index kept for descriptions written table by table,
-// primary keys from the fields in row order, passes without parent candidates only counting) give every table
-// row for row, rowids included, as the row-by-row ways with every pass scanning: the sample with its odd columns
-// and a generated source.
+// The set-based reorganisation and relationship passes (the descriptions' key index built again with its own
+// statement, primary keys from the fields in row order, passes without parent candidates only counting) give
+// every table row for row, rowids and schema included, as the row-by-row ways with every pass scanning: the
+// sample with its odd columns and a generated source.
 TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
 {
     auto restore = qScopeGuard([] {

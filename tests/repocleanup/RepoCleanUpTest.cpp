@@ -1061,33 +1061,28 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
 }
 
 // A copy that writes most of the descriptions' rows builds their key index once afterwards, with a small cache
-// that the connection's size replaces again right after the build; a copy of a few rows keeps the index, and so
-// does a copy into an empty table of one language from fields that lie table by table in the key's order; a copy
-// that fails leaves the table with its key index and without the rows written. Every way leaves a sound file.
+// that the connection's size replaces again right after the build, with the statement that made it; a copy of a
+// few rows keeps the index; a copy that fails leaves the table with its key index and without the rows written.
+// Every way leaves a sound file.
 TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
 {
     const struct
     {
         const char* Case;
         const char* Before;
-        bool EarlierTableLast; // a field of a table before T1 in the key's order written after T1's fields
         bool Rebuilt;
         bool Fails;
         const char* Rows;
     } cases[] = {
-        {"every description missing", "SELECT 1", true, true, false, "8"},
+        {"every description missing", "SELECT 1", true, false, "6"},
         {"few missing",
          "INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT DD_TABLENAME, "
          "DD_FIELDNAME, L.DD_LANGUAGE_ID, 'Own' FROM DD_FIELD, DD_LANGUAGE L WHERE DD_FIELDNAME <> 'F3'",
-         false, false, false, "6"},
-        {"every description missing, the fields table by table, two languages", "SELECT 1", false, true, false, "6"},
-        {"every description missing, the fields table by table, one language",
-         "DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID <> 'E'", false, false, false, "3"},
-        // The last case: its errors stay in the log.
+         false, false, "6"},
         {"an insert failing",
          "CREATE TRIGGER FAIL_F3 BEFORE INSERT ON DD_FIELD_DESC WHEN NEW.DD_FIELDNAME = 'F3' AND "
          "NEW.DD_LANGUAGE_ID = 'D' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         true, true, true, "0"},
+         true, true, "0"},
     };
     // The key index as SQLite holds it: unique, and its columns in order.
     const QString keyIndexQuery = QStringLiteral(
@@ -1107,11 +1102,7 @@ TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
         Exec("DELETE FROM DD_DATAELEMENT_DESC");
         Exec("DELETE FROM DD_DATAELEMENT");
         Exec("DELETE FROM DD_DOMAIN");
-        Exec("INSERT OR IGNORE INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')");
         FieldsOfOneDataElement();
-        if (c.EarlierTableLast)
-            Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, DD_DATAELEMENTNAME) VALUES ('T0', 'F0', 1, "
-                 "'DE1')");
         Exec(QLatin1String(c.Before));
         const QString rowsBefore = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC");
         Exec("PRAGMA main.cache_size = -3000");
