@@ -9,7 +9,8 @@
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
-// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
+// memory, the floor, and last the line "ratio <floor / ours>".
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
+    PrintChildLogTimes(e, QStringLiteral("Generate Extended Relationships"), "relationships");
     target.Dm->DBRepoClose();
     const qint64 rows = RepoFileTableRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,

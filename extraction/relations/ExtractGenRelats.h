@@ -141,11 +141,15 @@ public:
 
     QString PassName() const;
     bool MatchByDataElements() const;
+    // Whether a table pass without any parent candidate only counts the tables it would scan (on by
+    // default); off, it reads and scans them all, which tests compare with.
+    static bool& CountOnlyWithoutParents();
 
 private:
     void TablePass(TGenerateRelatsExtendedProcessPass APass);
     void DataElementPass(TGenerateRelatsExtendedProcessPass APass);
-    void ReadParentCandidateList();
+    // The parent candidates of the pass, sorted for the search; the caller logs their number.
+    void ReadParentCandidates();
     void MatchChildTable(const std::vector<TKeyField>& AKeys, TADxQueryVarKW& AQuery);
     // nullptr: no parent. The parent found through a candidate's parent pattern need not be a candidate.
     const TParentEntry* ParentEntryByName(const QString& ATable) const;

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 
 using P = TGenerateRelatsExtendedProcessPass;
 
@@ -123,6 +124,12 @@ QString KeyPattern(const std::vector<TExtractorStep_GenerateRelatsExtended::TKey
 TExtractorStep_GenerateRelatsExtended::TExtractorStep_GenerateRelatsExtended() = default;
 TExtractorStep_GenerateRelatsExtended::~TExtractorStep_GenerateRelatsExtended() = default;
 
+bool& TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents()
+{
+    static bool on = true;
+    return on;
+}
+
 QString TExtractorStep_GenerateRelatsExtended::PassName() const
 {
     return ERPTypeAsDispStringShort(ExtractorERPType()) + QStringLiteral(" Pass ") + PassCode(FPass);
@@ -199,7 +206,7 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
             QString::number(FNoOfAddedRelats));
 }
 
-void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
+void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
 {
     QString parents;
     switch (FPass) {
@@ -225,7 +232,6 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
     default:
         parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP");
     }
-    LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
     FParents.clear();
     ReadRepoRows(
         *this,
@@ -253,7 +259,6 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidateList()
         FParentsByName.push_back(&e);
     std::sort(FParentsByName.begin(), FParentsByName.end(),
               [](const TParentEntry* a, const TParentEntry* b) { return a->Table < b->Table; });
-    LogInfo(QStringLiteral("No of DD_TABLES Parents ready for scanning: ") + QString::number(FParents.size()));
 }
 
 void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedProcessPass APass)
@@ -275,21 +280,41 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         else if (IsPSoftPass(APass))
             additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
         LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
+        // The parents first (nothing is written between the two reads): a pass without any parent candidate
+        // can match no table, so that it only counts the key rows and tables it would have scanned. A failure
+        // of that read is raised where the log has come to the parents, as before.
+        std::exception_ptr parentsFailed;
+        try {
+            ReadParentCandidates();
+        } catch (...) {
+            parentsFailed = std::current_exception();
+        }
+        const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
+        const QString from =
+            QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 "
+                           "AND A.KEY_FLAG=") +
+            YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode() +
+            QStringLiteral(" ORDER BY DD_TABLENAME,POSIT");
         std::vector<TKeyField> rows;
-        ReadRepoRows(
-            *this,
-            QStringLiteral(
-                "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
-                "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME,(SELECT DD_LOOKUP_ENTITYNAME FROM DD_DOMAIN D WHERE "
-                "D.DD_DOMAINNAME=F.DD_DOMAINNAME) AS TEMP_EXTRACT_INFO1,(SELECT MAX(DD_PARENT_TABLENAME) FROM "
-                "DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND "
-                "R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) AS TEMP_EXTRACT_INFO2 FROM DD_FIELD F WHERE F.DD_TABLENAME IN "
-                "(SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 AND A.KEY_FLAG=") +
-                YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode() +
-                QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
-            [&rows](const auto& f) { rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)}); });
+        if (none)
+            ReadRepoRows(*this, QStringLiteral("SELECT F.DD_TABLENAME") + from,
+                         [&rows](const auto& f) { rows.push_back({f(0), {}, {}, {}, {}, {}, {}}); });
+        else
+            ReadRepoRows(
+                *this,
+                QStringLiteral(
+                    "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
+                    "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME,(SELECT DD_LOOKUP_ENTITYNAME FROM DD_DOMAIN D WHERE "
+                    "D.DD_DOMAINNAME=F.DD_DOMAINNAME) AS TEMP_EXTRACT_INFO1,(SELECT MAX(DD_PARENT_TABLENAME) FROM "
+                    "DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND "
+                    "R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) AS TEMP_EXTRACT_INFO2") +
+                    from,
+                [&rows](const auto& f) { rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)}); });
         LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
-        ReadParentCandidateList();
+        LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
+        if (parentsFailed)
+            std::rethrow_exception(parentsFailed);
+        LogInfo(QStringLiteral("No of DD_TABLES Parents ready for scanning: ") + QString::number(FParents.size()));
 
         TADxQueryVarKW pkQuery;
         QElapsedTimer status;
@@ -302,6 +327,10 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
             keys.assign(std::make_move_iterator(rows.begin() + static_cast<long>(i)),
                         std::make_move_iterator(rows.begin() + static_cast<long>(j)));
             ++count;
+            if (none) {
+                i = j;
+                continue;
+            }
             if (StatusDue(status))
                 StatusText(QStringLiteral("[Pass ") + PassName() + QStringLiteral("] Scanning Table ") + keys[0].Table +
                            QStringLiteral(" [") + QString::number(count) + QStringLiteral("] ..."));

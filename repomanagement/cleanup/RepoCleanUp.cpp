@@ -152,6 +152,14 @@ public:
             DacSQLiteCursor c(FConnection.Dac(), QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM ") + FTable);
             FLastRowId = c.Next() ? c.Int64(0) : 0;
         }
+        // The index comes back with the very statement that made it, so that the schema reads as before.
+        {
+            DacSQLiteCursor c(FConnection.Dac(),
+                              QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?1"));
+            c.BindText(1, FIndex->Name());
+            if (c.Next() && !c.IsNull(0))
+                FSQL = c.Str(0);
+        }
         RepoCleanUpExecSQL(FConnection, QStringLiteral("DROP INDEX ") + FIndex->Name());
         FDropped = true;
     }
@@ -210,7 +218,10 @@ private:
         };
         setCache(SortRunCacheKiB);
         try {
-            TEntityObjSQLHelperKW::SQLCreateIndex(*FObj, *FIndex, &FConnection);
+            if (FSQL.isEmpty())
+                TEntityObjSQLHelperKW::SQLCreateIndex(*FObj, *FIndex, &FConnection);
+            else
+                RepoCleanUpExecSQL(FConnection, FSQL);
         } catch (...) {
             try {
                 setCache(cache);
@@ -229,6 +240,7 @@ private:
     std::unique_ptr<TEntityObjKW> FObj;
     const TIndexKW* FIndex;
     QString FTable;
+    QString FSQL; // the statement that made the index, as the schema holds it
     qint64 FLastRowId = 0;
     bool FDropped = false;
 };
@@ -1298,7 +1310,9 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key
         // index is built once after the inserts instead of being kept up to date row by row (the rows are
-        // unique by construction: only keys that are missing are written).
+        // unique by construction: only keys that are missing are written). Kept up to date instead, the index
+        // of rows written a table at a time costs as little in the copy but leaves its pages half full, which
+        // the names and the commit that follow pay for more than the build.
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
                                   toWrite > 0 && toWrite >= descRows);
@@ -2212,7 +2226,8 @@ void TRepoCleanUp::CreateMissingPKIndexes()
         if (SetBased()) {
             // The key fields of the tables without a primary key, numbered per table in position order,
             // then the index rows and their items in two INSERT ... SELECT (index rows first, as their
-            // items need them).
+            // items need them). The fields are read in row order and the few key fields sorted: through the
+            // key index every field's row would be looked up for its key flag.
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
             const QString work = WorkTable(
@@ -2220,7 +2235,7 @@ void TRepoCleanUp::CreateMissingPKIndexes()
                 QStringLiteral(
                     "AS SELECT DD_TABLENAME,DD_FIELDNAME,"
                     "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
-                    "WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                    "NOT INDEXED WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
                     "DD_INDEXTYPE=") +
                     Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
             Info(QStringLiteral("source opened and rows fetched"));

@@ -764,6 +764,54 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
     }
 }
 
+// The set-based reorganisation and relationship passes (the descriptions' key index built again with its own
+// statement, primary keys from the fields in row order, passes without parent candidates only counting) give
+// every table row for row, rowids and schema included, as the row-by-row ways with every pass scanning: the
+// sample with its odd columns and a generated source.
+TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
+{
+    auto restore = qScopeGuard([] {
+        TRepoCleanUp::SetBasedEnabled() = true;
+        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
+    });
+    int repo = 0;
+    for (const int tables : {0, 60}) {
+        SCOPED_TRACE(tables == 0 ? "the sample" : "a generated source");
+        QStringList rows[2];
+        for (const bool quick : {false, true}) {
+            TRepoCleanUp::SetBasedEnabled() = quick;
+            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = quick;
+            dm->DBRepoClose();
+            ++repo;
+            NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));
+            if (tables == 0) {
+                CopySample();
+                TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+                AppendTables(OddColumnTables);
+            } else {
+                jdesource::SyntheticSize size;
+                size.Tables = tables;
+                size.Columns = tables * 15;
+                size.Views = tables / 5;
+                const QString xml = dir.filePath("genxml");
+                QDir(xml).removeRecursively();
+                QFile::remove(dir.filePath("gen.sqlite"));
+                jdesource::GenerateSynthetic(dir.filePath("gen.sqlite").toStdString(), xml.toStdString(), size);
+                TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+                dm->dbSource().Close();
+                DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("gen.sqlite"));
+            }
+            auto e = NewExtractor();
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            rows[quick] = talvex::test::RowidDump(dm->dbRepo());
+        }
+        EXPECT_GT(rows[true].size(), 500);
+        ASSERT_EQ(rows[true].size(), rows[false].size());
+        for (qsizetype i = 0; i < rows[true].size(); ++i)
+            ASSERT_EQ(rows[true].at(i).toStdString(), rows[false].at(i).toStdString()) << "row " << i;
+    }
+}
+
 // A table after the sample's: a column whose data element exists, one whose data element is missing and is
 // created by the repair of a later column of the same data element that the database refuses (it has no
 // name), and one whose data element stays missing.
@@ -841,28 +889,6 @@ TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
 
 namespace {
 
-// Every repository table row by row in rowid order, each row with its rowid, then the schema: what the
-// extraction writes and in which order, and the indexes it leaves.
-QStringList RowidDump(TADxConnectionKW& ACon)
-{
-    using talvex::test::RepoRows;
-    QStringList out;
-    for (const QString& t : RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
-                                                          "LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"))) {
-        QStringList quoted{QStringLiteral("rowid")};
-        for (const QString& c : RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t +
-                                                   QStringLiteral("') ORDER BY cid")))
-            quoted << QStringLiteral("quote(") + c + u')';
-        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
-                                                    QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
-        out << QStringLiteral("## ") + t + QStringLiteral(" rows: ") + QString::number(rows.size());
-        out << rows;
-    }
-    out << RepoRows(ACon, QStringLiteral("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
-                                         "ORDER BY type, name"));
-    return out;
-}
-
 // The first line where two dumps differ (with the line of the other), or empty when they are equal.
 std::string FirstDifference(const QStringList& A, const QStringList& B)
 {
@@ -927,7 +953,7 @@ TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
                                 "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
             auto e = NewExtractor();
             EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
-            dumps[fast] = RowidDump(dm->dbRepo());
+            dumps[fast] = talvex::test::RowidDump(dm->dbRepo());
             // The entries without the memory in use and with one name for the two repositories.
             logs[fast] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
             logs[fast].replaceInStrings(QRegularExpression(QStringLiteral("(fast-|JDE Fast |REPO_)\\d+")), "repo");

@@ -119,6 +119,27 @@ inline QStringList RepositoryDump(TADxConnectionKW& ACon)
     return out;
 }
 
+// Every repository table row by row in rowid order, each row with its rowid, then the schema: what the
+// extraction writes and in which order, and the indexes it leaves.
+inline QStringList RowidDump(TADxConnectionKW& ACon)
+{
+    QStringList out;
+    for (const QString& t : RepoRows(ACon, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                                          "LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' ORDER BY name"))) {
+        QStringList quoted{QStringLiteral("rowid")};
+        for (const QString& c : RepoRows(ACon, QStringLiteral("SELECT name FROM pragma_table_info('") + t +
+                                                   QStringLiteral("') ORDER BY cid")))
+            quoted << QStringLiteral("quote(") + c + u')';
+        const QStringList rows = RepoRows(ACon, QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||char(9)||")) +
+                                                    QStringLiteral(" FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        out << QStringLiteral("## ") + t + QStringLiteral(" rows: ") + QString::number(rows.size());
+        out << rows;
+    }
+    out << RepoRows(ACon, QStringLiteral("SELECT type || ' ' || name || ': ' || IFNULL(sql, '') FROM sqlite_master "
+                                         "ORDER BY type, name"));
+    return out;
+}
+
 // Compares a repository dump with the golden file AFile line by line and reports the first rows that
 // differ, each with the table it belongs to; with TALVEX_WRITE_GOLDEN set the file is written instead.
 inline void ExpectRepositoryDumpAsGolden(const QStringList& ADump, const QString& AFile)

@@ -1246,8 +1246,9 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
 }
 
 // A copy that writes most of the descriptions' rows builds their key index once afterwards, with a small cache
-// that the connection's size replaces again right after the build; a copy of a few rows keeps the index; a copy
-// that fails leaves the table with its key index and without the rows written. Every way leaves a sound file.
+// that the connection's size replaces again right after the build, with the statement that made it; a copy of a
+// few rows keeps the index; a copy that fails leaves the table with its key index and without the rows written.
+// Every way leaves a sound file.
 TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
 {
     const struct
@@ -1273,6 +1274,10 @@ TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
         "SELECT (SELECT \"unique\" FROM pragma_index_list('DD_FIELD_DESC') WHERE name = 'XPKDD_FIELD_DESC') || ':' || "
         "(SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info('XPKDD_FIELD_DESC') ORDER BY seqno))");
     ASSERT_EQ(Scalar(keyIndexQuery), "1:DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+    // The statement of the index as the schema holds it, which a rebuilt index keeps.
+    const QString keyIndexSQL = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'XPKDD_FIELD_DESC'");
+    const QString created = Scalar(keyIndexSQL);
+    ASSERT_FALSE(created.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         Exec("DELETE FROM DD_FIELD_DESC");
@@ -1306,6 +1311,7 @@ TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
         failed = failed || !Titles().filter(QRegularExpression("^E:")).isEmpty();
         EXPECT_EQ(failed, c.Fails);
         EXPECT_EQ(Scalar(keyIndexQuery), "1:DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+        EXPECT_EQ(Scalar(keyIndexSQL), created);
         EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(Scalar("PRAGMA main.cache_size"), "-3000");
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC"), c.Fails ? rowsBefore : QString(c.Rows));

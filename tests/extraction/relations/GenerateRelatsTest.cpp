@@ -14,6 +14,7 @@
 #include "settings/Registry.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -108,7 +109,7 @@ class GenerateRelats : public ::testing::Test
 protected:
     // These tests look at what the generation writes; the clean-up around it is tested on its own.
     void SetUp() override { FCleanUp = SetGenerateRelatsRepoCleanUp(nullptr); }
-    void Open(TERPType AType)
+    void Open(TERPType AType, const QString& AFile = QStringLiteral("repo.sqlite"))
     {
         RegisterRelationshipGenerationSteps();
         RegisterExtractorStepClass(RuleTest, [] { return std::make_unique<TTestRuleStep>(); });
@@ -119,7 +120,7 @@ protected:
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("Relats Repo %1").arg(++no);
         s.ERPType = AType;
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath(AFile));
         talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID, SHORT_DESC) VALUES ('E', 'English')");
         TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(dm->dbRepo(), false);
@@ -362,6 +363,57 @@ TEST_F(GenerateRelats, JdEdwardsTablePassesFollowEachOtherAndDataElementPassesUs
         << last.toStdString();
     EXPECT_EQ(last.count("Create Extended Relationship, pass "), 3);
     EXPECT_EQ(last.count("Create Extended Relationship for DataElements, pass "), 3);
+}
+
+// A table pass without parent candidates only counts the tables it would scan: the log and every row (with
+// its rowid) are those of the way that reads and scans them all, with and without parents to find.
+TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
+{
+    struct Case
+    {
+        const char* name;
+        bool relationships; // an ERP relationship and a view, so that every pass has parents
+        const char* generated;
+    } cases[] = {{"no parents in any pass", false, ""},
+                 {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
+    auto restore = qScopeGuard([] { TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true; });
+    int repo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString logs[2];
+        QStringList rows[2];
+        for (const bool countOnly : {false, true}) {
+            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = countOnly;
+            if (dm)
+                dm->DBRepoClose();
+            Open(TERPType::ERPTypeJDED, QStringLiteral("passes-%1.sqlite").arg(++repo));
+            Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
+            Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
+            Table("F42119", {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
+            Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
+            Table("F4201X", {"*SHAN8:AN8", "*SHX:X"});
+            if (c.relationships) {
+                ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
+                for (const char* table : {"F0101", "F4201X"})
+                    Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                        "DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', 'V1', '%1', "
+                                        "'%2', '%1', 'AN8')")
+                             .arg(QLatin1String(table) == u"F0101" ? "ABAN8" : "SHAN8", QLatin1String(table)));
+            }
+            ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
+            EXPECT_EQ(Generated("XR").toStdString(), c.generated) << last.toStdString();
+            // The entries of the run, without those naming the repository or the memory in use.
+            for (const QString& l : last.split(u'\n'))
+                if (!l.startsWith(QStringLiteral("Repository: ")) && !l.startsWith(QStringLiteral("Memory Status")))
+                    logs[countOnly] += l + u'\n';
+            rows[countOnly] = talvex::test::RowidDump(dm->dbRepo());
+        }
+        EXPECT_EQ(logs[true].toStdString(), logs[false].toStdString());
+        EXPECT_EQ(rows[true], rows[false]);
+        // The four tables with a second key field are counted by the passes over every table.
+        EXPECT_EQ(logs[true].count("Summary: 4 tables scanned"), 2) << logs[true].toStdString();
+        EXPECT_EQ(logs[true].count("No of DD_TABLES Parents ready for scanning: 0"), c.relationships ? 0 : 3);
+    }
 }
 
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)
