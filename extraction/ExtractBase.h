@@ -187,6 +187,9 @@ public:
     // The statement SetSourceSQL set, read forward in chunks: the rows already read are dropped, so a
     // source of millions of rows never sits in memory whole (the source query keeps every row it read).
     void OpenSourceRows();
+    // Whether the rows OpenSourceRows opens on a SQLite source are read straight from SQLite, each value
+    // made text as the driver's value would give it, instead of through a row of driver values.
+    virtual bool ReadsSourceTextDirectly() const { return false; }
     void CloseSourceRows() noexcept;
     bool SourceRowsOpen() const { return FSourceRows != nullptr; }
     bool SourceRowsEof() const;
@@ -200,8 +203,10 @@ public:
     QString SourceColumnText(const char* AName);
     void ForgetSourceColumns() { FColumnPositions.clear(); }
 
-private:
+    // The rows OpenSourceRows opened (of driver values, or of a SQLite source read straight).
     class TSourceRows;
+
+private:
     void OpenSource(bool AForward);
     std::unique_ptr<TADxQueryKW> FqrySource;
     std::unique_ptr<TSourceRows> FSourceRows;

@@ -3,6 +3,8 @@
 #include "ExtractBase.h"
 
 #include "ExtractSourceRows.h"
+#include "dac/DacDataType.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -17,6 +19,7 @@
 #include "db/FieldText.h"
 
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -291,12 +294,102 @@ void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, 
 
 // ---- Source -----------------------------------------------------------------------------------------
 
-class TExtractorStepConnectToSourceBase::TSourceRows : public TChunkedSourceRows
+class TExtractorStepConnectToSourceBase::TSourceRows
 {
 public:
-    using TChunkedSourceRows::TChunkedSourceRows;
-    const QVariant& Value(int AIndex) const { return Row().at(AIndex); }
+    virtual ~TSourceRows() = default;
+    virtual bool Eof() const = 0;
+    virtual void Next() = 0;
+    virtual const QList<DacColumn>& Columns() const = 0;
+    // The current row's value as a source query's field gives it as text (null as empty).
+    virtual QString Text(int AIndex) const = 0;
 };
+
+namespace {
+
+// Rows of driver values, read in chunks.
+class TDriverSourceRows final : public TExtractorStepConnectToSourceBase::TSourceRows
+{
+public:
+    TDriverSourceRows(DacConnection& AConnection, const QString& ASQL, bool AParamCheck)
+        : FRows(AConnection, ASQL, AParamCheck)
+    {
+    }
+    bool Eof() const override { return FRows.Eof(); }
+    void Next() override { FRows.Next(); }
+    const QList<DacColumn>& Columns() const override { return FRows.Columns(); }
+    QString Text(int AIndex) const override { return db::ValueAsString(FRows.Row().at(AIndex)); }
+
+private:
+    TChunkedSourceRows FRows;
+};
+
+// Rows of a SQLite source stepped one by one. A text of a text column becomes the string as it is; any other
+// value is made the value the driver would give (64-bit integer, double, bytes, string) and converted as a
+// driver row converts it, so each text comes out as before.
+class TSQLiteSourceRows final : public TExtractorStepConnectToSourceBase::TSourceRows
+{
+public:
+    TSQLiteSourceRows(DacConnection& AConnection, const QString& ASQL) : FCursor(AConnection, ASQL)
+    {
+        const DacConnectionDef& def = AConnection.Definition();
+        for (int i = 0; i < FCursor.ColumnCount(); ++i) {
+            DacColumn c;
+            // The driver names a column without quotes and without its table.
+            QString name = FCursor.ColumnName(i).remove(u'"');
+            c.Name = name.mid(name.lastIndexOf(u'.') + 1);
+            c.TypeName = FCursor.DeclaredType(i);
+            const DacDeclaredType t = DacParseDeclaredType(c.TypeName);
+            c.SourceType = t.Type;
+            c.Size = t.Size;
+            c.Precision = t.Precision;
+            c.Scale = t.Scale;
+            c.FixedLength = t.FixedLength;
+            c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
+            FColumns.append(c);
+        }
+        FEof = !FCursor.Next();
+    }
+    bool Eof() const override { return FEof; }
+    void Next() override
+    {
+        if (!FEof)
+            FEof = !FCursor.Next();
+    }
+    const QList<DacColumn>& Columns() const override { return FColumns; }
+    QString Text(int AIndex) const override
+    {
+        const DacDataType type = FColumns.at(AIndex).Type;
+        QVariant v;
+        switch (FCursor.StorageClass(AIndex)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            if (type == DacDataType::dtAnsiString || type == DacDataType::dtWideString ||
+                type == DacDataType::dtMemo || type == DacDataType::dtWideMemo)
+                return FCursor.Str(AIndex);
+            v = FCursor.Str(AIndex);
+            break;
+        case SQLITE_INTEGER:
+            v = FCursor.Int64(AIndex);
+            break;
+        case SQLITE_FLOAT:
+            v = FCursor.Double(AIndex);
+            break;
+        default:
+            v = FCursor.Blob(AIndex).toByteArray();
+            break;
+        }
+        return db::ValueAsString(DacConvertValue(v, type));
+    }
+
+private:
+    DacSQLiteCursor FCursor;
+    QList<DacColumn> FColumns;
+    bool FEof = true;
+};
+
+} // namespace
 
 TExtractorStepConnectToSourceBase::TExtractorStepConnectToSourceBase() = default;
 TExtractorStepConnectToSourceBase::~TExtractorStepConnectToSourceBase() = default;
@@ -374,8 +467,13 @@ void TExtractorStepConnectToSourceBase::OpenSource(bool AForward)
             FqrySource->Open();
         else {
             FqrySource->Close();
-            FSourceRows = std::make_unique<TSourceRows>(FqrySource->Connection()->Dac(), FqrySource->SQLText(),
-                                                        FqrySource->ParamCheck());
+            DacConnection& dac = FqrySource->Connection()->Dac();
+            const QString sql = FqrySource->SQLText();
+            // A statement without parameters only: these rows bind nothing.
+            if (ReadsSourceTextDirectly() && !sql.contains(u':') && DacSQLiteCursor::Handle(dac))
+                FSourceRows = std::make_unique<TSQLiteSourceRows>(dac, sql);
+            else
+                FSourceRows = std::make_unique<TDriverSourceRows>(dac, sql, FqrySource->ParamCheck());
         }
     } catch (const std::exception& e) {
         FSourceRows.reset();
@@ -414,7 +512,7 @@ int TExtractorStepConnectToSourceBase::SourceRowsColumnIndex(const QString& ANam
 
 QString TExtractorStepConnectToSourceBase::SourceRowText(int AIndex) const
 {
-    return db::ValueAsString(FSourceRows->Value(AIndex));
+    return FSourceRows->Text(AIndex);
 }
 
 QString TExtractorStepConnectToSourceBase::SourceColumnText(const char* AName)

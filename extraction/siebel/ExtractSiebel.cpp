@@ -498,6 +498,12 @@ bool& TSiebelExtractorStep_SQLMoveBase::DirectWritesEnabled()
     return enabled;
 }
 
+bool& TSiebelExtractorStep_SQLMoveBase::DirectSourceReadsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TSiebelExtractorStep_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.

@@ -178,6 +178,10 @@ public:
     const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
     // Dictionaries of a million columns: the rows read are not kept.
     bool ReadsSourceForward() const override { return true; }
+    bool ReadsSourceTextDirectly() const override { return DirectSourceReadsEnabled(); }
+    // Whether the steps read a SQLite source's rows straight from SQLite; on by default (the tests compare
+    // the repositories of both ways).
+    static bool& DirectSourceReadsEnabled();
     // On SQLite a commit per batch costs a sync to disk each.
     bool WritesInOneTransaction() const override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;

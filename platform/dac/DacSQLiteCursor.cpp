@@ -128,6 +128,27 @@ QString DacSQLiteCursor::Str(int AColumn) const
     return t.isEmpty() ? QStringLiteral("") : QString::fromUtf8(t);
 }
 
+int DacSQLiteCursor::StorageClass(int AColumn) const
+{
+    return sqlite3_column_type(FStmt, AColumn);
+}
+
+double DacSQLiteCursor::Double(int AColumn) const
+{
+    return sqlite3_column_double(FStmt, AColumn);
+}
+
+QString DacSQLiteCursor::ColumnName(int AColumn) const
+{
+    return QString::fromUtf8(sqlite3_column_name(FStmt, AColumn));
+}
+
+QString DacSQLiteCursor::DeclaredType(int AColumn) const
+{
+    const char* decl = sqlite3_column_decltype(FStmt, AColumn);
+    return decl ? QString::fromUtf8(decl) : QString();
+}
+
 namespace {
 
 void CallTextFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)

@@ -49,6 +49,12 @@ public:
     QByteArrayView Blob(int AColumn) const;
     // The column's text; a null value gives a null QString.
     QString Str(int AColumn) const;
+    // The column's storage class in the current row (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB,
+    // SQLITE_NULL), its value as a double, its name and its declared type (empty for an expression).
+    int StorageClass(int AColumn) const;
+    double Double(int AColumn) const;
+    QString ColumnName(int AColumn) const;
+    QString DeclaredType(int AColumn) const;
 
 private:
     sqlite3* FDb;

@@ -798,7 +798,7 @@ const char* const SiebelFieldsOfEveryKind =
 // the bulk statements, which skip that row as they always did.
 TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
 {
-    auto restore = qScopeGuard([] { S::DirectWritesEnabled() = true; });
+    auto restore = qScopeGuard([] { S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = true; });
     const auto dump = [this] {
         QStringList out;
         // Every table but the settings, which hold the run's times.
@@ -839,6 +839,12 @@ TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
         {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
          "NULL,'N')",
          nullptr, 1},
+        // Values stored otherwise than declared, which the source's driver converts by the declared type:
+        // reals and a text in integer columns, bytes in text columns.
+        {"UPDATE S_COLUMN SET SEQUENCE=5.6, SCALE=2.7, LENGTH='x12' WHERE ROW_ID IN (SELECT ROW_ID FROM S_COLUMN "
+         "ORDER BY ROW_ID LIMIT 3);UPDATE S_FIELD SET COMMENTS=X'C3A96C', CALCVAL=X'31', "
+         "TYPE=X'44545950455F54455854' WHERE ROW_ID IN (SELECT ROW_ID FROM S_FIELD ORDER BY ROW_ID LIMIT 4)",
+         nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sourceChange).substr(0, 60) + " / " + (c.onlyStep ? c.onlyStep : "whole run"));
@@ -848,11 +854,12 @@ TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
         QStringList dumps[2];
         for (const bool direct : {false, true}) {
             if (c.onlyStep) {
-                S::DirectWritesEnabled() = false;
+                S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = false;
                 const QStringList first = run(nullptr);
                 ASSERT_FALSE(first.contains(QStringLiteral("failed"))) << first.join('\n').toStdString();
             }
-            S::DirectWritesEnabled() = direct;
+            // The new way reads the source straight from SQLite too.
+            S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = direct;
             const QStringList log = run(c.onlyStep);
             ASSERT_FALSE(log.contains(QStringLiteral("failed"))) << log.join('\n').toStdString();
             EXPECT_EQ(log.filter(again).size(), direct ? c.refused : 0);
