@@ -339,13 +339,7 @@ public:
             QString name = FCursor.ColumnName(i).remove(u'"');
             c.Name = name.mid(name.lastIndexOf(u'.') + 1);
             c.TypeName = FCursor.DeclaredType(i);
-            const DacDeclaredType t = DacParseDeclaredType(c.TypeName);
-            c.SourceType = t.Type;
-            c.Size = t.Size;
-            c.Precision = t.Precision;
-            c.Scale = t.Scale;
-            c.FixedLength = t.FixedLength;
-            c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
+            c.Describe(DacParseDeclaredType(c.TypeName), def.MapRules);
             FColumns.append(c);
         }
         FEof = !FCursor.Next();

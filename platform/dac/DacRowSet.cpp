@@ -17,3 +17,13 @@ void DacRowSet::AddColumn(const QString& AName, DacDataType AType)
     c.Type = AType;
     Columns.append(c);
 }
+
+void DacColumn::Describe(const DacDeclaredType& AType, const DacDataTypeMap& AMap)
+{
+    SourceType = AType.Type;
+    Size = AType.Size;
+    Precision = AType.Precision;
+    Scale = AType.Scale;
+    FixedLength = AType.FixedLength;
+    Type = AMap.Map(AType.Type, AType.Precision, AType.Scale);
+}

@@ -17,6 +17,9 @@ struct DacColumn
     int Precision = 0;
     int Scale = 0;
     bool FixedLength = false; // CHAR(n), NCHAR(n)
+
+    // Takes the source's type and the type the connection's map gives it.
+    void Describe(const DacDeclaredType& AType, const DacDataTypeMap& AMap);
 };
 
 class DacRowSet

@@ -521,12 +521,7 @@ QList<DacColumn> DacStatement::OpenCursor()
             t = DacFromOdbcType(f.typeID(), f.length(), f.precision());
             c.TypeName = DacDataTypeName(t.Type);
         }
-        c.SourceType = t.Type;
-        c.Size = t.Size;
-        c.Precision = t.Precision;
-        c.Scale = t.Scale;
-        c.FixedLength = t.FixedLength;
-        c.Type = def.MapRules.Map(t.Type, t.Precision, t.Scale);
+        c.Describe(t, def.MapRules);
         columns.append(c);
     }
     FCursorColumns = columns;
