@@ -2,6 +2,7 @@
 #include "ExtractJDED.h"
 
 #include "ExtractBaseGenericSteps.h"
+#include "ExtractDirectInsert.h"
 #include "ExtractJDEDXML.h"
 #include "RtfPlainText.h"
 #include "TalvexObj.h"
@@ -348,6 +349,26 @@ struct TExtractorStepJDED_ReadTableXML::TRowPools
     TEntityObjPool<TDD_IndexItem> IndexItems;
 };
 
+// The step's five inserts when it writes directly, each made from the first object it writes.
+struct TExtractorStepJDED_ReadTableXML::TDirectRows
+{
+    std::unique_ptr<TDirectInsert> Tables, TableDescs, Fields, Indexes, IndexItems;
+
+    void Write(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj)
+    {
+        if (!AInsert)
+            AInsert = TDirectInsert::ForObject(ARepo, AObj);
+        AInsert->Object(AObj);
+    }
+    // Parents first, as the bulk statements send them.
+    void Flush()
+    {
+        for (auto* insert : {&Tables, &TableDescs, &Fields, &Indexes, &IndexItems})
+            if (*insert)
+                (*insert)->Flush();
+    }
+};
+
 TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
 TExtractorStepJDED_ReadTableXML::~TExtractorStepJDED_ReadTableXML() = default;
 
@@ -467,14 +488,59 @@ void TExtractorStepJDED_ReadTableXML::RecreateFieldIndexes(bool AThrow)
         }
 }
 
+bool& TExtractorStepJDED_ReadTableXML::WritesDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TExtractorStepJDED_ReadTableXML::Note(const QString& AText)
+{
+    if (FDirect)
+        FNotes << AText;
+    else
+        LogInfo(AText);
+}
+
+void TExtractorStepJDED_ReadTableXML::GiveNotes()
+{
+    const QStringList notes = std::exchange(FNotes, {});
+    for (const QString& n : notes)
+        LogInfo(n);
+}
+
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
+    // Direct writes need the step's own transaction: a refused row takes back everything the step wrote.
+    const bool direct = WritesDirectly() && !IsTestRun() && TalvexRepoSetting &&
+                        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+                        !RepoConnection().InTransaction();
+    if (direct) {
+        try {
+            Load(true);
+            return;
+        } catch (const TDirectRefused& e) {
+            LogInfo(QStringLiteral("The tables are read again and written through the bulk statements"),
+                    QString::fromUtf8(e.what()));
+        }
+    }
+    Load(false);
+}
+
+void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
+{
+    FNotes.clear();
+    FDroppedFieldIndexes.clear();
     CreateWorkingObjects();
-    ReadDataElementDomains();
-    auto forgetDomains = qScopeGuard([this] {
+    if (ADirect)
+        FDirect = std::make_unique<TDirectRows>();
+    auto forget = qScopeGuard([this] {
         FDomainOf.clear();
         FRepairedDataElements.clear();
+        FDirect.reset();
+        FNotes.clear();
     });
+    ReadDataElementDomains();
     // One transaction over the load and the index builds: what a failure leaves is committed with its
     // indexes, as the load alone would leave it.
     TSQLiteRepoWriteScope scope(*this);
@@ -484,11 +550,28 @@ void TExtractorStepJDED_ReadTableXML::DoExtract()
                                  {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(),
                                   FDD_FieldCachedStmt.get(), FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
                                  [this] { FreeWorkingObjects(); });
+        if (FDirect)
+            FDirect->Flush();
+    } catch (const TDirectRefused&) {
+        // The scope takes back everything written, the dropped indexes with it.
+        FDroppedFieldIndexes.clear();
+        throw;
     } catch (...) {
+        // What was read before the error is written, as the bulk statements write their pending rows.
+        if (FDirect) {
+            try {
+                FDirect->Flush();
+            } catch (const TDirectRefused&) {
+                FDroppedFieldIndexes.clear();
+                throw;
+            }
+        }
+        GiveNotes();
         RecreateFieldIndexes(false);
         CommitAfterError(scope);
         throw;
     }
+    GiveNotes();
     try {
         RecreateFieldIndexes(true);
         SyncDomainsOfRepairedFields();
@@ -547,7 +630,7 @@ void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
         const QString name = (*pk->IndexItemList())[i]->DD_FIELDNAME();
         TDD_Field* key = fields.GetFieldByName(name);
         if (!key) {
-            LogInfo(QStringLiteral("Primary Key Index-Field not found for Table: ") + FDD_Table->DD_TABLENAME() +
+            Note(QStringLiteral("Primary Key Index-Field not found for Table: ") + FDD_Table->DD_TABLENAME() +
                     QStringLiteral(" / FieldName: ") + name);
             continue;
         }
@@ -564,19 +647,31 @@ void TExtractorStepJDED_ReadTableXML::TableObjsDBWrite()
 {
     ArrangeFieldsByPrimaryKey();
     if (FDD_FieldList->Count() == 0) {
-        LogInfo(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() +
-                QStringLiteral(" skipped (no valid fields found)"));
+        Note(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() + QStringLiteral(" skipped (no valid fields found)"));
         return;
     }
-    FDD_TableCachedStmt->DBWriteDirect(*FDD_Table, TEntityObjDBWriteMode::objdbInsert);
     LimitDescTexts(*FDD_Table_Desc);
-    FDD_Table_DescCachedStmt->DBWriteDirect(*FDD_Table_Desc, TEntityObjDBWriteMode::objdbInsert);
-    for (TDD_Field* f : *FDD_FieldList) {
+    for (TDD_Field* f : *FDD_FieldList)
         if (FWriteDomains)
             if (const auto d = FDomainOf.constFind(f->DD_DATAELEMENTNAME()); d != FDomainOf.cend())
                 f->SetDD_DOMAINNAME(*d);
-        FDD_FieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
+    if (FDirect) {
+        TADxConnectionKW& repo = RepoConnection();
+        FDirect->Write(repo, FDirect->Tables, *FDD_Table);
+        FDirect->Write(repo, FDirect->TableDescs, *FDD_Table_Desc);
+        for (TDD_Field* f : *FDD_FieldList)
+            FDirect->Write(repo, FDirect->Fields, *f);
+        for (TDD_Index* i : *FDD_IndexList) {
+            FDirect->Write(repo, FDirect->Indexes, *i);
+            for (TDD_IndexItem* item : *i->IndexItemList())
+                FDirect->Write(repo, FDirect->IndexItems, *item);
+        }
+        return;
     }
+    FDD_TableCachedStmt->DBWriteDirect(*FDD_Table, TEntityObjDBWriteMode::objdbInsert);
+    FDD_Table_DescCachedStmt->DBWriteDirect(*FDD_Table_Desc, TEntityObjDBWriteMode::objdbInsert);
+    for (TDD_Field* f : *FDD_FieldList)
+        FDD_FieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
     for (TDD_Index* i : *FDD_IndexList) {
         FDD_IndexCachedStmt->DBWriteDirect(*i, TEntityObjDBWriteMode::objdbInsert);
         for (TDD_IndexItem* item : *i->IndexItemList())

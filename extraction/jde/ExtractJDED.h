@@ -109,9 +109,22 @@ public:
     // Whether the secondary indexes of DD_FIELD are dropped for the load and built after it (on a SQLite
     // repository); on by default.
     static bool& LoadDropsFieldIndexes();
+    // Whether the rows go straight into a SQLite repository, a few dozen per statement, instead of through
+    // the bulk statements (the step reads the file again the ordinary way when the repository refuses a
+    // row, so refused rows are repaired and reported as before); on by default.
+    static bool& WritesDirectly();
 
 private:
     struct TRowPools;
+    struct TDirectRows;
+    // Reads the file and writes what it holds, directly or the ordinary way.
+    void Load(bool ADirect);
+    // An info entry of the step: held back while the rows are written directly (a refused row starts the
+    // step again), given when the direct writes stand.
+    void Note(const QString& AText);
+    void GiveNotes();
+    std::unique_ptr<TDirectRows> FDirect;
+    QStringList FNotes;
     void ReadDataElementDomains();
     // Drops the indexes the load need not keep up, remembering them; false when none was dropped.
     bool DropFieldIndexes();

@@ -10,6 +10,7 @@
 // relationships, business components views of type BO1 with their fields, and the user-interface metadata
 // two application trees.
 #include "ExtractBase.h"
+#include "ExtractDirectInsert.h"
 #include "TalvexObj.h"
 
 #include <QHash>
@@ -44,82 +45,10 @@ struct TSiebelKeptColumnTypes
     std::vector<QString> Names;
 };
 
-// One repository table's insert run straight on a SQLite repository: a row's values are bound by position
-// (an empty text as null, as the repository objects store it) without the bulk statements' objects and
-// their values, and the rows go in a few dozen at a time, by one statement, in the order written. A text
-// longer than its attribute holds, or a row the repository refuses, raises TSiebelDirectRefused: the step
-// then runs again the ordinary way, which reports it as it always did.
-class TSiebelDirectInsert
-{
-public:
-    // The insert of AObj's table into the columns named (AObj gives their lengths).
-    TSiebelDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const QStringList& AColumns);
-    ~TSiebelDirectInsert();
-    TSiebelDirectInsert(const TSiebelDirectInsert&) = delete;
-    TSiebelDirectInsert& operator=(const TSiebelDirectInsert&) = delete;
-    // Values by the position of their column in the list, from 0.
-    void Text(int AColumn, const QString& AValue);
-    void Int(int AColumn, qint64 AValue);
-    // Adds the row given (every column must have been given for it); the rows go in by the batch.
-    void Write();
-    // Gives the row's values in the order of the columns (texts and whole numbers) and adds it.
-    template <class... T> void Row(const T&... AValues)
-    {
-        int column = 0;
-        (Set(column++, AValues), ...);
-        Write();
-    }
-    // Inserts the rows still waiting; the step calls it before it ends.
-    void Flush();
-
-private:
-    void Set(int AColumn, const QString& AValue) { Text(AColumn, AValue); }
-    template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0> void Set(int AColumn, N AValue)
-    {
-        Int(AColumn, AValue);
-    }
-    struct TValue
-    {
-        QString Text;
-        qint64 Number = 0;
-        bool IsNumber = false;
-    };
-    static constexpr int BatchRows = 64;
-    std::unique_ptr<DacSQLiteCursor> Prepare(int ARows) const;
-    void Insert(DacSQLiteCursor& AInsert, int ARows);
-    TADxConnectionKW& FRepo;
-    QString FTable;
-    QStringList FColumns;
-    std::vector<int> FLengths;
-    std::vector<TValue> FRow;
-    std::vector<TValue> FWaiting;
-    int FWaitingRows = 0;
-    std::unique_ptr<DacSQLiteCursor> FBatch;
-};
-
-// The indexes of repository tables set aside while a step writes the tables directly, and built once over
-// all their rows at its end (inside the step's transaction, which takes them back with the step). A unique
-// index that cannot be built again (rows of the same key) refuses the direct writes. The query planner's
-// statistics of the indexes come back with them, so later statements are planned as before.
-class TSiebelIndexesAside
-{
-public:
-    TSiebelIndexesAside(TADxConnectionKW& ARepo, const QStringList& ATables);
-    // Builds the indexes again; raises TSiebelDirectRefused when one cannot be built.
-    void Restore();
-
-private:
-    TADxConnectionKW& FRepo;
-    QStringList FCreates;
-    // The statistics rows of the indexes (table, index, statistics), which a dropped index loses.
-    std::vector<std::array<QString, 3>> FStatistics;
-};
-
-class TSiebelDirectRefused : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// The direct writes are shared with other extractors (ExtractDirectInsert.h); the Siebel steps keep their names.
+using TSiebelDirectInsert = TDirectInsert;
+using TSiebelIndexesAside = TIndexesAside;
+using TSiebelDirectRefused = TDirectRefused;
 
 // Makes the Siebel extractor known to the class registry (the program and the tests call it at start).
 void RegisterExtractSiebelClasses();

@@ -516,6 +516,21 @@ protected:
         return out;
     }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    // A generated source of 300 tables into ADb and AXml; with ACut its Tables.xml ends inside a table.
+    void GenerateSource(const QString& ADb, const QString& AXml, bool ACut) const
+    {
+        jdesource::SyntheticSize size;
+        size.Tables = 300;
+        size.Columns = size.Tables * 15;
+        size.Views = size.Tables / 5;
+        jdesource::GenerateSynthetic(ADb.toStdString(), AXml.toStdString(), size);
+        if (!ACut)
+            return;
+        const QByteArray tables = ReadFile(AXml + "/Tables.xml");
+        const qsizetype cut = tables.indexOf("<TABLECOLUMN", tables.size() * 2 / 3);
+        ASSERT_GT(cut, 0);
+        WriteFile(AXml + "/Tables.xml", tables.left(cut + 20));
+    }
     std::string OneText(const QString& sql) const { return One(sql).toStdString(); }
     QStringList Dump() const
     {
@@ -922,18 +937,8 @@ TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
             const QByteArray more = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
             AppendTables(more.constData());
         } else {
-            jdesource::SyntheticSize size;
-            size.Tables = 300;
-            size.Columns = size.Tables * 15;
-            size.Views = size.Tables / 5;
             const QString xml = dir.filePath("fastxml");
-            jdesource::GenerateSynthetic(dir.filePath("fast.sqlite").toStdString(), xml.toStdString(), size);
-            if (source == GeneratedCut) {
-                const QByteArray tables = ReadFile(xml + "/Tables.xml");
-                const qsizetype cut = tables.indexOf("<TABLECOLUMN", tables.size() * 2 / 3);
-                ASSERT_GT(cut, 0);
-                WriteFile(xml + "/Tables.xml", tables.left(cut + 20));
-            }
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("fast.sqlite"), xml, source == GeneratedCut));
             TalvexRepoSetting->SourceJDEXMLDirectory = xml;
             dm->dbSource().Close();
             DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
@@ -968,6 +973,101 @@ TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
                 << "the unnamed column is refused after the repair";
             EXPECT_EQ(OneText("SELECT COUNT(*) FROM sqlite_master WHERE tbl_name='DD_FIELD' AND type='index'"), "3");
         }
+        if (source == GeneratedCut) {
+            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
+            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
+        }
+    }
+}
+
+// Tables the repository takes whole, with the rules the table step applies on the way: an empty
+// description, names with characters replaced, lower-case names, key fields before the others in key order,
+// a key field the table does not have, a data element the dictionary does not know, an index column without
+// a field, a second unique index, and a table without fields (skipped).
+constexpr const char* DirectTables = R"(
+  <TABLE NAME="f55dir1" TYPE="TBLE">
+    <TABLEHEADER DESC="" SYSCODE="55" SQLNAME="f55dir1" PREFIX="q6"/>
+    <TABLECOLUMN SEQ="3" NAME="Q6#AN8(" DICT="an8"/>
+    <TABLECOLUMN SEQ="1" NAME="Q6MCU" DICT="MCU"/>
+    <TABLECOLUMN SEQ="2" NAME="Q6ZZ99" DICT="ZZ99"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="ZZ99"/>
+        <TABLEINDEXCOLUMN SEQ="2" ORDER="A" DICT="NOPE"/>
+      </TABLEINDEX>
+      <TABLEINDEX NDX="2" DESC="Other" TYPE="UN">
+        <TABLEINDEXCOLUMN SEQ="1" ORDER="D" DICT="MCU"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+  <TABLE NAME="F55DIR2" TYPE="TBLE">
+    <TABLEHEADER SYSCODE="55" SQLNAME="F55DIR2" PREFIX="Q5"/>
+    <TABLEINDEXLIST/>
+  </TABLE>
+</OWSPECDOC>
+)";
+
+// The table step's rows written straight into the repository give the repository the bulk statements
+// give: every table, every row with its rowid, the schema and the log. Sources: the sample with tables of
+// every rule the step applies, the sample with columns the repository refuses (the step reads the file
+// again the ordinary way, which repairs and reports them), a generated source, and that source cut off in a
+// table (what the failure keeps).
+TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::WritesDirectly() = true; });
+    enum TSource { Rules, Refused, Generated, GeneratedCut };
+    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
+    int repo = 0;
+    for (const TSource source : {Rules, Refused, Generated, GeneratedCut}) {
+        SCOPED_TRACE(int(source));
+        if (source == Rules || source == Refused) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            AppendTables(source == Rules ? DirectTables
+                                         : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
+                                               .constData());
+        } else {
+            const QString xml = dir.filePath("directxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("direct.sqlite"), xml, source == GeneratedCut));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const QString sourceFile = dir.filePath(source == Rules || source == Refused ? "src.sqlite" : "direct.sqlite");
+        QStringList dumps[2], logs[2];
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(direct ? "direct" : "bulk statements");
+            TExtractorStepJDED_ReadTableXML::WritesDirectly() = direct;
+            dm->DBRepoClose();
+            dm->dbSource().Close();
+            ++repo;
+            NewRepository(QStringLiteral("JDE Direct %1").arg(repo), dir.filePath(QStringLiteral("direct-%1.sqlite").arg(repo)));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xmlDir;
+            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + sourceFile);
+            auto e = NewExtractor();
+            EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
+            dumps[direct] = talvex::test::RowidDump(dm->dbRepo());
+            logs[direct] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
+            logs[direct].replaceInStrings(QRegularExpression(QStringLiteral("(direct-|JDE Direct |REPO_)\\d+")), "repo");
+            if (source == Rules && direct) {
+                EXPECT_EQ(One("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
+                                  "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
+                                  "DD_TABLENAME='F55DIR1' ORDER BY POSIT)"),
+                          "Q6ZZ99:1Y:-,Q6MCU:2N:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
+                                                        "DD_DATAELEMENTNAME='MCU'") +
+                              ",Q6_2AN8_7:3N:" +
+                              One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"));
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F55DIR2'"), "0");
+                EXPECT_EQ(logs[direct].filter("Primary Key Index-Field not found for Table: F55DIR1").size(), 1);
+                EXPECT_EQ(logs[direct].filter("Table: F55DIR2 skipped").size(), 1);
+            }
+        }
+        // Only the refused columns send the step back to the bulk statements.
+        EXPECT_EQ(logs[true].filter(again).size(), source == Refused ? 1 : 0) << logs[true].join('\n').toStdString();
+        logs[true] = logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + again + u')'));
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
         if (source == GeneratedCut) {
             EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
             EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
