@@ -129,12 +129,16 @@ void TDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
         const TValue& v = FWaiting[i];
         if (v.IsNumber)
             AInsert.BindInt64(param, v.Number);
-        else if (v.Exact && !v.Text.isNull())
-            AInsert.BindText(param, v.Text);
-        else if (v.Text.isEmpty())
+        else if (v.Text.isEmpty() && !(v.Exact && !v.Text.isNull()))
             AInsert.BindNull(param);
-        else
-            AInsert.BindText(param, v.Text);
+        else {
+            // Made UTF-8 in one buffer kept from row to row (SQLite takes its own copy).
+            const qsizetype need = FEncoder.requiredSpace(v.Text.size());
+            if (FUtf8.size() < need)
+                FUtf8.resize(need);
+            char* end = FEncoder.appendToBuffer(FUtf8.data(), v.Text);
+            AInsert.BindUtf8(param, QByteArrayView(FUtf8.constData(), end - FUtf8.constData()));
+        }
     }
     FWaiting.clear();
     FWaitingRows = 0;

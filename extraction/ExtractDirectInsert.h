@@ -3,7 +3,9 @@
 // statement instead of the bulk statements' parameter arrays, with the indexes of the tables written set
 // aside and built once at the end. A row the repository would refuse raises TDirectRefused, and the step
 // writes its rows again the ordinary way, which reports or repairs it as it always did.
+#include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -75,6 +77,8 @@ private:
     std::vector<TValue> FWaiting;
     int FWaitingRows = 0;
     std::unique_ptr<DacSQLiteCursor> FBatch;
+    QStringEncoder FEncoder{QStringEncoder::Utf8};
+    QByteArray FUtf8;
     // For rows of objects: each column's attribute and whether it holds a whole number.
     std::vector<std::pair<int, bool>> FAttrs;
 };
