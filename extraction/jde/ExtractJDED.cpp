@@ -971,8 +971,59 @@ TExtractorJDED* TExtractorStepJDED_SQLMoveBase::JDEExtractor() const
     return dynamic_cast<TExtractorJDED*>(Extractor());
 }
 
+bool& TExtractorStepJDED_SQLMoveBase::ReadsForward()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TExtractorStepJDED_SQLMoveBase::WritesDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TExtractorStepJDED_SQLMoveBase::WriteDirect(TEntityObjKW& AObj, bool& ASkip)
+{
+    if (!FDirectRun || ASkip)
+        return;
+    if (!FDirect)
+        FDirect = TDirectInsert::ForObject(RepoConnection(), AObj);
+    FDirect->Object(AObj);
+    ASkip = true;
+}
+
+void TExtractorStepJDED_SQLMoveBase::AfterMoveLoop(TEntityObjKW*)
+{
+    // Before the step counts the rows of its table.
+    if (FDirect)
+        FDirect->Flush();
+}
+
 void TExtractorStepJDED_SQLMoveBase::DoExtract()
 {
+    // Direct writes need the step's own transaction: a failure takes back everything the step wrote.
+    if (HasDirectWrites() && WritesDirectly() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
+        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && !RepoConnection().InTransaction()) {
+        FFoundColumns.clear();
+        TSQLiteRepoWriteScope scope(*this);
+        FDirectRun = true;
+        try {
+            TExtractorStep_SQLMoveBase::DoExtract();
+            FDirectRun = false;
+            FDirect.reset();
+            scope.Commit();
+            return;
+        } catch (const TDirectRefused& e) {
+            LogInfo(QStringLiteral("The rows are read again and written through the bulk statements"),
+                    QString::fromUtf8(e.what()));
+        } catch (...) {
+            // The ordinary way meets the same failure and keeps what it always kept.
+        }
+        FDirectRun = false;
+        FDirect.reset();
+    }
+    FFoundColumns.clear();
     TSQLiteRepoWriteScope scope(*this);
     try {
         TExtractorStep_SQLMoveBase::DoExtract();
@@ -996,8 +1047,17 @@ db::Field& TExtractorStepJDED_SQLMoveBase::SourceField(db::Field*& APtr, const c
 
 QString TExtractorStepJDED_SQLMoveBase::SourceText(db::Field*& APtr, const char* AColumn)
 {
-    db::Field& f = SourceField(APtr, AColumn);
-    return f.IsNull() ? QString() : f.AsString();
+    if (!SourceRowsOpen()) {
+        db::Field& f = SourceField(APtr, AColumn);
+        return f.IsNull() ? QString() : f.AsString();
+    }
+    if (std::find(FFoundColumns.cbegin(), FFoundColumns.cend(), AColumn) == FFoundColumns.cend()) {
+        if (SourceRowsColumnIndex(QLatin1String(AColumn)) < 0)
+            SchemabankError(QStringLiteral("Source column ") + QLatin1String(AColumn) +
+                            QStringLiteral(" not found in: ") + SourceQuery().SQLText().trimmed());
+        FFoundColumns.push_back(AColumn);
+    }
+    return SourceColumnText(AColumn);
 }
 
 QString TExtractorStepJDED_SQLMoveBase::DefaultLanguageRepoID() const
@@ -1068,7 +1128,7 @@ const TEntityObjClassKW* TExtractorStepJDED_ReadDataElementDB::RepoEntityObjClas
     return EntityObjClassOf<TDD_DataElement>();
 }
 
-void TExtractorStepJDED_ReadDataElementDB::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
+void TExtractorStepJDED_ReadDataElementDB::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)
 {
     auto& de = static_cast<TDD_DataElement&>(*AEntObj);
     de.ClearAllAttrValues();
@@ -1078,6 +1138,7 @@ void TExtractorStepJDED_ReadDataElementDB::MapSourceRow(TEntityObjKW* AEntObj, b
                       SourceText(FSourceFldPtrLength, "FRDTAS"), SourceText(FSourceFldPtrArrayMemberNo, "FRARRN"),
                       SourceText(FSourceFldPtrDec, "FRCDEC")));
     de.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
+    WriteDirect(de, ASkip);
 }
 
 void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
@@ -1113,6 +1174,7 @@ void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntOb
     d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
     d.SetSHORT_DESC(SourceText(FSourceFldDataElementDesc, "FRDSCR").trimmed());
     LimitDescTexts(d);
+    WriteDirect(d, ASkip);
 }
 
 void TExtractorStepJDED_ReadDataElementDescDB::AfterMoveCleanup()

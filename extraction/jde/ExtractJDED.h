@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class TDD_Table;
 class TDD_Table_Desc;
@@ -33,6 +34,7 @@ class TDD_TreeStruct;
 class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
 class TExtractorJDED;
+class TDirectInsert;
 namespace db {
 class Field;
 }
@@ -223,12 +225,33 @@ public:
     // On a SQLite repository the step's batches go in one transaction; what was written before an error
     // stays.
     void DoExtract() override;
+    // The rows are read forward, a SQLite source's straight from SQLite.
+    bool ReadsSourceForward() const override { return ReadsForward(); }
+    bool ReadsSourceTextDirectly() const override { return ReadsForward(); }
+    // On by default; off: every row comes through the source query (the tests compare both ways).
+    static bool& ReadsForward();
+    // Whether the steps that can write their rows straight into a SQLite repository (TDirectInsert) do; on
+    // by default. Any failure of such a run takes back what it wrote and the step runs again the ordinary
+    // way, which repairs, reports and keeps what it always did.
+    static bool& WritesDirectly();
+    void AfterMoveLoop(TEntityObjKW* AEntObj) override;
 
 protected:
+    // Whether the step can write its rows directly (MapSourceRow then calls WriteDirect).
+    virtual bool HasDirectWrites() const { return false; }
+    // At the end of MapSourceRow: writes the row directly and skips it, when this run writes directly.
+    void WriteDirect(TEntityObjKW& AObj, bool& ASkip);
     // The current source row's column, looked up once per run of the step (APtr caches it).
     db::Field& SourceField(db::Field*& APtr, const char* AColumn);
+    // The current row's column as text, null as empty (of the forward rows when they are open).
     QString SourceText(db::Field*& APtr, const char* AColumn);
     QString DefaultLanguageRepoID() const;
+
+private:
+    // The columns found in the forward rows opened last.
+    std::vector<const char*> FFoundColumns;
+    bool FDirectRun = false;
+    std::unique_ptr<TDirectInsert> FDirect;
 };
 
 class TExtractorStepJDED_ReadDomainDB : public TExtractorStepJDED_SQLMoveBase
@@ -253,6 +276,7 @@ class TExtractorStepJDED_ReadDataElementDB : public TExtractorStepJDED_SQLMoveBa
 {
 public:
     QString DescriptionText() const override { return QStringLiteral("DataElement from DB"); }
+    bool HasDirectWrites() const override { return true; }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
@@ -268,6 +292,7 @@ class TExtractorStepJDED_ReadDataElementDescDB : public TExtractorStepJDED_SQLMo
 {
 public:
     QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
+    bool HasDirectWrites() const override { return true; }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
@@ -291,6 +316,8 @@ public:
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     TEntityObjDBWriteMode DBWriteMode() const override { return TEntityObjDBWriteMode::objdbUpdate; }
+    // The long texts are read through the source query: their text column is taken as the query gives it.
+    bool ReadsSourceForward() const override { return false; }
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
     // The long text of an F00165 text: RTF made plain, line breaks tidied, a closing "^" removed.

@@ -531,6 +531,23 @@ protected:
         ASSERT_GT(cut, 0);
         WriteFile(AXml + "/Tables.xml", tables.left(cut + 20));
     }
+    // An extraction of the source file ASource and the XML folder AXml into a new repository numbered ANo:
+    // whether it succeeded, every row with its rowid (ADump) and the info entries (ALog, without the memory in
+    // use, the numbered names as "repo"). The repository stays open.
+    bool RunIntoNewRepository(int ANo, const QString& ASource, const QString& AXml, QStringList& ADump, QStringList& ALog)
+    {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+        NewRepository(QStringLiteral("JDE Run %1").arg(ANo), dir.filePath(QStringLiteral("run-%1.sqlite").arg(ANo)));
+        TalvexRepoSetting->SourceJDEXMLDirectory = AXml;
+        DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + ASource);
+        auto e = NewExtractor();
+        const bool ok = Run(*e);
+        ADump = talvex::test::RowidDump(dm->dbRepo());
+        ALog = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
+        ALog.replaceInStrings(QRegularExpression(QStringLiteral("(run-|JDE Run |REPO_)\\d+")), "repo");
+        return ok;
+    }
     std::string OneText(const QString& sql) const { return One(sql).toStdString(); }
     QStringList Dump() const
     {
@@ -1038,17 +1055,8 @@ TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
         for (const bool direct : {false, true}) {
             SCOPED_TRACE(direct ? "direct" : "bulk statements");
             TExtractorStepJDED_ReadTableXML::WritesDirectly() = direct;
-            dm->DBRepoClose();
-            dm->dbSource().Close();
-            ++repo;
-            NewRepository(QStringLiteral("JDE Direct %1").arg(repo), dir.filePath(QStringLiteral("direct-%1.sqlite").arg(repo)));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xmlDir;
-            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + sourceFile);
-            auto e = NewExtractor();
-            EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
-            dumps[direct] = talvex::test::RowidDump(dm->dbRepo());
-            logs[direct] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
-            logs[direct].replaceInStrings(QRegularExpression(QStringLiteral("(direct-|JDE Direct |REPO_)\\d+")), "repo");
+            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[direct], logs[direct]),
+                      source != GeneratedCut);
             if (source == Rules && direct) {
                 EXPECT_EQ(One("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
                                   "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
@@ -1072,6 +1080,37 @@ TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
             EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
             EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
         }
+    }
+}
+
+// The domain, data-element and text steps reading their rows forward, straight from the SQLite source, and
+// the data-element steps writing them directly give the repository and the log of the rows read through the
+// source query and written by the bulk statements: the sample (blank, null and odd dictionary rows) and a
+// generated source.
+TEST_F(JDEDExtraction, TheDatabaseStepsReadingTheSourceForwardGiveTheSameRepository)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepJDED_SQLMoveBase::ReadsForward() = true;
+        TExtractorStepJDED_SQLMoveBase::WritesDirectly() = true;
+    });
+    int repo = 0;
+    for (const bool generated : {false, true}) {
+        SCOPED_TRACE(generated ? "a generated source" : "the sample");
+        const QString xml = generated ? dir.filePath("forwardxml") : dir.filePath("xml");
+        const QString sourceFile = generated ? dir.filePath("forward.sqlite") : dir.filePath("src.sqlite");
+        if (generated) {
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
+        }
+        QStringList dumps[2], logs[2];
+        for (const bool forward : {false, true}) {
+            SCOPED_TRACE(forward ? "forward" : "source query");
+            TExtractorStepJDED_SQLMoveBase::ReadsForward() = forward;
+            TExtractorStepJDED_SQLMoveBase::WritesDirectly() = forward;
+            ASSERT_TRUE(RunIntoNewRepository(++repo, sourceFile, xml, dumps[forward], logs[forward]));
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
     }
 }
 
