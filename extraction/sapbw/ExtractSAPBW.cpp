@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <map>
 
 using TEnt = TEntityObjSQLHelperKW;
 using TT = TDD_TableType;
@@ -1068,46 +1067,36 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
             // An empty text is a text here, as it is to the lookup of the row way.
             return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v);
         });
-        // Every kind in one statement: a table is of one kind, so each description takes its kind's text as
-        // the pass of its kind gave it, and the descriptions are read and written once instead of once a kind.
-        QStringList codes;
-        QString prefixOfKind = QStringLiteral("(CASE K.DD_TABLETYPE");
         for (int k = 0; k < ACount; ++k) {
             const QString code = SAPBW_QuotedTableTypeCode(AKinds[k]);
-            codes << code;
-            prefixOfKind += QStringLiteral(" WHEN ") + code + QStringLiteral(" THEN '") +
-                            SAPBW_CharTableType_To_DescPrefix(AKinds[k]) + u'\'';
-        }
-        prefixOfKind += QStringLiteral(" END)");
-        // The tables of each kind and the texts they take, for the log of each kind.
-        std::map<QString, std::pair<qint64, qint64>> counts;
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT D.DD_TABLETYPE, COUNT(*), SUM((SELECT COUNT(*) FROM ") +
-                                               work + QStringLiteral(" T WHERE T.IOBJ = ") +
-                                               infoObject.arg(QStringLiteral("D.DD_TABLENAME")) +
-                                               QStringLiteral(")) FROM DD_TABLE D WHERE D.DD_TABLETYPE IN (") +
-                                               codes.join(u',') + QStringLiteral(") GROUP BY D.DD_TABLETYPE"),
-                                           0);
-            for (; !q->Eof(); q->Next())
-                counts[u'\'' + q->Fields()[0].AsString() + u'\''] = {q->Fields()[1].AsInteger(),
-                                                                       q->Fields()[2].AsInteger()};
-        }
-        ExecRepoSQL(QStringLiteral("UPDATE DD_TABLE_DESC SET SHORT_DESC = ") + prefixOfKind +
-                    QStringLiteral(" || T.SH || '/' || T.IOBJ, LONG_DESC = ") + prefixOfKind +
-                    QStringLiteral(" || T.LG, LOGICAL_UNIQUENAME = 'X' FROM DD_TABLE K, ") + work +
-                    QStringLiteral(" T WHERE K.DD_TABLETYPE IN (") + codes.join(u',') +
-                    QStringLiteral(") AND K.DD_TABLENAME = DD_TABLE_DESC.DD_TABLENAME AND T.IOBJ = ") +
-                    infoObject.arg(QStringLiteral("DD_TABLE_DESC.DD_TABLENAME")) +
-                    QStringLiteral(" AND T.LANG = DD_TABLE_DESC.DD_LANGUAGE_ID"));
-        for (int k = 0; k < ACount; ++k) {
-            const auto [tables, updates] = counts[codes.at(k)];
-            LogInfo(QStringLiteral("Pass: ") + QString::number(k + 1) + u' ' +
-                    SAPBW_CharTableType_To_DescPrefix(AKinds[k]) + QStringLiteral("scanned fields: ") +
-                    QString::number(tables) + QStringLiteral(" / updated descriptionss: ") + QString::number(updates));
+            const QString prefix = SAPBW_CharTableType_To_DescPrefix(AKinds[k]);
+            const QString ofKind =
+                QStringLiteral("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") + code + u')';
+            qint64 tables = 0, updates = 0;
+            {
+                auto q = OpenRepoQuery(QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM DD_TABLE D JOIN ") +
+                                           work + QStringLiteral(" T ON T.IOBJ = ") +
+                                           infoObject.arg(QStringLiteral("D.DD_TABLENAME")) +
+                                           QStringLiteral(" WHERE D.DD_TABLETYPE IN (") + code +
+                                           QStringLiteral(")) FROM DD_TABLE WHERE DD_TABLETYPE IN (") + code + u')',
+                                       1);
+                tables = q->Fields()[0].AsInteger();
+                updates = q->Fields()[1].AsInteger();
+            }
+            ExecRepoSQL(QStringLiteral("UPDATE DD_TABLE_DESC SET SHORT_DESC = '%1' || T.SH || '/' || T.IOBJ, "
+                                       "LONG_DESC = '%1' || T.LG, LOGICAL_UNIQUENAME = 'X' FROM ")
+                            .arg(prefix) +
+                        work + QStringLiteral(" T WHERE T.IOBJ = ") +
+                        infoObject.arg(QStringLiteral("DD_TABLE_DESC.DD_TABLENAME")) +
+                        QStringLiteral(" AND T.LANG = DD_TABLE_DESC.DD_LANGUAGE_ID AND DD_TABLE_DESC.DD_TABLENAME IN (") +
+                        ofKind + u')');
+            LogInfo(QStringLiteral("Pass: ") + QString::number(k + 1) + u' ' + prefix +
+                    QStringLiteral("scanned fields: ") + QString::number(tables) +
+                    QStringLiteral(" / updated descriptionss: ") + QString::number(updates));
         }
     } catch (const std::exception& e) {
         drop();
-        // The failed statement has written nothing.
+        // A pass that failed has written nothing; the passes before it are written again, to the same texts.
         LogInfo(QStringLiteral("The characteristic table texts cannot be written in one statement; they are written "
                                "one by one"),
                 QString::fromUtf8(e.what()));
