@@ -163,17 +163,14 @@ QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
         }
         run->SetFieldsKept(false);
         AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + KeptFieldsTable);
-        // The source's key (the active version only) with the position second: the field load writes the
-        // fields by table and position, which the copy then holds in its key order (a sort of its own, one
-        // per table, cost the load about as much as the rest of its statement); fields of one position follow
-        // in the order of their names, as before. The columns without a type keep every value as the source
-        // holds it. A source whose rows the key does not tell apart fails the insert, and the walks read the
-        // source.
+        // The source's key (the active version only), so that the copy keeps the source's key order for
+        // the walks that rely on it; the columns without a type keep every value as the source holds it. A
+        // source whose rows the key does not tell apart fails the insert, and the walks read the source.
         run->SetFieldsKept(true);
         AStep.ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + KeptFieldsTable +
                           QStringLiteral(" (TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, MANDATORY, "
-                                         "DATATYPE, INTLEN, DECIMALS, PRIMARY KEY (TABNAME, POSITION, FIELDNAME, "
-                                         "AS4VERS)) WITHOUT ROWID"));
+                                         "DATATYPE, INTLEN, DECIMALS, PRIMARY KEY (TABNAME, FIELDNAME, AS4VERS, "
+                                         "POSITION)) WITHOUT ROWID"));
         AStep.ExecRepoSQL(QStringLiteral("INSERT INTO temp.") + KeptFieldsTable +
                           QStringLiteral(" SELECT TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, "
                                          "MANDATORY, DATATYPE, INTLEN, DECIMALS ") +
