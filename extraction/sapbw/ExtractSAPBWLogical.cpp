@@ -788,8 +788,10 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 exprs[QLatin1String(column)] =
                     QStringLiteral("CASE WHEN COALESCE(%1,'') = '' THEN NULL ELSE '%2' || %1 END")
                         .arg(QLatin1String(column), prefix);
+        // The stamps' descriptions left out by their field's name (the same name): the join then does not
+        // look them up at all.
         if (IsCharAttrFieldLevel(ALevel))
-            also = notStamps;
+            also = QStringLiteral("T_F NOT IN ('CHANGED','DATEFROM')");
         break;
     }
     case TRule::Relat: {
