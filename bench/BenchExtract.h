@@ -225,8 +225,9 @@ struct TBenchExtractRepository
     }
 };
 
-// Prints each statement of the repository connection that takes 0.1 s or more, as it ends, with its time and
-// its first 300 characters (all of them when AFull), to see which statements of a step cost the time.
+// Prints each statement of the repository connection that takes 0.1 s or more (TALVEX_BENCH_TRACE_MS to change),
+// as it ends, with its time and its first 300 characters (all of them when AFull), to see which statements of a
+// step cost the time.
 inline bool& TraceFullRepoStatements()
 {
     static bool full = false;
@@ -235,8 +236,13 @@ inline bool& TraceFullRepoStatements()
 
 inline int TraceSlowRepoStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
 {
+    static const sqlite3_int64 least = [] {
+        bool ok = false;
+        const int ms = qEnvironmentVariableIntValue("TALVEX_BENCH_TRACE_MS", &ok);
+        return sqlite3_int64(ok ? ms : 100) * 1'000'000;
+    }();
     const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
-    if (ns >= 100'000'000) {
+    if (ns >= least) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
         std::printf(TraceFullRepoStatements() ? "%8.2f s        sql: %s\n" : "%8.2f s        sql: %.300s\n", ns / 1e9,
                     sql ? sql : "?");

@@ -62,13 +62,17 @@ QString FD(const QString& ACodes, const QString& AFlag)
 // The rows of FD found from the fields for SQLite: left to the EXISTS it looks up the field of every
 // description of the tables (most of them of fields of the other flag), where the join reads the tables'
 // fields of the flag and then only their descriptions. A description has at most one field (the fields'
-// key), so the rows are the same, and so is their order.
+// key), so the rows are the same, and so is their order. It is named by the field's columns (T_T, T_F):
+// the join reads the fields in their key's order and a field's descriptions in their language's order, so
+// SQLite writes the rows as they come, where the same order named by the description's columns (equal in
+// value) had it sort them all first.
 QString FDFromFields(const QString& ACodes, const QString& AFlag)
 {
-    return QStringLiteral("SELECT * from (SELECT D.* FROM DD_FIELD F CROSS JOIN DD_FIELD_DESC D WHERE") +
+    return QStringLiteral("SELECT * from (SELECT D.*, F.DD_TABLENAME AS T_T, F.DD_FIELDNAME AS T_F FROM DD_FIELD F "
+                          "CROSS JOIN DD_FIELD_DESC D WHERE") +
            S(ACodes, QStringLiteral("F.DD_TABLENAME")) + QStringLiteral("AND F.") + AFlag.trimmed() +
            QStringLiteral(" AND D.DD_TABLENAME = F.DD_TABLENAME AND D.DD_FIELDNAME = F.DD_FIELDNAME) D WHERE 1 = 1 "
-                          "ORDER BY DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
+                          "ORDER BY T_T,T_F,DD_LANGUAGE_ID");
 }
 
 const QString J = QStringLiteral(
@@ -784,8 +788,10 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 exprs[QLatin1String(column)] =
                     QStringLiteral("CASE WHEN COALESCE(%1,'') = '' THEN NULL ELSE '%2' || %1 END")
                         .arg(QLatin1String(column), prefix);
+        // The stamps' descriptions left out by their field's name (the same name): the join then does not
+        // look them up at all.
         if (IsCharAttrFieldLevel(ALevel))
-            also = notStamps;
+            also = QStringLiteral("T_F NOT IN ('CHANGED','DATEFROM')");
         break;
     }
     case TRule::Relat: {
