@@ -925,10 +925,16 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
             CreateDBMSStatistics(FSampledStatistics || AStep != M::repoCleanUpMode_CreateDBMSStatistics);
+        DropParentFields();
         if (FKeepFieldDescsProof)
             KeepFieldDescsProof();
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
+        try {
+            DropParentFields();
+        } catch (...) {
+            // A temporary table goes with the connection at the latest.
+        }
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
                QStringLiteral("Error: ") + RepoCleanUpErrorText(e));
         Status({});
@@ -2638,9 +2644,14 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "AND R.DD_PARENT_TABLENAME=F.DD_PARENT_TABLENAME AND R.DD_PARENT_FIELDNAME=F.DD_PARENT_FIELDNAME)",
          "Warning: Fields with wrong Parent-Table/-Field references exist. e.g Table: %F[0]% / Field: %F[1]%"},
         // SQLite looks up each distinct parent field once (a few thousand against hundreds of thousands of
-        // items) instead of once per item; the first row is the same, both reading the items in row order.
+        // items) instead of once per item, in the work table of parent fields where the pass of members
+        // that do not fit left it; the first row is the same, both reading the items in row order.
         {"Check for Relationship-Items that do not point to Parent Primary Key Fields",
-         SetBased()
+         SetBased() && FParentFields
+             ? "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
+               "(DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME) IN (SELECT T,F FROM " +
+                   ParentFieldsTable() + " WHERE K=" + Q("N") + ") ORDER BY RI.rowid"
+         : SetBased()
              ? "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
                "(DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME) IN (SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM (SELECT "
                "DISTINCT DD_PARENT_TABLENAME AS T,DD_PARENT_FIELDNAME AS FN FROM DD_RELATIONSHIPITEM) P CROSS JOIN "
@@ -2673,6 +2684,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     ExecSQL(QStringLiteral("DROP TABLE ") + FNewPKTables);
                     FNewPKTables.clear();
                 }
+                if (ARelationships)
+                    DropParentFields();
             });
 }
 
