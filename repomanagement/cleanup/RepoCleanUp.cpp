@@ -2233,7 +2233,9 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             // The key fields of the tables without a primary key, numbered per table in position order,
             // then the index rows and their items in two INSERT ... SELECT (index rows first, as their
             // items need them). The fields are read in row order and the few key fields sorted: through the
-            // key index every field's row would be looked up for its key flag.
+            // key index every field's row would be looked up for its key flag. SQLite tests the terms in
+            // the order written: the key flag first, so that only key fields (one in seven) probe the list
+            // of tables with a primary key.
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
             const QString work = WorkTable(
@@ -2241,9 +2243,11 @@ void TRepoCleanUp::CreateMissingPKIndexes()
                 QStringLiteral(
                     "AS SELECT DD_TABLENAME,DD_FIELDNAME,"
                     "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
-                    "NOT INDEXED WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
-                    "DD_INDEXTYPE=") +
-                    Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
+                    "NOT INDEXED WHERE KEY_FLAG=") +
+                    Q("Y") +
+                    QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                                   "DD_INDEXTYPE=") +
+                    Q("P") + u')');
             Info(QStringLiteral("source opened and rows fetched"));
             ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
                                    "DD_TABLENAME,'PK$',") +
@@ -2668,9 +2672,21 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                            : QStringLiteral("Final Checks: Tables, Views, Indices"),
             [&] {
                 const QString referencesCheck = relats[3].Title;
+                // After the primary keys from key flags every table with a key field has a primary key: one
+                // of its own from before (then it is not among the new ones) or a new one. Where no table
+                // outside the new ones has a primary key, every key field is of a table with a new one,
+                // which the check of key fields missing from the primary key leaves out: it finds nothing.
+                const QString keyFieldsCheck = tables[4].Title;
+                const bool keyFieldsAllNew =
+                    !ARelationships && SetBased() && !FNewPKTables.isEmpty() &&
+                    ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_INDEX WHERE DD_INDEXTYPE=") + Q("P") +
+                                QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables +
+                                QStringLiteral("))")) == 0;
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
+                        continue;
+                    if (keyFieldsAllNew && c.Title == keyFieldsCheck)
                         continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
