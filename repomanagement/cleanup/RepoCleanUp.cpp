@@ -925,10 +925,16 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
             RelationshipCounters();
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_CreateDBMSStatistics}))
             CreateDBMSStatistics(FSampledStatistics || AStep != M::repoCleanUpMode_CreateDBMSStatistics);
+        DropParentFields();
         if (FKeepFieldDescsProof)
             KeepFieldDescsProof();
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
+        try {
+            DropParentFields();
+        } catch (...) {
+            // A temporary table goes with the connection at the latest.
+        }
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
                QStringLiteral("Error: ") + RepoCleanUpErrorText(e));
         Status({});
@@ -2227,7 +2233,9 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             // The key fields of the tables without a primary key, numbered per table in position order,
             // then the index rows and their items in two INSERT ... SELECT (index rows first, as their
             // items need them). The fields are read in row order and the few key fields sorted: through the
-            // key index every field's row would be looked up for its key flag.
+            // key index every field's row would be looked up for its key flag. SQLite tests the terms in
+            // the order written: the key flag first, so that only key fields (one in seven) probe the list
+            // of tables with a primary key.
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
             const QString work = WorkTable(
@@ -2235,9 +2243,11 @@ void TRepoCleanUp::CreateMissingPKIndexes()
                 QStringLiteral(
                     "AS SELECT DD_TABLENAME,DD_FIELDNAME,"
                     "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
-                    "NOT INDEXED WHERE DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
-                    "DD_INDEXTYPE=") +
-                    Q("P") + QStringLiteral(") AND KEY_FLAG=") + Q("Y"));
+                    "NOT INDEXED WHERE KEY_FLAG=") +
+                    Q("Y") +
+                    QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                                   "DD_INDEXTYPE=") +
+                    Q("P") + u')');
             Info(QStringLiteral("source opened and rows fetched"));
             ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
                                    "DD_TABLENAME,'PK$',") +
@@ -2638,9 +2648,14 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "AND R.DD_PARENT_TABLENAME=F.DD_PARENT_TABLENAME AND R.DD_PARENT_FIELDNAME=F.DD_PARENT_FIELDNAME)",
          "Warning: Fields with wrong Parent-Table/-Field references exist. e.g Table: %F[0]% / Field: %F[1]%"},
         // SQLite looks up each distinct parent field once (a few thousand against hundreds of thousands of
-        // items) instead of once per item; the first row is the same, both reading the items in row order.
+        // items) instead of once per item, in the work table of parent fields where the pass of members
+        // that do not fit left it; the first row is the same, both reading the items in row order.
         {"Check for Relationship-Items that do not point to Parent Primary Key Fields",
-         SetBased()
+         SetBased() && FParentFields
+             ? "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
+               "(DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME) IN (SELECT T,F FROM " +
+                   ParentFieldsTable() + " WHERE K=" + Q("N") + ") ORDER BY RI.rowid"
+         : SetBased()
              ? "SELECT DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME FROM DD_RELATIONSHIPITEM RI WHERE "
                "(DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME) IN (SELECT F.DD_TABLENAME,F.DD_FIELDNAME FROM (SELECT "
                "DISTINCT DD_PARENT_TABLENAME AS T,DD_PARENT_FIELDNAME AS FN FROM DD_RELATIONSHIPITEM) P CROSS JOIN "
@@ -2657,9 +2672,21 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                            : QStringLiteral("Final Checks: Tables, Views, Indices"),
             [&] {
                 const QString referencesCheck = relats[3].Title;
+                // After the primary keys from key flags every table with a key field has a primary key: one
+                // of its own from before (then it is not among the new ones) or a new one. Where no table
+                // outside the new ones has a primary key, every key field is of a table with a new one,
+                // which the check of key fields missing from the primary key leaves out: it finds nothing.
+                const QString keyFieldsCheck = tables[4].Title;
+                const bool keyFieldsAllNew =
+                    !ARelationships && SetBased() && !FNewPKTables.isEmpty() &&
+                    ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_INDEX WHERE DD_INDEXTYPE=") + Q("P") +
+                                QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables +
+                                QStringLiteral("))")) == 0;
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
+                        continue;
+                    if (keyFieldsAllNew && c.Title == keyFieldsCheck)
                         continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
@@ -2673,6 +2700,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     ExecSQL(QStringLiteral("DROP TABLE ") + FNewPKTables);
                     FNewPKTables.clear();
                 }
+                if (ARelationships)
+                    DropParentFields();
             });
 }
 

@@ -128,6 +128,12 @@ private:
     void RelationshipTypes();
     void RelationshipCleanUpPass(int APass);
     void FieldParentReferences();
+    // The work table of the items' distinct parent fields (T, F) with the field's domain (D) and key flag (K),
+    // made by the pass of members that do not fit and used again by the final checks of relationships;
+    // dropped at the latest when the mode ends.
+    static QString ParentFieldsTable();
+    void MakeParentFields();
+    void DropParentFields();
     // The SQLite way of FieldParentReferences: the items read once in rowid order and walked in memory in
     // the select's order; only the fields whose reference changes are written. Answers the count logged;
     // AMatchItems tells whether every reference written matches its item as the final check compares them.
@@ -174,4 +180,6 @@ private:
     // when none was made): their key flags and primary-key items agree by construction, so the final checks
     // of key flags need not look at their fields.
     QString FNewPKTables;
+    // Set while the work table of parent fields exists.
+    bool FParentFields = false;
 };

@@ -132,15 +132,26 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
             "NULL))  ) ) ) )ORDER BY DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
         break;
     default:
-        // SQLite (whose statistics the clean-up has just dropped) would start from the domains and visit
-        // every field; CROSS JOIN makes it start from the relationship items, as the other servers do.
+        if (SetBased()) {
+            // SQLite (whose statistics the clean-up has just dropped) would start from the domains and visit
+            // every field; CROSS JOIN makes it start from the relationship items, as the other servers do.
+            // The items name few distinct parent fields (the check tables' keys: 20,000 against 800,000 items
+            // at 100,000 tables), whose domains come from the work table of parent fields, looked up once
+            // each, instead of a search of DD_FIELD's key and row per item.
+            sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT "
+                                 "DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI CROSS JOIN DD_FIELD FC CROSS JOIN ") +
+                  ParentFieldsTable() +
+                  QStringLiteral(" FP CROSS JOIN DD_DOMAIN DC CROSS JOIN DD_DOMAIN DP WHERE (FP.T=RI.DD_PARENT_TABLENAME "
+                                 "AND FP.F=RI.DD_PARENT_FIELDNAME)AND (FC.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
+                                 "FC.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME)AND (DP.DD_DOMAINNAME=FP.D)AND "
+                                 "(DC.DD_DOMAINNAME=FC.DD_DOMAINNAME)AND ((FP.D<>FC.DD_DOMAINNAME) AND NOT "
+                                 "((DP.DD_DATATYPE=DC.DD_DATATYPE) AND (DP.DATA_LENGTH=DC.DATA_LENGTH) AND "
+                                 "(DP.DATA_DECIMALS=DC.DATA_DECIMALS))))");
+            break;
+        }
         sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
-                             "FROM ") +
-              (SetBased() ? QStringLiteral("DD_RELATIONSHIPITEM RI CROSS JOIN DD_FIELD FC CROSS JOIN DD_FIELD FP CROSS "
-                                           "JOIN DD_DOMAIN DC CROSS JOIN DD_DOMAIN DP WHERE ")
-                          : QStringLiteral("DD_RELATIONSHIPITEM RI, DD_FIELD FC, DD_FIELD FP, DD_DOMAIN DC, DD_DOMAIN "
-                                           "DP WHERE ")) +
-              QStringLiteral("(FP.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND FP.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME)AND "
+                             "FROM DD_RELATIONSHIPITEM RI, DD_FIELD FC, DD_FIELD FP, DD_DOMAIN DC, DD_DOMAIN DP WHERE "
+                             "(FP.DD_TABLENAME=RI.DD_PARENT_TABLENAME AND FP.DD_FIELDNAME=RI.DD_PARENT_FIELDNAME)AND "
                              "(FC.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND FC.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME)AND "
                              "(DP.DD_DOMAINNAME=FP.DD_DOMAINNAME)AND (DC.DD_DOMAINNAME=FC.DD_DOMAINNAME)AND "
                              "((FP.DD_DOMAINNAME<>FC.DD_DOMAINNAME) AND NOT ((DP.DD_DATATYPE=DC.DD_DATATYPE) AND "
@@ -148,6 +159,8 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
         break;
     }
     SubStep(QStringLiteral("DD_RELATIONSHIP: cleanup ") + QLatin1String(texts[APass]), [&] {
+        if (APass == 4 && SetBased())
+            MakeParentFields();
         auto stmts = NewArrayStmts(500, 500);
         TRepoCleanUpRow relat(EntityObjClassOf<TDD_Relationship>(), {QStringLiteral("DD_RELATIONSHIP_ID")});
         QElapsedTimer sinceNotify;
@@ -237,6 +250,36 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
                 break;
         }
     });
+}
+
+QString TRepoCleanUp::ParentFieldsTable()
+{
+    return QStringLiteral("temp.TALVEX_CLEANUP_PARENTFIELDS");
+}
+
+void TRepoCleanUp::MakeParentFields()
+{
+    // Each distinct parent field of the items that is a field of the repository, with that field's domain
+    // and key flag, keyed as DD_FIELD is (the same texts, compared the same way). Fields and items change no
+    // more in this run's relationship sub-steps but for deleted items, of which the table then holds a few
+    // parent fields more, which no lookup by a remaining item meets.
+    DropParentFields();
+    const QString table = WorkTable(QStringLiteral("TALVEX_CLEANUP_PARENTFIELDS"),
+                                    QStringLiteral("(T TEXT NOT NULL, F TEXT NOT NULL, D TEXT, K TEXT, "
+                                                   "PRIMARY KEY (T,F)) WITHOUT ROWID"));
+    ExecSQL(QStringLiteral("INSERT INTO ") + table +
+            QStringLiteral(" SELECT FP.DD_TABLENAME,FP.DD_FIELDNAME,FP.DD_DOMAINNAME,FP.KEY_FLAG FROM (SELECT DISTINCT "
+                           "DD_PARENT_TABLENAME AS T,DD_PARENT_FIELDNAME AS F FROM DD_RELATIONSHIPITEM) P CROSS JOIN "
+                           "DD_FIELD FP WHERE FP.DD_TABLENAME=P.T AND FP.DD_FIELDNAME=P.F"));
+    FParentFields = true;
+}
+
+void TRepoCleanUp::DropParentFields()
+{
+    if (!FParentFields)
+        return;
+    FParentFields = false;
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + ParentFieldsTable());
 }
 
 void TRepoCleanUp::FieldParentReferences()

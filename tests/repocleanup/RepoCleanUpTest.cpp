@@ -1636,3 +1636,74 @@ TEST_F(RepoCleanUp, TheFirstItemOnANonKeyParentFieldIsNamed)
                                      "Relationship_ID: '33' / Parent-Table: 'P' / Parent-Field: 'N'"))
         << r.SetTitles.join('\n').toStdString();
 }
+
+// The members that do not fit and the check of non-key parent fields look up each distinct parent field of
+// the items once: the repository (every table and row with its rowid, the schema) and the log are the row
+// way's. Several items share a parent field; relationships are inserted out of id order, so the order of
+// the deletions and the item the check names follow the rows as the row way reads them.
+TEST_F(RepoCleanUp, ParentFieldsLookedUpOnceGiveTheRowWaysRepository)
+{
+    const auto fill = [this] {
+        const std::tuple<const char*, const char*, const char*, const char*> domains[] = {
+            {"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"}, {"N10", "'N'", "10", "0"}};
+        for (const auto& [name, type, length, decimals] : domains)
+            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
+                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
+                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
+        Table("P", "p");
+        Field("P", "K", 1, true, {}, "C10");
+        Field("P", "K2", 2, true, {}, "C12");
+        Field("P", "N", 3, false, {}, "C10");
+        Table("Q", "q");
+        Field("Q", "K", 1, true, {}, "N10");
+        Table("C", "c");
+        const std::pair<const char*, const char*> childFields[] = {
+            {"A", "C10"}, {"B", "C12"}, {"D", "C10B"}, {"E", "N10"}, {"G", "C12"}};
+        int posit = 0;
+        for (const auto& [field, domain] : childFields)
+            Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
+        Relat(9, "P", "C", {"K>B"});
+        Relat(3, "P", "C", {"K>A"});
+        Relat(10, "P", "C", {"N>D"});
+        Relat(7, "P", "C", {"K2>G"});
+        Relat(5, "Q", "C", {"K>A"});
+        Relat(2, "P", "C", {"K>D"});
+        Relat(8, "P", "C", {"N>A"});
+        Relat(4, "P", "C", {"K2>B", "N>E"});
+        Relat(6, "Q", "C", {"K>E"});
+        Relat(1, "P", "C", {"N>G"});
+    };
+    const auto schema = [this] {
+        return Column("SELECT type||' '||name||' '||COALESCE(sql,'') FROM sqlite_master ORDER BY type,name") +
+               Column("SELECT 'temp '||name FROM sqlite_temp_master ORDER BY name");
+    };
+    fill();
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+    const QStringList setRows = DumpAll(), setSchema = schema(), setTitles = Titles();
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-parent-fields.sqlite")));
+    TRepoCleanUp::SetBasedEnabled() = false;
+    try {
+        fill();
+        Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+    } catch (...) {
+        TRepoCleanUp::SetBasedEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::SetBasedEnabled() = true;
+    EXPECT_EQ(setRows.join('\n').toStdString(), DumpAll().join('\n').toStdString());
+    EXPECT_EQ(setSchema, schema());
+    EXPECT_EQ(setTitles.join('\n').toStdString(), Titles().mid(setTitles.size()).join('\n').toStdString());
+    // The misfits go (in the order of their ids), the fitting ones stay; the check names the first remaining
+    // item on a non-key parent field in row order.
+    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"),
+              (QStringList{"2", "3", "6", "7", "8", "10"}));
+    const QStringList deleted = setTitles.filter(QStringLiteral("delete Relationship:"));
+    ASSERT_EQ(deleted.size(), 4) << setTitles.join('\n').toStdString();
+    EXPECT_TRUE(deleted[0].endsWith(QStringLiteral("'1'")) && deleted[1].endsWith(QStringLiteral("'4'")) &&
+                deleted[2].endsWith(QStringLiteral("'5'")) && deleted[3].endsWith(QStringLiteral("'9'")))
+        << deleted.join('\n').toStdString();
+    EXPECT_TRUE(setTitles.contains("W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g "
+                                   "Relationship_ID: '10' / Parent-Table: 'P' / Parent-Field: 'N'"))
+        << setTitles.join('\n').toStdString();
+}
