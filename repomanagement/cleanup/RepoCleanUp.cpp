@@ -842,6 +842,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FNewPKTables.clear();
+    FOnlyNewPKs = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2230,6 +2231,9 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             // key index every field's row would be looked up for its key flag.
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
+            const bool noPKs = ScalarCount(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM DD_INDEX WHERE "
+                                                          "DD_INDEXTYPE=") +
+                                           Q("P") + u')') == 1;
             const QString work = WorkTable(
                 QStringLiteral("TALVEX_CLEANUP_PKITEMS"),
                 QStringLiteral(
@@ -2251,6 +2255,7 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             ExecSQL(QStringLiteral("DROP TABLE ") + work);
             tx.Commit();
             FNewPKTables = tables;
+            FOnlyNewPKs = noPKs;
             Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
             Status({});
             return;
@@ -2661,6 +2666,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
                         continue;
+                    // Both key-flag checks leave out the tables with a new primary key: with only those, there
+                    // is nothing left to look at (the passes since wrote no field, index or item).
+                    if (!ARelationships && FOnlyNewPKs && SetBased() && !FNewPKTables.isEmpty() &&
+                        c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")))
+                        continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
                         continue;
@@ -2672,6 +2682,7 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                 if (!ARelationships && !FNewPKTables.isEmpty()) {
                     ExecSQL(QStringLiteral("DROP TABLE ") + FNewPKTables);
                     FNewPKTables.clear();
+                    FOnlyNewPKs = false;
                 }
             });
 }

@@ -174,4 +174,7 @@ private:
     // when none was made): their key flags and primary-key items agree by construction, so the final checks
     // of key flags need not look at their fields.
     QString FNewPKTables;
+    // Set with FNewPKTables where no table had a primary key before: every primary key is then one made from
+    // the key flags and every table with key flags has one, so that the key-flag checks can name nothing.
+    bool FOnlyNewPKs = false;
 };
