@@ -2541,6 +2541,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                                QStringLiteral("AND KEY_FLAG=%2");
     // Tables that got their primary key from their key flags in this run cannot fail the key-flag checks;
     // a row of any other table comes first as before.
+    // Where no table had a primary key before the keys were made from the key flags, every primary key is a
+    // new one: one per table, each with its items, and every table with key flags has one (the passes since
+    // wrote no field, index or item). The checks of these can then name nothing, and the check of indexes
+    // without items need look only at the others.
+    const bool onlyNewPKs = !ARelationships && FOnlyNewPKs && SetBased() && !FNewPKTables.isEmpty();
     const auto notNewPK = [this](const QString& AAlias) {
         return SetBased() && !FNewPKTables.isEmpty()
                    ? QStringLiteral(" AND ") + AAlias +
@@ -2584,8 +2589,10 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "C.DD_TABLENAME=M.DD_TABLENAME)",
          "Warning: Tables without fields exist. e.g Table: %F[0]%"},
         {"Check for Indexes without Items",
-         "SELECT DD_TABLENAME,DD_INDEXNAME FROM DD_INDEX M WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_INDEXITEM C "
-         "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
+         "SELECT DD_TABLENAME,DD_INDEXNAME FROM DD_INDEX M WHERE " +
+             (onlyNewPKs ? "M.DD_INDEXTYPE IS NOT " + Q("P") + " AND " : QString()) +
+             "NOT EXISTS (SELECT DD_TABLENAME FROM DD_INDEXITEM C "
+             "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
          "Warning: Indexes without Items exist. e.g Table: %F[0]% / Index: %F[1]%"},
         {"Check for Views without ViewFields",
          "SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD C "
@@ -2666,10 +2673,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
                         continue;
-                    // Both key-flag checks leave out the tables with a new primary key: with only those, there
-                    // is nothing left to look at (the passes since wrote no field, index or item).
-                    if (!ARelationships && FOnlyNewPKs && SetBased() && !FNewPKTables.isEmpty() &&
-                        c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")))
+                    if (onlyNewPKs && (c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")) ||
+                                       c.Title == QLatin1String("Check only one PK-Index")))
                         continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
