@@ -234,17 +234,22 @@ inline bool& TraceFullRepoStatements()
     return full;
 }
 
+// TALVEX_BENCH_TRACE_MS sets another limit in milliseconds (0 prints every statement).
+inline sqlite3_int64 TraceSlowRepoLimit()
+{
+    static const sqlite3_int64 limit = [] {
+        const QByteArray text = qgetenv("TALVEX_BENCH_TRACE_MS");
+        return text.isEmpty() ? sqlite3_int64(100'000'000) : sqlite3_int64(text.toLongLong()) * 1'000'000;
+    }();
+    return limit;
+}
+
 inline int TraceSlowRepoStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
 {
-    static const sqlite3_int64 least = [] {
-        bool ok = false;
-        const int ms = qEnvironmentVariableIntValue("TALVEX_BENCH_TRACE_MS", &ok);
-        return sqlite3_int64(ok ? ms : 100) * 1'000'000;
-    }();
     const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
-    if (ns >= least) {
+    if (ns >= TraceSlowRepoLimit()) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
-        std::printf(TraceFullRepoStatements() ? "%8.2f s        sql: %s\n" : "%8.2f s        sql: %.300s\n", ns / 1e9,
+        std::printf(TraceFullRepoStatements() ? "%8.3f s        sql: %s\n" : "%8.3f s        sql: %.300s\n", ns / 1e9,
                     sql ? sql : "?");
         std::fflush(stdout);
     }

@@ -4,7 +4,7 @@
 // Most rows come from the XML definition files, not from a database, so the floor copies the rows the run
 // wrote (every DD_ table but the settings) from the finished repository.
 //
-//   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE]
+//   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | --trace-sql-full]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
@@ -112,6 +112,8 @@ int main(int argc, char** argv)
     RegisterExtractJDEDClasses();
     RegisterRelationshipGenerationSteps();
 
+    if (args.contains(QStringLiteral("--trace-sql")) || args.contains(QStringLiteral("--trace-sql-full")))
+        TraceSlowRepoStatements(*target.Dm, args.contains(QStringLiteral("--trace-sql-full")));
     TTimedExtractorJDED e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
     QString err;

@@ -144,9 +144,17 @@ public:
     // Whether a table pass without any parent candidate only counts the tables it would scan (on by
     // default); off, it reads and scans them all, which tests compare with.
     static bool& CountOnlyWithoutParents();
+    // Whether a pass takes what the pass before it read when nothing was written in between (on by default):
+    // a table pass without parent candidates the key rows and tables counted by the one before with the same
+    // selection, a data-element pass the single key fields of the one before when no relationship was added
+    // since. Off, every pass reads them again, which tests compare with.
+    static bool& ReuseUnchangedReads();
 
 private:
     void TablePass(TGenerateRelatsExtendedProcessPass APass);
+    // The key rows (ARows) and tables of a pass without parents: ASelection is its "FROM ... WHERE ...",
+    // AOrdered the same in the order the scanning way reads.
+    void CountKeyRows(const QString& ASelection, const QString& AOrdered, qint64& ARows, int& ATables);
     void DataElementPass(TGenerateRelatsExtendedProcessPass APass);
     // The parent candidates of the pass, sorted for the search; the caller logs their number.
     void ReadParentCandidates();
@@ -163,6 +171,23 @@ private:
     QStringList FPSoftHintTableNames;
     std::vector<TParentEntry> FParents;
     std::vector<const TParentEntry*> FParentsByName;
+    // The key rows and tables a pass without parents counted, with its selection and the relationships
+    // added when it counted them (Rows < 0: none kept).
+    struct TKeyRowCount
+    {
+        QString Selection;
+        qint64 Rows = -1, Tables = 0;
+        int AddedRelats = 0;
+    } FKeyRowCount;
+    // A table's single key field as the data-element passes read it; Parent: the table is a parent already.
+    struct TSingleKey
+    {
+        QString Table, Field, DataElement;
+        bool Parent = false;
+    };
+    std::vector<TSingleKey> FSingleKeys;
+    // The relationships added when FSingleKeys was read (-1: not read in this run).
+    int FSingleKeysAddedRelats = -1;
 };
 
 class TExtractorStep_GenerateRelatsRuleBased : public TExtractorStep_GenerateRelatsBase

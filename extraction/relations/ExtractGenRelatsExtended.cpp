@@ -124,6 +124,12 @@ QString KeyPattern(const std::vector<TExtractorStep_GenerateRelatsExtended::TKey
 TExtractorStep_GenerateRelatsExtended::TExtractorStep_GenerateRelatsExtended() = default;
 TExtractorStep_GenerateRelatsExtended::~TExtractorStep_GenerateRelatsExtended() = default;
 
+bool& TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads()
+{
+    static bool on = true;
+    return on;
+}
+
 bool& TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents()
 {
     static bool on = true;
@@ -156,6 +162,9 @@ QString TExtractorStep_GenerateRelatsExtended::ClientDataElement() const
 void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
 {
     FNoOfAddedRelats = 0;
+    FKeyRowCount = {};
+    FSingleKeysAddedRelats = -1;
+    FSingleKeys.clear();
     switch (ExtractorERPType()) {
     case TERPType::ERPTypeSAP:
         TablePass(P::gextrelat_sap_pass1A);
@@ -261,6 +270,44 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
               [](const TParentEntry* a, const TParentEntry* b) { return a->Table < b->Table; });
 }
 
+void TExtractorStep_GenerateRelatsExtended::CountKeyRows(const QString& ASelection, const QString& AOrdered,
+                                                         qint64& ARows, int& ATables)
+{
+    // Nothing is written by a pass that only counts: the next one with the same selection finds the same
+    // numbers, unless a relationship was added in between.
+    if (ReuseUnchangedReads() && FKeyRowCount.Rows >= 0 && FKeyRowCount.Selection == ASelection &&
+        FKeyRowCount.AddedRelats == FNoOfAddedRelats) {
+        ARows = FKeyRowCount.Rows;
+        ATables = static_cast<int>(FKeyRowCount.Tables);
+        return;
+    }
+    // The tables are the runs of equal names in the name order, so their distinct names where every name is
+    // a text (as any the extraction writes); other values are read and grouped as the scanning way does.
+    bool counted = false;
+    if (DacSQLiteCursor::Handle(RepoConnection().Dac()))
+        ReadRepoRows(*this,
+                 QStringLiteral("SELECT COUNT(*),COUNT(DISTINCT F.DD_TABLENAME),"
+                                "COALESCE(SUM(typeof(F.DD_TABLENAME)<>'text'),0)") +
+                     ASelection,
+                 [&](const auto& f) {
+                     counted = f(2).toLongLong() == 0;
+                     ARows = f(0).toLongLong();
+                     ATables = f(1).toInt();
+                 });
+    if (!counted) {
+        ARows = 0;
+        ATables = 0;
+        QString last;
+        ReadRepoRows(*this, QStringLiteral("SELECT F.DD_TABLENAME") + AOrdered, [&](const auto& f) {
+            const QString table = f(0);
+            if (ARows++ == 0 || table != last)
+                ++ATables;
+            last = table;
+        });
+    }
+    FKeyRowCount = {ASelection, ARows, ATables, FNoOfAddedRelats};
+}
+
 void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedProcessPass APass)
 {
     FPass = APass;
@@ -290,15 +337,16 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
             parentsFailed = std::current_exception();
         }
         const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
-        const QString from =
+        const QString selection =
             QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 "
                            "AND A.KEY_FLAG=") +
-            YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode() +
-            QStringLiteral(" ORDER BY DD_TABLENAME,POSIT");
+            YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode();
+        const QString from = selection + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT");
         std::vector<TKeyField> rows;
+        qint64 keyRows = 0;
+        int count = 0;
         if (none)
-            ReadRepoRows(*this, QStringLiteral("SELECT F.DD_TABLENAME") + from,
-                         [&rows](const auto& f) { rows.push_back({f(0), {}, {}, {}, {}, {}, {}}); });
+            CountKeyRows(selection, from, keyRows, count);
         else
             ReadRepoRows(
                 *this,
@@ -310,7 +358,9 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
                     "R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) AS TEMP_EXTRACT_INFO2") +
                     from,
                 [&rows](const auto& f) { rows.push_back({f(0), f(1), f(4), f(5), f(6), f(8), f(9)}); });
-        LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(rows.size()));
+        if (!none)
+            keyRows = static_cast<qint64>(rows.size());
+        LogInfo(QStringLiteral("No of DD_TABLES primary key rows ready for scanning: ") + QString::number(keyRows));
         LogInfo(QStringLiteral("create list of potential DD_TABLES Parents with their primary key patterns"));
         if (parentsFailed)
             std::rethrow_exception(parentsFailed);
@@ -318,7 +368,6 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
 
         TADxQueryVarKW pkQuery;
         QElapsedTimer status;
-        int count = 0;
         std::vector<TKeyField> keys;
         for (size_t i = 0; i < rows.size();) {
             size_t j = i;
@@ -327,10 +376,6 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
             keys.assign(std::make_move_iterator(rows.begin() + static_cast<long>(i)),
                         std::make_move_iterator(rows.begin() + static_cast<long>(j)));
             ++count;
-            if (none) {
-                i = j;
-                continue;
-            }
             if (StatusDue(status))
                 StatusText(QStringLiteral("[Pass ") + PassName() + QStringLiteral("] Scanning Table ") + keys[0].Table +
                            QStringLiteral(" [") + QString::number(count) + QStringLiteral("] ..."));
@@ -477,13 +522,11 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
         FinalizeCurrentChildProcessLog(previous);
     };
     try {
-        struct TSingleKey
-        {
-            QString Table, Field, DataElement;
-            bool Marked = false;
-        };
-        std::vector<TSingleKey> singles;
-        {
+        // The single key fields are those of the pass before while no relationship was added since (a new
+        // one can make a table a parent and take a field as its child).
+        if (!ReuseUnchangedReads() || FSingleKeysAddedRelats < 0 || FSingleKeysAddedRelats != FNoOfAddedRelats) {
+            FSingleKeys.clear();
+            FSingleKeysAddedRelats = -1;
             auto q = OpenRepoQueryFetchAll(
                 QStringLiteral(
                     "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.DD_DATAELEMENTNAME,(SELECT COUNT(*) FROM "
@@ -499,16 +542,26 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                                    "ORDER BY F.DD_DATAELEMENTNAME,F.DD_TABLENAME"),
                 1000);
             for (; !q->Eof(); q->Next())
-                singles.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(), q->Fields()[2].AsString(),
-                                   q->Fields()[3].AsVariant().toInt() > 0});
+                FSingleKeys.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
+                                       q->Fields()[2].AsString(), q->Fields()[3].AsVariant().toInt() > 0});
+            FSingleKeysAddedRelats = FNoOfAddedRelats;
         }
+        struct TMarkedKey
+        {
+            const TSingleKey* Key;
+            bool Marked;
+        };
+        std::vector<TMarkedKey> singles;
+        singles.reserve(FSingleKeys.size());
+        for (const TSingleKey& k : FSingleKeys)
+            singles.push_back({&k, k.Parent});
         if (APass != P::gextrelat_jde_passN1) {
             QStringList hints;
             for (const QString& n : TalvexRepoSetting->LoadExtendedRelatParentsFromFromTalvexSettings())
                 hints << n.toUpper();
             hints.sort();
-            for (TSingleKey& s : singles)
-                s.Marked = s.Marked || std::binary_search(hints.begin(), hints.end(), s.Table.toUpper());
+            for (TMarkedKey& s : singles)
+                s.Marked = s.Marked || std::binary_search(hints.begin(), hints.end(), s.Key->Table.toUpper());
         }
 
         auto fieldQuery = CreateRepoReadQuery(0);
@@ -533,7 +586,8 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
         QElapsedTimer status;
         const int n = static_cast<int>(singles.size());
         for (int i = 0; i < n; ++i) {
-            const TSingleKey& f = singles[static_cast<size_t>(i)];
+            const TSingleKey& f = *singles[static_cast<size_t>(i)].Key;
+            const bool marked = singles[static_cast<size_t>(i)].Marked;
             if (StatusDue(status))
                 StatusText(QStringLiteral("[Pass ") + PassName() + QStringLiteral("] Scanning DataElement ") +
                            f.DataElement + QStringLiteral(" [") + QString::number(i + 1) + u'/' + QString::number(n) +
@@ -565,9 +619,9 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                 if (APass == P::gextrelat_jde_passN1)
                     qualifies = true;
                 else if (APass == P::gextrelat_jde_passN2)
-                    qualifies = f.Marked && f.Table.left(3).toUpper() == v.Table.left(3).toUpper();
+                    qualifies = marked && f.Table.left(3).toUpper() == v.Table.left(3).toUpper();
                 else
-                    qualifies = f.Marked;
+                    qualifies = marked;
                 if (!qualifies)
                     continue;
                 try {

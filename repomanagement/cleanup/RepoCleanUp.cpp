@@ -842,6 +842,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FNewPKTables.clear();
+    FOnlyNewPKs = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2238,6 +2239,9 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             // of tables with a primary key.
             Status(QStringLiteral("open select and fetch rows"));
             TRepoCleanUpTransaction tx(Repo());
+            const bool noPKs = ScalarCount(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM DD_INDEX WHERE "
+                                                          "DD_INDEXTYPE=") +
+                                           Q("P") + u')') == 1;
             const QString work = WorkTable(
                 QStringLiteral("TALVEX_CLEANUP_PKITEMS"),
                 QStringLiteral(
@@ -2261,6 +2265,7 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             ExecSQL(QStringLiteral("DROP TABLE ") + work);
             tx.Commit();
             FNewPKTables = tables;
+            FOnlyNewPKs = noPKs;
             Info(QStringLiteral("Total No of Primary Key Items written: ") + N(rows));
             Status({});
             return;
@@ -2546,6 +2551,11 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                                QStringLiteral("AND KEY_FLAG=%2");
     // Tables that got their primary key from their key flags in this run cannot fail the key-flag checks;
     // a row of any other table comes first as before.
+    // Where no table had a primary key before the keys were made from the key flags, every primary key is a
+    // new one: one per table, each with its items, and every table with key flags has one (the passes since
+    // wrote no field, index or item). The checks of these can then name nothing, and the check of indexes
+    // without items need look only at the others.
+    const bool onlyNewPKs = !ARelationships && FOnlyNewPKs && SetBased() && !FNewPKTables.isEmpty();
     const auto notNewPK = [this](const QString& AAlias) {
         return SetBased() && !FNewPKTables.isEmpty()
                    ? QStringLiteral(" AND ") + AAlias +
@@ -2589,8 +2599,10 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
          "C.DD_TABLENAME=M.DD_TABLENAME)",
          "Warning: Tables without fields exist. e.g Table: %F[0]%"},
         {"Check for Indexes without Items",
-         "SELECT DD_TABLENAME,DD_INDEXNAME FROM DD_INDEX M WHERE NOT EXISTS (SELECT DD_TABLENAME FROM DD_INDEXITEM C "
-         "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
+         "SELECT DD_TABLENAME,DD_INDEXNAME FROM DD_INDEX M WHERE " +
+             (onlyNewPKs ? "M.DD_INDEXTYPE IS NOT " + Q("P") + " AND " : QString()) +
+             "NOT EXISTS (SELECT DD_TABLENAME FROM DD_INDEXITEM C "
+             "WHERE C.DD_TABLENAME=M.DD_TABLENAME AND C.DD_INDEXNAME=M.DD_INDEXNAME)",
          "Warning: Indexes without Items exist. e.g Table: %F[0]% / Index: %F[1]%"},
         {"Check for Views without ViewFields",
          "SELECT DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW M WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD C "
@@ -2686,7 +2698,9 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
                         continue;
-                    if (keyFieldsAllNew && c.Title == keyFieldsCheck)
+                    if ((keyFieldsAllNew && c.Title == keyFieldsCheck) ||
+                        (onlyNewPKs && (c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")) ||
+                                        c.Title == QLatin1String("Check only one PK-Index"))))
                         continue;
                     TRepoCleanUpReader r(Repo(), c.Select, 1, true);
                     if (!r.Next())
@@ -2699,6 +2713,7 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                 if (!ARelationships && !FNewPKTables.isEmpty()) {
                     ExecSQL(QStringLiteral("DROP TABLE ") + FNewPKTables);
                     FNewPKTables.clear();
+                    FOnlyNewPKs = false;
                 }
                 if (ARelationships)
                     DropParentFields();

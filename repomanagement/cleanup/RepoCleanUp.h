@@ -182,4 +182,7 @@ private:
     QString FNewPKTables;
     // Set while the work table of parent fields exists.
     bool FParentFields = false;
+    // Set with FNewPKTables where no table had a primary key before: every primary key is then one made from
+    // the key flags and every table with key flags has one, so that the key-flag checks can name nothing.
+    bool FOnlyNewPKs = false;
 };

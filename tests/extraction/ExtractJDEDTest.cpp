@@ -805,6 +805,7 @@ TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
     auto restore = qScopeGuard([] {
         TRepoCleanUp::SetBasedEnabled() = true;
         TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
+        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true;
     });
     int repo = 0;
     for (const int tables : {0, 60}) {
@@ -813,6 +814,7 @@ TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
         for (const bool quick : {false, true}) {
             TRepoCleanUp::SetBasedEnabled() = quick;
             TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = quick;
+            TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = quick;
             dm->DBRepoClose();
             ++repo;
             NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));

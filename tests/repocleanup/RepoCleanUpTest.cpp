@@ -1420,7 +1420,8 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
 
 // The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
 // the run made cannot fail them, while a table that brought its own primary key is named for a key field
-// outside it and for an item that is no key field; without such tables nothing is named.
+// outside it and for an item that is no key field; without such tables nothing is named. A table with two
+// primary keys of its own and an index without items are named either way.
 TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
 {
     const QString warning = QStringLiteral("W:Warning: Fields with wrong Key-Flags exist.");
@@ -1439,8 +1440,21 @@ TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
                 Field(QLatin1String(t), "K", 2, true);
                 Field(QLatin1String(t), "L", 3, true);
             }
+            // An index without items, which the check of indexes names either way.
+            Exec("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('A2', 'EMPTY', 'I')");
             if (!ownKeys)
                 return;
+            // A table with two primary keys of its own, which the check of primary keys names.
+            Table("B0", "x");
+            Field("B0", "K", 1, true);
+            for (const char* i : {"PRIM", "PRIM2"}) {
+                Exec(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('B0', "
+                                    "'%1', 'P')")
+                         .arg(QLatin1String(i)));
+                Exec(QStringLiteral("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, DD_FIELDNAME, POSIT, "
+                                    "DESCENDING) VALUES ('B0', '%1', 'K', 1, 'N')")
+                         .arg(QLatin1String(i)));
+            }
             // Tables with a primary key of their own: B1's lacks its key field Y, B2's holds its field N.
             for (const char* t : {"B1", "B2"}) {
                 Table(QLatin1String(t), "x");
@@ -1479,6 +1493,10 @@ TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
             ownKeys ? QStringList{" e.g Table: 'B2' / Field: 'N'", " e.g Table: 'B1' / Field: 'Y'"} : QStringList{};
         EXPECT_EQ(named, expected) << named.join('\n').toStdString();
         EXPECT_TRUE(r.SetBased.contains("A2.PK$.K.1"));
+        EXPECT_TRUE(r.SetTitles.contains("W:Warning: Indexes without Items exist. e.g Table: 'A2' / Index: 'EMPTY'"))
+            << checks(r.SetTitles);
+        EXPECT_EQ(r.SetTitles.contains("W:Warning: Tables with >1 PK exist. e.g Table: 'B0'"), ownKeys)
+            << checks(r.SetTitles);
     }
 }
 

@@ -376,7 +376,10 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
         const char* generated;
     } cases[] = {{"no parents in any pass", false, ""},
                  {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
-    auto restore = qScopeGuard([] { TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true; });
+    auto restore = qScopeGuard([] {
+        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
+        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true;
+    });
     int repo = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,6 +387,7 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
         QStringList rows[2];
         for (const bool countOnly : {false, true}) {
             TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = countOnly;
+            TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = countOnly;
             if (dm)
                 dm->DBRepoClose();
             Open(TERPType::ERPTypeJDED, QStringLiteral("passes-%1.sqlite").arg(++repo));
@@ -414,6 +418,41 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
         EXPECT_EQ(logs[true].count("Summary: 4 tables scanned"), 2) << logs[true].toStdString();
         EXPECT_EQ(logs[true].count("No of DD_TABLES Parents ready for scanning: 0"), c.relationships ? 0 : 3);
     }
+}
+
+// The data-element passes read the single key fields again after a pass that added a relationship: the one
+// that pass N1 adds makes F0101 a parent, so that pass N3 relates a view field no view joins to it. Taking
+// the fields pass N1 read would lose that relationship.
+TEST_F(GenerateRelats, JdEdwardsDataElementPassesReadAgainAfterAnAddedRelationship)
+{
+    auto restore = qScopeGuard([] { TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true; });
+    QString logs[2];
+    QStringList rows[2];
+    int repo = 0;
+    for (const bool reuse : {false, true}) {
+        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = reuse;
+        if (dm)
+            dm->DBRepoClose();
+        Open(TERPType::ERPTypeJDED, QStringLiteral("single-keys-%1.sqlite").arg(++repo));
+        Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
+        Table("F4201Y", {"*SYDOCO:DOCO", "*SYDCTO:DCTO", "SYAN8:AN8"});
+        Table("F9801", {"*Z1:ZZ", "*Z3:ZZ3", "Z2:AN8"});
+        for (const auto& [view, table, field] :
+             std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"V2", "F0101", "ABAN8"}, {"V2", "F4201Y", "SYAN8"}, {"V9", "F9801", "Z2"}})
+            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_TABLENAME, "
+                                "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'AN8')")
+                     .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
+        ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
+        EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]")
+            << last.toStdString();
+        for (const QString& l : last.split(u'\n'))
+            if (!l.startsWith(QStringLiteral("Repository: ")) && !l.startsWith(QStringLiteral("Memory Status")))
+                logs[reuse] += l + u'\n';
+        rows[reuse] = talvex::test::RowidDump(dm->dbRepo());
+    }
+    EXPECT_EQ(logs[true].toStdString(), logs[false].toStdString());
+    EXPECT_EQ(rows[true].join(u'\n').toStdString(), rows[false].join(u'\n').toStdString());
 }
 
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)
