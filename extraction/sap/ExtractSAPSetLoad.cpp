@@ -21,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -280,6 +282,144 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
             else
                 sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
         });
+}
+
+// What SQL's trim (ABoth) or rtrim makes of a value the plain tests let through: null is empty, text
+// loses its blanks; any other value gives nothing (the caller fails the statement, and the row way
+// loads the step).
+std::optional<std::string_view> PlainTrimmed(sqlite3_value* AValue, bool ABoth)
+{
+    const int type = sqlite3_value_type(AValue);
+    if (type == SQLITE_NULL)
+        return std::string_view();
+    if (type != SQLITE_TEXT)
+        return std::nullopt;
+    std::string_view t = StoredText(AValue);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    while (ABoth && !t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    return t;
+}
+
+// The value of a numeric-character column of a plain row as NumcValue gives it (null and blank are 0).
+std::optional<qint64> PlainNumcValue(sqlite3_value* AValue)
+{
+    if (sqlite3_value_type(AValue) == SQLITE_INTEGER)
+        return sqlite3_value_int64(AValue);
+    const std::optional<std::string_view> t = PlainTrimmed(AValue, true);
+    if (!t || t->size() > 9)
+        return std::nullopt;
+    qint64 v = 0;
+    for (const char c : *t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// The kind of a plain row (its data type trimmed, length and decimals) as the work row's TY, LN and DC.
+struct TPlainKind
+{
+    std::string_view Type;
+    qint64 Len = 0, Dec = 0;
+};
+
+std::optional<TPlainKind> PlainKind(sqlite3_value* AType, sqlite3_value* ALen, sqlite3_value* ADec)
+{
+    const std::optional<std::string_view> t = PlainTrimmed(AType, true);
+    const std::optional<qint64> l = PlainNumcValue(ALen), d = PlainNumcValue(ADec);
+    if (!t || !l || !d)
+        return std::nullopt;
+    return TPlainKind{*t, *l, *d};
+}
+
+void NotPlain(sqlite3_context* AContext)
+{
+    sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
+}
+
+// The field load's values of a plain row computed in the program, where SQL would trim and convert each
+// column several times a row: talvex_sap_type_info(DATATYPE, INTLEN, DECIMALS) gives "type;length;
+// decimals", talvex_sap_field_de(ROLLNAME, DATATYPE, INTLEN, DECIMALS) the data element (the generic one
+// of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there).
+std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
+{
+    auto generic = std::make_shared<std::map<std::tuple<QByteArray, qint64, qint64>, QByteArray>>();
+    {
+        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT TY, LN, DC, NAME FROM temp.talvex_generic WHERE TY IS NOT "
+                                                      "NULL AND LN IS NOT NULL AND DC IS NOT NULL AND NAME IS NOT NULL"));
+        while (c.Next())
+            generic->emplace(std::tuple{c.Utf8(0).toByteArray(), c.Int64(1), c.Int64(2)}, c.Utf8(3).toByteArray());
+    }
+    struct TFunctions
+    {
+        std::unique_ptr<TProgramFunction> TypeInfo, DataElement;
+    };
+    auto f = std::make_shared<TFunctions>();
+    f->TypeInfo = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_type_info", 3, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::optional<TPlainKind> k = PlainKind(AArgs[0], AArgs[1], AArgs[2]);
+            if (!k)
+                return NotPlain(AContext);
+            QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
+            v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
+            sqlite3_result_text(AContext, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        });
+    f->DataElement = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_field_de", 4, [generic](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
+            if (!name)
+                return NotPlain(AContext);
+            if (!name->empty())
+                return sqlite3_result_text(AContext, name->data(), static_cast<int>(name->size()), SQLITE_TRANSIENT);
+            const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
+            if (!k)
+                return NotPlain(AContext);
+            const auto g = generic->find(
+                std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
+            if (g == generic->end())
+                sqlite3_result_null(AContext);
+            else
+                sqlite3_result_text(AContext, g->second.constData(), static_cast<int>(g->second.size()), SQLITE_TRANSIENT);
+        });
+    return f;
+}
+
+// The child columns of a foreign key's item as the row way reads its member, for a plain row (its table
+// and field null or text): talvex_sap_item_child(N, FORTABLE, FORKEY, TABNAME) gives the child table
+// (N 0), child field (1) or fixed value (2). A member without table or field, generic ('*') or a constant
+// has no child field (its table is the fixed value); a system field (client or language) is the fixed
+// value "table->field" and the child is the item's own table and field; a field of the item's own table
+// is the child; any other member has neither.
+void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
+{
+    const std::optional<std::string_view> f = PlainTrimmed(AArgs[1], true), k = PlainTrimmed(AArgs[2], true);
+    if (!f || !k)
+        return NotPlain(AContext);
+    const int which = sqlite3_value_int(AArgs[0]);
+    const bool generic = *f == "*";
+    const bool noChild = generic || (!f->empty() && f->front() == '\'') || k->empty();
+    const bool sysField = (*f == "SY" || *f == "SYST") && (*k == "MANDT" || *k == "LANGU");
+    const bool ownTable = sqlite3_value_type(AArgs[3]) == SQLITE_TEXT && StoredText(AArgs[3]) == *f;
+    auto text = [AContext](std::string_view AText) {
+        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    };
+    if (which == 2) {
+        if (generic || (noChild && f->empty()) || (!noChild && !sysField))
+            sqlite3_result_null(AContext);
+        else if (noChild)
+            text(*f);
+        else
+            text(std::string(*f) + "->" + std::string(*k));
+    }
+    else if (noChild || !(sysField || ownTable))
+        sqlite3_result_null(AContext);
+    else if (which == 0)
+        sqlite3_result_value(AContext, AArgs[3]);
+    else
+        text(*k);
 }
 
 // Whether the row way writes exactly these columns (its active attributes).
@@ -542,7 +682,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
                     QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM ") + rows +
-                    (ALoad.NeedsGeneric.isEmpty()
+                    (ALoad.NeedsGeneric.isEmpty() || !ALoad.JoinGeneric
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE talvex_source_row(L.GO)=1 ORDER BY ") + ALoad.OrderBy);
@@ -614,21 +754,30 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
         de.DBCreateGenericDataElementIfNotExist(AType, ALen, ADec, CurrentLogTreeMessage());
         return de.DD_DATAELEMENTNAME();
     };
-    const QString dataElement =
-        QStringLiteral("CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE rtrim(L.ROLLNAME) END");
+    // The data element and the kind by functions of the program (FieldValueFunctions), not a join of
+    // each row with the generic ones.
+    load.JoinGeneric = false;
+    const QString dataElement = QStringLiteral("talvex_sap_field_de(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)");
     load.Select = QStringLiteral("rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN "
                                  "L.POSITION ELSE CAST(L.POSITION AS INTEGER) END, ") +
                   dataElement +
-                  QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' "
-                                 "END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+                  QStringLiteral(", talvex_sap_type_info(L.DATATYPE,L.INTLEN,L.DECIMALS), CASE WHEN L.KEYFLAG='X' "
+                                 "THEN 'Y' ELSE 'N' END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE "
+                                 "'N' END");
+    const bool withDomain = AWithDomain || FieldDomainsSyncedLater();
+    load.BeforeInsert = [this, withDomain]() -> std::shared_ptr<void> {
+        DacConnection& con = RepoConnection().Dac();
+        auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+            FieldValueFunctions(con), withDomain ? DomainOfDataElementFunction(con) : nullptr);
+        return both;
+    };
     // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
     // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
     // the same value at once instead of two million updates afterwards. The data elements are all loaded
     // by now, the generic ones of this step included.
-    if (AWithDomain || FieldDomainsSyncedLater()) {
+    if (withDomain) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
         load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
-        load.BeforeInsert = [this] { return DomainOfDataElementFunction(RepoConnection().Dac()); };
     }
     return LoadSetBased(load);
 }
@@ -958,23 +1107,17 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                        QStringLiteral(" Field: ") + o.Field);
         indexesDropped = true;
         DropIndexesForLoad(*obj);
-        const QString sysField = QStringLiteral("(") + f + QStringLiteral(" IN ('SY','SYST') AND ") + k +
-                                 QStringLiteral(" IN ('MANDT','LANGU'))");
-        const QString noChild = QStringLiteral("(") + f + QStringLiteral("='*' OR substr(") + f +
-                                QStringLiteral(",1,1)='''' OR ") + k + QStringLiteral("='')");
+        // The child columns by a function of the program: a dozen trims and comparisons a row in SQL.
+        const TProgramFunction childColumns(RepoConnection().Dac(), "talvex_sap_item_child", 4, ItemChildColumn);
         loaded = ExecRepoInsert(
             QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "
-                           "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, CASE WHEN ") +
-            noChild + QStringLiteral(" THEN NULL WHEN ") + sysField + QStringLiteral(" OR ") + f +
-            QStringLiteral("=S.TABNAME THEN S.TABNAME END, CASE WHEN ") + noChild + QStringLiteral(" THEN NULL WHEN ") +
-            sysField + QStringLiteral(" OR ") + f + QStringLiteral("=S.TABNAME THEN ") + k +
-            QStringLiteral(" END, CASE WHEN ") + f + QStringLiteral("='*' THEN NULL WHEN ") + noChild +
-            QStringLiteral(" THEN NULLIF(") + f + QStringLiteral(",'') WHEN ") + sysField + QStringLiteral(" THEN ") +
-            f + QStringLiteral(" || '->' || ") + k +
+                           "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, talvex_sap_item_child(0,S.FORTABLE,"
+                           "S.FORKEY,S.TABNAME), talvex_sap_item_child(1,S.FORTABLE,S.FORKEY,S.TABNAME), "
+                           "talvex_sap_item_child(2,S.FORTABLE,S.FORKEY,S.TABNAME)") +
             // The foreign keys of the classes passed the source's filter as a whole: their rows need only
             // its row condition.
-            QStringLiteral(" END FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
+            QStringLiteral(" FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
                            "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
                            "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
     } catch (const std::exception& e) {

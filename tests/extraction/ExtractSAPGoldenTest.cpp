@@ -592,6 +592,128 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
     }
 }
 
+// Fields and foreign-key items of every kind the one-statement loads compute in the program (a field's
+// data element, generic ones by the kind of blank names, its type, length and decimals with blanks or
+// none; members of the item's own table, of another, system fields, generic members, constants, blank
+// and null ones), in foreign keys that are in sync: the whole repository before the clean-up, row by row
+// with rowids, is the row way's.
+TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        const std::pair<const char*, std::vector<const char*>> rows[] = {
+            {"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
+            // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+            {"DD03L",
+             {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
+              "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
+              "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
+              "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','C','000012','  CHAR','000012','000000',' '",
+              "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
+              "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
+              "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
+              "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+            {"DD08L",
+             {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
+              "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
+              "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+            {"DD05S",
+             {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
+              "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
+              "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
+              "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
+              "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
+              "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
+              "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
+              "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
+              "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
+              "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
+              "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
+              "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
+              "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
+              "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
+              "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}},
+        };
+        for (const auto& [table, values] : rows)
+            for (const char* r : values) {
+                TADxQueryKW q;
+                q.SetConnection(&con);
+                q.SetSQLText(QStringLiteral("INSERT INTO ") + QLatin1String(table) + QStringLiteral(" VALUES (") +
+                             QString::fromUtf8(r) + u')');
+                q.ExecSQL();
+            }
+    }
+    auto column = [this](const QString& ASQL) {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(ASQL);
+        q.Open();
+        QStringList values;
+        for (; !q.Eof(); q.Next())
+            values << q.Fields()[0].AsString();
+        return values.join(u' ').toStdString();
+    };
+    const QString items = QStringLiteral(
+        "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
+        "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
+        "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+        "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT");
+    const QString fields = QStringLiteral(
+        "SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || TEMP_EXTRACT_INFO1 FROM DD_FIELD "
+        "WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT");
+
+    // The one-statement load writes the fields' domains the skipped reorganisation would set (the row way
+    // leaves them to it): both repositories get them as the reorganisation sets them.
+    auto syncDomains = [this] {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=(SELECT D.DD_DOMAINNAME FROM DD_DATAELEMENT D "
+                                    "WHERE D.DD_DATAELEMENTNAME=DD_FIELD.DD_DATAELEMENTNAME)"));
+        q.ExecSQL();
+    };
+
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    for (const char* table : {"DD_FIELD", "DD_RELATIONSHIPITEM"})
+        ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
+    syncDomains();
+    const QStringList setBased = Dump();
+    const std::string setItems = column(items), setFields = column(fields);
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-rows.sqlite"));
+    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    // The rows of every kind are there, as the row way writes them.
+    EXPECT_EQ(column(items), "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- "
+                             "ZB2:-.-='01' ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- "
+                             "ZD3:ZFKT.MANDT=SYST->MANDT ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
+    EXPECT_EQ(column(fields), "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+                              "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+                              "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
+                              "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
+    EXPECT_EQ(setItems, column(items));
+    EXPECT_EQ(setFields, column(fields));
+    syncDomains();
+    const QStringList rowWay = Dump();
+    const QSet<QString> setLines(setBased.cbegin(), setBased.cend()), rowLines(rowWay.cbegin(), rowWay.cend());
+    QStringList differences;
+    for (const QString& l : rowWay)
+        if (!setLines.contains(l))
+            differences << QStringLiteral("only by rows: ") + l;
+    for (const QString& l : setBased)
+        if (!rowLines.contains(l))
+            differences << QStringLiteral("only in one statement: ") + l;
+    EXPECT_EQ(setBased.size(), rowWay.size());
+    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
+}
+
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at
 // the texts reads them itself and loads the same texts.
 TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
