@@ -422,6 +422,88 @@ void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
         text(*k);
 }
 
+// A value as SQL's trim or rtrim reads it (any value as its text; null as nothing).
+std::optional<std::string_view> SqlText(sqlite3_value* AValue)
+{
+    if (sqlite3_value_type(AValue) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
+}
+
+std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
+{
+    while (!AText.empty() && AText.back() == ' ')
+        AText.remove_suffix(1);
+    while (ALeftToo && !AText.empty() && AText.front() == ' ')
+        AText.remove_prefix(1);
+    return AText;
+}
+
+// COALESCE(trim(X),'').
+std::string_view TrimmedOrEmpty(sqlite3_value* AValue)
+{
+    const std::optional<std::string_view> t = SqlText(AValue);
+    return t ? TrimBlanks(*t, true) : std::string_view();
+}
+
+// The characters SQL's length counts in a text: up to its first NUL, continuation bytes of UTF-8 not.
+size_t SqlLength(std::string_view AText)
+{
+    size_t n = 0;
+    for (const char c : AText) {
+        if (c == '\0')
+            break;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
+// The descriptions of a data element's texts in one language, as the row way puts them together:
+// talvex_sap_de_short(ROLLNAME, DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) is the long screen text when it
+// has at most 20 characters, else the first of the medium, short and DD texts that is not empty, else the
+// name; talvex_sap_de_long(DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) the screen texts and the DD text with
+// their labels. Each text is trimmed of blanks (null is empty).
+std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
+{
+    struct TFunctions
+    {
+        std::unique_ptr<TProgramFunction> Short, Long;
+    };
+    auto f = std::make_shared<TFunctions>();
+    auto text = [](sqlite3_context* AContext, std::string_view AText) {
+        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    };
+    f->Short = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_de_short", 5, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::string_view l = TrimmedOrEmpty(AArgs[4]);
+            if (!l.empty() && SqlLength(l) <= 20)
+                return text(AContext, l);
+            for (const int i : {3, 2, 1}) {
+                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                if (!t.empty())
+                    return text(AContext, t);
+            }
+            const std::optional<std::string_view> name = SqlText(AArgs[0]);
+            if (!name)
+                return sqlite3_result_null(AContext);
+            text(AContext, TrimBlanks(*name, false));
+        });
+    f->Long = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_de_long", 4, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            std::string v = "Screen-Texts: ";
+            for (const int i : {1, 2}) {
+                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                if (!t.empty())
+                    v.append(t).append(" | ");
+            }
+            v.append(TrimmedOrEmpty(AArgs[3])).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs[0]));
+            text(AContext, v);
+        });
+    return f;
+}
+
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 {
@@ -886,21 +968,13 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
-    // The four texts trimmed (T, S, M, L), then the text rule: the long screen text when it has at most 20
-    // characters, else the first of medium, short and DD text that is not empty, else the name.
-    const QString t = QStringLiteral("COALESCE(trim(DDTEXT),'')"), sS = QStringLiteral("COALESCE(trim(SCRTEXT_S),'')"),
-                  sM = QStringLiteral("COALESCE(trim(SCRTEXT_M),'')"), sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
-    const QString shortDesc = QStringLiteral("CASE WHEN ") + sL + QStringLiteral("<>'' AND length(") + sL +
-                              QStringLiteral(")<=20 THEN ") + sL + QStringLiteral(" WHEN ") + sM +
-                              QStringLiteral("<>'' THEN ") + sM + QStringLiteral(" WHEN ") + sS +
-                              QStringLiteral("<>'' THEN ") + sS + QStringLiteral(" WHEN ") + t +
-                              QStringLiteral("<>'' THEN ") + t + QStringLiteral(" ELSE rtrim(ROLLNAME) END");
-    const QString longDesc = QStringLiteral("'Screen-Texts: ' || CASE WHEN ") + sS + QStringLiteral("<>'' THEN ") + sS +
-                             QStringLiteral(" || ' | ' ELSE '' END || CASE WHEN ") + sM + QStringLiteral("<>'' THEN ") +
-                             sM + QStringLiteral(" || ' | ' ELSE '' END || ") + sL +
-                             QStringLiteral(" || char(13,10) || 'DD Text: ' || ") + t;
-    load.Derived = repoLang + QStringLiteral(" AS LG, ") + shortDesc + QStringLiteral(" AS SD, ") + longDesc +
-                   QStringLiteral(" AS LD");
+    // The two descriptions by functions of the program (DataElementTextFunctions: the four texts trimmed
+    // once each instead of a dozen trims a row in SQL), for as long as the load runs.
+    const std::shared_ptr<void> textFunctions = DataElementTextFunctions(RepoConnection().Dac());
+    const QString sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
+    load.Derived = repoLang +
+                   QStringLiteral(" AS LG, talvex_sap_de_short(ROLLNAME,DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS SD, "
+                                  "talvex_sap_de_long(DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS LD");
     // Plain: the texts trim alike in SQL, the 20 characters of the long screen text count alike (no
     // character outside the basic plane where it matters), and neither description has to be cut (bytes
     // are never fewer than the characters the cut counts).
