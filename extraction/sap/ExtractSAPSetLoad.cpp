@@ -682,19 +682,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                              (common.isEmpty() ? QString() : QStringLiteral(")"));
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
-                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*)>1 OR NOT (") +
-                    canonical.join(QStringLiteral(" AND ")) + u')');
-        bool anyOdd = false;
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd)"), 0);
-            anyOdd = q->Fields()[0].AsInteger() != 0;
-        }
-        if (anyOdd)
-            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
-                        oddCols.join(QStringLiteral(", ")) + u')');
         // Rows of an existing repository row go the row way (it repairs or reports them); an empty table
         // has none, and the insert then does not read the table it writes.
         bool targetEmpty = false;
@@ -706,6 +693,41 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                   ? ALoad.Plain + QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND "))
                                   : QStringLiteral("(") + ALoad.CommonPlain + QStringLiteral(" OR ") + ALoad.Plain +
                                         QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND ")) + u')';
+        // The odd keys (W 1). Where generic objects are needed and the table is empty, the same pass keeps
+        // the rows that may need one (W 0: a raw key of one row, plain, its name blank) with their kind and
+        // order columns, so that the kinds need no pass over the source of their own.
+        const QString oddGroup = QStringLiteral("COUNT(*)>1 OR NOT (") + canonical.join(QStringLiteral(" AND ")) + u')';
+        const bool collectGeneric = !ALoad.NeedsGeneric.isEmpty() && targetEmpty;
+        QStringList orderCols, orderRefs;
+        if (collectGeneric)
+            for (const QString& c : ALoad.OrderBy.split(u',')) {
+                orderCols << c.trimmed();
+                orderRefs << QStringLiteral("C.O") + QString::number(orderRefs.size());
+            }
+        const QString candidateCols = QStringLiteral(", TY, LN, DC") +
+                                      (orderRefs.isEmpty() ? QString()
+                                                           : QStringLiteral(", ") +
+                                                                 orderRefs.join(QStringLiteral(", ")).remove(QStringLiteral("C.")));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                    QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
+                    (collectGeneric ? QStringLiteral(", CASE WHEN ") + oddGroup +
+                                          QStringLiteral(" THEN 1 ELSE 0 END, TY, LN, DC, ") +
+                                          orderCols.join(QStringLiteral(", "))
+                                    : QStringLiteral(", 1")) +
+                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
+                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING ") + oddGroup +
+                    (collectGeneric ? QStringLiteral(" OR ") + ALoad.NeedsGeneric + QStringLiteral(" AND ") + plain
+                                    : QString()));
+        oddMatch << QStringLiteral("O.W=1");
+        bool anyOdd = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd WHERE W=1)"), 0);
+            anyOdd = q->Fields()[0].AsInteger() != 0;
+        }
+        if (anyOdd || collectGeneric)
+            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
+                        oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W)"));
         const QString go = QStringLiteral("(CASE WHEN ") + plain +
                            (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
                                          oddMatch.join(QStringLiteral(" AND ")) + u')'
@@ -723,10 +745,30 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             };
             std::vector<TKind> kinds;
             {
+                // The rows kept by the odd keys' pass but those of an odd key: the rows of the insert that
+                // need a generic object. Two of them the order does not tell apart leave it to the sort
+                // of the source's rows, in a pass of its own.
+                QString kindsSQL;
+                if (collectGeneric) {
+                    QStringList notOdd;
+                    for (int i = 0; i < ALoad.Key.size(); ++i)
+                        notOdd << QStringLiteral("O.K") + QString::number(i) + QStringLiteral("=C.K") + QString::number(i);
+                    const QString candidates = QStringLiteral(" FROM temp.talvex_odd C WHERE C.W=0 AND NOT EXISTS (SELECT 1 "
+                                                              "FROM temp.talvex_odd O WHERE ") +
+                                               notOdd.join(QStringLiteral(" AND ")) + QStringLiteral(" AND O.W=1)");
+                    auto t = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1") + candidates +
+                                                       QStringLiteral(" GROUP BY ") + orderRefs.join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" HAVING COUNT(*)>1)"),
+                                                   0);
+                    if (t->Fields()[0].AsInteger() == 0)
+                        kindsSQL = QStringLiteral("SELECT C.TY, C.LN, C.DC") + candidates + QStringLiteral(" ORDER BY ") +
+                                   orderRefs.join(QStringLiteral(", "));
+                }
+                if (kindsSQL.isEmpty())
+                    kindsSQL = QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
+                               ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy;
                 QSet<QString> seen;
-                auto q = OpenRepoQuery(QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
-                                           ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy,
-                                       1000);
+                auto q = OpenRepoQuery(kindsSQL, 1000);
                 for (; !q->Eof(); q->Next()) {
                     const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()};
                     const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);

@@ -612,7 +612,7 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
              {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
               "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
               "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
-              "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','C','000012','  CHAR','000012','000000',' '",
+              "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
               "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
               "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
               "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
@@ -684,6 +684,12 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
     syncDomains();
     const QStringList setBased = Dump();
     const std::string setItems = column(items), setFields = column(fields);
+    // The generic data elements in the order the load made them: by the first field of each kind in the
+    // order of tables and positions (not of field names), the row way's after.
+    EXPECT_EQ(column(QStringLiteral("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
+              "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
+              "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
+              "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
@@ -695,7 +701,7 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
                              "ZB2:-.-='01' ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- "
                              "ZD3:ZFKT.MANDT=SYST->MANDT ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
     EXPECT_EQ(column(fields), "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
-                              "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+                              "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
                               "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
                               "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
     EXPECT_EQ(setItems, column(items));
