@@ -504,6 +504,68 @@ std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
     return f;
 }
 
+// Rows a statement keeps for later through a function of the program: copies of the values, as SQLite
+// holds them.
+struct TKeptRows
+{
+    std::vector<std::vector<sqlite3_value*>> Rows;
+    TKeptRows() = default;
+    TKeptRows(const TKeptRows&) = delete;
+    TKeptRows& operator=(const TKeptRows&) = delete;
+    ~TKeptRows()
+    {
+        for (auto& r : Rows)
+            for (sqlite3_value* v : r)
+                sqlite3_value_free(v);
+    }
+};
+
+// AName(KEEP, V1, ..., VAColumns): keeps V1... in ARows when KEEP is true; always 1. Not deterministic: it
+// is called for every row it meets.
+std::unique_ptr<TProgramFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
+                                                   TKeptRows& ARows)
+{
+    return std::make_unique<TProgramFunction>(
+        AConnection, AName, AColumns + 1,
+        [&ARows, AColumns](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            if (sqlite3_value_type(AArgs[0]) != SQLITE_NULL && sqlite3_value_int(AArgs[0]) != 0) {
+                std::vector<sqlite3_value*> row;
+                row.reserve(static_cast<size_t>(AColumns));
+                for (int i = 1; i <= AColumns; ++i) {
+                    sqlite3_value* v = sqlite3_value_dup(AArgs[i]);
+                    if (!v) {
+                        for (sqlite3_value* d : row)
+                            sqlite3_value_free(d);
+                        sqlite3_result_error_nomem(AContext);
+                        return;
+                    }
+                    row.push_back(v);
+                }
+                ARows.Rows.push_back(std::move(row));
+            }
+            sqlite3_result_int(AContext, 1);
+        },
+        false);
+}
+
+// Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
+void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = AInsert.toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    for (const auto& r : ARows.Rows) {
+        for (size_t i = 0; i < r.size(); ++i)
+            sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(stmt);
+    }
+}
+
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 {
@@ -694,8 +756,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                   : QStringLiteral("(") + ALoad.CommonPlain + QStringLiteral(" OR ") + ALoad.Plain +
                                         QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND ")) + u')';
         // The odd keys (W 1). Where generic objects are needed and the table is empty, the same pass keeps
-        // the rows that may need one (W 0: a raw key of one row, plain, its name blank) with their kind and
-        // order columns, so that the kinds need no pass over the source of their own.
+        // the rows that may need one (W 0: plain, the name blank; by their raw key, which is their key)
+        // with their kind and order columns, so that the kinds need no pass over the source of their own.
+        // A row of a key that is odd as well is left out with the kinds below.
         const QString oddGroup = QStringLiteral("COUNT(*)>1 OR NOT (") + canonical.join(QStringLiteral(" AND ")) + u')';
         const bool collectGeneric = !ALoad.NeedsGeneric.isEmpty() && targetEmpty;
         QStringList orderCols, orderRefs;
@@ -710,15 +773,27 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                                                  orderRefs.join(QStringLiteral(", ")).remove(QStringLiteral("C.")));
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
                     QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                    (collectGeneric ? QStringLiteral(", CASE WHEN ") + oddGroup +
-                                          QStringLiteral(" THEN 1 ELSE 0 END, TY, LN, DC, ") +
-                                          orderCols.join(QStringLiteral(", "))
-                                    : QStringLiteral(", 1")) +
-                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
-                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING ") + oddGroup +
-                    (collectGeneric ? QStringLiteral(" OR ") + ALoad.NeedsGeneric + QStringLiteral(" AND ") + plain
-                                    : QString()));
+        TKeptRows kept;
+        std::unique_ptr<TProgramFunction> keep;
+        QString keepRows;
+        if (collectGeneric) {
+            const QStringList keptCols =
+                ALoad.RawKey + QStringList{QStringLiteral("TY"), QStringLiteral("LN"), QStringLiteral("DC")} + orderCols;
+            keep = KeepRowsFunction(RepoConnection().Dac(), "talvex_keep_row", static_cast<int>(keptCols.size()), kept);
+            keepRows = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR talvex_keep_row(") +
+                       plain + QStringLiteral(", ") + keptCols.join(QStringLiteral(", ")) + u')';
+        }
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                    QStringLiteral(", W) SELECT ") + ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") +
+                    source + keepRows + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    QStringLiteral(" HAVING ") + oddGroup);
+        if (collectGeneric)
+            InsertKeptRows(RepoConnection().Dac(),
+                           QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                               candidateCols + QStringLiteral(", W) VALUES (") +
+                               QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
+                               QStringLiteral("0)"),
+                           kept);
         oddMatch << QStringLiteral("O.W=1");
         bool anyOdd = false;
         {
