@@ -557,6 +557,13 @@ void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TK
     if (!db || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
     auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
+    if (sqlite3_exec(db, "SAVEPOINT talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    auto release = qScopeGuard([db] {
+        sqlite3_exec(db, "ROLLBACK TO talvex_kept_rows", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr);
+    });
     for (const auto& r : ARows.Rows) {
         for (size_t i = 0; i < r.size(); ++i)
             sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
@@ -564,6 +571,10 @@ void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TK
             SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_reset(stmt);
     }
+    release.dismiss();
+    sqlite3_reset(stmt);
+    if (sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Whether the row way writes exactly these columns (its active attributes).
