@@ -212,6 +212,9 @@ protected:
         // table) and how it is created; its name is G.NAME in Select.
         QString NeedsGeneric;
         std::function<QString(const QString& AType, int ALength, int ADecimals)> CreateGeneric;
+        // False: the insert finds the generic objects by a function of the program (made by BeforeInsert
+        // from temp.talvex_generic) instead of a join of each row, and Select does not name G.
+        bool JoinGeneric = true;
         // The select list of the insert, over the work row L (and G).
         QString Select;
         // Tests run in the program, one call a row where SQL would evaluate dozens of expressions, called

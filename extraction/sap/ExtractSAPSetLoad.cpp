@@ -21,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -282,6 +284,299 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
         });
 }
 
+// What SQL's trim (ABoth) or rtrim makes of a value the plain tests let through: null is empty, text
+// loses its blanks; any other value gives nothing (the caller fails the statement, and the row way
+// loads the step).
+std::optional<std::string_view> PlainTrimmed(sqlite3_value* AValue, bool ABoth)
+{
+    const int type = sqlite3_value_type(AValue);
+    if (type == SQLITE_NULL)
+        return std::string_view();
+    if (type != SQLITE_TEXT)
+        return std::nullopt;
+    std::string_view t = StoredText(AValue);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    while (ABoth && !t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    return t;
+}
+
+// The value of a numeric-character column of a plain row as NumcValue gives it (null and blank are 0).
+std::optional<qint64> PlainNumcValue(sqlite3_value* AValue)
+{
+    if (sqlite3_value_type(AValue) == SQLITE_INTEGER)
+        return sqlite3_value_int64(AValue);
+    const std::optional<std::string_view> t = PlainTrimmed(AValue, true);
+    if (!t || t->size() > 9)
+        return std::nullopt;
+    qint64 v = 0;
+    for (const char c : *t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// The kind of a plain row (its data type trimmed, length and decimals) as the work row's TY, LN and DC.
+struct TPlainKind
+{
+    std::string_view Type;
+    qint64 Len = 0, Dec = 0;
+};
+
+std::optional<TPlainKind> PlainKind(sqlite3_value* AType, sqlite3_value* ALen, sqlite3_value* ADec)
+{
+    const std::optional<std::string_view> t = PlainTrimmed(AType, true);
+    const std::optional<qint64> l = PlainNumcValue(ALen), d = PlainNumcValue(ADec);
+    if (!t || !l || !d)
+        return std::nullopt;
+    return TPlainKind{*t, *l, *d};
+}
+
+void NotPlain(sqlite3_context* AContext)
+{
+    sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
+}
+
+// The field load's values of a plain row computed in the program, where SQL would trim and convert each
+// column several times a row: talvex_sap_type_info(DATATYPE, INTLEN, DECIMALS) gives "type;length;
+// decimals", talvex_sap_field_de(ROLLNAME, DATATYPE, INTLEN, DECIMALS) the data element (the generic one
+// of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there).
+std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
+{
+    auto generic = std::make_shared<std::map<std::tuple<QByteArray, qint64, qint64>, QByteArray>>();
+    {
+        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT TY, LN, DC, NAME FROM temp.talvex_generic WHERE TY IS NOT "
+                                                      "NULL AND LN IS NOT NULL AND DC IS NOT NULL AND NAME IS NOT NULL"));
+        while (c.Next())
+            generic->emplace(std::tuple{c.Utf8(0).toByteArray(), c.Int64(1), c.Int64(2)}, c.Utf8(3).toByteArray());
+    }
+    struct TFunctions
+    {
+        std::unique_ptr<TProgramFunction> TypeInfo, DataElement;
+    };
+    auto f = std::make_shared<TFunctions>();
+    f->TypeInfo = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_type_info", 3, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::optional<TPlainKind> k = PlainKind(AArgs[0], AArgs[1], AArgs[2]);
+            if (!k)
+                return NotPlain(AContext);
+            QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
+            v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
+            sqlite3_result_text(AContext, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        });
+    f->DataElement = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_field_de", 4, [generic](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
+            if (!name)
+                return NotPlain(AContext);
+            if (!name->empty())
+                return sqlite3_result_text(AContext, name->data(), static_cast<int>(name->size()), SQLITE_TRANSIENT);
+            const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
+            if (!k)
+                return NotPlain(AContext);
+            const auto g = generic->find(
+                std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
+            if (g == generic->end())
+                sqlite3_result_null(AContext);
+            else
+                sqlite3_result_text(AContext, g->second.constData(), static_cast<int>(g->second.size()), SQLITE_TRANSIENT);
+        });
+    return f;
+}
+
+// The child columns of a foreign key's item as the row way reads its member, for a plain row (its table
+// and field null or text): talvex_sap_item_child(N, FORTABLE, FORKEY, TABNAME) gives the child table
+// (N 0), child field (1) or fixed value (2). A member without table or field, generic ('*') or a constant
+// has no child field (its table is the fixed value); a system field (client or language) is the fixed
+// value "table->field" and the child is the item's own table and field; a field of the item's own table
+// is the child; any other member has neither.
+void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
+{
+    const std::optional<std::string_view> f = PlainTrimmed(AArgs[1], true), k = PlainTrimmed(AArgs[2], true);
+    if (!f || !k)
+        return NotPlain(AContext);
+    const int which = sqlite3_value_int(AArgs[0]);
+    const bool generic = *f == "*";
+    const bool noChild = generic || (!f->empty() && f->front() == '\'') || k->empty();
+    const bool sysField = (*f == "SY" || *f == "SYST") && (*k == "MANDT" || *k == "LANGU");
+    const bool ownTable = sqlite3_value_type(AArgs[3]) == SQLITE_TEXT && StoredText(AArgs[3]) == *f;
+    auto text = [AContext](std::string_view AText) {
+        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    };
+    if (which == 2) {
+        if (generic || (noChild && f->empty()) || (!noChild && !sysField))
+            sqlite3_result_null(AContext);
+        else if (noChild)
+            text(*f);
+        else
+            text(std::string(*f) + "->" + std::string(*k));
+    }
+    else if (noChild || !(sysField || ownTable))
+        sqlite3_result_null(AContext);
+    else if (which == 0)
+        sqlite3_result_value(AContext, AArgs[3]);
+    else
+        text(*k);
+}
+
+// A value as SQL's trim or rtrim reads it (any value as its text; null as nothing).
+std::optional<std::string_view> SqlText(sqlite3_value* AValue)
+{
+    if (sqlite3_value_type(AValue) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
+}
+
+std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
+{
+    while (!AText.empty() && AText.back() == ' ')
+        AText.remove_suffix(1);
+    while (ALeftToo && !AText.empty() && AText.front() == ' ')
+        AText.remove_prefix(1);
+    return AText;
+}
+
+// COALESCE(trim(X),'').
+std::string_view TrimmedOrEmpty(sqlite3_value* AValue)
+{
+    const std::optional<std::string_view> t = SqlText(AValue);
+    return t ? TrimBlanks(*t, true) : std::string_view();
+}
+
+// The characters SQL's length counts in a text: up to its first NUL, continuation bytes of UTF-8 not.
+size_t SqlLength(std::string_view AText)
+{
+    size_t n = 0;
+    for (const char c : AText) {
+        if (c == '\0')
+            break;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
+// The descriptions of a data element's texts in one language, as the row way puts them together:
+// talvex_sap_de_short(ROLLNAME, DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) is the long screen text when it
+// has at most 20 characters, else the first of the medium, short and DD texts that is not empty, else the
+// name; talvex_sap_de_long(DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) the screen texts and the DD text with
+// their labels. Each text is trimmed of blanks (null is empty).
+std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
+{
+    struct TFunctions
+    {
+        std::unique_ptr<TProgramFunction> Short, Long;
+    };
+    auto f = std::make_shared<TFunctions>();
+    auto text = [](sqlite3_context* AContext, std::string_view AText) {
+        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    };
+    f->Short = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_de_short", 5, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            const std::string_view l = TrimmedOrEmpty(AArgs[4]);
+            if (!l.empty() && SqlLength(l) <= 20)
+                return text(AContext, l);
+            for (const int i : {3, 2, 1}) {
+                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                if (!t.empty())
+                    return text(AContext, t);
+            }
+            const std::optional<std::string_view> name = SqlText(AArgs[0]);
+            if (!name)
+                return sqlite3_result_null(AContext);
+            text(AContext, TrimBlanks(*name, false));
+        });
+    f->Long = std::make_unique<TProgramFunction>(
+        AConnection, "talvex_sap_de_long", 4, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            std::string v = "Screen-Texts: ";
+            for (const int i : {1, 2}) {
+                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                if (!t.empty())
+                    v.append(t).append(" | ");
+            }
+            v.append(TrimmedOrEmpty(AArgs[3])).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs[0]));
+            text(AContext, v);
+        });
+    return f;
+}
+
+// Rows a statement keeps for later through a function of the program: copies of the values, as SQLite
+// holds them.
+struct TKeptRows
+{
+    std::vector<std::vector<sqlite3_value*>> Rows;
+    TKeptRows() = default;
+    TKeptRows(const TKeptRows&) = delete;
+    TKeptRows& operator=(const TKeptRows&) = delete;
+    ~TKeptRows()
+    {
+        for (auto& r : Rows)
+            for (sqlite3_value* v : r)
+                sqlite3_value_free(v);
+    }
+};
+
+// AName(KEEP, V1, ..., VAColumns): keeps V1... in ARows when KEEP is true; always 1. Not deterministic: it
+// is called for every row it meets.
+std::unique_ptr<TProgramFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
+                                                   TKeptRows& ARows)
+{
+    return std::make_unique<TProgramFunction>(
+        AConnection, AName, AColumns + 1,
+        [&ARows, AColumns](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            if (sqlite3_value_type(AArgs[0]) != SQLITE_NULL && sqlite3_value_int(AArgs[0]) != 0) {
+                std::vector<sqlite3_value*> row;
+                row.reserve(static_cast<size_t>(AColumns));
+                for (int i = 1; i <= AColumns; ++i) {
+                    sqlite3_value* v = sqlite3_value_dup(AArgs[i]);
+                    if (!v) {
+                        for (sqlite3_value* d : row)
+                            sqlite3_value_free(d);
+                        sqlite3_result_error_nomem(AContext);
+                        return;
+                    }
+                    row.push_back(v);
+                }
+                ARows.Rows.push_back(std::move(row));
+            }
+            sqlite3_result_int(AContext, 1);
+        },
+        false);
+}
+
+// Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
+void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = AInsert.toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
+    if (sqlite3_exec(db, "SAVEPOINT talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    auto release = qScopeGuard([db] {
+        sqlite3_exec(db, "ROLLBACK TO talvex_kept_rows", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr);
+    });
+    for (const auto& r : ARows.Rows) {
+        for (size_t i = 0; i < r.size(); ++i)
+            sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(stmt);
+    }
+    release.dismiss();
+    sqlite3_reset(stmt);
+    if (sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 {
@@ -460,19 +755,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                              (common.isEmpty() ? QString() : QStringLiteral(")"));
             oddMatch << QStringLiteral("O.K") + QString::number(i) + u'=' + ALoad.RawKey.at(i);
         }
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) + u')');
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + source + QStringLiteral(" GROUP BY ") +
-                    ALoad.RawKey.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*)>1 OR NOT (") +
-                    canonical.join(QStringLiteral(" AND ")) + u')');
-        bool anyOdd = false;
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd)"), 0);
-            anyOdd = q->Fields()[0].AsInteger() != 0;
-        }
-        if (anyOdd)
-            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
-                        oddCols.join(QStringLiteral(", ")) + u')');
         // Rows of an existing repository row go the row way (it repairs or reports them); an empty table
         // has none, and the insert then does not read the table it writes.
         bool targetEmpty = false;
@@ -484,6 +766,54 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                   ? ALoad.Plain + QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND "))
                                   : QStringLiteral("(") + ALoad.CommonPlain + QStringLiteral(" OR ") + ALoad.Plain +
                                         QStringLiteral(" AND ") + canonical.join(QStringLiteral(" AND ")) + u')';
+        // The odd keys (W 1). Where generic objects are needed and the table is empty, the same pass keeps
+        // the rows that may need one (W 0: plain, the name blank; by their raw key, which is their key)
+        // with their kind and order columns, so that the kinds need no pass over the source of their own.
+        // A row of a key that is odd as well is left out with the kinds below.
+        const QString oddGroup = QStringLiteral("COUNT(*)>1 OR NOT (") + canonical.join(QStringLiteral(" AND ")) + u')';
+        const bool collectGeneric = !ALoad.NeedsGeneric.isEmpty() && targetEmpty;
+        QStringList orderCols, orderRefs;
+        if (collectGeneric)
+            for (const QString& c : ALoad.OrderBy.split(u',')) {
+                orderCols << c.trimmed();
+                orderRefs << QStringLiteral("C.O") + QString::number(orderRefs.size());
+            }
+        const QString candidateCols = QStringLiteral(", TY, LN, DC") +
+                                      (orderRefs.isEmpty() ? QString()
+                                                           : QStringLiteral(", ") +
+                                                                 orderRefs.join(QStringLiteral(", ")).remove(QStringLiteral("C.")));
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                    QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
+        TKeptRows kept;
+        std::unique_ptr<TProgramFunction> keep;
+        QString keepRows;
+        if (collectGeneric) {
+            const QStringList keptCols =
+                ALoad.RawKey + QStringList{QStringLiteral("TY"), QStringLiteral("LN"), QStringLiteral("DC")} + orderCols;
+            keep = KeepRowsFunction(RepoConnection().Dac(), "talvex_keep_row", static_cast<int>(keptCols.size()), kept);
+            keepRows = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR talvex_keep_row(") +
+                       plain + QStringLiteral(", ") + keptCols.join(QStringLiteral(", ")) + u')';
+        }
+        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                    QStringLiteral(", W) SELECT ") + ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") +
+                    source + keepRows + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                    QStringLiteral(" HAVING ") + oddGroup);
+        if (collectGeneric)
+            InsertKeptRows(RepoConnection().Dac(),
+                           QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                               candidateCols + QStringLiteral(", W) VALUES (") +
+                               QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
+                               QStringLiteral("0)"),
+                           kept);
+        oddMatch << QStringLiteral("O.W=1");
+        bool anyOdd = false;
+        {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd WHERE W=1)"), 0);
+            anyOdd = q->Fields()[0].AsInteger() != 0;
+        }
+        if (anyOdd || collectGeneric)
+            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
+                        oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W)"));
         const QString go = QStringLiteral("(CASE WHEN ") + plain +
                            (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
                                          oddMatch.join(QStringLiteral(" AND ")) + u')'
@@ -501,10 +831,30 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             };
             std::vector<TKind> kinds;
             {
+                // The rows kept by the odd keys' pass but those of an odd key: the rows of the insert that
+                // need a generic object. Two of them the order does not tell apart leave it to the sort
+                // of the source's rows, in a pass of its own.
+                QString kindsSQL;
+                if (collectGeneric) {
+                    QStringList notOdd;
+                    for (int i = 0; i < ALoad.Key.size(); ++i)
+                        notOdd << QStringLiteral("O.K") + QString::number(i) + QStringLiteral("=C.K") + QString::number(i);
+                    const QString candidates = QStringLiteral(" FROM temp.talvex_odd C WHERE C.W=0 AND NOT EXISTS (SELECT 1 "
+                                                              "FROM temp.talvex_odd O WHERE ") +
+                                               notOdd.join(QStringLiteral(" AND ")) + QStringLiteral(" AND O.W=1)");
+                    auto t = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1") + candidates +
+                                                       QStringLiteral(" GROUP BY ") + orderRefs.join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" HAVING COUNT(*)>1)"),
+                                                   0);
+                    if (t->Fields()[0].AsInteger() == 0)
+                        kindsSQL = QStringLiteral("SELECT C.TY, C.LN, C.DC") + candidates + QStringLiteral(" ORDER BY ") +
+                                   orderRefs.join(QStringLiteral(", "));
+                }
+                if (kindsSQL.isEmpty())
+                    kindsSQL = QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
+                               ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy;
                 QSet<QString> seen;
-                auto q = OpenRepoQuery(QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
-                                           ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy,
-                                       1000);
+                auto q = OpenRepoQuery(kindsSQL, 1000);
                 for (; !q->Eof(); q->Next()) {
                     const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()};
                     const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);
@@ -542,7 +892,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
                     QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM ") + rows +
-                    (ALoad.NeedsGeneric.isEmpty()
+                    (ALoad.NeedsGeneric.isEmpty() || !ALoad.JoinGeneric
                          ? QString()
                          : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
                     QStringLiteral(" WHERE talvex_source_row(L.GO)=1 ORDER BY ") + ALoad.OrderBy);
@@ -614,21 +964,30 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
         de.DBCreateGenericDataElementIfNotExist(AType, ALen, ADec, CurrentLogTreeMessage());
         return de.DD_DATAELEMENTNAME();
     };
-    const QString dataElement =
-        QStringLiteral("CASE WHEN rtrim(COALESCE(L.ROLLNAME,''))='' THEN G.NAME ELSE rtrim(L.ROLLNAME) END");
+    // The data element and the kind by functions of the program (FieldValueFunctions), not a join of
+    // each row with the generic ones.
+    load.JoinGeneric = false;
+    const QString dataElement = QStringLiteral("talvex_sap_field_de(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)");
     load.Select = QStringLiteral("rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN "
                                  "L.POSITION ELSE CAST(L.POSITION AS INTEGER) END, ") +
                   dataElement +
-                  QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC, CASE WHEN L.KEYFLAG='X' THEN 'Y' ELSE 'N' "
-                                 "END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE 'N' END");
+                  QStringLiteral(", talvex_sap_type_info(L.DATATYPE,L.INTLEN,L.DECIMALS), CASE WHEN L.KEYFLAG='X' "
+                                 "THEN 'Y' ELSE 'N' END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE "
+                                 "'N' END");
+    const bool withDomain = AWithDomain || FieldDomainsSyncedLater();
+    load.BeforeInsert = [this, withDomain]() -> std::shared_ptr<void> {
+        DacConnection& con = RepoConnection().Dac();
+        auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+            FieldValueFunctions(con), withDomain ? DomainOfDataElementFunction(con) : nullptr);
+        return both;
+    };
     // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
     // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
     // the same value at once instead of two million updates afterwards. The data elements are all loaded
     // by now, the generic ones of this step included.
-    if (AWithDomain || FieldDomainsSyncedLater()) {
+    if (withDomain) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
         load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
-        load.BeforeInsert = [this] { return DomainOfDataElementFunction(RepoConnection().Dac()); };
     }
     return LoadSetBased(load);
 }
@@ -737,21 +1096,13 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
                                  "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
-    // The four texts trimmed (T, S, M, L), then the text rule: the long screen text when it has at most 20
-    // characters, else the first of medium, short and DD text that is not empty, else the name.
-    const QString t = QStringLiteral("COALESCE(trim(DDTEXT),'')"), sS = QStringLiteral("COALESCE(trim(SCRTEXT_S),'')"),
-                  sM = QStringLiteral("COALESCE(trim(SCRTEXT_M),'')"), sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
-    const QString shortDesc = QStringLiteral("CASE WHEN ") + sL + QStringLiteral("<>'' AND length(") + sL +
-                              QStringLiteral(")<=20 THEN ") + sL + QStringLiteral(" WHEN ") + sM +
-                              QStringLiteral("<>'' THEN ") + sM + QStringLiteral(" WHEN ") + sS +
-                              QStringLiteral("<>'' THEN ") + sS + QStringLiteral(" WHEN ") + t +
-                              QStringLiteral("<>'' THEN ") + t + QStringLiteral(" ELSE rtrim(ROLLNAME) END");
-    const QString longDesc = QStringLiteral("'Screen-Texts: ' || CASE WHEN ") + sS + QStringLiteral("<>'' THEN ") + sS +
-                             QStringLiteral(" || ' | ' ELSE '' END || CASE WHEN ") + sM + QStringLiteral("<>'' THEN ") +
-                             sM + QStringLiteral(" || ' | ' ELSE '' END || ") + sL +
-                             QStringLiteral(" || char(13,10) || 'DD Text: ' || ") + t;
-    load.Derived = repoLang + QStringLiteral(" AS LG, ") + shortDesc + QStringLiteral(" AS SD, ") + longDesc +
-                   QStringLiteral(" AS LD");
+    // The two descriptions by functions of the program (DataElementTextFunctions: the four texts trimmed
+    // once each instead of a dozen trims a row in SQL), for as long as the load runs.
+    const std::shared_ptr<void> textFunctions = DataElementTextFunctions(RepoConnection().Dac());
+    const QString sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
+    load.Derived = repoLang +
+                   QStringLiteral(" AS LG, talvex_sap_de_short(ROLLNAME,DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS SD, "
+                                  "talvex_sap_de_long(DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS LD");
     // Plain: the texts trim alike in SQL, the 20 characters of the long screen text count alike (no
     // character outside the basic plane where it matters), and neither description has to be cut (bytes
     // are never fewer than the characters the cut counts).
@@ -958,23 +1309,17 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                        QStringLiteral(" Field: ") + o.Field);
         indexesDropped = true;
         DropIndexesForLoad(*obj);
-        const QString sysField = QStringLiteral("(") + f + QStringLiteral(" IN ('SY','SYST') AND ") + k +
-                                 QStringLiteral(" IN ('MANDT','LANGU'))");
-        const QString noChild = QStringLiteral("(") + f + QStringLiteral("='*' OR substr(") + f +
-                                QStringLiteral(",1,1)='''' OR ") + k + QStringLiteral("='')");
+        // The child columns by a function of the program: a dozen trims and comparisons a row in SQL.
+        const TProgramFunction childColumns(RepoConnection().Dac(), "talvex_sap_item_child", 4, ItemChildColumn);
         loaded = ExecRepoInsert(
             QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "
-                           "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, CASE WHEN ") +
-            noChild + QStringLiteral(" THEN NULL WHEN ") + sysField + QStringLiteral(" OR ") + f +
-            QStringLiteral("=S.TABNAME THEN S.TABNAME END, CASE WHEN ") + noChild + QStringLiteral(" THEN NULL WHEN ") +
-            sysField + QStringLiteral(" OR ") + f + QStringLiteral("=S.TABNAME THEN ") + k +
-            QStringLiteral(" END, CASE WHEN ") + f + QStringLiteral("='*' THEN NULL WHEN ") + noChild +
-            QStringLiteral(" THEN NULLIF(") + f + QStringLiteral(",'') WHEN ") + sysField + QStringLiteral(" THEN ") +
-            f + QStringLiteral(" || '->' || ") + k +
+                           "SELECT C.ID, CAST(S.PRIMPOS AS INTEGER), C.P, PK.F, talvex_sap_item_child(0,S.FORTABLE,"
+                           "S.FORKEY,S.TABNAME), talvex_sap_item_child(1,S.FORTABLE,S.FORKEY,S.TABNAME), "
+                           "talvex_sap_item_child(2,S.FORTABLE,S.FORKEY,S.TABNAME)") +
             // The foreign keys of the classes passed the source's filter as a whole: their rows need only
             // its row condition.
-            QStringLiteral(" END FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
+            QStringLiteral(" FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
                            "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
                            "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
     } catch (const std::exception& e) {

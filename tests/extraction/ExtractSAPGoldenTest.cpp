@@ -124,6 +124,31 @@ protected:
                                      [](const QString& l) { return l.startsWith(QStringLiteral("## ")); });
         return QStringList(from, to);
     }
+    // The first column of the rows of ASQL over the repository, separated by blanks.
+    std::string Column(const QString& ASQL) const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(ASQL);
+        q.Open();
+        QStringList values;
+        for (; !q.Eof(); q.Next())
+            values << q.Fields()[0].AsString();
+        return values.join(u' ').toStdString();
+    }
+    // The lines of two dumps that the other lacks, each named by the way that wrote it.
+    static QStringList DumpDifferences(const QStringList& ASetBased, const QStringList& ARowWay)
+    {
+        const QSet<QString> setLines(ASetBased.cbegin(), ASetBased.cend()), rowLines(ARowWay.cbegin(), ARowWay.cend());
+        QStringList differences;
+        for (const QString& l : ARowWay)
+            if (!setLines.contains(l))
+                differences << QStringLiteral("only by rows: ") + l;
+        for (const QString& l : ASetBased)
+            if (!rowLines.contains(l))
+                differences << QStringLiteral("only in one statement: ") + l;
+        return differences;
+    }
     // Whether a log entry of the last run starts with ATable and says that rows of it were loaded in one
     // statement and others left to the row way.
     bool LoadedBothWays(const QString& ATable) const
@@ -133,6 +158,17 @@ protected:
             return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
                    !l.endsWith(QStringLiteral(" 0 left to the row way"));
         });
+    }
+    // Inserts the rows (SQL value lists) into ATable of the source open on ACon.
+    static void InsertRows(TADxConnectionKW& ACon, const char* ATable, const std::vector<const char*>& ARows)
+    {
+        for (const char* r : ARows) {
+            TADxQueryKW q;
+            q.SetConnection(&ACon);
+            q.SetSQLText(QStringLiteral("INSERT INTO ") + QLatin1String(ATable) + QStringLiteral(" VALUES (") +
+                         QString::fromUtf8(r) + u')');
+            q.ExecSQL();
+        }
     }
     // Adds to the source ASource rows of every kind the field, data element and foreign-key steps have to
     // tell apart (ASource: a copy of the sample source).
@@ -283,13 +319,7 @@ protected:
               std::pair{"DD04T", textPtrs},
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
               std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
-            for (const char* r : values) {
-                TADxQueryKW q;
-                q.SetConnection(&con);
-                q.SetSQLText(QStringLiteral("INSERT INTO ") + QLatin1String(table) + QStringLiteral(" VALUES (") +
-                             QString::fromUtf8(r) + u')');
-                q.ExecSQL();
-            }
+            InsertRows(con, table, values);
     }
     // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
     void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
@@ -404,14 +434,7 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     EXPECT_FALSE(logged(QStringLiteral("records loaded in one statement")));
     const QStringList rowWay = Dump();
 
-    const QSet<QString> setLines(setBased.cbegin(), setBased.cend()), rowLines(rowWay.cbegin(), rowWay.cend());
-    QStringList differences;
-    for (const QString& l : rowWay)
-        if (!setLines.contains(l))
-            differences << QStringLiteral("only by rows: ") + l;
-    for (const QString& l : setBased)
-        if (!rowLines.contains(l))
-            differences << QStringLiteral("only in one statement: ") + l;
+    const QStringList differences = DumpDifferences(setBased, rowWay);
     EXPECT_EQ(setBased.size(), rowWay.size());
     EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
     // The odd rows reached the repository as the row way writes them.
@@ -453,16 +476,6 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFoll
             ExtractorSteps().GetStepByClass<TExtractorStep_ReorgAfterExtract>()->SetSelected(false);
         }
     };
-    auto column = [this](const QString& ASQL) {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(ASQL);
-        q.Open();
-        QStringList values;
-        for (; !q.Eof(); q.Next())
-            values << q.Fields()[0].AsString();
-        return values.join(u' ').toStdString();
-    };
     // The fields whose domain the sync would still change (but the one of the overlong name).
     const QString unsynced = QStringLiteral(
         "SELECT F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT D.DD_DOMAINNAME FROM "
@@ -475,17 +488,17 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheirDataElementsDomainWhenTheSyncFoll
     Extract<void, TExtractorSAPWithoutReorganisation>(source);
     ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
     // The rows of the row way only: the odd ones and the sample's fields whose names they share.
-    EXPECT_EQ(column(unsynced), "BUKRS BUTXT ORT01 ZBLOBDE ZKEY ZLONGNUM ZODDPOS ZPADDED ZTABDE ZWEIRD bukrs");
-    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME IN ('ZBLANKDE','ZNODE') AND "
+    EXPECT_EQ(Column(unsynced), "BUKRS BUTXT ORT01 ZBLOBDE ZKEY ZLONGNUM ZODDPOS ZPADDED ZTABDE ZWEIRD bukrs");
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME IN ('ZBLANKDE','ZNODE') AND "
                                     "DD_DOMAINNAME IS NULL")),
               "1");
-    EXPECT_NE(column(withDomain), "0");
+    EXPECT_NE(Column(withDomain), "0");
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-nosync.sqlite"));
     Extract<void, TReorganisationNotSelected>(source);
     ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD")));
-    EXPECT_EQ(column(withDomain), "0");
+    EXPECT_EQ(Column(withDomain), "0");
 }
 
 // The field load looks each field's domain up among all data elements in memory: with thousands of them
@@ -590,6 +603,111 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
         ASSERT_GT(rowWay.size(), 15);
         EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
     }
+}
+
+// Fields and foreign-key items of every kind the one-statement loads compute in the program (a field's
+// data element, generic ones by the kind of blank names, its type, length and decimals with blanks or
+// none; members of the item's own table, of another, system fields, generic members, constants, blank
+// and null ones), in foreign keys that are in sync: the whole repository before the clean-up, row by row
+// with rowids, is the row way's.
+TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        const std::pair<const char*, std::vector<const char*>> rows[] = {
+            {"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
+            // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+            {"DD03L",
+             {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
+              "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
+              "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
+              "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
+              "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
+              "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
+              "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
+              "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+            {"DD08L",
+             {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
+              "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
+              "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+            {"DD05S",
+             {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
+              "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
+              "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
+              "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
+              "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
+              "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
+              "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
+              "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
+              "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
+              "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
+              "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
+              "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
+              "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
+              "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
+              "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}},
+        };
+        for (const auto& [table, values] : rows)
+            InsertRows(con, table, values);
+    }
+    const QString items = QStringLiteral(
+        "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
+        "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
+        "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+        "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT");
+    const QString fields = QStringLiteral(
+        "SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || TEMP_EXTRACT_INFO1 FROM DD_FIELD "
+        "WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT");
+
+    // The one-statement load writes the fields' domains the skipped reorganisation would set (the row way
+    // leaves them to it): both repositories get them as the reorganisation sets them.
+    auto syncDomains = [this] {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=(SELECT D.DD_DOMAINNAME FROM DD_DATAELEMENT D "
+                                    "WHERE D.DD_DATAELEMENTNAME=DD_FIELD.DD_DATAELEMENTNAME)"));
+        q.ExecSQL();
+    };
+
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    for (const char* table : {"DD_FIELD", "DD_RELATIONSHIPITEM"})
+        ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
+    syncDomains();
+    const QStringList setBased = Dump();
+    const std::string setItems = Column(items), setFields = Column(fields);
+    // The generic data elements in the order the load made them: by the first field of each kind in the
+    // order of tables and positions (not of field names), the row way's after.
+    EXPECT_EQ(Column(QStringLiteral("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
+              "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
+              "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
+              "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
+
+    dm->DBRepoClose();
+    NewRepository(dir.filePath("repo-rows.sqlite"));
+    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    // The rows of every kind are there, as the row way writes them.
+    EXPECT_EQ(Column(items), "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- "
+                             "ZB2:-.-='01' ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- "
+                             "ZD3:ZFKT.MANDT=SYST->MANDT ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
+    EXPECT_EQ(Column(fields), "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+                              "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
+                              "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
+                              "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
+    EXPECT_EQ(setItems, Column(items));
+    EXPECT_EQ(setFields, Column(fields));
+    syncDomains();
+    const QStringList rowWay = Dump();
+    const QStringList differences = DumpDifferences(setBased, rowWay);
+    EXPECT_EQ(setBased.size(), rowWay.size());
+    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
 }
 
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at
