@@ -22,7 +22,9 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -275,8 +277,7 @@ public:
             if (slot == 0) {
                 ANew = true;
                 const qint32 n = static_cast<qint32>(FTexts.size());
-                FTexts.emplace_back(FBytes.size(), AText.size());
-                FBytes.append(AText);
+                FTexts.emplace_back(Keep(AText), AText.size());
                 FSlots[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
                 if (FTexts.size() * 2 > FSlots.size())
                     Grow();
@@ -285,7 +286,7 @@ public:
             if (static_cast<quint32>(slot >> 32) == tag) {
                 const qint32 n = static_cast<qint32>(static_cast<quint32>(slot));
                 const auto& [at, length] = FTexts[static_cast<size_t>(n)];
-                if (std::string_view(FBytes.data() + at, length) == AText) {
+                if (std::string_view(at, length) == AText) {
                     ANew = false;
                     return n;
                 }
@@ -299,7 +300,7 @@ private:
         std::vector<quint64> grown(FSlots.size() * 2, 0);
         for (size_t n = 0; n < FTexts.size(); ++n) {
             const auto& [at, length] = FTexts[n];
-            const size_t h = Hash(std::string_view(FBytes.data() + at, length));
+            const size_t h = Hash(std::string_view(at, length));
             const quint32 tag = static_cast<quint32>(h >> 32) | 1u;
             size_t i = h & (grown.size() - 1);
             while (grown[i] != 0)
@@ -309,9 +310,34 @@ private:
         FSlots.swap(grown);
     }
 
+    // A copy of the text's bytes that stays where it is: the texts fill blocks that are never moved, as one
+    // growing buffer would be copied again and again (most descriptions differ: their bytes are megabytes,
+    // and fresh memory is dear on first touch).
+    const char* Keep(std::string_view AText)
+    {
+        constexpr size_t blockSize = size_t(1) << 20;
+        if (AText.size() > blockSize / 16) {
+            FBlocks.emplace_back(new char[AText.size() + 1]);
+            std::memcpy(FBlocks.back().get(), AText.data(), AText.size());
+            return FBlocks.back().get();
+        }
+        if (!FCurrent || FFree < AText.size()) {
+            FBlocks.emplace_back(new char[blockSize]);
+            FCurrent = FBlocks.back().get();
+            FFree = blockSize;
+        }
+        char* at = FCurrent + (blockSize - FFree);
+        if (!AText.empty())
+            std::memcpy(at, AText.data(), AText.size());
+        FFree -= AText.size();
+        return at;
+    }
+
     std::vector<quint64> FSlots; // tag (high half of the hash, never 0) and number; 0: free
-    std::vector<std::pair<size_t, size_t>> FTexts;
-    std::string FBytes;
+    std::vector<std::pair<const char*, size_t>> FTexts;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FCurrent = nullptr;
+    size_t FFree = 0;
 };
 
 // The logical names of texts of ASCII bytes worked out on the bytes, as the repository setting works them out
@@ -422,18 +448,23 @@ public:
     }
     void Make(std::string_view ADescription, QString& AName, QByteArray& AUtf8)
     {
-        if (FAscii.Usable() && FAscii.Name(ADescription, FWork)) {
+        if (MakeBytes(ADescription, AName, AUtf8))
             AName = QString::fromLatin1(FWork.data(), static_cast<qsizetype>(FWork.size()));
-            AUtf8 = QByteArray(FWork.data(), static_cast<qsizetype>(FWork.size()));
-        } else {
-            AName = TalvexRepoSetting->GetValidLogicalName(
-                ADescription.empty()
-                    ? QStringLiteral("")
-                    : QString::fromUtf8(ADescription.data(), static_cast<qsizetype>(ADescription.size())));
-            AUtf8 = AName.toUtf8();
+    }
+    // As Make, but where the name is of ASCII (true) only its bytes are given and AName is left null: the
+    // name is those bytes as Latin-1, and most names are never needed as texts.
+    bool MakeBytes(std::string_view ADescription, QString& AName, QByteArray& AUtf8)
+    {
+        if (FAscii.Usable() && FAscii.Name(ADescription, FWork)) {
+            AName = QString();
+            AUtf8 = FWork.empty() ? QByteArray() : QByteArray(FWork.data(), static_cast<qsizetype>(FWork.size()));
+            return true;
         }
-        if (AName.isEmpty())
-            AUtf8 = QByteArray();
+        AName = TalvexRepoSetting->GetValidLogicalName(
+            ADescription.empty() ? QStringLiteral("")
+                                 : QString::fromUtf8(ADescription.data(), static_cast<qsizetype>(ADescription.size())));
+        AUtf8 = AName.isEmpty() ? QByteArray() : AName.toUtf8();
+        return false;
     }
 
 private:
@@ -1816,14 +1847,15 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     if (isNew) {
                         QString name;
                         QByteArray utf8;
-                        maker.Make(bytes, name, utf8);
+                        maker.MakeBytes(bytes, name, utf8);
+                        // Null for a name of ASCII: its text is made from its bytes where a run needs it.
                         nameTexts.push_back(name);
                         // Names equal as texts share one number (-1: empty), which decides whether a run has
                         // twins (names that differ only in unpaired surrogates would share one: the run is then
                         // searched for twins as texts, which finds none).
                         bool unused = false;
                         const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
-                        nameCanon.push_back(name.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
+                        nameCanon.push_back(utf8.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
                         nameUtf8.push_back(std::move(utf8));
                     }
                 }
@@ -1888,10 +1920,14 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                             QStringLiteral(" not read"));
         return static_cast<size_t>(p);
     };
-    const QString none;
     const QByteArray nullName;
-    const auto nameAt = [&](size_t APos) -> const QString& {
-        return nameOf[APos] < 0 ? none : nameTexts[static_cast<size_t>(nameOf[APos])];
+    const auto nameAt = [&](size_t APos) -> QString {
+        const qint32 n = nameOf[APos];
+        if (n < 0)
+            return QString();
+        const QString& text = nameTexts[static_cast<size_t>(n)];
+        const QByteArray& bytes = nameUtf8[static_cast<size_t>(n)];
+        return text.isNull() && !bytes.isNull() ? QString::fromLatin1(bytes) : text;
     };
 
     // The names the passes change, by row position: -1 keeps the description's name.

@@ -1345,6 +1345,50 @@ TEST_F(RepoCleanUp, NamesOfNearlyAllDifferentDescriptionsStillFindTheirTwins)
                            "T69001=Desc 5|T69001"}));
 }
 
+// Descriptions whose texts fill more than the first block the pass keeps them in (two languages of some tens of
+// thousands of different texts), twins of plain and of other letters whose first row comes long before its
+// twin, and a blank: the whole repository (every table, every row with its rowid) and the counts of the log
+// are the row way's.
+TEST_F(RepoCleanUp, NamesOfManyDifferentTextsAreTheRowWaysInTheWholeRepository)
+{
+    const auto fill = [this] {
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 30000) INSERT INTO "
+             "DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT 'T' || value, L.ID, CASE value "
+             "WHEN 2 THEN 'Twin (A)' WHEN 29990 THEN 'Twin {A}' WHEN 29991 THEN 'Twin (A)' WHEN 3 THEN "
+             "'Gr\u00f6\u00dfe' WHEN 29992 THEN 'Gr\u00f6\u00dfe' WHEN 4 THEN '   ' ELSE 'A description long enough for its block ' || value END "
+             "FROM N, (SELECT 'E' AS ID UNION ALL SELECT 'D') L ORDER BY value, L.ID");
+    };
+    fill();
+    Run(M::repoCleanUpMode_All);
+    const QStringList setBased = DumpAll();
+    const QStringList setTitles = Titles();
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '=' || quote(LOGICAL_UNIQUENAME) FROM DD_TABLE_DESC WHERE "
+                     "DD_LANGUAGE_ID = 'E' AND DD_TABLENAME IN ('T2', 'T3', 'T4', 'T5', 'T29990', 'T29991', "
+                     "'T29992') ORDER BY rowid"),
+              (QStringList{"T2='Twin{A}|T2'", QString::fromUtf8("T3='Gr\u00f6\u00dfe|T3'"), "T4=NULL",
+                           "T5='A description long enough for its block 5'", "T29990='Twin{A}|T29990'",
+                           "T29991='Twin{A}|T29991'", QString::fromUtf8("T29992='Gr\u00f6\u00dfe|T29992'")}));
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-row-way-%1.sqlite").arg(repos)));
+    TRepoCleanUp::SetBasedEnabled() = false;
+    try {
+        fill();
+        Run(M::repoCleanUpMode_All);
+    } catch (...) {
+        TRepoCleanUp::SetBasedEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::SetBasedEnabled() = true;
+    const QStringList rowWay = DumpAll();
+    ASSERT_EQ(setBased.size(), rowWay.size());
+    for (qsizetype i = 0; i < setBased.size(); ++i)
+        ASSERT_EQ(setBased[i], rowWay[i]) << i;
+    const auto passCounts = [](const QStringList& ATitles) {
+        return ATitles.filter(QRegularExpression("^Loop: \\d+ (No of potential|total No of)"));
+    };
+    EXPECT_EQ(passCounts(setTitles), passCounts(Titles().mid(setTitles.size())));
+}
+
 // Which item gives a child field its parent reference: identifying relationships before others, last members
 // before others, otherwise the first in the order of position and then of the items' rows (rowid, not
 // relationship number); generic items, items without their relationship or their field, null parent
