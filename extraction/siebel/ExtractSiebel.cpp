@@ -373,7 +373,7 @@ void TSiebelExtractorStep_SQLMoveBase::DoExtract()
     }
     try {
         TExtractorStep_SQLMoveBase::DoExtract();
-    } catch (const TSiebelDirectRefused& e) {
+    } catch (const TDirectRefused& e) {
         FDirect = false;
         LogInfo(QStringLiteral("The rows are moved again through the bulk statements"), QString::fromUtf8(e.what()));
         TExtractorStep_SQLMoveBase::DoExtract();

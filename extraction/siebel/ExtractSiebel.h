@@ -45,11 +45,6 @@ struct TSiebelKeptColumnTypes
     std::vector<QString> Names;
 };
 
-// The direct writes are shared with other extractors (ExtractDirectInsert.h); the Siebel steps keep their names.
-using TSiebelDirectInsert = TDirectInsert;
-using TSiebelIndexesAside = TIndexesAside;
-using TSiebelDirectRefused = TDirectRefused;
-
 // Makes the Siebel extractor known to the class registry (the program and the tests call it at start).
 void RegisterExtractSiebelClasses();
 
@@ -119,7 +114,7 @@ public:
     // Whether the field and view-field loads write the values the reorganisation after the extraction would
     // fill in (a field's domain, a view field's data element) with the insert; on by default.
     static bool& LoadWritesReorganisedValues();
-    // Whether the steps that can write their rows straight into a SQLite repository (TSiebelDirectInsert)
+    // Whether the steps that can write their rows straight into a SQLite repository (TDirectInsert)
     // do so; on by default (the tests compare the repositories of both ways).
     static bool& DirectWritesEnabled();
     // Runs the move; a step with direct writes that are refused runs it again the ordinary way.
@@ -140,7 +135,7 @@ protected:
     static void SetLimited(TAttributeLinkObjKW& AAttr, const QString& AText);
     // The text SetLimited stores in the attribute.
     static QString LimitedText(TAttributeLinkObjKW& AAttr, const QString& AText);
-    // Whether the step can write its rows with TSiebelDirectInsert.
+    // Whether the step can write its rows with TDirectInsert.
     virtual bool HasDirectWrites() const { return false; }
     // Whether this run of the move writes them so: MapSourceRow then writes every row itself and skips it.
     bool Direct() const { return FDirect; }
@@ -299,9 +294,9 @@ public:
 private:
     void RecreateIndexes(bool AThrow);
     // The field, its description, the primary key and its items, when they are written directly.
-    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs, FDirectIndexes, FDirectIndexItems;
+    std::unique_ptr<TDirectInsert> FDirectRows, FDirectDescs, FDirectIndexes, FDirectIndexItems;
     // The keys of the field tables, set aside beside the other indexes when the fields are written directly.
-    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
+    std::unique_ptr<TIndexesAside> FIndexesAside;
     // The table of the primary key written last.
     QString FKeyTable;
     // Each data element's domain as stored, when the fields are written with their domains.
@@ -341,7 +336,7 @@ public:
 
 private:
     // The index and its items, when they are written directly.
-    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
+    std::unique_ptr<TDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_IndexItem> FItem;
     QString FLastTable, FLastIndex;
@@ -370,7 +365,7 @@ public:
 
 private:
     // The relationship and its item, when they are written directly.
-    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectItems;
+    std::unique_ptr<TDirectInsert> FDirectRows, FDirectItems;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FItemStmts;
     std::unique_ptr<TDD_RelationshipItem> FItem;
     int FId = 0;
@@ -415,8 +410,8 @@ public:
 
 private:
     // The view field and its description, when they are written directly, and their tables' indexes.
-    std::unique_ptr<TSiebelDirectInsert> FDirectRows, FDirectDescs;
-    std::unique_ptr<TSiebelIndexesAside> FIndexesAside;
+    std::unique_ptr<TDirectInsert> FDirectRows, FDirectDescs;
+    std::unique_ptr<TIndexesAside> FIndexesAside;
     // The repository fields' data elements by table and field, when the view fields that refer to a field
     // are written with its data element.
     std::unique_ptr<QHash<QByteArray, QString>> FFieldDataElements;
@@ -525,7 +520,7 @@ public:
 
 private:
     // The node views, when they are written directly.
-    std::unique_ptr<TSiebelDirectInsert> FDirectViews;
+    std::unique_ptr<TDirectInsert> FDirectViews;
     std::vector<std::pair<QString, int>> FViewNodes; // (view row id, node id), sorted
     QString FCurrentView;
     int FCurrentNode = 0;

@@ -112,18 +112,18 @@ void TSiebelExtractorStep_Field::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
         FKeyTable.clear();
         if (Direct()) {
             // The other indexes of both are set aside already.
-            FIndexesAside = std::make_unique<TSiebelIndexesAside>(RepoConnection(),
+            FIndexesAside = std::make_unique<TIndexesAside>(RepoConnection(),
                                                                   QStringList{"DD_FIELD", "DD_FIELD_DESC"});
-            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+            FDirectRows = std::make_unique<TDirectInsert>(
                 RepoConnection(), *AEntObj,
                 QStringList{"DD_TABLENAME", "DD_FIELDNAME", "POSIT", "KEY_FLAG", "MANDATORY", "DD_DATAELEMENTNAME",
                             "DD_DOMAINNAME", "TECH_DESC"});
-            FDirectDescs = std::make_unique<TSiebelDirectInsert>(
+            FDirectDescs = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FDesc,
                 QStringList{"DD_TABLENAME", "DD_FIELDNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"});
-            FDirectIndexes = std::make_unique<TSiebelDirectInsert>(
+            FDirectIndexes = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FIndex, QStringList{"DD_TABLENAME", "DD_INDEXNAME", "DD_INDEXTYPE"});
-            FDirectIndexItems = std::make_unique<TSiebelDirectInsert>(
+            FDirectIndexItems = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FIndexItem,
                 QStringList{"DD_TABLENAME", "DD_INDEXNAME", "POSIT", "DD_FIELDNAME", "DESCENDING"});
         } else {
@@ -246,7 +246,7 @@ void TSiebelExtractorStep_Field::AfterMoveLoop(TEntityObjKW*)
     for (TDBArrayStmtsForEntObjKW* s : {FDescStmts.get(), FIndexStmts.get(), FIndexItemStmts.get()})
         if (s)
             s->ParamArrayApplyPendingExecutes();
-    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get(), FDirectIndexes.get(), FDirectIndexItems.get()})
+    for (TDirectInsert* d : {FDirectRows.get(), FDirectDescs.get(), FDirectIndexes.get(), FDirectIndexItems.get()})
         if (d)
             d->Flush();
     if (FIndexesAside)
@@ -376,9 +376,9 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
     if (!FItem) {
         FItem = std::make_unique<TDD_IndexItem>();
         if (Direct()) {
-            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+            FDirectRows = std::make_unique<TDirectInsert>(
                 RepoConnection(), *AEntObj, QStringList{"DD_TABLENAME", "DD_INDEXNAME", "DD_INDEXTYPE"});
-            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+            FDirectItems = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FItem,
                 QStringList{"DD_TABLENAME", "DD_INDEXNAME", "POSIT", "DD_FIELDNAME", "DESCENDING"});
         } else
@@ -431,7 +431,7 @@ void TSiebelExtractorStep_Index::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip
 
 void TSiebelExtractorStep_Index::AfterMoveLoop(TEntityObjKW*)
 {
-    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+    for (TDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
         if (d)
             d->Flush();
 }
@@ -502,11 +502,11 @@ void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool
     if (!FItem) {
         FItem = std::make_unique<TDD_RelationshipItem>();
         if (Direct()) {
-            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+            FDirectRows = std::make_unique<TDirectInsert>(
                 RepoConnection(), *AEntObj,
                 QStringList{"DD_RELATIONSHIP_ID", "DD_PARENT_TABLENAME", "DD_CHILD_TABLENAME", "DD_RELATTYPE",
                             "DD_CARDINALITY", "DD_ORIGIN"});
-            FDirectItems = std::make_unique<TSiebelDirectInsert>(
+            FDirectItems = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FItem,
                 QStringList{"DD_RELATIONSHIP_ID", "POSIT", "DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME",
                             "DD_CHILD_TABLENAME", "DD_CHILD_FIELDNAME"});
@@ -552,7 +552,7 @@ void TSiebelExtractorStep_Relationship::MapSourceRow(TEntityObjKW* AEntObj, bool
 
 void TSiebelExtractorStep_Relationship::AfterMoveLoop(TEntityObjKW*)
 {
-    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
+    for (TDirectInsert* d : {FDirectRows.get(), FDirectItems.get()})
         if (d)
             d->Flush();
 }
@@ -688,13 +688,13 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool& A
         FDescShort = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
         FDescLong = FDesc->GetAttributeLinkObjByAttrLinkName(QStringLiteral("LONG_DESC"));
         if (Direct()) {
-            FIndexesAside = std::make_unique<TSiebelIndexesAside>(
+            FIndexesAside = std::make_unique<TIndexesAside>(
                 RepoConnection(), QStringList{"DD_VIEWFIELD", "DD_VIEWFIELD_DESC"});
-            FDirectRows = std::make_unique<TSiebelDirectInsert>(
+            FDirectRows = std::make_unique<TDirectInsert>(
                 RepoConnection(), *AEntObj,
                 QStringList{"DD_VIEWTYPE", "DD_VIEWNAME", "DD_VIEWFIELDNAME", "POSIT", "DD_VIEWFIELDTYPE",
                             "DD_TABLENAME", "DD_FIELDNAME", "DD_DATAELEMENTNAME", "TECH_DESC"});
-            FDirectDescs = std::make_unique<TSiebelDirectInsert>(
+            FDirectDescs = std::make_unique<TDirectInsert>(
                 RepoConnection(), *FDesc,
                 QStringList{"DD_VIEWTYPE", "DD_VIEWNAME", "DD_VIEWFIELDNAME", "DD_LANGUAGE_ID", "SHORT_DESC",
                             "LONG_DESC"});
@@ -783,7 +783,7 @@ void TSiebelExtractorStep_ViewField::MapSourceRow(TEntityObjKW* AEntObj, bool& A
 
 void TSiebelExtractorStep_ViewField::AfterMoveLoop(TEntityObjKW*)
 {
-    for (TSiebelDirectInsert* d : {FDirectRows.get(), FDirectDescs.get()})
+    for (TDirectInsert* d : {FDirectRows.get(), FDirectDescs.get()})
         if (d)
             d->Flush();
     if (FIndexesAside)

@@ -147,12 +147,12 @@ void TSiebelExtractorStep_HierarchyBase::WriteListsDirectly(const std::vector<co
     TDD_TreeNode_Desc desc;
     TDD_TreeStruct edge;
     TDD_TreeNode_View view;
-    TSiebelDirectInsert nodes(RepoConnection(), node,
+    TDirectInsert nodes(RepoConnection(), node,
                               {"DD_TREE_ID", "DD_TREENODE_ID", "DD_TREENODECLASS_ID", "HAS_CHILDNODES",
                                "HAS_TREENODE_TABLES", "HAS_TREENODE_VIEWS", "TEMP_EXTRACT_INFO1"});
-    TSiebelDirectInsert descs(RepoConnection(), desc, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_LANGUAGE_ID", "SHORT_DESC"});
-    TSiebelDirectInsert edges(RepoConnection(), edge, {"DD_TREE_ID", "DD_PARENTNODE_ID", "DD_CHILDNODE_ID"});
-    TSiebelDirectInsert views(RepoConnection(), view, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
+    TDirectInsert descs(RepoConnection(), desc, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_LANGUAGE_ID", "SHORT_DESC"});
+    TDirectInsert edges(RepoConnection(), edge, {"DD_TREE_ID", "DD_PARENTNODE_ID", "DD_CHILDNODE_ID"});
+    TDirectInsert views(RepoConnection(), view, {"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
     TAttributeLinkObjKW& shortDesc = *desc.GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
     const QString no = TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_No);
     const QString language = DefaultRepoLanguageID();
@@ -169,7 +169,7 @@ void TSiebelExtractorStep_HierarchyBase::WriteListsDirectly(const std::vector<co
     for (const TNodeView& v : AViews) {
         views.Row(FTreeId, v.Node, viewType, v.View);
     }
-    for (TSiebelDirectInsert* d : {&nodes, &descs, &edges, &views})
+    for (TDirectInsert* d : {&nodes, &descs, &edges, &views})
         d->Flush();
 }
 
@@ -350,7 +350,7 @@ void TSiebelExtractorStep_ApplScreenHierarchy2::MapSourceRow(TEntityObjKW* AEntO
     const QString name = SiebelObjectName(Column("BUC_NAME"), Column("BUC_ROW_ID"), true, QStringLiteral("BC"));
     if (Direct()) {
         if (!FDirectViews)
-            FDirectViews = std::make_unique<TSiebelDirectInsert>(
+            FDirectViews = std::make_unique<TDirectInsert>(
                 RepoConnection(), *AEntObj, QStringList{"DD_TREE_ID", "DD_TREENODE_ID", "DD_VIEWTYPE", "DD_VIEWNAME"});
         static const QString viewType = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_BO1);
         FDirectViews->Row(kScreenTreeId, FCurrentNode, viewType, name);
