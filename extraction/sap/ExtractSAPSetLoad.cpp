@@ -284,6 +284,22 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
         });
 }
 
+// A text without its trailing blanks, and without its leading ones too when ALeftToo.
+std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
+{
+    while (!AText.empty() && AText.back() == ' ')
+        AText.remove_suffix(1);
+    while (ALeftToo && !AText.empty() && AText.front() == ' ')
+        AText.remove_prefix(1);
+    return AText;
+}
+
+// A function's result as a copy of AText.
+void ResultText(sqlite3_context* AContext, std::string_view AText)
+{
+    sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+}
+
 // What SQL's trim (ABoth) or rtrim makes of a value the plain tests let through: null is empty, text
 // loses its blanks; any other value gives nothing (the caller fails the statement, and the row way
 // loads the step).
@@ -294,12 +310,7 @@ std::optional<std::string_view> PlainTrimmed(sqlite3_value* AValue, bool ABoth)
         return std::string_view();
     if (type != SQLITE_TEXT)
         return std::nullopt;
-    std::string_view t = StoredText(AValue);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    while (ABoth && !t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    return t;
+    return TrimBlanks(StoredText(AValue), ABoth);
 }
 
 // The value of a numeric-character column of a plain row as NumcValue gives it (null and blank are 0).
@@ -373,7 +384,7 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
             if (!name)
                 return NotPlain(AContext);
             if (!name->empty())
-                return sqlite3_result_text(AContext, name->data(), static_cast<int>(name->size()), SQLITE_TRANSIENT);
+                return ResultText(AContext, *name);
             const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
             if (!k)
                 return NotPlain(AContext);
@@ -382,7 +393,7 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
             if (g == generic->end())
                 sqlite3_result_null(AContext);
             else
-                sqlite3_result_text(AContext, g->second.constData(), static_cast<int>(g->second.size()), SQLITE_TRANSIENT);
+                ResultText(AContext, std::string_view(g->second.constData(), static_cast<size_t>(g->second.size())));
         });
     return f;
 }
@@ -403,9 +414,7 @@ void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
     const bool noChild = generic || (!f->empty() && f->front() == '\'') || k->empty();
     const bool sysField = (*f == "SY" || *f == "SYST") && (*k == "MANDT" || *k == "LANGU");
     const bool ownTable = sqlite3_value_type(AArgs[3]) == SQLITE_TEXT && StoredText(AArgs[3]) == *f;
-    auto text = [AContext](std::string_view AText) {
-        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
-    };
+    auto text = [AContext](std::string_view AText) { ResultText(AContext, AText); };
     if (which == 2) {
         if (generic || (noChild && f->empty()) || (!noChild && !sysField))
             sqlite3_result_null(AContext);
@@ -429,15 +438,6 @@ std::optional<std::string_view> SqlText(sqlite3_value* AValue)
         return std::nullopt;
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
     return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
-}
-
-std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
-{
-    while (!AText.empty() && AText.back() == ' ')
-        AText.remove_suffix(1);
-    while (ALeftToo && !AText.empty() && AText.front() == ' ')
-        AText.remove_prefix(1);
-    return AText;
 }
 
 // COALESCE(trim(X),'').
@@ -472,26 +472,23 @@ std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
         std::unique_ptr<TProgramFunction> Short, Long;
     };
     auto f = std::make_shared<TFunctions>();
-    auto text = [](sqlite3_context* AContext, std::string_view AText) {
-        sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
-    };
     f->Short = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_short", 5, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        AConnection, "talvex_sap_de_short", 5, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
             const std::string_view l = TrimmedOrEmpty(AArgs[4]);
             if (!l.empty() && SqlLength(l) <= 20)
-                return text(AContext, l);
+                return ResultText(AContext, l);
             for (const int i : {3, 2, 1}) {
                 const std::string_view t = TrimmedOrEmpty(AArgs[i]);
                 if (!t.empty())
-                    return text(AContext, t);
+                    return ResultText(AContext, t);
             }
             const std::optional<std::string_view> name = SqlText(AArgs[0]);
             if (!name)
                 return sqlite3_result_null(AContext);
-            text(AContext, TrimBlanks(*name, false));
+            ResultText(AContext, TrimBlanks(*name, false));
         });
     f->Long = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_long", 4, [text](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        AConnection, "talvex_sap_de_long", 4, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
             std::string v = "Screen-Texts: ";
             for (const int i : {1, 2}) {
                 const std::string_view t = TrimmedOrEmpty(AArgs[i]);
@@ -499,7 +496,7 @@ std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
                     v.append(t).append(" | ");
             }
             v.append(TrimmedOrEmpty(AArgs[3])).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs[0]));
-            text(AContext, v);
+            ResultText(AContext, v);
         });
     return f;
 }

@@ -1168,8 +1168,9 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
         auto e = NewExtractor();
         EXPECT_FALSE(Run(*e)) << c.error;
         const QStringList errors = Entries(*e, R::ltrError);
-        EXPECT_FALSE(errors.filter(QLatin1String(c.error)).isEmpty()) << c.error << "\n"
-                                                                      << errors.join('\n').toStdString();
+        // Once: a step that tries a quicker way first and falls back must not report the failure twice.
+        EXPECT_EQ(errors.filter(QLatin1String(c.error)).size(), 1) << c.error << "\n"
+                                                                   << errors.join('\n').toStdString();
         if (*c.kept) {
             EXPECT_NE(One(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.kept)), "0") << c.error;
         }
