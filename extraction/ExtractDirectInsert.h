@@ -45,6 +45,11 @@ public:
     }
     // Inserts the rows still waiting; the step calls it before it ends.
     void Flush();
+    // For a step that takes back its whole transaction when a row is refused: the repository then ends the
+    // transaction itself at the refused row, and needs no record of each statement's changes to undo that
+    // statement alone (which a statement of many rows changing pages written before, as in an index taking
+    // the rows in no order, keeps on disk). The caller's transaction is gone after a refusal.
+    void RollBackAllOnRefusal() { FRollBackAll = true; }
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
@@ -77,6 +82,7 @@ private:
     std::vector<TValue> FWaiting;
     int FWaitingRows = 0;
     std::unique_ptr<DacSQLiteCursor> FBatch;
+    bool FRollBackAll = false;
     QStringEncoder FEncoder{QStringEncoder::Utf8};
     QByteArray FUtf8;
     // For rows of objects: each column's attribute and whether it holds a whole number.

@@ -287,9 +287,14 @@ void TExtractorStepJDED::ReportMissingTable(const QString& ATableName)
 {
     if (ATableName == FDD_TableCacheLastMissingTableName)
         return;
-    LogInfo(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
-            QStringLiteral(" referenced in XML-File ... skipped)"));
+    Note(QStringLiteral("cannot find table ") + TalvexQuoted(ATableName) +
+         QStringLiteral(" referenced in XML-File ... skipped)"));
     FDD_TableCacheLastMissingTableName = ATableName;
+}
+
+void TExtractorStepJDED::Note(const QString& AText)
+{
+    LogInfo(AText);
 }
 
 void TExtractorStepJDED::ClearTableCache()
@@ -343,6 +348,32 @@ private:
 
 } // namespace
 
+namespace {
+
+// Adds a row of AObj through AInsert, made from the first object written. AWholeStep: a refused row takes
+// back the transaction of the whole step (which the step then writes again the ordinary way).
+void WriteDirectRow(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj,
+                    bool AWholeStep = true)
+{
+    if (!AInsert) {
+        AInsert = TDirectInsert::ForObject(ARepo, AObj);
+        if (AWholeStep)
+            AInsert->RollBackAllOnRefusal();
+    }
+    AInsert->Object(AObj);
+}
+
+// Whether a step of this run may write its rows directly: a real run on a SQLite repository, in a
+// transaction of the step's own (a refused row takes back everything the step wrote).
+bool DirectWritesPossible(const TExtractorStepBase& AStep)
+{
+    return !AStep.IsTestRun() && TalvexRepoSetting &&
+           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+           !AStep.RepoConnection().InTransaction();
+}
+
+} // namespace
+
 struct TExtractorStepJDED_ReadTableXML::TRowPools
 {
     TEntityObjPool<TDD_Field> Fields;
@@ -356,9 +387,7 @@ struct TExtractorStepJDED_ReadTableXML::TDirectRows
 
     void Write(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj)
     {
-        if (!AInsert)
-            AInsert = TDirectInsert::ForObject(ARepo, AObj);
-        AInsert->Object(AObj);
+        WriteDirectRow(ARepo, AInsert, AObj);
     }
     // Parents first, as the bulk statements send them.
     void Flush()
@@ -511,11 +540,7 @@ void TExtractorStepJDED_ReadTableXML::GiveNotes()
 
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
-    // Direct writes need the step's own transaction: a refused row takes back everything the step wrote.
-    const bool direct = WritesDirectly() && !IsTestRun() && TalvexRepoSetting &&
-                        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
-                        !RepoConnection().InTransaction();
-    if (direct) {
+    if (WritesDirectly() && DirectWritesPossible(*this)) {
         try {
             Load(true);
             return;
@@ -738,12 +763,89 @@ void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
     ClearTableCache();
 }
 
+// The step's three inserts when it writes directly, each made from the first object it writes.
+struct TExtractorStepJDED_ReadViewXML::TDirectRows
+{
+    std::unique_ptr<TDirectInsert> Views, ViewDescs, ViewFields;
+
+    // Parents first, as the bulk statements send them.
+    void Flush()
+    {
+        for (auto* insert : {&Views, &ViewDescs, &ViewFields})
+            if (*insert)
+                (*insert)->Flush();
+    }
+};
+
+bool& TExtractorStepJDED_ReadViewXML::WritesDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TExtractorStepJDED_ReadViewXML::Note(const QString& AText)
+{
+    if (FDirect)
+        FNotes << AText;
+    else
+        LogInfo(AText);
+}
+
+void TExtractorStepJDED_ReadViewXML::GiveNotes()
+{
+    const QStringList notes = std::exchange(FNotes, {});
+    for (const QString& n : notes)
+        LogInfo(n);
+}
+
 void TExtractorStepJDED_ReadViewXML::DoExtract()
 {
+    if (WritesDirectly() && DirectWritesPossible(*this)) {
+        try {
+            Load(true);
+            return;
+        } catch (const TDirectRefused& e) {
+            LogInfo(QStringLiteral("The views are read again and written through the bulk statements"),
+                    QString::fromUtf8(e.what()));
+        }
+    }
+    Load(false);
+}
+
+void TExtractorStepJDED_ReadViewXML::Load(bool ADirect)
+{
+    FNotes.clear();
     CreateWorkingObjects();
-    RunReader<TJDEXMLViews>(this,
-                            {FDD_ViewCachedStmt.get(), FDD_View_DescCachedStmt.get(), FDD_ViewFieldCachedStmt.get()},
-                            [this] { FreeWorkingObjects(); });
+    const auto read = [this] {
+        RunReader<TJDEXMLViews>(
+            this, {FDD_ViewCachedStmt.get(), FDD_View_DescCachedStmt.get(), FDD_ViewFieldCachedStmt.get()},
+            [this] { FreeWorkingObjects(); });
+    };
+    if (!ADirect)
+        read();
+    else {
+        FDirect = std::make_unique<TDirectRows>();
+        auto forget = qScopeGuard([this] {
+            FDirect.reset();
+            FNotes.clear();
+        });
+        // A refused row leaves the scope uncommitted: it takes back everything written.
+        TSQLiteRepoWriteScope scope(*this);
+        try {
+            read();
+            FDirect->Flush();
+        } catch (const TDirectRefused&) {
+            throw;
+        } catch (...) {
+            // What was read before the error is written, as the bulk statements write their pending rows.
+            FDirect->Flush();
+            GiveNotes();
+            CommitAfterError(scope);
+            throw;
+        }
+        GiveNotes();
+        scope.Commit();
+    }
     if (IsTestRun())
         return;
     LogRepoRecordCount(TDD_View());
@@ -762,20 +864,29 @@ void TExtractorStepJDED_ReadViewXML::ViewObjsInit()
 void TExtractorStepJDED_ReadViewXML::ViewObjsDBWrite()
 {
     if (FDD_ViewFieldList->Count() == 0) {
-        LogInfo(QStringLiteral("View: ") + FDD_View->DD_VIEWNAME() +
-                QStringLiteral(" skipped (no valid fields found)"));
+        Note(QStringLiteral("View: ") + FDD_View->DD_VIEWNAME() + QStringLiteral(" skipped (no valid fields found)"));
         return;
     }
-    FDD_ViewCachedStmt->DBWriteDirect(*FDD_View, TEntityObjDBWriteMode::objdbInsert);
+    TADxConnectionKW& repo = RepoConnection();
+    if (FDirect)
+        WriteDirectRow(repo, FDirect->Views, *FDD_View);
+    else
+        FDD_ViewCachedStmt->DBWriteDirect(*FDD_View, TEntityObjDBWriteMode::objdbInsert);
     // A view without a header still gets its description row, under its own name.
     FDD_View_Desc->SetDD_VIEWNAME(FDD_View->DD_VIEWNAME());
     FDD_View_Desc->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
     LimitDescTexts(*FDD_View_Desc);
-    FDD_View_DescCachedStmt->DBWriteDirect(*FDD_View_Desc, TEntityObjDBWriteMode::objdbInsert);
+    if (FDirect)
+        WriteDirectRow(repo, FDirect->ViewDescs, *FDD_View_Desc);
+    else
+        FDD_View_DescCachedStmt->DBWriteDirect(*FDD_View_Desc, TEntityObjDBWriteMode::objdbInsert);
     FDD_ViewFieldList->ReNumberPosits();
     FDD_ViewFieldList->UnifyViewFieldNames();
     for (TDD_ViewField* f : *FDD_ViewFieldList)
-        FDD_ViewFieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
+        if (FDirect)
+            WriteDirectRow(repo, FDirect->ViewFields, *f);
+        else
+            FDD_ViewFieldCachedStmt->DBWriteDirect(*f, TEntityObjDBWriteMode::objdbInsert);
 }
 
 bool TExtractorStepJDED_ReadViewXML::AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel)
@@ -828,9 +939,19 @@ void TExtractorStepJDED_ReadSysCodeXML::FreeWorkingObjects()
     FDD_TreeNode.reset();
 }
 
+bool& TExtractorStepJDED_ReadSysCodeXML::WritesDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
 {
     CreateWorkingObjects();
+    // One transaction over the tree, its nodes and their links: a commit for each of the tree's rows and
+    // each part writes to the disk again and again. What was written before an error stays, as it did when
+    // each part was committed on its own.
+    TSQLiteRepoWriteScope scope(*this);
     if (!IsTestRun()) {
         try {
             QStringList languages;
@@ -844,34 +965,67 @@ void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
                 1, true, languages);
         } catch (...) {
             FreeWorkingObjects();
+            CommitAfterError(scope);
             throw;
         }
     }
     // The node copies outlive the reader: the links below need them.
     std::unique_ptr<TDD_TreeNodeList> nodes;
-    RunReader<TJDEXMLSysCodes>(
-        this, {FDD_TreeNodeCachedStmt.get(), FDD_TreeNode_DescCachedStmt.get(), FDD_TreeStructCachedStmt.get()},
-        [this, &nodes] {
-            nodes = std::move(FDD_TreeNodeList);
-            FreeWorkingObjects();
-        });
+    try {
+        RunReader<TJDEXMLSysCodes>(
+            this, {FDD_TreeNodeCachedStmt.get(), FDD_TreeNode_DescCachedStmt.get(), FDD_TreeStructCachedStmt.get()},
+            [this, &nodes] {
+                nodes = std::move(FDD_TreeNodeList);
+                FreeWorkingObjects();
+            });
+    } catch (...) {
+        CommitAfterError(scope);
+        throw;
+    }
     if (IsTestRun())
         return;
     LogRepoRecordCount(TDD_TreeNode());
     LogRepoRecordCount(TDD_TreeNode_Desc());
     LogRepoRecordCount(TDD_TreeStruct());
     FDD_TreeNodeList = std::move(nodes);
-    TSQLiteRepoWriteScope scope(*this);
     try {
-        LinkTablesToSystemCodes();
-        LinkViewsToSystemCodes();
-        scope.Commit();
+        LinkToSystemCodes();
     } catch (...) {
         FDD_TreeNodeList.reset();
         CommitAfterError(scope);
         throw;
     }
     FDD_TreeNodeList.reset();
+    scope.Commit();
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::LinkToSystemCodes()
+{
+    // Direct writes inside the step's own transaction, behind a savepoint that a refused link rolls back to.
+    const bool direct = WritesDirectly() && TalvexRepoSetting &&
+                        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+                        RepoConnection().InTransaction();
+    if (direct) {
+        ExecRepoSQL(QStringLiteral("SAVEPOINT TALVEX_JDE_LINKS"));
+        try {
+            LinkTablesToSystemCodes(true);
+            LinkViewsToSystemCodes(true);
+            ExecRepoSQL(QStringLiteral("RELEASE TALVEX_JDE_LINKS"));
+            // Counted after both, so that a refused link leaves no count behind.
+            LogRepoRecordCount(TDD_TreeNode_Table());
+            LogRepoRecordCount(TDD_TreeNode_View());
+            return;
+        } catch (const TDirectRefused& e) {
+            ExecRepoSQL(QStringLiteral("ROLLBACK TO TALVEX_JDE_LINKS"));
+            ExecRepoSQL(QStringLiteral("RELEASE TALVEX_JDE_LINKS"));
+            LogInfo(QStringLiteral("The system code links are written again through the bulk statements"),
+                    QString::fromUtf8(e.what()));
+        }
+    }
+    LinkTablesToSystemCodes(false);
+    LogRepoRecordCount(TDD_TreeNode_Table());
+    LinkViewsToSystemCodes(false);
+    LogRepoRecordCount(TDD_TreeNode_View());
 }
 
 void TExtractorStepJDED_ReadSysCodeXML::TreeNodeObjsInit()
@@ -920,10 +1074,11 @@ std::map<QString, int> NodesByCode(const TDD_TreeNodeList& ANodes)
 
 } // namespace
 
-void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes()
+void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes(bool ADirect)
 {
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = NewStmts(LinkBatch);
+    auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
+    std::unique_ptr<TDirectInsert> rows;
     TDD_TreeNode_Table link;
     link.SetDD_TREE_ID(1);
     auto q = OpenRepoQueryFetchAll(
@@ -936,16 +1091,22 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes()
             continue;
         link.SetDD_TREENODE_ID(it->second);
         link.SetDD_TABLENAME(q->Fields()[0].AsString());
-        stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
+        if (ADirect)
+            WriteDirectRow(RepoConnection(), rows, link, false);
+        else
+            stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
     }
-    stmts->ParamArrayApplyPendingExecutes();
-    LogRepoRecordCount(TDD_TreeNode_Table());
+    if (rows)
+        rows->Flush();
+    if (stmts)
+        stmts->ParamArrayApplyPendingExecutes();
 }
 
-void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
+void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes(bool ADirect)
 {
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = NewStmts(LinkBatch);
+    auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
+    std::unique_ptr<TDirectInsert> rows;
     TDD_TreeNode_View link;
     link.SetDD_TREE_ID(1);
     link.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
@@ -958,10 +1119,15 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes()
             continue;
         link.SetDD_TREENODE_ID(it->second);
         link.SetDD_VIEWNAME(q->Fields()[0].AsString());
-        stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
+        if (ADirect)
+            WriteDirectRow(RepoConnection(), rows, link, false);
+        else
+            stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
     }
-    stmts->ParamArrayApplyPendingExecutes();
-    LogRepoRecordCount(TDD_TreeNode_View());
+    if (rows)
+        rows->Flush();
+    if (stmts)
+        stmts->ParamArrayApplyPendingExecutes();
 }
 
 // ---- The database steps -----------------------------------------------------------------------------
@@ -987,9 +1153,7 @@ void TExtractorStepJDED_SQLMoveBase::WriteDirect(TEntityObjKW& AObj, bool& ASkip
 {
     if (!FDirectRun || ASkip)
         return;
-    if (!FDirect)
-        FDirect = TDirectInsert::ForObject(RepoConnection(), AObj);
-    FDirect->Object(AObj);
+    WriteDirectRow(RepoConnection(), FDirect, AObj);
     ASkip = true;
 }
 

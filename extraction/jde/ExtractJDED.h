@@ -73,6 +73,8 @@ protected:
     // The info entry for a table a file refers to and the repository does not hold, once per run of
     // references to the same name.
     void ReportMissingTable(const QString& ATableName);
+    // An info entry of the step while it reads its file (a step writing directly holds it back).
+    virtual void Note(const QString& AText);
 
 private:
     std::deque<std::unique_ptr<TDD_Table>> FDD_TableCacheList;
@@ -123,7 +125,7 @@ private:
     void Load(bool ADirect);
     // An info entry of the step: held back while the rows are written directly (a refused row starts the
     // step again), given when the direct writes stand.
-    void Note(const QString& AText);
+    void Note(const QString& AText) override;
     void GiveNotes();
     std::unique_ptr<TDirectRows> FDirect;
     QStringList FNotes;
@@ -172,10 +174,22 @@ public:
     // The prefixes of every repository table, read in one query at the first view column: a view step
     // looks up a table for each of its columns, and the tables do not change while it runs.
     bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix) override;
+    // Whether the rows go straight into a SQLite repository, a few dozen per statement, instead of through
+    // the bulk statements (the step reads the file again the ordinary way when the repository refuses a
+    // row, so refused columns get their other names and are reported as before); on by default.
+    static bool& WritesDirectly();
 
 private:
+    struct TDirectRows;
     void CreateWorkingObjects();
     void FreeWorkingObjects();
+    // Reads the file and writes what it holds, directly or the ordinary way.
+    void Load(bool ADirect);
+    // Held back while the rows are written directly, given when the direct writes stand.
+    void Note(const QString& AText) override;
+    void GiveNotes();
+    std::unique_ptr<TDirectRows> FDirect;
+    QStringList FNotes;
 
     std::unique_ptr<QHash<QString, QString>> FTablePrefixes;
     std::unique_ptr<TDD_View> FDD_View;
@@ -199,12 +213,18 @@ public:
     TDD_TreeNode_Desc& DD_TreeNode_Desc() const { return *FDD_TreeNode_Desc; }
     virtual void TreeNodeObjsInit();
     virtual void TreeNodesDBWrite();
+    // Whether the links of tables and views to their system codes go straight into a SQLite repository, a
+    // few dozen per statement, instead of through the bulk statements (written again the ordinary way when
+    // the repository refuses one); on by default.
+    static bool& WritesDirectly();
 
 private:
     void CreateWorkingObjects();
     void FreeWorkingObjects();
-    void LinkTablesToSystemCodes();
-    void LinkViewsToSystemCodes();
+    // Both links, directly when this run writes them so and the repository takes every one.
+    void LinkToSystemCodes();
+    void LinkTablesToSystemCodes(bool ADirect);
+    void LinkViewsToSystemCodes(bool ADirect);
     // The node of a system code (the nodes sorted by code), or nullptr.
     TDD_TreeNode* NodeOfCode(const QString& ACode) const;
 

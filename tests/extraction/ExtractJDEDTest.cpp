@@ -444,15 +444,17 @@ protected:
         DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
     }
     // The sample's tables followed by more (AMoreTables replaces the end of its Tables.xml).
-    void AppendTables(const char* AMoreTables)
+    void AppendTables(const char* AMoreTables) { AppendElements("Tables.xml", AMoreTables); }
+    // The sample's file AFile with more elements (AMore replaces the end of the file).
+    void AppendElements(const char* AFile, const char* AMore)
     {
-        QFile f(dir.filePath("xml/Tables.xml"));
+        QFile f(dir.filePath("xml/" + QLatin1String(AFile)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray text = f.readAll();
         f.close();
         const qsizetype end = text.lastIndexOf("</OWSPECDOC>");
         ASSERT_GT(end, 0);
-        text.replace(end, text.size() - end, AMoreTables);
+        text.replace(end, text.size() - end, AMore);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(text), text.size());
         f.close();
@@ -536,12 +538,18 @@ protected:
     // use, the numbered names as "repo"). The repository stays open.
     bool RunIntoNewRepository(int ANo, const QString& ASource, const QString& AXml, QStringList& ADump, QStringList& ALog)
     {
+        return RunIntoNewRepository(NewExtractor(), ANo, ASource, AXml, ADump, ALog);
+    }
+    // The same with the extractor given (its language chosen already).
+    bool RunIntoNewRepository(std::unique_ptr<TExtractorJDED> AExtractor, int ANo, const QString& ASource,
+                              const QString& AXml, QStringList& ADump, QStringList& ALog)
+    {
         dm->DBRepoClose();
         dm->dbSource().Close();
         NewRepository(QStringLiteral("JDE Run %1").arg(ANo), dir.filePath(QStringLiteral("run-%1.sqlite").arg(ANo)));
         TalvexRepoSetting->SourceJDEXMLDirectory = AXml;
         DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + ASource);
-        auto e = NewExtractor();
+        std::unique_ptr<TExtractorJDED> e = std::move(AExtractor);
         const bool ok = Run(*e);
         ADump = talvex::test::RowidDump(dm->dbRepo());
         ALog = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
@@ -1085,6 +1093,140 @@ TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
     }
 }
 
+// Views after the sample's with the rules the view step applies on the way: an empty description, lower-case
+// names, a column at SEQ 65535 (first), a column name joined from two tables (renamed apart), a character
+// replaced in a name, a column of a table the repository does not hold (dropped), a view of such columns
+// only (skipped), and a view without a header (its description row under its own name).
+constexpr const char* DirectViews = R"(
+  <BUSVIEW NAME="v55dir1">
+    <BVHEADER DESC="" SYSCODE="55" TYPE="BSVW"/>
+    <BVCOLUMN SEQ="2" TABLE="f0101" DICT="AN8" INSTANCE="0"/>
+    <BVCOLUMN SEQ="65535" TABLE="F0116" DICT="AN8" INSTANCE="0"/>
+    <BVCOLUMN SEQ="3" TABLE="F550101" DICT="RCK#" INSTANCE="0"/>
+    <BVCOLUMN SEQ="4" TABLE="F0101Z2" DICT="TAX" INSTANCE="0"/>
+  </BUSVIEW>
+  <BUSVIEW NAME="V55DIR2">
+    <BVHEADER DESC="Only a missing table" SYSCODE="55" TYPE="BSVW"/>
+    <BVCOLUMN SEQ="1" TABLE="F5599" DICT="AN8" INSTANCE="0"/>
+  </BUSVIEW>
+  <BUSVIEW NAME="V55DIR3">
+    <BVCOLUMN SEQ="1" TABLE="F0101" DICT="ALPH" INSTANCE="0"/>
+  </BUSVIEW>
+</OWSPECDOC>
+)";
+
+// A view of the sample's name again: the repository refuses its row, its description and its column of the
+// same name.
+constexpr const char* RefusedViews = R"(
+  <BUSVIEW NAME="V0101A">
+    <BVHEADER DESC="Address Book Master again" SYSCODE="01" TYPE="BSVW"/>
+    <BVCOLUMN SEQ="1" TABLE="F0101" DICT="AN8" INSTANCE="0"/>
+    <BVCOLUMN SEQ="2" TABLE="F0101" DICT="ADD1" INSTANCE="0"/>
+  </BUSVIEW>
+</OWSPECDOC>
+)";
+
+// A link of V0101A to its system code ("01", the third node) already there when the system-code step
+// starts: the repository refuses the step's own, after the links of the tables were written.
+class TExtractorJDEDWithALinkBefore : public TExtractorJDED
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::BeforeStep(AStep, AContinue);
+        if (dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep))
+            talvex::test::ExecSQL(dmFrmTalvex->dbRepo(), "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, "
+                                                         "DD_VIEWTYPE, DD_VIEWNAME) VALUES (1, 3, 'DB', 'V0101A')");
+    }
+};
+
+// The view step's rows and the system-code step's links written straight into the repository give the
+// repository the bulk statements give: every table, every row with its rowid, the schema and the log.
+// Sources: the sample with views of every rule the view step applies, the sample with a view the repository
+// refuses and one with a link it refuses (each step then writes again the ordinary way, which reports them),
+// a generated source, and that source with its Views.xml cut off in a view (what the failure keeps).
+TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepJDED_ReadViewXML::WritesDirectly() = true;
+        TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = true;
+    });
+    enum TSource { Rules, RefusedView, RefusedLink, Generated, GeneratedCut };
+    const QString viewsAgain = QStringLiteral("The views are read again and written through the bulk statements");
+    const QString linksAgain =
+        QStringLiteral("The system code links are written again through the bulk statements");
+    int repo = 0;
+    for (const TSource source : {Rules, RefusedView, RefusedLink, Generated, GeneratedCut}) {
+        SCOPED_TRACE(int(source));
+        const bool sample = source == Rules || source == RefusedView || source == RefusedLink;
+        if (sample) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            if (source != RefusedLink)
+                AppendElements("Views.xml", source == Rules ? DirectViews : RefusedViews);
+        } else {
+            const QString xml = dir.filePath("viewxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("view.sqlite"), xml, false));
+            if (source == GeneratedCut) {
+                const QByteArray views = ReadFile(xml + "/Views.xml");
+                const qsizetype cut = views.indexOf("<BVCOLUMN", views.size() * 2 / 3);
+                ASSERT_GT(cut, 0);
+                WriteFile(xml + "/Views.xml", views.left(cut + 20));
+            }
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "view.sqlite");
+        QStringList dumps[2], logs[2];
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(direct ? "direct" : "bulk statements");
+            TExtractorStepJDED_ReadViewXML::WritesDirectly() = direct;
+            TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = direct;
+            std::unique_ptr<TExtractorJDED> e;
+            if (source == RefusedLink)
+                e = std::make_unique<TExtractorJDEDWithALinkBefore>();
+            else
+                e = std::make_unique<TExtractorJDED>();
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[direct], logs[direct]),
+                      source != GeneratedCut);
+            if (source == Rules && direct) {
+                // The column read first keeps its name.
+                EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
+                                  "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55DIR1' "
+                                  "ORDER BY POSIT)"),
+                          "AN8_1:1>F0116.ALAN8,AN8:2>F0101.ABAN8,RCK_2:3>F550101.Q5RCK_2");
+                EXPECT_EQ(OneText("SELECT DD_VIEWNAME || ':' || IFNULL(SHORT_DESC, '-') FROM DD_VIEW_DESC WHERE "
+                                  "DD_VIEWNAME LIKE 'V55DIR%' ORDER BY 1"),
+                          "V55DIR1:V55DIR1,V55DIR3:V55DIR3");
+                EXPECT_EQ(logs[direct].filter("View: V55DIR2 skipped").size(), 1);
+                EXPECT_EQ(logs[direct].filter("cannot find table 'F5599'").size(), 1);
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME LIKE 'V55DIR%'"), "1");
+            }
+            if (source == RefusedLink) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREENODE_ID=3"), "4");
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREENODE_ID=3"), "6");
+            }
+        }
+        // Only the refused rows send a step back to the bulk statements.
+        EXPECT_EQ(logs[true].filter(viewsAgain).size(), source == RefusedView ? 1 : 0)
+            << logs[true].join('\n').toStdString();
+        EXPECT_EQ(logs[true].filter(linksAgain).size(), source == RefusedLink ? 1 : 0)
+            << logs[true].join('\n').toStdString();
+        logs[true] =
+            logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + viewsAgain + u'|' + linksAgain + u')'));
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        if (source == GeneratedCut) {
+            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
+            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_VIEWFIELD"), "0") << "the views before the damage are kept";
+        }
+    }
+}
+
 // The domain, data-element and text steps reading their rows forward, straight from the SQLite source, and
 // the data-element steps writing them directly give the repository and the log of the rows read through the
 // source query and written by the bulk statements: the sample (blank, null and odd dictionary rows) and a
@@ -1114,6 +1256,35 @@ TEST_F(JDEDExtraction, TheDatabaseStepsReadingTheSourceForwardGiveTheSameReposit
         EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
         EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
     }
+}
+
+// A data item whose name differs from another's only in case gives a data element and a text the repository
+// refuses: each of the two steps that write directly takes back all it wrote and writes its rows again the
+// ordinary way, which reports the refused one. Repository (rowids included) and log equal the ordinary way's.
+TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWay)
+{
+    auto restore = qScopeGuard([] { TExtractorStepJDED_SQLMoveBase::WritesDirectly() = true; });
+    ExecSource("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES ('an8','ADDNO',"
+               "'MATH_NUMERIC',8,'0',0,'an8')");
+    ExecSource("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('an8','  ',NULL,'Lower case',"
+               "'Lower','')");
+    const QString again = QStringLiteral("The rows are read again and written through the bulk statements");
+    QStringList dumps[2], logs[2];
+    int repo = 0;
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "bulk statements");
+        TExtractorStepJDED_SQLMoveBase::WritesDirectly() = direct;
+        ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[direct],
+                                         logs[direct]));
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
+        EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'"), "Address Number");
+    }
+    EXPECT_EQ(logs[true].filter(again).size(), 2) << "the data elements and their texts\n"
+                                                  << logs[true].join('\n').toStdString();
+    logs[true] = logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + again + u')'));
+    EXPECT_GT(dumps[true].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
