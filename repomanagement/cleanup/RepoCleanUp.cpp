@@ -842,6 +842,12 @@ bool& TRepoCleanUp::SetBasedEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::NameRunScreenEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -1792,7 +1798,8 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // no lookup per row): each row's name comes from its description, each distinct description's name worked
 // out once and each row keeping only the number of its name. Then the key in the order of the first column
 // of K (from the key index alone: in its order where the key starts with that column, else one read per value
-// of it): every group of K lies within a run of rows equal in that column, so each run goes through all
+// of it; where K's first column leads the key and few runs may hold twins, as the first read finds out, only those
+// runs): every group of K lies within a run of rows equal in that column, so each run goes through all
 // duplicate passes on its own, as the passes over the whole table would treat its rows (the last name of each
 // pass is carried to the next run; a run without two equal names has no candidates and carries nothing); a
 // row keeps the name the passes gave it where it differs from its description's. Last only the rows whose
@@ -1823,7 +1830,49 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // Whether any row holds a name already: after an extraction none does, and then every row whose new
     // name is not null is a row the UPDATE changes, which it need not ask again row by row.
     bool anyNamed = false;
+    // Where the first column of K leads the key, the first read also screens the runs (the rows of one value
+    // of that column) for twins: a row with a name stands for its K (the numbers of K's values, numbered by
+    // their bytes) and the number of its name's text (names equal as texts share it; K values of ASCII are
+    // equal as texts where their bytes are), and a run has twins only where one of these comes twice. A run
+    // with a K value beyond ASCII counts as one that may have twins. The read in key order then takes only those
+    // runs, each by its value in the order the full read would meet them; the others, nearly all, would find
+    // no twin and leave every name as it is.
+    const bool screen = runCol == 0 && NameRunScreenEnabled();
+    struct TRunValue
     {
+        std::string Value; // a mark of its type (null, text, blob, as SQLite orders them) and its bytes
+        qint64 Rows = 0;
+        bool MayHaveTwins = false;
+    };
+    std::vector<TRunValue> runValues;
+    // Each K's run, by the number of the K.
+    std::vector<qint32> runOfK;
+    // Per named row with a K of ASCII: the number of its K (high half) and of its name's text (low half).
+    std::vector<quint64> named;
+    QStringList kColumns;
+    for (int k : ARules.KPositions)
+        kColumns << AKey.at(k);
+    {
+        // Per K column: its values numbered by their bytes (a null as an empty text), whether each is of ASCII,
+        // and the value of the row before, which most rows repeat.
+        struct TKColumn
+        {
+            TTextNumbers Numbers;
+            std::vector<char> Ascii;
+            std::string Last;
+            qint32 LastNumber = -1;
+        };
+        std::vector<TKColumn> kValues(screen ? static_cast<size_t>(kColumns.size()) : 0);
+        // The numbers of K: per column after the first and per K of the columns before it (the run's value for
+        // the second), the values that follow it and the number of the K they make.
+        std::vector<std::vector<std::vector<std::pair<qint32, qint32>>>> kNext(
+            screen ? static_cast<size_t>(kColumns.size()) : 0);
+        struct TRowK
+        {
+            qint32 K;
+            bool Ascii;
+        };
+        std::vector<TRowK> batchK;
         // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
         TTextNumbers canonOf;
         TLogicalNameMaker maker;
@@ -1860,6 +1909,17 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     }
                 }
                 nameOf.push_back(n);
+                if (screen) {
+                    const TRowK& k = batchK[i];
+                    const qint32 canon = n < 0 ? -1 : nameCanon[static_cast<size_t>(n)];
+                    if (canon >= 0) {
+                        if (!k.Ascii)
+                            runValues[static_cast<size_t>(runOfK[static_cast<size_t>(k.K)])].MayHaveTwins = true;
+                        else
+                            named.push_back(static_cast<quint64>(static_cast<quint32>(k.K)) << 32 |
+                                            static_cast<quint32>(canon));
+                    }
+                }
                 const QByteArray& base = n < 0 ? noName : nameUtf8[static_cast<size_t>(n)];
                 const auto& [sAt, sLength] = stored[i];
                 if (sLength == -1) {
@@ -1880,11 +1940,67 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             stored.clear();
             batchBytes.clear();
             hashes.clear();
+            batchK.clear();
         };
-        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME FROM ") + ATable +
-                                               QStringLiteral(" ORDER BY rowid"));
+        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME") +
+                                               (screen ? u',' + kColumns.join(u',') : QString()) +
+                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
         while (read.Next()) {
             rowids.push_back(read.Int64(0));
+            if (screen) {
+                TRowK k{-1, true};
+                qint64 kNumber = -1;
+                for (int c = 0; c < static_cast<int>(kColumns.size()); ++c) {
+                    TKColumn& col = kValues[static_cast<size_t>(c)];
+                    const bool null = read.IsNull(3 + c);
+                    // The run's value keeps its type, as the read by value binds it; the others count as bytes.
+                    const char mark = c > 0 ? '\x01' : null ? '\x00' : read.IsBlob(3) ? '\x02' : '\x01';
+                    const std::string_view bytes = null ? std::string_view() : BytesOf(read.Utf8(3 + c));
+                    if (col.LastNumber < 0 || col.Last.size() != bytes.size() + 1 || col.Last[0] != mark ||
+                        std::string_view(col.Last).substr(1) != bytes) {
+                        col.Last.assign(1, mark);
+                        col.Last.append(bytes);
+                        bool isNew = false;
+                        col.LastNumber = col.Numbers.Number(col.Last, TTextNumbers::Hash(col.Last), isNew);
+                        if (isNew) {
+                            col.Ascii.push_back(std::all_of(bytes.begin(), bytes.end(), [](char C) {
+                                return static_cast<unsigned char>(C) < 0x80;
+                            }));
+                            if (c == 0)
+                                runValues.push_back({col.Last, 0, false});
+                        }
+                    }
+                    const qint32 v = col.LastNumber;
+                    if (!col.Ascii[static_cast<size_t>(v)])
+                        k.Ascii = false;
+                    if (c == 0) {
+                        ++runValues[static_cast<size_t>(v)].Rows;
+                        kNumber = v;
+                        if (kColumns.size() == 1) {
+                            k.K = v;
+                            if (runOfK.size() <= static_cast<size_t>(v))
+                                runOfK.resize(static_cast<size_t>(v) + 1, v);
+                        }
+                        continue;
+                    }
+                    // K so far: the run's value (c == 1) or the number of the K of the columns before; the
+                    // numbers of its continuations by this column's value, in a list per K so far.
+                    auto& level = kNext[static_cast<size_t>(c)];
+                    if (level.size() <= static_cast<size_t>(kNumber))
+                        level.resize(static_cast<size_t>(kNumber) + 1);
+                    std::vector<std::pair<qint32, qint32>>& next = level[static_cast<size_t>(kNumber)];
+                    auto it = std::find_if(next.begin(), next.end(),
+                                           [v](const std::pair<qint32, qint32>& P) { return P.first == v; });
+                    if (it == next.end()) {
+                        next.emplace_back(v, static_cast<qint32>(runOfK.size()));
+                        it = next.end() - 1;
+                        runOfK.push_back(c == 1 ? static_cast<qint32>(kNumber) : runOfK[static_cast<size_t>(kNumber)]);
+                    }
+                    kNumber = it->second;
+                    k.K = it->second;
+                }
+                batchK.push_back(k);
+            }
             if (read.IsNull(1)) {
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
@@ -1912,6 +2028,36 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         }
         lookUp();
     }
+    if (screen) {
+        // Sorted by their 16-bit digits, lowest first: two rows with one K and one name meet.
+        std::vector<quint64> other(named.size());
+        for (int shift = 0; shift < 64; shift += 16) {
+            std::vector<size_t> at(65537, 0);
+            for (quint64 v : named)
+                ++at[((v >> shift) & 0xffff) + 1];
+            for (size_t d = 1; d < at.size(); ++d)
+                at[d] += at[d - 1];
+            for (quint64 v : named)
+                other[at[(v >> shift) & 0xffff]++] = v;
+            named.swap(other);
+        }
+        for (size_t i = 0; i + 1 < named.size(); ++i)
+            if (named[i] == named[i + 1])
+                runValues[static_cast<size_t>(runOfK[static_cast<size_t>(named[i] >> 32)])].MayHaveTwins = true;
+        named = std::vector<quint64>();
+    }
+    // The runs the read in key order takes, in its order; all where they are not few.
+    std::vector<const TRunValue*> screened;
+    for (const TRunValue& r : runValues)
+        if (r.MayHaveTwins)
+            screened.push_back(&r);
+    // A null or a blob as a run's value would meet a text of the same bytes as one run in the full read (where
+    // nothing lies between them), which the runs read by their values cannot tell: such a table is read whole.
+    const bool fewRuns = screen && screened.size() * 8 <= runValues.size() &&
+                         std::all_of(runValues.begin(), runValues.end(),
+                                     [](const TRunValue& R) { return R.Value[0] == '\x01'; });
+    std::sort(screened.begin(), screened.end(),
+              [](const TRunValue* A, const TRunValue* B) { return A->Value < B->Value; });
     const TRowPositions positions(rowids);
     const auto positionOf = [&](qint64 ARowId) {
         const qint64 p = positions.Find(ARowId);
@@ -2142,7 +2288,15 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             while (values.size() <= valueLimit && d.Next())
                 values.emplace_back(d.IsNull(0) ? 0 : d.IsBlob(0) ? 2 : 1, d.Blob(0).toByteArray());
         }
-        if (runCol == 0 || values.size() > valueLimit) {
+        if (fewRuns) {
+            for (const TRunValue* r : screened) {
+                DacSQLiteCursor read(Repo().Dac(),
+                                     select + QStringLiteral(" WHERE ") + AKey.at(runCol) + QStringLiteral(" IS ?1"));
+                const QByteArray bytes(r->Value.data() + 1, static_cast<qsizetype>(r->Value.size() - 1));
+                read.BindUtf8(1, bytes);
+                feed(read);
+            }
+        } else if (runCol == 0 || values.size() > valueLimit) {
             DacSQLiteCursor read(Repo().Dac(), select + QStringLiteral(" ORDER BY ") + AKey.at(runCol));
             feed(read);
         } else {
@@ -2159,6 +2313,15 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             }
         }
         flushRaw();
+    }
+    if (fewRuns) {
+        qint64 expected = 0;
+        for (const TRunValue* r : screened)
+            expected += r->Rows;
+        if (rows != expected)
+            throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable +
+                            QStringLiteral(" changed while read"));
+        rows = static_cast<qint64>(rowids.size());
     }
     if (rows != static_cast<qint64>(rowids.size()))
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));

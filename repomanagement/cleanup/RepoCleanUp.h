@@ -86,6 +86,9 @@ public:
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
     static bool& SetBasedEnabled();
+    // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
+    // twins (on by default); off, every run is read, as tests compare.
+    static bool& NameRunScreenEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.

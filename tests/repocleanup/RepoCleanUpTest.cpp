@@ -1769,3 +1769,83 @@ TEST_F(RepoCleanUp, ParentFieldsLookedUpOnceGiveTheRowWaysRepository)
                                    "Relationship_ID: '10' / Parent-Table: 'P' / Parent-Field: 'N'"))
         << setTitles.join('\n').toStdString();
 }
+
+// Where the tables are many and few of them have twins, the unique names read in key order only the tables that
+// may have some (found while the descriptions are read): twins of equal texts, of texts the naming rules make
+// equal, of other letters, in one language of a table only, and names renamed in a later pass after a table
+// between them that has none. The whole repository (every row with its rowid) and the whole log are the ones of
+// the read of every table.
+TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
+{
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        // Tables without twins: their fields' texts differ, or are equal in different languages only.
+        for (int t = 0; t < 60; ++t) {
+            const QString table = QStringLiteral("X1_%1").arg(t, 3, 10, QChar(u'0'));
+            Table(table, "Plain");
+            Field(table, "A", 1, false, QStringLiteral("Text %1").arg(t));
+            Field(table, "B", 2, false, QStringLiteral("Other %1").arg(t));
+            Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('%1', 'B', 'D', 'Text %2')")
+                     .arg(table)
+                     .arg(t));
+        }
+        const std::pair<const char*, QStringList> twins[] = {
+            // Equal texts; the second pass numbers X1's "Amount|2" twins, after which X2's first twin follows a
+            // name equal to its own without regard to case (the tables X1_... lie between them).
+            {"X1", {"AMOUNT1=E:Amount", "AMOUNT2=E:Amount", "Z=E:Amount|2"}},
+            {"X2", {"AMOUNT1=E:amount", "AMOUNT3=E:amount", "Y=E:amount|3"}},
+            // Texts that only the naming rules make equal.
+            {"X3", {"TOTAL1=E:Total", "TOTAL2=E:Total ", "PLANT1=E:  Plant / Site ", "PLANT2=E:Plant/Site"}},
+            // Twins in the second language only.
+            {"X4", {"A=E:First", "B=E:Second", "A=D:Gleich", "B=D:Gleich"}},
+            // Other letters, in the table's name and in the texts, with twins and without.
+            {"T\u00c4B", {"S1=E:Gr\u00f6\u00dfe", "S2=E:Gr\u00f6\u00dfe", "S3=E:Other"}},
+            {"T\u00d6B", {"S1=E:Eins", "S2=E:Zwei"}},
+            {"X5", {"S1=E:Gr\u00f6\u00dfe (alt)", "S2=E:Gr\u00f6\u00dfe {alt}"}},
+        };
+        for (const auto& [table, fields] : twins) {
+            const QString t = QString::fromUtf8(table);
+            Table(t, "x");
+            int posit = 0;
+            for (const QString& f : fields) {
+                const QString field = f.section(u'=', 0, 0), lang = f.section(u'=', 1).section(u':', 0, 0);
+                if (lang == "E")
+                    Field(t, field, ++posit, false);
+                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', '%3', '%4')")
+                         .arg(t, field, lang, f.section(u':', 1)));
+            }
+        }
+    };
+    fill();
+    Run(M::repoCleanUpMode_All);
+    const QStringList screened = DumpAll(), screenedTitles = Titles();
+    EXPECT_EQ(Column("SELECT DD_TABLENAME || '.' || DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || "
+                     "LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%' ORDER BY 1")
+                  .join('\n')
+                  .toStdString(),
+              (QStringList{QString::fromUtf8("T\u00c4B.S1:E=Gr\u00f6\u00dfe|1"),
+                           QString::fromUtf8("T\u00c4B.S2:E=Gr\u00f6\u00dfe|2"), "X1.AMOUNT1:E=Amount|1", "X1.AMOUNT2:E=Amount|2", "X1.Z:E=Amount|3",
+                           "X2.AMOUNT1:E=amount|1", "X2.AMOUNT3:E=amount|2", "X2.Y:E=amount|3",
+                           "X3.PLANT1:E=Plant/Site|1", "X3.PLANT2:E=Plant/Site|2", "X3.TOTAL1:E=Total|1",
+                           "X3.TOTAL2:E=Total|2", "X4.A:D=Gleich|A", "X4.B:D=Gleich|B",
+                           QString::fromUtf8("X5.S1:E=Gr\u00f6\u00dfe{alt}|1"),
+                           QString::fromUtf8("X5.S2:E=Gr\u00f6\u00dfe{alt}|2")}
+                  .join('\n')
+                  .toStdString()));
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-every-run.sqlite")));
+    TRepoCleanUp::NameRunScreenEnabled() = false;
+    try {
+        fill();
+        Run(M::repoCleanUpMode_All);
+    } catch (...) {
+        TRepoCleanUp::NameRunScreenEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::NameRunScreenEnabled() = true;
+    EXPECT_EQ(screened.join('\n').toStdString(), DumpAll().join('\n').toStdString());
+    EXPECT_EQ(screenedTitles.join('\n').toStdString(),
+              Titles().mid(screenedTitles.size()).join('\n').toStdString());
+}
