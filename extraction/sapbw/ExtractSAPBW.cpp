@@ -199,6 +199,7 @@ void TExtractorSAPBW::BeforeRun()
     TExtractorSAPBase::BeforeRun();
     FUsedDomainsKept = false;
     FFieldsKept = false;
+    FSIDKeysKept = false;
 }
 
 void TExtractorSAPBW::AfterRun()
@@ -210,6 +211,10 @@ void TExtractorSAPBW::AfterRun()
     if (FFieldsKept) {
         FFieldsKept = false;
         DropRepoTempTable(RepoConnection(), KeptFieldsTable);
+    }
+    if (FSIDKeysKept) {
+        FSIDKeysKept = false;
+        DropRepoTempTable(RepoConnection(), QStringLiteral("talvex_bw_sid_keys"));
     }
     TExtractorSAPBase::AfterRun();
 }
@@ -672,6 +677,7 @@ QString TExtractorStepSAPBW_RSDODSO::QuotedTypeCodes() const
 
 void TExtractorStepSAPBW_RSDCUBE::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FMapping = QStringList{QStringLiteral("?=") + ObjectColumn() + QStringLiteral(";TEXT Width 30"), QStringLiteral("?=INFOAREA;TEXT Width 30")};
     DoSAPExtract(SourceClause() + QStringLiteral(" ORDER BY ") + ObjectColumn());
 }
@@ -731,6 +737,7 @@ void TExtractorStepSAPBW_RSDCUBE::AfterMoveCleanup()
 
 void TExtractorStepSAPBW_RSDCUBET::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FMapping = QStringList{QStringLiteral("?=") + ObjectColumn() + QStringLiteral(";TEXT Width 30"), QStringLiteral("?=LANGU;TEXT Width 1"),
                            QStringLiteral("?=TXTSH;TEXT Width 20"), QStringLiteral("?=TXTLG;TEXT Width 60")};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() + TextTable() + QStringLiteral("WHERE OBJVERS = 'A'%TESTA%AND ") +
@@ -784,6 +791,7 @@ void TExtractorStepSAPBW_RSDCUBET::AfterMoveCleanup()
 
 void TExtractorStepSAPBW_RSDDIMET::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FMapping = QStringList{"?=INFOCUBE;TEXT Width 30", "?=DIMENSION;TEXT Width 30", "?=LANGU;TEXT Width 1",
                            "?=TXTSH;TEXT Width 20", "?=TXTLG;TEXT Width 60"};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("RSDDIMET WHERE OBJVERS = 'A'%TESTA%AND ") +
@@ -853,6 +861,7 @@ void TExtractorStepSAPBW_RSDDIMET::AfterMoveCleanup()
 
 void TExtractorStepSAPBW_RSDIOBJT::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FTexts.clear();
     FMapping = QStringList{"?=IOBJNM;TEXT Width 30", "?=LANGU;TEXT Width 1", "?=TXTSH;TEXT Width 20",
                            "?=TXTLG;TEXT Width 60"};
@@ -1009,6 +1018,41 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
         db.CommitTrans();
 }
 
+bool& SAPBW_StepTransactionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
+{
+    if (!SAPBW_StepTransactionEnabled() || !TalvexRepoSetting ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return;
+    TADxConnectionKW& db = AStep.RepoConnection();
+    if (db.InTransaction())
+        return;
+    db.BeginTrans();
+    FOwn = &db;
+}
+
+TSAPBWStepTransaction::~TSAPBWStepTransaction()
+{
+    if (!FOwn || !FOwn->InTransaction())
+        return;
+    // Also when the step failed or was stopped: what it wrote up to there stays, as the commits per batch
+    // kept it.
+    try {
+        FOwn->CommitTrans();
+    } catch (const std::exception&) {
+        try {
+            FOwn->RollbackTrans();
+        } catch (const std::exception&) {
+            // The connection's next transaction finds it ended at the latest.
+        }
+    }
+}
+
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
@@ -1163,6 +1207,7 @@ void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     struct TDesc
     {
         QString Table, Language, ShortDesc, Type;

@@ -37,10 +37,15 @@ public:
     // this run; the field step drops it, the run at its end at the latest.
     bool FieldsKept() const { return FFieldsKept; }
     void SetFieldsKept(bool AKept) { FFieldsKept = AKept; }
+    // Whether temp.talvex_bw_sid_keys (the key fields of the SID tables, as the relationship steps whose parent
+    // is an SID table read them) was made in this run; the run drops it at its end.
+    bool SIDKeysKept() const { return FSIDKeysKept; }
+    void SetSIDKeysKept(bool AKept) { FSIDKeysKept = AKept; }
 
 private:
     bool FUsedDomainsKept = false;
     bool FFieldsKept = false;
+    bool FSIDKeysKept = false;
 };
 
 // The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).
@@ -69,6 +74,29 @@ bool& SAPBW_SetBasedEnabled();
 // what the step holds in memory.
 void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATable, int AColumns, qsizetype ARows,
                            const std::function<QVariant(qsizetype, int)>& AValue);
+
+// While it lives, the repository writes of a BW step of the metadata (the steps after the dictionary) form one
+// transaction on a SQLite repository: one commit for the step instead of one per batch of rows and per
+// statement, each of which costs SQLite a sync and a walk over its page cache. Nothing else changes: the
+// rows, their order and the repairs of rejected rows are the same, and a step that fails keeps what it wrote
+// up to the failure, as the commits per batch kept it. Begins only where no transaction is open already.
+class TSAPBWStepTransaction
+{
+public:
+    explicit TSAPBWStepTransaction(TExtractorStepBase& AStep);
+    ~TSAPBWStepTransaction();
+    TSAPBWStepTransaction(const TSAPBWStepTransaction&) = delete;
+    TSAPBWStepTransaction& operator=(const TSAPBWStepTransaction&) = delete;
+
+private:
+    TADxConnectionKW* FOwn = nullptr; // the connection whose transaction this began
+};
+// Whether the relationship steps whose parent is an SID table share one reading of the SID tables' key fields
+// a run (true, the default); false: each reads them itself, twice (the tests compare both).
+bool& SAPBW_KeepSIDKeysEnabled();
+// Whether the BW metadata steps write in one transaction each (true, the default); false commits per batch
+// and statement as before (the tests compare both).
+bool& SAPBW_StepTransactionEnabled();
 
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;
@@ -523,6 +551,10 @@ private:
         QString Parent, Child, ChildField;
     };
     void WriteRowWay(const TRelatRow& ARow);
+    // The key fields of the SID tables as PKFieldsSQL reads them, numbered in its order (N), kept for the
+    // steps of the run whose parent is an SID table (they write relationships only, so the fields stay as the
+    // first of them read them): the table's name, or empty when each step reads them itself.
+    QString KeptPKFields();
     // The collected relationships and their items in a few statements; false (nothing written) when the
     // row way has to write them.
     bool WriteSetBased();
@@ -536,6 +568,8 @@ private:
     std::vector<TRelatRow> FRows;
     // SID table -> its key fields in POSIT order.
     QHash<QString, QStringList> FDD_PKFieldList;
+    // The kept key fields the step reads (KeptPKFields), or empty.
+    QString FKeptKeys;
     std::unique_ptr<TSAPBWRepoWriter> FRelat;
     std::unique_ptr<TSAPBWRepoWriter> FItem;
 };

@@ -507,6 +507,7 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     DropOldContent();
     FJoinLeftToRowWay = -1;
     FJoinTableMade = false;

@@ -115,6 +115,7 @@ void Status(const TExtractorStepBase& AStep, const QString& AText)
 
 void TExtractorStepSAPBW_RSDDIME::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FMapping = QStringList{"?=INFOCUBE;TEXT Width 30", "?=POSIT;TEXT Width 4", "?=DIMENSION;TEXT Width 30"};
     DoSAPExtract(QStringLiteral("FROM ") + Owner() + QStringLiteral("RSDDIME WHERE OBJVERS = 'A'%TESTA%AND INFOCUBE IN "
                                                                     "(SELECT INFOCUBE ") +
@@ -166,6 +167,7 @@ void TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     const auto fields = TableFieldRows(
         *this, QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD A WHERE DD_TABLENAME IN (SELECT "
                               "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
@@ -199,6 +201,7 @@ void TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships::DoExtract()
 
 void TExtractorStepSAPBW_FillRelatDToR_Base::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FIObjNmList.clear();
     FMapping = QStringList{QStringLiteral("?=") + SourceNameColumn() + QStringLiteral(";TEXT Width 30"),
                            QStringLiteral("?=CHABASNM;TEXT Width 30")};
@@ -258,6 +261,7 @@ void TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     QStringList tables;
     {
         auto q = OpenRepoQueryFetchAll(
@@ -320,6 +324,7 @@ QString TExtractorStepSAPBW_RSDIOBJCMP_TIM_UNI::ComponentSQL() const
 
 void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FHints.clear();
     FMapping = QStringList{"?=IOBJNM_C;TEXT Width 30", "?=POSIT;TEXT Width 4", "?=IOBJCMPNM_C;TEXT Width 30",
                            "?=FIELDNM_P;TEXT Width 30"};
@@ -458,6 +463,7 @@ void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     if (FillSetBased())
         return;
     FDD_RelatListDelete.clear();
@@ -564,6 +570,7 @@ QStringList TExtractorStepSAPBW_RSDIOBJ_PTOS_NAVATTR::Mapping() const
 
 void TExtractorStepSAPBW_FillRelatTableXToSBase::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FFirstRow = true;
     FMapping = Mapping();
     if (SourceSAPViaRFC())
@@ -581,6 +588,45 @@ QString TExtractorStepSAPBW_FillRelatTableXToSBase::PKFieldsSQL() const
            QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
 }
 
+bool& SAPBW_KeepSIDKeysEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(Extractor());
+    if (!run || !SAPBW_KeepSIDKeysEnabled())
+        return {};
+    const QString kept = QStringLiteral("temp.talvex_bw_sid_keys");
+    try {
+        if (run->SIDKeysKept()) {
+            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                          "type='table' AND name='talvex_bw_sid_keys')"),
+                                           0);
+            if (q->Fields()[0].AsInteger() != 0)
+                return kept;
+        }
+        run->SetSIDKeysKept(false);
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+        run->SetSIDKeysKept(true);
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
+        ExecRepoSQL(QStringLiteral("INSERT INTO ") + kept + QStringLiteral(" (T, POSIT, F) ") + PKFieldsSQL());
+    } catch (const std::exception& e) {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+        } catch (const std::exception&) {
+            // Gone with the connection at the latest.
+        }
+        run->SetSIDKeysKept(false);
+        LogInfo(QStringLiteral("The key fields of the SID tables cannot be kept for the run; each step reads them"),
+                QString::fromUtf8(e.what()));
+        return {};
+    }
+    return kept;
+}
+
 void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
 {
     ASkip = true;
@@ -593,7 +639,12 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, boo
         FCollect = SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
         FRows.clear();
         FDD_PKFieldList.clear();
-        auto q = OpenRepoQueryFetchAll(PKFieldsSQL(), 1000);
+        // Where the statements write, the key fields come from the copy kept for the run, in the same order.
+        FKeptKeys = FCollect ? KeptPKFields() : QString();
+        auto q = OpenRepoQueryFetchAll(FKeptKeys.isEmpty() ? PKFieldsSQL()
+                                                           : QStringLiteral("SELECT T, POSIT, F FROM ") + FKeptKeys +
+                                                                 QStringLiteral(" ORDER BY N"),
+                                       1000);
         for (; !q->Eof(); q->Next())
             FDD_PKFieldList[q->Fields()[0].AsString()].append(q->Fields()[2].AsString());
     }
@@ -646,8 +697,13 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
                                                         : QVariant(r.ChildField);
                               });
         // The key fields of the SID tables in the row way's order.
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_xtos_keys (T, POSIT, F) ") + PKFieldsSQL());
+        QString keys = FKeptKeys;
+        if (keys.isEmpty()) {
+            keys = QStringLiteral("temp.talvex_xtos_keys");
+            ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_xtos_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F "
+                                       "TEXT)"));
+            ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_xtos_keys (T, POSIT, F) ") + PKFieldsSQL());
+        }
         auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
         ExecRepoSQL(QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,"
                                    "DD_CHILD_TABLENAME,DD_RELATTYPE,DD_CARDINALITY,DD_ORIGIN) SELECT ID,P,C,%1,%2,%3 "
@@ -664,7 +720,7 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
             "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
             "ELSE K.F END FROM temp.talvex_xtos X JOIN (SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS "
-            "POS,COUNT(*) OVER (PARTITION BY T) AS CNT FROM temp.talvex_xtos_keys) K ON K.T = X.P ORDER BY X.ID,K.POS"));
+            "POS,COUNT(*) OVER (PARTITION BY T) AS CNT FROM ") + keys + QStringLiteral(") K ON K.T = X.P ORDER BY X.ID,K.POS"));
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
                 QString::fromUtf8(e.what()));
@@ -707,6 +763,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveCleanup()
     FRelat.reset();
     FRows.clear();
     FDD_PKFieldList.clear();
+    FKeptKeys.clear();
 }
 
 QString TExtractorStepSAPBW_RSDIOBJ_STOS::ChildTableName()

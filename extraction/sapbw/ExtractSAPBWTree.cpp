@@ -44,6 +44,7 @@ QHash<QString, int> InfoAreaNodes(const TExtractorStepBase& AStep)
 
 void TExtractorStepSAPBW_RSDAREA::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FAreas.clear();
     FMapping = QStringList{"?=INFOAREA;TEXT Width 30", "?=INFOAREA_P;TEXT Width 30"};
     DoSAPExtract(TSAPBWSource::ActiveRows(Owner(), QStringLiteral("RSDAREA")) + QStringLiteral(" ORDER BY INFOAREA"));
@@ -132,6 +133,7 @@ void TExtractorStepSAPBW_RSDAREA::AfterMoveLoop(TEntityObjKW* AEntObj)
 
 void TExtractorStepSAPBW_RSDAREAT::DoExtract()
 {
+    const TSAPBWStepTransaction transaction(*this);
     FNodesRead = false;
     FNodes.clear();
     FMapping = QStringList{"?=INFOAREA;TEXT Width 20", "?=LANGU;TEXT Width 1", "?=TXTSH;TEXT Width 20",
@@ -216,6 +218,7 @@ void TExtractorStepSAPBW_RSDAREATables::DoExtract()
 {
     if (IsTestRun())
         return;
+    const TSAPBWStepTransaction transaction(*this);
     // Tree 1 only: the logical copy of the tree carries the same InfoAreas. SQLite, left to itself, walks
     // every table once per node (the nodes' InfoArea has no index); the cross join reads the tables once and
     // finds the nodes of the few marked ones, and the order is the one the node-first walk gives.

@@ -1,6 +1,7 @@
 // The SAP BW extractor: its step list, and whole runs from the sample SAP BW source (a copy of
 // bin/Samples/SAPBWSample.db) into a new SQLite repository, checked at the edge cases the sample holds.
 #include "sapbw/ExtractSAPBW.h"
+#include "ExtractBaseGenericSteps.h"
 #include "sap/ExtractSAPRFC.h"
 #include "DemoRepository.h"
 #include "TalvexViewObj.h"
@@ -854,6 +855,95 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
               "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+}
+
+// On SQLite every BW step after the dictionary writes in one transaction of its own: the repository and the
+// log are those of the commits per batch and statement, row for row with their rowids, on the row way (whose
+// repairs skip a rejected row inside the transaction: an attribute the text table defines once more) and on
+// the way of the statements alike; no transaction is left open after the run.
+TEST_F(SAPBWExtraction, StepsInOneTransactionGiveTheRepositoryOfTheCommitsPerBatch)
+{
+    ChangeSource({QStringLiteral(
+        "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+        "DATATYPE,LENG,DECIMALS) VALUES "
+        "('/BI0/PMATERIAL','ZTWICE','A','0000','0090',' ',' ',NULL,'000004','CHAR','000004','000000'),"
+        "('/BI0/TMATERIAL','ZTWICE','A','0000','0090',' ',' ',NULL,'000008','CHAR','000008','000000')")});
+    const QString doubled = QStringLiteral("Problem inserting Text-DD_Field (definition doubled?)");
+    // Every run below finds the repository filled (its clearing logs alike).
+    Extract();
+    // The run's info entries but the memory figures, which differ from run to run.
+    auto logged = [this] {
+        QStringList out;
+        for (const QString& l : log)
+            if (!l.contains(QLatin1String("Memory Status")))
+                out << l;
+        return out;
+    };
+    for (const bool setBased : {false, true}) {
+        SCOPED_TRACE(setBased ? "statements" : "row way");
+        SAPBW_SetBasedEnabled() = setBased;
+        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
+        auto extract = [&](bool AOneTransaction) {
+            SAPBW_StepTransactionEnabled() = AOneTransaction;
+            auto restoreTransaction = qScopeGuard([] { SAPBW_StepTransactionEnabled() = true; });
+            Extract();
+            EXPECT_FALSE(dm->dbRepo().InTransaction());
+            return DumpWithRowids();
+        };
+        const QStringList perBatch = extract(false);
+        const QStringList perBatchLog = logged();
+        const QStringList perStep = extract(true);
+        EXPECT_EQ(perStep, perBatch) << DumpDifference(perBatch, perStep).toStdString();
+        EXPECT_EQ(logged(), perBatchLog) << DumpDifference(perBatchLog, logged()).toStdString();
+        // The field and its two descriptions.
+        EXPECT_EQ(log.filter(doubled).filter(QStringLiteral("ZTWICE")).size(), setBased ? 0 : 3)
+            << log.filter(doubled).join('\n').toStdString();
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
+                      "'ZTWICE'"),
+                  "1");
+    }
+}
+
+// The relationship steps whose parent is an SID table read the SID tables' key fields once a run: the repository
+// is that of each step reading them itself, row for row with their rowids, at a compounded characteristic of two
+// key fields that is the navigation attribute of an attribute table and of a time-dependent one (its items in
+// the order of the key fields, the last one referring to the child's field, as the loading steps write them
+// before the reorganisation); the copy goes with the run.
+TEST_F(SAPBWExtraction, SIDKeyFieldsReadOnceARunGiveTheRepositoryOfEachStepsOwnReading)
+{
+    ChangeSource({QStringLiteral("INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
+                                 "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0MATERIAL','0MAT_PLANT','A',1,'NAV')")});
+    class TWithoutReorganisation : public TExtractorSAPBW
+    {
+    public:
+        void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+        {
+            TExtractorSAPBW::BeforeStep(AStep, AContinue);
+            if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+                AContinue = false;
+        }
+    };
+    auto extract = [&](bool AKept) {
+        SAPBW_KeepSIDKeysEnabled() = AKept;
+        auto restore = qScopeGuard([] { SAPBW_KeepSIDKeysEnabled() = true; });
+        TWithoutReorganisation e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        EXPECT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        log = Entries(e, R::ltrInfo);
+        return DumpWithRowids();
+    };
+    const QStringList eachStep = extract(false);
+    const QStringList once = extract(true);
+    EXPECT_EQ(once, eachStep) << DumpDifference(eachStep, once).toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 3)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME || '|' || "
+                   "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = "
+                   "R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BI0/SMAT_PLANT' AND R.DD_CHILD_TABLENAME IN "
+                   "('/BI0/PCUSTOMER','/BI0/QMATERIAL') ORDER BY I.rowid"),
+              QStringList({"/BI0/PCUSTOMER|1|PLANT|PLANT", "/BI0/PCUSTOMER|2|MAT_PLANT|MAT_PLANT",
+                           "/BI0/QMATERIAL|1|PLANT|PLANT", "/BI0/QMATERIAL|2|MAT_PLANT|MAT_PLANT"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_sid_keys'"), "0");
 }
 
 // On SQLite the BW tables load in one statement: the row way's tables row for row with their rowids, their
