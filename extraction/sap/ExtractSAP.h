@@ -76,6 +76,11 @@ protected:
     // used.
     void PrepareUsedDataElements(bool AKeep);
 
+public:
+    // Whether PrepareUsedDataElements gathers the distinct names in memory (on, the default) or lets
+    // SQLite keep them distinct by the table's key as they come (off: the way to compare with).
+    static bool& UsedDataElementsInMemory();
+
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }
 };

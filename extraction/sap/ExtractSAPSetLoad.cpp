@@ -20,10 +20,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -574,6 +576,158 @@ void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TK
         SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// A set of names (byte strings) in one flat array that grows as names come: open addressing over 32-byte
+// slots, each holding its name when it fits (SAP names do), else pointing to it in a block of its own. A
+// name already there costs one probe of mostly one cache line and no allocation (a node-based set
+// allocates a node for every name it is offered, and walks to it through a bucket).
+class TFlatNameSet
+{
+public:
+    // Adds AName unless it is there already.
+    void Insert(std::string_view AName)
+    {
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        const size_t hash = std::hash<std::string_view>{}(AName);
+        const quint32 tag = static_cast<quint32>(hash >> 32) | 1U;
+        for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+            TSlot& slot = FSlots[i];
+            if (slot.Tag == 0) {
+                Put(slot, tag, AName);
+                ++FCount;
+                return;
+            }
+            if (slot.Tag == tag && Name(slot) == AName)
+                return;
+        }
+    }
+    // The names, in no order.
+    std::vector<std::string_view> Names() const
+    {
+        std::vector<std::string_view> names;
+        names.reserve(FCount);
+        for (const TSlot& slot : FSlots)
+            if (slot.Tag != 0)
+                names.push_back(Name(slot));
+        return names;
+    }
+
+private:
+    struct alignas(32) TSlot
+    {
+        quint32 Tag = 0; // 0 marks a free slot
+        quint8 Len = 0;
+        bool Inline = false; // the name in Bytes; else Bytes holds its offset and size in FLong
+        char Bytes[26] = {};
+    };
+    static_assert(sizeof(TSlot) == 32, "one slot, half a cache line");
+    std::string_view Name(const TSlot& ASlot) const
+    {
+        if (ASlot.Inline)
+            return std::string_view(ASlot.Bytes, ASlot.Len);
+        quint32 offset = 0, size = 0;
+        std::memcpy(&offset, ASlot.Bytes, sizeof offset);
+        std::memcpy(&size, ASlot.Bytes + sizeof offset, sizeof size);
+        return std::string_view(FLong).substr(offset, size);
+    }
+    void Put(TSlot& ASlot, quint32 ATag, std::string_view AName)
+    {
+        ASlot.Tag = ATag;
+        if (AName.size() <= sizeof ASlot.Bytes) {
+            ASlot.Inline = true;
+            ASlot.Len = static_cast<quint8>(AName.size());
+            std::memcpy(ASlot.Bytes, AName.data(), AName.size());
+            return;
+        }
+        const quint32 offset = static_cast<quint32>(FLong.size()), size = static_cast<quint32>(AName.size());
+        FLong.append(AName);
+        std::memcpy(ASlot.Bytes, &offset, sizeof offset);
+        std::memcpy(ASlot.Bytes + sizeof offset, &size, sizeof size);
+    }
+    void Grow()
+    {
+        std::vector<TSlot> old;
+        old.swap(FSlots);
+        FSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot{});
+        FMask = FSlots.size() - 1;
+        for (const TSlot& slot : old)
+            if (slot.Tag != 0) {
+                size_t i = std::hash<std::string_view>{}(Name(slot)) & FMask;
+                while (FSlots[i].Tag != 0)
+                    i = (i + 1) & FMask;
+                FSlots[i] = slot;
+            }
+    }
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0, FCount = 0;
+    std::string FLong;
+};
+
+// The distinct names of ROLLNAME over AFrom (a FROM clause) into the empty temp.talvex_used, gathered in
+// memory: two million fields name two hundred thousand data elements, and keeping them distinct by the
+// table's key searches the key for every field, several times the cost of reading them. The key tells
+// the values apart as SQLite compares them: a text and a blob of the same bytes are two names, a null is
+// none. A number (never in a text column) compares with numbers by value: the caller then lets SQLite
+// keep them (false, nothing written).
+bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
+{
+    TFlatNameSet texts, blobs;
+    bool number = false;
+    {
+        const TProgramFunction gather(
+            AConnection, "talvex_used_name", 1,
+            [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                const int type = sqlite3_value_type(AArgs[0]);
+                if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AArgs[0]))
+                                                        : sqlite3_value_blob(AArgs[0]);
+                    const auto n = static_cast<size_t>(sqlite3_value_bytes(AArgs[0]));
+                    (type == SQLITE_TEXT ? texts : blobs).Insert(p ? std::string_view(static_cast<const char*>(p), n)
+                                                                   : std::string_view("", 0));
+                }
+                else if (type != SQLITE_NULL)
+                    number = true;
+                sqlite3_result_null(AContext);
+            },
+            false);
+        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT COUNT(talvex_used_name(ROLLNAME)) ") + AFrom);
+        c.Next();
+    }
+    if (number)
+        return false;
+    // In the key's order (texts before blobs, each by its bytes): every row goes at the end of the key.
+    auto sorted = [](const TFlatNameSet& ANames) {
+        std::vector<std::string_view> v = ANames.Names();
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    sqlite3_stmt* stmt = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "INSERT INTO temp.talvex_used VALUES (?1)", -1, &stmt, nullptr) != SQLITE_OK)
+        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
+    if (sqlite3_exec(db, "SAVEPOINT talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    auto release = qScopeGuard([db] {
+        sqlite3_exec(db, "ROLLBACK TO talvex_used_names", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr);
+    });
+    for (const bool blob : {false, true})
+        for (const std::string_view name : sorted(blob ? blobs : texts)) {
+            const int bound = blob ? sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC)
+                                   : sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+            if (bound != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE)
+                SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_reset(stmt);
+        }
+    release.dismiss();
+    sqlite3_reset(stmt);
+    if (sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return true;
+}
+
 // Whether the row way writes exactly these columns (its active attributes).
 bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 {
@@ -694,13 +848,21 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
         }
     }
     DropTempTables({QStringLiteral("talvex_used")});
-    // Kept distinct by its key as the names come (a DISTINCT sorts them aside first, through temporary
-    // files at this size). A null name is left out: no data element has it.
+    // Kept distinct by its key (a DISTINCT sorts them aside first, through temporary files at this size).
+    // A null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
-                SubstituteTestMarkers(ActiveFieldsFromClause()));
+    if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(),
+                                                            SubstituteTestMarkers(ActiveFieldsFromClause())))
+        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
+                    SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
+}
+
+bool& TExtractorStepSAP::UsedDataElementsInMemory()
+{
+    static bool inMemory = true;
+    return inMemory;
 }
 
 // ---- The load ---------------------------------------------------------------------------------------

@@ -460,6 +460,34 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
     EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
 }
 
+// The data elements in use are gathered in memory, or kept distinct by the key of their table (the way
+// to compare with): the repositories are the same row for row. The names include one stored as a blob (the
+// data element of the same blob is read; a text of the same bytes would be another name), names with
+// trailing blanks and the trimmed ones, blank and null names, and a data element only an inactive field
+// names.
+TEST_F(SAPGolden, DataElementsInUseGatheredInMemoryGiveTheRepositoryOfTheKeysWay)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AInMemory, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TExtractorStepSAP::UsedDataElementsInMemory() = AInMemory;
+        auto restore = qScopeGuard([] { TExtractorStepSAP::UsedDataElementsInMemory() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList keys = run(false, "repo-keys.sqlite");
+    const QStringList memory = run(true, "repo-memory.sqlite");
+    // The blob's data element was read (the row way writes its name as text).
+    EXPECT_EQ(Column(QStringLiteral("SELECT typeof(DD_DATAELEMENTNAME) || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT "
+                                    "WHERE CAST(DD_DATAELEMENTNAME AS TEXT)='ZBLOB' ORDER BY rowid")),
+              "text:BUKRS");
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZINACTDE'")), "0");
+    EXPECT_EQ(memory.size(), keys.size());
+    EXPECT_TRUE(memory == keys) << DumpDifferences(memory, keys).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does
