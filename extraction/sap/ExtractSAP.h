@@ -385,8 +385,10 @@ private:
     };
     QString FromWhere() const;
     // The part of FromWhere that holds or fails for all rows of a foreign key alike (alias S; its text is
-    // part of the statements an RFC source knows).
-    QString ForeignKeyCondition() const;
+    // part of the statements an RFC source knows). AKnownHeader: an expression that tells whether the
+    // source holds the foreign key's header (1 or 0), null where it cannot tell; the look-up in the source
+    // is made for those only.
+    QString ForeignKeyCondition(const QString& AKnownHeader = {}) const;
     bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);
     // The relationships whose items a load in one statement found out of sync: deleted with the row way's.

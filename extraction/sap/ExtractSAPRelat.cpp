@@ -223,18 +223,56 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                 sqlite3_result_value(AContext, AArgs[0]);
             },
             false);
+        // Where the source's index gives the order (the statement sorts nothing) and every header is one SQL
+        // reads as the row way does, the headers are numbered as the statement writes them, without the
+        // window and the sort of its numbers. A header left to the row way stops that statement (which then
+        // has written nothing), as it would take a place among the numbers: the window numbers them then.
+        qint64 place = 0;
+        bool leftToRowWay = false;
+        const SAPRowTests::TProgramFunction placeOf(
+            RepoConnection().Dac(), "talvex_header_place", 1,
+            [&place, &leftToRowWay](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                if (sqlite3_value_int(AArgs[0]) != 1) {
+                    leftToRowWay = true;
+                    sqlite3_result_error(AContext, "a header left to the row way", -1);
+                    return;
+                }
+                sqlite3_result_int64(AContext, ++place);
+            },
+            false);
+        const QString values = QStringLiteral("rtrim(CHECKTABLE), rtrim(TABNAME), ") + relatType + QStringLiteral(", ") +
+                               cardinality + QStringLiteral(", ") + origin + QStringLiteral(", trim(FIELDNAME)");
+        const QString insert = QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
+                               columns.join(QStringLiteral(", ")) + QStringLiteral(") ");
+        QString inOrder;
+        if (!mayTie || rest == 0) {
+            inOrder = QStringLiteral("SELECT talvex_header_place(CASE WHEN ") + plain + QStringLiteral(" THEN 1 ELSE 0 END), ") +
+                      values + u' ' + fromWhere + QStringLiteral(" ORDER BY TABNAME,FIELDNAME");
+            auto plan = OpenRepoQueryFetchAll(QStringLiteral("EXPLAIN QUERY PLAN ") + inOrder, 0);
+            for (; !plan->Eof(); plan->Next())
+                if (plan->Fields()[3].AsString().contains(QStringLiteral("TEMP B-TREE")))
+                    inOrder.clear();
+        }
         indexesDropped = true;
         DropIndexesForLoad(*obj);
-        loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
-                                columns.join(QStringLiteral(", ")) +
-                                QStringLiteral(") SELECT TALVEX_ID, rtrim(CHECKTABLE), rtrim(TABNAME), ") + relatType +
-                                QStringLiteral(", ") + cardinality + QStringLiteral(", ") + origin +
-                                QStringLiteral(", trim(FIELDNAME) FROM ") + rows +
-                                (mayTie ? QStringLiteral(" WHERE GO=1") : QStringLiteral(" WHERE talvex_source_row(GO)=1")) +
-                                QStringLiteral(" ORDER BY TALVEX_ID"));
-        if (!mayTie) {
-            total = seen;
-            rest = total - loaded;
+        if (!inOrder.isEmpty())
+            try {
+                loaded = ExecRepoInsert(insert + inOrder);
+                total = place;
+                rest = 0;
+            } catch (const std::exception&) {
+                if (!leftToRowWay)
+                    throw;
+                inOrder.clear();
+            }
+        if (inOrder.isEmpty()) {
+            loaded = ExecRepoInsert(insert + QStringLiteral("SELECT TALVEX_ID, ") + values + QStringLiteral(" FROM ") + rows +
+                                    (mayTie ? QStringLiteral(" WHERE GO=1") : QStringLiteral(" WHERE talvex_source_row(GO)=1")) +
+                                    QStringLiteral(" ORDER BY TALVEX_ID"));
+            if (!mayTie) {
+                total = seen;
+                rest = total - loaded;
+            }
         }
     } catch (const std::exception& e) {
         // The step had no headers before: whatever the insert wrote goes.
@@ -280,13 +318,14 @@ QString TExtractorStepSAP_DD05S::FromWhere() const
            QStringLiteral(" AND AS4LOCAL = 'A'%TESTA%");
 }
 
-QString TExtractorStepSAP_DD05S::ForeignKeyCondition() const
+QString TExtractorStepSAP_DD05S::ForeignKeyCondition(const QString& AKnownHeader) const
 {
-    return QStringLiteral("TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
-           QStringLiteral(") AND EXISTS ( SELECT TABNAME FROM ") + Owner() +
-           QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND CHECKTABLE IN (SELECT "
-                          "DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(") )");
+    const QString header = QStringLiteral("EXISTS ( SELECT TABNAME FROM ") + Owner() +
+                           QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND "
+                                          "CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
+                           ActiveTablesFromClause() + QStringLiteral(") )");
+    return QStringLiteral("TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() + QStringLiteral(") AND ") +
+           (AKnownHeader.isEmpty() ? header : QStringLiteral("COALESCE(") + AKnownHeader + QStringLiteral(", ") + header + u')');
 }
 
 void TExtractorStepSAP_DD05S::AddToDeleteList(int ARelatID)

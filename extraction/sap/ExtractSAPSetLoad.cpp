@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <unordered_set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -740,6 +742,82 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
     return active == AColumns;
 }
 
+// A name as SQL compares it where neither side has a collation of its own: its kind and its bytes, after
+// AKey. False for a value that is neither text nor blob (SQL may compare it with a value of another kind).
+bool AppendStoredName(std::string& AKey, int AType, const void* AData, int ABytes)
+{
+    if (AType != SQLITE_TEXT && AType != SQLITE_BLOB)
+        return false;
+    AKey += static_cast<char>(AType);
+    const auto size = static_cast<quint32>(ABytes);
+    AKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+    if (ABytes > 0)
+        AKey.append(static_cast<const char*>(AData), static_cast<size_t>(ABytes));
+    return true;
+}
+
+bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
+{
+    const int type = sqlite3_value_type(AValue);
+    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AValue)) : sqlite3_value_blob(AValue);
+    return AppendStoredName(AKey, type, data, sqlite3_value_bytes(AValue));
+}
+
+// AName(TABLE, FIELD): 1 when ASelect (table and field of the source's headers) gives the pair, 0 when not,
+// null for names that are neither text nor blob. The source's filter of the items looks its headers up
+// once per foreign key (three searches in the source each); read once, the look-up is one in memory. Null
+// (no function) where the source's headers or items compare names by a collation of their own, or a
+// header's names are neither text nor blob: the filter's own look-up is then the only one.
+std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnection, const char* AName,
+                                                       const QString& AOwner, const QString& ASelect)
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    if (!db)
+        return nullptr;
+    auto prepare = [db](const QString& ASQL) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = ASQL.toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(stmt, sqlite3_finalize);
+    };
+    {
+        auto plain = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
+                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('DD05S','DD08L') AND sql "
+                                            "NOT LIKE '%COLLATE%'"));
+        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != 2)
+            return nullptr;
+    }
+    auto headers = std::make_shared<std::unordered_set<std::string>>();
+    auto q = prepare(ASelect);
+    if (!q)
+        return nullptr;
+    std::string key;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        key.clear();
+        for (int i = 0; i < 2; ++i) {
+            const int type = sqlite3_column_type(q.get(), i);
+            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(q.get(), i))
+                                                   : sqlite3_column_blob(q.get(), i);
+            if (!AppendStoredName(key, type, data, sqlite3_column_bytes(q.get(), i)))
+                return nullptr;
+        }
+        headers->insert(key);
+    }
+    if (rc != SQLITE_DONE)
+        return nullptr;
+    return std::make_unique<TProgramFunction>(AConnection, AName, 2, [headers](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        std::string k;
+        if (!AppendStoredName(k, AArgs[0]) || !AppendStoredName(k, AArgs[1]))
+            sqlite3_result_null(AContext);
+        else
+            sqlite3_result_int(AContext, headers->count(k) != 0 ? 1 : 0);
+    });
+}
+
 // The main cache while the indexes of a load are built: 8 MB, in KiB as the pragma counts a negative size.
 const QString SortRunCacheKiB = QStringLiteral("-8192");
 
@@ -1407,17 +1485,24 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                    QStringLiteral(" OR ") + plainName.arg(QStringLiteral("S.TABNAME")) +
                                    QStringLiteral(" AND ") + plainName.arg(QStringLiteral("S.FIELDNAME")) + u')';
         // The source's filter tests the foreign key (its tables and header) once per key, not once per row:
-        // it holds or fails for all rows of a key alike; only the version's state is a row's own.
+        // it holds or fails for all rows of a key alike; only the version's state is a row's own. Its
+        // headers are read once, in one pass over them.
+        const std::unique_ptr<TProgramFunction> knownHeaders = KnownHeadersFunction(
+            RepoConnection().Dac(), "talvex_sap_fk_header", Owner(),
+            SubstituteTestMarkers(QStringLiteral("SELECT TABNAME, FIELDNAME FROM ") + Owner() +
+                                  QStringLiteral("DD08L WHERE CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
+                                  ActiveTablesFromClause() + u')'));
         const QString keysOfTheFilter = SubstituteTestMarkers(
             QStringLiteral("FROM ") + Owner() +
             QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
-            ForeignKeyCondition());
+            ForeignKeyCondition(knownHeaders ? QStringLiteral("talvex_sap_fk_header(S.TABNAME,S.FIELDNAME)") : QString()));
         // Whether the foreign key has its rows in one version (V): the source's key then makes every
         // position a row of its own, without a count of the distinct ones. A key in more versions goes the
-        // row way.
+        // row way. Whether its versions are all null or none (KO): the source's key order is then the
+        // order of the positions within a key of one version.
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_grp AS SELECT S.TABNAME AS T, S.FIELDNAME AS F, COUNT(*) "
                                    "AS M, MIN(S.AS4VERS) IS MAX(S.AS4VERS) AS V, MIN(CAST(S.PRIMPOS AS INTEGER)) AS MN, "
-                                   "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, MIN(CASE WHEN ") +
+                                   "MAX(CAST(S.PRIMPOS AS INTEGER)) AS MX, COUNT(S.AS4VERS) IN (0, COUNT(*)) AS KO, MIN(CASE WHEN ") +
                     rowPlain + QStringLiteral(" THEN 1 ELSE 0 END) AS PL, CASE WHEN ") + namesPlain +
                     QStringLiteral(" THEN 1 ELSE 0 END AS NP ") + keysOfTheFilter);
         // The names the row way reads from the other foreign keys (trimmed): a foreign key of the same
@@ -1441,7 +1526,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_oddkey_key ON talvex_oddkey (T, F)"));
         // 0: the row way, 1: no header (nothing written), 2: the items go in, 3: out of sync (deleted).
         ExecRepoSQL(QStringLiteral(
-            "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, CASE WHEN "
+            "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, G.KO AS KO, CASE WHEN "
             "G.NP=0 OR G.PL=0 OR COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T "
             "AND O.F=G.F) OR G.V IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND "
             "G.M<=K.K THEN 2 ELSE 3 END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND "
@@ -1466,6 +1551,15 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             LogWarning(QStringLiteral("Relationship will be deleted after import (items out of sync) RelatID: ") +
                        QString::number(o.ID) + QStringLiteral(" Child_Table: ") + o.Table +
                        QStringLiteral(" Field: ") + o.Field);
+        // The items of a key of one version, read in the source's key order, come in the order of their
+        // positions: with the version's state not a term of the index search (+), the key is read in its
+        // order without a sort. A key of null and other versions needs the sort by positions.
+        bool keyOrder = false;
+        {
+            auto q = OpenRepoQueryFetchAll(
+                QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM temp.talvex_cls WHERE C=2 AND KO IS NOT 1)"), 0);
+            keyOrder = q->Fields()[0].AsInteger() != 0;
+        }
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         // The child columns by a function of the program: a dozen trims and comparisons a row in SQL.
@@ -1479,8 +1573,9 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             // The foreign keys of the classes passed the source's filter as a whole: their rows need only
             // its row condition.
             QStringLiteral(" FROM ") + Owner() + QStringLiteral("DD05S S JOIN temp.talvex_cls C ON C.T=S.TABNAME AND C.F=S.FIELDNAME AND C.C=2 JOIN "
-                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE S.AS4LOCAL = 'A' "
-                           "ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS"));
+                           "temp.talvex_pk PK ON PK.T=C.P AND PK.N=CAST(S.PRIMPOS AS INTEGER) WHERE ") +
+            (keyOrder ? QStringLiteral("+S.AS4LOCAL = 'A' ORDER BY S.TABNAME, S.FIELDNAME, S.AS4LOCAL, S.AS4VERS, S.PRIMPOS")
+                      : QStringLiteral("S.AS4LOCAL = 'A' ORDER BY S.TABNAME, S.FIELDNAME, S.PRIMPOS")));
     } catch (const std::exception& e) {
         // The step had no items before: whatever the insert wrote goes.
         return SetLoadFailed(table, *obj, indexesDropped, true, e);

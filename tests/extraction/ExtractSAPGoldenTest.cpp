@@ -738,6 +738,109 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
     EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
 }
 
+// The items' filter keeps a foreign key by its source headers (whatever their version's state, their check
+// table one the extraction reads, the names exactly the items'), and the items of a foreign key go in in
+// the order of their positions, which the source's key order is only where a key's versions are all null or
+// none: the repository and the count of rows the step read are the row way's, the items of each key in the
+// order of their positions.
+TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRows)
+{
+    // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+    const std::vector<const char*> headers{
+        // a header only in an inactive version: the items' filter keeps the key, the headers' does not
+        "'T001','ZFKINACT','N','0000','T005','KEY','CN','1','X'",
+        // a check table the extraction does not read: neither filter keeps it
+        "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
+        // a header whose field name is the items' in another case
+        "'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
+        "'T001','ZFKNULLV','A','0000','T005','KEY','CN','1','X'",
+    };
+    // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+    const std::vector<const char*> items{
+        "'T001','ZFKINACT','A','0000','0001','T001','MANDT','T005','MANDT'",
+        "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+        "'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+        "'T001','ZFKNULLV','A','0000','0001','T001','MANDT','T005','MANDT'",
+        "'T001','ZFKNULLV','A','0000','0002','T001','ZFKNULLV','T005','LAND1'",
+    };
+    const struct
+    {
+        const char* Name;
+        // The version of the foreign key's second item: null puts it before the first in the source's key.
+        const char* SecondVersion;
+    } cases[] = {{"versions given", "'0000'"}, {"a null version", "NULL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        QFile::remove(dir.filePath("src.sqlite"));
+        const QString source = SampleSourceCopy();
+        {
+            TADxConnectionKW con("GoldenSrc");
+            OpenSource(con, source);
+            // The items' table as a source may have it: the version may be null.
+            for (const char* sql :
+                 {"CREATE TABLE DD05S_N (TABNAME VARCHAR(30) NOT NULL, FIELDNAME VARCHAR(30) NOT NULL, AS4LOCAL "
+                  "VARCHAR(1) NOT NULL, AS4VERS VARCHAR(4), PRIMPOS VARCHAR(4) NOT NULL, FORTABLE VARCHAR(30), FORKEY "
+                  "VARCHAR(30), CHECKTABLE VARCHAR(30), CHECKFIELD VARCHAR(30), PRIMARY KEY (TABNAME, FIELDNAME, "
+                  "AS4LOCAL, AS4VERS, PRIMPOS))",
+                  "INSERT INTO DD05S_N SELECT * FROM DD05S", "DROP TABLE DD05S", "ALTER TABLE DD05S_N RENAME TO DD05S"}) {
+                TADxQueryKW q;
+                q.SetConnection(&con);
+                q.SetSQLText(QString::fromLatin1(sql));
+                q.ExecSQL();
+            }
+            InsertRows(con, "DD08L", headers);
+            InsertRows(con, "DD05S", items);
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QStringLiteral("UPDATE DD05S SET AS4VERS=") + QLatin1String(c.SecondVersion) +
+                         QStringLiteral(" WHERE FIELDNAME='ZFKNULLV' AND PRIMPOS='0002'"));
+            q.ExecSQL();
+        }
+        // The positions of the foreign key of the null version by rowid, and the rows the step read.
+        auto nullVersion = [this] {
+            return talvex::test::RepoRows(
+                       dm->dbRepo(),
+                       QStringLiteral("SELECT group_concat(POSIT,' ') FROM (SELECT I.POSIT FROM DD_RELATIONSHIPITEM I JOIN "
+                                      "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                                      "R.TEMP_EXTRACT_INFO1='ZFKNULLV' ORDER BY I.rowid)"))
+                .join(u',')
+                .toStdString();
+        };
+        auto read = [this] {
+            QStringList lines;
+            for (const QString& t : lastLogTitles)
+                if (t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" records extracted")))
+                    lines << t;
+            return lines;
+        };
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        // Every foreign key in one statement: the step logs the rows it read.
+        ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" 0 left to the row way"));
+        })) << lastLogTitles.join(u'\n').toStdString();
+        // The foreign keys' tables (the fields' domains are the clean-up's, which the row way leaves out).
+        auto foreignKeys = [this] {
+            return TableDump(QStringLiteral("DD_RELATIONSHIP")) + TableDump(QStringLiteral("DD_RELATIONSHIPITEM"));
+        };
+        const QStringList setBased = foreignKeys(), setRead = read();
+        EXPECT_EQ(nullVersion(), "1 2");
+
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_EQ(nullVersion(), "1 2");
+        ASSERT_EQ(read().size(), 1) << lastLogTitles.join(u'\n').toStdString();
+        EXPECT_EQ(setRead.join(u'\n').toStdString(), read().join(u'\n').toStdString());
+        const QStringList rowWay = foreignKeys();
+        ASSERT_GT(rowWay.size(), 100);
+        EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
+    }
+}
+
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at
 // the texts reads them itself and loads the same texts.
 TEST_F(SAPGolden, RestartAtTheDataElementTextsLoadsTheSameTexts)
