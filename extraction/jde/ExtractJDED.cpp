@@ -294,7 +294,30 @@ void TExtractorStepJDED::ReportMissingTable(const QString& ATableName)
 
 void TExtractorStepJDED::Note(const QString& AText)
 {
-    LogInfo(AText);
+    if (FHoldNotes)
+        FHeldNotes << AText;
+    else
+        LogInfo(AText);
+}
+
+void TExtractorStepJDED::HoldNotes()
+{
+    FHeldNotes.clear();
+    FHoldNotes = true;
+}
+
+void TExtractorStepJDED::GiveNotes()
+{
+    FHoldNotes = false;
+    const QStringList notes = std::exchange(FHeldNotes, {});
+    for (const QString& n : notes)
+        LogInfo(n);
+}
+
+void TExtractorStepJDED::ForgetNotes()
+{
+    FHoldNotes = false;
+    FHeldNotes.clear();
 }
 
 void TExtractorStepJDED::ClearTableCache()
@@ -373,6 +396,20 @@ bool DirectWritesPossible(const TExtractorStepBase& AStep)
 }
 
 } // namespace
+
+void TExtractorStepJDED::LoadDirectFirst(bool AWritesDirectly, const QString& AAgainText,
+                                         const std::function<void(bool)>& ALoad)
+{
+    if (AWritesDirectly && DirectWritesPossible(*this)) {
+        try {
+            ALoad(true);
+            return;
+        } catch (const TDirectRefused& e) {
+            LogInfo(AAgainText, QString::fromUtf8(e.what()));
+        }
+    }
+    ALoad(false);
+}
 
 struct TExtractorStepJDED_ReadTableXML::TRowPools
 {
@@ -489,10 +526,11 @@ bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
         return false;
     QList<QPair<QString, QString>> indexes;
     {
-        DacSQLiteCursor c(RepoConnection().Dac(),
-                          QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN pragma_index_list('DD_FIELD') i "
-                                         "ON i.name=m.name WHERE m.type='index' AND i.\"unique\"=0 AND m.sql IS NOT "
-                                         "NULL ORDER BY m.name"));
+        DacSQLiteCursor c(
+            RepoConnection().Dac(),
+            QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN pragma_index_list('DD_FIELD') i "
+                           "ON i.name=m.name WHERE m.type='index' AND i.\"unique\"=0 AND m.sql IS NOT "
+                           "NULL ORDER BY m.name"));
         while (c.Next())
             indexes.append({c.Str(0), c.Str(1)});
     }
@@ -523,47 +561,26 @@ bool& TExtractorStepJDED_ReadTableXML::WritesDirectly()
     return enabled;
 }
 
-void TExtractorStepJDED_ReadTableXML::Note(const QString& AText)
-{
-    if (FDirect)
-        FNotes << AText;
-    else
-        LogInfo(AText);
-}
-
-void TExtractorStepJDED_ReadTableXML::GiveNotes()
-{
-    const QStringList notes = std::exchange(FNotes, {});
-    for (const QString& n : notes)
-        LogInfo(n);
-}
-
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
-    if (WritesDirectly() && DirectWritesPossible(*this)) {
-        try {
-            Load(true);
-            return;
-        } catch (const TDirectRefused& e) {
-            LogInfo(QStringLiteral("The tables are read again and written through the bulk statements"),
-                    QString::fromUtf8(e.what()));
-        }
-    }
-    Load(false);
+    LoadDirectFirst(WritesDirectly(),
+                    QStringLiteral("The tables are read again and written through the bulk statements"),
+                    [this](bool ADirect) { Load(ADirect); });
 }
 
 void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
 {
-    FNotes.clear();
     FDroppedFieldIndexes.clear();
     CreateWorkingObjects();
-    if (ADirect)
+    if (ADirect) {
         FDirect = std::make_unique<TDirectRows>();
+        HoldNotes();
+    }
     auto forget = qScopeGuard([this] {
         FDomainOf.clear();
         FRepairedDataElements.clear();
         FDirect.reset();
-        FNotes.clear();
+        ForgetNotes();
     });
     ReadDataElementDomains();
     // One transaction over the load and the index builds: what a failure leaves is committed with its
@@ -572,8 +589,8 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     try {
         DropFieldIndexes();
         RunReader<TJDEXMLTables>(this,
-                                 {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(),
-                                  FDD_FieldCachedStmt.get(), FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
+                                 {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
+                                  FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
                                  [this] { FreeWorkingObjects(); });
         if (FDirect)
             FDirect->Flush();
@@ -656,7 +673,7 @@ void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
         TDD_Field* key = fields.GetFieldByName(name);
         if (!key) {
             Note(QStringLiteral("Primary Key Index-Field not found for Table: ") + FDD_Table->DD_TABLENAME() +
-                    QStringLiteral(" / FieldName: ") + name);
+                 QStringLiteral(" / FieldName: ") + name);
             continue;
         }
         key->SetKEY_FLAG(TDD_Yes_No::dd_boolean_Yes);
@@ -672,7 +689,8 @@ void TExtractorStepJDED_ReadTableXML::TableObjsDBWrite()
 {
     ArrangeFieldsByPrimaryKey();
     if (FDD_FieldList->Count() == 0) {
-        Note(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() + QStringLiteral(" skipped (no valid fields found)"));
+        Note(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() +
+             QStringLiteral(" skipped (no valid fields found)"));
         return;
     }
     LimitDescTexts(*FDD_Table_Desc);
@@ -783,38 +801,15 @@ bool& TExtractorStepJDED_ReadViewXML::WritesDirectly()
     return enabled;
 }
 
-void TExtractorStepJDED_ReadViewXML::Note(const QString& AText)
-{
-    if (FDirect)
-        FNotes << AText;
-    else
-        LogInfo(AText);
-}
-
-void TExtractorStepJDED_ReadViewXML::GiveNotes()
-{
-    const QStringList notes = std::exchange(FNotes, {});
-    for (const QString& n : notes)
-        LogInfo(n);
-}
-
 void TExtractorStepJDED_ReadViewXML::DoExtract()
 {
-    if (WritesDirectly() && DirectWritesPossible(*this)) {
-        try {
-            Load(true);
-            return;
-        } catch (const TDirectRefused& e) {
-            LogInfo(QStringLiteral("The views are read again and written through the bulk statements"),
-                    QString::fromUtf8(e.what()));
-        }
-    }
-    Load(false);
+    LoadDirectFirst(WritesDirectly(),
+                    QStringLiteral("The views are read again and written through the bulk statements"),
+                    [this](bool ADirect) { Load(ADirect); });
 }
 
 void TExtractorStepJDED_ReadViewXML::Load(bool ADirect)
 {
-    FNotes.clear();
     CreateWorkingObjects();
     const auto read = [this] {
         RunReader<TJDEXMLViews>(
@@ -825,9 +820,10 @@ void TExtractorStepJDED_ReadViewXML::Load(bool ADirect)
         read();
     else {
         FDirect = std::make_unique<TDirectRows>();
+        HoldNotes();
         auto forget = qScopeGuard([this] {
             FDirect.reset();
-            FNotes.clear();
+            ForgetNotes();
         });
         // A refused row leaves the scope uncommitted: it takes back everything written.
         TSQLiteRepoWriteScope scope(*this);

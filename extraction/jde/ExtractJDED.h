@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,10 +74,19 @@ protected:
     // The info entry for a table a file refers to and the repository does not hold, once per run of
     // references to the same name.
     void ReportMissingTable(const QString& ATableName);
-    // An info entry of the step while it reads its file (a step writing directly holds it back).
-    virtual void Note(const QString& AText);
+    // An info entry of the step while it reads its file: held back while the step writes directly (a refused
+    // row starts the step again), given by GiveNotes when the direct writes stand.
+    void Note(const QString& AText);
+    void HoldNotes();
+    void GiveNotes();
+    void ForgetNotes();
+    // ALoad(true) where the step writes directly into the repository; ALoad(false) where it does not, or
+    // after a refused row (logged with AAgainText): the file is then read again the ordinary way.
+    void LoadDirectFirst(bool AWritesDirectly, const QString& AAgainText, const std::function<void(bool)>& ALoad);
 
 private:
+    bool FHoldNotes = false;
+    QStringList FHeldNotes;
     std::deque<std::unique_ptr<TDD_Table>> FDD_TableCacheList;
     QString FDD_TableCacheLastMissingTableName;
 };
@@ -123,12 +133,7 @@ private:
     struct TDirectRows;
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
-    // An info entry of the step: held back while the rows are written directly (a refused row starts the
-    // step again), given when the direct writes stand.
-    void Note(const QString& AText) override;
-    void GiveNotes();
     std::unique_ptr<TDirectRows> FDirect;
-    QStringList FNotes;
     void ReadDataElementDomains();
     // Drops the indexes the load need not keep up, remembering them; false when none was dropped.
     bool DropFieldIndexes();
@@ -185,11 +190,7 @@ private:
     void FreeWorkingObjects();
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
-    // Held back while the rows are written directly, given when the direct writes stand.
-    void Note(const QString& AText) override;
-    void GiveNotes();
     std::unique_ptr<TDirectRows> FDirect;
-    QStringList FNotes;
 
     std::unique_ptr<QHash<QString, QString>> FTablePrefixes;
     std::unique_ptr<TDD_View> FDD_View;
