@@ -1072,53 +1072,48 @@ std::map<QString, int> NodesByCode(const TDD_TreeNodeList& ANodes)
 
 void TExtractorStepJDED_ReadSysCodeXML::LinkTablesToSystemCodes(bool ADirect)
 {
-    const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
-    std::unique_ptr<TDirectInsert> rows;
     TDD_TreeNode_Table link;
     link.SetDD_TREE_ID(1);
-    auto q = OpenRepoQueryFetchAll(
+    WriteSystemCodeLinks(
+        ADirect,
         QStringLiteral(
             "SELECT DD_TABLENAME, TEMP_EXTRACT_INFO1 from DD_TABLE ORDER BY TEMP_EXTRACT_INFO1, DD_TABLENAME"),
-        1000);
-    for (; !q->Eof(); q->Next()) {
-        const auto it = byCode.find(q->Fields()[1].AsString());
-        if (it == byCode.end())
-            continue;
-        link.SetDD_TREENODE_ID(it->second);
-        link.SetDD_TABLENAME(q->Fields()[0].AsString());
-        if (ADirect)
-            WriteDirectRow(RepoConnection(), rows, link, false);
-        else
-            stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
-    }
-    if (rows)
-        rows->Flush();
-    if (stmts)
-        stmts->ParamArrayApplyPendingExecutes();
+        link, [&link](int ANode, const QString& AName) {
+            link.SetDD_TREENODE_ID(ANode);
+            link.SetDD_TABLENAME(AName);
+        });
 }
 
 void TExtractorStepJDED_ReadSysCodeXML::LinkViewsToSystemCodes(bool ADirect)
 {
-    const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
-    auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
-    std::unique_ptr<TDirectInsert> rows;
     TDD_TreeNode_View link;
     link.SetDD_TREE_ID(1);
     link.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
-    auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_VIEWNAME, TEMP_EXTRACT_INFO1 from DD_VIEW WHERE "
-                                                  "DD_VIEWTYPE='DB' ORDER BY TEMP_EXTRACT_INFO1, DD_VIEWNAME"),
-                                   1000);
+    WriteSystemCodeLinks(ADirect,
+                         QStringLiteral("SELECT DD_VIEWNAME, TEMP_EXTRACT_INFO1 from DD_VIEW WHERE "
+                                        "DD_VIEWTYPE='DB' ORDER BY TEMP_EXTRACT_INFO1, DD_VIEWNAME"),
+                         link, [&link](int ANode, const QString& AName) {
+                             link.SetDD_TREENODE_ID(ANode);
+                             link.SetDD_VIEWNAME(AName);
+                         });
+}
+
+void TExtractorStepJDED_ReadSysCodeXML::WriteSystemCodeLinks(bool ADirect, const QString& ASql, TEntityObjKW& ALink,
+                                                             const std::function<void(int, const QString&)>& ASet)
+{
+    const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
+    auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
+    std::unique_ptr<TDirectInsert> rows;
+    auto q = OpenRepoQueryFetchAll(ASql, 1000);
     for (; !q->Eof(); q->Next()) {
         const auto it = byCode.find(q->Fields()[1].AsString());
         if (it == byCode.end())
             continue;
-        link.SetDD_TREENODE_ID(it->second);
-        link.SetDD_VIEWNAME(q->Fields()[0].AsString());
+        ASet(it->second, q->Fields()[0].AsString());
         if (ADirect)
-            WriteDirectRow(RepoConnection(), rows, link, false);
+            WriteDirectRow(RepoConnection(), rows, ALink, false);
         else
-            stmts->DBWriteDirect(link, TEntityObjDBWriteMode::objdbInsert);
+            stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
     }
     if (rows)
         rows->Flush();

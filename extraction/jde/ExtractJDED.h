@@ -226,6 +226,10 @@ private:
     void LinkToSystemCodes();
     void LinkTablesToSystemCodes(bool ADirect);
     void LinkViewsToSystemCodes(bool ADirect);
+    // The rows of ASql (name, code) whose code is a node's, set into ALink by ASet and written, directly or
+    // through the bulk statements.
+    void WriteSystemCodeLinks(bool ADirect, const QString& ASql, TEntityObjKW& ALink,
+                              const std::function<void(int, const QString&)>& ASet);
     // The node of a system code (the nodes sorted by code), or nullptr.
     TDD_TreeNode* NodeOfCode(const QString& ACode) const;
 
