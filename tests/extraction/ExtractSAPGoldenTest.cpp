@@ -18,9 +18,9 @@
 #include "kwLogTreeMsg.h"
 
 #include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,6 +69,14 @@ protected:
         EXPECT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
         QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return source;
+    }
+    // For a case of a table of cases: a new repository named after it and a fresh copy of the sample source.
+    QString NewRepositoryAndSourceForCase(const char* ACaseName)
+    {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(ACaseName)).replace(u' ', u'-')));
+        QFile::remove(dir.filePath("src.sqlite"));
+        return SampleSourceCopy();
     }
     // Opens ACon on the source file ASource, for changes to its rows.
     static void OpenSource(TADxConnectionKW& ACon, const QString& ASource)
@@ -208,8 +216,9 @@ protected:
             "'T001','ZPADDED','A','0000','0022',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
             "'T001','ORT01 ','A','0000','0023',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
             // a name longer than its column, and a length of more digits than a number of the row way
-            "'T001','Z" + std::string(130, 'L') + "','A','0000','0024',' ',' ','BUTXT',' ','C','000070','CHAR',"
-            "'000035','000000',' '",
+            "'T001','Z" + std::string(130, 'L') +
+                "','A','0000','0024',' ',' ','BUTXT',' ','C','000070','CHAR',"
+                "'000035','000000',' '",
             "'T001','ZLONGNUM','A','0000','0025',' ',' ','BUTXT',' ','C','0000000012','CHAR','000035','000000',' '",
             // capitals outside ASCII: plain
             "'T001','ZÄNDERUNG','A','0000','0026',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
@@ -314,15 +323,17 @@ protected:
         };
         const std::vector<const char*> textPtrs = pointers(texts);
         for (const auto& [table, values] :
-             {std::pair{"DD03L", pointers(rows)},
-              std::pair{"DD04L", pointers(dataElements)},
+             {std::pair{"DD03L", pointers(rows)}, std::pair{"DD04L", pointers(dataElements)},
               std::pair{"DD04T", textPtrs},
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
               std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
             InsertRows(con, table, values);
     }
     // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
-    void ExpectGolden(const char* AName) const { talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName)); }
+    void ExpectGolden(const char* AName) const
+    {
+        talvex::test::ExpectRepositoryDumpAsGolden(Dump(), GoldenFile(AName));
+    }
 
     // In memory where the system offers it: a whole extraction commits often, and on a busy disk the
     // waits for each commit, not the work, would make up the time of the test.
@@ -422,7 +433,8 @@ TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
         qint64 both = -1;
         for (const QString& t : lastLogTitles)
             if (t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("loaded in one statement")))
-                both = t.section(u' ', 1, 1).toLongLong() + t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
+                both = t.section(u' ', 1, 1).toLongLong() +
+                       t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
         EXPECT_EQ(both, read);
     }
 
@@ -541,7 +553,8 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
     sapsource::GenerateSynthetic(source.toStdString(), size);
     Extract<void, TExtractorSAPWithoutReorganisation>(source);
     // All of them in one statement, counted as the insert met them.
-    ASSERT_TRUE(lastLogTitles.contains(QStringLiteral("DD_FIELD: 6000 records loaded in one statement, 0 left to the row way")))
+    ASSERT_TRUE(
+        lastLogTitles.contains(QStringLiteral("DD_FIELD: 6000 records loaded in one statement, 0 left to the row way")))
         << lastLogTitles.join(u'\n').toStdString();
     TADxQueryKW q;
     q.SetConnection(&dm->dbRepo());
@@ -577,7 +590,8 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
     } cases[] = {
         {"no ties", {}, true},
         {"ties of a table not read",
-         {"'ZNOTREAD','ZTIE','A','0000','T005','KEY','1','1','X'", "'ZNOTREAD','ZTIE','A','0001','T005','KEY','C','1','X'"},
+         {"'ZNOTREAD','ZTIE','A','0000','T005','KEY','1','1','X'",
+          "'ZNOTREAD','ZTIE','A','0001','T005','KEY','C','1','X'"},
          true},
         {"ties of a table read",
          {"'T001','ZTIE','A','0000','T005','KEY','1','1','X'", "'T001','ZTIE','A','0001','T005','KEY','C','1','X'"},
@@ -585,10 +599,7 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
-        QFile::remove(dir.filePath("src.sqlite"));
-        const QString source = SampleSourceCopy();
+        const QString source = NewRepositoryAndSourceForCase(c.Name);
         {
             TADxConnectionKW con("GoldenSrc");
             OpenSource(con, source);
@@ -623,7 +634,8 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
         const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
 
         dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        NewRepository(
+            dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
         TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
         auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
         Extract<void, TExtractorSAPWithoutReorganisation>(source);
@@ -711,10 +723,11 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
     const std::string setItems = Column(items), setFields = Column(fields);
     // The generic data elements in the order the load made them: by the first field of each kind in the
     // order of tables and positions (not of field names), the row way's after.
-    EXPECT_EQ(Column(QStringLiteral("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
-              "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
-              "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
-              "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
+        "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
+        "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
+        "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
@@ -771,10 +784,7 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
     } cases[] = {{"versions given", "'0000'"}, {"a null version", "NULL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
-        QFile::remove(dir.filePath("src.sqlite"));
-        const QString source = SampleSourceCopy();
+        const QString source = NewRepositoryAndSourceForCase(c.Name);
         {
             TADxConnectionKW con("GoldenSrc");
             OpenSource(con, source);
@@ -784,7 +794,8 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
                   "VARCHAR(1) NOT NULL, AS4VERS VARCHAR(4), PRIMPOS VARCHAR(4) NOT NULL, FORTABLE VARCHAR(30), FORKEY "
                   "VARCHAR(30), CHECKTABLE VARCHAR(30), CHECKFIELD VARCHAR(30), PRIMARY KEY (TABNAME, FIELDNAME, "
                   "AS4LOCAL, AS4VERS, PRIMPOS))",
-                  "INSERT INTO DD05S_N SELECT * FROM DD05S", "DROP TABLE DD05S", "ALTER TABLE DD05S_N RENAME TO DD05S"}) {
+                  "INSERT INTO DD05S_N SELECT * FROM DD05S", "DROP TABLE DD05S",
+                  "ALTER TABLE DD05S_N RENAME TO DD05S"}) {
                 TADxQueryKW q;
                 q.SetConnection(&con);
                 q.SetSQLText(QString::fromLatin1(sql));
@@ -802,23 +813,26 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
         auto nullVersion = [this] {
             return talvex::test::RepoRows(
                        dm->dbRepo(),
-                       QStringLiteral("SELECT group_concat(POSIT,' ') FROM (SELECT I.POSIT FROM DD_RELATIONSHIPITEM I JOIN "
-                                      "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
-                                      "R.TEMP_EXTRACT_INFO1='ZFKNULLV' ORDER BY I.rowid)"))
+                       QStringLiteral(
+                           "SELECT group_concat(POSIT,' ') FROM (SELECT I.POSIT FROM DD_RELATIONSHIPITEM I JOIN "
+                           "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                           "R.TEMP_EXTRACT_INFO1='ZFKNULLV' ORDER BY I.rowid)"))
                 .join(u',')
                 .toStdString();
         };
         auto read = [this] {
             QStringList lines;
             for (const QString& t : lastLogTitles)
-                if (t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" records extracted")))
+                if (t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
+                    t.endsWith(QStringLiteral(" records extracted")))
                     lines << t;
             return lines;
         };
         Extract<void, TExtractorSAPWithoutReorganisation>(source);
         // Every foreign key in one statement: the step logs the rows it read.
         ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
-            return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" 0 left to the row way"));
+            return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
+                   t.endsWith(QStringLiteral(" 0 left to the row way"));
         })) << lastLogTitles.join(u'\n').toStdString();
         // The foreign keys' tables (the fields' domains are the clean-up's, which the row way leaves out).
         auto foreignKeys = [this] {
@@ -828,7 +842,8 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
         EXPECT_EQ(nullVersion(), "1 2");
 
         dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
+        NewRepository(
+            dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
         TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
         auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
         Extract<void, TExtractorSAPWithoutReorganisation>(source);
@@ -869,7 +884,8 @@ TEST_F(SAPGolden, ARunStoppedInOrAfterTheRelationshipHeadersRestartsToTheSameRep
         OpenSource(con, source);
         TADxQueryKW q;
         q.SetConnection(&con);
-        q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES ('T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X')"));
+        q.SetSQLText(
+            QStringLiteral("INSERT INTO DD08L VALUES ('T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X')"));
         q.ExecSQL();
     }
     Extract(source);
