@@ -78,6 +78,15 @@ protected:
         QFile::remove(dir.filePath("src.sqlite"));
         return SampleSourceCopy();
     }
+    // The case's second repository, which the SAP loads fill the row way until the returned guard ends.
+    [[nodiscard]] auto RowWayRepositoryForCase(const char* ACaseName)
+    {
+        dm->DBRepoClose();
+        NewRepository(
+            dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(ACaseName)).replace(u' ', u'-')));
+        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
+        return qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+    }
     // Opens ACon on the source file ASource, for changes to its rows.
     static void OpenSource(TADxConnectionKW& ACon, const QString& ASource)
     {
@@ -633,11 +642,7 @@ TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
             << lastLogTitles.join(u'\n').toStdString();
         const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
 
-        dm->DBRepoClose();
-        NewRepository(
-            dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
-        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        const auto restore = RowWayRepositoryForCase(c.Name);
         Extract<void, TExtractorSAPWithoutReorganisation>(source);
         const QStringList rowWay = TableDump(QStringLiteral("DD_RELATIONSHIP"));
         ASSERT_GT(rowWay.size(), 15);
@@ -841,11 +846,7 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
         const QStringList setBased = foreignKeys(), setRead = read();
         EXPECT_EQ(nullVersion(), "1 2");
 
-        dm->DBRepoClose();
-        NewRepository(
-            dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(c.Name)).replace(u' ', u'-')));
-        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-        auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        const auto restore = RowWayRepositoryForCase(c.Name);
         Extract<void, TExtractorSAPWithoutReorganisation>(source);
         EXPECT_EQ(nullVersion(), "1 2");
         ASSERT_EQ(read().size(), 1) << lastLogTitles.join(u'\n').toStdString();
