@@ -125,6 +125,8 @@ namespace {
 const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
 const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
 const QString KeptFieldsTable = QStringLiteral("talvex_bw_fields");
+// The private in-memory database of the repository connection that holds the kept copy of the BW fields.
+const QString KeptFieldsDatabase = QStringLiteral("talvex_bw_kept");
 
 void DropRepoTempTable(TADxConnectionKW& AConnection, const QString& ATable) noexcept
 {
@@ -146,36 +148,97 @@ bool& SAPBW_KeepFieldsEnabled()
     return enabled;
 }
 
+bool& SAPBW_KeepFieldsInMemoryEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+namespace {
+
+// The schema of the kept copy: the in-memory database when it is attached, else temp.
+QString KeptFieldsSchema(const TExtractorStepBase& AStep)
+{
+    auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_database_list WHERE "
+                                                        "name='") +
+                                             KeptFieldsDatabase + QStringLiteral("')"),
+                                         0);
+    return q->Fields()[0].AsInteger() != 0 ? KeptFieldsDatabase : QStringLiteral("temp");
+}
+
+// Drops the kept copy wherever it is. The in-memory database goes as a whole: dropping the table would walk
+// every page of it (in temp, read back from the temporary file once the load's cache is gone), which cost
+// more than the walk that reads it.
+void DropKeptFieldsOf(TADxConnectionKW& AConnection) noexcept
+{
+    try {
+        TADxQueryKW q;
+        q.SetConnection(&AConnection);
+        q.SetSQLText(QStringLiteral("DETACH DATABASE ") + KeptFieldsDatabase);
+        q.ExecSQL();
+    } catch (const std::exception&) {
+        // Not attached (or not now: inside a transaction); the table then goes on its own.
+        DropRepoTempTable(AConnection, KeptFieldsTable);
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&AConnection);
+            q.SetSQLText(QStringLiteral("DROP TABLE IF EXISTS ") + KeptFieldsDatabase + u'.' + KeptFieldsTable);
+            q.ExecSQL();
+        } catch (const std::exception&) {
+            // The database goes with the connection.
+        }
+    }
+}
+
+} // namespace
+
 QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
 {
     auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
     if (!run || !SAPBW_KeepFieldsEnabled())
         return {};
-    const QString from = QStringLiteral("FROM temp.") + KeptFieldsTable;
     try {
         if (run->FieldsKept()) {
-            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
-                                                                "WHERE type='table' AND name='") +
+            const QString schema = KeptFieldsSchema(AStep);
+            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + schema +
+                                                     QStringLiteral(".sqlite_master WHERE type='table' AND name='") +
                                                      KeptFieldsTable + QStringLiteral("')"),
                                                  0);
             if (q->Fields()[0].AsInteger() != 0)
-                return from;
+                return QStringLiteral("FROM ") + schema + u'.' + KeptFieldsTable;
         }
         run->SetFieldsKept(false);
-        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + KeptFieldsTable);
+        DropKeptFieldsOf(AStep.RepoConnection());
+        // The copy lives in a database of its own in memory where it can (a database is attached outside a
+        // transaction only): no page of it goes to a temporary file and back, and it goes at once when the
+        // database is detached. Else in temp.
+        QString schema = QStringLiteral("temp");
+        if (SAPBW_KeepFieldsInMemoryEnabled() && !AStep.RepoConnection().InTransaction())
+            try {
+                AStep.ExecRepoSQL(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + KeptFieldsDatabase);
+                schema = KeptFieldsDatabase;
+                // Its pages never leave memory; with the default cache size every page past it would first
+                // be offered for spilling, which a memory database cannot do.
+                AStep.ExecRepoSQL(QStringLiteral("PRAGMA ") + KeptFieldsDatabase +
+                                  QStringLiteral(".cache_size = -262144"));
+            } catch (const std::exception&) {
+                // Kept in temp.
+            }
+        const QString table = schema + u'.' + KeptFieldsTable;
         // The source's key (the active version only), so that the copy keeps the source's key order for
         // the walks that rely on it; the columns without a type keep every value as the source holds it. A
         // source whose rows the key does not tell apart fails the insert, and the walks read the source.
         run->SetFieldsKept(true);
-        AStep.ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + KeptFieldsTable +
+        AStep.ExecRepoSQL(QStringLiteral("CREATE TABLE ") + table +
                           QStringLiteral(" (TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, MANDATORY, "
                                          "DATATYPE, INTLEN, DECIMALS, PRIMARY KEY (TABNAME, FIELDNAME, AS4VERS, "
                                          "POSITION)) WITHOUT ROWID"));
-        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO temp.") + KeptFieldsTable +
+        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO ") + table +
                           QStringLiteral(" SELECT TABNAME, FIELDNAME, AS4VERS, POSITION, ROLLNAME, KEYFLAG, "
                                          "MANDATORY, DATATYPE, INTLEN, DECIMALS ") +
                           AStep.SubstituteTestMarkers(TSAPBWSource::DD03L(AOwner)));
         AStep.LogInfo(QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them"));
+        return QStringLiteral("FROM ") + table;
     } catch (const std::exception& e) {
         SAPBW_DropKeptFields(AStep);
         AStep.LogInfo(QStringLiteral("The fields of the BW tables cannot be kept in the repository; the source is "
@@ -183,14 +246,13 @@ QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
                       ErrorText(e));
         return {};
     }
-    return from;
 }
 
 void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept
 {
     if (auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor()); run && run->FieldsKept()) {
         run->SetFieldsKept(false);
-        DropRepoTempTable(AStep.RepoConnection(), KeptFieldsTable);
+        DropKeptFieldsOf(AStep.RepoConnection());
     }
 }
 
@@ -210,7 +272,7 @@ void TExtractorSAPBW::AfterRun()
     }
     if (FFieldsKept) {
         FFieldsKept = false;
-        DropRepoTempTable(RepoConnection(), KeptFieldsTable);
+        DropKeptFieldsOf(RepoConnection());
     }
     if (FSIDKeysKept) {
         FSIDKeysKept = false;

@@ -33,7 +33,7 @@ public:
     // run; the run drops it at its end.
     bool UsedDomainsKept() const { return FUsedDomainsKept; }
     void SetUsedDomainsKept(bool AKept) { FUsedDomainsKept = AKept; }
-    // Whether temp.talvex_bw_fields (the active fields of the BW tables, copied from the source) was made in
+    // Whether talvex_bw_fields (the active fields of the BW tables, copied from the source) was made in
     // this run; the field step drops it, the run at its end at the latest.
     bool FieldsKept() const { return FFieldsKept; }
     void SetFieldsKept(bool AKept) { FFieldsKept = AKept; }
@@ -172,16 +172,19 @@ private:
 };
 
 // While the source is attached to the repository: the active fields of the BW tables (the source's DD03L
-// rows the field clause selects, the columns the dictionary steps read), copied once a run into
-// temp.talvex_bw_fields under the source's own key, so that the walks over them (the data elements in use,
+// rows the field clause selects, the columns the dictionary steps read), copied once a run into the table
+// talvex_bw_fields under the source's own key, so that the walks over them (the data elements in use,
 // the field load's checks and its insert) read one compact table in the source's key order instead of
-// looking every field up in the source again. Gives "FROM temp.talvex_bw_fields", or empty when the copy
+// looking every field up in the source again. Gives "FROM <schema>.talvex_bw_fields", or empty when the copy
 // cannot be made (the walks then read the source through the clause). Best called while the step's cache is
 // enlarged for a load.
 QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner);
 // Whether the walks over the BW fields read their kept copy (true, the default); false reads the source for
 // each walk (the tests and the bench compare both).
 bool& SAPBW_KeepFieldsEnabled();
+// Whether the kept copy of the BW fields lives in a private in-memory database of the repository connection
+// (true, the default); false keeps it in temp (the tests and the bench compare both).
+bool& SAPBW_KeepFieldsInMemoryEnabled();
 // Drops the kept copy of the BW fields.
 void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept;
 

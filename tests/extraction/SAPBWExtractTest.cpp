@@ -810,7 +810,8 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
 // data elements in use, the field load's checks and insert) read the copy: the repository of the walks over
 // the source, every table row for row with its rowid, also at the fields the clause leaves out (an inactive
 // field, an include line, a field of a table that is no BW table or of a table class not read), two fields
-// of one position, two versions of one field, a field without data element and one named in lower case.
+// of one position, two versions of one field, a field without data element and one named in lower case. So
+// it is with the copy kept in temp and in a database of its own in memory; either goes with the field step.
 TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSource)
 {
     ChangeSource(
@@ -830,20 +831,56 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
              "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
              "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")});
     const QString kept = QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them");
-    auto extract = [&](bool AKept) {
+    // The steps at whose start the copy's database of its own is attached.
+    class TNotingAttachment : public TExtractorSAPBW
+    {
+    public:
+        std::function<void(const TExtractorStepBase*)> OnStep;
+        void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+        {
+            TExtractorSAPBW::BeforeStep(AStep, AContinue);
+            OnStep(AStep);
+        }
+    };
+    QStringList attachedAt;
+    auto extract = [&](bool AKept, bool AInMemory) {
         SAPBW_KeepFieldsEnabled() = AKept;
-        auto restore = qScopeGuard([] { SAPBW_KeepFieldsEnabled() = true; });
-        Extract();
+        SAPBW_KeepFieldsInMemoryEnabled() = AInMemory;
+        auto restore = qScopeGuard([] { SAPBW_KeepFieldsEnabled() = SAPBW_KeepFieldsInMemoryEnabled() = true; });
+        TNotingAttachment e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        attachedAt.clear();
+        e.OnStep = [&](const TExtractorStepBase* AStep) {
+            if (One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'") == QLatin1String("1"))
+                attachedAt << AStep->DescriptionText();
+        };
+        EXPECT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        log = Entries(e, R::ltrInfo);
         return DumpWithRowids();
     };
-    const QStringList source = extract(false);
+    const QStringList source = extract(false, true);
     EXPECT_EQ(log.filter(kept).size(), 0);
-    const QStringList copy = extract(true);
-    EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
-              1)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+    EXPECT_EQ(attachedAt, QStringList());
+    // The copy in temp, then in a database of its own in memory in two runs in a row (the second attaches it
+    // again): made by the domain step, gone as the step after the field step starts.
+    for (const bool inMemory : {false, true, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "in temp");
+        const QStringList copy = extract(true, inMemory);
+        EXPECT_EQ(attachedAt, inMemory ? QStringList({"DD01T / Domain Description", "DD07L / Domain Values",
+                                                      "DD07T / Domain Values Description", "DD04L / DataElement",
+                                                      "DD04T / DataElement Description", "DD02L / Table",
+                                                      "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
+                                                      "DD_TABLE_DESC / Fill Descriptions for all Languages",
+                                                      "DD03L / Field"})
+                                       : QStringList());
+        EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
+        EXPECT_EQ(
+            log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(), 1)
+            << log.join('\n').toStdString();
+        EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+        EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
+    }
     // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
     // position in the order of their names), then those the row way takes (a name of two versions, the first
     // version kept; a name in lower case).
@@ -854,7 +891,6 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
                   "DD_DATAELEMENTNAME <> ''"),
               "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
 }
 
 // On SQLite every BW step after the dictionary writes in one transaction of its own: the repository and the
