@@ -476,10 +476,14 @@ void TExtractorStepSAP_DD02T::DoExtract()
 {
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
                            "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                 QStringLiteral("DD02T WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
-                 QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() +
-                 QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%ORDER BY TABNAME,DDLANGUAGE"));
+    DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY TABNAME,DDLANGUAGE"), [this] { return SetBasedLoad(); });
+}
+
+QString TExtractorStepSAP_DD02T::FromWhere(const QString& AJoin) const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD02T ") + AJoin +
+           QStringLiteral("WHERE TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+           QStringLiteral(") AND DDLANGUAGE IN (") + SourceLanguageIds() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD02T::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)

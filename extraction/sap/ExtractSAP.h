@@ -75,6 +75,10 @@ protected:
     // next step that asks (which takes it over and drops it), otherwise a table kept earlier in the run is
     // used.
     void PrepareUsedDataElements(bool AKeep);
+    // While the source is attached: the repository language of each selected source language, as the
+    // language rule gives it, in temp.talvex_lang (SRC: the source's key as the row way copies it into an
+    // attribute of ALenLang characters, REPO).
+    void PrepareLanguages(int ALenLang);
 
 public:
     // Whether PrepareUsedDataElements gathers the distinct names in memory (on, the default) or lets
@@ -198,6 +202,13 @@ public:
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
+
+protected:
+    bool SetBasedLoad();
+
+private:
+    // AJoin: joined to the texts (one row at most for each text).
+    QString FromWhere(const QString& AJoin = {}) const;
 };
 
 class TExtractorStepSAP_DD03L : public TExtractorStepSAP

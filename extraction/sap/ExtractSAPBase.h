@@ -234,6 +234,19 @@ protected:
     bool LoadSetBased(const TSetLoad& ALoad);
     // Drops the work tables of a load ("talvex_" names in the temporary schema).
     void DropTempTables(const QStringList& ATables) noexcept;
+    // Makes the work table ATable (temporary) of the rows of ASelect, looked up by the columns AKey, each
+    // key on one row only (a NULL in it, or two rows of one key, fail the statement). The table is
+    // ordered by its key, so rows that come in the key's order are written once, at its end, without the
+    // sort and second copy of an index built afterwards (and it is read in the key's order without an
+    // index). AUniqueKey: the key is stated unique (an index otherwise; see WorkTablesByKeyEnabled).
+    void CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey, bool AUniqueKey);
+
+public:
+    // Whether CreateWorkTableWithKey makes a table ordered by its key (on, the default) or a table in the
+    // order of its rows and an index of the key (off: the way to compare with).
+    static bool& WorkTablesByKeyEnabled();
+
+protected:
     // While the returned guard lives, the repository connection keeps more pages of the repository and of
     // its temporary tables in memory (a load reads work tables and indexes far larger than the default
     // cache); afterwards the sizes before are set again.

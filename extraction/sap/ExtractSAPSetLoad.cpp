@@ -96,6 +96,14 @@ QString PlainText(const QString& ACol)
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
 }
 
+// The join of a text table's rows with temp.talvex_lang (TExtractorStepSAP::PrepareLanguages): LANG.REPO is
+// the repository language of the row's DDLANGUAGE, null for a language the rule does not give one.
+QString LanguageJoin(int ALenLang)
+{
+    return QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + Copied(QStringLiteral("DDLANGUAGE"), ALenLang) +
+           u' ';
+}
+
 QString NumcValue(const QString& ACol)
 {
     return QStringLiteral("(CASE WHEN ") + ACol + QStringLiteral(" IS NULL THEN 0 WHEN typeof(") + ACol +
@@ -818,8 +826,12 @@ std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnectio
     });
 }
 
-// The main cache while the indexes of a load are built: 8 MB, in KiB as the pragma counts a negative size.
-const QString SortRunCacheKiB = QStringLiteral("-8192");
+// The main cache while the indexes of a load are built: 1 MB, in KiB as the pragma counts a negative size.
+// An index build sorts its keys in runs of the main cache's size (never less than about 1 MB) and merges
+// them: the smaller the runs, the more of each sort stays in the processor's own cache. Two million keys
+// of the fields took 1.2-1.4 s of processor time in runs of 1 MB, 1.5-1.7 s in runs of 2 MB and 2.2-3.1 s
+// in runs of 8 MB.
+const QString SortRunCacheKiB = QStringLiteral("-1024");
 
 } // namespace
 
@@ -856,8 +868,8 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
         if (ARest == 0) {
             // The indexes dropped for the load are built again now. An index build sorts its keys in memory
             // in runs as large as the main cache: with a large cache (the load's, or the user's 100 MB) the
-            // two million keys of the fields sort as one run at half the speed of runs of a few megabytes
-            // merged afterwards. The load's guard sets the size before the load again.
+            // two million keys of the fields sort as one run at half the speed of small runs merged
+            // afterwards (SortRunCacheKiB). The load's guard sets the size before the load again.
             try {
                 ExecRepoSQL(QStringLiteral("PRAGMA main.cache_size = ") + SortRunCacheKiB);
             } catch (const std::exception&) {
@@ -873,6 +885,43 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
         RestoreIndexesAfterFailedLoad(AEntObj);
         throw;
     }
+}
+
+bool& TExtractorStepSAPBase::WorkTablesByKeyEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey,
+                                                   bool AUniqueKey)
+{
+    if (!WorkTablesByKeyEnabled()) {
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + ATable + QStringLiteral(" AS ") + ASelect);
+        ExecRepoSQL(QStringLiteral("CREATE ") + (AUniqueKey ? QStringLiteral("UNIQUE ") : QString()) +
+                    QStringLiteral("INDEX temp.") + ATable + QStringLiteral("_key ON ") + ATable + QStringLiteral(" (") +
+                    AKey + u')');
+        return;
+    }
+    // The columns and their declared types as CREATE TABLE ... AS gives them (a type gives the column's
+    // affinity, which decides how values compare), from the statement without a row.
+    const QString shape = ATable + QStringLiteral("_shape");
+    ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + shape);
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + shape + QStringLiteral(" AS SELECT * FROM (") + ASelect +
+                QStringLiteral(") LIMIT 0"));
+    QStringList columns;
+    {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT name, type FROM pragma_table_info('") + shape +
+                                           QStringLiteral("','temp') ORDER BY cid"),
+                                       0);
+        for (; !q->Eof(); q->Next())
+            columns << (QStringLiteral("\"") + q->Fields()[0].AsString() + QStringLiteral("\" ") + q->Fields()[1].AsString())
+                           .trimmed();
+    }
+    ExecRepoSQL(QStringLiteral("DROP TABLE temp.") + shape);
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + ATable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(", PRIMARY KEY (") + AKey + QStringLiteral(")) WITHOUT ROWID"));
+    ExecRepoSQL(QStringLiteral("INSERT INTO temp.") + ATable + u' ' + ASelect);
 }
 
 void TExtractorStepSAPBase::DropTempTables(const QStringList& ATables) noexcept
@@ -935,6 +984,32 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
                     SubstituteTestMarkers(ActiveFieldsFromClause()));
     if (run)
         run->SetUsedDataElementsKept(AKeep);
+}
+
+void TExtractorStepSAP::PrepareLanguages(int ALenLang)
+{
+    ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
+    // Only the selected languages pass the source's filter, each equal to its key: their keys as the row
+    // way copies them are all the table needs, without a read of the texts.
+    QSet<QString> ids;
+    {
+        auto q = CreateRepoQuery();
+        q->SetSQLText(QStringLiteral("SELECT ") + Copied(QStringLiteral(":S"), ALenLang));
+        for (const auto& l : ExtractLanguages()) {
+            q->ParamByName(QStringLiteral("S")).Value = l->LanguageIDSource;
+            q->Open();
+            if (!q->Eof() && !q->Fields()[0].IsNull())
+                ids.insert(q->Fields()[0].AsString());
+            q->Close();
+        }
+    }
+    auto q = CreateRepoQuery();
+    q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_lang VALUES (:S, :R)"));
+    for (const QString& id : ids) {
+        q->ParamByName(QStringLiteral("S")).Value = id;
+        q->ParamByName(QStringLiteral("R")).Value = ExtractLanguages().TransformSourceToRepoLanguageID(id);
+        q->ExecSQL();
+    }
 }
 
 bool& TExtractorStepSAP::UsedDataElementsInMemory()
@@ -1293,39 +1368,15 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
     load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
     // The repository language of each source language, as the language rule gives it, joined to the texts.
-    const QString sourceLang = Copied(QStringLiteral("DDLANGUAGE"), lenLang);
-    load.FromWhere = [this, sourceLang] {
-        return FromWhere(UsedDataElements,
-                         QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + sourceLang + u' ');
-    };
+    const QString languages = LanguageJoin(lenLang);
+    load.FromWhere = [this, languages] { return FromWhere(UsedDataElements, languages); };
     load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
     load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
     // The last step that reads the data elements in use: their table goes with it.
     auto dropUsed = qScopeGuard([this] { DropTempTables({QStringLiteral("talvex_used")}); });
     load.Prepare = [this, lenLang] {
         PrepareUsedDataElements(false);
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_lang (SRC TEXT PRIMARY KEY, REPO TEXT)"));
-        // Only the selected languages pass the source's filter, each equal to its key: their keys as the
-        // row way copies them are all the table needs, without a read of the texts.
-        QSet<QString> ids;
-        {
-            auto q = CreateRepoQuery();
-            q->SetSQLText(QStringLiteral("SELECT ") + Copied(QStringLiteral(":S"), lenLang));
-            for (const auto& l : ExtractLanguages()) {
-                q->ParamByName(QStringLiteral("S")).Value = l->LanguageIDSource;
-                q->Open();
-                if (!q->Eof() && !q->Fields()[0].IsNull())
-                    ids.insert(q->Fields()[0].AsString());
-                q->Close();
-            }
-        }
-        auto q = CreateRepoQuery();
-        q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_lang VALUES (:S, :R)"));
-        for (const QString& id : ids) {
-            q->ParamByName(QStringLiteral("S")).Value = id;
-            q->ParamByName(QStringLiteral("R")).Value = ExtractLanguages().TransformSourceToRepoLanguageID(id);
-            q->ExecSQL();
-        }
+        PrepareLanguages(lenLang);
     };
     const QString repoLang = QStringLiteral("LANG.REPO");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
@@ -1382,6 +1433,50 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     return LoadSetBased(load);
 }
 
+// ---- DD02T ------------------------------------------------------------------------------------------
+
+// The table's description in each selected language: the text as the row way copies it (trailing blanks
+// off). A text the row way would cut, a blank one, or one that is not text goes the row way.
+bool TExtractorStepSAP_DD02T::SetBasedLoad()
+{
+    auto obj = CreateRepoEntityObj();
+    const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenLang = DomLen(*obj, "DD_LANGUAGE_ID"),
+              lenShort = DomLen(*obj, "SHORT_DESC");
+    TSetLoad load;
+    load.Columns = QStringList{"DD_TABLENAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
+    const QString languages = LanguageJoin(lenLang);
+    load.FromWhere = [this, languages] { return FromWhere(languages); };
+    load.OrderBy = QStringLiteral("TABNAME,DDLANGUAGE");
+    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
+                           QStringLiteral("upper(LG)")};
+    load.RawKey = QStringList{QStringLiteral("TABNAME"), QStringLiteral("DDLANGUAGE")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_TABLE_DESC D WHERE D.DD_TABLENAME=rtrim(Y.TABNAME) AND "
+                                 "D.DD_LANGUAGE_ID=Y.LG)");
+    load.Derived = QStringLiteral("LANG.REPO AS LG");
+    // Plain: the text null, or text that is not blank and that neither the attribute's length in characters
+    // nor the repository's in bytes cuts (bytes are never fewer than characters).
+    load.Plain = PlainName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
+                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) +
+                 QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") + PlainName(QStringLiteral("DDTEXT"), lenShort) +
+                 u')';
+    // The common rows, tested in the program: names that are their keys and a text of printable ASCII that
+    // is not blank and fits.
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_table_text"), 3, [lenTab, lenLang, lenShort](sqlite3_value** AArgs) {
+                                 if (!IsCommonName(AArgs[0], lenTab) || !IsCommonName(AArgs[1], lenLang))
+                                     return false;
+                                 if (sqlite3_value_type(AArgs[2]) == SQLITE_NULL)
+                                     return true;
+                                 return IsAsciiText(AArgs[2], lenShort) && !TrimBlanks(StoredText(AArgs[2]), false).empty();
+                             }});
+    load.CommonPlain = QStringLiteral("talvex_sap_table_text(TABNAME,DDLANGUAGE,DDTEXT) AND LG IS NOT NULL AND upper(LG) IS "
+                                      "DDLANGUAGE");
+    load.CommonKey = QStringList{NameTestCall(QStringLiteral("TABNAME"), lenTab), QString()};
+    load.Select = QStringLiteral("rtrim(L.TABNAME), L.LG, rtrim(L.DDTEXT)");
+    return LoadSetBased(load);
+}
+
 // ---- DD05S ------------------------------------------------------------------------------------------
 
 // The items of a foreign key are its source rows in the order of their positions; the row way takes the
@@ -1430,24 +1525,26 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
     try {
         dropWork();
         // The header of each child table and field: the first relationship.
-        ExecRepoSQL(QStringLiteral(
-            "CREATE TEMP TABLE talvex_rel AS SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, "
-            "MIN(DD_RELATIONSHIP_ID) AS ID, DD_PARENT_TABLENAME AS P FROM main.DD_RELATIONSHIP WHERE "
-            "DD_CHILD_TABLENAME IS NOT NULL AND TEMP_EXTRACT_INFO1 IS NOT NULL GROUP BY DD_CHILD_TABLENAME, "
-            "TEMP_EXTRACT_INFO1"));
-        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_rel_key ON talvex_rel (T, F)"));
+        CreateWorkTableWithKey(
+            QStringLiteral("talvex_rel"),
+            QStringLiteral("SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, MIN(DD_RELATIONSHIP_ID) AS ID, "
+                           "DD_PARENT_TABLENAME AS P FROM main.DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IS NOT NULL AND "
+                           "TEMP_EXTRACT_INFO1 IS NOT NULL GROUP BY DD_CHILD_TABLENAME, TEMP_EXTRACT_INFO1"),
+            QStringLiteral("T, F"), true);
         // The key fields of the parent tables by position, their count and whether two share a position.
         const QString parentKeys = QStringLiteral(
             "FROM main.DD_FIELD WHERE KEY_FLAG = 'Y' AND DD_TABLENAME IN (SELECT DD_PARENT_TABLENAME FROM "
             "main.DD_RELATIONSHIP)");
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_pk AS SELECT DD_TABLENAME AS T, ROW_NUMBER() OVER "
-                                   "(PARTITION BY DD_TABLENAME ORDER BY POSIT) AS N, DD_FIELDNAME AS F ") +
-                    parentKeys);
-        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_pk_key ON talvex_pk (T, N)"));
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_pkn AS SELECT DD_TABLENAME AS T, COUNT(*) AS K, "
-                                   "COUNT(*) - COUNT(DISTINCT POSIT) AS TIES ") +
-                    parentKeys + QStringLiteral(" GROUP BY DD_TABLENAME"));
-        ExecRepoSQL(QStringLiteral("CREATE UNIQUE INDEX temp.talvex_pkn_key ON talvex_pkn (T)"));
+        CreateWorkTableWithKey(QStringLiteral("talvex_pk"),
+                               QStringLiteral("SELECT DD_TABLENAME AS T, ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME "
+                                              "ORDER BY POSIT) AS N, DD_FIELDNAME AS F ") +
+                                   parentKeys,
+                               QStringLiteral("T, N"), true);
+        CreateWorkTableWithKey(QStringLiteral("talvex_pkn"),
+                               QStringLiteral("SELECT DD_TABLENAME AS T, COUNT(*) AS K, COUNT(*) - COUNT(DISTINCT POSIT) "
+                                              "AS TIES ") +
+                                   parentKeys + QStringLiteral(" GROUP BY DD_TABLENAME"),
+                               QStringLiteral("T"), true);
         // Each foreign key of the source (in its key order, without a sort): its rows, positions and
         // whether its names and every row are read alike in SQL and in the row way.
         const QString plainName = QStringLiteral("typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^!-~]*'");
@@ -1525,13 +1622,16 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         }
         ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_oddkey_key ON talvex_oddkey (T, F)"));
         // 0: the row way, 1: no header (nothing written), 2: the items go in, 3: out of sync (deleted).
-        ExecRepoSQL(QStringLiteral(
-            "CREATE TEMP TABLE talvex_cls AS SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, G.KO AS KO, CASE WHEN "
-            "G.NP=0 OR G.PL=0 OR COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T "
-            "AND O.F=G.F) OR G.V IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND "
-            "G.M<=K.K THEN 2 ELSE 3 END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND "
-            "R.F=G.F LEFT JOIN temp.talvex_pkn K ON K.T=R.P"));
-        ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_cls_key ON talvex_cls (T, F)"));
+        // Read in the groups' order, which is the key's.
+        CreateWorkTableWithKey(
+            QStringLiteral("talvex_cls"),
+            QStringLiteral(
+                "SELECT G.T AS T, G.F AS F, G.M AS M, R.ID AS ID, R.P AS P, G.KO AS KO, CASE WHEN G.NP=0 OR G.PL=0 OR "
+                "COALESCE(K.TIES,0)>0 OR EXISTS (SELECT 1 FROM temp.talvex_oddkey O WHERE O.T=G.T AND O.F=G.F) OR G.V "
+                "IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND G.M<=K.K THEN 2 ELSE 3 "
+                "END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND R.F=G.F LEFT JOIN "
+                "temp.talvex_pkn K ON K.T=R.P"),
+            QStringLiteral("T, F"), false);
         {
             auto q = OpenRepoQueryFetchAll(
                 QStringLiteral("SELECT COALESCE(SUM(M),0), COALESCE(SUM(CASE WHEN C=0 THEN M ELSE 0 END),0) FROM "

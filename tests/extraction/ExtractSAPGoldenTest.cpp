@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
@@ -337,6 +338,16 @@ protected:
               std::pair{"DD08L", std::vector<const char*>(std::begin(headers), std::end(headers))},
               std::pair{"DD05S", std::vector<const char*>(std::begin(items), std::end(items))}})
             InsertRows(con, table, values);
+    }
+    // The fields' domains as the reorganisation sets them: the one-statement load writes them when the
+    // reorganisation follows, even where a test's run skips it (the row way leaves them to it).
+    void SyncFieldDomains() const
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=(SELECT D.DD_DOMAINNAME FROM DD_DATAELEMENT D "
+                                    "WHERE D.DD_DATAELEMENTNAME=DD_FIELD.DD_DATAELEMENTNAME)"));
+        q.ExecSQL();
     }
     // Compares the dump with the golden file; with TALVEX_WRITE_GOLDEN set the file is written instead.
     void ExpectGolden(const char* AName) const
@@ -710,20 +721,10 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
         "SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || TEMP_EXTRACT_INFO1 FROM DD_FIELD "
         "WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT");
 
-    // The one-statement load writes the fields' domains the skipped reorganisation would set (the row way
-    // leaves them to it): both repositories get them as the reorganisation sets them.
-    auto syncDomains = [this] {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(QStringLiteral("UPDATE DD_FIELD SET DD_DOMAINNAME=(SELECT D.DD_DOMAINNAME FROM DD_DATAELEMENT D "
-                                    "WHERE D.DD_DATAELEMENTNAME=DD_FIELD.DD_DATAELEMENTNAME)"));
-        q.ExecSQL();
-    };
-
     Extract<void, TExtractorSAPWithoutReorganisation>(source);
     for (const char* table : {"DD_FIELD", "DD_RELATIONSHIPITEM"})
         ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
-    syncDomains();
+    SyncFieldDomains();
     const QStringList setBased = Dump();
     const std::string setItems = Column(items), setFields = Column(fields);
     // The generic data elements in the order the load made them: by the first field of each kind in the
@@ -749,7 +750,7 @@ TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp
                               "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
     EXPECT_EQ(setItems, Column(items));
     EXPECT_EQ(setFields, Column(fields));
-    syncDomains();
+    SyncFieldDomains();
     const QStringList rowWay = Dump();
     const QStringList differences = DumpDifferences(setBased, rowWay);
     EXPECT_EQ(setBased.size(), rowWay.size());
@@ -855,6 +856,87 @@ TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRow
         ASSERT_GT(rowWay.size(), 100);
         EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
     }
+}
+
+// The foreign-key items' work tables (each foreign key's header and class) made ordered by their keys, or
+// in the order of their rows with an index of the key: both give the repository row by row with rowids, the
+// items of the odd foreign keys by rows and the others in one statement.
+TEST_F(SAPGolden, ItemWorkTablesOrderedByTheirKeysGiveTheRepositoryOfIndexedOnes)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AByKey, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TExtractorStepSAPBase::WorkTablesByKeyEnabled() = AByKey;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::WorkTablesByKeyEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIPITEM"))) << lastLogTitles.join(u'\n').toStdString();
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList indexed = run(false, "repo-indexed.sqlite");
+    const QStringList byKey = run(true, "repo-bykey.sqlite");
+    EXPECT_EQ(byKey.size(), indexed.size());
+    EXPECT_TRUE(byKey == indexed) << DumpDifferences(byKey, indexed).mid(0, 20).join(u'\n').toStdString();
+}
+
+// The table descriptions of every kind the text step has to tell apart: the plain ones go in in one
+// statement, the others (a blank, overlong or non-text text, a text in two versions) by rows; the
+// repository before the clean-up is the one the row way alone gives, row by row.
+TEST_F(SAPGolden, TableTextsInOneStatementGiveTheRowWaysTexts)
+{
+    const QString source = SampleSourceCopy();
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        const std::string overlong = "'" + std::string(300, 'x') + "'", umlauts = "'" + [] {
+            std::string u;
+            for (int i = 0; i < 200; ++i)
+                u += "\xC3\xA4";
+            return u;
+        }() + "'";
+        // Table, language and the text's SQL.
+        const std::vector<std::array<std::string, 3>> texts{
+            {"T000", "E", "NULL"},         {"T000", "D", "'   '"},
+            {"T001", "E", "'Company Codes   '"}, {"T001", "D", "'  Buchungskreise'"},
+            {"T002", "E", overlong},       {"T002", "D", umlauts},
+            {"T005", "E", "X'436F756E7472696573'"}, {"T005", "D", "4711"},
+            {"T005S", "E", "'Tab'||char(9)"}, {"T006", "E", "''"},
+        };
+        for (const auto& [table, lang, text] : texts) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QStringLiteral("UPDATE DD02T SET DDTEXT=%1 WHERE TABNAME='%2' AND DDLANGUAGE='%3'")
+                             .arg(QString::fromStdString(text), QString::fromStdString(table), QString::fromStdString(lang)));
+            ASSERT_EQ(q.ExecSQL(), 1) << table << lang;
+        }
+        // TABNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT
+        InsertRows(con, "DD02T",
+                   {// a text in a second version; a language not selected; an inactive text
+                    "'T134','E','A','0001','Material types again'", "'T134','F','A','0000','Types de materiel'",
+                    "'TVKO','E','N','0000','Inactive'"});
+    }
+    // The lengths of the texts written: null stays null, a blank text is none, leading blanks stay and
+    // trailing ones go, a text is cut to 255 characters or, in two-byte characters, to 255 bytes, and of two
+    // versions the first is kept.
+    const QString lengths = QStringLiteral(
+        "SELECT DD_TABLENAME || DD_LANGUAGE_ID || ':' || COALESCE(length(SHORT_DESC),'-') FROM DD_TABLE_DESC WHERE "
+        "DD_TABLENAME IN ('T000','T001','T002','T134') ORDER BY DD_TABLENAME, DD_LANGUAGE_ID");
+    const std::string expected = "T000D:- T000E:- T001D:16 T001E:13 T002D:127 T002E:255 T134D:13 T134E:14";
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_TABLE_DESC"))) << lastLogTitles.join(u'\n').toStdString();
+    SyncFieldDomains();
+    const QStringList setBased = Dump();
+    EXPECT_EQ(Column(lengths), expected);
+
+    const auto restore = RowWayRepositoryForCase("table texts");
+    Extract<void, TExtractorSAPWithoutReorganisation>(source);
+    EXPECT_FALSE(LoadedBothWays(QStringLiteral("DD_TABLE_DESC")));
+    EXPECT_EQ(Column(lengths), expected);
+    SyncFieldDomains();
+    const QStringList rowWay = Dump();
+    EXPECT_EQ(setBased.size(), rowWay.size());
+    EXPECT_TRUE(setBased == rowWay) << DumpDifferences(setBased, rowWay).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at
