@@ -100,6 +100,15 @@ void TDirectInsert::Text(int AColumn, const QString& AValue)
         throw TDirectRefused((FTable + QStringLiteral(": a text longer than its column holds")).toStdString());
 }
 
+void TDirectInsert::NullRow()
+{
+    for (TValue& v : FRow) {
+        v.Text = QString();
+        v.IsNumber = false;
+        v.Exact = false;
+    }
+}
+
 void TDirectInsert::Int(int AColumn, qint64 AValue)
 {
     TValue& v = FRow[static_cast<size_t>(AColumn)];

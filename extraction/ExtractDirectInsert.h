@@ -31,6 +31,10 @@ public:
     ~TDirectInsert();
     TDirectInsert(const TDirectInsert&) = delete;
     TDirectInsert& operator=(const TDirectInsert&) = delete;
+    // The position of a column in the list, from 0; -1 when the insert does not write it.
+    int Column(const QString& AName) const { return static_cast<int>(FColumns.indexOf(AName)); }
+    // Every value of the next row null (then give those that are not).
+    void NullRow();
     // Values by the position of their column in the list, from 0.
     void Text(int AColumn, const QString& AValue);
     void Int(int AColumn, qint64 AValue);

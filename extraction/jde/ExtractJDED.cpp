@@ -12,12 +12,14 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
+#include "kwStdObj.h"
 #include "kwStrUtils.h"
 #include "relations/ExtractGenRelats.h"
 #include "sap/ExtractSAPBase.h"
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -561,6 +563,169 @@ bool& TExtractorStepJDED_ReadTableXML::WritesDirectly()
     return enabled;
 }
 
+bool& TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// What the plain rows need to be written as the objects are: the longest text of each attribute the reader
+// fills, the values the objects give their fixed columns, the positions of the columns in the inserts.
+struct TExtractorStepJDED_ReadTableXML::TPlainWrites
+{
+    std::array<int, 9> Lengths{};
+    int DescLength = 0;
+    bool Utf8 = false;
+    QString TableType, Language, Yes, No, UniqueType, OtherType, NotDescending;
+    struct
+    {
+        int Name, Type, Physical, Info1, Info2;
+    } Table{};
+    struct
+    {
+        int Name, Language, Short;
+    } Desc{};
+    struct
+    {
+        int Table, Name, Posit, Key, Mandatory, DataElement, Domain;
+    } Field{};
+    struct
+    {
+        int Table, Name, Type;
+    } Index{};
+    struct
+    {
+        int Table, Index, Posit, Field, Descending;
+    } Item{};
+    // The fields in the order the repository objects' sort gives them.
+    TObjectListKW<TJDETableRows::TField> Order{false};
+    std::vector<TJDETableRows::TField> Sorted;
+};
+
+namespace {
+
+int DomainLength(TEntityObjKW& AObj, const char* AAttr)
+{
+    const TAttributeLinkObjKW* a = Attr(AObj, AAttr);
+    return a && a->Domain() ? a->Domain()->Len() : 0;
+}
+
+} // namespace
+
+bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
+{
+    auto p = std::make_unique<TPlainWrites>();
+    TDD_Table table;
+    TDD_Table_Desc desc;
+    TDD_Field field;
+    TDD_Index index;
+    TDD_IndexItem item;
+    using T = TPlainText;
+    const std::pair<T, int> lengths[] = {
+        {T::TableName, DomainLength(table, "DD_TABLENAME")},
+        {T::Desc, DomainLength(desc, "SHORT_DESC")},
+        {T::SysCode, DomainLength(table, "TEMP_EXTRACT_INFO1")},
+        {T::SqlName, DomainLength(table, "PHYSICAL_TABLENAME")},
+        {T::Prefix, DomainLength(table, "TEMP_EXTRACT_INFO2")},
+        {T::FieldName, DomainLength(field, "DD_FIELDNAME")},
+        {T::DataElement, DomainLength(field, "DD_DATAELEMENTNAME")},
+        {T::IndexName, DomainLength(index, "DD_INDEXNAME")},
+        {T::ItemField, DomainLength(item, "DD_FIELDNAME")},
+    };
+    for (const auto& [what, length] : lengths)
+        p->Lengths[size_t(what)] = length;
+    // The table's name goes to every row of the table and the index's name to its columns: the objects check it
+    // where it is first set, so the plain rows need every copy to hold what the first one holds.
+    const int name = p->Lengths[size_t(T::TableName)];
+    const auto holds = [](int ALength, int AOf) { return ALength <= 0 || (AOf > 0 && AOf <= ALength); };
+    if (!holds(DomainLength(desc, "DD_TABLENAME"), name) || !holds(DomainLength(field, "DD_TABLENAME"), name) ||
+        !holds(DomainLength(index, "DD_TABLENAME"), name) || !holds(DomainLength(item, "DD_TABLENAME"), name) ||
+        !holds(DomainLength(item, "DD_INDEXNAME"), p->Lengths[size_t(T::IndexName)]))
+        return false;
+    p->DescLength = p->Lengths[size_t(T::Desc)];
+    p->Utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
+    table.SetDD_TABLETYPE(TDD_TableType::dd_tabletype_Transp);
+    p->TableType = Attr(table, "DD_TABLETYPE")->AsString();
+    // Without a default language the objects' way raises at the first table, as before.
+    const TExtractLanguage* language = Extractor() ? Extractor()->ExtractLanguages().DefaultLanguage() : nullptr;
+    if (!language)
+        return false;
+    desc.SetDD_LANGUAGE_ID(language->LanguageIDRepo);
+    p->Language = desc.DD_LANGUAGE_ID();
+    field.SetKEY_FLAG(TDD_Yes_No::dd_boolean_Yes);
+    p->Yes = Attr(field, "KEY_FLAG")->AsString();
+    field.SetKEY_FLAG(TDD_Yes_No::dd_boolean_No);
+    p->No = Attr(field, "KEY_FLAG")->AsString();
+    index.SetDD_INDEXTYPE(TDD_IndexType::dd_indextype_AK);
+    p->UniqueType = Attr(index, "DD_INDEXTYPE")->AsString();
+    index.SetDD_INDEXTYPE(TDD_IndexType::dd_indextype_IE);
+    p->OtherType = Attr(index, "DD_INDEXTYPE")->AsString();
+    item.SetDESCENDING(TDD_Yes_No::dd_boolean_No);
+    p->NotDescending = Attr(item, "DESCENDING")->AsString();
+
+    // The inserts of fresh objects write the columns the objects' inserts write.
+    TDirectRows& w = *FDirect;
+    TADxConnectionKW& repo = RepoConnection();
+    try {
+        for (auto [insert, obj] : {std::pair{&w.Tables, static_cast<TEntityObjKW*>(&table)}, {&w.TableDescs, &desc},
+                                   {&w.Fields, &field}, {&w.Indexes, &index}, {&w.IndexItems, &item}}) {
+            *insert = TDirectInsert::ForObject(repo, *obj);
+            (*insert)->RollBackAllOnRefusal();
+        }
+    } catch (const TDirectRefused&) {
+        // The objects' way meets the same and goes back to the bulk statements.
+        w = {};
+        return false;
+    }
+    bool all = true;
+    const auto column = [&all](TDirectInsert& AInsert, const char* AName) {
+        const int c = AInsert.Column(QLatin1String(AName));
+        all = all && c >= 0;
+        return c;
+    };
+    p->Table = {column(*w.Tables, "DD_TABLENAME"), column(*w.Tables, "DD_TABLETYPE"),
+                column(*w.Tables, "PHYSICAL_TABLENAME"), column(*w.Tables, "TEMP_EXTRACT_INFO1"),
+                column(*w.Tables, "TEMP_EXTRACT_INFO2")};
+    p->Desc = {column(*w.TableDescs, "DD_TABLENAME"), column(*w.TableDescs, "DD_LANGUAGE_ID"),
+               column(*w.TableDescs, "SHORT_DESC")};
+    p->Field = {column(*w.Fields, "DD_TABLENAME"),     column(*w.Fields, "DD_FIELDNAME"),
+                column(*w.Fields, "POSIT"),            column(*w.Fields, "KEY_FLAG"),
+                column(*w.Fields, "MANDATORY"),        column(*w.Fields, "DD_DATAELEMENTNAME"),
+                column(*w.Fields, "DD_DOMAINNAME")};
+    p->Index = {column(*w.Indexes, "DD_TABLENAME"), column(*w.Indexes, "DD_INDEXNAME"),
+                column(*w.Indexes, "DD_INDEXTYPE")};
+    p->Item = {column(*w.IndexItems, "DD_TABLENAME"), column(*w.IndexItems, "DD_INDEXNAME"),
+               column(*w.IndexItems, "POSIT"), column(*w.IndexItems, "DD_FIELDNAME"),
+               column(*w.IndexItems, "DESCENDING")};
+    if (!all) {
+        w = {};
+        return false;
+    }
+    FPlain = std::move(p);
+    FPlainRows = std::make_unique<TJDETableRows>();
+    return true;
+}
+
+QString TExtractorStepJDED_ReadTableXML::PlainText(TPlainText AWhat, QString AValue) const
+{
+    const int length = FPlain->Lengths[size_t(AWhat)];
+    if (length <= 0 || AValue.size() <= length)
+        return AValue;
+    // The object's own error for a text it cannot hold.
+    switch (AWhat) {
+    case TPlainText::TableName: TDD_Table().SetDD_TABLENAME(AValue); break;
+    case TPlainText::Desc: TDD_Table_Desc().SetSHORT_DESC(AValue); break;
+    case TPlainText::SysCode: TDD_Table().SetTEMP_EXTRACT_INFO1(AValue); break;
+    case TPlainText::SqlName: TDD_Table().SetPHYSICAL_TABLENAME(AValue); break;
+    case TPlainText::Prefix: TDD_Table().SetTEMP_EXTRACT_INFO2(AValue); break;
+    case TPlainText::FieldName: TDD_Field().SetDD_FIELDNAME(AValue); break;
+    case TPlainText::DataElement: TDD_Field().SetDD_DATAELEMENTNAME(AValue); break;
+    case TPlainText::IndexName: TDD_Index().SetDD_INDEXNAME(AValue); break;
+    case TPlainText::ItemField: TDD_IndexItem().SetDD_FIELDNAME(AValue); break;
+    }
+    return AValue;
+}
+
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
     LoadDirectFirst(WritesDirectly(),
@@ -579,9 +744,13 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     auto forget = qScopeGuard([this] {
         FDomainOf.clear();
         FRepairedDataElements.clear();
+        FPlainRows.reset();
+        FPlain.reset();
         FDirect.reset();
         ForgetNotes();
     });
+    if (FDirect && ReadsIntoPlainRows())
+        PreparePlainRows();
     ReadDataElementDomains();
     // One transaction over the load and the index builds: what a failure leaves is committed with its
     // indexes, as the load alone would leave it.
@@ -632,8 +801,17 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     LogRepoRecordCount(TDD_IndexItem());
 }
 
+void TExtractorStepJDED_ReadTableXML::TakePlainRows(std::unique_ptr<TJDETableRows> ARows)
+{
+    FPlainRows = std::move(ARows);
+}
+
 void TExtractorStepJDED_ReadTableXML::TableObjsInit()
 {
+    if (FPlainRows) {
+        FPlainRows->Clear();
+        return;
+    }
     FDD_Table->ClearAllAttrValues();
     FDD_Table->SetDD_TABLETYPE(TDD_TableType::dd_tabletype_Transp);
     FDD_Table_Desc->ClearAllAttrValues();
@@ -654,8 +832,115 @@ std::unique_ptr<TDD_IndexItem> TExtractorStepJDED_ReadTableXML::NewIndexItem()
     return FPools->IndexItems.Take();
 }
 
+void TExtractorStepJDED_ReadTableXML::ArrangePlainFieldsByPrimaryKey()
+{
+    std::vector<TJDETableRows::TField>& fields = FPlainRows->Fields;
+    for (TJDETableRows::TField& f : fields)
+        f.Key = false;
+    const auto& indexes = FPlainRows->Indexes;
+    const auto pk = std::find_if(indexes.cbegin(), indexes.cend(), [](const auto& i) { return i.PrimaryKey; });
+    const int n = pk == indexes.cend() ? 0 : int(pk->Items.size());
+    for (int i = 0; i < n; ++i) {
+        const QString& name = pk->Items[size_t(i)].FieldName;
+        const auto key = std::find_if(fields.begin(), fields.end(), [&name](const auto& f) { return f.Name == name; });
+        if (key == fields.end()) {
+            Note(QStringLiteral("Primary Key Index-Field not found for Table: ") + FPlainRows->Name +
+                 QStringLiteral(" / FieldName: ") + name);
+            continue;
+        }
+        key->Key = true;
+        key->Posit = i - n;
+    }
+    if (fields.empty())
+        return;
+    // The list's own sort (not a stable one), so that fields of the same position keep the objects' order.
+    TObjectListKW<TJDETableRows::TField>& order = FPlain->Order;
+    order.Clear(false);
+    for (TJDETableRows::TField& f : fields) {
+        f.Posit += n;
+        order.Add(&f);
+    }
+    order.SortList([](const TJDETableRows::TField* A, const TJDETableRows::TField* B) {
+        return A->Posit < B->Posit ? -1 : (A->Posit > B->Posit ? 1 : 0);
+    });
+    std::vector<TJDETableRows::TField>& sorted = FPlain->Sorted;
+    sorted.clear();
+    int posit = 1;
+    for (TJDETableRows::TField* f : order) {
+        f->Posit = posit++;
+        sorted.push_back(std::move(*f));
+    }
+    order.Clear(false);
+    fields.swap(sorted);
+}
+
+void TExtractorStepJDED_ReadTableXML::WritePlainRows()
+{
+    ArrangeFieldsByPrimaryKey();
+    const TJDETableRows& t = *FPlainRows;
+    if (t.Fields.empty()) {
+        Note(QStringLiteral("Table: ") + t.Name + QStringLiteral(" skipped (no valid fields found)"));
+        return;
+    }
+    const TPlainWrites& p = *FPlain;
+    TDirectRows& w = *FDirect;
+    TDirectInsert& table = *w.Tables;
+    table.NullRow();
+    table.Text(p.Table.Name, t.Name);
+    table.Text(p.Table.Type, p.TableType);
+    table.Text(p.Table.Physical, t.SqlName);
+    table.Text(p.Table.Info1, t.SysCode);
+    table.Text(p.Table.Info2, t.Prefix);
+    table.Write();
+    TDirectInsert& desc = *w.TableDescs;
+    desc.NullRow();
+    desc.Text(p.Desc.Name, t.Name);
+    desc.Text(p.Desc.Language, p.Language);
+    // Cut to the column as the description objects are.
+    desc.Text(p.Desc.Short, t.Desc.isEmpty() || p.DescLength <= 0
+                                ? t.Desc
+                                : (p.Utf8 ? S_TruncateToUTF8Length(t.Desc, p.DescLength) : t.Desc.left(p.DescLength)));
+    desc.Write();
+    TDirectInsert& field = *w.Fields;
+    for (const TJDETableRows::TField& f : t.Fields) {
+        field.NullRow();
+        field.Text(p.Field.Table, t.Name);
+        field.Text(p.Field.Name, f.Name);
+        field.Int(p.Field.Posit, f.Posit);
+        field.Text(p.Field.Key, f.Key ? p.Yes : p.No);
+        field.Text(p.Field.Mandatory, f.Key ? p.Yes : p.No);
+        field.Text(p.Field.DataElement, f.DataElement);
+        if (FWriteDomains)
+            if (const auto d = FDomainOf.constFind(f.DataElement); d != FDomainOf.cend())
+                field.Text(p.Field.Domain, *d);
+        field.Write();
+    }
+    TDirectInsert& index = *w.Indexes;
+    TDirectInsert& item = *w.IndexItems;
+    for (const TJDETableRows::TIndex& i : t.Indexes) {
+        index.NullRow();
+        index.Text(p.Index.Table, t.Name);
+        index.Text(p.Index.Name, i.Name);
+        index.Text(p.Index.Type, i.Unique ? p.UniqueType : p.OtherType);
+        index.Write();
+        for (const TJDETableRows::TIndexItem& c : i.Items) {
+            item.NullRow();
+            item.Text(p.Item.Table, t.Name);
+            item.Text(p.Item.Index, c.IndexName);
+            item.Int(p.Item.Posit, c.Posit);
+            item.Text(p.Item.Field, c.FieldName);
+            item.Text(p.Item.Descending, p.NotDescending);
+            item.Write();
+        }
+    }
+}
+
 void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
 {
+    if (FPlainRows) {
+        ArrangePlainFieldsByPrimaryKey();
+        return;
+    }
     TDD_FieldList& fields = *FDD_FieldList;
     for (TDD_Field* f : fields) {
         f->SetKEY_FLAG(TDD_Yes_No::dd_boolean_No);
@@ -687,6 +972,10 @@ void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
 
 void TExtractorStepJDED_ReadTableXML::TableObjsDBWrite()
 {
+    if (FPlainRows) {
+        WritePlainRows();
+        return;
+    }
     ArrangeFieldsByPrimaryKey();
     if (FDD_FieldList->Count() == 0) {
         Note(QStringLiteral("Table: ") + FDD_Table->DD_TABLENAME() +

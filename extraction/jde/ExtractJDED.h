@@ -5,10 +5,12 @@
 // "Views.xml" and "SysCodes.xml" that the user exports into one folder (ExtractJDEDXML.h reads them).
 //
 // The XML steps collect one table, view or system code at a time in working rows that their reader fills
-// attribute by attribute, and write it through batched statements when the reader signals its end. The
-// database steps must run first: the fields of "Tables.xml" name data elements. The table step must run
-// before the view step (view columns find their table's column prefix in the repository), and both before
-// the system-code step, which hangs tables and views under their system codes.
+// attribute by attribute, and write it through batched statements when the reader signals its end. The table
+// step writing straight into a SQLite repository takes plain rows instead (TJDETableRows), which its reader
+// fills on the parsing thread, so that the calling thread only binds and inserts them. The database steps
+// must run first: the fields of "Tables.xml" name data elements. The table step must run before the view step
+// (view columns find their table's column prefix in the repository), and both before the system-code step,
+// which hangs tables and views under their system codes.
 #include "ExtractBase.h"
 
 #include <QHash>
@@ -36,6 +38,7 @@ class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
 class TExtractorJDED;
 class TDirectInsert;
+struct TJDETableRows;
 namespace db {
 class Field;
 }
@@ -112,7 +115,16 @@ public:
     // At the end of a table's index list: key fields first, then the table with its rows.
     virtual void TableObjsDBWrite();
     // Key fields (of the first "PU" index) first in key order, then the others in their order; positions 1...
+    // (of the plain rows when the step reads into them).
     void ArrangeFieldsByPrimaryKey();
+    // The table being read as plain rows, while the step reads into them (else nullptr).
+    TJDETableRows* PlainRows() const { return FPlainRows.get(); }
+    // The table read on the parsing thread, to be written next.
+    void TakePlainRows(std::unique_ptr<TJDETableRows> ARows);
+    // A text the reader stores for the table, checked as the repository object would check it: a text longer
+    // than the column holds raises that object's error.
+    enum class TPlainText { TableName, Desc, SysCode, SqlName, Prefix, FieldName, DataElement, IndexName, ItemField };
+    QString PlainText(TPlainText AWhat, QString AValue) const;
     // A field or index column for the table being read, as a new object would be: the previous table's
     // objects are used again.
     std::unique_ptr<TDD_Field> NewField();
@@ -127,9 +139,20 @@ public:
     // the bulk statements (the step reads the file again the ordinary way when the repository refuses a
     // row, so refused rows are repaired and reported as before); on by default.
     static bool& WritesDirectly();
+    // Whether the direct writes take their rows from plain values the reader fills instead of repository
+    // objects (each row bound straight from them); on by default.
+    static bool& ReadsIntoPlainRows();
 
 private:
     struct TRowPools;
+    struct TPlainWrites;
+    // Sets up the plain rows for a direct load; false when a column they give is not one the inserts write.
+    bool PreparePlainRows();
+    void ArrangePlainFieldsByPrimaryKey();
+    // Writes the plain rows of the table read, as TableObjsDBWrite writes the objects.
+    void WritePlainRows();
+    std::unique_ptr<TJDETableRows> FPlainRows;
+    std::unique_ptr<TPlainWrites> FPlain;
     struct TDirectRows;
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);

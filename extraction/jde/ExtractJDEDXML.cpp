@@ -8,11 +8,14 @@
 #include "Exception.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -87,7 +90,17 @@ qint64 TJDEXMLFileDevice::readData(char* AData, qint64 AMaxSize)
 
 QString JDENameToRepoName(QStringView AText)
 {
-    // One pass over the name: most names hold none of the characters replaced.
+    // Most names hold none of the characters replaced: they are only made upper case.
+    const auto replaced = [](QChar c) {
+        switch (c.unicode()) {
+        case u'!': case u'"': case u'@': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (std::none_of(AText.begin(), AText.end(), replaced))
+        return AText.toString().toUpper();
     QString r;
     r.reserve(AText.size() + 4);
     for (const QChar c : AText) {
@@ -116,6 +129,17 @@ QString JDENameToRepoName(QStringView AText)
 bool IsUniqueIndexType(const QString& AType)
 {
     return AType.contains(u'U');
+}
+
+void TJDETableRows::Clear()
+{
+    Name.clear();
+    Desc.clear();
+    SysCode.clear();
+    SqlName.clear();
+    Prefix.clear();
+    Fields.clear();
+    Indexes.clear();
 }
 
 // ---- TJDEXMLReaderBase ------------------------------------------------------------------------------
@@ -186,6 +210,8 @@ struct TXMLChunk
     QString Text;
     std::vector<Event> Events;
     std::vector<std::pair<Span, Span>> Attrs;
+    // Tables finished by handlers run on the reading thread.
+    std::vector<std::unique_ptr<TJDETableRows>> Tables;
     bool Last = false;
     QString Error;
     std::exception_ptr Failure;
@@ -207,8 +233,10 @@ constexpr size_t QueuedChunks = 16;
 class TXMLChunkReader
 {
 public:
-    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName)
-        : FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
+    // A handler given runs on the reading thread for every token instead of the chunk's events.
+    using THandler = std::function<void(QXmlStreamReader&, QXmlStreamReader::TokenType, TXMLChunk&)>;
+    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {})
+        : FHandler(std::move(AHandler)), FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
     {
     }
     ~TXMLChunkReader()
@@ -253,8 +281,19 @@ private:
         auto chunk = std::make_unique<TXMLChunk>();
         try {
             QXmlStreamReader xml(&ADevice);
+            size_t handled = 0;
             while (!xml.atEnd()) {
-                switch (xml.readNext()) {
+                const QXmlStreamReader::TokenType token = xml.readNext();
+                if (FHandler) {
+                    FHandler(xml, token, *chunk);
+                    if (++handled >= ChunkEvents) {
+                        handled = 0;
+                        if (!Hand(std::exchange(chunk, std::make_unique<TXMLChunk>())))
+                            return;
+                    }
+                    continue;
+                }
+                switch (token) {
                 case QXmlStreamReader::StartElement: {
                     const QXmlStreamAttributes attributes = xml.attributes();
                     TXMLChunk::Event e{true, chunk->Add(xml.name()), int(chunk->Attrs.size()), int(attributes.size())};
@@ -286,6 +325,7 @@ private:
         Hand(std::move(chunk));
     }
 
+    THandler FHandler;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::unique_ptr<TXMLChunk>> FQueue;
@@ -302,13 +342,24 @@ bool& TJDEXMLReaderBase::ParsesOnAThread()
     return enabled;
 }
 
+bool& TJDEXMLReaderBase::HandlesOnTheParsingThread()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TJDEXMLReaderBase::Deliver(std::unique_ptr<TJDETableRows> ATable)
+{
+    FDeliveries->push_back(std::move(ATable));
+}
+
 void TJDEXMLReaderBase::ParseHere(QIODevice& ADevice)
 {
     QXmlStreamReader xml(&ADevice);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            StatusText();
+            StatusText(FCounter);
             ElementStarted(xml.name());
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const QXmlStreamAttribute& a : attributes)
@@ -334,16 +385,36 @@ void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
     }
     // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
     // handlers see the elements in document order here, and an error of the file after the elements
-    // before it.
-    TXMLChunkReader reader(ADevice, FFileName);
+    // before it. Handlers that only fill plain rows run there as well: the tables they finish are written
+    // here in their order.
+    FWhileParsing = HandlesOnTheParsingThread() && HandlesWhileParsing();
+    auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
+    TXMLChunkReader::THandler handler;
+    if (FWhileParsing)
+        handler = [this](QXmlStreamReader& AXml, QXmlStreamReader::TokenType AToken, TXMLChunk& AChunk) {
+            FDeliveries = &AChunk.Tables;
+            if (AToken == QXmlStreamReader::StartElement) {
+                ElementStarted(AXml.name());
+                const QXmlStreamAttributes attributes = AXml.attributes();
+                for (const QXmlStreamAttribute& a : attributes)
+                    ProcessAttribute(a.name(), TrimRight(a.value()));
+            } else if (AToken == QXmlStreamReader::EndElement)
+                EndElement(AXml.name());
+        };
+    TXMLChunkReader reader(ADevice, FFileName, std::move(handler));
+    int delivered = 0;
     for (;;) {
         const std::unique_ptr<TXMLChunk> chunk = reader.Next();
+        for (std::unique_ptr<TJDETableRows>& t : chunk->Tables) {
+            StatusText(++delivered);
+            TableDelivered(std::move(t));
+        }
         for (const TXMLChunk::Event& e : chunk->Events) {
             if (!e.Start) {
                 EndElement(chunk->View(e.Name));
                 continue;
             }
-            StatusText();
+            StatusText(FCounter);
             ElementStarted(chunk->View(e.Name));
             for (int i = e.FirstAttr; i < e.FirstAttr + e.AttrCount; ++i)
                 ProcessAttribute(chunk->View(chunk->Attrs[size_t(i)].first), chunk->View(chunk->Attrs[size_t(i)].second));
@@ -362,13 +433,13 @@ void TJDEXMLReaderBase::ReaderError(const QString& AText) const
     SchemabankError(AText + QStringLiteral(" (file ") + FFileName + u')');
 }
 
-void TJDEXMLReaderBase::StatusText()
+void TJDEXMLReaderBase::StatusText(int ACounter)
 {
     // The text changes only with the counter: it is set once per object, not for each of its elements.
-    if (FCounter != FStatusCounter && FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage()) {
-        FStatusCounter = FCounter;
+    if (ACounter != FStatusCounter && FExtractorStepJDED && FExtractorStepJDED->CurrentLogTreeMessage()) {
+        FStatusCounter = ACounter;
         FExtractorStepJDED->CurrentLogTreeMessage()->UpdateListStatusText(
-            XMLFileShortName() + QStringLiteral(": Importing XML-Element ") + QString::number(FCounter));
+            XMLFileShortName() + QStringLiteral(": Importing XML-Element ") + QString::number(ACounter));
     }
 }
 
@@ -419,8 +490,23 @@ void TJDEXMLTables::EndElement(QStringView ALocalName)
         // A second index list of the same table would write it again.
         FTableOpen = false;
         FCurrent_DD_Index = nullptr;
-        FStep->TableObjsDBWrite();
+        FHasCurrentIndex = false;
+        if (FWhileParsing)
+            Deliver(std::move(FOwnRows));
+        else
+            FStep->TableObjsDBWrite();
     }
+}
+
+bool TJDEXMLTables::HandlesWhileParsing() const
+{
+    return FStep->PlainRows() != nullptr;
+}
+
+void TJDEXMLTables::TableDelivered(std::unique_ptr<TJDETableRows> ATable)
+{
+    FStep->TakePlainRows(std::move(ATable));
+    FStep->TableObjsDBWrite();
 }
 
 void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
@@ -428,38 +514,64 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
     const unsigned o = FJDEXMLTablesOptions;
     if (!(o & JDEInOWSPECDOC) || !(o & JDEInTABLE))
         return;
+    // Plain rows when the step reads into them (the reader's own while parsing), else its repository objects;
+    // the order of the checks and their errors is the same for all.
+    using TText = TExtractorStepJDED_ReadTableXML::TPlainText;
     if (o == (JDEInOWSPECDOC | JDEInTABLE)) {
         if (AName == u"NAME") {
             ++FCounter;
-            FStep->TableObjsInit();
+            if (FWhileParsing)
+                FOwnRows = std::make_unique<TJDETableRows>();
+            else
+                FStep->TableObjsInit();
+            TJDETableRows* rows = FWhileParsing ? FOwnRows.get() : FStep->PlainRows();
             FField.reset();
             FIndex.reset();
             FIndex_Item.reset();
+            FFieldOpen = FIndexOpen = FItemOpen = FHasCurrentIndex = false;
             FCurrent_DD_Index = nullptr;
             FTableOpen = true;
-            FStep->DD_Table().SetDD_TABLENAME(Upper(AValue));
-            FStep->DD_Table_Desc().SetDD_TABLENAME(Upper(AValue));
+            if (rows)
+                rows->Name = FStep->PlainText(TText::TableName, Upper(AValue));
+            else {
+                FStep->DD_Table().SetDD_TABLENAME(Upper(AValue));
+                FStep->DD_Table_Desc().SetDD_TABLENAME(Upper(AValue));
+            }
         }
         return;
     }
     if (!FTableOpen)
         return;
-    TDD_Table& table = FStep->DD_Table();
+    TJDETableRows* rows = FWhileParsing ? FOwnRows.get() : FStep->PlainRows();
     if (o & JDEInTABLEHEADER) {
-        if (AName == u"DESC")
-            FStep->DD_Table_Desc().SetSHORT_DESC(AValue.toString());
-        else if (AName == u"SYSCODE")
-            table.SetTEMP_EXTRACT_INFO1(Upper(AValue));
-        else if (AName == u"SQLNAME")
-            table.SetPHYSICAL_TABLENAME(Upper(AValue));
-        else if (AName == u"PREFIX")
-            table.SetTEMP_EXTRACT_INFO2(Upper(AValue));
+        if (AName == u"DESC") {
+            if (rows)
+                rows->Desc = FStep->PlainText(TText::Desc, AValue.toString());
+            else
+                FStep->DD_Table_Desc().SetSHORT_DESC(AValue.toString());
+        } else if (AName == u"SYSCODE") {
+            if (rows)
+                rows->SysCode = FStep->PlainText(TText::SysCode, Upper(AValue));
+            else
+                FStep->DD_Table().SetTEMP_EXTRACT_INFO1(Upper(AValue));
+        } else if (AName == u"SQLNAME") {
+            if (rows)
+                rows->SqlName = FStep->PlainText(TText::SqlName, Upper(AValue));
+            else
+                FStep->DD_Table().SetPHYSICAL_TABLENAME(Upper(AValue));
+        } else if (AName == u"PREFIX") {
+            if (rows)
+                rows->Prefix = FStep->PlainText(TText::Prefix, Upper(AValue));
+            else
+                FStep->DD_Table().SetTEMP_EXTRACT_INFO2(Upper(AValue));
+        }
         return;
     }
     if (o & JDEInTABLECOLUMN) {
         if (AName == u"SEQ") {
-            if (FField) {
+            if (FFieldOpen) {
                 FField.reset();
+                FFieldOpen = false;
                 ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / end sequence \"DICT\" not found"));
             }
             bool ok = false;
@@ -467,16 +579,31 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             if (!ok)
                 ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"SEQ\" is not a number: '") + AValue.toString() +
                             u'\'');
-            FField = FStep->NewField();
-            FField->SetDD_TABLENAME(table.DD_TABLENAME());
-            FField->SetPOSIT(seq);
+            FFieldOpen = true;
+            if (rows) {
+                FPlainField = {};
+                FPlainField.Posit = seq;
+            } else {
+                FField = FStep->NewField();
+                FField->SetDD_TABLENAME(FStep->DD_Table().DD_TABLENAME());
+                FField->SetPOSIT(seq);
+            }
         } else if (AName == u"NAME" || AName == u"DICT") {
-            if (!FField)
+            if (!FFieldOpen)
                 ReaderError(QStringLiteral("Error in XML Tables TABLECOLUMN / \"") + AName.toString() +
                             QStringLiteral("\" before \"SEQ\""));
-            if (AName == u"NAME")
-                FField->SetDD_FIELDNAME(JDENameToRepoName(AValue));
-            else {
+            if (AName == u"NAME") {
+                if (rows)
+                    FPlainField.Name = FStep->PlainText(TText::FieldName, JDENameToRepoName(AValue));
+                else
+                    FField->SetDD_FIELDNAME(JDENameToRepoName(AValue));
+                return;
+            }
+            FFieldOpen = false;
+            if (rows) {
+                FPlainField.DataElement = FStep->PlainText(TText::DataElement, Upper(AValue));
+                rows->Fields.push_back(std::move(FPlainField));
+            } else {
                 FField->SetDD_DATAELEMENTNAME(Upper(AValue));
                 FStep->DD_FieldList().AddEntityObj(std::move(FField));
             }
@@ -485,44 +612,74 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
     }
     if ((o & JDEInTABLEINDEX) && (o & JDEInTABLEINDEXCOLUMN)) {
         if (AName == u"SEQ") {
-            if (FIndex_Item) {
+            if (FItemOpen) {
                 FIndex_Item.reset();
+                FItemOpen = false;
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / end sequence \"SEQ\" not found"));
             }
-            if (!FCurrent_DD_Index)
+            if (!FHasCurrentIndex)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / no index \"TYPE\" before it"));
             bool ok = false;
             const int seq = IntegerValue(AValue, ok);
             if (!ok)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"SEQ\" is not a number: '") +
                             AValue.toString() + u'\'');
-            FIndex_Item = FStep->NewIndexItem();
-            FIndex_Item->SetDD_TABLENAME(FCurrent_DD_Index->DD_TABLENAME());
-            FIndex_Item->SetDD_INDEXNAME(FCurrent_DD_Index->DD_INDEXNAME());
-            FIndex_Item->SetPOSIT(seq);
-            FIndex_Item->SetDESCENDING(TDD_Yes_No::dd_boolean_No);
+            FItemOpen = true;
+            if (rows) {
+                FPlainItem.IndexName = rows->Indexes.back().Name;
+                FPlainItem.FieldName.clear();
+                FPlainItem.Posit = seq;
+            } else {
+                FIndex_Item = FStep->NewIndexItem();
+                FIndex_Item->SetDD_TABLENAME(FCurrent_DD_Index->DD_TABLENAME());
+                FIndex_Item->SetDD_INDEXNAME(FCurrent_DD_Index->DD_INDEXNAME());
+                FIndex_Item->SetPOSIT(seq);
+                FIndex_Item->SetDESCENDING(TDD_Yes_No::dd_boolean_No);
+            }
         } else if (AName == u"DICT") {
-            if (!FIndex_Item)
+            if (!FItemOpen)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"DICT\" before \"SEQ\""));
-            FIndex_Item->SetDD_FIELDNAME(JDENameToRepoName(table.TEMP_EXTRACT_INFO2() + AValue.toString()));
-            FCurrent_DD_Index->IndexItemList()->AddEntityObj(std::move(FIndex_Item));
+            FItemOpen = false;
+            if (rows) {
+                FPlainItem.FieldName = FStep->PlainText(TText::ItemField, JDENameToRepoName(rows->Prefix + AValue.toString()));
+                rows->Indexes.back().Items.push_back(FPlainItem);
+            } else {
+                FIndex_Item->SetDD_FIELDNAME(
+                    JDENameToRepoName(FStep->DD_Table().TEMP_EXTRACT_INFO2() + AValue.toString()));
+                FCurrent_DD_Index->IndexItemList()->AddEntityObj(std::move(FIndex_Item));
+            }
         }
         return;
     }
     if (o & JDEInTABLEINDEX) {
         if (AName == u"NDX") {
-            if (FIndex) {
+            if (FIndexOpen) {
                 FIndex.reset();
+                FIndexOpen = false;
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEX / end sequence \"NDX\" not found"));
             }
-            FIndex = std::make_unique<TDD_Index>();
-            FIndex->SetDD_TABLENAME(table.DD_TABLENAME());
-            FIndex->SetDD_INDEXNAME(table.DD_TABLENAME() + u'_' + Upper(AValue));
+            FIndexOpen = true;
+            if (rows) {
+                FPlainIndex = {};
+                FPlainIndex.Name = FStep->PlainText(TText::IndexName, rows->Name + u'_' + Upper(AValue));
+            } else {
+                FIndex = std::make_unique<TDD_Index>();
+                FIndex->SetDD_TABLENAME(FStep->DD_Table().DD_TABLENAME());
+                FIndex->SetDD_INDEXNAME(FStep->DD_Table().DD_TABLENAME() + u'_' + Upper(AValue));
+            }
         } else if (AName == u"TYPE") {
-            if (!FIndex)
+            if (!FIndexOpen)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEX / \"TYPE\" before \"NDX\""));
-            FIndex->SetDD_INDEXTYPE(IsUniqueIndexType(AValue.toString()) ? TDD_IndexType::dd_indextype_AK
-                                                              : TDD_IndexType::dd_indextype_IE);
+            FIndexOpen = false;
+            FHasCurrentIndex = true;
+            const bool unique = IsUniqueIndexType(AValue.toString());
+            if (rows) {
+                FPlainIndex.Unique = unique;
+                FPlainIndex.PrimaryKey = AValue == u"PU";
+                rows->Indexes.push_back(std::move(FPlainIndex));
+                return;
+            }
+            FIndex->SetDD_INDEXTYPE(unique ? TDD_IndexType::dd_indextype_AK : TDD_IndexType::dd_indextype_IE);
             FIndex->JDE_TempLoadFlagForPK = AValue == u"PU";
             FCurrent_DD_Index = FIndex.get();
             FStep->DD_IndexList().AddEntityObj(std::move(FIndex));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <vector>
 
 class TExtractorStepJDED;
 class TExtractorStepJDED_ReadTableXML;
@@ -20,6 +21,37 @@ class TDD_Field;
 class TDD_Index;
 class TDD_IndexItem;
 class TDD_ViewField;
+
+// One table of "Tables.xml" as the direct writes need it: plain values, no repository object per row. Texts
+// are kept as the repository objects would hold them (an empty text is no value).
+struct TJDETableRows
+{
+    struct TField
+    {
+        QString Name, DataElement;
+        int Posit = 0;
+        bool Key = false;
+    };
+    struct TIndexItem
+    {
+        // The index named when the column's SEQ was read.
+        QString IndexName, FieldName;
+        int Posit = 0;
+    };
+    struct TIndex
+    {
+        QString Name;
+        bool Unique = false;
+        // The index the key fields come from ("PU").
+        bool PrimaryKey = false;
+        std::vector<TIndexItem> Items;
+    };
+    QString Name, Desc, SysCode, SqlName, Prefix;
+    std::vector<TField> Fields;
+    std::vector<TIndex> Indexes;
+    // A new table: the containers keep their room.
+    void Clear();
+};
 
 // The declaration the exported files carry, and the one they are read with.
 inline constexpr const char* JDEXMLDeclarationUSASCII = "<?xml version=\"1.0\" encoding=\"US-ASCII\"";
@@ -72,6 +104,9 @@ public:
     // Whether a file is parsed on a thread of its own while the handlers run on the calling one (else both
     // on the calling thread); on by default.
     static bool& ParsesOnAThread();
+    // Whether a reader whose handlers only fill plain rows runs them on the parsing thread as well, handing
+    // each finished table to the calling thread; on by default.
+    static bool& HandlesOnTheParsingThread();
 
 protected:
     // Updates the option set from an element's start.
@@ -81,6 +116,14 @@ protected:
     virtual void ProcessAttribute(QStringView AName, QStringView AValue) = 0;
     // Raises the reader's error text naming where in the file it was found.
     [[noreturn]] void ReaderError(const QString& AText) const;
+    // Whether the handlers fill plain rows only and can run on the parsing thread.
+    virtual bool HandlesWhileParsing() const { return false; }
+    // On the parsing thread: a finished table, given to TableDelivered on the calling thread in document order
+    // (before an error found after it).
+    void Deliver(std::unique_ptr<TJDETableRows> ATable);
+    virtual void TableDelivered(std::unique_ptr<TJDETableRows>) {}
+    // Whether the handlers run on the parsing thread in this read.
+    bool FWhileParsing = false;
 
     TExtractorStepJDED* FExtractorStepJDED;
     int FCounter = 0;
@@ -91,7 +134,9 @@ private:
     // Walks the file once, element by element.
     void Parse(QIODevice& ADevice);
     void ParseHere(QIODevice& ADevice);
-    void StatusText();
+    void StatusText(int ACounter);
+    // The tables of the chunk being filled on the parsing thread.
+    std::vector<std::unique_ptr<TJDETableRows>>* FDeliveries = nullptr;
 };
 
 class TJDEXMLTables : public TJDEXMLReaderBase
@@ -113,9 +158,13 @@ protected:
     void ElementStarted(QStringView ALocalName) override;
     void EndElement(QStringView ALocalName) override;
     void ProcessAttribute(QStringView AName, QStringView AValue) override;
+    bool HandlesWhileParsing() const override;
+    void TableDelivered(std::unique_ptr<TJDETableRows> ATable) override;
 
 private:
     TExtractorStepJDED_ReadTableXML* FStep;
+    // The table being read while the handlers run on the parsing thread.
+    std::unique_ptr<TJDETableRows> FOwnRows;
     unsigned FJDEXMLTablesOptions = 0;
     std::unique_ptr<TDD_Field> FField;
     std::unique_ptr<TDD_Index> FIndex;
@@ -123,6 +172,13 @@ private:
     std::unique_ptr<TDD_IndexItem> FIndex_Item;
     // Whether a table was started (its NAME read) and not yet written.
     bool FTableOpen = false;
+    // What is being read: a column (SEQ read, DICT not yet), an index (NDX read, TYPE not yet), an index
+    // column (SEQ read, DICT not yet), and whether an index takes the index columns.
+    bool FFieldOpen = false, FIndexOpen = false, FItemOpen = false, FHasCurrentIndex = false;
+    // The same while the step reads into plain rows.
+    TJDETableRows::TField FPlainField;
+    TJDETableRows::TIndex FPlainIndex;
+    TJDETableRows::TIndexItem FPlainItem;
 };
 
 class TJDEXMLViews : public TJDEXMLReaderBase

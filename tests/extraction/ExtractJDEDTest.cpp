@@ -61,6 +61,22 @@ QByteArray ReadFile(const QString& AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// How the table step reads its file: into repository objects, into plain rows, or into plain rows on the
+// parsing thread (the default).
+enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing };
+constexpr TTableWay TableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing};
+
+void SetTableWay(TTableWay AWay)
+{
+    TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows() = AWay != TTableWay::Objects;
+    TJDEXMLReaderBase::HandlesOnTheParsingThread() = AWay == TTableWay::PlainRowsWhileParsing;
+}
+
+const char* TableWayName(TTableWay AWay)
+{
+    return AWay == TTableWay::Objects ? "objects" : AWay == TTableWay::PlainRows ? "plain rows" : "plain rows while parsing";
+}
+
 } // namespace
 
 // ---- Rules ------------------------------------------------------------------------------------------
@@ -147,6 +163,30 @@ public:
     void TableObjsDBWrite() override
     {
         ArrangeFieldsByPrimaryKey();
+        if (PlainRows())
+            RecordPlainRows(*PlainRows());
+        else
+            RecordObjects();
+        TExtractorStepJDED_ReadTableXML::TableObjsDBWrite();
+    }
+    // The plain rows in the same words as the objects.
+    void RecordPlainRows(const TJDETableRows& ARows)
+    {
+        QStringList fields, indexes;
+        for (const TJDETableRows::TField& f : ARows.Fields)
+            fields << f.Name + u':' + f.DataElement + u':' + QString::number(f.Posit) +
+                          (f.Key ? QStringLiteral(":K") : QString());
+        for (const TJDETableRows::TIndex& i : ARows.Indexes) {
+            QStringList items;
+            for (const TJDETableRows::TIndexItem& it : i.Items)
+                items << QString::number(it.Posit) + u'=' + it.FieldName;
+            indexes << i.Name + (i.Unique ? ":AK" : ":IE") + (i.PrimaryKey ? ":PK" : "") + u'[' + items.join(u',') + u']';
+        }
+        Tables << ARows.Name + u'|' + ARows.SqlName + u'|' + ARows.SysCode + u'|' + ARows.Prefix + u'|' + ARows.Desc +
+                      u'|' + fields.join(u',') + u'|' + indexes.join(u',');
+    }
+    void RecordObjects()
+    {
         QStringList fields, indexes;
         for (TDD_Field* f : DD_FieldList())
             fields << f->DD_FIELDNAME() + u':' + f->DD_DATAELEMENTNAME() + u':' + QString::number(f->POSIT()) +
@@ -161,7 +201,6 @@ public:
         Tables << DD_Table().DD_TABLENAME() + u'|' + DD_Table().PHYSICAL_TABLENAME() + u'|' +
                       DD_Table().TEMP_EXTRACT_INFO1() + u'|' + DD_Table().TEMP_EXTRACT_INFO2() + u'|' +
                       DD_Table_Desc().SHORT_DESC() + u'|' + fields.join(u',') + u'|' + indexes.join(u',');
-        TExtractorStepJDED_ReadTableXML::TableObjsDBWrite();
     }
 };
 
@@ -272,15 +311,19 @@ TEST_F(JDEDReaders, TablesAttributeByAttribute)
          "</TABLEINDEXLIST></TABLE>",
          "F4|||CC||CCB:B:1:K,CCA:A:2|F4_1:AK:PK[1=CCZZ,2=CCB]"},
     };
-    for (const Case& c : cases) {
-        TRecordingTableStep* step = nullptr;
-        extractor = std::make_unique<TExtractorJDED>();
-        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-        const QByteArray xml = QByteArray(c.xml).replace('\'', '"');
-        EXPECT_EQ(Read(step, "Tables.xml", xml.startsWith("<?") ? xml : Doc(xml)), QString());
-        EXPECT_EQ(step->Tables.join(QStringLiteral(" ## ")), QLatin1String(c.tables)) << c.xml;
-        talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
-    }
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    for (const TTableWay way : TableWays)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(TableWayName(way));
+            SetTableWay(way);
+            TRecordingTableStep* step = nullptr;
+            extractor = std::make_unique<TExtractorJDED>();
+            extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            const QByteArray xml = QByteArray(c.xml).replace('\'', '"');
+            EXPECT_EQ(Read(step, "Tables.xml", xml.startsWith("<?") ? xml : Doc(xml)), QString());
+            EXPECT_EQ(step->Tables.join(QStringLiteral(" ## ")), QLatin1String(c.tables)) << c.xml;
+            talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
+        }
 }
 
 TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
@@ -298,14 +341,18 @@ TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='one' DICT='A'/>", "\"SEQ\" is not a number: 'one'"},
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' DICT='A'/></TABLEX>", "XML error in"},
     };
-    for (const auto& [xml, error] : cases) {
-        TRecordingTableStep* step = nullptr;
-        const QString got = Read(step, "Tables.xml", Doc(QByteArray(xml).replace('\'', '"')));
-        EXPECT_TRUE(got.contains(QLatin1String(error))) << xml << " -> " << got.toStdString();
-        EXPECT_TRUE(got.contains(dir.filePath("Tables.xml"))) << got.toStdString();
-        extractor = std::make_unique<TExtractorJDED>();
-        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-    }
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    for (const TTableWay way : TableWays)
+        for (const auto& [xml, error] : cases) {
+            SCOPED_TRACE(TableWayName(way));
+            SetTableWay(way);
+            TRecordingTableStep* step = nullptr;
+            const QString got = Read(step, "Tables.xml", Doc(QByteArray(xml).replace('\'', '"')));
+            EXPECT_TRUE(got.contains(QLatin1String(error))) << xml << " -> " << got.toStdString();
+            EXPECT_TRUE(got.contains(dir.filePath("Tables.xml"))) << got.toStdString();
+            extractor = std::make_unique<TExtractorJDED>();
+            extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        }
 }
 
 TEST_F(JDEDReaders, ViewsTheirColumnsAndTheirNameRepairs)
@@ -1089,6 +1136,111 @@ TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
         if (source == GeneratedCut) {
             EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
             EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
+        }
+    }
+}
+
+namespace {
+
+// Tables after the sample's for the rules the plain rows must follow as the objects do: columns of the same
+// position (the objects' sort is not a stable one), a key column named twice in the key, a key naming no
+// column, an index column read after a second NDX before its TYPE (it goes to the index before, under that
+// index's name), a description cut to its column in UTF-8 bytes, and texts that are only blanks.
+QByteArray PlainRowTables()
+{
+    return QByteArray(R"(
+  <TABLE NAME="F55PL1" TYPE="TBLE">
+    <TABLEHEADER DESC="   " SYSCODE="55" SQLNAME="F55PL1" PREFIX="P1"/>
+    <TABLECOLUMN SEQ="2" NAME="P1A" DICT="AN8"/>
+    <TABLECOLUMN SEQ="2" NAME="P1B" DICT="MCU"/>
+    <TABLECOLUMN SEQ="2" NAME="P1C" DICT="ALPH"/>
+    <TABLECOLUMN SEQ="1" NAME="P1D" DICT="ZZ01"/>
+    <TABLECOLUMN SEQ="2" NAME="P1E" DICT=""/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" DICT="C"/>
+        <TABLEINDEXCOLUMN SEQ="2" DICT="NONE"/>
+        <TABLEINDEXCOLUMN SEQ="3" DICT="C"/>
+        <TABLEINDEXCOLUMN SEQ="4" DICT="A"/>
+      </TABLEINDEX>
+      <TABLEINDEX NDX="2" DESC="Second" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" DICT="B"/>
+      </TABLEINDEX>
+      <TABLEINDEX NDX="3" DESC="Pending">
+        <TABLEINDEXCOLUMN SEQ="2" DICT="D"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+  <TABLE NAME="F55PL2" TYPE="TBLE">
+    <TABLEHEADER DESC=")") + QByteArray(130, '\xe9') + QByteArray(R"(" SYSCODE="" PREFIX=""/>
+    <TABLECOLUMN SEQ="0" NAME="X" DICT="AN8"/>
+    <TABLECOLUMN SEQ="-1" NAME="Y" DICT="AN8"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="k" TYPE="xU"/>
+    </TABLEINDEXLIST>
+  </TABLE>
+</OWSPECDOC>
+)");
+}
+
+} // namespace
+
+// The table step's direct writes from plain rows (filled here or on the parsing thread) give the repository its
+// direct writes from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with tables of
+// every rule (those of the direct writes and those above), the sample with columns the repository refuses
+// (both go back to the bulk statements), a generated source, that source cut off in a table, and a table
+// whose name is longer than the repository holds (the step stops with the object's error, keeping what was
+// read before).
+TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    enum TSource { Rules, Refused, Generated, GeneratedCut, TooLong };
+    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
+    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables();
+    const QByteArray tooLong = "<TABLE NAME=\"F55" + QByteArray(130, 'L') +
+                               "\"><TABLECOLUMN SEQ=\"1\" NAME=\"A\" DICT=\"AN8\"/><TABLEINDEXLIST/></TABLE>"
+                               "</OWSPECDOC>";
+    int repo = 0;
+    for (const TSource source : {Rules, Refused, Generated, GeneratedCut, TooLong}) {
+        SCOPED_TRACE(int(source));
+        const bool sample = source != Generated && source != GeneratedCut;
+        if (sample) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            AppendTables(source == Rules     ? rules.constData()
+                         : source == TooLong ? tooLong.constData()
+                                             : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
+                                                   .constData());
+        } else {
+            const QString xml = dir.filePath("plainxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("plain.sqlite"), xml, source == GeneratedCut));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "plain.sqlite");
+        QStringList dumps[3], logs[3];
+        for (const TTableWay way : TableWays) {
+            SCOPED_TRACE(TableWayName(way));
+            SetTableWay(way);
+            const int w = int(way);
+            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[w], logs[w]),
+                      source != GeneratedCut && source != TooLong);
+            EXPECT_EQ(logs[w].filter(again).size(), source == Refused ? 1 : 0) << logs[w].join('\n').toStdString();
+            if (w > 0) {
+                EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
+                EXPECT_EQ(FirstDifference(logs[w], logs[0]), "");
+            }
+            if (source == Rules) {
+                EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * "
+                                  "FROM DD_FIELD WHERE DD_TABLENAME='F55PL1' ORDER BY POSIT)"),
+                          "P1C:1Y,P1A:2Y,P1D:3N,P1E:4N,P1B:5N");
+                EXPECT_EQ(logs[w].filter("Primary Key Index-Field not found for Table: F55PL1").size(), 1);
+            }
+        }
+        EXPECT_GT(dumps[0].size(), 100);
+        if (source == TooLong) {
+            EXPECT_EQ(logs[0].filter("the string is too long").size(), 1) << logs[0].join('\n').toStdString();
         }
     }
 }
