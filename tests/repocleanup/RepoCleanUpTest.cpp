@@ -1849,3 +1849,111 @@ TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
     EXPECT_EQ(screenedTitles.join('\n').toStdString(),
               Titles().mid(screenedTitles.size()).join('\n').toStdString());
 }
+
+// Descriptions of relationships and indexes filled for all languages: none there yet (both languages written,
+// the second's keys between the first's), nearly all there (a few written, the key index kept), one language
+// into an empty table (written in the base table's order, the key index kept), and an insert refused. The whole repository (every table, every row with its rowid) and the log are the row way's, the key
+// index comes back as the schema made it, and a refused insert leaves the table as it was.
+TEST_F(RepoCleanUp, DescriptionsForAllLanguagesWithTheKeyBuiltAfterAreTheRowWays)
+{
+    const struct
+    {
+        const char* Case;
+        const char* Before;
+        bool Rebuilt;
+        bool Fails;
+    } cases[] = {
+        {"no descriptions", "SELECT 1", true, false},
+        {"every third with a text in one language",
+         "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+         "DD_RELATIONSHIP_ID, 'E', 'Own ' || DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID % 3 = 0 "
+         "ORDER BY DD_RELATIONSHIP_ID DESC",
+         true, false},
+        {"nearly all there",
+         "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+         "DD_RELATIONSHIP_ID, L.DD_LANGUAGE_ID, 'Own' FROM DD_RELATIONSHIP, DD_LANGUAGE L WHERE "
+         "DD_RELATIONSHIP_ID % 50 <> 7",
+         false, false},
+        {"one language into an empty table", "DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'", false, false},
+        {"an insert refused",
+         "CREATE TRIGGER FAIL_D BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
+         "NEW.DD_LANGUAGE_ID = 'D' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         true, true},
+    };
+    const QString keyIndexSQL = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'XPKDD_RELATIONSHIP_DESC'");
+    const QString created = Scalar(keyIndexSQL);
+    ASSERT_FALSE(created.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        // Relationships and indexes inserted out of key order, so that the rows' order and the keys' differ.
+        const auto fill = [&] {
+            Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 1000) INSERT "
+                 "INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+                 "DD_ORIGIN) SELECT (value * 7) % 1000 + 1, 'P' || (value % 40), 'C' || value, 'I', 'E' FROM N");
+            Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 500) INSERT "
+                 "INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT 'T' || (value % 97), 'I' || value, "
+                 "'S' FROM N");
+            Exec("INSERT INTO DD_INDEX_DESC (DD_TABLENAME, DD_INDEXNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                 "DD_TABLENAME, DD_INDEXNAME, 'D', 'Index' FROM DD_INDEX WHERE DD_INDEXNAME LIKE 'I1%'");
+            Exec(QLatin1String(c.Before));
+        };
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-texts-%1.sqlite").arg(repos)));
+        fill();
+        const QStringList before = DumpAll();
+        const qsizetype titlesBefore = Titles().size();
+        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        ASSERT_TRUE(db);
+        QStringList statements;
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* AList, void*, void* ASQL) {
+                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                return 0;
+            },
+            &statements);
+        bool failed = false;
+        try {
+            Run(M::repoCleanUpMode_All);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        EXPECT_EQ(failed, c.Fails);
+        EXPECT_EQ(statements.contains("DROP INDEX XPKDD_RELATIONSHIP_DESC"), c.Rebuilt);
+        EXPECT_EQ(Scalar(keyIndexSQL), created);
+        EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+        const QStringList setBased = DumpAll();
+        const QStringList setTitles = Titles().mid(titlesBefore);
+        if (c.Fails) {
+            const auto descs = [](const QStringList& ADump) {
+                return ADump.filter(QRegularExpression("^DD_RELATIONSHIP_DESC: "));
+            };
+            EXPECT_EQ(descs(setBased), descs(before));
+            continue;
+        }
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-texts-row-way-%1.sqlite").arg(repos)));
+        TRepoCleanUp::SetBasedEnabled() = false;
+        try {
+            fill();
+            Run(M::repoCleanUpMode_All);
+        } catch (...) {
+            TRepoCleanUp::SetBasedEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::SetBasedEnabled() = true;
+        const QStringList rowWay = DumpAll();
+        ASSERT_EQ(setBased.size(), rowWay.size());
+        for (qsizetype i = 0; i < setBased.size(); ++i)
+            ASSERT_EQ(setBased[i].toStdString(), rowWay[i].toStdString()) << i;
+        const auto texts = [](const QStringList& ATitles) {
+            return ATitles.filter(QRegularExpression("(rows fetched|records written|insert description text)"));
+        };
+        const QStringList rowTitles = Titles().mid(titlesBefore + setTitles.size());
+        EXPECT_EQ(texts(setTitles), texts(rowTitles));
+        EXPECT_FALSE(texts(setTitles).isEmpty());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC"),
+                  Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP, DD_LANGUAGE"));
+    }
+}
