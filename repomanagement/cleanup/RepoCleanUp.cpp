@@ -20,7 +20,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -1140,29 +1139,47 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             if (fieldDescs)
                 FFieldDescsComplete = false;
             complete = true;
-            if (missing && ASelect.isEmpty() && TextsKeyIndexAfterInsertsEnabled() &&
-                TextsWithKeyIndexAfter(AClass, select, cols, complete))
-                return;
-            for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
-                if (!missing) {
+            // The languages' inserts of the default select in one transaction: committed one by one, the
+            // second language's rows, whose keys land between the first's, rewrite index pages the first's
+            // commit has just written, each saved to the rollback journal first and synced once more. A
+            // failure still keeps the languages written before it, as the row way's commit per language does.
+            std::unique_ptr<TRepoCleanUpTransaction> tx;
+            if (missing && ASelect.isEmpty() && TextsInOneTransactionEnabled())
+                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
+            try {
+                for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+                    if (!missing) {
+                        Info(QStringLiteral("source opened and rows fetched"));
+                        Info(QStringLiteral("total No of records written: 0"));
+                        continue;
+                    }
+                    const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                    QString sql = select;
+                    sql.replace(QStringLiteral("%LANG%"), id);
+                    Status(QStringLiteral("open select and fetch rows"));
+                    const QString work =
+                        WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS"), QStringLiteral("AS ") + sql);
                     Info(QStringLiteral("source opened and rows fetched"));
-                    Info(QStringLiteral("total No of records written: 0"));
-                    continue;
+                    const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+                    if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                                QStringLiteral(") SELECT * FROM ") + work +
+                                QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
+                        complete = false;
+                    ExecSQL(QStringLiteral("DROP TABLE ") + work);
+                    Info(QStringLiteral("total No of records written: ") + N(rows));
                 }
-                const QString id = TalvexQuoted(lang->LanguageIDRepo);
-                QString sql = select;
-                sql.replace(QStringLiteral("%LANG%"), id);
-                Status(QStringLiteral("open select and fetch rows"));
-                const QString work = WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS"), QStringLiteral("AS ") + sql);
-                Info(QStringLiteral("source opened and rows fetched"));
-                const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-                if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
-                            QStringLiteral(") SELECT * FROM ") + work +
-                            QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
-                    complete = false;
-                ExecSQL(QStringLiteral("DROP TABLE ") + work);
-                Info(QStringLiteral("total No of records written: ") + N(rows));
+            } catch (...) {
+                if (tx)
+                    try {
+                        // SQLite undid the failing statement alone.
+                        tx->Commit();
+                    } catch (...) {
+                        // The failure that brought us here is the one to report.
+                    }
+                throw;
             }
+            if (tx)
+                tx->Commit();
             Status({});
             return;
         }
@@ -1199,67 +1216,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
     return complete;
 }
 
-// The set-based fill of the descriptions for all languages through the default select, when every language
-// has an id of its own: each language's select asks only for rows of its own language, so that all selects
-// can run first (on the key index) and keep their rows in work tables; the inserts that follow, in the same
-// order as before, then write keys that land between the ones written before (the second language's between
-// the first's): where they are at least as many as the rows there are, the key index is built once after
-// them instead of being kept up to date row by row. Logs as the fill language by language; answers false
-// (having written nothing) where the languages' ids repeat.
-bool TRepoCleanUp::TextsWithKeyIndexAfter(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
-                                          const QStringList& ACols, bool& AComplete)
-{
-    const QStringList ids = RepoLanguageIds();
-    if (ids.isEmpty() || QSet<QString>(ids.begin(), ids.end()).size() != ids.size())
-        return false;
-    TRepoCleanUpTransaction tx(Repo());
-    Status(QStringLiteral("open select and fetch rows"));
-    QStringList works;
-    std::vector<qint64> rows;
-    const auto dropWorks = [&] {
-        for (const QString& w : works)
-            ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + w);
-    };
-    try {
-        qint64 total = 0;
-        int writing = 0; // languages with rows to write
-        for (qsizetype l = 0; l < ids.size(); ++l) {
-            QString sql = ASelect;
-            sql.replace(QStringLiteral("%LANG%"), TalvexQuoted(ids.at(l)));
-            works << WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS") + N(l), QStringLiteral("AS ") + sql);
-            rows.push_back(ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + works.last()));
-            total += rows.back();
-            writing += rows.back() > 0 ? 1 : 0;
-        }
-        // One language written into an empty table comes in the base table's order, mostly its key order,
-        // which the index takes at its end: only rows that land between others are worth the build.
-        const qint64 there = total > 0 ? ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + AClass.Table) : 0;
-        TKeyIndexRebuild keyIndex(Repo(), AClass, total > 0 && total >= there && (there > 0 || writing > 1));
-        for (qsizetype l = 0; l < ids.size(); ++l) {
-            Info(QStringLiteral("source opened and rows fetched"));
-            const qint64 n = rows[static_cast<size_t>(l)];
-            if (n > 0 && ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + ACols.join(u',') +
-                                 QStringLiteral(") SELECT * FROM ") + works.at(l) +
-                                 QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != n)
-                AComplete = false;
-            Info(QStringLiteral("total No of records written: ") + N(n));
-        }
-        keyIndex.Build();
-    } catch (...) {
-        try {
-            dropWorks();
-        } catch (...) {
-            // The work tables go with the connection at the latest.
-        }
-        throw;
-    }
-    dropWorks();
-    tx.Commit();
-    Status({});
-    return true;
-}
-
-bool& TRepoCleanUp::TextsKeyIndexAfterInsertsEnabled()
+bool& TRepoCleanUp::TextsInOneTransactionEnabled()
 {
     static bool enabled = true;
     return enabled;

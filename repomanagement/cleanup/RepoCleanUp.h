@@ -89,10 +89,9 @@ public:
     // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
     // twins (on by default); off, every run is read, as tests compare.
     static bool& NameRunScreenEnabled();
-    // Whether the descriptions a SQLite repository fills for all languages are selected for every language
-    // first and their key index built once after the inserts where they are many (on by default); off, each
-    // language is selected and inserted in turn with the index kept up to date, as tests compare.
-    static bool& TextsKeyIndexAfterInsertsEnabled();
+    // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
+    // default); off, each language's insert commits by itself, as tests compare.
+    static bool& TextsInOneTransactionEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -112,8 +111,6 @@ private:
     // (known on SQLite only: every row the selects found was inserted); false where it is not known.
     bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
                               const QString& ATitle = {});
-    bool TextsWithKeyIndexAfter(const TRepoCleanUpDescClass& AClass, const QString& ASelect, const QStringList& ACols,
-                                bool& AComplete);
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     void FieldDescsFromDataElements();
     bool FieldDescsFromDataElementsByMerge();

@@ -1851,38 +1851,36 @@ TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
 }
 
 // Descriptions of relationships and indexes filled for all languages: none there yet (both languages written,
-// the second's keys between the first's), nearly all there (a few written, the key index kept), one language
-// into an empty table (written in the base table's order, the key index kept), and an insert refused. The whole repository (every table, every row with its rowid) and the log are the row way's, the key
-// index comes back as the schema made it, and a refused insert leaves the table as it was.
-TEST_F(RepoCleanUp, DescriptionsForAllLanguagesWithTheKeyBuiltAfterAreTheRowWays)
+// the second's keys between the first's), some there in one language, nearly all there, one language into an
+// empty table, and an insert refused (the languages written before it stay, as in the row way). The whole
+// repository (every table, every row with its rowid) and the log are the row way's, and no commit falls between
+// the languages' inserts of one table.
+TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
 {
     const struct
     {
         const char* Case;
         const char* Before;
-        bool Rebuilt;
+        int Inserts; // of DD_RELATIONSHIP_DESC
         bool Fails;
     } cases[] = {
-        {"no descriptions", "SELECT 1", true, false},
+        {"no descriptions", "SELECT 1", 2, false},
         {"every third with a text in one language",
          "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
          "DD_RELATIONSHIP_ID, 'E', 'Own ' || DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID % 3 = 0 "
          "ORDER BY DD_RELATIONSHIP_ID DESC",
-         true, false},
+         2, false},
         {"nearly all there",
          "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
          "DD_RELATIONSHIP_ID, L.DD_LANGUAGE_ID, 'Own' FROM DD_RELATIONSHIP, DD_LANGUAGE L WHERE "
          "DD_RELATIONSHIP_ID % 50 <> 7",
-         false, false},
-        {"one language into an empty table", "DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'", false, false},
+         2, false},
+        {"one language into an empty table", "DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'", 1, false},
         {"an insert refused",
-         "CREATE TRIGGER FAIL_D BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
-         "NEW.DD_LANGUAGE_ID = 'D' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         true, true},
+         "CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
+         "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         2, true},
     };
-    const QString keyIndexSQL = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'XPKDD_RELATIONSHIP_DESC'");
-    const QString created = Scalar(keyIndexSQL);
-    ASSERT_FALSE(created.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         // Relationships and indexes inserted out of key order, so that the rows' order and the keys' differ.
@@ -1897,52 +1895,75 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesWithTheKeyBuiltAfterAreTheRowWays
                  "DD_TABLENAME, DD_INDEXNAME, 'D', 'Index' FROM DD_INDEX WHERE DD_INDEXNAME LIKE 'I1%'");
             Exec(QLatin1String(c.Before));
         };
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-texts-%1.sqlite").arg(repos)));
-        fill();
-        const QStringList before = DumpAll();
+        // Runs the full mode on a new repository; answers whether it failed.
+        const auto run = [&](const QString& AName) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(AName.arg(repos)));
+            fill();
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                return true;
+            }
+            return false;
+        };
         const qsizetype titlesBefore = Titles().size();
-        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-        ASSERT_TRUE(db);
-        QStringList statements;
-        sqlite3_trace_v2(
-            db, SQLITE_TRACE_STMT,
-            [](unsigned, void* AList, void*, void* ASQL) {
-                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+        // Every statement, and a mark where a transaction commits.
+        struct TTrace
+        {
+            QStringList Statements;
+            static int Commit(void* AList)
+            {
+                static_cast<TTrace*>(AList)->Statements << QStringLiteral("<commit>");
                 return 0;
-            },
-            &statements);
-        bool failed = false;
-        try {
-            Run(M::repoCleanUpMode_All);
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        EXPECT_EQ(failed, c.Fails);
-        EXPECT_EQ(statements.contains("DROP INDEX XPKDD_RELATIONSHIP_DESC"), c.Rebuilt);
-        EXPECT_EQ(Scalar(keyIndexSQL), created);
+            }
+        } trace;
+        sqlite3* db = nullptr;
+        const auto traced = [&](const QString& AName) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(AName.arg(repos)));
+            fill();
+            db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void* AList, void*, void* ASQL) {
+                    static_cast<TTrace*>(AList)->Statements << QString::fromUtf8(static_cast<const char*>(ASQL));
+                    return 0;
+                },
+                &trace);
+            sqlite3_commit_hook(db, &TTrace::Commit, &trace);
+            bool failed = false;
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            sqlite3_commit_hook(db, nullptr, nullptr);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            return failed;
+        };
+        EXPECT_EQ(traced(QStringLiteral("repo-texts-%1.sqlite")), c.Fails);
         EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
         const QStringList setBased = DumpAll();
         const QStringList setTitles = Titles().mid(titlesBefore);
-        if (c.Fails) {
-            const auto descs = [](const QStringList& ADump) {
-                return ADump.filter(QRegularExpression("^DD_RELATIONSHIP_DESC: "));
-            };
-            EXPECT_EQ(descs(setBased), descs(before));
-            continue;
-        }
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-texts-row-way-%1.sqlite").arg(repos)));
+        // The inserts of DD_RELATIONSHIP_DESC and what lies between them.
+        const QRegularExpression insert("INSERT INTO DD_RELATIONSHIP_DESC\\b.*"); // lists match it whole
+        const qsizetype first = trace.Statements.indexOf(insert);
+        const qsizetype last = trace.Statements.lastIndexOf(insert);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(trace.Statements.mid(first, last - first + 1).filter(insert).size(), c.Inserts);
+        EXPECT_FALSE(trace.Statements.mid(first, last - first + 1).contains(QStringLiteral("<commit>")))
+            << trace.Statements.mid(first, last - first + 1).join('\n').toStdString();
         TRepoCleanUp::SetBasedEnabled() = false;
+        bool rowFailed = false;
         try {
-            fill();
-            Run(M::repoCleanUpMode_All);
+            rowFailed = run(QStringLiteral("repo-texts-row-way-%1.sqlite"));
         } catch (...) {
             TRepoCleanUp::SetBasedEnabled() = true;
             throw;
         }
         TRepoCleanUp::SetBasedEnabled() = true;
+        EXPECT_EQ(rowFailed, c.Fails);
         const QStringList rowWay = DumpAll();
         ASSERT_EQ(setBased.size(), rowWay.size());
         for (qsizetype i = 0; i < setBased.size(); ++i)
@@ -1951,9 +1972,12 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesWithTheKeyBuiltAfterAreTheRowWays
             return ATitles.filter(QRegularExpression("(rows fetched|records written|insert description text)"));
         };
         const QStringList rowTitles = Titles().mid(titlesBefore + setTitles.size());
-        EXPECT_EQ(texts(setTitles), texts(rowTitles));
         EXPECT_FALSE(texts(setTitles).isEmpty());
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC"),
-                  Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP, DD_LANGUAGE"));
+        EXPECT_EQ(texts(setTitles), texts(rowTitles));
+        // The languages come in the order D, E.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC WHERE DD_LANGUAGE_ID = 'D'"),
+                  Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP, DD_LANGUAGE L WHERE L.DD_LANGUAGE_ID = 'D'"));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC WHERE DD_LANGUAGE_ID = 'E'"),
+                  c.Fails ? QStringLiteral("0") : Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP"));
     }
 }
