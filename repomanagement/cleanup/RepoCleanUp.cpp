@@ -1139,26 +1139,47 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             if (fieldDescs)
                 FFieldDescsComplete = false;
             complete = true;
-            for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
-                if (!missing) {
+            // The languages' inserts of the default select in one transaction: committed one by one, the
+            // second language's rows, whose keys land between the first's, rewrite index pages the first's
+            // commit has just written, each saved to the rollback journal first and synced once more. A
+            // failure still keeps the languages written before it, as the row way's commit per language does.
+            std::unique_ptr<TRepoCleanUpTransaction> tx;
+            if (missing && ASelect.isEmpty() && TextsInOneTransactionEnabled())
+                tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
+            try {
+                for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
+                    if (!missing) {
+                        Info(QStringLiteral("source opened and rows fetched"));
+                        Info(QStringLiteral("total No of records written: 0"));
+                        continue;
+                    }
+                    const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                    QString sql = select;
+                    sql.replace(QStringLiteral("%LANG%"), id);
+                    Status(QStringLiteral("open select and fetch rows"));
+                    const QString work =
+                        WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS"), QStringLiteral("AS ") + sql);
                     Info(QStringLiteral("source opened and rows fetched"));
-                    Info(QStringLiteral("total No of records written: 0"));
-                    continue;
+                    const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
+                    if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                                QStringLiteral(") SELECT * FROM ") + work +
+                                QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
+                        complete = false;
+                    ExecSQL(QStringLiteral("DROP TABLE ") + work);
+                    Info(QStringLiteral("total No of records written: ") + N(rows));
                 }
-                const QString id = TalvexQuoted(lang->LanguageIDRepo);
-                QString sql = select;
-                sql.replace(QStringLiteral("%LANG%"), id);
-                Status(QStringLiteral("open select and fetch rows"));
-                const QString work = WorkTable(QStringLiteral("TALVEX_CLEANUP_TEXTS"), QStringLiteral("AS ") + sql);
-                Info(QStringLiteral("source opened and rows fetched"));
-                const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + work);
-                if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
-                            QStringLiteral(") SELECT * FROM ") + work +
-                            QStringLiteral(" WHERE SHORT_DESC IS NOT NULL AND SHORT_DESC <> ''")) != rows)
-                    complete = false;
-                ExecSQL(QStringLiteral("DROP TABLE ") + work);
-                Info(QStringLiteral("total No of records written: ") + N(rows));
+            } catch (...) {
+                if (tx)
+                    try {
+                        // SQLite undid the failing statement alone.
+                        tx->Commit();
+                    } catch (...) {
+                        // The failure that brought us here is the one to report.
+                    }
+                throw;
             }
+            if (tx)
+                tx->Commit();
             Status({});
             return;
         }
@@ -1193,6 +1214,12 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         Status({});
     });
     return complete;
+}
+
+bool& TRepoCleanUp::TextsInOneTransactionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 // Whether a row of the description's base table lacks its description in one of the repository's languages:

@@ -89,6 +89,9 @@ public:
     // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
     // twins (on by default); off, every run is read, as tests compare.
     static bool& NameRunScreenEnabled();
+    // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
+    // default); off, each language's insert commits by itself, as tests compare.
+    static bool& TextsInOneTransactionEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.

@@ -1849,3 +1849,135 @@ TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
     EXPECT_EQ(screenedTitles.join('\n').toStdString(),
               Titles().mid(screenedTitles.size()).join('\n').toStdString());
 }
+
+// Descriptions of relationships and indexes filled for all languages: none there yet (both languages written,
+// the second's keys between the first's), some there in one language, nearly all there, one language into an
+// empty table, and an insert refused (the languages written before it stay, as in the row way). The whole
+// repository (every table, every row with its rowid) and the log are the row way's, and no commit falls between
+// the languages' inserts of one table.
+TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
+{
+    const struct
+    {
+        const char* Case;
+        const char* Before;
+        int Inserts; // of DD_RELATIONSHIP_DESC
+        bool Fails;
+    } cases[] = {
+        {"no descriptions", "SELECT 1", 2, false},
+        {"every third with a text in one language",
+         "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+         "DD_RELATIONSHIP_ID, 'E', 'Own ' || DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID % 3 = 0 "
+         "ORDER BY DD_RELATIONSHIP_ID DESC",
+         2, false},
+        {"nearly all there",
+         "INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+         "DD_RELATIONSHIP_ID, L.DD_LANGUAGE_ID, 'Own' FROM DD_RELATIONSHIP, DD_LANGUAGE L WHERE "
+         "DD_RELATIONSHIP_ID % 50 <> 7",
+         2, false},
+        {"one language into an empty table", "DELETE FROM DD_LANGUAGE WHERE DD_LANGUAGE_ID = 'D'", 1, false},
+        {"an insert refused",
+         "CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
+         "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        // Relationships and indexes inserted out of key order, so that the rows' order and the keys' differ.
+        const auto fill = [&] {
+            Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 1000) INSERT "
+                 "INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+                 "DD_ORIGIN) SELECT (value * 7) % 1000 + 1, 'P' || (value % 40), 'C' || value, 'I', 'E' FROM N");
+            Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 500) INSERT "
+                 "INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT 'T' || (value % 97), 'I' || value, "
+                 "'S' FROM N");
+            Exec("INSERT INTO DD_INDEX_DESC (DD_TABLENAME, DD_INDEXNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                 "DD_TABLENAME, DD_INDEXNAME, 'D', 'Index' FROM DD_INDEX WHERE DD_INDEXNAME LIKE 'I1%'");
+            Exec(QLatin1String(c.Before));
+        };
+        // Runs the full mode on a new repository; answers whether it failed.
+        const auto run = [&](const QString& AName) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(AName.arg(repos)));
+            fill();
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                return true;
+            }
+            return false;
+        };
+        const qsizetype titlesBefore = Titles().size();
+        // Every statement, and a mark where a transaction commits.
+        struct TTrace
+        {
+            QStringList Statements;
+            static int Commit(void* AList)
+            {
+                static_cast<TTrace*>(AList)->Statements << QStringLiteral("<commit>");
+                return 0;
+            }
+        } trace;
+        sqlite3* db = nullptr;
+        const auto traced = [&](const QString& AName) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(AName.arg(repos)));
+            fill();
+            db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void* AList, void*, void* ASQL) {
+                    static_cast<TTrace*>(AList)->Statements << QString::fromUtf8(static_cast<const char*>(ASQL));
+                    return 0;
+                },
+                &trace);
+            sqlite3_commit_hook(db, &TTrace::Commit, &trace);
+            bool failed = false;
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            sqlite3_commit_hook(db, nullptr, nullptr);
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            return failed;
+        };
+        EXPECT_EQ(traced(QStringLiteral("repo-texts-%1.sqlite")), c.Fails);
+        EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+        const QStringList setBased = DumpAll();
+        const QStringList setTitles = Titles().mid(titlesBefore);
+        // The inserts of DD_RELATIONSHIP_DESC and what lies between them.
+        const QRegularExpression insert("INSERT INTO DD_RELATIONSHIP_DESC\\b.*"); // lists match it whole
+        const qsizetype first = trace.Statements.indexOf(insert);
+        const qsizetype last = trace.Statements.lastIndexOf(insert);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(trace.Statements.mid(first, last - first + 1).filter(insert).size(), c.Inserts);
+        EXPECT_FALSE(trace.Statements.mid(first, last - first + 1).contains(QStringLiteral("<commit>")))
+            << trace.Statements.mid(first, last - first + 1).join('\n').toStdString();
+        TRepoCleanUp::SetBasedEnabled() = false;
+        bool rowFailed = false;
+        try {
+            rowFailed = run(QStringLiteral("repo-texts-row-way-%1.sqlite"));
+        } catch (...) {
+            TRepoCleanUp::SetBasedEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::SetBasedEnabled() = true;
+        EXPECT_EQ(rowFailed, c.Fails);
+        const QStringList rowWay = DumpAll();
+        ASSERT_EQ(setBased.size(), rowWay.size());
+        for (qsizetype i = 0; i < setBased.size(); ++i)
+            ASSERT_EQ(setBased[i].toStdString(), rowWay[i].toStdString()) << i;
+        const auto texts = [](const QStringList& ATitles) {
+            return ATitles.filter(QRegularExpression("(rows fetched|records written|insert description text)"));
+        };
+        const QStringList rowTitles = Titles().mid(titlesBefore + setTitles.size());
+        EXPECT_FALSE(texts(setTitles).isEmpty());
+        EXPECT_EQ(texts(setTitles), texts(rowTitles));
+        // The languages come in the order D, E.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC WHERE DD_LANGUAGE_ID = 'D'"),
+                  Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP, DD_LANGUAGE L WHERE L.DD_LANGUAGE_ID = 'D'"));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC WHERE DD_LANGUAGE_ID = 'E'"),
+                  c.Fails ? QStringLiteral("0") : Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP"));
+    }
+}
