@@ -89,6 +89,10 @@ public:
     // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
     // twins (on by default); off, every run is read, as tests compare.
     static bool& NameRunScreenEnabled();
+    // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
+    // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
+    // texts as read, as tests compare.
+    static bool& PackedCopyTextsEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
