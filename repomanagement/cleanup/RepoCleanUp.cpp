@@ -503,56 +503,6 @@ private:
     std::vector<qint32> FTable;
 };
 
-// Memory-mapped reads of a SQLite repository's file for a stretch of large reads (End or the end of the object
-// closes it): each page comes straight from the file's mapping, where the connection's page cache allocates a
-// block for every page it reads and copies the page into it. The connection's size comes back before anything
-// is written, also on failure.
-class TSQLiteMappedReads
-{
-public:
-    explicit TSQLiteMappedReads(DacConnection& AConnection) : FConnection(AConnection)
-    {
-        if (!DacSQLiteCursor::Handle(FConnection))
-            return;
-        {
-            DacSQLiteCursor c(FConnection, QStringLiteral("PRAGMA main.mmap_size"));
-            FBefore = c.Next() ? c.Int64(0) : 0;
-        }
-        FMapped = true;
-        Set(MapBytes);
-    }
-    ~TSQLiteMappedReads() { End(); }
-    TSQLiteMappedReads(const TSQLiteMappedReads&) = delete;
-    TSQLiteMappedReads& operator=(const TSQLiteMappedReads&) = delete;
-
-    void End()
-    {
-        if (!FMapped)
-            return;
-        FMapped = false;
-        try {
-            Set(FBefore);
-        } catch (...) {
-            // The size goes with the connection at the latest.
-        }
-    }
-
-    // SQLite maps at most as much as it was built for.
-    static constexpr qint64 MapBytes = qint64(1) << 40;
-
-private:
-    void Set(qint64 ABytes)
-    {
-        DacSQLiteCursor c(FConnection, QStringLiteral("PRAGMA main.mmap_size=") + QString::number(ABytes));
-        while (c.Next()) {
-        }
-    }
-
-    DacConnection& FConnection;
-    qint64 FBefore = 0;
-    bool FMapped = false;
-};
-
 // What the copy of data-element texts into empty field descriptions knows of each field: its rowid (the
 // fields in rowid order) and the languages it has a description in, one bit each.
 using TFieldLanguages = std::vector<std::pair<qint64, quint32>>;
@@ -1418,8 +1368,6 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
     SubStep(QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"), [&] {
         Status(QStringLiteral("open select and fetch rows"));
         TRepoCleanUpTransaction tx(Repo());
-        // The reads below take the fields' two indexes whole, once each.
-        TSQLiteMappedReads mapped(Repo().Dac());
         std::vector<QByteArray> idUtf8;
         for (const QString& id : ids)
             idUtf8.push_back(id.toUtf8());
@@ -1500,7 +1448,6 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         std::vector<QByteArray> texts;
         if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
             DataElementTextsByHash(Repo().Dac(), has, idUtf8, elementOf, texts);
-        mapped.End();
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key
         // index is built once after the inserts instead of being kept up to date row by row (the rows are
