@@ -273,7 +273,11 @@ int main(int argc, char** argv)
         const int mode = qEnvironmentVariableIsSet("TALVEX_BENCH_CLEANUP_MODE")
                              ? qEnvironmentVariableIntValue("TALVEX_BENCH_CLEANUP_MODE")
                              : static_cast<int>(TRepoCleanUpMode::repoCleanUpMode_All);
-        TRepoCleanUp(root).Execute(static_cast<TRepoCleanUpMode>(mode));
+        // TALVEX_BENCH_NAMES_FOLLOW=1: a mode before the full one writes the names that one would, as an
+        // extraction that runs both does.
+        TRepoCleanUp cleanUp(root);
+        cleanUp.SetUniqueNamesFollow(qEnvironmentVariableIntValue("TALVEX_BENCH_NAMES_FOLLOW") == 1);
+        cleanUp.Execute(static_cast<TRepoCleanUpMode>(mode));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "clean-up failed: %s\n", e.what());
     }

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -585,7 +586,19 @@ bool DataElementTextsByMerge(DacConnection& ADb, const TFieldLanguages& AFields,
     std::vector<qint64> rowids(AFields.size());
     for (size_t i = 0; i < AFields.size(); ++i)
         rowids[i] = AFields[i].first;
-    const TRowPositions positions(rowids);
+    // Rowids without gaps (a table loaded and not thinned since) are their places shifted: no table of
+    // positions to build, nor to look in at random for every field.
+    const qint64 count = static_cast<qint64>(rowids.size());
+    const bool dense = count > 0 && rowids.back() - rowids.front() + 1 == count;
+    std::optional<TRowPositions> positions;
+    if (!dense)
+        positions.emplace(rowids);
+    const auto placeOf = [&](qint64 ARowId) -> qint64 {
+        if (!dense)
+            return positions->Find(ARowId);
+        const qint64 at = ARowId - rowids.front();
+        return at < 0 || at >= count ? -1 : at;
+    };
     AElementOf.assign(AFields.size(), -1);
     ATexts.clear();
     const size_t langs = ALanguages.size();
@@ -661,13 +674,83 @@ bool DataElementTextsByMerge(DacConnection& ADb, const TFieldLanguages& AFields,
         }
         if (element < 0)
             continue;
-        const qint64 pos = positions.Find(f.Int64(1));
+        const qint64 pos = placeOf(f.Int64(1));
         if (pos < 0)
             throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
         AElementOf[static_cast<size_t>(pos)] = element;
     }
     return !disordered;
 }
+
+// The data-element texts the copy into empty field descriptions writes and, where it writes names too, their
+// names, packed in one buffer: per slot (data element and language, as numbered for the copy) where its text
+// lies, its name right behind it. The inserts take the fields in rowid order and so the slots at random; a row
+// then touches one slot record and one stretch of the buffer, where the texts as read cost it an array entry
+// and a heap block for the text and as many again for the name, most of them missing every cache. Only the
+// slots a field that lacks a description in the slot's language takes are packed, so no name is worked out in
+// vain.
+class TCopyTexts
+{
+public:
+    TCopyTexts(const TFieldLanguages& AFields, const std::vector<qint32>& AElementOf,
+               const std::vector<QByteArray>& ATexts, size_t ALanguages, TLogicalNameMaker* AMaker)
+        : FSlots(ATexts.size())
+    {
+        std::vector<char> taken(ATexts.size(), 0);
+        for (size_t i = 0; i < AFields.size(); ++i)
+            if (AElementOf[i] >= 0)
+                for (size_t l = 0; l < ALanguages; ++l)
+                    if (!(AFields[i].second & (1u << l)))
+                        taken[static_cast<size_t>(AElementOf[i]) * ALanguages + l] = 1;
+        size_t bytes = 0;
+        for (size_t t = 0; t < ATexts.size(); ++t)
+            if (taken[t])
+                bytes += static_cast<size_t>(ATexts[t].size());
+        FBuffer.reserve(AMaker ? 2 * bytes : bytes);
+        QString unused;
+        QByteArray name;
+        for (size_t t = 0; t < ATexts.size(); ++t) {
+            if (!taken[t] || ATexts[t].isEmpty())
+                continue;
+            TSlot& slot = FSlots[t];
+            slot.Offset = FBuffer.size();
+            slot.TextSize = static_cast<quint32>(ATexts[t].size());
+            FBuffer.append(ATexts[t].constData(), slot.TextSize);
+            if (AMaker) {
+                AMaker->Make(BytesOf(ATexts[t]), unused, name);
+                if (!name.isNull()) {
+                    slot.NameSize = static_cast<qint32>(name.size());
+                    FBuffer.append(name.constData(), static_cast<size_t>(name.size()));
+                }
+            }
+        }
+    }
+    // Whether the slot has a text (none also where no field takes it).
+    bool Has(size_t ASlot) const { return FSlots[ASlot].TextSize > 0; }
+    QByteArrayView Text(size_t ASlot) const
+    {
+        const TSlot& s = FSlots[ASlot];
+        return s.TextSize > 0 ? QByteArrayView(FBuffer.data() + s.Offset, static_cast<qsizetype>(s.TextSize))
+                              : QByteArrayView();
+    }
+    // The name of the slot's text; null where it has none.
+    QByteArrayView Name(size_t ASlot) const
+    {
+        const TSlot& s = FSlots[ASlot];
+        return s.NameSize >= 0 ? QByteArrayView(FBuffer.data() + s.Offset + s.TextSize, s.NameSize)
+                               : QByteArrayView();
+    }
+
+private:
+    struct TSlot
+    {
+        size_t Offset = 0;
+        quint32 TextSize = 0;
+        qint32 NameSize = -1; // -1: no name
+    };
+    std::vector<TSlot> FSlots;
+    std::string FBuffer;
+};
 
 bool IsOracle()
 {
@@ -843,6 +926,12 @@ bool& TRepoCleanUp::SetBasedEnabled()
 }
 
 bool& TRepoCleanUp::NameRunScreenEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::PackedCopyTextsEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -1333,8 +1422,16 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 return 0;
             }
         };
-        // Each field's rowid and the languages it has a description in, one bit each.
+        // Each field's rowid and the languages it has a description in, one bit each. Room for as many fields
+        // as the rowids span (up to a limit): grown step by step, the array is copied and touched anew
+        // several times over.
         TFieldLanguages has;
+        {
+            DacSQLiteCursor c(Repo().Dac(), QStringLiteral("SELECT (SELECT MAX(rowid) FROM DD_FIELD)-(SELECT "
+                                                           "MIN(rowid) FROM DD_FIELD)+1"));
+            if (c.Next() && !c.IsNull(0))
+                has.reserve(static_cast<size_t>(std::clamp<qint64>(c.Int64(0), 0, qint64(1) << 23)));
+        }
         std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
         qint64 descRows = 0;
         {
@@ -1389,7 +1486,12 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                   toWrite > 0 && toWrite >= descRows);
         const bool withNames = FUniqueNamesFollow && RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
         std::unique_ptr<TLogicalNameMaker> maker = withNames ? std::make_unique<TLogicalNameMaker>() : nullptr;
-        std::vector<QByteArray> textNames(withNames ? texts.size() : 0);
+        std::unique_ptr<TCopyTexts> packed;
+        if (anyMissing && PackedCopyTextsEnabled()) {
+            packed = std::make_unique<TCopyTexts>(has, elementOf, texts, langs, maker.get());
+            std::vector<QByteArray>().swap(texts);
+        }
+        std::vector<QByteArray> textNames(withNames && !packed ? texts.size() : 0);
         std::vector<char> nameKnown(textNames.size(), 0);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
@@ -1415,13 +1517,15 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                     if (has[hint].second & bit || elementOf[hint] < 0)
                         return -1;
                     const size_t t = static_cast<size_t>(elementOf[hint]) * langs + li;
-                    return texts[t].isEmpty() ? -1 : static_cast<qint64>(t);
+                    return (packed ? !packed->Has(t) : texts[t].isEmpty()) ? -1 : static_cast<qint64>(t);
                 };
                 DacSQLiteTextFunction text(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"),
                                            [&](qint64 ARowId) -> QByteArrayView {
                                                const qint64 t = textOf(ARowId);
-                                               return t < 0 ? QByteArrayView()
-                                                            : QByteArrayView(texts[static_cast<size_t>(t)]);
+                                               if (t < 0)
+                                                   return {};
+                                               return packed ? packed->Text(static_cast<size_t>(t))
+                                                             : QByteArrayView(texts[static_cast<size_t>(t)]);
                                            });
                 // When the unique names follow in this run, each row gets its description's name at once,
                 // as the names pass gives it before it looks for duplicates: the pass then writes only the
@@ -1432,6 +1536,8 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                                if (t < 0)
                                                    return {};
                                                const size_t ti = static_cast<size_t>(t);
+                                               if (packed)
+                                                   return packed->Name(ti);
                                                if (!nameKnown[ti]) {
                                                    QString unused;
                                                    maker->Make(BytesOf(texts[ti]), unused, textNames[ti]);

@@ -93,6 +93,11 @@ public:
     // default); off, each language's insert commits by itself, as tests compare.
     static bool& TextsInOneTransactionEnabled();
 
+    // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
+    // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
+    // texts as read, as tests compare.
+    static bool& PackedCopyTextsEnabled();
+
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
     static QString CutToStoredLength(const QString& AText, int AMaxLength);

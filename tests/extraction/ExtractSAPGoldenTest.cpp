@@ -13,6 +13,7 @@
 #include "SAPWithoutReorganisation.h"
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
+#include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "kwDialogUtils.h"
 #include "kwLogTreeMsg.h"
@@ -518,6 +519,30 @@ TEST_F(SAPGolden, DataElementsInUseGatheredInMemoryGiveTheRepositoryOfTheKeysWay
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZINACTDE'")), "0");
     EXPECT_EQ(memory.size(), keys.size());
     EXPECT_TRUE(memory == keys) << DumpDifferences(memory, keys).mid(0, 20).join(u'\n').toStdString();
+}
+
+// The copy of data-element texts into empty field descriptions packs the texts it writes, and their names, in
+// one buffer before its inserts: the whole repository, rowids included, is the one of the texts as read, on
+// the sample with source rows of every kind.
+TEST_F(SAPGolden, FieldDescriptionsCopiedFromPackedTextsGiveTheRepositoryOfTheTextsAsRead)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool APacked, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TRepoCleanUp::PackedCopyTextsEnabled() = APacked;
+        auto restore = qScopeGuard([] { TRepoCleanUp::PackedCopyTextsEnabled() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList asRead = run(false, "repo-texts-as-read.sqlite");
+    const QStringList packed = run(true, "repo-texts-packed.sqlite");
+    EXPECT_TRUE(std::any_of(packed.begin(), packed.end(), [](const QString& ALine) {
+        return ALine.startsWith(QLatin1String("## DD_FIELD_DESC rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
+    }));
+    EXPECT_EQ(packed.size(), asRead.size());
+    EXPECT_TRUE(packed == asRead) << DumpDifferences(packed, asRead).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The reorganisation sets every field's domain name to its data element's (none without one). When it

@@ -1086,6 +1086,101 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
     }
 }
 
+// The copy from the data elements packs the texts it writes, and their names where the unique names follow,
+// before its inserts: the repository is row for row, rowid for rowid, the one of the texts as read, with
+// texts of every kind (blank, empty, null, beyond ASCII, long, in one language only, unused, in a language the
+// repository lacks), fields with a description of their own in one language, without data element or with one
+// stored as a blob, and fields whose rowids run without gaps or with them.
+TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
+{
+    const auto fill = [this](bool AGaps) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        const QString longText = QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x');
+        const std::tuple<const char*, QString, QString> elements[] = {
+            {"DA", "Amount", "Betrag"},
+            {"DB", "  Plant / Site ", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
+            {"DC", " ", QString()},
+            {"DD", "", "Nur D"},
+            {"DF", longText, "Lang"},
+            {"DU", "Unused", "Unbenutzt"},
+        };
+        for (const auto& [de, e, d] : elements) {
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                                "('%1', 'DOM', 'E')")
+                     .arg(QLatin1String(de)));
+            for (const auto& [lang, text] : {std::pair{"E", e}, std::pair{"D", d}})
+                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', %3)")
+                         .arg(QLatin1String(de), QLatin1String(lang),
+                              text.isNull() ? QStringLiteral("NULL") : u'\'' + text + u'\''));
+        }
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
+             "'Foreign')");
+        // Many data elements of texts of their own, taken by fields in an order other than theirs.
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 60) INSERT INTO "
+             "DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'P' || (I * 37 % 61), 'DOM', 'E' "
+             "FROM N");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        Table("T1", "Table");
+        const std::tuple<const char*, const char*, const char*> fields[] = {
+            {"A1", "DA", nullptr}, {"A2", "DA", "E"}, {"B1", "DB", nullptr}, {"C1", "DC", nullptr},
+            {"D1", "DD", "D"},     {"D2", "DD", nullptr}, {"F1", "DF", nullptr}, {"N1", nullptr, nullptr},
+            {"X1", "DX", nullptr}, {"Z1", "DB", nullptr}};
+        int posit = 0;
+        for (const auto& [f, de, own] : fields) {
+            Field("T1", QLatin1String(f), ++posit, false);
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME=%1 WHERE DD_FIELDNAME='%2'")
+                     .arg(de ? u'\'' + QLatin1String(de) + u'\'' : QStringLiteral("NULL"), QLatin1String(f)));
+            if (own)
+                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('T1', '%1', '%2', 'Own')")
+                         .arg(QLatin1String(f), QLatin1String(own)));
+        }
+        Field("T1", "BL", ++posit, false);
+        Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME=CAST('DA' AS BLOB) WHERE DD_FIELDNAME='BL'");
+        Table("T2", "Plain");
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+             "DD_DATAELEMENTNAME) SELECT 'T2', 'F' || DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+             "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%' ORDER BY DD_DATAELEMENTNAME DESC");
+        if (AGaps)
+            Exec("DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0");
+    };
+    const auto copied = [&](bool APacked, bool ANames, bool AGaps) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-packed-%1.sqlite").arg(repos)));
+        fill(AGaps);
+        TRepoCleanUp::PackedCopyTextsEnabled() = APacked;
+        try {
+            TRepoCleanUp c(root);
+            c.SetUniqueNamesFollow(ANames);
+            c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        } catch (...) {
+            TRepoCleanUp::PackedCopyTextsEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::PackedCopyTextsEnabled() = true;
+        return DumpAll();
+    };
+    for (const bool names : {false, true})
+        for (const bool gaps : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("names %1, gaps %2").arg(names).arg(gaps).toStdString());
+            const QStringList packed = copied(true, names, gaps);
+            EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || quote(SHORT_DESC) || '/' || "
+                             "quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'T1' AND DD_FIELDNAME "
+                             "IN ('B1', 'C1', 'D1', 'D2', 'A2') ORDER BY 1"),
+                      (QStringList{"A2:D='Betrag'/" + QString(names ? "'Betrag'" : "NULL"), "A2:E='Own'/NULL",
+                                   "B1:D='" + QString::fromUtf8("Gr\u00f6\u00dfe (alt)") + "'/" +
+                                       (names ? "'" + QString::fromUtf8("Gr\u00f6\u00dfe{alt}") + "'" : "NULL"),
+                                   "B1:E='  Plant / Site '/" + QString(names ? "'Plant/Site'" : "NULL"),
+                                   "C1:E=' '/NULL", "D1:D='Own'/NULL", "D2:D='Nur D'/" + QString(names ? "'Nur D'" : "NULL")}));
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'T2'").toInt(),
+                      2 * Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = 'T2'").toInt());
+            EXPECT_EQ(packed, copied(false, names, gaps));
+        }
+}
+
 // Among many tables without twins, the few that have them are read by themselves, in the order of the key:
 // the numbers a later pass gives still follow the name the pass gave last in the table before (X1's "Amount|3"
 // makes X2's first "amount|3" take the number), tables whose names are not ASCII are read as texts, and both
