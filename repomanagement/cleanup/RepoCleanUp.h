@@ -92,7 +92,6 @@ public:
     // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
     // default); off, each language's insert commits by itself, as tests compare.
     static bool& TextsInOneTransactionEnabled();
-
     // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
     // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
     // texts as read, as tests compare.
