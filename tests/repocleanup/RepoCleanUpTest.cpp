@@ -100,6 +100,18 @@ protected:
         q.SetSQLText(ASQL);
         q.ExecSQL();
     }
+    // A data element of domain DOM with its English and German texts (a null text is stored as NULL).
+    void AddDataElementWithTexts(const char* ADataElement, const QString& AEnglish, const QString& AGerman)
+    {
+        Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                            "('%1', 'DOM', 'E')")
+                 .arg(QLatin1String(ADataElement)));
+        for (const auto& [lang, text] : {std::pair{"E", AEnglish}, std::pair{"D", AGerman}})
+            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('%1', '%2', %3)")
+                     .arg(QLatin1String(ADataElement), QLatin1String(lang),
+                          text.isNull() ? QStringLiteral("NULL") : u'\'' + text + u'\''));
+    }
     QStringList Column(const QString& ASQL)
     {
         TADxQueryKW q;
@@ -990,16 +1002,8 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
             {"DP", "  Plant / Site ", "Plant/Site"},
             {"DN", nullptr, ""},
         };
-        for (const auto& [de, e, d] : elements) {
-            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
-                                "('%1', 'DOM', 'E')")
-                     .arg(QLatin1String(de)));
-            for (const auto& [lang, text] : {std::pair{"E", e}, std::pair{"D", d}})
-                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
-                                    "SHORT_DESC) VALUES ('%1', '%2', %3)")
-                         .arg(QLatin1String(de), QLatin1String(lang),
-                              text ? u'\'' + QString::fromUtf8(text) + u'\'' : QStringLiteral("NULL")));
-        }
+        for (const auto& [de, e, d] : elements)
+            AddDataElementWithTexts(de, e ? QString::fromUtf8(e) : QString(), QString::fromUtf8(d));
         // T1: the first pass makes two "Amount|2", the second one "Amount|3"; T2: names in other case; T3:
         // names the rules make equal, of ASCII and beyond, a text of blanks, no text, and a field with a
         // description of its own (its name stale) that the copy completes in the other language.
@@ -1104,16 +1108,8 @@ TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
             {"DF", longText, "Lang"},
             {"DU", "Unused", "Unbenutzt"},
         };
-        for (const auto& [de, e, d] : elements) {
-            Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
-                                "('%1', 'DOM', 'E')")
-                     .arg(QLatin1String(de)));
-            for (const auto& [lang, text] : {std::pair{"E", e}, std::pair{"D", d}})
-                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
-                                    "SHORT_DESC) VALUES ('%1', '%2', %3)")
-                         .arg(QLatin1String(de), QLatin1String(lang),
-                              text.isNull() ? QStringLiteral("NULL") : u'\'' + text + u'\''));
-        }
+        for (const auto& [de, e, d] : elements)
+            AddDataElementWithTexts(de, e, d);
         Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
              "'Foreign')");
         // Many data elements of texts of their own, taken by fields in an order other than theirs.
