@@ -228,13 +228,342 @@ struct TXMLChunk
 constexpr size_t ChunkEvents = 4096;
 constexpr size_t QueuedChunks = 16;
 
+// An attribute as read: its name and its value (trailing blanks not yet taken off).
+struct TXMLAttr
+{
+    QStringView Name, Value;
+};
+using TXMLAttrs = std::vector<TXMLAttr>;
+
+// Reads the forms the exported files are made of: the declaration (ISO-8859-1 as the files are read), element starts with attributes, element
+// ends, self-closing elements, the predefined entities and character references in attribute values, comments
+// and whitespace between elements. It stops at anything else (a DTD, CDATA, a processing instruction, text,
+// a namespace, a character whose reading depends on rules it does not know, malformed input) before giving
+// the element it is in; QXmlStreamReader reads such a file from the start, and up to that point the two
+// readers give the same elements.
+class TPlainXMLScanner
+{
+public:
+    enum class TEnd { Done, Refused, Stopped };
+    explicit TPlainXMLScanner(QIODevice& ADevice) : FDevice(ADevice) {}
+
+    // Gives every element start (name, attributes) and end to ASink(start, name, attributes), which returns
+    // false to stop the scan.
+    template <class TSink> TEnd Scan(TSink&& ASink);
+
+private:
+    enum TStep { Ok, More, Refuse };
+    // Appends the next block of the file; false at its end.
+    bool Fill();
+    // Reads the declaration; false when it is not the one of the exported files.
+    bool Declaration();
+    static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool IsNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+    static bool IsNameChar(char16_t c)
+    {
+        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    }
+    // A character of an attribute value or a comment read as it stands.
+    static bool IsPlainChar(char16_t c) { return (c >= 0x20 && c < 0x7f) || c >= 0xa0; }
+    static bool IsReserved(QStringView AName) { return AName.left(3).compare(u"xml", Qt::CaseInsensitive) == 0; }
+    // The value with its references replaced into AOut; false for a reference it does not take.
+    static bool Replace(QStringView AValue, QString& AOut);
+    TStep StartTag(const char16_t*& p, const char16_t* e, QStringView& AName, bool& AEmpty);
+    TStep EndTag(const char16_t*& p, const char16_t* e, QStringView& AName);
+    static TStep Comment(const char16_t*& p, const char16_t* e);
+
+    QIODevice& FDevice;
+    QByteArray FBytes;
+    QString FText;
+    qsizetype FPos = 0;
+    bool FAtEnd = false;
+    TXMLAttrs FAttrs;
+    const TXMLAttrs FNoAttrs;
+    // Values with references, replaced.
+    std::vector<QString> FReplaced;
+    // The names of the open elements, one after the other, and their lengths.
+    QString FOpen;
+    std::vector<qsizetype> FOpenLengths;
+};
+
+bool TPlainXMLScanner::Fill()
+{
+    if (FAtEnd)
+        return false;
+    constexpr qint64 Block = 256 * 1024;
+    FBytes.resize(Block);
+    const qint64 n = FDevice.read(FBytes.data(), Block);
+    if (n <= 0) {
+        FAtEnd = true;
+        return false;
+    }
+    FText.remove(0, FPos);
+    FPos = 0;
+    FText.append(QLatin1String(FBytes.constData(), qsizetype(n)));
+    return true;
+}
+
+bool TPlainXMLScanner::Declaration()
+{
+    // Only the declaration the exported files are read with: every byte is a character of its own. In a file
+    // read as UTF-8 a byte that is not is an error before the elements around it.
+    const QLatin1String declaration(JDEXMLDeclarationLatin1);
+    while (FText.size() < declaration.size() + 2 && Fill()) {
+    }
+    if (!QStringView(FText).startsWith(declaration + QLatin1String("?>")))
+        return false;
+    FPos = declaration.size() + 2;
+    return true;
+}
+
+bool TPlainXMLScanner::Replace(QStringView AValue, QString& AOut)
+{
+    AOut.clear();
+    qsizetype i = 0;
+    while (i < AValue.size()) {
+        const char16_t c = AValue[i].unicode();
+        if (c != u'&') {
+            AOut += QChar(c);
+            ++i;
+            continue;
+        }
+        const qsizetype semi = AValue.indexOf(u';', i);
+        if (semi < 0 || semi - i > 9)
+            return false;
+        const QStringView ref = AValue.mid(i + 1, semi - i - 1);
+        i = semi + 1;
+        if (ref == u"lt")
+            AOut += u'<';
+        else if (ref == u"gt")
+            AOut += u'>';
+        else if (ref == u"amp")
+            AOut += u'&';
+        else if (ref == u"quot")
+            AOut += u'"';
+        else if (ref == u"apos")
+            AOut += u'\'';
+        else if (ref.size() >= 2 && ref[0] == u'#') {
+            const bool hex = ref[1] == u'x';
+            const QStringView digits = ref.mid(hex ? 2 : 1);
+            if (digits.isEmpty())
+                return false;
+            unsigned code = 0;
+            for (const QChar d : digits) {
+                const char16_t u = d.unicode();
+                unsigned v;
+                if (u >= u'0' && u <= u'9')
+                    v = unsigned(u - u'0');
+                else if (hex && u >= u'a' && u <= u'f')
+                    v = unsigned(u - u'a' + 10);
+                else if (hex && u >= u'A' && u <= u'F')
+                    v = unsigned(u - u'A' + 10);
+                else
+                    return false;
+                code = code * (hex ? 16 : 10) + v;
+            }
+            if (!((code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0xfffd)))
+                return false;
+            AOut += QChar(char16_t(code));
+        } else
+            return false;
+    }
+    return true;
+}
+
+TPlainXMLScanner::TStep TPlainXMLScanner::StartTag(const char16_t*& p, const char16_t* e, QStringView& AName,
+                                                  bool& AEmpty)
+{
+    const char16_t* q = p + 1;
+    while (q < e && IsNameChar(*q))
+        ++q;
+    if (q == e)
+        return More;
+    AName = QStringView(p + 1, q);
+    if (IsReserved(AName))
+        return Refuse;
+    FAttrs.clear();
+    size_t replaced = 0;
+    for (;;) {
+        const char16_t* const before = q;
+        while (q < e && IsBlank(*q))
+            ++q;
+        if (q == e)
+            return More;
+        if (*q == u'>') {
+            AEmpty = false;
+            p = q + 1;
+            return Ok;
+        }
+        if (*q == u'/') {
+            if (q + 1 == e)
+                return More;
+            if (q[1] != u'>')
+                return Refuse;
+            AEmpty = true;
+            p = q + 2;
+            return Ok;
+        }
+        if (q == before || !IsNameStart(*q))
+            return Refuse;
+        const char16_t* const nameStart = q;
+        while (q < e && IsNameChar(*q))
+            ++q;
+        const QStringView name(nameStart, q);
+        while (q < e && IsBlank(*q))
+            ++q;
+        if (q == e)
+            return More;
+        if (*q != u'=' || IsReserved(name))
+            return Refuse;
+        for (const TXMLAttr& a : FAttrs)
+            if (a.Name == name)
+                return Refuse;
+        ++q;
+        while (q < e && IsBlank(*q))
+            ++q;
+        if (q == e)
+            return More;
+        const char16_t quote = *q;
+        if (quote != u'"' && quote != u'\'')
+            return Refuse;
+        const char16_t* const valueStart = ++q;
+        bool references = false;
+        for (; q < e && *q != quote; ++q) {
+            if (*q == u'&')
+                references = true;
+            else if (!IsPlainChar(*q) || *q == u'<')
+                return Refuse;
+        }
+        if (q == e)
+            return More;
+        QStringView value(valueStart, q);
+        ++q;
+        if (references) {
+            if (replaced == FReplaced.size())
+                FReplaced.emplace_back();
+            if (!Replace(value, FReplaced[replaced]))
+                return Refuse;
+            value = FReplaced[replaced++];
+        }
+        FAttrs.push_back({name, value});
+    }
+}
+
+TPlainXMLScanner::TStep TPlainXMLScanner::EndTag(const char16_t*& p, const char16_t* e, QStringView& AName)
+{
+    const char16_t* q = p + 2;
+    while (q < e && IsNameChar(*q))
+        ++q;
+    const QStringView name(p + 2, q);
+    AName = name;
+    while (q < e && IsBlank(*q))
+        ++q;
+    if (q == e)
+        return More;
+    if (*q != u'>' || FOpenLengths.empty())
+        return Refuse;
+    const qsizetype length = FOpenLengths.back();
+    if (QStringView(FOpen).right(length) != name)
+        return Refuse;
+    FOpenLengths.pop_back();
+    FOpen.chop(length);
+    p = q + 1;
+    return Ok;
+}
+
+TPlainXMLScanner::TStep TPlainXMLScanner::Comment(const char16_t*& p, const char16_t* e)
+{
+    for (const char16_t* q = p + 4; q < e; ++q) {
+        if (*q == u'-') {
+            if (q + 2 >= e)
+                return More;
+            if (q[1] != u'-')
+                continue;
+            if (q[2] != u'>')
+                return Refuse;
+            p = q + 3;
+            return Ok;
+        }
+        if (!IsPlainChar(*q) && !IsBlank(*q))
+            return Refuse;
+    }
+    return More;
+}
+
+template <class TSink> TPlainXMLScanner::TEnd TPlainXMLScanner::Scan(TSink&& ASink)
+{
+    if (!Declaration())
+        return TEnd::Refused;
+    bool rootDone = false;
+    for (;;) {
+        const char16_t* const begin = reinterpret_cast<const char16_t*>(FText.constData());
+        const char16_t* p = begin + FPos;
+        const char16_t* const e = begin + FText.size();
+        while (p < e && IsBlank(*p))
+            ++p;
+        FPos = p - begin;
+        TStep step = More;
+        if (p + 1 < e) {
+            if (*p != u'<')
+                return TEnd::Refused;
+            const char16_t c = p[1];
+            if (c == u'/') {
+                QStringView name;
+                step = EndTag(p, e, name);
+                if (step == Ok) {
+                    FPos = p - begin;
+                    if (!ASink(false, name, FNoAttrs))
+                        return TEnd::Stopped;
+                    rootDone = FOpenLengths.empty();
+                    continue;
+                }
+            } else if (c == u'!') {
+                if (p + 4 > e)
+                    step = More;
+                else if (p[2] == u'-' && p[3] == u'-')
+                    step = Comment(p, e);
+                else
+                    step = Refuse;
+            } else if (IsNameStart(c) && !rootDone) {
+                QStringView name;
+                bool empty = false;
+                step = StartTag(p, e, name, empty);
+                if (step == Ok) {
+                    FPos = p - begin;
+                    if (!ASink(true, name, FAttrs))
+                        return TEnd::Stopped;
+                    if (empty) {
+                        if (!ASink(false, name, FNoAttrs))
+                            return TEnd::Stopped;
+                        rootDone = FOpenLengths.empty();
+                    } else {
+                        FOpen.append(name);
+                        FOpenLengths.push_back(name.size());
+                    }
+                    continue;
+                }
+            } else
+                step = Refuse;
+        }
+        if (step == Refuse)
+            return TEnd::Refused;
+        if (step == More) {
+            if (!Fill())
+                return p == e && rootDone ? TEnd::Done : TEnd::Refused;
+            continue;
+        }
+        FPos = p - begin;
+    }
+}
+
 // Reads a file on a thread of its own and hands its elements over in order, chunk by chunk: the handlers
 // run on the calling thread in document order, so nothing they do depends on the timing of the two.
 class TXMLChunkReader
 {
 public:
-    // A handler given runs on the reading thread for every token instead of the chunk's events.
-    using THandler = std::function<void(QXmlStreamReader&, QXmlStreamReader::TokenType, TXMLChunk&)>;
+    // A handler given runs on the reading thread for every element start (true) and end instead of the chunk's
+    // events.
+    using THandler = std::function<void(bool, QStringView, const TXMLAttrs&, TXMLChunk&)>;
     TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {})
         : FHandler(std::move(AHandler)), FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
     {
@@ -276,45 +605,78 @@ private:
         return true;
     }
 
+    // One element start or end: to the handler or into the chunk's events; false when the reader was stopped.
+    bool Take(bool AStart, QStringView AName, const TXMLAttrs& AAttrs, std::unique_ptr<TXMLChunk>& AChunk)
+    {
+        TXMLChunk& chunk = *AChunk;
+        if (FHandler)
+            FHandler(AStart, AName, AAttrs, chunk);
+        else if (!AStart)
+            chunk.Events.push_back({false, chunk.Add(AName), 0, 0});
+        else {
+            TXMLChunk::Event e{true, chunk.Add(AName), int(chunk.Attrs.size()), int(AAttrs.size())};
+            for (const TXMLAttr& a : AAttrs) {
+                const TXMLChunk::Span name = chunk.Add(a.Name);
+                chunk.Attrs.emplace_back(name, chunk.Add(TrimRight(a.Value)));
+            }
+            chunk.Events.push_back(e);
+        }
+        if (++FTaken % ChunkEvents != 0)
+            return true;
+        if (!Hand(std::exchange(AChunk, std::make_unique<TXMLChunk>())))
+            return false;
+        if (!FHandler)
+            AChunk->Text.reserve(ChunkEvents * 16);
+        return true;
+    }
+
     void Read(QIODevice& ADevice, const QString& AFileName)
     {
         auto chunk = std::make_unique<TXMLChunk>();
         try {
-            QXmlStreamReader xml(&ADevice);
-            size_t handled = 0;
+            const auto take = [&](bool AStart, QStringView AName, const TXMLAttrs& AAttrs) {
+                return Take(AStart, AName, AAttrs, chunk);
+            };
+            // The own scanner first; where it stops, QXmlStreamReader reads the file again from its start
+            // and skips the elements already taken.
+            std::unique_ptr<TJDEXMLFileDevice> again;
+            QIODevice* device = &ADevice;
+            if (TJDEXMLReaderBase::ScansPlainFormsItself()) {
+                switch (TPlainXMLScanner(ADevice).Scan(take)) {
+                case TPlainXMLScanner::TEnd::Done:
+                    chunk->Last = true;
+                    Hand(std::move(chunk));
+                    return;
+                case TPlainXMLScanner::TEnd::Stopped:
+                    return;
+                case TPlainXMLScanner::TEnd::Refused:
+                    break;
+                }
+                ++TJDEXMLReaderBase::ScannerHandOvers();
+                again = std::make_unique<TJDEXMLFileDevice>(AFileName);
+                QString error;
+                if (!again->OpenFile(error))
+                    throw Exception(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
+                device = again.get();
+            }
+            size_t skip = FTaken;
+            QXmlStreamReader xml(device);
+            TXMLAttrs attrs;
             while (!xml.atEnd()) {
                 const QXmlStreamReader::TokenType token = xml.readNext();
-                if (FHandler) {
-                    FHandler(xml, token, *chunk);
-                    if (++handled >= ChunkEvents) {
-                        handled = 0;
-                        if (!Hand(std::exchange(chunk, std::make_unique<TXMLChunk>())))
-                            return;
-                    }
+                if (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement)
+                    continue;
+                if (skip > 0) {
+                    --skip;
                     continue;
                 }
-                switch (token) {
-                case QXmlStreamReader::StartElement: {
-                    const QXmlStreamAttributes attributes = xml.attributes();
-                    TXMLChunk::Event e{true, chunk->Add(xml.name()), int(chunk->Attrs.size()), int(attributes.size())};
-                    for (const QXmlStreamAttribute& a : attributes) {
-                        const TXMLChunk::Span name = chunk->Add(a.name());
-                        chunk->Attrs.emplace_back(name, chunk->Add(TrimRight(a.value())));
-                    }
-                    chunk->Events.push_back(e);
-                    break;
-                }
-                case QXmlStreamReader::EndElement:
-                    chunk->Events.push_back({false, chunk->Add(xml.name()), 0, 0});
-                    break;
-                default:
-                    break;
-                }
-                if (chunk->Events.size() >= ChunkEvents) {
-                    if (!Hand(std::exchange(chunk, std::make_unique<TXMLChunk>())))
-                        return;
-                    chunk->Text.reserve(ChunkEvents * 16);
-                }
+                attrs.clear();
+                const QXmlStreamAttributes attributes =
+                    token == QXmlStreamReader::StartElement ? xml.attributes() : QXmlStreamAttributes();
+                for (const QXmlStreamAttribute& a : attributes)
+                    attrs.push_back({a.name(), a.value()});
+                if (!take(token == QXmlStreamReader::StartElement, xml.name(), attrs))
+                    return;
             }
             if (xml.hasError())
                 chunk->Error = XMLErrorText(xml, AFileName);
@@ -325,6 +687,8 @@ private:
         Hand(std::move(chunk));
     }
 
+    // The element starts and ends taken so far.
+    size_t FTaken = 0;
     THandler FHandler;
     std::mutex FMutex;
     std::condition_variable FChanged;
@@ -346,6 +710,18 @@ bool& TJDEXMLReaderBase::HandlesOnTheParsingThread()
 {
     static bool enabled = true;
     return enabled;
+}
+
+bool& TJDEXMLReaderBase::ScansPlainFormsItself()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+std::atomic<int>& TJDEXMLReaderBase::ScannerHandOvers()
+{
+    static std::atomic<int> count{0};
+    return count;
 }
 
 void TJDEXMLReaderBase::Deliver(std::unique_ptr<TJDETableRows> ATable)
@@ -391,15 +767,15 @@ void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
     auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
     TXMLChunkReader::THandler handler;
     if (FWhileParsing)
-        handler = [this](QXmlStreamReader& AXml, QXmlStreamReader::TokenType AToken, TXMLChunk& AChunk) {
+        handler = [this](bool AStart, QStringView AName, const TXMLAttrs& AAttrs, TXMLChunk& AChunk) {
             FDeliveries = &AChunk.Tables;
-            if (AToken == QXmlStreamReader::StartElement) {
-                ElementStarted(AXml.name());
-                const QXmlStreamAttributes attributes = AXml.attributes();
-                for (const QXmlStreamAttribute& a : attributes)
-                    ProcessAttribute(a.name(), TrimRight(a.value()));
-            } else if (AToken == QXmlStreamReader::EndElement)
-                EndElement(AXml.name());
+            if (!AStart) {
+                EndElement(AName);
+                return;
+            }
+            ElementStarted(AName);
+            for (const TXMLAttr& a : AAttrs)
+                ProcessAttribute(a.Name, TrimRight(a.Value));
         };
     TXMLChunkReader reader(ADevice, FFileName, std::move(handler));
     int delivered = 0;

@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
     // Whether a reader whose handlers only fill plain rows runs them on the parsing thread as well, handing
     // each finished table to the calling thread; on by default.
     static bool& HandlesOnTheParsingThread();
+    // Whether a file parsed on its own thread is scanned by the reader's own scanner where it holds only the
+    // plain forms the exported files use, going over to QXmlStreamReader (which then skips the elements
+    // already given) at anything else; on by default.
+    static bool& ScansPlainFormsItself();
+    // How many reads went over from the own scanner to QXmlStreamReader.
+    static std::atomic<int>& ScannerHandOvers();
 
 protected:
     // Updates the option set from an element's start.

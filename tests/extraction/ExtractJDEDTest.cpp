@@ -61,20 +61,32 @@ QByteArray ReadFile(const QString& AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// How the table step reads its file: into repository objects, into plain rows, or into plain rows on the
-// parsing thread (the default).
-enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing };
-constexpr TTableWay TableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing};
+// How the table step reads its file: into repository objects, into plain rows, into plain rows on the parsing
+// thread, or that with the file scanned by the reader's own scanner (the default).
+enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing, PlainRowsScanned };
+constexpr TTableWay TableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing,
+                                   TTableWay::PlainRowsScanned};
 
 void SetTableWay(TTableWay AWay)
 {
     TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows() = AWay != TTableWay::Objects;
-    TJDEXMLReaderBase::HandlesOnTheParsingThread() = AWay == TTableWay::PlainRowsWhileParsing;
+    TJDEXMLReaderBase::HandlesOnTheParsingThread() = AWay >= TTableWay::PlainRowsWhileParsing;
+    TJDEXMLReaderBase::ScansPlainFormsItself() = AWay == TTableWay::PlainRowsScanned;
 }
 
 const char* TableWayName(TTableWay AWay)
 {
-    return AWay == TTableWay::Objects ? "objects" : AWay == TTableWay::PlainRows ? "plain rows" : "plain rows while parsing";
+    switch (AWay) {
+    case TTableWay::Objects:
+        return "objects";
+    case TTableWay::PlainRows:
+        return "plain rows";
+    case TTableWay::PlainRowsWhileParsing:
+        return "plain rows while parsing";
+    case TTableWay::PlainRowsScanned:
+        break;
+    }
+    return "plain rows scanned";
 }
 
 } // namespace
@@ -311,7 +323,7 @@ TEST_F(JDEDReaders, TablesAttributeByAttribute)
          "</TABLEINDEXLIST></TABLE>",
          "F4|||CC||CCB:B:1:K,CCA:A:2|F4_1:AK:PK[1=CCZZ,2=CCB]"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
     for (const TTableWay way : TableWays)
         for (const Case& c : cases) {
             SCOPED_TRACE(TableWayName(way));
@@ -341,7 +353,7 @@ TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='one' DICT='A'/>", "\"SEQ\" is not a number: 'one'"},
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' DICT='A'/></TABLEX>", "XML error in"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
     for (const TTableWay way : TableWays)
         for (const auto& [xml, error] : cases) {
             SCOPED_TRACE(TableWayName(way));
@@ -457,6 +469,153 @@ TEST_F(JDEDReaders, TheDeclarationIsReadAsLatin1AndTheFileStaysAsItWas)
     EXPECT_EQ(declared.value(0).section(u'|', 4, 4), QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich"));
     EXPECT_EQ(Rows("SELECT SHORT_DESC FROM DD_TABLE_DESC"),
               QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 \xc3\xa0 Z\xc3\xbcrich"));
+}
+
+namespace {
+
+// Every element start with its attributes and every end, as the handlers see them.
+class TEventRecorder : public TJDEXMLReaderBase
+{
+public:
+    explicit TEventRecorder(bool AWhileParsing) : TJDEXMLReaderBase(nullptr), FWhileParsingWanted(AWhileParsing) {}
+    QString XMLFileShortName() const override { return QStringLiteral("Events.xml"); }
+    QStringList Events;
+
+protected:
+    void ElementStarted(QStringView AName) override { Events << u'<' + AName.toString(); }
+    void EndElement(QStringView AName) override { Events << u'/' + AName.toString(); }
+    void ProcessAttribute(QStringView AName, QStringView AValue) override
+    {
+        Events.last() += u' ' + AName.toString() + QStringLiteral("=[") + AValue.toString() + u']';
+    }
+    bool HandlesWhileParsing() const override { return FWhileParsingWanted; }
+
+private:
+    bool FWhileParsingWanted;
+};
+
+// A document of many tables, each line AIndent wide at its start, the whole more than one block of the scanner.
+QByteArray ManyTables(int AIndent, int ATables)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<OWSPECDOC>\n";
+    const QByteArray indent(AIndent, ' ');
+    for (int t = 0; t < ATables; ++t) {
+        const QByteArray n = QByteArray::number(t);
+        xml += indent + "<TABLE NAME=\"F" + n + "\">\n" + indent + "<TABLEHEADER DESC=\"Table &amp; &#233;" + n +
+               "  \" PREFIX='P" + n + "'/>\n";
+        for (int c = 1; c <= 3; ++c)
+            xml += indent + "<TABLECOLUMN SEQ=\"" + QByteArray::number(c) + "\"\n  NAME = \"C" + n + "\" DICT=\"D\" />\n";
+        xml += indent + "<!-- index - list --><TABLEINDEXLIST\t></TABLEINDEXLIST ></TABLE>\r\n";
+    }
+    return xml + "</OWSPECDOC>\n";
+}
+
+} // namespace
+
+// The reader's own scanner gives the handlers the elements QXmlStreamReader gives, with the same error text
+// (same line and column) and the same elements before it; what it does not take it leaves to QXmlStreamReader
+// (a hand-over), which then skips the elements already given. Handlers on the calling and on the parsing thread.
+TEST_F(JDEDReaders, TheOwnScannerGivesTheElementsAndErrorsOfTheStreamReader)
+{
+    const QByteArray ascii = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case
+    {
+        QByteArray xml;
+        bool handOver;
+    };
+    std::vector<Case> cases = {
+        // The forms taken: declarations, blanks in tags, both quotes, '>' and the other quote in values,
+        // references, comments anywhere, line ends of both kinds.
+        {ascii + "\n<A X=\"1\" Y='2'><B Z = \"a>b'c\"\n\tW='\"'/><C/></A>\n", false},
+        {ascii + "<!-- a - b --><A V=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#xe9;&#8364;\"><!----></A><!-- end -->",
+         false},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<A D=\"Soci\xe9t\xe9 \xff\xa0\"></A >\r\n", false},
+        {ascii + "<A><B.c-d_e X=\"\"/></A>", false},
+        {ManyTables(0, 40), false},
+        // Forms left to QXmlStreamReader, without an error.
+        {ascii + "<A><B X=\"1\"><![CDATA[<C/>]]></B><D/></A>", true},
+        {ascii + "<!DOCTYPE A [<!ENTITY e \"v\">]><A X=\"&e;\"/>", true},
+        {ascii + "<A><B>text</B></A>", true},
+        {ascii + "<A><?pi data?><B/></A>", true},
+        {ascii + "<A xmlns:n=\"u\"><n:B n:X=\"1\" Y=\"2\"/></A>", true},
+        {ascii + "<A X=\"a\tb\nc\"/>", true},
+        {ascii + "<A X=\"&#9;&#10;\"/>", true},
+        {"<?xml version='1.0'?><A/>", true},
+        {utf8 + "<A B=\"\"/>", true},
+        {"<?xml version=\"1.0\"?><A/>", true},
+        {"<A/>", true},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><A/>", true},
+        {utf8 + "<A X=\"\xc3\xa9\"/>", true},
+        {"\xef\xbb\xbf<A/>", true},
+        // Malformed: the same error text at the same place, the elements before it.
+        {ascii + "<A><B X=\"1\"/><C X=\"1\" X=\"2\"/></A>", true},
+        {ascii + "<A><B X=\"1\"Y=\"2\"/></A>", true},
+        {ascii + "<A><B X=\"a<b\"/></A>", true},
+        {ascii + "<A><B X=\"&bogus;\"/></A>", true},
+        {ascii + "<A><B X=\"&#0;\"/></A>", true},
+        {ascii + "<A><B X=\"&#xD800;\"/></A>", true},
+        {ascii + "<A><B X=1/></A>", true},
+        {ascii + "<A><B></C></A>", true},
+        {ascii + "<A><B/></A><A/>", true},
+        {ascii + "<A/>tail", true},
+        {ascii + "<A><B X=\"1\"", true},
+        {ascii + "<A><B X=\"1\"/><!-- open", true},
+        {ascii + "<A><B/>", true},
+        {ascii + "<A><!-- a -- b --></A>", true},
+        {ascii + "<A><!-- a ---></A>", true},
+        {utf8 + "<A><B/><C X=\"\xff\"/></A>", true},
+        {utf8 + "<A><B/><C X=\"\xc3\"/></A>", true},
+        {ascii + "\n <?xml version=\"1.0\"?><A/>", true},
+        {"", true},
+        {ascii, true},
+        {ascii + "<A><1B/></A>", true},
+        {ManyTables(2, 1500) + "<A/>", true},
+    };
+    // Every byte but the quote in a value of a Latin-1 file and of a UTF-8 file (left to QXmlStreamReader whole).
+    for (int b = 1; b < 256; ++b)
+        if (b != '"')
+            for (const QByteArray& declaration : {ascii, utf8}) {
+                const bool plain = declaration == ascii && ((b >= 0x20 && b < 0x7f && b != '<' && b != '&') || b >= 0xa0);
+                cases.push_back({declaration + "<A><B X=\"a" + char(b) + "b\"/><C/></A>", !plain});
+            }
+    // Block ends at every place of a line.
+    for (int indent = 0; indent < 16; ++indent)
+        cases.push_back({ManyTables(indent, 900), false});
+
+    auto restore = qScopeGuard([] { TJDEXMLReaderBase::ScansPlainFormsItself() = true; });
+    const QString file = dir.filePath("Events.xml");
+    for (const Case& c : cases) {
+        WriteFile(file, c.xml);
+        for (const bool whileParsing : {false, true}) {
+            QStringList events[2];
+            QString errors[2];
+            int handOvers = 0;
+            for (const bool scan : {false, true}) {
+                TJDEXMLReaderBase::ScansPlainFormsItself() = scan;
+                const int before = TJDEXMLReaderBase::ScannerHandOvers();
+                TEventRecorder reader(whileParsing);
+                try {
+                    reader.ProcessXMLFile(file);
+                } catch (const std::exception& e) {
+                    errors[scan] = QString::fromUtf8(e.what());
+                }
+                events[scan] = reader.Events;
+                handOvers = TJDEXMLReaderBase::ScannerHandOvers() - before;
+            }
+            const std::string shown = c.xml.left(300).toStdString();
+            EXPECT_EQ(events[true], events[false]) << shown;
+            EXPECT_EQ(errors[true], errors[false]) << shown;
+            EXPECT_EQ(handOvers, c.handOver ? 1 : 0) << shown;
+        }
+    }
+    // The tables document as the handlers see it.
+    WriteFile(file, ManyTables(1, 2));
+    TEventRecorder reader(true);
+    reader.ProcessXMLFile(file);
+    EXPECT_EQ(reader.Events.mid(0, 4).join(u','), "<OWSPECDOC,<TABLE NAME=[F0],<TABLEHEADER DESC=[Table & \u00e90] "
+                                                  "PREFIX=[P0],/TABLEHEADER");
+    EXPECT_EQ(reader.Events.size(), 2 + 2 * 12);
 }
 
 // ---- Whole runs from the sample source --------------------------------------------------------------
@@ -1185,15 +1344,15 @@ QByteArray PlainRowTables()
 
 } // namespace
 
-// The table step's direct writes from plain rows (filled here or on the parsing thread) give the repository its
-// direct writes from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with tables of
+// The table step's direct writes from plain rows (filled here, on the parsing thread, or there from the reader's
+// own scanner) give the repository its direct writes from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with tables of
 // every rule (those of the direct writes and those above), the sample with columns the repository refuses
 // (both go back to the bulk statements), a generated source, that source cut off in a table, and a table
 // whose name is longer than the repository holds (the step stops with the object's error, keeping what was
 // read before).
 TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsWhileParsing); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
     enum TSource { Rules, Refused, Generated, GeneratedCut, TooLong };
     const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
     const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables();
@@ -1219,13 +1378,17 @@ TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
         const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "plain.sqlite");
-        QStringList dumps[3], logs[3];
+        QStringList dumps[std::size(TableWays)], logs[std::size(TableWays)];
         for (const TTableWay way : TableWays) {
             SCOPED_TRACE(TableWayName(way));
             SetTableWay(way);
             const int w = int(way);
+            const int handOvers = TJDEXMLReaderBase::ScannerHandOvers();
             EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[w], logs[w]),
                       source != GeneratedCut && source != TooLong);
+            // The scanner takes every file whole but the one cut off.
+            EXPECT_EQ(TJDEXMLReaderBase::ScannerHandOvers() - handOvers,
+                      way == TTableWay::PlainRowsScanned && source == GeneratedCut ? 1 : 0);
             EXPECT_EQ(logs[w].filter(again).size(), source == Refused ? 1 : 0) << logs[w].join('\n').toStdString();
             if (w > 0) {
                 EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
