@@ -235,12 +235,12 @@ struct TXMLAttr
 };
 using TXMLAttrs = std::vector<TXMLAttr>;
 
-// Reads the forms the exported files are made of: the declaration (ISO-8859-1 as the files are read), element starts with attributes, element
-// ends, self-closing elements, the predefined entities and character references in attribute values, comments
-// and whitespace between elements. It stops at anything else (a DTD, CDATA, a processing instruction, text,
-// a namespace, a character whose reading depends on rules it does not know, malformed input) before giving
-// the element it is in; QXmlStreamReader reads such a file from the start, and up to that point the two
-// readers give the same elements.
+// Reads the forms the exported files are made of: the declaration (ISO-8859-1, as the files are read), element
+// starts with attributes, element ends, self-closing elements, the predefined entities and character references
+// in attribute values, comments and whitespace between elements. It stops at anything else (a DTD, CDATA, a
+// processing instruction, text, a namespace, a character whose reading depends on rules it does not know,
+// malformed input) before giving the element it is in; QXmlStreamReader reads such a file from the start, and
+// up to that point the two readers give the same elements.
 class TPlainXMLScanner
 {
 public:
@@ -265,12 +265,15 @@ private:
     }
     // A character of an attribute value or a comment read as it stands.
     static bool IsPlainChar(char16_t c) { return (c >= 0x20 && c < 0x7f) || c >= 0xa0; }
+    // Names beginning with "xml" are namespace declarations or reserved.
     static bool IsReserved(QStringView AName) { return AName.left(3).compare(u"xml", Qt::CaseInsensitive) == 0; }
     // The value with its references replaced into AOut; false for a reference it does not take.
     static bool Replace(QStringView AValue, QString& AOut);
-    TStep StartTag(const char16_t*& p, const char16_t* e, QStringView& AName, bool& AEmpty);
-    TStep EndTag(const char16_t*& p, const char16_t* e, QStringView& AName);
-    static TStep Comment(const char16_t*& p, const char16_t* e);
+    // One tag or comment from AAt (its "<", the text up to AEnd): Ok with AAt after it, More when the text
+    // ends before it does, Refuse for what the scanner does not take.
+    TStep StartTag(const char16_t*& AAt, const char16_t* AEnd, QStringView& AName, bool& AEmpty);
+    TStep EndTag(const char16_t*& AAt, const char16_t* AEnd, QStringView& AName);
+    static TStep Comment(const char16_t*& AAt, const char16_t* AEnd);
 
     QIODevice& FDevice;
     QByteArray FBytes;
@@ -361,7 +364,9 @@ bool TPlainXMLScanner::Replace(QStringView AValue, QString& AOut)
                     return false;
                 code = code * (hex ? 16 : 10) + v;
             }
-            if (!((code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0xfffd)))
+            const bool plain = (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xd7ff) ||
+                               (code >= 0xe000 && code <= 0xfffd);
+            if (!plain)
                 return false;
             AOut += QChar(char16_t(code));
         } else
@@ -370,48 +375,48 @@ bool TPlainXMLScanner::Replace(QStringView AValue, QString& AOut)
     return true;
 }
 
-TPlainXMLScanner::TStep TPlainXMLScanner::StartTag(const char16_t*& p, const char16_t* e, QStringView& AName,
-                                                  bool& AEmpty)
+TPlainXMLScanner::TStep TPlainXMLScanner::StartTag(const char16_t*& AAt, const char16_t* AEnd,
+                                                  QStringView& AName, bool& AEmpty)
 {
-    const char16_t* q = p + 1;
-    while (q < e && IsNameChar(*q))
+    const char16_t* q = AAt + 1;
+    while (q < AEnd && IsNameChar(*q))
         ++q;
-    if (q == e)
+    if (q == AEnd)
         return More;
-    AName = QStringView(p + 1, q);
+    AName = QStringView(AAt + 1, q);
     if (IsReserved(AName))
         return Refuse;
     FAttrs.clear();
     size_t replaced = 0;
     for (;;) {
         const char16_t* const before = q;
-        while (q < e && IsBlank(*q))
+        while (q < AEnd && IsBlank(*q))
             ++q;
-        if (q == e)
+        if (q == AEnd)
             return More;
         if (*q == u'>') {
             AEmpty = false;
-            p = q + 1;
+            AAt = q + 1;
             return Ok;
         }
         if (*q == u'/') {
-            if (q + 1 == e)
+            if (q + 1 == AEnd)
                 return More;
             if (q[1] != u'>')
                 return Refuse;
             AEmpty = true;
-            p = q + 2;
+            AAt = q + 2;
             return Ok;
         }
         if (q == before || !IsNameStart(*q))
             return Refuse;
         const char16_t* const nameStart = q;
-        while (q < e && IsNameChar(*q))
+        while (q < AEnd && IsNameChar(*q))
             ++q;
         const QStringView name(nameStart, q);
-        while (q < e && IsBlank(*q))
+        while (q < AEnd && IsBlank(*q))
             ++q;
-        if (q == e)
+        if (q == AEnd)
             return More;
         if (*q != u'=' || IsReserved(name))
             return Refuse;
@@ -419,22 +424,22 @@ TPlainXMLScanner::TStep TPlainXMLScanner::StartTag(const char16_t*& p, const cha
             if (a.Name == name)
                 return Refuse;
         ++q;
-        while (q < e && IsBlank(*q))
+        while (q < AEnd && IsBlank(*q))
             ++q;
-        if (q == e)
+        if (q == AEnd)
             return More;
         const char16_t quote = *q;
         if (quote != u'"' && quote != u'\'')
             return Refuse;
         const char16_t* const valueStart = ++q;
         bool references = false;
-        for (; q < e && *q != quote; ++q) {
+        for (; q < AEnd && *q != quote; ++q) {
             if (*q == u'&')
                 references = true;
             else if (!IsPlainChar(*q) || *q == u'<')
                 return Refuse;
         }
-        if (q == e)
+        if (q == AEnd)
             return More;
         QStringView value(valueStart, q);
         ++q;
@@ -449,16 +454,16 @@ TPlainXMLScanner::TStep TPlainXMLScanner::StartTag(const char16_t*& p, const cha
     }
 }
 
-TPlainXMLScanner::TStep TPlainXMLScanner::EndTag(const char16_t*& p, const char16_t* e, QStringView& AName)
+TPlainXMLScanner::TStep TPlainXMLScanner::EndTag(const char16_t*& AAt, const char16_t* AEnd, QStringView& AName)
 {
-    const char16_t* q = p + 2;
-    while (q < e && IsNameChar(*q))
+    const char16_t* q = AAt + 2;
+    while (q < AEnd && IsNameChar(*q))
         ++q;
-    const QStringView name(p + 2, q);
+    const QStringView name(AAt + 2, q);
     AName = name;
-    while (q < e && IsBlank(*q))
+    while (q < AEnd && IsBlank(*q))
         ++q;
-    if (q == e)
+    if (q == AEnd)
         return More;
     if (*q != u'>' || FOpenLengths.empty())
         return Refuse;
@@ -467,21 +472,21 @@ TPlainXMLScanner::TStep TPlainXMLScanner::EndTag(const char16_t*& p, const char1
         return Refuse;
     FOpenLengths.pop_back();
     FOpen.chop(length);
-    p = q + 1;
+    AAt = q + 1;
     return Ok;
 }
 
-TPlainXMLScanner::TStep TPlainXMLScanner::Comment(const char16_t*& p, const char16_t* e)
+TPlainXMLScanner::TStep TPlainXMLScanner::Comment(const char16_t*& AAt, const char16_t* AEnd)
 {
-    for (const char16_t* q = p + 4; q < e; ++q) {
+    for (const char16_t* q = AAt + 4; q < AEnd; ++q) {
         if (*q == u'-') {
-            if (q + 2 >= e)
+            if (q + 2 >= AEnd)
                 return More;
             if (q[1] != u'-')
                 continue;
             if (q[2] != u'>')
                 return Refuse;
-            p = q + 3;
+            AAt = q + 3;
             return Ok;
         }
         if (!IsPlainChar(*q) && !IsBlank(*q))
