@@ -937,6 +937,12 @@ bool& TRepoCleanUp::PackedCopyTextsEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::TouchedFieldsProofEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -1580,14 +1586,35 @@ namespace {
 
 // What keeps the proof on the connection: a temporary table of one row and the triggers that empty it.
 const QLatin1String FieldDescsProofTable("TALVEX_FIELD_DESCS_PROOF");
+// The fields a change may have left without a description, as the triggers of the way that lets the proof
+// survive such changes note them (a field may come more than once).
+const QLatin1String FieldDescsTouchedTable("TALVEX_FIELD_DESCS_TOUCHED");
 // Each trigger's name and the change it watches: every change after which a field may lack a description.
-// A description inserted is watched too, as an INSERT OR REPLACE may delete another row on its way.
-const std::pair<const char*, const char*> FieldDescsProofTriggers[] = {
-    {"TALVEX_FDP_FIELD_INS", "INSERT ON DD_FIELD"},
-    {"TALVEX_FDP_FIELD_KEY", "UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD"},
-    {"TALVEX_FDP_DESC_INS", "INSERT ON DD_FIELD_DESC"},
-    {"TALVEX_FDP_DESC_DEL", "DELETE ON DD_FIELD_DESC"},
-    {"TALVEX_FDP_DESC_KEY", "UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC"}};
+// A description inserted is watched too, as an INSERT OR REPLACE may delete another row on its way. Keys: the
+// field (table and field name) such a change may have left without a description, as the way that notes the
+// fields selects it; a description inserted is looked at before the insert, for the row its rowid would
+// replace (a row replaced on the key leaves the new one in its place).
+struct TFieldDescsProofTrigger
+{
+    const char* Name;
+    const char* Event;
+    const char* KeysEvent;
+    const char* Keys;
+    const char* Also; // a further statement of the way that notes the fields, or empty
+};
+const TFieldDescsProofTrigger FieldDescsProofTriggers[] = {
+    {"TALVEX_FDP_FIELD_INS", "AFTER INSERT ON DD_FIELD", "AFTER INSERT ON DD_FIELD",
+     "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", ""},
+    {"TALVEX_FDP_FIELD_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD",
+     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD", "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", ""},
+    {"TALVEX_FDP_DESC_INS", "AFTER INSERT ON DD_FIELD_DESC", "BEFORE INSERT ON DD_FIELD_DESC",
+     "SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD_DESC WHERE rowid = NEW.rowid",
+     "UPDATE TALVEX_FIELD_DESCS_PROOF SET INSERTED = 1 WHERE INSERTED = 0; "},
+    {"TALVEX_FDP_DESC_DEL", "AFTER DELETE ON DD_FIELD_DESC", "AFTER DELETE ON DD_FIELD_DESC",
+     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", ""},
+    {"TALVEX_FDP_DESC_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
+     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
+     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", ""}};
 
 qint64 DataVersion(DacConnection& AConnection)
 {
@@ -1601,28 +1628,63 @@ qint64 DataVersion(DacConnection& AConnection)
 // at 2,000,000 fields); right after a copy or fill that left none without one, the reorganisation that
 // follows would find nothing. So such a mode leaves its proof on the SQLite connection, in temporary objects
 // only this connection sees: a table of one row holding the languages and the connection's data version,
-// and triggers that empty the table on every change after which a field may lack a description (a field
-// inserted or renamed, a description deleted, renamed or inserted). The next mode, whichever it is, takes the
-// proof and drops it (so no trigger outlives an extraction that stopped after the copy: the next one's clearing
-// of tables starts with a mode of its own); the proof stands while its row is there, all triggers are there
+// and triggers that watch every change after which a field may lack a description (a field inserted or
+// renamed, a description deleted, renamed or inserted). The next mode, whichever it is, takes the proof and
+// drops it (so no trigger outlives an extraction that stopped after the copy: the next one's clearing of
+// tables starts with a mode of its own); the proof stands while its row is there, all triggers are there
 // (dropping either table drops its triggers), no other connection has written (the data version is unchanged)
 // and the languages are the same.
+//
+// Steps between the two modes may add fields together with their descriptions (the logical tables of a
+// warehouse), which would void the proof for a read of every field in which none lacks one. So the triggers
+// note the fields such a change touches, and the proof then stands where each of them that still exists has a
+// description in every language: a search of the two keys per field. Where more fields are touched than a
+// quarter of the fields' rowid span (and than TouchedFieldsRoom), those searches would cost more than the read
+// of all, and the proof goes (its row is deleted as the old triggers delete it at once). Where descriptions were inserted, the proof
+// also needs the schema as it was and no unique index of the descriptions but ones over field and language,
+// as an INSERT OR REPLACE could otherwise take the row of another field unnoted (no delete trigger fires for
+// it). TouchedFieldsProofEnabled() off, any such change voids the proof.
 void TRepoCleanUp::KeepFieldDescsProof()
 {
     if (!SetBased() || !DacSQLiteCursor::Handle(Repo().Dac()))
         return;
     const QString table = QStringLiteral("temp.") + FieldDescsProofTable;
-    WorkTable(FieldDescsProofTable, QStringLiteral("(LANGS TEXT, DATA_VERSION INTEGER)"));
+    const bool touched = TouchedFieldsProofEnabled();
+    WorkTable(FieldDescsProofTable, QStringLiteral("(LANGS TEXT, DATA_VERSION INTEGER, ROOM INTEGER, SCHEMA_VERSION "
+                                                   "INTEGER, INSERTED INTEGER)"));
+    if (touched)
+        WorkTable(FieldDescsTouchedTable, QStringLiteral("(T, F)"));
+    else
+        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsTouchedTable);
     {
-        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2)"));
+        DacSQLiteCursor c(Repo().Dac(),
+                          QStringLiteral("INSERT INTO ") + table +
+                              QStringLiteral(" VALUES (?1, ?2, (SELECT MAX(COALESCE(MAX(rowid)-MIN(rowid)+1,0)/4,") +
+                              N(TouchedFieldsRoom) + QStringLiteral(") FROM main.DD_FIELD), ?3, 0)"));
         c.BindText(1, RepoLanguageIds().join(u'\n'));
         c.BindInt64(2, DataVersion(Repo().Dac()));
+        c.BindInt64(3, ScalarCount(QStringLiteral("PRAGMA main.schema_version")));
         c.Next();
     }
-    for (const auto& [name, event] : FieldDescsProofTriggers)
-        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(name) + QStringLiteral(" AFTER ") +
-                QLatin1String(event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
-                QStringLiteral("; END"));
+    for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
+        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(t.Name) + u' ' +
+                (touched ? QLatin1String(t.KeysEvent) + QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") +
+                               FieldDescsProofTable + QStringLiteral(") BEGIN INSERT INTO ") + FieldDescsTouchedTable +
+                               QStringLiteral(" (T, F) ") + QLatin1String(t.Keys) + QStringLiteral("; ") +
+                               QLatin1String(t.Also) + QStringLiteral("DELETE FROM ") +
+                               FieldDescsProofTable + QStringLiteral(" WHERE ROOM < (SELECT MAX(rowid) FROM ") +
+                               FieldDescsTouchedTable + QStringLiteral("); END")
+                         : QLatin1String(t.Event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
+                               QStringLiteral("; END")));
+}
+
+// Whether every unique index of the field descriptions holds table, field and language, so that a row an
+// INSERT OR REPLACE takes on its way has the new row's key (or its rowid, which the triggers look at).
+bool TRepoCleanUp::ReplaceKeepsField()
+{
+    return ScalarCount(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list('DD_FIELD_DESC','main') L WHERE "
+                                      "L.\"unique\" AND (SELECT COUNT(*) FROM pragma_index_info(L.name,'main') I WHERE "
+                                      "I.name IN ('DD_TABLENAME','DD_FIELDNAME','DD_LANGUAGE_ID')) < 3")) == 0;
 }
 
 QStringList TRepoCleanUp::TakeFieldDescsProof()
@@ -1630,28 +1692,54 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
     if (!DacSQLiteCursor::Handle(Repo().Dac()))
         return {};
     QStringList triggers;
-    for (const auto& t : FieldDescsProofTriggers)
-        triggers << TalvexQuoted(QLatin1String(t.first));
+    for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
+        triggers << TalvexQuoted(QLatin1String(t.Name));
     if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name IN ('") + FieldDescsProofTable +
-                    QStringLiteral("',") + triggers.join(u',') + u')') == 0)
+                    QStringLiteral("','") + FieldDescsTouchedTable + QStringLiteral("',") + triggers.join(u',') +
+                    u')') == 0)
         return {};
     const qint64 present =
         ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='trigger' AND name IN (") +
                     triggers.join(u',') + u')');
+    const auto exists = [this](const QLatin1String& ATable) {
+        return ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='") +
+                           ATable + u'\'') > 0;
+    };
     QStringList langs;
     bool stands = false;
-    if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='") +
-                    FieldDescsProofTable + u'\'') > 0) {
-        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("SELECT LANGS,DATA_VERSION FROM temp.") + FieldDescsProofTable);
+    if (exists(FieldDescsProofTable)) {
+        DacSQLiteCursor c(Repo().Dac(),
+                          QStringLiteral("SELECT LANGS,DATA_VERSION,ROOM,SCHEMA_VERSION,INSERTED FROM temp.") +
+                              FieldDescsProofTable);
         if (c.Next() && !c.IsNull(0)) {
             langs = c.Str(0).split(u'\n');
             stands = present == static_cast<qint64>(std::size(FieldDescsProofTriggers)) &&
                      c.Int64(1) == DataVersion(Repo().Dac());
+            // Descriptions inserted: a row an INSERT OR REPLACE took on its way is noted by its rowid; one taken
+            // on a unique index without the field's key would not be, so there must be none, now and (the
+            // schema unchanged) since the proof was kept.
+            if (stands && c.Int64(4) != 0)
+                stands = c.Int64(3) == ScalarCount(QStringLiteral("PRAGMA main.schema_version")) &&
+                         ReplaceKeepsField();
         }
     }
-    for (const auto& t : FieldDescsProofTriggers)
-        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t.first));
+    // The fields the changes since touched: each that still exists has a description in every language.
+    if (stands && exists(FieldDescsTouchedTable)) {
+        QStringList ids;
+        for (const QString& l : langs)
+            ids << TalvexQuoted(l);
+        stands = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (SELECT DISTINCT T, F FROM temp.") +
+                             FieldDescsTouchedTable +
+                             QStringLiteral(") X WHERE EXISTS (SELECT 1 FROM main.DD_FIELD A WHERE A.DD_TABLENAME = "
+                                            "X.T AND A.DD_FIELDNAME = X.F) AND (SELECT COUNT(DISTINCT "
+                                            "DSC.DD_LANGUAGE_ID) FROM main.DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME "
+                                            "= X.T AND DSC.DD_FIELDNAME = X.F AND +DSC.DD_LANGUAGE_ID IN (") +
+                             ids.join(u',') + QStringLiteral(")) < ") + N(ids.size()) + u')') == 0;
+    }
+    for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
+        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t.Name));
     ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsProofTable);
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsTouchedTable);
     return stands ? langs : QStringList();
 }
 

@@ -82,6 +82,9 @@ public:
     static constexpr int UniqueNamePassLimit = 5;
     // The rows of each index a SQLite repository's statistics look at after a reorganisation.
     static constexpr int StatisticsRowLimit = 1000;
+    // The fields that changes between two modes may touch and the proof that none lacks a description still
+    // stand, at least (more where a quarter of the fields is more).
+    static constexpr int TouchedFieldsRoom = 1000;
 
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
@@ -96,6 +99,11 @@ public:
     // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
     // texts as read, as tests compare.
     static bool& PackedCopyTextsEnabled();
+    // Whether the proof that no field lacks a description, kept from one mode to the next, survives changes
+    // that leave every field they touch described (on by default): the triggers note the fields and the next
+    // mode looks at those alone; off, any change after which a field may lack a description voids the proof,
+    // as tests compare.
+    static bool& TouchedFieldsProofEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -123,6 +131,7 @@ private:
     // drops it in any case.
     void KeepFieldDescsProof();
     QStringList TakeFieldDescsProof();
+    bool ReplaceKeepsField();
     QStringList RepoLanguageIds() const;
     void ViewFieldDescsFromFieldDescs();
     void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);

@@ -1222,41 +1222,95 @@ TEST_F(RepoCleanUp, TheFewTablesWithTwinsAmongManyGetTheRowWaysNames)
 // A copy from the data elements that left every field with a description in every language spares the
 // reorganisation after it the search for missing ones, but only while nothing could have made one missing:
 // whatever changes between the two, the reorganisation must end with every field described in every
-// language, with the texts and the log of the row way.
+// language, with the texts and the log of the row way. Changes that leave every field they touch described
+// (fields written with their descriptions, fields deleted, a description written again) keep the copy's word
+// unless they touch more fields than the room allows; with the fields' notes switched off any change of
+// fields or descriptions voids it, and both give the same repository, row for row.
 TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMissing)
 {
     const QString copy = QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions");
     QString file = dir.filePath("repo.sqlite");
+    // Fields F<from>..F<to> of T1 with their descriptions in E and D.
+    const auto describedFields = [this](int AFrom, int ATo) {
+        const QString n =
+            QStringLiteral("WITH RECURSIVE N(I) AS (SELECT %1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) ")
+                .arg(AFrom)
+                .arg(ATo);
+        Exec(n + "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+                 "DD_DATAELEMENTNAME) SELECT 'T1', 'F' || I, I, 'N', 'N', 'DOM', 'DE1' FROM N");
+        Exec(n + "INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT 'T1', "
+                 "'F' || I, L.ID, 'Own ' || L.ID FROM N, (SELECT 'E' AS ID UNION ALL SELECT 'D') L");
+    };
     const struct
     {
         const char* Change;
         std::function<void()> Make;
+        bool Proven; // the copy's word stands (with the fields' notes)
     } cases[] = {
-        {"nothing", [] {}},
+        {"nothing", [] {}, true},
         {"a domain and a text",
          [this] {
              Exec("UPDATE DD_FIELD SET DD_DOMAINNAME = NULL");
              Exec("UPDATE DD_FIELD_DESC SET SHORT_DESC = 'Other' WHERE DD_FIELDNAME = 'F1'");
-         }},
+         },
+         true},
         {"a field inserted",
          [this] {
              Field("T1", "F4", 4, false);
              Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE1' WHERE DD_FIELDNAME = 'F4'");
-         }},
-        {"a field renamed", [this] { Exec("UPDATE DD_FIELD SET DD_FIELDNAME = 'F9' WHERE DD_FIELDNAME = 'F2'"); }},
+         },
+         false},
+        {"fields inserted with their descriptions", [&] { describedFields(4, 40); }, true},
+        {"fields inserted with their descriptions, one of them in one language only",
+         [&] {
+             describedFields(4, 40);
+             Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F17' AND DD_LANGUAGE_ID = 'D'");
+         },
+         false},
+        {"a description of a field inserted with them in a language the repository lacks",
+         [&] {
+             describedFields(4, 5);
+             Exec("UPDATE DD_FIELD_DESC SET DD_LANGUAGE_ID = 'F' WHERE DD_FIELDNAME = 'F5' AND DD_LANGUAGE_ID = 'E'");
+         },
+         false},
+        {"more fields inserted with their descriptions than the room allows",
+         [&] { describedFields(4, 4 + TRepoCleanUp::TouchedFieldsRoom); }, false},
+        {"a field deleted with its descriptions",
+         [this] { Exec("DELETE FROM DD_FIELD WHERE DD_FIELDNAME = 'F2'"); }, true},
+        {"a description deleted and written again",
+         [this] {
+             Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F2' AND DD_LANGUAGE_ID = 'D'");
+             Exec("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', "
+                  "'F2', 'D', 'Again')");
+         },
+         true},
+        {"a field renamed", [this] { Exec("UPDATE DD_FIELD SET DD_FIELDNAME = 'F9' WHERE DD_FIELDNAME = 'F2'"); },
+         false},
         {"a description deleted",
-         [this] { Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F2' AND DD_LANGUAGE_ID = 'D'"); }},
+         [this] { Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F2' AND DD_LANGUAGE_ID = 'D'"); }, false},
         {"a description moved to another language",
          [this] {
              Exec("UPDATE DD_FIELD_DESC SET DD_LANGUAGE_ID = 'F' WHERE DD_FIELDNAME = 'F3' AND DD_LANGUAGE_ID = 'E'");
-         }},
+         },
+         false},
         {"a description replaced by another",
          [this] {
              Exec("INSERT OR REPLACE INTO DD_FIELD_DESC (rowid, DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
                   "SHORT_DESC) SELECT rowid, 'T1', 'X', 'E', 'x' FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND "
                   "DD_LANGUAGE_ID = 'D'");
-         }},
-        {"a language added", [this] { Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('F')"); }},
+         },
+         false},
+        // No delete trigger fires for the row taken; the index is gone again when the proof is taken.
+        {"a description replaced on a unique index of its text",
+         [this] {
+             Exec("UPDATE DD_FIELD_DESC SET SHORT_DESC = DD_FIELDNAME || DD_LANGUAGE_ID");
+             Exec("CREATE UNIQUE INDEX XTEXT ON DD_FIELD_DESC (SHORT_DESC, DD_LANGUAGE_ID)");
+             Exec("INSERT OR REPLACE INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                  "VALUES ('T1', 'X', 'D', 'F1D')");
+             Exec("DROP INDEX XTEXT");
+         },
+         false},
+        {"a language added", [this] { Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('F')"); }, false},
         // Another connection to the repository's file, as another program would write.
         {"a description deleted by another connection",
          [&file] {
@@ -1267,7 +1321,8 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
                               nullptr, nullptr, nullptr);
              sqlite3_close(db);
              ASSERT_EQ(rc, SQLITE_OK);
-         }},
+         },
+         false},
         {"the description table made anew without one row",
          [this] {
              const QString create = Scalar("SELECT sql FROM sqlite_master WHERE name = 'DD_FIELD_DESC'");
@@ -1279,7 +1334,8 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
              Exec(index);
              Exec("INSERT INTO DD_FIELD_DESC SELECT * FROM KEPT");
              Exec("DROP TABLE KEPT");
-         }},
+         },
+         false},
     };
     const auto fill = [this] { FieldsOfOneDataElement(); };
     const QString dump = QStringLiteral(
@@ -1297,42 +1353,80 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
                     out << ATitles.at(j);
         return out;
     };
-    // Both ways, each in a repository of its own: the copy, the change, the reorganisation.
+    struct TRun
+    {
+        QStringList Dump, Logs, All;
+        bool Searched = false; // the reorganisation read the fields for missing descriptions
+    };
+    // The copy, the change, the reorganisation, in a repository of its own.
     const auto run = [&](const std::function<void()>& AMake) {
         const qsizetype before = Titles().size();
         fill();
         Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
         AMake();
-        Run(M::repoCleanUpMode_All);
-        return std::pair{Column(dump), copyLogs(Titles().mid(before))};
+        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        QStringList statements;
+        if (db)
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void* AList, void*, void* ASQL) {
+                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                    return 0;
+                },
+                &statements);
+        try {
+            Run(M::repoCleanUpMode_All);
+        } catch (...) {
+            if (db)
+                sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            throw;
+        }
+        if (db)
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        TRun r{Column(dump), copyLogs(Titles().mid(before)), DumpAll()};
+        r.Searched =
+            !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
+        return r;
+    };
+    // Each way in a repository of its own, with one switch set for it.
+    const auto runWith = [&](bool& ASwitch, bool AValue, const std::function<void()>& AMake) {
+        dm->DBRepoClose();
+        file = dir.filePath(QStringLiteral("repo-%1.sqlite").arg(repos));
+        NewRepository(file);
+        ASwitch = AValue;
+        TRun r;
+        try {
+            r = run(AMake);
+        } catch (...) {
+            ASwitch = !AValue;
+            throw;
+        }
+        ASwitch = !AValue;
+        return r;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
-        const auto setBased = run(c.Make);
+        const TRun setBased = runWith(TRepoCleanUp::TouchedFieldsProofEnabled(), true, c.Make);
         // The copy's word goes with the reorganisation.
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
-        dm->DBRepoClose();
-        file = dir.filePath("repo-rows.sqlite");
-        NewRepository(file);
-        TRepoCleanUp::SetBasedEnabled() = false;
-        std::pair<QStringList, QStringList> rowWay;
-        try {
-            rowWay = run(c.Make);
-        } catch (...) {
-            TRepoCleanUp::SetBasedEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::SetBasedEnabled() = true;
-        EXPECT_EQ(setBased.first, rowWay.first);
-        EXPECT_FALSE(setBased.first.join(u' ').contains(u'-')) << setBased.first.join(u' ').toStdString();
-        EXPECT_EQ(setBased.second, rowWay.second);
+        EXPECT_EQ(setBased.Searched, !c.Proven);
+        EXPECT_FALSE(setBased.Dump.join(u' ').contains(u'-')) << setBased.Dump.join(u' ').toStdString();
         // Two copies were logged, each with its languages.
-        EXPECT_GE(setBased.second.filter("total No of records").size(), 4);
-        dm->DBRepoClose();
-        QFile::remove(dir.filePath("repo.sqlite"));
-        QFile::remove(file);
-        file = dir.filePath("repo.sqlite");
-        NewRepository(file);
+        EXPECT_GE(setBased.Logs.filter("total No of records").size(), 4);
+        // Where only the fields' notes keep the word, the way without them (which searches, as the row way
+        // does) gives the whole repository; elsewhere the row way gives the texts and the log.
+        const bool onlyByNotes = c.Proven && QLatin1String(c.Change) != QLatin1String("nothing") &&
+                                 QLatin1String(c.Change) != QLatin1String("a domain and a text");
+        if (onlyByNotes) {
+            const TRun withoutNotes = runWith(TRepoCleanUp::TouchedFieldsProofEnabled(), false, c.Make);
+            EXPECT_TRUE(withoutNotes.Searched);
+            EXPECT_EQ(setBased.All, withoutNotes.All);
+            EXPECT_EQ(setBased.Logs, withoutNotes.Logs);
+        } else {
+            const TRun rowWay = runWith(TRepoCleanUp::SetBasedEnabled(), false, c.Make);
+            EXPECT_EQ(setBased.Dump, rowWay.Dump);
+            EXPECT_EQ(setBased.Logs, rowWay.Logs);
+        }
     }
 }
 
