@@ -469,6 +469,19 @@ QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
 }
 
 template <class TBase>
+bool TSAPBWDictionaryStep<TBase>::UsedDomainsAtHand() const
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
+    if (!run || !run->UsedDomainsKept())
+        return false;
+    auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                        "type='table' AND name='") +
+                                             UsedDomainsTable + QStringLiteral("')"),
+                                         0);
+    return q->Fields()[0].AsInteger() != 0;
+}
+
+template <class TBase>
 bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
     const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy)
 {
@@ -477,15 +490,7 @@ bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
     auto detach = qScopeGuard([this] { this->DetachSourceFromRepo(); });
     auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
     try {
-        bool kept = false;
-        if (run && run->UsedDomainsKept()) {
-            auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
-                                                                "WHERE type='table' AND name='") +
-                                                     UsedDomainsTable + QStringLiteral("')"),
-                                                 0);
-            kept = q->Fields()[0].AsInteger() != 0;
-        }
-        if (!kept) {
+        if (!UsedDomainsAtHand()) {
             this->DropTempTables({UsedDomainsTable});
             // The fields stay for the field step of the run.
             {
@@ -552,6 +557,12 @@ void TExtractorStepSAPBW_DD01L::DoExtract()
     DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
 }
 
+bool& SAPBW_DomainTextsInOneStatementEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStepSAPBW_DD01T::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
@@ -562,7 +573,65 @@ void TExtractorStepSAPBW_DD01T::DoExtract()
                QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
                QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
     };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return SetBasedLoad() || ReadUsingUsedDomains(fromWhere); });
+}
+
+// The text of a domain in each selected language, as the row way copies it (trailing blanks off), read
+// through the domains in use the domain step worked out. The row way wrote the 40,000 texts of a large BW
+// source one by one through the repository connection, the most of the step's time.
+bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
+{
+    if (!SAPBW_DomainTextsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || !UsedDomainsAtHand())
+        return false;
+    auto obj = CreateRepoEntityObj();
+    auto length = [&](const char* AName) {
+        const TAttributeLinkObjKW* a = obj->GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+        return a && a->Domain() ? a->Domain()->Len() : 0;
+    };
+    const int lenDom = length("DD_DOMAINNAME"), lenLang = length("DD_LANGUAGE_ID"), lenShort = length("SHORT_DESC");
+    // A name column as the row way copies it into an attribute of ALen characters.
+    auto copied = [](const QString& ACol, int ALen) {
+        const QString t = QStringLiteral("rtrim(") + ACol + u')';
+        return ALen > 0 ? QStringLiteral("substr(") + t + QStringLiteral(",1,") + QString::number(ALen) + u')' : t;
+    };
+    // Text the row way copies unchanged: not blank, not longer than the attribute (counted in bytes, never
+    // fewer than the characters the row way counts).
+    auto plainName = [](const QString& ACol, int ALen) {
+        return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND rtrim(") + ACol +
+               QStringLiteral(")<>''") +
+               (ALen > 0 ? QStringLiteral(" AND length(CAST(rtrim(") + ACol + QStringLiteral(") AS BLOB))<=") +
+                               QString::number(ALen)
+                         : QString()) +
+               u')';
+    };
+    TSetLoad load;
+    load.Columns = QStringList{"DD_DOMAINNAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
+    // The repository language of each source language, as the language rule gives it (none: the row way).
+    const QString languages = QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") +
+                              copied(QStringLiteral("DDLANGUAGE"), lenLang) + u' ';
+    load.FromWhere = [this, languages] {
+        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T ") + languages +
+               QStringLiteral("WHERE DOMNAME IN (") + UsedDomainsSelect + QStringLiteral(") AND ") +
+               SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() + QStringLiteral("%TESTA%");
+    };
+    load.OrderBy = QStringLiteral("DOMNAME,DDLANGUAGE");
+    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
+    load.Key = QStringList{QStringLiteral("upper(") + copied(QStringLiteral("DOMNAME"), lenDom) + u')',
+                           QStringLiteral("upper(LG)")};
+    load.RawKey = QStringList{QStringLiteral("DOMNAME"), QStringLiteral("DDLANGUAGE")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN_DESC D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME) "
+                                 "AND D.DD_LANGUAGE_ID=Y.LG)");
+    load.Derived = QStringLiteral("LANG.REPO AS LG");
+    // Plain: names and language keys the row way copies as they stand, a language the rule gives, and the
+    // text null or text that is not blank and that no column length cuts.
+    load.Plain = plainName(QStringLiteral("DOMNAME"), lenDom) + QStringLiteral(" AND ") +
+                 plainName(QStringLiteral("DDLANGUAGE"), lenLang) +
+                 QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") +
+                 plainName(QStringLiteral("DDTEXT"), lenShort) + u')';
+    load.Select = QStringLiteral("rtrim(L.DOMNAME), L.LG, rtrim(L.DDTEXT)");
+    return LoadSetBased(load);
 }
 
 void TExtractorStepSAPBW_DD07L::DoExtract()

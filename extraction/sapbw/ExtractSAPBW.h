@@ -165,6 +165,8 @@ protected:
     // read through the repository connection; false (nothing read) when the source cannot be attached or
     // the names cannot be worked out there, and the row way reads the source as usual.
     bool ReadUsingUsedDomains(const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy);
+    // Whether an earlier step of the run has worked out the domains in use (temp.talvex_bw_domains).
+    bool UsedDomainsAtHand() const;
 
 private:
     // While the names in use are worked out: the FROM clause of the kept copy of the BW fields.
@@ -197,7 +199,16 @@ class TExtractorStepSAPBW_DD01T : public TSAPBWDictionaryStep<TExtractorStepSAP_
 {
 public:
     void DoExtract() override;
+
+private:
+    // The texts of the domains in use in one statement by the rules of the row way (a text it would cut or
+    // that is blank, an odd name or language key go the row way after the others); false when the domains
+    // in use are not at hand or the load cannot run, and the row way reads them.
+    bool SetBasedLoad();
 };
+// Whether the domain texts of the domains in use load in one statement (true, the default) or the row way
+// (false; the tests and the bench compare both).
+bool& SAPBW_DomainTextsInOneStatementEnabled();
 class TExtractorStepSAPBW_DD07L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>
 {
 public:
