@@ -576,9 +576,8 @@ void TExtractorStepSAPBW_DD01L::DoExtract()
     auto fromWhere = [this](const QString& AUsed) {
         return TSAPBWSource::DD01L(Owner(), AUsed) + QStringLiteral("%TESTA%ORDER BY DOMNAME");
     };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] {
-        return ReadUsingUsedDomains(fromWhere, [this] { return SetBasedLoad(); });
-    });
+    DoSAPExtract(fromWhere({}),
+                 [this, fromWhere] { return ReadUsingUsedDomains(fromWhere, [this] { return SetBasedLoad(); }); });
 }
 
 bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
@@ -593,7 +592,7 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
         return false;
     const int lenDom = DomainLength(*row, "DD_DOMAINNAME");
     const char* const bound[] = {"DD_DATATYPE_ERP", "DATA_LENGTH", "DATA_DECIMALS", "DD_LOOKUP_ENTITYNAME"};
-    const QStringList worked{"DD_DATATYPE_ERP", "DATA_LENGTH",  "DATA_DECIMALS",
+    const QStringList worked{"DD_DATATYPE_ERP",      "DATA_LENGTH", "DATA_DECIMALS",
                              "DD_LOOKUP_ENTITYNAME", "DD_DATATYPE", "DD_ORIGIN"};
     std::array<QVariant, 4> last;
     bool filled = false;
@@ -658,8 +657,8 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
     load.Activated = QStringList{"DD_DATATYPE", "DD_ORIGIN"};
     load.FromWhere = [this] { return TSAPBWSource::DD01L(Owner(), UsedDomainsSelect); };
     load.OrderBy = QStringLiteral("DOMNAME");
-    load.Key = QStringList{QStringLiteral("upper(substr(rtrim(DOMNAME),1,") + QString::number(lenDom) +
-                           QStringLiteral("))")};
+    load.Key =
+        QStringList{QStringLiteral("upper(substr(rtrim(DOMNAME),1,") + QString::number(lenDom) + QStringLiteral("))")};
     load.RawKey = QStringList{QStringLiteral("DOMNAME")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME))");
     // Plain: a name the row way copies as it stands, the other values null or text (lengths of digits).

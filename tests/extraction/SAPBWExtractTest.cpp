@@ -771,13 +771,15 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
 // use stay out either way; a blank value table is none, the data type comes from the ERP type.
 TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
 {
-    const QString fields = QStringLiteral("INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,"
-                                          "MANDATORY,ROLLNAME,INTLEN,DATATYPE,LENG,DECIMALS) VALUES ");
+    const QString fields =
+        QStringLiteral("INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,"
+                       "MANDATORY,ROLLNAME,INTLEN,DATATYPE,LENG,DECIMALS) VALUES ");
     const QString elements =
         QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) VALUES ");
     const QString domains =
         QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS,ENTITYTAB) VALUES ");
-    const QString texts = QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES ");
+    const QString texts =
+        QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES ");
     ChangeSource({fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
                                           "'000004','000000'),"
                                           "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
@@ -792,7 +794,8 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
                                          "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
                                          "('ZDOM_UNUSED','E','A','0000','not in use')")});
     auto loaded = [&](const char* ATable) {
-        return log.filter(QLatin1String(ATable) + QStringLiteral(": ")).filter(QStringLiteral("loaded in one statement"));
+        return log.filter(QLatin1String(ATable) + QStringLiteral(": "))
+            .filter(QStringLiteral("loaded in one statement"));
     };
     // Every table with its rowids; the domains and their texts without them where the row way takes some.
     auto extract = [&](bool AOneStatement, bool ASortDomains) {
@@ -818,19 +821,25 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
                  elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
                  domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
                                           "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
-                 texts + QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
-                                        "('ZDOM_TXB','D','A','0001','") +
+                 texts +
+                     QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
+                                    "('ZDOM_TXB','D','A','0001','") +
                      QString(61, u'x') + QStringLiteral("')")});
         const QStringList rowWay = extract(false, odd);
-        EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty()) << log.join('\n').toStdString();
+        EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty())
+            << log.join('\n').toStdString();
         const QStringList oneStatement = extract(true, odd);
         ASSERT_EQ(loaded("DD_DOMAIN").size(), 1) << log.join('\n').toStdString();
         ASSERT_EQ(loaded("DD_DOMAIN_DESC").size(), 1) << log.join('\n').toStdString();
-        EXPECT_TRUE(loaded("DD_DOMAIN").front().contains(odd ? QStringLiteral(", 3 left to the row way")
-                                                             : QStringLiteral(", 0 left to the row way")))
+        EXPECT_TRUE(
+            loaded("DD_DOMAIN")
+                .front()
+                .contains(odd ? QStringLiteral(", 3 left to the row way") : QStringLiteral(", 0 left to the row way")))
             << loaded("DD_DOMAIN").front().toStdString();
-        EXPECT_TRUE(loaded("DD_DOMAIN_DESC").front().contains(odd ? QStringLiteral(", 5 left to the row way")
-                                                                  : QStringLiteral(", 0 left to the row way")))
+        EXPECT_TRUE(
+            loaded("DD_DOMAIN_DESC")
+                .front()
+                .contains(odd ? QStringLiteral(", 5 left to the row way") : QStringLiteral(", 0 left to the row way")))
             << loaded("DD_DOMAIN_DESC").front().toStdString();
         EXPECT_EQ(oneStatement, rowWay) << DumpDifference(rowWay, oneStatement).toStdString();
     }
