@@ -17,7 +17,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <array>
+#include <string>
 
 using TEnt = TEntityObjSQLHelperKW;
 using TT = TDD_TableType;
@@ -594,36 +594,48 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
     const char* const bound[] = {"DD_DATATYPE_ERP", "DATA_LENGTH", "DATA_DECIMALS", "DD_LOOKUP_ENTITYNAME"};
     const QStringList worked{"DD_DATATYPE_ERP",      "DATA_LENGTH", "DATA_DECIMALS",
                              "DD_LOOKUP_ENTITYNAME", "DD_DATATYPE", "DD_ORIGIN"};
-    std::array<QVariant, 4> last;
+    // The source values of the row worked out last, each a null mark or its text.
+    std::string last, values;
     bool filled = false;
     const SAPRowTests::TProgramFunction column(
         RepoConnection().Dac(), "talvex_bw_domain_column", 5, [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
             try {
-                std::array<QVariant, 4> values;
-                for (size_t i = 0; i < values.size(); ++i)
-                    if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL)
-                        values[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
-                                                      sqlite3_value_bytes(AArgs[i]));
+                values.clear();
+                for (int i = 0; i < 4; ++i) {
+                    if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                        values += '\x01';
+                        continue;
+                    }
+                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i]));
+                    const int bytes = sqlite3_value_bytes(AArgs[i]);
+                    values += '\x02';
+                    values += std::to_string(bytes);
+                    values += ':';
+                    values.append(text, size_t(bytes));
+                }
                 // Each column of a row asks in turn: the row is worked out once.
                 if (!filled || values != last) {
                     row->ClearAllAttrValues();
-                    for (size_t i = 0; i < values.size(); ++i) {
+                    for (int i = 0; i < 4; ++i) {
                         TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(QLatin1String(bound[i]));
                         const TDomainKW_Type type = link->DomType();
-                        if (values[i].isNull())
+                        if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
                             link->Clear();
-                        else if (type == TDomainKW_Type::DomainKW_Type_String ||
-                                 type == TDomainKW_Type::DomainKW_Type_Memo) {
-                            QString text = values[i].toString();
+                            continue;
+                        }
+                        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
+                                                         sqlite3_value_bytes(AArgs[i]));
+                        if (type == TDomainKW_Type::DomainKW_Type_String ||
+                            type == TDomainKW_Type::DomainKW_Type_Memo) {
                             while (text.endsWith(u' '))
                                 text.chop(1);
                             link->SetAsStringLimitedToDomLen(text, false, 0);
                         } else
-                            link->SetAsVariant(values[i]);
+                            link->SetAsVariant(text);
                     }
                     bool skip = false;
                     MapSourceRow(row.get(), skip, nullptr);
-                    last = values;
+                    last.swap(values);
                     filled = true;
                 }
                 TAttributeLinkObjKW* link =
