@@ -12,10 +12,12 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
+#include "sap/ExtractSAPRowTests.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <string>
 
 using TEnt = TEntityObjSQLHelperKW;
 using TT = TDD_TableType;
@@ -468,24 +470,41 @@ QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
     return FKeptFields.isEmpty() ? TSAPBWSource::DD03L(this->Owner()) : FKeptFields;
 }
 
+namespace {
+
+// The length of a text attribute of the row (0: none).
+int DomainLength(TEntityObjKW& ARow, const char* AName)
+{
+    const TAttributeLinkObjKW* a = ARow.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+    return a && a->Domain() ? a->Domain()->Len() : 0;
+}
+
+} // namespace
+
+template <class TBase>
+bool TSAPBWDictionaryStep<TBase>::UsedDomainsAtHand() const
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
+    if (!run || !run->UsedDomainsKept())
+        return false;
+    auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                        "type='table' AND name='") +
+                                             UsedDomainsTable + QStringLiteral("')"),
+                                         0);
+    return q->Fields()[0].AsInteger() != 0;
+}
+
 template <class TBase>
 bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
-    const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy)
+    const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy,
+    const std::function<bool()>& AInOneStatement)
 {
     if (!this->AttachSourceToRepo())
         return false;
     auto detach = qScopeGuard([this] { this->DetachSourceFromRepo(); });
     auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
     try {
-        bool kept = false;
-        if (run && run->UsedDomainsKept()) {
-            auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master "
-                                                                "WHERE type='table' AND name='") +
-                                                     UsedDomainsTable + QStringLiteral("')"),
-                                                 0);
-            kept = q->Fields()[0].AsInteger() != 0;
-        }
-        if (!kept) {
+        if (!UsedDomainsAtHand()) {
             this->DropTempTables({UsedDomainsTable});
             // The fields stay for the field step of the run.
             {
@@ -519,6 +538,14 @@ bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
                       ErrorText(e));
         return false;
     }
+    if (AInOneStatement) {
+        // The load attaches the source itself.
+        this->DetachSourceFromRepo();
+        if (AInOneStatement())
+            return true;
+        if (!this->AttachSourceToRepo())
+            return false;
+    }
     this->MoveRepoRowsToRepo(this->SubstituteTestMarkers(QStringLiteral("SELECT ") + this->SourceSelectList({}) +
                                                          u' ' + AFromWhereOrderBy(UsedDomainsSelect)));
     return true;
@@ -549,7 +576,127 @@ void TExtractorStepSAPBW_DD01L::DoExtract()
     auto fromWhere = [this](const QString& AUsed) {
         return TSAPBWSource::DD01L(Owner(), AUsed) + QStringLiteral("%TESTA%ORDER BY DOMNAME");
     };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
+    DoSAPExtract(fromWhere({}),
+                 [this, fromWhere] { return ReadUsingUsedDomains(fromWhere, [this] { return SetBasedLoad(); }); });
+}
+
+bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
+{
+    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return false;
+    // The row as the row way fills it from the source values, then by the step's own rule (the data type
+    // from the mapping of the ERP type, the origin, a blank value table none).
+    std::unique_ptr<TEntityObjKW> row = CreatePreparedRepoEntityObj();
+    if (!row)
+        return false;
+    const int lenDom = DomainLength(*row, "DD_DOMAINNAME");
+    const char* const bound[] = {"DD_DATATYPE_ERP", "DATA_LENGTH", "DATA_DECIMALS", "DD_LOOKUP_ENTITYNAME"};
+    const QStringList worked{"DD_DATATYPE_ERP",      "DATA_LENGTH", "DATA_DECIMALS",
+                             "DD_LOOKUP_ENTITYNAME", "DD_DATATYPE", "DD_ORIGIN"};
+    // The source values of the row worked out last, each a null mark or its text.
+    std::string last, values;
+    bool filled = false;
+    const SAPRowTests::TProgramFunction column(
+        RepoConnection().Dac(), "talvex_bw_domain_column", 5, [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            try {
+                values.clear();
+                for (int i = 0; i < 4; ++i) {
+                    if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                        values += '\x01';
+                        continue;
+                    }
+                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i]));
+                    const int bytes = sqlite3_value_bytes(AArgs[i]);
+                    values += '\x02';
+                    values += std::to_string(bytes);
+                    values += ':';
+                    values.append(text, size_t(bytes));
+                }
+                // Each column of a row asks in turn: the row is worked out once.
+                if (!filled || values != last) {
+                    row->ClearAllAttrValues();
+                    for (int i = 0; i < 4; ++i) {
+                        TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(QLatin1String(bound[i]));
+                        const TDomainKW_Type type = link->DomType();
+                        if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                            link->Clear();
+                            continue;
+                        }
+                        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
+                                                         sqlite3_value_bytes(AArgs[i]));
+                        if (type == TDomainKW_Type::DomainKW_Type_String ||
+                            type == TDomainKW_Type::DomainKW_Type_Memo) {
+                            while (text.endsWith(u' '))
+                                text.chop(1);
+                            link->SetAsStringLimitedToDomLen(text, false, 0);
+                        } else
+                            link->SetAsVariant(text);
+                    }
+                    bool skip = false;
+                    MapSourceRow(row.get(), skip, nullptr);
+                    last.swap(values);
+                    filled = true;
+                }
+                TAttributeLinkObjKW* link =
+                    row->GetAttributeLinkObjByAttrLinkName(worked.value(sqlite3_value_int(AArgs[4])));
+                if (!link || link->IsNull()) {
+                    sqlite3_result_null(AContext);
+                    return;
+                }
+                const QVariant v = link->AsVariant();
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Bool:
+                    sqlite3_result_int64(AContext, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    sqlite3_result_double(AContext, v.toDouble());
+                    break;
+                default: {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_result_text(AContext, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                }
+                }
+            } catch (const std::exception& e) {
+                // The statement fails and writes nothing; the row way takes the step.
+                sqlite3_result_error(AContext, e.what(), -1);
+            }
+        });
+    TSetLoad load;
+    load.Columns = QStringList{"DD_DOMAINNAME"} + worked;
+    load.Activated = QStringList{"DD_DATATYPE", "DD_ORIGIN"};
+    load.FromWhere = [this] { return TSAPBWSource::DD01L(Owner(), UsedDomainsSelect); };
+    load.OrderBy = QStringLiteral("DOMNAME");
+    load.Key =
+        QStringList{QStringLiteral("upper(substr(rtrim(DOMNAME),1,") + QString::number(lenDom) + QStringLiteral("))")};
+    load.RawKey = QStringList{QStringLiteral("DOMNAME")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME))");
+    // Plain: a name the row way copies as it stands, the other values null or text (lengths of digits).
+    auto textOrNull = [](const char* ACol) {
+        return QStringLiteral(" AND (%1 IS NULL OR typeof(%1)='text')").arg(QLatin1String(ACol));
+    };
+    auto digitsOrNull = [](const char* ACol) {
+        return QStringLiteral(" AND (%1 IS NULL OR typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^0-9]*' AND "
+                              "length(%1)<=9)")
+            .arg(QLatin1String(ACol));
+    };
+    load.Plain = QStringLiteral("typeof(DOMNAME)='text' AND rtrim(DOMNAME)<>'' AND length(CAST(rtrim(DOMNAME) AS "
+                                "BLOB))<=") +
+                 QString::number(lenDom) + textOrNull("DATATYPE") + digitsOrNull("LENG") + digitsOrNull("DECIMALS") +
+                 textOrNull("ENTITYTAB");
+    QStringList select{QStringLiteral("rtrim(L.DOMNAME)")};
+    for (int c = 0; c < worked.size(); ++c)
+        select << QStringLiteral("talvex_bw_domain_column(L.DATATYPE,L.LENG,L.DECIMALS,L.ENTITYTAB,%1)").arg(c);
+    load.Select = select.join(u',');
+    return LoadSetBased(load);
+}
+
+bool& SAPBW_DomainsInOneStatementEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 void TExtractorStepSAPBW_DD01T::DoExtract()
@@ -562,7 +709,62 @@ void TExtractorStepSAPBW_DD01T::DoExtract()
                QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
                QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
     };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
+    DoSAPExtract(fromWhere({}), [this, fromWhere] { return SetBasedLoad() || ReadUsingUsedDomains(fromWhere); });
+}
+
+// The text of a domain in each selected language, as the row way copies it (trailing blanks off), read
+// through the domains in use the domain step worked out. The row way wrote the 40,000 texts of a large BW
+// source one by one through the repository connection, the most of the step's time.
+bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
+{
+    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
+        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || !UsedDomainsAtHand())
+        return false;
+    auto obj = CreateRepoEntityObj();
+    const int lenDom = DomainLength(*obj, "DD_DOMAINNAME"), lenLang = DomainLength(*obj, "DD_LANGUAGE_ID"),
+              lenShort = DomainLength(*obj, "SHORT_DESC");
+    // A name column as the row way copies it into an attribute of ALen characters.
+    auto copied = [](const QString& ACol, int ALen) {
+        const QString t = QStringLiteral("rtrim(") + ACol + u')';
+        return ALen > 0 ? QStringLiteral("substr(") + t + QStringLiteral(",1,") + QString::number(ALen) + u')' : t;
+    };
+    // Text the row way copies unchanged: not blank, not longer than the attribute (counted in bytes, never
+    // fewer than the characters the row way counts).
+    auto plainName = [](const QString& ACol, int ALen) {
+        return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND rtrim(") + ACol +
+               QStringLiteral(")<>''") +
+               (ALen > 0 ? QStringLiteral(" AND length(CAST(rtrim(") + ACol + QStringLiteral(") AS BLOB))<=") +
+                               QString::number(ALen)
+                         : QString()) +
+               u')';
+    };
+    TSetLoad load;
+    load.Columns = QStringList{"DD_DOMAINNAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
+    // The repository language of each source language, as the language rule gives it (none: the row way).
+    const QString languages = QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") +
+                              copied(QStringLiteral("DDLANGUAGE"), lenLang) + u' ';
+    load.FromWhere = [this, languages] {
+        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T ") + languages +
+               QStringLiteral("WHERE DOMNAME IN (") + UsedDomainsSelect + QStringLiteral(") AND ") +
+               SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() + QStringLiteral("%TESTA%");
+    };
+    load.OrderBy = QStringLiteral("DOMNAME,DDLANGUAGE");
+    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
+    load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
+    load.Key = QStringList{QStringLiteral("upper(") + copied(QStringLiteral("DOMNAME"), lenDom) + u')',
+                           QStringLiteral("upper(LG)")};
+    load.RawKey = QStringList{QStringLiteral("DOMNAME"), QStringLiteral("DDLANGUAGE")};
+    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN_DESC D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME) "
+                                 "AND D.DD_LANGUAGE_ID=Y.LG)");
+    load.Derived = QStringLiteral("LANG.REPO AS LG");
+    // Plain: names and language keys the row way copies as they stand, a language the rule gives, and the
+    // text null or text that is not blank and that no column length cuts.
+    load.Plain = plainName(QStringLiteral("DOMNAME"), lenDom) + QStringLiteral(" AND ") +
+                 plainName(QStringLiteral("DDLANGUAGE"), lenLang) +
+                 QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") +
+                 plainName(QStringLiteral("DDTEXT"), lenShort) + u')';
+    load.Select = QStringLiteral("rtrim(L.DOMNAME), L.LG, rtrim(L.DDTEXT)");
+    return LoadSetBased(load);
 }
 
 void TExtractorStepSAPBW_DD07L::DoExtract()

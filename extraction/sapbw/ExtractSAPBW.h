@@ -164,7 +164,12 @@ protected:
     // The select list of the step followed by AFromWhereOrderBy (given the SELECT of the domains in use),
     // read through the repository connection; false (nothing read) when the source cannot be attached or
     // the names cannot be worked out there, and the row way reads the source as usual.
-    bool ReadUsingUsedDomains(const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy);
+    // AInOneStatement, when given, runs first once the domains are at hand (with the source detached); true
+    // from it ends the step.
+    bool ReadUsingUsedDomains(const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy,
+                              const std::function<bool()>& AInOneStatement = {});
+    // Whether an earlier step of the run has worked out the domains in use (temp.talvex_bw_domains).
+    bool UsedDomainsAtHand() const;
 
 private:
     // While the names in use are worked out: the FROM clause of the kept copy of the BW fields.
@@ -192,12 +197,27 @@ class TExtractorStepSAPBW_DD01L : public TSAPBWDictionaryStep<TExtractorStepSAP_
 {
 public:
     void DoExtract() override;
+
+private:
+    // The domains in use in one statement, each row's columns worked out by the row way's own rule in the
+    // program (an odd name, a value that is not text, a length that is not plain digits go the row way
+    // after the others); false when the load cannot run, and the row way reads them.
+    bool SetBasedLoad();
 };
 class TExtractorStepSAPBW_DD01T : public TSAPBWDictionaryStep<TExtractorStepSAP_DD01T>
 {
 public:
     void DoExtract() override;
+
+private:
+    // The texts of the domains in use in one statement by the rules of the row way (a text it would cut or
+    // that is blank, an odd name or language key go the row way after the others); false when the domains
+    // in use are not at hand or the load cannot run, and the row way reads them.
+    bool SetBasedLoad();
 };
+// Whether the domains in use and their texts load in one statement each (true, the default) or the row way
+// (false; the tests and the bench compare both).
+bool& SAPBW_DomainsInOneStatementEnabled();
 class TExtractorStepSAPBW_DD07L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>
 {
 public:

@@ -764,6 +764,97 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
               QStringList({"ZDOM_BW|X|E|Ex"}));
 }
 
+// The domains in use and their texts load in one statement each: the repository of the row way, every table
+// row for row with its rowid where every row is plain; where the row way has to decide some (a blank text,
+// one longer than its column, two versions of one key, a length that is not plain digits) those go in after
+// the others, the same rows. Texts of a language not selected, of an inactive version or of a domain not in
+// use stay out either way; a blank value table is none, the data type comes from the ERP type.
+TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
+{
+    const QString fields =
+        QStringLiteral("INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,"
+                       "MANDATORY,ROLLNAME,INTLEN,DATATYPE,LENG,DECIMALS) VALUES ");
+    const QString elements =
+        QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) VALUES ");
+    const QString domains =
+        QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS,ENTITYTAB) VALUES ");
+    const QString texts =
+        QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES ");
+    ChangeSource({fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
+                                          "'000004','000000'),"
+                                          "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
+                                          "'000004','000000')"),
+                  elements + QStringLiteral("('ZDE_TXA','A','0000','ZDOM_TXA','CHAR','000004','000000'),"
+                                            "('ZDE_TXB','A','0000','ZDOM_TXB','CHAR','000004','000000')"),
+                  domains + QStringLiteral("('ZDOM_TXA','A','0000','CHAR','000004','000000','/BIC/DZSALES1'),"
+                                           "('ZDOM_TXB','A','0000','DEC','000015','000002','   '),"
+                                           "('ZDOM_UNUSED','A','0000','CHAR','000004','000000',NULL)"),
+                  texts + QStringLiteral("('ZDOM_TXA','E','A','0000','Trailing blanks   '),"
+                                         "('ZDOM_TXA','D','A','0000','Domäne'),('ZDOM_TXA','F','A','0000','domaine'),"
+                                         "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
+                                         "('ZDOM_UNUSED','E','A','0000','not in use')")});
+    auto loaded = [&](const char* ATable) {
+        return log.filter(QLatin1String(ATable) + QStringLiteral(": "))
+            .filter(QStringLiteral("loaded in one statement"));
+    };
+    // Every table with its rowids; the domains and their texts without them where the row way takes some.
+    auto extract = [&](bool AOneStatement, bool ASortDomains) {
+        SAPBW_DomainsInOneStatementEnabled() = AOneStatement;
+        auto restore = qScopeGuard([] { SAPBW_DomainsInOneStatementEnabled() = true; });
+        Extract();
+        QStringList dump = DumpWithRowids(), sorted;
+        for (auto it = dump.begin(); ASortDomains && it != dump.end();)
+            if (it->startsWith(QLatin1String("DD_DOMAIN:")) || it->startsWith(QLatin1String("DD_DOMAIN_DESC:"))) {
+                sorted << it->section(u':', 0, 0) + u':' + it->section(u',', 1);
+                it = dump.erase(it);
+            } else
+                ++it;
+        sorted.sort();
+        return dump << sorted;
+    };
+    for (const bool odd : {false, true}) {
+        SCOPED_TRACE(odd ? "rows the row way decides" : "plain rows");
+        if (odd)
+            ChangeSource(
+                {fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
+                                         "'000004','000000')"),
+                 elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
+                 domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
+                                          "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
+                 texts +
+                     QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
+                                    "('ZDOM_TXB','D','A','0001','") +
+                     QString(61, u'x') + QStringLiteral("')")});
+        const QStringList rowWay = extract(false, odd);
+        EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty())
+            << log.join('\n').toStdString();
+        const QStringList oneStatement = extract(true, odd);
+        ASSERT_EQ(loaded("DD_DOMAIN").size(), 1) << log.join('\n').toStdString();
+        ASSERT_EQ(loaded("DD_DOMAIN_DESC").size(), 1) << log.join('\n').toStdString();
+        EXPECT_TRUE(
+            loaded("DD_DOMAIN")
+                .front()
+                .contains(odd ? QStringLiteral(", 3 left to the row way") : QStringLiteral(", 0 left to the row way")))
+            << loaded("DD_DOMAIN").front().toStdString();
+        EXPECT_TRUE(
+            loaded("DD_DOMAIN_DESC")
+                .front()
+                .contains(odd ? QStringLiteral(", 5 left to the row way") : QStringLiteral(", 0 left to the row way")))
+            << loaded("DD_DOMAIN_DESC").front().toStdString();
+        EXPECT_EQ(oneStatement, rowWay) << DumpDifference(rowWay, oneStatement).toStdString();
+    }
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS || "
+                   "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
+                   "ORDER BY 1"),
+              QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-"}));
+    // The first version of a key; a text the row way leaves empty takes the domain's name in the
+    // reorganisation.
+    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
+                   "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
+              QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB",
+                           "ZDOM_TXB|E|ZDOM_TXB", "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC"}));
+}
+
 // On SQLite the fields go in with the domain the reorganisation would give them, that of their data element
 // as the repository holds it (not the source's own domain of the field; none for a data element the
 // repository lacks; the generic data element's for a field without one), so that the reorganisation finds
