@@ -96,6 +96,10 @@ public:
     // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
     // texts as read, as tests compare.
     static bool& PackedCopyTextsEnabled();
+    // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
+    // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
+    // compare.
+    static bool& ParentRefsInOneCallEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
