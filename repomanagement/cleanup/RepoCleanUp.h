@@ -105,6 +105,11 @@ public:
     // as tests compare.
     static bool& TouchedFieldsProofEnabled();
 
+    // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
+    // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
+    // compare.
+    static bool& ParentRefsInOneCallEnabled();
+
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
     static QString CutToStoredLength(const QString& AText, int AMaxLength);

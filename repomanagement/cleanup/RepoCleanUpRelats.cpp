@@ -465,6 +465,43 @@ struct TParentRefs
     bool Active = true;
 };
 
+// The reference of the field named by ATable and AField: the numbers of its parent table's and field's texts,
+// -1 for none (a table or field stored as a blob or null has none). The last answer is kept: each row asks
+// for its own field more than once.
+std::pair<int, int> ParentRefOf(TParentRefs& AState, sqlite3_value* ATable, sqlite3_value* AField)
+{
+    const bool text = sqlite3_value_type(ATable) != SQLITE_BLOB && sqlite3_value_type(AField) != SQLITE_BLOB &&
+                      sqlite3_value_type(ATable) != SQLITE_NULL && sqlite3_value_type(AField) != SQLITE_NULL;
+    if (!text)
+        return {-1, -1};
+    const auto view = [](sqlite3_value* AValue) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    };
+    const std::string_view table = view(ATable);
+    const std::string_view field = view(AField);
+    TParentRefs* s = &AState;
+    if (!s->HasLastTable || table != s->LastTable) {
+        const auto it = s->Tables.find(table);
+        s->LastRange = it == s->Tables.end() ? std::pair<size_t, size_t>{0, 0} : it->second;
+        s->LastTable.assign(table);
+        s->HasLastTable = true;
+        s->HasLast = false;
+    }
+    if (!s->HasLast || field != s->LastField) {
+        const auto begin = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.first);
+        const auto end = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.second);
+        const auto it =
+            std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry, std::string_view AField) {
+                return AEntry.Field < AField;
+            });
+        s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField} : std::pair{-1, -1};
+        s->LastField.assign(field);
+        s->HasLast = true;
+    }
+    return s->Last;
+}
+
 void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
 {
     auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
@@ -472,36 +509,7 @@ void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
         sqlite3_result_error(AContext, "the function's owner has ended", -1);
         return;
     }
-    std::pair<int, int> ref{-1, -1};
-    const bool text = sqlite3_value_type(AValues[0]) != SQLITE_BLOB && sqlite3_value_type(AValues[1]) != SQLITE_BLOB &&
-                      sqlite3_value_type(AValues[0]) != SQLITE_NULL && sqlite3_value_type(AValues[1]) != SQLITE_NULL;
-    if (text) {
-        const auto view = [](sqlite3_value* AValue) {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-            return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
-        };
-        const std::string_view table = view(AValues[0]);
-        const std::string_view field = view(AValues[1]);
-        if (!s->HasLastTable || table != s->LastTable) {
-            const auto it = s->Tables.find(table);
-            s->LastRange = it == s->Tables.end() ? std::pair<size_t, size_t>{0, 0} : it->second;
-            s->LastTable.assign(table);
-            s->HasLastTable = true;
-            s->HasLast = false;
-        }
-        if (!s->HasLast || field != s->LastField) {
-            const auto begin = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.first);
-            const auto end = s->Entries.cbegin() + static_cast<std::ptrdiff_t>(s->LastRange.second);
-            const auto it =
-                std::lower_bound(begin, end, field, [](const TParentRefs::TEntry& AEntry, std::string_view AField) {
-                    return AEntry.Field < AField;
-                });
-            s->Last = it != end && it->Field == field ? std::pair{it->ParentTable, it->ParentField} : std::pair{-1, -1};
-            s->LastField.assign(field);
-            s->HasLast = true;
-        }
-        ref = s->Last;
-    }
+    const std::pair<int, int> ref = ParentRefOf(*s, AValues[0], AValues[1]);
     const int id = sqlite3_value_int(AValues[2]) == 0 ? ref.first : ref.second;
     if (id < 0) {
         sqlite3_result_null(AContext);
@@ -509,6 +517,32 @@ void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
     }
     const std::string_view bytes = s->Texts->Bytes(id);
     sqlite3_result_text(AContext, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
+// talvex_cleanup_parent_ref_differs(table, field, parent table, parent field): 1 where the stored reference
+// is not the one worked out for the field, as "IS NOT" compares a stored value with the text (or null) that
+// talvex_cleanup_parent_ref answers: null only with null, a text with the same bytes (the columns compare
+// their bytes), any other stored value with nothing. One call tells the UPDATE whether to write the row, where
+// two calls per row (one per column) asked the same.
+void CallParentRefDiffers(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
+    if (!s->Active) {
+        sqlite3_result_error(AContext, "the function's owner has ended", -1);
+        return;
+    }
+    const std::pair<int, int> ref = ParentRefOf(*s, AValues[0], AValues[1]);
+    const auto differs = [s](sqlite3_value* AStored, int AId) {
+        const int type = sqlite3_value_type(AStored);
+        if (AId < 0)
+            return type != SQLITE_NULL;
+        if (type != SQLITE_TEXT)
+            return true;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AStored));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AStored))) !=
+               s->Texts->Bytes(AId);
+    };
+    sqlite3_result_int(AContext, differs(AValues[2], ref.first) || differs(AValues[3], ref.second) ? 1 : 0);
 }
 
 void DestroyParentRefs(void* AState)
@@ -531,18 +565,28 @@ public:
                                        nullptr, DestroyParentRefs) != SQLITE_OK)
             throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
         FState = raw;
+        // The comparison shares the state, which the function above owns: it is removed first.
+        if (sqlite3_create_function_v2(FDb, DiffersName, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw,
+                                       CallParentRefDiffers, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
+            raw->Active = false;
+            sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+            throw DacError(error);
+        }
     }
     ~TParentRefFunction()
     {
         if (DacSQLiteCursor::Handle(FConnection.Dac()) != FDb)
             return;
         FState->Active = false;
+        sqlite3_create_function_v2(FDb, DiffersName, 4, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     TParentRefFunction(const TParentRefFunction&) = delete;
     TParentRefFunction& operator=(const TParentRefFunction&) = delete;
 
     static constexpr const char* Name = "talvex_cleanup_parent_ref";
+    static constexpr const char* DiffersName = "talvex_cleanup_parent_ref_differs";
 
 private:
     TADxConnectionKW& FConnection;
@@ -559,6 +603,12 @@ struct TItemRef
 };
 
 } // namespace
+
+bool& TRepoCleanUp::ParentRefsInOneCallEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
 
 qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
 {
@@ -663,9 +713,14 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     const TParentRefFunction function(Repo(), std::move(refs));
     const QString table = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,0)");
     const QString field = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,1)");
+    const QString differs =
+        ParentRefsInOneCallEnabled()
+            ? QLatin1String(TParentRefFunction::DiffersName) +
+                  QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME)")
+            : QStringLiteral("DD_PARENT_TABLENAME IS NOT ") + table + QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") +
+                  field;
     ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table +
-            QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE DD_PARENT_TABLENAME IS NOT ") +
-            table + QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") + field);
+            QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE ") + differs);
     return written;
 }
 

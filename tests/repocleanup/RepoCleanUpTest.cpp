@@ -201,6 +201,54 @@ protected:
         }
     }
 
+    // Child fields whose parent reference the rules of its items decide (see ParentReferencesAreTheRowWays).
+    void ParentReferenceCases()
+    {
+        for (const char* t : {"P1", "P2", "P3", "C", "D"})
+            Table(QLatin1String(t), "x");
+        for (const char* t : {"P1", "P2", "P3"}) {
+            Field(QLatin1String(t), "K", 1, true);
+            Field(QLatin1String(t), "L", 2, true);
+        }
+        for (const char* f : {"A", "B", "E", "G", "H", "Z"})
+            Field("C", QLatin1String(f), 1, *f == 'A' || *f == 'B');
+        Field("D", "Y", 1, false);
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='P9' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='H'");
+        // Ties of position on C.E: relationship 21's item is the earlier row, so it wins over 20's.
+        Relat(21, "P2", "C", {"K>E"});
+        Relat(20, "P1", "C", {"K>E"});
+        // C.A: an identifying one (P2: A and B are keys) beats a non-identifying one (P1: Z is none).
+        Relat(10, "P1", "C", {"K>A", "L>Z"});
+        Relat(11, "P2", "C", {"K>A", "L>B"});
+        // C.B: two identifying last members (P3's is followed by a generic item only, whose child field is
+        // null) and a non-identifying one: the first in position order, P3's, keeps it.
+        Relat(12, "P3", "C", {"K>B", "L>"});
+        Relat(13, "P1", "C", {"L>G", "K>B"});
+        // C.G: an item whose parent field is null; C.NOFIELD: a child field no field has.
+        Relat(14, "P3", "C", {"K>G"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=14");
+        Relat(15, "P3", "C", {"K>NOFIELD"});
+        // An item left without its relationship still counts; its relationship's type is none.
+        Relat(16, "P2", "C", {"L>Z"});
+        Exec("DELETE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID=16");
+        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (16, 1, 'P2', 'L', 'C', 'Z')");
+        // An empty child field and an item without child table are no candidates.
+        Relat(17, "P1", "C", {"K>H"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME='' WHERE DD_RELATIONSHIP_ID=17");
+        Relat(18, "P1", "D", {"K>Y"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=NULL WHERE DD_RELATIONSHIP_ID=18");
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='N' WHERE DD_RELATIONSHIP_ID IN (10, 13, 20, 21)");
+        // A reference stored as a blob of the right bytes is written again as text; a field whose name is
+        // stored as a blob is matched by no item's text.
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=CAST('P2' AS BLOB), DD_PARENT_FIELDNAME='K' WHERE "
+             "DD_TABLENAME='C' AND DD_FIELDNAME='A'");
+        Field("C", "W", 1, false);
+        Exec("UPDATE DD_FIELD SET DD_FIELDNAME=CAST('W' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='W'");
+        Relat(19, "P1", "C", {"K>W"});
+    }
+
     // Every DD_ table, each row (its rowid first) as its columns' SQL literals, sorted.
     QStringList DumpAll()
     {
@@ -1581,51 +1629,7 @@ TEST_F(RepoCleanUp, NamesOfManyDifferentTextsAreTheRowWaysInTheWholeRepository)
 // same count.
 TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
 {
-    const auto fill = [this] {
-        for (const char* t : {"P1", "P2", "P3", "C", "D"})
-            Table(QLatin1String(t), "x");
-        for (const char* t : {"P1", "P2", "P3"}) {
-            Field(QLatin1String(t), "K", 1, true);
-            Field(QLatin1String(t), "L", 2, true);
-        }
-        for (const char* f : {"A", "B", "E", "G", "H", "Z"})
-            Field("C", QLatin1String(f), 1, *f == 'A' || *f == 'B');
-        Field("D", "Y", 1, false);
-        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
-        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='P9' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='H'");
-        // Ties of position on C.E: relationship 21's item is the earlier row, so it wins over 20's.
-        Relat(21, "P2", "C", {"K>E"});
-        Relat(20, "P1", "C", {"K>E"});
-        // C.A: an identifying one (P2: A and B are keys) beats a non-identifying one (P1: Z is none).
-        Relat(10, "P1", "C", {"K>A", "L>Z"});
-        Relat(11, "P2", "C", {"K>A", "L>B"});
-        // C.B: two identifying last members (P3's is followed by a generic item only, whose child field is
-        // null) and a non-identifying one: the first in position order, P3's, keeps it.
-        Relat(12, "P3", "C", {"K>B", "L>"});
-        Relat(13, "P1", "C", {"L>G", "K>B"});
-        // C.G: an item whose parent field is null; C.NOFIELD: a child field no field has.
-        Relat(14, "P3", "C", {"K>G"});
-        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=14");
-        Relat(15, "P3", "C", {"K>NOFIELD"});
-        // An item left without its relationship still counts; its relationship's type is none.
-        Relat(16, "P2", "C", {"L>Z"});
-        Exec("DELETE FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID=16");
-        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
-             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (16, 1, 'P2', 'L', 'C', 'Z')");
-        // An empty child field and an item without child table are no candidates.
-        Relat(17, "P1", "C", {"K>H"});
-        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME='' WHERE DD_RELATIONSHIP_ID=17");
-        Relat(18, "P1", "D", {"K>Y"});
-        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=NULL WHERE DD_RELATIONSHIP_ID=18");
-        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='N' WHERE DD_RELATIONSHIP_ID IN (10, 13, 20, 21)");
-        // A reference stored as a blob of the right bytes is written again as text; a field whose name is
-        // stored as a blob is matched by no item's text.
-        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=CAST('P2' AS BLOB), DD_PARENT_FIELDNAME='K' WHERE "
-             "DD_TABLENAME='C' AND DD_FIELDNAME='A'");
-        Field("C", "W", 1, false);
-        Exec("UPDATE DD_FIELD SET DD_FIELDNAME=CAST('W' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='W'");
-        Relat(19, "P1", "C", {"K>W"});
-    };
+    const auto fill = [this] { ParentReferenceCases(); };
     const TBothWays r =
         BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
                  "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
@@ -1645,6 +1649,45 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
                      "NOT NULL"),
               "0");
+}
+
+// The rewrite of the parent references asks once per field whether its stored reference differs, where the
+// UPDATE asked once per column. On the cases of ParentReferencesAreTheRowWays, run twice, the second time after
+// references were changed by hand (a parent field wrong, a parent table gone, a parent field stored as a blob
+// of the right bytes, a stale half reference, empty texts where no reference belongs), the whole repository
+// (every table, every row with its rowid) and the log are those of the two comparisons.
+TEST_F(RepoCleanUp, ParentReferencesAskedOnceAFieldGiveTheRepositoryOfTwoComparisons)
+{
+    const auto runs = [this] {
+        ParentReferenceCases();
+        Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='L' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='E'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL WHERE DD_TABLENAME='C' AND DD_FIELDNAME='B'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME=CAST('L' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='Z'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
+        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='', DD_PARENT_FIELDNAME='' WHERE DD_TABLENAME='P1' AND "
+             "DD_FIELDNAME='K'");
+        Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+        return DumpAll();
+    };
+    const QStringList once = runs(), onceTitles = Titles();
+    EXPECT_EQ(Column("SELECT DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||quote(DD_PARENT_FIELDNAME) FROM "
+                     "DD_FIELD WHERE DD_TABLENAME IN ('C','D') OR DD_FIELDNAME='K' AND DD_TABLENAME='P1' ORDER BY 1"),
+              (QStringList{"A>'P2'.'K'", "B>'P3'.'K'", "E>'P2'.'K'", "G>'P3'.NULL", "H>NULL.NULL", "K>NULL.NULL",
+                           "W>NULL.NULL", "Y>NULL.NULL", "Z>'P2'.'L'"}));
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-two-comparisons.sqlite")));
+    TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
+    QStringList twice;
+    try {
+        twice = runs();
+    } catch (...) {
+        TRepoCleanUp::ParentRefsInOneCallEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::ParentRefsInOneCallEnabled() = true;
+    EXPECT_EQ(once.join('\n').toStdString(), twice.join('\n').toStdString());
+    EXPECT_EQ(onceTitles.join('\n').toStdString(), Titles().mid(onceTitles.size()).join('\n').toStdString());
 }
 
 // The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
