@@ -226,6 +226,10 @@ public:
         FSourceFldPtrKeyFlag = FSourceFldPtrMandatory = FSourceFldPtrDATATYPE = FSourceFldPtrINTLEN =
             FSourceFldPtrDECIMALS = -1;
     }
+    // Whether the one-statement load writes each field's domain by one function of the raw columns (on,
+    // the default) or by the domain lookup of the data element function's result (off: the way to
+    // compare with).
+    static bool& FieldDomainFromRawColumnsEnabled();
 
 protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing

@@ -618,6 +618,33 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
     EXPECT_EQ(q.Fields()[0].AsInteger(), 0);
 }
 
+// The field load writes each field's domain by one function of the raw columns (the data element worked
+// out once a row), or by the lookup of the data element function's result (the way to compare with): the
+// repositories before the clean-up are the same row for row, with the odd rows and the fields of generic
+// data elements (a blank name), whose domains only the worked-out data element finds.
+TEST_F(SAPGolden, FieldDomainsFromTheRawColumnsGiveTheRepositoryOfTheDataElementsLookup)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AFromRaw, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = AFromRaw;
+        auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+        // Fields of generic data elements and of named ones with trailing blanks took their domains.
+        EXPECT_NE(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME LIKE '<%' AND "
+                                        "DD_DOMAINNAME IS NOT NULL")),
+                  "0");
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList lookup = run(false, "repo-domain-lookup.sqlite");
+    const QStringList fromRaw = run(true, "repo-domain-raw.sqlite");
+    EXPECT_EQ(fromRaw.size(), lookup.size());
+    EXPECT_TRUE(fromRaw == lookup) << DumpDifferences(fromRaw, lookup).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
 // any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
 // otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
@@ -903,6 +930,49 @@ TEST_F(SAPGolden, ItemWorkTablesOrderedByTheirKeysGiveTheRepositoryOfIndexedOnes
     const QStringList byKey = run(true, "repo-bykey.sqlite");
     EXPECT_EQ(byKey.size(), indexed.size());
     EXPECT_TRUE(byKey == indexed) << DumpDifferences(byKey, indexed).mid(0, 20).join(u'\n').toStdString();
+}
+
+// The foreign-key items' filter looks the source's headers up in a flat set, or in a node-based one (the
+// way to compare with): the repositories are the same row for row with rowids, with the odd rows and foreign
+// keys whose header is there only in another case, only with a check table the extraction does not read,
+// or not at all.
+TEST_F(SAPGolden, ItemHeadersLookedUpInAFlatSetGiveTheRepositoryOfANodeBasedSet)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+        InsertRows(con, "DD08L",
+                   {"'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
+                    "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
+                    "'T001','ZFKKEPT','A','0000','T005','KEY','CN','1','X'"});
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+        InsertRows(con, "DD05S",
+                   {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"});
+    }
+    auto run = [&](bool AFlat, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled() = AFlat;
+        auto restore = qScopeGuard([] { TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIPITEM"))) << lastLogTitles.join(u'\n').toStdString();
+        // Only the foreign key with its own header has its item.
+        EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(R.TEMP_EXTRACT_INFO1,' ') FROM DD_RELATIONSHIPITEM I JOIN "
+                                        "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                                        "R.TEMP_EXTRACT_INFO1 LIKE 'ZFK%'")),
+                  "ZFKKEPT");
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList nodes = run(false, "repo-headers-nodes.sqlite");
+    const QStringList flat = run(true, "repo-headers-flat.sqlite");
+    EXPECT_EQ(flat.size(), nodes.size());
+    EXPECT_TRUE(flat == nodes) << DumpDifferences(flat, nodes).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The table descriptions of every kind the text step has to tell apart: the plain ones go in in one
