@@ -381,7 +381,8 @@ using TGenericDataElements = std::map<std::tuple<QByteArray, qint64, qint64>, QB
 // The data element of a plain field row (ROLLNAME, DATATYPE, INTLEN, DECIMALS) into AName: the name
 // without its trailing blanks, or the generic one of the row's kind when the name is blank (no value for
 // a kind without one). False for a value the plain tests should have kept out.
-bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric, std::optional<std::string_view>& AName)
+bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric,
+                      std::optional<std::string_view>& AName)
 {
     const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
     if (!name)
@@ -393,7 +394,8 @@ bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneri
     const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
     if (!k)
         return false;
-    const auto g = AGeneric.find(std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
+    const auto g =
+        AGeneric.find(std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
     if (g == AGeneric.end())
         AName.reset();
     else
@@ -827,13 +829,16 @@ bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
     return AppendStoredName(AKey, type, data, sqlite3_value_bytes(AValue));
 }
 
-// AName(TABLE, FIELD): 1 when ASelect (table and field of the source's headers) gives the pair, 0 when not,
-// null for names that are neither text nor blob. The source's filter of the items looks its headers up
-// once per foreign key (three searches in the source each); read once, the look-up is one in memory. Null
-// (no function) where the source's headers or items compare names by a collation of their own, or a
-// header's names are neither text nor blob: the filter's own look-up is then the only one.
-std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnection, const char* AName,
-                                                       const QString& AOwner, const QString& ASelect)
+// AName(V1, ..., VAColumns): 1 when ASelect (AColumns names of the source) gives the tuple, 0 when not, null
+// for values that are neither text nor blob (SQL may compare them with values of another kind). A filter of
+// the source that looks such tuples up for every row or group (a search in the source each) makes the
+// look-up one in memory, read once. Null (no function) where a table of ATables compares names by a
+// collation of its own, or a name ASelect gives is neither text nor blob: the filter's own look-up is then
+// the only one. AFlat: the tuples in a flat set (a key of two SAP names fits a slot: a lookup touches one
+// cache line, and the key of each lookup is built in one buffer, not allocated), else in a node-based one.
+std::unique_ptr<TProgramFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
+                                                     const QString& AOwner, const QStringList& ATables,
+                                                     const QString& ASelect, int AColumns, bool AFlat)
 {
     sqlite3* db = DacSQLiteCursor::Handle(AConnection);
     if (!db)
@@ -849,51 +854,48 @@ std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnectio
     };
     {
         auto plain = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
-                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('DD05S','DD08L') AND sql "
-                                            "NOT LIKE '%COLLATE%'"));
-        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != 2)
+                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
+                             ATables.join(QStringLiteral("','")) + QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
+        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != ATables.size())
             return nullptr;
     }
-    // The pairs in a flat set (a key of two SAP names fits a slot: a lookup touches one cache line, and the
-    // key of each lookup is built in one buffer, not allocated), or in a node-based one (the way to compare
-    // with).
-    struct THeaders
+    struct TNames
     {
         TFlatNameSet Flat;
         std::unordered_set<std::string> Nodes;
         std::string Key;
     };
-    const bool flat = TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled();
-    auto headers = std::make_shared<THeaders>();
+    auto names = std::make_shared<TNames>();
     auto q = prepare(ASelect);
-    if (!q)
+    if (!q || sqlite3_column_count(q.get()) != AColumns)
         return nullptr;
     std::string key;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
         key.clear();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < AColumns; ++i) {
             const int type = sqlite3_column_type(q.get(), i);
             const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(q.get(), i))
                                                    : sqlite3_column_blob(q.get(), i);
             if (!AppendStoredName(key, type, data, sqlite3_column_bytes(q.get(), i)))
                 return nullptr;
         }
-        if (flat)
-            headers->Flat.Insert(key);
+        if (AFlat)
+            names->Flat.Insert(key);
         else
-            headers->Nodes.insert(key);
+            names->Nodes.insert(key);
     }
     if (rc != SQLITE_DONE)
         return nullptr;
-    return std::make_unique<TProgramFunction>(AConnection, AName, 2, [headers, flat](sqlite3_context* AContext, sqlite3_value** AArgs) {
-        std::string& k = headers->Key;
-        k.clear();
-        if (!AppendStoredName(k, AArgs[0]) || !AppendStoredName(k, AArgs[1]))
-            sqlite3_result_null(AContext);
-        else
-            sqlite3_result_int(AContext, (flat ? headers->Flat.Contains(k) : headers->Nodes.count(k) != 0) ? 1 : 0);
-    });
+    return std::make_unique<TProgramFunction>(
+        AConnection, AName, AColumns, [names, AColumns, AFlat](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            std::string& k = names->Key;
+            k.clear();
+            for (int i = 0; i < AColumns; ++i)
+                if (!AppendStoredName(k, AArgs[i]))
+                    return sqlite3_result_null(AContext);
+            sqlite3_result_int(AContext, (AFlat ? names->Flat.Contains(k) : names->Nodes.count(k) != 0) ? 1 : 0);
+        });
 }
 
 // The main cache while the indexes of a load are built: 1 MB, in KiB as the pragma counts a negative size.
@@ -1086,6 +1088,30 @@ void TExtractorStepSAP::PrepareLanguages(int ALenLang)
         q->ParamByName(QStringLiteral("R")).Value = ExtractLanguages().TransformSourceToRepoLanguageID(id);
         q->ExecSQL();
     }
+}
+
+bool& TExtractorStepSAP::ActiveTablesInMemoryEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+std::shared_ptr<void> TExtractorStepSAP::ActiveTablesFunction(const QStringList& ASourceTables)
+{
+    if (!ActiveTablesInMemoryEnabled())
+        return nullptr;
+    return KnownNamesFunction(RepoConnection().Dac(), "talvex_sap_active_table", Owner(), ASourceTables,
+                              SubstituteTestMarkers(QStringLiteral("SELECT DISTINCT TABNAME ") +
+                                                    ActiveTablesFromClause()),
+                              1, true);
+}
+
+QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMemory) const
+{
+    const QString inSubquery = ACol + QStringLiteral(" IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() + u')';
+    return AInMemory ? QStringLiteral("COALESCE(talvex_sap_active_table(") + ACol + QStringLiteral("), ") +
+                           inSubquery + u')'
+                     : inSubquery;
 }
 
 bool& TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled()
@@ -1386,8 +1412,9 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     // by now, the generic ones of this step included.
     if (withDomain) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
-        load.LaterSelect = QStringList{domainOnce ? QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")
-                                                  : QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
+        load.LaterSelect = QStringList{
+            domainOnce ? QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")
+                       : QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
     }
     return LoadSetBased(load);
 }
@@ -1672,15 +1699,22 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // The source's filter tests the foreign key (its tables and header) once per key, not once per row:
         // it holds or fails for all rows of a key alike; only the version's state is a row's own. Its
         // headers are read once, in one pass over them.
-        const std::unique_ptr<TProgramFunction> knownHeaders = KnownHeadersFunction(
-            RepoConnection().Dac(), "talvex_sap_fk_header", Owner(),
+        // The headers are read once, in one pass over them; the active tables they and the foreign keys
+        // name are looked up in memory.
+        const std::shared_ptr<void> activeTables =
+            ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L"), QStringLiteral("DD05S")});
+        const std::unique_ptr<TProgramFunction> knownHeaders = KnownNamesFunction(
+            RepoConnection().Dac(), "talvex_sap_fk_header", Owner(), {QStringLiteral("DD05S"), QStringLiteral("DD08L")},
             SubstituteTestMarkers(QStringLiteral("SELECT TABNAME, FIELDNAME FROM ") + Owner() +
-                                  QStringLiteral("DD08L WHERE CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
-                                  ActiveTablesFromClause() + u')'));
+                                  QStringLiteral("DD08L WHERE ") +
+                                  ActiveTableCondition(QStringLiteral("CHECKTABLE"), activeTables != nullptr)),
+            2, KnownHeadersInFlatSetEnabled());
         const QString keysOfTheFilter = SubstituteTestMarkers(
             QStringLiteral("FROM ") + Owner() +
             QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
-            ForeignKeyCondition(knownHeaders ? QStringLiteral("talvex_sap_fk_header(S.TABNAME,S.FIELDNAME)") : QString()));
+            ForeignKeyCondition(
+                knownHeaders ? QStringLiteral("talvex_sap_fk_header(S.TABNAME,S.FIELDNAME)") : QString(),
+                activeTables != nullptr));
         // Whether the foreign key has its rows in one version (V): the source's key then makes every
         // position a row of its own, without a count of the distinct ones. A key in more versions goes the
         // row way. Whether its versions are all null or none (KO): the source's key order is then the
