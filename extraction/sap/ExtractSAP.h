@@ -79,11 +79,24 @@ protected:
     // language rule gives it, in temp.talvex_lang (SRC: the source's key as the row way copies it into an
     // attribute of ALenLang characters, REPO).
     void PrepareLanguages(int ALenLang);
+    // While the source is attached, for as long as the returned object lives: talvex_sap_active_table(NAME),
+    // 1 when NAME is one of the active tables (ActiveTablesFromClause), 0 when not, null where a lookup in
+    // memory cannot tell (a value neither text nor blob). A condition that searches the active tables for
+    // every source row (one search of a work table each) then looks them up in memory. Null (no function)
+    // where a table of ASourceTables compares names by a collation of its own, an active table's name is
+    // neither text nor blob, or the lookup is switched off.
+    std::shared_ptr<void> ActiveTablesFunction(const QStringList& ASourceTables);
+    // The condition that ACol names an active table: by the function above where AInMemory, by the
+    // subquery of the active tables where it cannot tell (or without it).
+    QString ActiveTableCondition(const QString& ACol, bool AInMemory) const;
 
 public:
     // Whether PrepareUsedDataElements gathers the distinct names in memory (on, the default) or lets
     // SQLite keep them distinct by the table's key as they come (off: the way to compare with).
     static bool& UsedDataElementsInMemory();
+    // Whether the foreign-key steps' loads in one statement look the active tables up in memory (on, the
+    // default) or search the subquery of the active tables (off: the way to compare with).
+    static bool& ActiveTablesInMemoryEnabled();
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }
@@ -226,6 +239,10 @@ public:
         FSourceFldPtrKeyFlag = FSourceFldPtrMandatory = FSourceFldPtrDATATYPE = FSourceFldPtrINTLEN =
             FSourceFldPtrDECIMALS = -1;
     }
+    // Whether the one-statement load writes each field's domain by one function of the raw columns (on,
+    // the default) or by the domain lookup of the data element function's result (off: the way to
+    // compare with).
+    static bool& FieldDomainFromRawColumnsEnabled();
 
 protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing
@@ -363,8 +380,9 @@ public:
     }
 
 private:
-    // The statement's FROM and WHERE (without its order).
-    QString FromWhere() const;
+    // The statement's FROM and WHERE (without its order); AActiveInMemory: the check table looked up by
+    // ActiveTablesFunction's function.
+    QString FromWhere(bool AActiveInMemory = false) const;
     // False (nothing written) when the row way has to do the whole step.
     bool SetBasedLoad();
     int FSourceFldFieldName = -1, FSourceFldCardLeft = -1, FSourceFldCard = -1, FSourceFldRelatID = -1;
@@ -399,7 +417,8 @@ private:
     // part of the statements an RFC source knows). AKnownHeader: an expression that tells whether the
     // source holds the foreign key's header (1 or 0), null where it cannot tell; the look-up in the source
     // is made for those only.
-    QString ForeignKeyCondition(const QString& AKnownHeader = {}) const;
+    // AActiveInMemory: the foreign key's table looked up by ActiveTablesFunction's function.
+    QString ForeignKeyCondition(const QString& AKnownHeader = {}, bool AActiveInMemory = false) const;
     bool SetBasedLoad();
     void AddToDeleteList(int ARelatID);
     // The relationships whose items a load in one statement found out of sync: deleted with the row way's.

@@ -245,6 +245,9 @@ public:
     // Whether CreateWorkTableWithKey makes a table ordered by its key (on, the default) or a table in the
     // order of its rows and an index of the key (off: the way to compare with).
     static bool& WorkTablesByKeyEnabled();
+    // Whether the foreign-key items' filter looks the source's headers up in a flat set in memory (on, the
+    // default) or in a node-based one (off: the way to compare with).
+    static bool& KnownHeadersInFlatSetEnabled();
 
 protected:
     // While the returned guard lives, the repository connection keeps more pages of the repository and of

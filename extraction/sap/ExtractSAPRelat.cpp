@@ -54,11 +54,12 @@ void TExtractorStepSAP_DD08L::DoExtract()
     DoSAPExtract(FromWhere() + QStringLiteral("ORDER BY TABNAME,FIELDNAME"), [this] { return SetBasedLoad(); });
 }
 
-QString TExtractorStepSAP_DD08L::FromWhere() const
+QString TExtractorStepSAP_DD08L::FromWhere(bool AActiveInMemory) const
 {
     return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD08L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(") AND CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(") AND AS4LOCAL = 'A'%TESTA%");
+           ActiveTablesFromClause() + QStringLiteral(") AND ") +
+           ActiveTableCondition(QStringLiteral("CHECKTABLE"), AActiveInMemory) +
+           QStringLiteral(" AND AS4LOCAL = 'A'%TESTA%");
 }
 
 void TExtractorStepSAP_DD08L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
@@ -174,7 +175,10 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
     qint64 total = 0, rest = 0, loaded = 0;
     QString rows;
     std::unique_ptr<SAPRowTests::TRowTestFunctions> tests;
+    // The check tables looked up in memory (the statements that read the rows left over use it too).
+    std::shared_ptr<void> activeTables;
     try {
+        activeTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L")});
         tests = std::make_unique<SAPRowTests::TRowTestFunctions>(
             RepoConnection().Dac(),
             std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](sqlite3_value** AArgs) {
@@ -185,7 +189,7 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
                                           return IsCommonName(AArgs[0], lenChild) && IsCommonName(AArgs[1], lenParent) &&
                                                  IsCommonName(AArgs[2], lenInfo);
                                       }}});
-        const QString fromWhere = SubstituteTestMarkers(FromWhere());
+        const QString fromWhere = SubstituteTestMarkers(FromWhere(activeTables != nullptr));
         // Rows that tie in the order: no two active rows of the source share a child table and field (the
         // source's key then differs in the version only), which its key index tells without reading the
         // rows. Where two do, a pass over the rows the step reads tells whether any of those tie.
@@ -318,13 +322,13 @@ QString TExtractorStepSAP_DD05S::FromWhere() const
            QStringLiteral(" AND AS4LOCAL = 'A'%TESTA%");
 }
 
-QString TExtractorStepSAP_DD05S::ForeignKeyCondition(const QString& AKnownHeader) const
+QString TExtractorStepSAP_DD05S::ForeignKeyCondition(const QString& AKnownHeader, bool AActiveInMemory) const
 {
     const QString header = QStringLiteral("EXISTS ( SELECT TABNAME FROM ") + Owner() +
                            QStringLiteral("DD08L   WHERE TABNAME = S.TABNAME AND FIELDNAME = S.FIELDNAME   AND "
                                           "CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
                            ActiveTablesFromClause() + QStringLiteral(") )");
-    return QStringLiteral("TABNAME IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() + QStringLiteral(") AND ") +
+    return ActiveTableCondition(QStringLiteral("TABNAME"), AActiveInMemory) + QStringLiteral(" AND ") +
            (AKnownHeader.isEmpty() ? header : QStringLiteral("COALESCE(") + AKnownHeader + QStringLiteral(", ") + header + u')');
 }
 

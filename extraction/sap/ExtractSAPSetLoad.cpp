@@ -261,9 +261,8 @@ private:
 // the data elements' index; a name that is no data element's gives null.
 const char* const DomainOfDataElement = "talvex_sap_domain";
 
-std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
+std::shared_ptr<const TFlatNameMap> DataElementDomains(DacConnection& AConnection)
 {
-    // The domain is handed to SQLite as it stays here until the function goes.
     auto domains = std::make_shared<TFlatNameMap>();
     {
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
@@ -276,6 +275,25 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
                          c.Blob(1));
     }
     domains->Build();
+    return domains;
+}
+
+// The domain of a data element (a text, or a blob when ABlob) as the function's result; null for a name
+// that is no data element's. The domain is handed to SQLite as it stays in ADomains while the function lives.
+void ResultDomain(sqlite3_context* AContext, const TFlatNameMap& ADomains, std::string_view AName, bool ABlob)
+{
+    const std::optional<TFlatNameMap::TValue> d = ADomains.Find(AName, ABlob);
+    if (!d || d->Kind == TFlatNameMap::TKind::Null)
+        sqlite3_result_null(AContext);
+    else if (d->Kind == TFlatNameMap::TKind::Text)
+        sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
+    else
+        sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
+}
+
+std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
+{
+    const std::shared_ptr<const TFlatNameMap> domains = DataElementDomains(AConnection);
     return std::make_shared<TProgramFunction>(
         AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
             const int type = sqlite3_value_type(AArgs[0]);
@@ -286,13 +304,7 @@ std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
             const bool text = type == SQLITE_TEXT;
             const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
             const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-            const std::optional<TFlatNameMap::TValue> d = domains->Find(name, !text);
-            if (!d || d->Kind == TFlatNameMap::TKind::Null)
-                sqlite3_result_null(AContext);
-            else if (d->Kind == TFlatNameMap::TKind::Text)
-                sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
-            else
-                sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
+            ResultDomain(AContext, *domains, name, !text);
         });
 }
 
@@ -363,13 +375,44 @@ void NotPlain(sqlite3_context* AContext)
     sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
 }
 
+// The generic data element of each kind (type, length, decimals) the field load made.
+using TGenericDataElements = std::map<std::tuple<QByteArray, qint64, qint64>, QByteArray>;
+
+// The data element of a plain field row (ROLLNAME, DATATYPE, INTLEN, DECIMALS) into AName: the name
+// without its trailing blanks, or the generic one of the row's kind when the name is blank (no value for
+// a kind without one). False for a value the plain tests should have kept out.
+bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric,
+                      std::optional<std::string_view>& AName)
+{
+    const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
+    if (!name)
+        return false;
+    if (!name->empty()) {
+        AName = name;
+        return true;
+    }
+    const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
+    if (!k)
+        return false;
+    const auto g =
+        AGeneric.find(std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
+    if (g == AGeneric.end())
+        AName.reset();
+    else
+        AName = std::string_view(g->second.constData(), static_cast<size_t>(g->second.size()));
+    return true;
+}
+
 // The field load's values of a plain row computed in the program, where SQL would trim and convert each
 // column several times a row: talvex_sap_type_info(DATATYPE, INTLEN, DECIMALS) gives "type;length;
 // decimals", talvex_sap_field_de(ROLLNAME, DATATYPE, INTLEN, DECIMALS) the data element (the generic one
-// of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there).
-std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
+// of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there). With
+// ADomains also talvex_sap_field_domain(ROLLNAME, DATATYPE, INTLEN, DECIMALS), the domain of that data
+// element as talvex_sap_domain gives it: the data element worked out once a row, not again from the
+// other function's result.
+std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {})
 {
-    auto generic = std::make_shared<std::map<std::tuple<QByteArray, qint64, qint64>, QByteArray>>();
+    auto generic = std::make_shared<TGenericDataElements>();
     {
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT TY, LN, DC, NAME FROM temp.talvex_generic WHERE TY IS NOT "
                                                       "NULL AND LN IS NOT NULL AND DC IS NOT NULL AND NAME IS NOT NULL"));
@@ -378,7 +421,7 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
     }
     struct TFunctions
     {
-        std::unique_ptr<TProgramFunction> TypeInfo, DataElement;
+        std::unique_ptr<TProgramFunction> TypeInfo, DataElement, Domain;
     };
     auto f = std::make_shared<TFunctions>();
     f->TypeInfo = std::make_unique<TProgramFunction>(
@@ -392,21 +435,24 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection)
         });
     f->DataElement = std::make_unique<TProgramFunction>(
         AConnection, "talvex_sap_field_de", 4, [generic](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
-            if (!name)
+            std::optional<std::string_view> de;
+            if (!FieldDataElement(AArgs, *generic, de))
                 return NotPlain(AContext);
-            if (!name->empty())
-                return ResultText(AContext, *name);
-            const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
-            if (!k)
-                return NotPlain(AContext);
-            const auto g = generic->find(
-                std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
-            if (g == generic->end())
-                sqlite3_result_null(AContext);
-            else
-                ResultText(AContext, std::string_view(g->second.constData(), static_cast<size_t>(g->second.size())));
+            if (!de)
+                return sqlite3_result_null(AContext);
+            ResultText(AContext, *de);
         });
+    if (ADomains)
+        f->Domain = std::make_unique<TProgramFunction>(
+            AConnection, "talvex_sap_field_domain", 4,
+            [generic, ADomains](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                std::optional<std::string_view> de;
+                if (!FieldDataElement(AArgs, *generic, de))
+                    return NotPlain(AContext);
+                if (!de)
+                    return sqlite3_result_null(AContext);
+                ResultDomain(AContext, *ADomains, *de, false);
+            });
     return f;
 }
 
@@ -611,6 +657,18 @@ public:
                 return;
         }
     }
+    // Whether AName is there.
+    bool Contains(std::string_view AName) const
+    {
+        if (FSlots.empty())
+            return false;
+        const size_t hash = std::hash<std::string_view>{}(AName);
+        const quint32 tag = static_cast<quint32>(hash >> 32) | 1U;
+        for (size_t i = hash & FMask; FSlots[i].Tag != 0; i = (i + 1) & FMask)
+            if (FSlots[i].Tag == tag && Name(FSlots[i]) == AName)
+                return true;
+        return false;
+    }
     // The names, in no order.
     std::vector<std::string_view> Names() const
     {
@@ -771,13 +829,16 @@ bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
     return AppendStoredName(AKey, type, data, sqlite3_value_bytes(AValue));
 }
 
-// AName(TABLE, FIELD): 1 when ASelect (table and field of the source's headers) gives the pair, 0 when not,
-// null for names that are neither text nor blob. The source's filter of the items looks its headers up
-// once per foreign key (three searches in the source each); read once, the look-up is one in memory. Null
-// (no function) where the source's headers or items compare names by a collation of their own, or a
-// header's names are neither text nor blob: the filter's own look-up is then the only one.
-std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnection, const char* AName,
-                                                       const QString& AOwner, const QString& ASelect)
+// AName(V1, ..., VAColumns): 1 when ASelect (AColumns names of the source) gives the tuple, 0 when not, null
+// for values that are neither text nor blob (SQL may compare them with values of another kind). A filter of
+// the source that looks such tuples up for every row or group (a search in the source each) makes the
+// look-up one in memory, read once. Null (no function) where a table of ATables compares names by a
+// collation of its own, or a name ASelect gives is neither text nor blob: the filter's own look-up is then
+// the only one. AFlat: the tuples in a flat set (a key of two SAP names fits a slot: a lookup touches one
+// cache line, and the key of each lookup is built in one buffer, not allocated), else in a node-based one.
+std::unique_ptr<TProgramFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
+                                                     const QString& AOwner, const QStringList& ATables,
+                                                     const QString& ASelect, int AColumns, bool AFlat)
 {
     sqlite3* db = DacSQLiteCursor::Handle(AConnection);
     if (!db)
@@ -793,37 +854,48 @@ std::unique_ptr<TProgramFunction> KnownHeadersFunction(DacConnection& AConnectio
     };
     {
         auto plain = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
-                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('DD05S','DD08L') AND sql "
-                                            "NOT LIKE '%COLLATE%'"));
-        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != 2)
+                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
+                             ATables.join(QStringLiteral("','")) + QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
+        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != ATables.size())
             return nullptr;
     }
-    auto headers = std::make_shared<std::unordered_set<std::string>>();
+    struct TNames
+    {
+        TFlatNameSet Flat;
+        std::unordered_set<std::string> Nodes;
+        std::string Key;
+    };
+    auto names = std::make_shared<TNames>();
     auto q = prepare(ASelect);
-    if (!q)
+    if (!q || sqlite3_column_count(q.get()) != AColumns)
         return nullptr;
     std::string key;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
         key.clear();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < AColumns; ++i) {
             const int type = sqlite3_column_type(q.get(), i);
             const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(q.get(), i))
                                                    : sqlite3_column_blob(q.get(), i);
             if (!AppendStoredName(key, type, data, sqlite3_column_bytes(q.get(), i)))
                 return nullptr;
         }
-        headers->insert(key);
+        if (AFlat)
+            names->Flat.Insert(key);
+        else
+            names->Nodes.insert(key);
     }
     if (rc != SQLITE_DONE)
         return nullptr;
-    return std::make_unique<TProgramFunction>(AConnection, AName, 2, [headers](sqlite3_context* AContext, sqlite3_value** AArgs) {
-        std::string k;
-        if (!AppendStoredName(k, AArgs[0]) || !AppendStoredName(k, AArgs[1]))
-            sqlite3_result_null(AContext);
-        else
-            sqlite3_result_int(AContext, headers->count(k) != 0 ? 1 : 0);
-    });
+    return std::make_unique<TProgramFunction>(
+        AConnection, AName, AColumns, [names, AColumns, AFlat](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            std::string& k = names->Key;
+            k.clear();
+            for (int i = 0; i < AColumns; ++i)
+                if (!AppendStoredName(k, AArgs[i]))
+                    return sqlite3_result_null(AContext);
+            sqlite3_result_int(AContext, (AFlat ? names->Flat.Contains(k) : names->Nodes.count(k) != 0) ? 1 : 0);
+        });
 }
 
 // The main cache while the indexes of a load are built: 1 MB, in KiB as the pragma counts a negative size.
@@ -885,6 +957,12 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
         RestoreIndexesAfterFailedLoad(AEntObj);
         throw;
     }
+}
+
+bool& TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool& TExtractorStepSAPBase::WorkTablesByKeyEnabled()
@@ -1010,6 +1088,36 @@ void TExtractorStepSAP::PrepareLanguages(int ALenLang)
         q->ParamByName(QStringLiteral("R")).Value = ExtractLanguages().TransformSourceToRepoLanguageID(id);
         q->ExecSQL();
     }
+}
+
+bool& TExtractorStepSAP::ActiveTablesInMemoryEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+std::shared_ptr<void> TExtractorStepSAP::ActiveTablesFunction(const QStringList& ASourceTables)
+{
+    if (!ActiveTablesInMemoryEnabled())
+        return nullptr;
+    return KnownNamesFunction(RepoConnection().Dac(), "talvex_sap_active_table", Owner(), ASourceTables,
+                              SubstituteTestMarkers(QStringLiteral("SELECT DISTINCT TABNAME ") +
+                                                    ActiveTablesFromClause()),
+                              1, true);
+}
+
+QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMemory) const
+{
+    const QString inSubquery = ACol + QStringLiteral(" IN (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() + u')';
+    return AInMemory ? QStringLiteral("COALESCE(talvex_sap_active_table(") + ACol + QStringLiteral("), ") +
+                           inSubquery + u')'
+                     : inSubquery;
+}
+
+bool& TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool& TExtractorStepSAP::UsedDataElementsInMemory()
@@ -1287,8 +1395,13 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                                  "THEN 'Y' ELSE 'N' END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE "
                                  "'N' END");
     const bool withDomain = AWithDomain || FieldDomainsSyncedLater();
-    load.BeforeInsert = [this, withDomain]() -> std::shared_ptr<void> {
+    // The domain from the raw columns: the data element worked out once a row (its function's result
+    // handed to the domain's lookup would work it out twice).
+    const bool domainOnce = withDomain && FieldDomainFromRawColumnsEnabled();
+    load.BeforeInsert = [this, withDomain, domainOnce]() -> std::shared_ptr<void> {
         DacConnection& con = RepoConnection().Dac();
+        if (domainOnce)
+            return FieldValueFunctions(con, DataElementDomains(con));
         auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
             FieldValueFunctions(con), withDomain ? DomainOfDataElementFunction(con) : nullptr);
         return both;
@@ -1299,7 +1412,9 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     // by now, the generic ones of this step included.
     if (withDomain) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
-        load.LaterSelect = QStringList{QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
+        load.LaterSelect = QStringList{
+            domainOnce ? QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")
+                       : QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
     }
     return LoadSetBased(load);
 }
@@ -1584,15 +1699,22 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // The source's filter tests the foreign key (its tables and header) once per key, not once per row:
         // it holds or fails for all rows of a key alike; only the version's state is a row's own. Its
         // headers are read once, in one pass over them.
-        const std::unique_ptr<TProgramFunction> knownHeaders = KnownHeadersFunction(
-            RepoConnection().Dac(), "talvex_sap_fk_header", Owner(),
+        // The headers are read once, in one pass over them; the active tables they and the foreign keys
+        // name are looked up in memory.
+        const std::shared_ptr<void> activeTables =
+            ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L"), QStringLiteral("DD05S")});
+        const std::unique_ptr<TProgramFunction> knownHeaders = KnownNamesFunction(
+            RepoConnection().Dac(), "talvex_sap_fk_header", Owner(), {QStringLiteral("DD05S"), QStringLiteral("DD08L")},
             SubstituteTestMarkers(QStringLiteral("SELECT TABNAME, FIELDNAME FROM ") + Owner() +
-                                  QStringLiteral("DD08L WHERE CHECKTABLE IN (SELECT DISTINCT TABNAME ") +
-                                  ActiveTablesFromClause() + u')'));
+                                  QStringLiteral("DD08L WHERE ") +
+                                  ActiveTableCondition(QStringLiteral("CHECKTABLE"), activeTables != nullptr)),
+            2, KnownHeadersInFlatSetEnabled());
         const QString keysOfTheFilter = SubstituteTestMarkers(
             QStringLiteral("FROM ") + Owner() +
             QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
-            ForeignKeyCondition(knownHeaders ? QStringLiteral("talvex_sap_fk_header(S.TABNAME,S.FIELDNAME)") : QString()));
+            ForeignKeyCondition(
+                knownHeaders ? QStringLiteral("talvex_sap_fk_header(S.TABNAME,S.FIELDNAME)") : QString(),
+                activeTables != nullptr));
         // Whether the foreign key has its rows in one version (V): the source's key then makes every
         // position a row of its own, without a count of the distinct ones. A key in more versions goes the
         // row way. Whether its versions are all null or none (KO): the source's key order is then the

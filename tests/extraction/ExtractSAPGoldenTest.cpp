@@ -618,6 +618,33 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
     EXPECT_EQ(q.Fields()[0].AsInteger(), 0);
 }
 
+// The field load writes each field's domain by one function of the raw columns (the data element worked
+// out once a row), or by the lookup of the data element function's result (the way to compare with): the
+// repositories before the clean-up are the same row for row, with the odd rows and the fields of generic
+// data elements (a blank name), whose domains only the worked-out data element finds.
+TEST_F(SAPGolden, FieldDomainsFromTheRawColumnsGiveTheRepositoryOfTheDataElementsLookup)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AFromRaw, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = AFromRaw;
+        auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = true; });
+        Extract<void, TExtractorSAPWithoutReorganisation>(source);
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+        // Fields of generic data elements and of named ones with trailing blanks took their domains.
+        EXPECT_NE(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME LIKE '<%' AND "
+                                        "DD_DOMAINNAME IS NOT NULL")),
+                  "0");
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList lookup = run(false, "repo-domain-lookup.sqlite");
+    const QStringList fromRaw = run(true, "repo-domain-raw.sqlite");
+    EXPECT_EQ(fromRaw.size(), lookup.size());
+    EXPECT_TRUE(fromRaw == lookup) << DumpDifferences(fromRaw, lookup).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
 // any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
 // otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
@@ -903,6 +930,80 @@ TEST_F(SAPGolden, ItemWorkTablesOrderedByTheirKeysGiveTheRepositoryOfIndexedOnes
     const QStringList byKey = run(true, "repo-bykey.sqlite");
     EXPECT_EQ(byKey.size(), indexed.size());
     EXPECT_TRUE(byKey == indexed) << DumpDifferences(byKey, indexed).mid(0, 20).join(u'\n').toStdString();
+}
+
+// The foreign-key steps look the source's headers up in a flat set and the active tables in memory, or (the
+// ways to compare with) the headers in a node-based set and the active tables by the subquery that selects
+// them: the repositories are the same row for row with rowids, with the odd rows and foreign keys whose
+// header is there only in another case, only with a check table the extraction does not read (a table of
+// another class, in another version only, a name with a trailing blank, the name of an active table stored
+// as a blob), or not at all, and a header of a table of another class.
+TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookups)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
+        InsertRows(con, "DD02L",
+                   {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
+                    "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '"});
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+        InsertRows(con, "DD08L",
+                   {"'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
+                    "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
+                    "'T001','ZFKVIEW','A','0000','ZVIEWT','KEY','CN','1','X'",
+                    "'T001','ZFKNEW','A','0000','ZNEWT','KEY','CN','1','X'",
+                    "'T001','ZFKBLANK','A','0000','T005 ','KEY','CN','1','X'",
+                    "'T001','ZFKBLOB','A','0000',X'54303035','KEY','CN','1','X'",
+                    "'ZVIEWT','ZFKOFVIEW','A','0000','T005','KEY','CN','1','X'",
+                    "'T001','ZFKKEPT','A','0000','T005','KEY','CN','1','X'"});
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
+        std::vector<const char*> items;
+        for (const char* i :
+             {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKNEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKBLANK','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKBLOB','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'ZVIEWT','ZFKOFVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
+              "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"})
+            items.push_back(i);
+        InsertRows(con, "DD05S", items);
+    }
+    const struct
+    {
+        const char* Name;
+        bool& (*Switch)();
+    } cases[] = {{"headers in a flat set", &TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled},
+                 {"active tables in memory", &TExtractorStepSAP::ActiveTablesInMemoryEnabled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto run = [&](bool AOn, const char* ARepo) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-%1-%2.sqlite")
+                                           .arg(QLatin1String(c.Name), QLatin1String(ARepo))
+                                           .replace(u' ', u'-')));
+            c.Switch() = AOn;
+            auto restore = qScopeGuard([&c] { c.Switch() = true; });
+            Extract<void, TExtractorSAPWithoutReorganisation>(source);
+            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIPITEM")))
+                << lastLogTitles.join(u'\n').toStdString();
+            // Only the foreign key with its own header and an active check table has its item.
+            EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(R.TEMP_EXTRACT_INFO1,' ') FROM DD_RELATIONSHIPITEM I "
+                                            "JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID "
+                                            "WHERE R.TEMP_EXTRACT_INFO1 LIKE 'ZFK%'")),
+                      "ZFKKEPT");
+            return talvex::test::RowidDump(dm->dbRepo());
+        };
+        const QStringList off = run(false, "off");
+        const QStringList on = run(true, "on");
+        EXPECT_EQ(on.size(), off.size());
+        EXPECT_TRUE(on == off) << DumpDifferences(on, off).mid(0, 20).join(u'\n').toStdString();
+    }
 }
 
 // The table descriptions of every kind the text step has to tell apart: the plain ones go in in one
