@@ -104,7 +104,6 @@ public:
     // mode looks at those alone; off, any change after which a field may lack a description voids the proof,
     // as tests compare.
     static bool& TouchedFieldsProofEnabled();
-
     // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
     // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
     // compare.
