@@ -1600,21 +1600,25 @@ struct TFieldDescsProofTrigger
     const char* Event;
     const char* KeysEvent;
     const char* Keys;
-    const char* Also; // a further statement of the way that notes the fields, or empty
+    const char* Also; // a further statement of the way that notes the fields
 };
+// Where each trigger notes one field, the proof goes once the fields noted outgrow its room (the insert's rowid
+// counts them); a description inserted notes one only where it replaces a row by rowid, and marks the proof.
+constexpr const char* FieldDescsRoomCheck = "DELETE FROM TALVEX_FIELD_DESCS_PROOF WHERE ROOM < last_insert_rowid();";
 const TFieldDescsProofTrigger FieldDescsProofTriggers[] = {
     {"TALVEX_FDP_FIELD_INS", "AFTER INSERT ON DD_FIELD", "AFTER INSERT ON DD_FIELD",
-     "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", ""},
+     "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", FieldDescsRoomCheck},
     {"TALVEX_FDP_FIELD_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD",
-     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD", "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", ""},
+     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD", "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME",
+     FieldDescsRoomCheck},
     {"TALVEX_FDP_DESC_INS", "AFTER INSERT ON DD_FIELD_DESC", "BEFORE INSERT ON DD_FIELD_DESC",
      "SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD_DESC WHERE rowid = NEW.rowid",
-     "UPDATE TALVEX_FIELD_DESCS_PROOF SET INSERTED = 1 WHERE INSERTED = 0; "},
+     "UPDATE TALVEX_FIELD_DESCS_PROOF SET INSERTED = 1 WHERE INSERTED = 0;"},
     {"TALVEX_FDP_DESC_DEL", "AFTER DELETE ON DD_FIELD_DESC", "AFTER DELETE ON DD_FIELD_DESC",
-     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", ""},
+     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", FieldDescsRoomCheck},
     {"TALVEX_FDP_DESC_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
      "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
-     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", ""}};
+     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", FieldDescsRoomCheck}};
 
 qint64 DataVersion(DacConnection& AConnection)
 {
@@ -1671,9 +1675,7 @@ void TRepoCleanUp::KeepFieldDescsProof()
                 (touched ? QLatin1String(t.KeysEvent) + QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") +
                                FieldDescsProofTable + QStringLiteral(") BEGIN INSERT INTO ") + FieldDescsTouchedTable +
                                QStringLiteral(" (T, F) ") + QLatin1String(t.Keys) + QStringLiteral("; ") +
-                               QLatin1String(t.Also) + QStringLiteral("DELETE FROM ") +
-                               FieldDescsProofTable + QStringLiteral(" WHERE ROOM < (SELECT MAX(rowid) FROM ") +
-                               FieldDescsTouchedTable + QStringLiteral("); END")
+                               QLatin1String(t.Also) + QStringLiteral(" END")
                          : QLatin1String(t.Event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
                                QStringLiteral("; END")));
 }
@@ -1707,6 +1709,7 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
     };
     QStringList langs;
     bool stands = false;
+    qint64 room = 0;
     if (exists(FieldDescsProofTable)) {
         DacSQLiteCursor c(Repo().Dac(),
                           QStringLiteral("SELECT LANGS,DATA_VERSION,ROOM,SCHEMA_VERSION,INSERTED FROM temp.") +
@@ -1721,20 +1724,25 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
             if (stands && c.Int64(4) != 0)
                 stands = c.Int64(3) == ScalarCount(QStringLiteral("PRAGMA main.schema_version")) &&
                          ReplaceKeepsField();
+            room = c.Int64(2);
         }
     }
-    // The fields the changes since touched: each that still exists has a description in every language.
+    // The fields the changes since touched, within the room: each that still exists has a description in
+    // every language.
     if (stands && exists(FieldDescsTouchedTable)) {
+        stands = ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM temp.") + FieldDescsTouchedTable) <=
+                 room;
         QStringList ids;
         for (const QString& l : langs)
             ids << TalvexQuoted(l);
-        stands = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (SELECT DISTINCT T, F FROM temp.") +
-                             FieldDescsTouchedTable +
-                             QStringLiteral(") X WHERE EXISTS (SELECT 1 FROM main.DD_FIELD A WHERE A.DD_TABLENAME = "
-                                            "X.T AND A.DD_FIELDNAME = X.F) AND (SELECT COUNT(DISTINCT "
-                                            "DSC.DD_LANGUAGE_ID) FROM main.DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME "
-                                            "= X.T AND DSC.DD_FIELDNAME = X.F AND +DSC.DD_LANGUAGE_ID IN (") +
-                             ids.join(u',') + QStringLiteral(")) < ") + N(ids.size()) + u')') == 0;
+        const QString lacking =
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM (SELECT DISTINCT T, F FROM temp.") + FieldDescsTouchedTable +
+            QStringLiteral(") X WHERE EXISTS (SELECT 1 FROM main.DD_FIELD A WHERE A.DD_TABLENAME = X.T AND "
+                           "A.DD_FIELDNAME = X.F) AND (SELECT COUNT(DISTINCT DSC.DD_LANGUAGE_ID) FROM "
+                           "main.DD_FIELD_DESC DSC WHERE DSC.DD_TABLENAME = X.T AND DSC.DD_FIELDNAME = X.F AND "
+                           "+DSC.DD_LANGUAGE_ID IN (") +
+            ids.join(u',') + QStringLiteral(")) < ") + N(ids.size()) + u')';
+        stands = stands && ScalarCount(lacking) == 0;
     }
     for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
         ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t.Name));
