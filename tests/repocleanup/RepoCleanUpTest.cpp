@@ -25,6 +25,46 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
+// Collects the text of every statement a SQLite connection runs while it lives, with AMarkCommits also
+// "<commit>" where a transaction commits; a null connection (another kind of repository) collects nothing.
+class TStatementTrace
+{
+public:
+    TStatementTrace(sqlite3* ADb, QStringList& AStatements, bool AMarkCommits = false)
+        : FDb(ADb)
+    {
+        if (!FDb)
+            return;
+        sqlite3_trace_v2(
+            FDb, SQLITE_TRACE_STMT,
+            [](unsigned, void* AList, void*, void* ASQL) {
+                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                return 0;
+            },
+            &AStatements);
+        if (AMarkCommits)
+            sqlite3_commit_hook(
+                FDb,
+                [](void* AList) {
+                    static_cast<QStringList*>(AList)->append(QStringLiteral("<commit>"));
+                    return 0;
+                },
+                &AStatements);
+    }
+    ~TStatementTrace()
+    {
+        if (!FDb)
+            return;
+        sqlite3_commit_hook(FDb, nullptr, nullptr);
+        sqlite3_trace_v2(FDb, 0, nullptr, nullptr);
+    }
+    TStatementTrace(const TStatementTrace&) = delete;
+    TStatementTrace& operator=(const TStatementTrace&) = delete;
+
+private:
+    sqlite3* FDb;
+};
+
 // One application component per process, as in the program.
 TApplicationSkemaKW& Application()
 {
@@ -1412,25 +1452,11 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
         fill();
         Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
         AMake();
-        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
         QStringList statements;
-        if (db)
-            sqlite3_trace_v2(
-                db, SQLITE_TRACE_STMT,
-                [](unsigned, void* AList, void*, void* ASQL) {
-                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
-                    return 0;
-                },
-                &statements);
-        try {
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
             Run(M::repoCleanUpMode_All);
-        } catch (...) {
-            if (db)
-                sqlite3_trace_v2(db, 0, nullptr, nullptr);
-            throw;
         }
-        if (db)
-            sqlite3_trace_v2(db, 0, nullptr, nullptr);
         TRun r{Column(dump), copyLogs(Titles().mid(before)), DumpAll()};
         r.Searched =
             !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
@@ -1527,20 +1553,15 @@ TEST_F(RepoCleanUp, TheFieldDescriptionKeyComesBackAfterACopyOfManyRows)
         sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
         ASSERT_TRUE(db);
         QStringList statements;
-        sqlite3_trace_v2(
-            db, SQLITE_TRACE_STMT,
-            [](unsigned, void* AList, void*, void* ASQL) {
-                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
-                return 0;
-            },
-            &statements);
         bool failed = false;
-        try {
-            Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
-        } catch (const std::exception&) {
-            failed = true;
+        {
+            const TStatementTrace trace(db, statements);
+            try {
+                Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+            } catch (const std::exception&) {
+                failed = true;
+            }
         }
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
         failed = failed || !Titles().filter(QRegularExpression("^E:")).isEmpty();
         EXPECT_EQ(failed, c.Fails);
         EXPECT_EQ(Scalar(keyIndexQuery), "1:DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID");
@@ -2137,38 +2158,18 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
         };
         const qsizetype titlesBefore = Titles().size();
         // Every statement, and a mark where a transaction commits.
-        struct TTrace
-        {
-            QStringList Statements;
-            static int Commit(void* AList)
-            {
-                static_cast<TTrace*>(AList)->Statements << QStringLiteral("<commit>");
-                return 0;
-            }
-        } trace;
-        sqlite3* db = nullptr;
+        QStringList statements;
         const auto traced = [&](const QString& AName) {
             dm->DBRepoClose();
             NewRepository(dir.filePath(AName.arg(repos)));
             fill();
-            db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-            sqlite3_trace_v2(
-                db, SQLITE_TRACE_STMT,
-                [](unsigned, void* AList, void*, void* ASQL) {
-                    static_cast<TTrace*>(AList)->Statements << QString::fromUtf8(static_cast<const char*>(ASQL));
-                    return 0;
-                },
-                &trace);
-            sqlite3_commit_hook(db, &TTrace::Commit, &trace);
-            bool failed = false;
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements, true);
             try {
                 Run(M::repoCleanUpMode_All);
             } catch (const std::exception&) {
-                failed = true;
+                return true;
             }
-            sqlite3_commit_hook(db, nullptr, nullptr);
-            sqlite3_trace_v2(db, 0, nullptr, nullptr);
-            return failed;
+            return false;
         };
         EXPECT_EQ(traced(QStringLiteral("repo-texts-%1.sqlite")), c.Fails);
         EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
@@ -2176,12 +2177,12 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
         const QStringList setTitles = Titles().mid(titlesBefore);
         // The inserts of DD_RELATIONSHIP_DESC and what lies between them.
         const QRegularExpression insert("INSERT INTO DD_RELATIONSHIP_DESC\\b.*"); // lists match it whole
-        const qsizetype first = trace.Statements.indexOf(insert);
-        const qsizetype last = trace.Statements.lastIndexOf(insert);
+        const qsizetype first = statements.indexOf(insert);
+        const qsizetype last = statements.lastIndexOf(insert);
         ASSERT_GE(first, 0);
-        EXPECT_EQ(trace.Statements.mid(first, last - first + 1).filter(insert).size(), c.Inserts);
-        EXPECT_FALSE(trace.Statements.mid(first, last - first + 1).contains(QStringLiteral("<commit>")))
-            << trace.Statements.mid(first, last - first + 1).join('\n').toStdString();
+        EXPECT_EQ(statements.mid(first, last - first + 1).filter(insert).size(), c.Inserts);
+        EXPECT_FALSE(statements.mid(first, last - first + 1).contains(QStringLiteral("<commit>")))
+            << statements.mid(first, last - first + 1).join('\n').toStdString();
         TRepoCleanUp::SetBasedEnabled() = false;
         bool rowFailed = false;
         try {
