@@ -147,8 +147,14 @@ QString TExtractorStepSAP::ActiveTablesFromClause() const
 
 QString TExtractorStepSAP::ActiveFieldsFromClause() const
 {
-    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD03L WHERE TABNAME IN (SELECT DISTINCT TABNAME ") +
-           ActiveTablesFromClause() + QStringLiteral(")%TESTA%AND AS4LOCAL = 'A' AND FIELDNAME NOT LIKE '.%'");
+    return FieldsOfActiveTablesFromClause(false);
+}
+
+QString TExtractorStepSAP::FieldsOfActiveTablesFromClause(bool AActiveInMemory) const
+{
+    return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD03L WHERE ") +
+           ActiveTableCondition(QStringLiteral("TABNAME"), AActiveInMemory) +
+           QStringLiteral("%TESTA%AND AS4LOCAL = 'A' AND FIELDNAME NOT LIKE '.%'");
 }
 
 QString TExtractorStepSAP::ActiveViewsFromClause() const

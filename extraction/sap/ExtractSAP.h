@@ -79,6 +79,10 @@ protected:
     // language rule gives it, in temp.talvex_lang (SRC: the source's key as the row way copies it into an
     // attribute of ALenLang characters, REPO).
     void PrepareLanguages(int ALenLang);
+    // ActiveFieldsFromClause of this extractor; AActiveInMemory: the active tables looked up by
+    // ActiveTablesFunction's function, which makes the read a scan of the fields (no search of their key
+    // for each active table, which reads them through their index a row at a time).
+    QString FieldsOfActiveTablesFromClause(bool AActiveInMemory) const;
     // While the source is attached, for as long as the returned object lives: talvex_sap_active_table(NAME),
     // 1 when NAME is one of the active tables (ActiveTablesFromClause), 0 when not, null where a lookup in
     // memory cannot tell (a value neither text nor blob). A condition that searches the active tables for
@@ -94,8 +98,9 @@ public:
     // Whether PrepareUsedDataElements gathers the distinct names in memory (on, the default) or lets
     // SQLite keep them distinct by the table's key as they come (off: the way to compare with).
     static bool& UsedDataElementsInMemory();
-    // Whether the foreign-key steps' loads in one statement look the active tables up in memory (on, the
-    // default) or search the subquery of the active tables (off: the way to compare with).
+    // Whether the foreign-key steps' loads in one statement and the read of the data elements in use look the
+    // active tables up in memory (on, the default) or search the subquery of the active tables (off: the way
+    // to compare with).
     static bool& ActiveTablesInMemoryEnabled();
 
 private:

@@ -1056,10 +1056,24 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     // Kept distinct by its key (a DISTINCT sorts them aside first, through temporary files at this size).
     // A null name is left out: no data element has it.
     ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_used (ROLLNAME PRIMARY KEY) WITHOUT ROWID"));
-    if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(),
-                                                            SubstituteTestMarkers(ActiveFieldsFromClause())))
-        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") +
-                    SubstituteTestMarkers(ActiveFieldsFromClause()));
+    // The fields of this extractor's own choice are read as it says. Those of the active tables, where these
+    // are most of the source's tables, by a scan, the tables looked up in memory (the order of the names does
+    // not matter here): a scan reads a row in about half the time a search of the fields' key per table
+    // takes, through the index a row at a time.
+    QString fields = ActiveFieldsFromClause();
+    std::shared_ptr<void> activeTables;
+    if (fields == FieldsOfActiveTablesFromClause(false)) {
+        const QString mostTables = QStringLiteral("SELECT COUNT(*) * 4 >= (SELECT COUNT(*) FROM ") + Owner() +
+                                   QStringLiteral("DD02L) * 3 FROM (SELECT DISTINCT TABNAME ") +
+                                   ActiveTablesFromClause() + u')';
+        auto q = OpenRepoQueryFetchAll(SubstituteTestMarkers(mostTables), 0);
+        if (q->Fields()[0].AsInteger() != 0 &&
+            (activeTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD03L")})))
+            fields = FieldsOfActiveTablesFromClause(true);
+    }
+    fields = SubstituteTestMarkers(fields);
+    if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(), fields))
+        ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") + fields);
     if (run)
         run->SetUsedDataElementsKept(AKeep);
 }

@@ -937,7 +937,8 @@ TEST_F(SAPGolden, ItemWorkTablesOrderedByTheirKeysGiveTheRepositoryOfIndexedOnes
 // them: the repositories are the same row for row with rowids, with the odd rows and foreign keys whose
 // header is there only in another case, only with a check table the extraction does not read (a table of
 // another class, in another version only, a name with a trailing blank, the name of an active table stored
-// as a blob), or not at all, and a header of a table of another class.
+// as a blob), or not at all, a header of a table of another class, and data elements only fields of a table
+// of another class or of a table name stored as a blob use (the data elements in use are read by a scan).
 TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookups)
 {
     const QString source = SampleSourceCopy();
@@ -949,6 +950,18 @@ TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookup
         InsertRows(con, "DD02L",
                    {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
                     "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '"});
+        // Data elements only fields of a table of another class or of a table name stored as a blob use.
+        // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
+        InsertRows(con, "DD04L",
+                   {"'ZVIEWDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+                    "'ZBLOBTABDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
+        // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+        InsertRows(con, "DD03L",
+                   {"'ZVIEWT','ZVIEWF','A','0000','0001',' ',' ','ZVIEWDE',' ','C','000008','CHAR','000004',"
+                    "'000000','BUKRS'",
+                    "X'54303031','ZBLOBTABF','A','0000','0099',' ',' ','ZBLOBTABDE',' ','C','000008','CHAR','000004',"
+                    "'000000','BUKRS'"});
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
         InsertRows(con, "DD08L",
                    {"'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
@@ -997,6 +1010,9 @@ TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookup
                                             "JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID "
                                             "WHERE R.TEMP_EXTRACT_INFO1 LIKE 'ZFK%'")),
                       "ZFKKEPT");
+            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IN "
+                                            "('ZVIEWDE','ZBLOBTABDE')")),
+                      "0");
             return talvex::test::RowidDump(dm->dbRepo());
         };
         const QStringList off = run(false, "off");
