@@ -275,6 +275,8 @@ private:
     TStep EndTag(const char16_t*& AAt, const char16_t* AEnd, QStringView& AName);
     static TStep Comment(const char16_t*& AAt, const char16_t* AEnd);
 
+    static constexpr qsizetype MaxUnfinishedChars = qsizetype(1) << 20;
+
     QIODevice& FDevice;
     QByteArray FBytes;
     QString FText;
@@ -553,6 +555,10 @@ template <class TSink> TPlainXMLScanner::TEnd TPlainXMLScanner::Scan(TSink&& ASi
         if (step == Refuse)
             return TEnd::Refused;
         if (step == More) {
+            // A tag or comment is read again from its start after each block: one far longer than the exported
+            // files' tags would cost time growing with its square, so such a file is the stream reader's.
+            if (e - p > MaxUnfinishedChars)
+                return TEnd::Refused;
             if (!Fill())
                 return p == e && rootDone ? TEnd::Done : TEnd::Refused;
             continue;

@@ -571,6 +571,10 @@ TEST_F(JDEDReaders, TheOwnScannerGivesTheElementsAndErrorsOfTheStreamReader)
         {ascii, true},
         {ascii + "<A><1B/></A>", true},
         {ManyTables(2, 1500) + "<A/>", true},
+        // A tag of megabytes is the stream reader's, as are a comment of megabytes and one cut off.
+        {ascii + "<A><B/><C X=\"" + QByteArray(3 << 20, 'x') + "\"/><D/></A>", true},
+        {ascii + "<A><B/><!--" + QByteArray(3 << 20, 'x') + "--><D/></A>", true},
+        {ascii + "<A><B/><C X=\"" + QByteArray(3 << 20, 'x'), true},
     };
     // Every byte but the quote in a value of a Latin-1 file and of a UTF-8 file (left to QXmlStreamReader whole).
     for (int b = 1; b < 256; ++b)
