@@ -15,6 +15,16 @@
 #include <memory>
 #include <vector>
 
+// SQL the one-statement loads of the SAP and SAP BW steps share: a text column as the row way copies it into
+// an attribute of ALen characters (trailing blanks off, cut), whether it holds text the row way copies
+// unchanged (text, not blank, not longer than the attribute in bytes), and the join of a text table's rows
+// with the languages work table (LANG.REPO, null for a language the rule does not give one).
+namespace SAPSetLoadSQL {
+QString Copied(const QString& ACol, int ALen);
+QString PlainName(const QString& ACol, int ALen);
+QString LanguageJoin(int ALenLang);
+} // namespace SAPSetLoadSQL
+
 class TAttributeLinkObjKW;
 class TExtractorSAPBase;
 struct sqlite3_value;

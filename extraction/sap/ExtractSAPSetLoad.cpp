@@ -31,20 +31,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace SAPRowTests;
-
-namespace {
-
-QString ErrorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-int DomLen(TEntityObjKW& AObj, const char* AName)
-{
-    const TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
-    return a && a->Domain() ? a->Domain()->Len() : 0;
-}
+namespace SAPSetLoadSQL {
 
 // A text column as the row way copies it into an attribute (trailing blanks off, cut to ALen).
 QString Copied(const QString& ACol, int ALen)
@@ -63,6 +50,32 @@ QString PlainName(const QString& ACol, int ALen)
         c += QStringLiteral(" AND length(CAST(rtrim(") + ACol + QStringLiteral(") AS BLOB))<=") +
              QString::number(ALen);
     return c + u')';
+}
+
+// The join of a text table's rows with temp.talvex_lang (TExtractorStepSAP::PrepareLanguages): LANG.REPO is
+// the repository language of the row's DDLANGUAGE, null for a language the rule does not give one.
+QString LanguageJoin(int ALenLang)
+{
+    return QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + Copied(QStringLiteral("DDLANGUAGE"), ALenLang) +
+           u' ';
+}
+
+} // namespace SAPSetLoadSQL
+
+using namespace SAPRowTests;
+using namespace SAPSetLoadSQL;
+
+namespace {
+
+QString ErrorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+int DomLen(TEntityObjKW& AObj, const char* AName)
+{
+    const TAttributeLinkObjKW* a = AObj.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
+    return a && a->Domain() ? a->Domain()->Len() : 0;
 }
 
 // Printable ASCII only: trimming in SQL and in the row way then agree.
@@ -94,14 +107,6 @@ QString PlainText(const QString& ACol)
     }();
     return QStringLiteral("(") + ACol + QStringLiteral(" IS NULL OR typeof(") + ACol + QStringLiteral(")='text' AND ") +
            ACol + QStringLiteral(" NOT GLOB '*[") + white + QStringLiteral("]*')");
-}
-
-// The join of a text table's rows with temp.talvex_lang (TExtractorStepSAP::PrepareLanguages): LANG.REPO is
-// the repository language of the row's DDLANGUAGE, null for a language the rule does not give one.
-QString LanguageJoin(int ALenLang)
-{
-    return QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") + Copied(QStringLiteral("DDLANGUAGE"), ALenLang) +
-           u' ';
 }
 
 QString NumcValue(const QString& ACol)

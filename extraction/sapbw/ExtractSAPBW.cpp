@@ -723,26 +723,11 @@ bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
     auto obj = CreateRepoEntityObj();
     const int lenDom = DomainLength(*obj, "DD_DOMAINNAME"), lenLang = DomainLength(*obj, "DD_LANGUAGE_ID"),
               lenShort = DomainLength(*obj, "SHORT_DESC");
-    // A name column as the row way copies it into an attribute of ALen characters.
-    auto copied = [](const QString& ACol, int ALen) {
-        const QString t = QStringLiteral("rtrim(") + ACol + u')';
-        return ALen > 0 ? QStringLiteral("substr(") + t + QStringLiteral(",1,") + QString::number(ALen) + u')' : t;
-    };
-    // Text the row way copies unchanged: not blank, not longer than the attribute (counted in bytes, never
-    // fewer than the characters the row way counts).
-    auto plainName = [](const QString& ACol, int ALen) {
-        return QStringLiteral("(typeof(") + ACol + QStringLiteral(")='text' AND rtrim(") + ACol +
-               QStringLiteral(")<>''") +
-               (ALen > 0 ? QStringLiteral(" AND length(CAST(rtrim(") + ACol + QStringLiteral(") AS BLOB))<=") +
-                               QString::number(ALen)
-                         : QString()) +
-               u')';
-    };
+    using namespace SAPSetLoadSQL;
     TSetLoad load;
     load.Columns = QStringList{"DD_DOMAINNAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
     // The repository language of each source language, as the language rule gives it (none: the row way).
-    const QString languages = QStringLiteral("LEFT JOIN temp.talvex_lang LANG ON LANG.SRC=") +
-                              copied(QStringLiteral("DDLANGUAGE"), lenLang) + u' ';
+    const QString languages = LanguageJoin(lenLang);
     load.FromWhere = [this, languages] {
         return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T ") + languages +
                QStringLiteral("WHERE DOMNAME IN (") + UsedDomainsSelect + QStringLiteral(") AND ") +
@@ -751,7 +736,7 @@ bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
     load.OrderBy = QStringLiteral("DOMNAME,DDLANGUAGE");
     load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
     load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
-    load.Key = QStringList{QStringLiteral("upper(") + copied(QStringLiteral("DOMNAME"), lenDom) + u')',
+    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("DOMNAME"), lenDom) + u')',
                            QStringLiteral("upper(LG)")};
     load.RawKey = QStringList{QStringLiteral("DOMNAME"), QStringLiteral("DDLANGUAGE")};
     load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN_DESC D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME) "
@@ -759,10 +744,10 @@ bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
     load.Derived = QStringLiteral("LANG.REPO AS LG");
     // Plain: names and language keys the row way copies as they stand, a language the rule gives, and the
     // text null or text that is not blank and that no column length cuts.
-    load.Plain = plainName(QStringLiteral("DOMNAME"), lenDom) + QStringLiteral(" AND ") +
-                 plainName(QStringLiteral("DDLANGUAGE"), lenLang) +
+    load.Plain = PlainName(QStringLiteral("DOMNAME"), lenDom) + QStringLiteral(" AND ") +
+                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) +
                  QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") +
-                 plainName(QStringLiteral("DDTEXT"), lenShort) + u')';
+                 PlainName(QStringLiteral("DDTEXT"), lenShort) + u')';
     load.Select = QStringLiteral("rtrim(L.DOMNAME), L.LG, rtrim(L.DDTEXT)");
     return LoadSetBased(load);
 }
