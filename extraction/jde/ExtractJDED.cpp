@@ -367,7 +367,7 @@ public:
     }
 
 private:
-    const T FFresh;
+    const T FFresh{};
     std::vector<std::unique_ptr<T>> FSpare;
 };
 
