@@ -5,7 +5,8 @@
 // fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
 // time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
 // full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table. "two-comparisons" after
-// "detail" rewrites the parent references with the UPDATE's two comparisons per field (the old way).
+// "detail" rewrites the parent references with the UPDATE's two comparisons per field (the old way); "keys-grouped"
+// there sorts key columns to the front without first reading whether any table needs it (the old way).
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -194,6 +195,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 5 && QByteArray(argv[5]) == "two-comparisons")
         TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "keys-grouped")
+        TRepoCleanUp::KeysBehindScreenEnabled() = false;
     // "--repo FILE" in place of the sizes: a copy of that repository is reorganised instead of a generated one.
     const QString given = argc > 2 && QByteArray(argv[1]) == "--repo" ? QString::fromLocal8Bit(argv[2]) : QString();
     const int tables = given.isEmpty() && argc > 1 ? std::atoi(argv[1]) : 100000;

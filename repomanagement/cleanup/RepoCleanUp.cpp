@@ -21,6 +21,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -938,6 +940,12 @@ bool& TRepoCleanUp::PackedCopyTextsEnabled()
 }
 
 bool& TRepoCleanUp::TouchedFieldsProofEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::KeysBehindScreenEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -2766,6 +2774,12 @@ void TRepoCleanUp::SortPKColumnsToFront()
             // The new positions of every field of the tables concerned, numbered by a window function
             // (key fields first, each group in its old order), then written in one UPDATE ... FROM.
             // SQLite checks no uniqueness of positions, so the two waves of the row way are not needed.
+            // An extraction leaves the key fields first nearly always: one read of the fields in row order
+            // tells that, without the grouping of every field in key order and the work table.
+            if (KeysBehindScreenEnabled() && !KeyFieldsMayStandBehind()) {
+                Info(QStringLiteral("Total No of Tables sorted: 0"));
+                return;
+            }
             TRepoCleanUpTransaction tx(Repo());
             const QString work = WorkTable(
                 QStringLiteral("TALVEX_CLEANUP_POSITS"),
@@ -2824,6 +2838,97 @@ void TRepoCleanUp::SortPKColumnsToFront()
         stmts->ParamArrayApplyPendingExecutes();
         Info(QStringLiteral("Total No of Tables sorted: ") + N(tables.size()));
     });
+}
+
+namespace {
+
+// The bounds of one table's positions that the sort's grouping compares: the greatest of its key fields and the
+// least of its other fields.
+struct TKeyBounds
+{
+    qint64 MaxKey = 0, MinOther = 0;
+    bool Key = false, Other = false;
+};
+
+struct TKeysBehind
+{
+    std::unordered_map<std::string, TKeyBounds> Tables;
+    TKeyBounds* Last = nullptr;
+    std::string LastName;
+};
+
+// talvex_cleanup_key_behind(table, key flag, position), called for the fields in row order: 1 where the field
+// makes its table's greatest key position pass its least other position, or is of a kind not compared here.
+void CallKeyBehind(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TKeysBehind*>(sqlite3_user_data(AContext));
+    const auto text = [](sqlite3_value* AValue) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    };
+    if (sqlite3_value_type(AValues[1]) != SQLITE_TEXT) {
+        sqlite3_result_int(AContext, 0);
+        return;
+    }
+    const std::string_view flag = text(AValues[1]);
+    const bool key = flag == "Y";
+    const int posit = sqlite3_value_type(AValues[2]);
+    if ((!key && flag != "N") || posit == SQLITE_NULL) {
+        sqlite3_result_int(AContext, 0);
+        return;
+    }
+    if (posit != SQLITE_INTEGER || sqlite3_value_type(AValues[0]) != SQLITE_TEXT) {
+        sqlite3_result_int(AContext, 1);
+        return;
+    }
+    // The fields of a table mostly follow one another in row order: the last table's bounds serve again.
+    const std::string_view name = text(AValues[0]);
+    if (!s->Last || s->LastName != name) {
+        s->LastName.assign(name);
+        s->Last = &s->Tables[s->LastName];
+    }
+    TKeyBounds& b = *s->Last;
+    const qint64 value = sqlite3_value_int64(AValues[2]);
+    if (key) {
+        b.MaxKey = b.Key ? std::max(b.MaxKey, value) : value;
+        b.Key = true;
+    } else {
+        b.MinOther = b.Other ? std::min(b.MinOther, value) : value;
+        b.Other = true;
+    }
+    sqlite3_result_int(AContext, b.Key && b.Other && b.MaxKey > b.MinOther ? 1 : 0);
+}
+
+} // namespace
+
+// Whether a table may have a key field (KEY_FLAG the text 'Y') whose position is greater than that of a field
+// of no key (the text 'N'), which the sort's grouping looks for: false only where none has. Positions and
+// table names are compared here only as whole numbers and texts (a table per text's bytes, as the grouping's
+// binary collation tells them apart); any other kind of value among them answers true, and the grouping
+// decides. Null positions count for neither bound, as MAX and MIN leave them out. One function over the
+// fields in row order, which stops at the first such field.
+bool TRepoCleanUp::KeyFieldsMayStandBehind()
+{
+    static constexpr const char* name = "talvex_cleanup_key_behind";
+    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
+    if (!db)
+        return true;
+    TKeysBehind state;
+    if (sqlite3_create_function_v2(db, name, 3, SQLITE_UTF8, &state, CallKeyBehind, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto drop = [db] {
+        sqlite3_create_function_v2(db, name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    try {
+        const bool behind = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") +
+                                        QLatin1String(name) + QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))")) != 0;
+        drop();
+        return behind;
+    } catch (...) {
+        drop();
+        throw;
+    }
 }
 
 // ---- View fields ---------------------------------------------------------------------------------------------

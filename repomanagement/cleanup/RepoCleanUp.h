@@ -108,6 +108,10 @@ public:
     // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
     // compare.
     static bool& ParentRefsInOneCallEnabled();
+    // Whether the sort of key columns to the front first reads the fields' key flags and positions once in
+    // row order, and leaves out its statements where no table has a key field behind another field (on by
+    // default); off, the statements find that out themselves, as tests compare.
+    static bool& KeysBehindScreenEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -142,6 +146,7 @@ private:
     void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
+    bool KeyFieldsMayStandBehind();
     void ViewFieldDataElements();
     bool ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated);
     void TreeNodeCleanUp();

@@ -2210,3 +2210,91 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
                   c.Fails ? QStringLiteral("0") : Scalar("SELECT COUNT(*) FROM DD_RELATIONSHIP"));
     }
 }
+
+// The sort of key columns to the front reads first, in one pass over the fields in row order, whether any table
+// has a key field behind a field of no key, and leaves its grouping out where none has. A table of cases, each
+// run with that read and without it (each in a repository of its own): whether the grouping ran, the count
+// logged, and the whole repository (every table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Fill;
+        bool Groups;
+        int Sorted;
+    };
+    const auto field = [](const char* ATable, const char* AName, const char* APosit, const char* AKey) {
+        return QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                              "DD_DOMAINNAME) VALUES (%1, '%2', %3, %4, 'N', 'DOM')")
+            .arg(QLatin1String(ATable), QLatin1String(AName), QLatin1String(APosit), QLatin1String(AKey));
+    };
+    const QStringList keysFirst{field("'A'", "K", "1", "'Y'"), field("'A'", "X", "2", "'N'"),
+                                field("'B'", "K1", "1", "'Y'"), field("'B'", "K2", "2", "'Y'"),
+                                field("'B'", "X", "3", "'N'")};
+    const std::vector<TCase> cases{
+        {"keys first everywhere", keysFirst, false, 0},
+        {"a key behind another field", keysFirst + QStringList{field("'C'", "X", "1", "'N'"), field("'C'", "K", "2", "'Y'")},
+         true, 1},
+        // The table's rows come apart in row order: its bounds must be kept while another table's rows pass.
+        {"a key behind a field some rows later",
+         QStringList{field("'D'", "K", "3", "'Y'")} + keysFirst + QStringList{field("'D'", "X", "2", "'N'")}, true, 1},
+        {"a table's rows apart with its keys first",
+         QStringList{field("'D'", "K", "1", "'Y'")} + keysFirst + QStringList{field("'D'", "X", "2", "'N'")}, false, 0},
+        {"a key and another field on one position",
+         keysFirst + QStringList{field("'C'", "X", "2", "'N'"), field("'C'", "K", "2", "'Y'")}, false, 0},
+        // Only the texts 'Y' and 'N' are flags; null positions count for neither bound.
+        {"flags that are neither key nor other",
+         keysFirst + QStringList{field("'C'", "X", "1", "'N'"), field("'C'", "L", "5", "'y'"),
+                                 field("'C'", "M", "6", "NULL"), field("'C'", "B", "7", "CAST('Y' AS BLOB)"),
+                                 field("'C'", "K", "NULL", "'Y'"), field("'E'", "X", "NULL", "'N'"),
+                                 field("'E'", "K", "4", "'Y'")},
+         false, 0},
+        // Values compared only by SQLite's order of mixed kinds: the grouping decides.
+        {"a position stored as a text", keysFirst + QStringList{field("'C'", "X", "3", "'N'"), field("'C'", "K", "'P'", "'Y'")},
+         true, 1},
+        {"a position stored as a real", keysFirst + QStringList{field("'C'", "K", "1.5", "'Y'"), field("'C'", "X", "2", "'N'")},
+         true, 0},
+        {"a table name stored as a blob",
+         keysFirst + QStringList{field("CAST('A' AS BLOB)", "X", "1", "'N'"), field("CAST('A' AS BLOB)", "K", "2", "'Y'")},
+         true, 1},
+    };
+    const auto run = [this](const TCase& ACase, bool& AGrouped) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const QString& s : ACase.Fill)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        AGrouped = !statements.filter("TALVEX_CLEANUP_POSITS").isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-keys-behind-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool grouped = false, groupedWithout = false;
+        const QStringList read = run(c, grouped);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(grouped, c.Groups);
+        EXPECT_TRUE(titles.contains(QStringLiteral("Total No of Tables sorted: %1").arg(c.Sorted)))
+            << titles.join('\n').toStdString();
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-keys-grouped-%1.sqlite").arg(repos)));
+        TRepoCleanUp::KeysBehindScreenEnabled() = false;
+        QStringList grouping;
+        try {
+            grouping = run(c, groupedWithout);
+        } catch (...) {
+            TRepoCleanUp::KeysBehindScreenEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::KeysBehindScreenEnabled() = true;
+        EXPECT_TRUE(groupedWithout);
+        EXPECT_EQ(read.join('\n').toStdString(), grouping.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
