@@ -545,6 +545,30 @@ TEST_F(SAPGolden, FieldDescriptionsCopiedFromPackedTextsGiveTheRepositoryOfTheTe
     EXPECT_TRUE(packed == asRead) << DumpDifferences(packed, asRead).mid(0, 20).join(u'\n').toStdString();
 }
 
+// The sort of key columns to the front reads first whether any table has a key field behind another field and
+// leaves its grouping out where none has: the whole repository, rowids included, is the one of the grouping, on
+// the sample with source rows of every kind.
+TEST_F(SAPGolden, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool ARead, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TRepoCleanUp::KeysBehindScreenEnabled() = ARead;
+        auto restore = qScopeGuard([] { TRepoCleanUp::KeysBehindScreenEnabled() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList grouping = run(false, "repo-keys-grouped.sqlite");
+    const QStringList read = run(true, "repo-keys-read.sqlite");
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
+        return ALine.startsWith(QLatin1String("## DD_FIELD rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
+    }));
+    EXPECT_EQ(read.size(), grouping.size());
+    EXPECT_TRUE(read == grouping) << DumpDifferences(read, grouping).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does
