@@ -951,6 +951,12 @@ bool& TRepoCleanUp::KeysBehindScreenEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::FillNamesInFullModeEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -981,6 +987,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
+    FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
     FNewPKTables.clear();
     FOnlyNewPKs = false;
     TLogTreeMessageKW* prev =
@@ -1498,7 +1505,8 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
                                   toWrite > 0 && toWrite >= descRows);
-        const bool withNames = FUniqueNamesFollow && RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
+        const bool withNames = (FUniqueNamesFollow || FFieldDescNamesFollowInMode) &&
+                               RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
         std::unique_ptr<TLogicalNameMaker> maker = withNames ? std::make_unique<TLogicalNameMaker>() : nullptr;
         std::unique_ptr<TCopyTexts> packed;
         if (anyMissing && PackedCopyTextsEnabled()) {

@@ -113,6 +113,12 @@ public:
     // default); off, the statements find that out themselves, as tests compare.
     static bool& KeysBehindScreenEnabled();
 
+    // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
+    // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
+    // duplicates (on by default), so that the pass writes only the names it changes; off, the fill writes no
+    // names there and the pass names every row, as tests compare.
+    static bool& FillNamesInFullModeEnabled();
+
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
     static QString CutToStoredLength(const QString& AText, int AMaxLength);
@@ -200,6 +206,9 @@ private:
     bool FKeepFieldDescsProof = false;
     bool FSampledStatistics = false;
     bool FUniqueNamesFollow = false;
+    // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
+    // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.
+    bool FFieldDescNamesFollowInMode = false;
     // Set when the parent references were just written from items that the final check of references
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.

@@ -1155,6 +1155,68 @@ std::string FirstDifference(const QStringList& A, const QStringList& B)
 
 } // namespace
 
+// A table after the sample's whose columns' data items give twins: one text twice, texts that differ only in
+// case or in blanks, and a long text twice whose names meet the column's length.
+constexpr const char* TwinTables = R"(
+  <TABLE NAME="F55TWN" TYPE="TBLE">
+    <TABLEHEADER DESC="Twins" SYSCODE="55" SQLNAME="F55TWN" PREFIX="Q6"/>
+    <TABLECOLUMN SEQ="1" NAME="Q6AN8" DICT="AN8"/>
+    <TABLECOLUMN SEQ="2" NAME="Q6TW1" DICT="ZZT1"/>
+    <TABLECOLUMN SEQ="3" NAME="Q6TW1B" DICT="ZZT1"/>
+    <TABLECOLUMN SEQ="4" NAME="Q6TW2" DICT="ZZT2"/>
+    <TABLECOLUMN SEQ="5" NAME="Q6TW3" DICT="ZZT3"/>
+    <TABLECOLUMN SEQ="6" NAME="Q6LNG" DICT="ZZTL"/>
+    <TABLECOLUMN SEQ="7" NAME="Q6LNGB" DICT="ZZTL"/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="AN8"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+</OWSPECDOC>
+)";
+
+// The reorganisation's fill of the field descriptions writes each row's name as the unique-name pass gives it
+// before it looks for duplicates, and the pass then writes only the names it changes: the repository (every
+// table, every row with its rowid) and the log are the ones of the fill without names but for the count of
+// names the pass wrote, with twins among the fields.
+TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::FillNamesInFullModeEnabled() = true; });
+    const QString longText = QString(56, u'L') + QStringLiteral(" end");
+    for (const auto& [item, text] : {std::pair{"ZZT1", QStringLiteral("Twin Text")},
+                                     std::pair{"ZZT2", QStringLiteral("twin text")},
+                                     std::pair{"ZZT3", QStringLiteral(" Twin  Text ")}, std::pair{"ZZTL", longText}}) {
+        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
+                       .arg(QLatin1String(item)));
+        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
+                                  "NULL,'%2','','')")
+                       .arg(QLatin1String(item), text));
+    }
+    AppendTables(TwinTables);
+    QStringList dumps[2], logs[2], names[2];
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "names written by the fill" : "names written by the pass");
+        TRepoCleanUp::FillNamesInFullModeEnabled() = fill;
+        ASSERT_TRUE(RunIntoNewRepository(fill ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[fill],
+                                         logs[fill]));
+        names[fill] = logs[fill].filter(QRegularExpression(QStringLiteral("^names changed: ")));
+        logs[fill].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
+    }
+    EXPECT_GT(dumps[true].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+    EXPECT_EQ(names[true].size(), names[false].size());
+    EXPECT_NE(names[true], names[false]);
+    // The blanks' twin takes its number after the text's own; the long names are cut to the column.
+    const std::string l(56, 'L');
+    EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME, ',') FROM (SELECT * FROM "
+                      "DD_FIELD_DESC WHERE DD_TABLENAME='F55TWN' ORDER BY DD_FIELDNAME)"),
+              "Q6AN8=Address Number,Q6LNG=" + l + " en,Q6LNGB=" + l +
+                  " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
+}
+
 // The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
 // parsed on a thread of their own give the same repository as the load with its indexes in place and the
 // files parsed on the calling thread: every table, every row with its rowid, the schema and the log, for the

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1175,6 +1176,136 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
         EXPECT_EQ(with, without);
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-plain-%1.sqlite").arg(repos)));
+    }
+}
+
+// The full reorganisation's fill of empty field descriptions from the data elements writes each row's name as
+// its unique-name pass gives it before it looks for duplicates, and the pass then writes only the names it
+// changes: twins (one text twice in a table and language, texts equal but for case or blanks, long texts whose
+// names meet the column's length, of ASCII and beyond), a blank text the pass renames, a field's own
+// description and a field without any text. The repository is the one of the fill without names, every table
+// row by row with rowids, and of the row way; the logs are the same but for the count of names the pass wrote.
+TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
+{
+    const QString longE = QString(56, u'L') + QStringLiteral(" end");
+    const auto fill = [&](int APlain) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        const std::tuple<const char*, QString, QString> elements[] = {
+            {"DA", "Amount", "Betrag"},
+            {"DB", "amount", "BETRAG"},
+            {"DC", "Amount|2", " "},
+            {"DP", "  Plant / Site ", "Plant/Site"},
+            {"DL", longE, longE.toLower()},
+            {"DU", QString::fromUtf8("Gr\u00f6\u00dfe"), QString::fromUtf8("GR\u00d6\u00dfE")},
+            {"DV", "Size (alt)", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
+            {"DN", QString(), QString()},
+        };
+        for (const auto& [de, e, d] : elements)
+            AddDataElementWithTexts(de, e, d);
+        const std::tuple<const char*, const char*, const char*> fields[] = {
+            {"T1", "AMOUNT1", "DA"}, {"T1", "AMOUNT2", "DA"},  {"T1", "Z", "DC"},      {"T1", "AMOUNT3", "DB"},
+            {"T2", "PLANT1", "DP"},  {"T2", "PLANT2", "DP"},   {"T2", "LONG_FIELD_A", "DL"},
+            {"T2", "LONG_FIELD_B", "DL"}, {"T2", "N", "DN"},   {"T3", "S1", "DU"},     {"T3", "S2", "DU"},
+            {"T3", "OWN", "DA"},     {"T3", "SITE", "DP"},     {"T3", "V", "DV"}};
+        for (const char* t : {"T1", "T2", "T3"})
+            Table(QLatin1String(t), "Table");
+        int posit = 0;
+        for (const auto& [t, f, de] : fields) {
+            Field(QLatin1String(t), QLatin1String(f), ++posit, false,
+                  QLatin1String(f) == QLatin1String("OWN") ? QStringLiteral("amount") : QString());
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
+        }
+        // Fields of texts of their own, so many that the pass writes the few changed names by their rowids.
+        if (APlain > 0) {
+            Table("T9", "Plain");
+            Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                                "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT "
+                                "'P' || I, 'DOM', 'E' FROM N")
+                     .arg(APlain));
+            Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                 "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+                 "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+            Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+                 "DD_DATAELEMENTNAME) SELECT 'T9', DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+                 "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        }
+    };
+    // The repository and the log of a full reorganisation of a new repository (the fill's names on or off,
+    // or the row way), and the statements run.
+    struct TRun
+    {
+        QStringList Rows, Titles, Statements;
+    };
+    const auto run = [&](int APlain, bool ANames, bool ASetBased) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-fill-names-%1.sqlite").arg(repos)));
+        fill(APlain);
+        TRun out;
+        const qsizetype before = Titles().size();
+        TRepoCleanUp::FillNamesInFullModeEnabled() = ANames;
+        TRepoCleanUp::SetBasedEnabled() = ASetBased;
+        auto restore = qScopeGuard([] {
+            TRepoCleanUp::FillNamesInFullModeEnabled() = true;
+            TRepoCleanUp::SetBasedEnabled() = true;
+        });
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), out.Statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        out.Rows = DumpAll();
+        out.Titles = Titles().mid(before);
+        return out;
+    };
+    const auto namesChanged = [](const QStringList& ATitles) {
+        return ATitles.filter(QRegularExpression(QStringLiteral("^names changed: ")));
+    };
+    const auto fieldDescNamesWritten = [](const QStringList& ATitles) {
+        const qsizetype at = ATitles.indexOf(QStringLiteral("DD_FIELD_DESC: Fill Unique Logical Name"));
+        const QStringList l = ATitles.mid(at).filter(QRegularExpression(QStringLiteral("^names changed: ")));
+        return at < 0 || l.isEmpty() ? -1 : l.first().mid(15).toLongLong();
+    };
+    const auto withoutNamesChanged = [](QStringList ATitles) {
+        ATitles.removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
+        return ATitles;
+    };
+    for (const int plain : {0, 300}) {
+        SCOPED_TRACE(plain);
+        const TRun named = run(plain, true, true);
+        const TRun unnamed = run(plain, false, true);
+        const TRun rowWay = run(plain, true, false);
+        const auto fillInsert = [](const TRun& ARun) {
+            return ARun.Statements
+                .filter(QRegularExpression(
+                    QStringLiteral("^INSERT INTO DD_FIELD_DESC .*LOGICAL_UNIQUENAME.*TALVEX_CLEANUP_DE_TEXT")))
+                .size();
+        };
+        EXPECT_EQ(fillInsert(named), 2);
+        EXPECT_EQ(fillInsert(unnamed), 0);
+        EXPECT_EQ(named.Rows, unnamed.Rows);
+        EXPECT_EQ(named.Rows, rowWay.Rows);
+        EXPECT_EQ(withoutNamesChanged(named.Titles), withoutNamesChanged(unnamed.Titles));
+        EXPECT_EQ(namesChanged(named.Titles).size(), namesChanged(unnamed.Titles).size());
+        // Without names every named row is written; with them, the renamed twins (17: T1's AMOUNT1/2 and Z,
+        // whose "Amount|2" meets AMOUNT2's, in E and AMOUNT1/2 in D, not AMOUNT3's "amount" of other case;
+        // T2's PLANT1/2 and LONG_FIELD_A/B, names at the column's length, in E and D; T3's S1/S2 in E and D),
+        // OWN's own description (no name), N's two (no text, its field name after the fill) and Z's blank in D;
+        // not SITE's and V's, whose names differ from their texts but have no twin.
+        const qint64 rows = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC").toLongLong();
+        EXPECT_EQ(rows, 28 + 2 * plain);
+        EXPECT_EQ(fieldDescNamesWritten(unnamed.Titles),
+                  Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME IS NOT NULL").toLongLong());
+        EXPECT_EQ(fieldDescNamesWritten(named.Titles), 21)
+            << named.Rows.filter("DD_FIELD_DESC: ").join(QLatin1Char('\n')).toStdString();
+        const QString longName = QString(56, u'L') + QStringLiteral(" e|A'|");
+        for (const QString& row : {QStringLiteral("'T1'|'Z'|'E'|'Amount|2'|'Amount|3'|"),
+                                   QStringLiteral("'T1'|'Z'|'D'|'Z'|'Z'|"),
+                                   QStringLiteral("'T3'|'SITE'|'E'|'  Plant / Site '|'Plant/Site'|"),
+                                   QString::fromUtf8("'T3'|'V'|'D'|'Gr\u00f6\u00dfe (alt)'|'Gr\u00f6\u00dfe{alt}'|"),
+                                   QStringLiteral("'T2'|'LONG_FIELD_A'|'E'|'") + longE + QStringLiteral("'|'") + longName})
+            EXPECT_EQ(named.Rows.filter(row).size(), 1)
+                << row.toStdString() << "\n" << named.Rows.filter("DD_FIELD_DESC: ").join(QLatin1Char(10)).toStdString();
     }
 }
 
