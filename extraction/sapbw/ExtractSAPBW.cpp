@@ -1008,6 +1008,7 @@ void TExtractorStepSAPBW_RSDCUBET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
                                                      TEntityObjDBWriteMode::objdbUpdate, min, max,
                                                      QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
         FMultiProviderFacts = TablesOfKind(*this, TT::dd_tabletype_SAPBW_FactMP);
+        FNames = SAPBW_TableDescNamesInRun(*this);
     }
     TEntityObjKW& row = FWriter->Row();
     const QString table = TableNameOf(Col(ObjectColumn()));
@@ -1019,7 +1020,7 @@ void TExtractorStepSAPBW_RSDCUBET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
     const TDD_TableType kind = FMultiProviderFacts.contains(table) ? TT::dd_tabletype_SAPBW_FactMP : TableKind();
     shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + text);
     FWriter->Set("LONG_DESC", shortDesc->AsString());
-    FWriter->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+    FWriter->Set("LOGICAL_UNIQUENAME", SAPBW_TableDescName(shortDesc->AsString(), FNames));
     FWriter->Write();
 }
 
@@ -1062,6 +1063,7 @@ void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
                                                         TEntityObjDBWriteMode::objdbUpdate, min, max,
                                                         QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
         FMultiProviderDims = TablesOfKind(*this, TT::dd_tabletype_SAPBW_DimMP);
+        FNames = SAPBW_TableDescNamesInRun(*this);
     }
     const QString cube = Col(QStringLiteral("INFOCUBE"));
     const QString dim = Col(QStringLiteral("DIMENSION"));
@@ -1086,7 +1088,7 @@ void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
     shortDesc->SetAsStringLimitedToDomLenProp(DD_TableType_To_DescPrefix(kind) + Col(QStringLiteral("TXTSH")) + u'/' +
                                               dim);
     FTableDesc->Set("LONG_DESC", shortDesc->AsString());
-    FTableDesc->Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+    FTableDesc->Set("LOGICAL_UNIQUENAME", SAPBW_TableDescName(shortDesc->AsString(), FNames));
     FTableDesc->Write();
 }
 
@@ -1344,6 +1346,14 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
     };
     const QString infoObject = QStringLiteral("(CASE WHEN SUBSTR(%1,4,1) = '0' THEN '0' || SUBSTR(%1,7) ELSE "
                                               "SUBSTR(%1,7) END)");
+    sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
+    const bool names = SAPBW_TableDescNamesInRun(*this);
+    if (names && !SAPBW_CreateTableDescNameFunction(db))
+        return false;
+    auto dropNames = qScopeGuard([db, names] {
+        if (names)
+            SAPBW_DropTableDescNameFunction(db);
+    });
     try {
         drop();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt (IOBJ TEXT, LANG TEXT, SH TEXT, LG TEXT, "
@@ -1374,8 +1384,10 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
                 updates = q->Fields()[1].AsInteger();
             }
             ExecRepoSQL(QStringLiteral("UPDATE DD_TABLE_DESC SET SHORT_DESC = '%1' || T.SH || '/' || T.IOBJ, "
-                                       "LONG_DESC = '%1' || T.LG, LOGICAL_UNIQUENAME = 'X' FROM ")
-                            .arg(prefix) +
+                                       "LONG_DESC = '%1' || T.LG, LOGICAL_UNIQUENAME = %2 FROM ")
+                            .arg(prefix, names ? QLatin1String(SAPBW_TableDescNameFunction) +
+                                                     QStringLiteral("('%1' || T.SH || '/' || T.IOBJ)").arg(prefix)
+                                               : QStringLiteral("'X'")) +
                         work + QStringLiteral(" T WHERE T.IOBJ = ") +
                         infoObject.arg(QStringLiteral("DD_TABLE_DESC.DD_TABLENAME")) +
                         QStringLiteral(" AND T.LANG = DD_TABLE_DESC.DD_LANGUAGE_ID AND DD_TABLE_DESC.DD_TABLENAME IN (") +
@@ -1406,6 +1418,7 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
         return;
     int min = 0, max = 0;
     ParamArraySizes(min, max);
+    const bool names = SAPBW_TableDescNamesInRun(*this);
     int pass = 0;
     for (TT kind : kinds) {
         ++pass;
@@ -1430,10 +1443,10 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
             for (const auto& [lang, text] : *it) {
                 w.Set("DD_TABLENAME", tables.at(i));
                 w.Set("DD_LANGUAGE_ID", lang);
-                w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"))
-                    ->SetAsStringLimitedToDomLenProp(prefix + text.ShortDesc + u'/' + iobj);
+                TAttributeLinkObjKW* shortDesc = w.Row().GetAttributeLinkObjByAttrLinkName(QStringLiteral("SHORT_DESC"));
+                shortDesc->SetAsStringLimitedToDomLenProp(prefix + text.ShortDesc + u'/' + iobj);
                 w.Set("LONG_DESC", prefix + text.LongDesc);
-                w.Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+                w.Set("LOGICAL_UNIQUENAME", SAPBW_TableDescName(shortDesc->AsString(), names));
                 w.Write();
                 ++updates;
             }
@@ -1452,11 +1465,172 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
 
 // ---- Missing table descriptions ---------------------------------------------------------------------
 
+bool& SAPBW_TableDescNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+namespace {
+
+// The repository setting's valid logical name of a text of ASCII made on its bytes, for the hundreds of
+// thousands of descriptions a run names: each character rule applied to a character as one table, each pair
+// rule left to right without rescanning, trimmed, a last character the rules forbid taken off and the whole
+// done again, as the setting does it. Texts beyond ASCII (or rules beyond it) go through the setting.
+class TTableDescNames
+{
+public:
+    QByteArray Name(std::string_view AText)
+    {
+        Refresh();
+        QString viaSetting;
+        if (!FUsable ||
+            !std::all_of(AText.begin(), AText.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; })) {
+            viaSetting = TalvexRepoSetting->GetValidLogicalName(
+                QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())));
+            return viaSetting.isEmpty() ? QByteArrayLiteral("X") : viaSetting.toUtf8();
+        }
+        FName.assign(AText);
+        for (;;) {
+            Trim(FName);
+            for (char& c : FName)
+                c = FMap[static_cast<unsigned char>(c)];
+            for (const TPair& p : FPairs) {
+                size_t at = 0;
+                while (at + 1 < FName.size() && !(FName[at] == p.A && FName[at + 1] == p.B))
+                    ++at;
+                if (at + 1 >= FName.size())
+                    continue;
+                FWork.assign(FName, 0, at);
+                while (at < FName.size()) {
+                    if (at + 1 < FName.size() && FName[at] == p.A && FName[at + 1] == p.B) {
+                        FWork += p.Into;
+                        at += 2;
+                    } else {
+                        FWork += FName[at++];
+                    }
+                }
+                FName.swap(FWork);
+            }
+            Trim(FName);
+            if (FName.size() > 1 && FNotEndWith.find(FName.back()) != std::string::npos) {
+                FName.pop_back();
+                continue;
+            }
+            return FName.empty() ? QByteArrayLiteral("X") : QByteArray(FName.data(), qsizetype(FName.size()));
+        }
+    }
+
+private:
+    // The tables of the rules, made again when the repository's rules are not those they were made from.
+    void Refresh()
+    {
+        const QString& exclude = TalvexRepoSetting->RepoLogicalNameExcludeRules;
+        const QString& pairs = TalvexRepoSetting->RepoLogicalNameReplaceRules;
+        const QString& notEndWith = TalvexRepoSetting->RepoLogicalNameNotEndWithRules;
+        if (FMade && exclude == FExclude && pairs == FPairRules && notEndWith == FNotEndWithRules)
+            return;
+        FMade = true;
+        FExclude = exclude;
+        FPairRules = pairs;
+        FNotEndWithRules = notEndWith;
+        FUsable = true;
+        for (const QString* rules : {&exclude, &pairs, &notEndWith})
+            for (QChar c : *rules)
+                if (c.unicode() >= 0x80)
+                    FUsable = false;
+        for (int c = 0; c < 128; ++c) {
+            char v = static_cast<char>(c);
+            for (qsizetype i = 0; i + 3 <= exclude.size(); i += 3)
+                if (v == static_cast<char>(exclude.at(i).unicode()))
+                    v = static_cast<char>(exclude.at(i + 1).unicode());
+            FMap[c] = v;
+        }
+        FPairs.clear();
+        for (qsizetype i = 0; i + 4 <= pairs.size(); i += 4)
+            FPairs.push_back({static_cast<char>(pairs.at(i).unicode()), static_cast<char>(pairs.at(i + 1).unicode()),
+                              static_cast<char>(pairs.at(i + 2).unicode())});
+        FNotEndWith.clear();
+        for (QChar c : notEndWith)
+            FNotEndWith.push_back(static_cast<char>(c.unicode()));
+    }
+    // The blanks QString::trimmed takes away, as far as ASCII goes.
+    static bool IsSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+    static void Trim(std::string& AText)
+    {
+        size_t e = AText.size();
+        while (e > 0 && IsSpace(AText[e - 1]))
+            --e;
+        size_t b = 0;
+        while (b < e && IsSpace(AText[b]))
+            ++b;
+        AText.erase(e);
+        AText.erase(0, b);
+    }
+
+    struct TPair
+    {
+        char A, B, Into;
+    };
+    bool FMade = false, FUsable = true;
+    QString FExclude, FPairRules, FNotEndWithRules;
+    char FMap[128] = {};
+    std::vector<TPair> FPairs;
+    std::string FNotEndWith, FName, FWork;
+};
+
+TTableDescNames& TableDescNames()
+{
+    static TTableDescNames names;
+    return names;
+}
+
+void TableDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+    const QByteArray name = TableDescNames().Name(
+        text ? std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))) : std::string_view());
+    sqlite3_result_text(AContext, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+bool SAPBW_TableDescNamesInRun(const TExtractorStepBase& AStep)
+{
+    return SAPBW_TableDescNamesEnabled() &&
+           TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(AStep.Extractor()->ExtractorDDPopulationRestartFrom())
+               .contains(QLatin1String("DD_TABLE_DESC"));
+}
+
+QString SAPBW_TableDescName(const QString& AShortDesc, bool ANames)
+{
+    if (!ANames)
+        return QStringLiteral("X");
+    const QByteArray utf8 = AShortDesc.toUtf8();
+    return QString::fromUtf8(TableDescNames().Name(std::string_view(utf8.constData(), size_t(utf8.size()))));
+}
+
+const char* const SAPBW_TableDescNameFunction = "talvex_bw_table_desc_name";
+
+bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb)
+{
+    return ADb && sqlite3_create_function_v2(ADb, SAPBW_TableDescNameFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                             nullptr, TableDescNameOf, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SAPBW_DropTableDescNameFunction(sqlite3* ADb)
+{
+    if (ADb)
+        sqlite3_create_function_v2(ADb, SAPBW_TableDescNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+}
+
 void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
 {
     if (IsTestRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
+    const bool names = SAPBW_TableDescNamesInRun(*this);
     struct TDesc
     {
         QString Table, Language, ShortDesc, Type;
@@ -1466,8 +1640,11 @@ void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
         auto q = OpenRepoQueryFetchAll(
             QStringLiteral("SELECT D.DD_TABLENAME,D.DD_LANGUAGE_ID, D.SHORT_DESC, T.DD_TABLETYPE AS LONG_DESC, "
                            "LOGICAL_UNIQUENAME from DD_TABLE_DESC D, DD_TABLE T WHERE D.DD_TABLENAME =  T.DD_TABLENAME "
-                           "AND (NOT (D.LOGICAL_UNIQUENAME = 'X') OR D.LOGICAL_UNIQUENAME IS NULL) ORDER BY "
-                           "D.DD_TABLENAME,D.DD_LANGUAGE_ID"),
+                           "AND ") +
+                (names ? QStringLiteral("D.LOGICAL_UNIQUENAME IS NULL")
+                                               : QStringLiteral("(NOT (D.LOGICAL_UNIQUENAME = 'X') OR "
+                                                                "D.LOGICAL_UNIQUENAME IS NULL)")) +
+                QStringLiteral(" ORDER BY D.DD_TABLENAME,D.DD_LANGUAGE_ID"),
             1000);
         for (; !q->Eof(); q->Next())
             descs.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
@@ -1490,7 +1667,7 @@ void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
         w.Set("DD_TABLENAME", d.Table);
         w.Set("DD_LANGUAGE_ID", d.Language);
         w.Set("LONG_DESC", shortDesc->AsString());
-        w.Set("LOGICAL_UNIQUENAME", QStringLiteral("X"));
+        w.Set("LOGICAL_UNIQUENAME", SAPBW_TableDescName(shortDesc->AsString(), names));
         w.Write();
     }
     w.Flush();

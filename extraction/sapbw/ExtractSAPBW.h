@@ -327,6 +327,7 @@ protected:
 private:
     std::unique_ptr<TSAPBWRepoWriter> FWriter;
     QSet<QString> FMultiProviderFacts;
+    bool FNames = false; // the descriptions get their names, not the mark
 };
 
 class TExtractorStepSAPBW_RSDODSOT : public TExtractorStepSAPBW_RSDCUBET
@@ -358,6 +359,7 @@ private:
     std::unique_ptr<TSAPBWRepoWriter> FFieldDesc;
     std::unique_ptr<TSAPBWRepoWriter> FTableDesc;
     QSet<QString> FMultiProviderDims;
+    bool FNames = false; // the descriptions get their names, not the mark
 };
 
 // InfoObject texts: the descriptions of the dimension SID fields, the key figures of the fact tables and
@@ -403,6 +405,26 @@ public:
     QString DescriptionText() const override { return QStringLiteral("Prefix all missing Table Descriptions"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
 };
+// Whether the steps that write table descriptions (the InfoCube, ODS, dimension and characteristic texts, the
+// prefix step, the logical tables' copies) store with each one the name the reorganisation gives it, its
+// description made a valid logical name, and the prefix step takes the descriptions still without a name as
+// those left to it (true, the default): the reorganisation's names pass then writes only the few names it
+// changes. Or whether they store 'X' as the mark of a description prefixed already, which the reorganisation
+// replaces on every row (false; the tests and the bench compare both).
+bool& SAPBW_TableDescNamesEnabled();
+// Whether a step of this run names the descriptions it writes: with the switch on, in a run that writes the
+// table descriptions afresh. A run restarted later finds the names the reorganisation gave the descriptions
+// before, which are no marks of this run: it marks with 'X'.
+bool SAPBW_TableDescNamesInRun(const TExtractorStepBase& AStep);
+// The name stored with a table description a step writes: its name where ANames, else the mark 'X'. A
+// description whose name would be empty keeps the mark: it is not taken for one without a name.
+QString SAPBW_TableDescName(const QString& AShortDesc, bool ANames);
+// The name as the SQL function SAPBW_TableDescNameFunction(description) of a SQLite repository connection,
+// while the statements that write descriptions run: false when it cannot be made.
+struct sqlite3;
+extern const char* const SAPBW_TableDescNameFunction;
+bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb);
+void SAPBW_DropTableDescNameFunction(sqlite3* ADb);
 
 // ---- Relationships ----------------------------------------------------------------------------------
 
@@ -777,4 +799,5 @@ private:
     int FJoinLeftToRowWay = -1; // -1: not asked yet
     bool FJoinTableMade = false;
     bool FLogicalNameFunction = false; // the levels may go as statements: the name function is there
+    bool FTableDescNameFunction = false; // the descriptions' copies take the names of their texts
 };

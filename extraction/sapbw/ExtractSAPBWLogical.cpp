@@ -519,8 +519,13 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
                                          LogicalNameOf, nullptr, nullptr, nullptr) != SQLITE_OK)
         db = nullptr; // every level goes the row way
     FLogicalNameFunction = db != nullptr;
+    // The copies of the descriptions take the names of their own texts (else the source's, as the row way).
+    FTableDescNameFunction = db && SAPBW_TableDescNamesInRun(*this) && SAPBW_CreateTableDescNameFunction(db);
     auto dropFunction = qScopeGuard([this, db] {
         FLogicalNameFunction = false;
+        if (FTableDescNameFunction)
+            SAPBW_DropTableDescNameFunction(db);
+        FTableDescNameFunction = false;
         if (db)
             sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                                        nullptr);
@@ -754,6 +759,9 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                  {QStringLiteral("LONG_DESC"), QStringLiteral("CASE WHEN COALESCE(LONG_DESC,'') = '' THEN NULL ELSE ") +
                                                    LogicalShortDescSQL(QStringLiteral("LONG_DESC")) +
                                                    QStringLiteral(" END")}};
+        if (FTableDescNameFunction)
+            exprs[QStringLiteral("LOGICAL_UNIQUENAME")] = QLatin1String(SAPBW_TableDescNameFunction) + u'(' +
+                                                          LogicalShortDescSQL(QStringLiteral("SHORT_DESC")) + u')';
         auto converts = [](const char* AColumn) {
             return QStringLiteral("(INSTR(COALESCE(%1,''),')-') >= 2 AND SUBSTR(%1,2,INSTR(%1,')-')-2) IN (%2))")
                 .arg(QLatin1String(AColumn), ConvertiblePrefixesSQL());

@@ -1222,6 +1222,85 @@ TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepositor
               QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
 }
 
+// The steps that write table descriptions store each one's name as the reorganisation gives it, and the
+// prefix step takes the descriptions still without a name as those left to it: the repository of the mark
+// 'X', every table row for row with its rowids, for descriptions the BW steps prefix (an InfoCube's fact
+// table, dimensions, a characteristic's tables; the prefix step must not prefix them again), descriptions
+// left to the prefix step (a blank InfoCube text, a language without text), twins in names (two InfoCubes of
+// one text, and a text equal to the name a description left to the prefix step gets) which the reorganisation
+// numbers. The reorganisation then writes only the names it changes, not every row.
+TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksRepository)
+{
+    ChangeSource({QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
+                  QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
+                                 "LANGU = 'D'")});
+    // How many names the reorganisation's names pass of the table descriptions wrote.
+    auto namesWritten = [&] {
+        // The reorganisation's pass, the last of that title (the run fills the descriptions earlier too).
+        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
+                            return AEntry.startsWith(QLatin1String("DD_TABLE_DESC: update empty description texts"));
+                        }).base();
+        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
+            return AEntry.startsWith(QLatin1String("names changed: "));
+        });
+        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
+    };
+    auto extract = [&](bool ANames) {
+        SAPBW_TableDescNamesEnabled() = ANames;
+        auto restore = qScopeGuard([] { SAPBW_TableDescNamesEnabled() = true; });
+        Extract();
+        return DumpWithRowids();
+    };
+    const QStringList mark = extract(false);
+    const int markWritten = namesWritten();
+    const QStringList names = extract(true);
+    const int namesWrittenNow = namesWritten();
+    EXPECT_EQ(names, mark) << DumpDifference(mark, names).toStdString();
+    const int rows = One("SELECT COUNT(*) FROM DD_TABLE_DESC").toInt();
+    EXPECT_EQ(markWritten, rows) << log.join('\n').toStdString();
+    // The twins' names and nothing else: both InfoCubes' fact tables and their logical tables, in each language.
+    EXPECT_EQ(namesWrittenNow, 8) << log.join('\n').toStdString();
+    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LOGICAL_UNIQUENAME "
+                   "FROM DD_TABLE_DESC WHERE DD_TABLENAME LIKE '/%/F%' ORDER BY 1"),
+              QStringList({"/BI0/F0SD_C01|D|(F)-/BIC/FZSALES|{F}-/BIC/FZSALES|/BI0/F0SD_C01",
+                           "/BI0/F0SD_C01|E|(F)-Sales|{F}-Sales|/BI0/F0SD_C01",
+                           "/BIC/FZMULTI|D|(FM)-/BIC/FZMULTI|{FM}-/BIC/FZMULTI",
+                           "/BIC/FZMULTI|E|(FM)-Sales multi|{FM}-Sales multi",
+                           "/BIC/FZSALES|D|(F)-/BIC/FZSALES|{F}-/BIC/FZSALES|/BIC/FZSALES",
+                           "/BIC/FZSALES|E|(F)-Sales|{F}-Sales|/BIC/FZSALES",
+                           "/LX0/F0SD_C01|D|(FV)-/BIC/FZSALES|{FV}-/BIC/FZSALES|/LX0/F0SD_C01",
+                           "/LX0/F0SD_C01|E|(FV)-Sales|{FV}-Sales|/LX0/F0SD_C01",
+                           "/LXC/FZMULTI|D|(FMV)-/BIC/FZMULTI|{FMV}-/BIC/FZMULTI",
+                           "/LXC/FZMULTI|E|(FMV)-Sales multi|{FMV}-Sales multi",
+                           "/LXC/FZSALES|D|(FV)-/BIC/FZSALES|{FV}-/BIC/FZSALES|/LXC/FZSALES",
+                           "/LXC/FZSALES|E|(FV)-Sales|{FV}-Sales|/LXC/FZSALES"}));
+
+    // A restart that keeps the table descriptions finds the names the reorganisation gave them, no marks of its
+    // own run: it marks, and a description the reorganisation added since (a table's name as its text) is
+    // prefixed as in the mark's runs.
+    auto restarted = [&](bool ANames) {
+        SAPBW_TableDescNamesEnabled() = ANames;
+        auto restore = qScopeGuard([] { SAPBW_TableDescNamesEnabled() = true; });
+        Extract();
+        talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZNEW','5')");
+        talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
+                                            "('/BIC/SZNEW','S',1,'Y')");
+        for (int run = 0; run < 2; ++run) {
+            auto e = NewExtractor();
+            e->ExtractorSteps().SelectForRestartFromStep(
+                e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_RSDIOBJT>());
+            EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        }
+        return DumpWithRowids();
+    };
+    const QStringList markRestarted = restarted(false);
+    const QStringList namesRestarted = restarted(true);
+    EXPECT_EQ(namesRestarted, markRestarted) << DumpDifference(markRestarted, namesRestarted).toStdString();
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/BIC/SZNEW' "
+                   "ORDER BY 1"),
+              QStringList({"D|(S)-/BIC/SZNEW", "E|(S)-/BIC/SZNEW"}));
+}
+
 // A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
 // attribute and text tables; the compoundings' and navigation attributes' relationships; the InfoObject
 // texts) and restarted from that step gives, row for row, the repository that a restart from the step after
