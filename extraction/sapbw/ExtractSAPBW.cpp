@@ -13,6 +13,7 @@
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
 #include "sap/ExtractSAPRowTests.h"
+#include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>
 
@@ -1473,123 +1474,31 @@ bool& SAPBW_TableDescNamesEnabled()
 
 namespace {
 
-// The repository setting's valid logical name of a text of ASCII made on its bytes, for the hundreds of
-// thousands of descriptions a run names: each character rule applied to a character as one table, each pair
-// rule left to right without rescanning, trimmed, a last character the rules forbid taken off and the whole
-// done again, as the setting does it. Texts beyond ASCII (or rules beyond it) go through the setting.
-class TTableDescNames
+// The maker of the descriptions' names, made again when the repository's rules are not those it was made from:
+// the steps name hundreds of thousands of descriptions, row by row and in statements.
+TLogicalNameMaker& TableDescNameMaker()
 {
-public:
-    QByteArray Name(std::string_view AText)
-    {
-        Refresh();
-        QString viaSetting;
-        if (!FUsable ||
-            !std::all_of(AText.begin(), AText.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; })) {
-            viaSetting = TalvexRepoSetting->GetValidLogicalName(
-                QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())));
-            return viaSetting.isEmpty() ? QByteArrayLiteral("X") : viaSetting.toUtf8();
-        }
-        FName.assign(AText);
-        for (;;) {
-            Trim(FName);
-            for (char& c : FName)
-                c = FMap[static_cast<unsigned char>(c)];
-            for (const TPair& p : FPairs) {
-                size_t at = 0;
-                while (at + 1 < FName.size() && !(FName[at] == p.A && FName[at + 1] == p.B))
-                    ++at;
-                if (at + 1 >= FName.size())
-                    continue;
-                FWork.assign(FName, 0, at);
-                while (at < FName.size()) {
-                    if (at + 1 < FName.size() && FName[at] == p.A && FName[at + 1] == p.B) {
-                        FWork += p.Into;
-                        at += 2;
-                    } else {
-                        FWork += FName[at++];
-                    }
-                }
-                FName.swap(FWork);
-            }
-            Trim(FName);
-            if (FName.size() > 1 && FNotEndWith.find(FName.back()) != std::string::npos) {
-                FName.pop_back();
-                continue;
-            }
-            return FName.empty() ? QByteArrayLiteral("X") : QByteArray(FName.data(), qsizetype(FName.size()));
-        }
-    }
+    static std::unique_ptr<TLogicalNameMaker> maker;
+    if (!maker || !maker->HasCurrentRules())
+        maker = std::make_unique<TLogicalNameMaker>();
+    return *maker;
+}
 
-private:
-    // The tables of the rules, made again when the repository's rules are not those they were made from.
-    void Refresh()
-    {
-        const QString& exclude = TalvexRepoSetting->RepoLogicalNameExcludeRules;
-        const QString& pairs = TalvexRepoSetting->RepoLogicalNameReplaceRules;
-        const QString& notEndWith = TalvexRepoSetting->RepoLogicalNameNotEndWithRules;
-        if (FMade && exclude == FExclude && pairs == FPairRules && notEndWith == FNotEndWithRules)
-            return;
-        FMade = true;
-        FExclude = exclude;
-        FPairRules = pairs;
-        FNotEndWithRules = notEndWith;
-        FUsable = true;
-        for (const QString* rules : {&exclude, &pairs, &notEndWith})
-            for (QChar c : *rules)
-                if (c.unicode() >= 0x80)
-                    FUsable = false;
-        for (int c = 0; c < 128; ++c) {
-            char v = static_cast<char>(c);
-            for (qsizetype i = 0; i + 3 <= exclude.size(); i += 3)
-                if (v == static_cast<char>(exclude.at(i).unicode()))
-                    v = static_cast<char>(exclude.at(i + 1).unicode());
-            FMap[c] = v;
-        }
-        FPairs.clear();
-        for (qsizetype i = 0; i + 4 <= pairs.size(); i += 4)
-            FPairs.push_back({static_cast<char>(pairs.at(i).unicode()), static_cast<char>(pairs.at(i + 1).unicode()),
-                              static_cast<char>(pairs.at(i + 2).unicode())});
-        FNotEndWith.clear();
-        for (QChar c : notEndWith)
-            FNotEndWith.push_back(static_cast<char>(c.unicode()));
-    }
-    // The blanks QString::trimmed takes away, as far as ASCII goes.
-    static bool IsSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
-    static void Trim(std::string& AText)
-    {
-        size_t e = AText.size();
-        while (e > 0 && IsSpace(AText[e - 1]))
-            --e;
-        size_t b = 0;
-        while (b < e && IsSpace(AText[b]))
-            ++b;
-        AText.erase(e);
-        AText.erase(0, b);
-    }
-
-    struct TPair
-    {
-        char A, B, Into;
-    };
-    bool FMade = false, FUsable = true;
-    QString FExclude, FPairRules, FNotEndWithRules;
-    char FMap[128] = {};
-    std::vector<TPair> FPairs;
-    std::string FNotEndWith, FName, FWork;
-};
-
-TTableDescNames& TableDescNames()
+// The name a table description is stored with: its logical name, or the mark 'X' where that name is empty (a
+// description without a name is one the prefix step takes as left to it).
+QByteArray TableDescName(std::string_view AText)
 {
-    static TTableDescNames names;
-    return names;
+    QString name;
+    QByteArray utf8;
+    TableDescNameMaker().MakeBytes(AText, name, utf8);
+    return utf8.isEmpty() ? QByteArrayLiteral("X") : utf8;
 }
 
 void TableDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    const QByteArray name = TableDescNames().Name(
-        text ? std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))) : std::string_view());
+    const QByteArray name =
+        TableDescName(text ? std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))) : std::string_view());
     sqlite3_result_text(AContext, name.constData(), int(name.size()), SQLITE_TRANSIENT);
 }
 
@@ -1607,7 +1516,7 @@ QString SAPBW_TableDescName(const QString& AShortDesc, bool ANames)
     if (!ANames)
         return QStringLiteral("X");
     const QByteArray utf8 = AShortDesc.toUtf8();
-    return QString::fromUtf8(TableDescNames().Name(std::string_view(utf8.constData(), size_t(utf8.size()))));
+    return QString::fromUtf8(TableDescName(std::string_view(utf8.constData(), size_t(utf8.size()))));
 }
 
 const char* const SAPBW_TableDescNameFunction = "talvex_bw_table_desc_name";
