@@ -258,6 +258,10 @@ public:
     // Whether the foreign-key items' filter looks the source's headers up in a flat set in memory (on, the
     // default) or in a node-based one (off: the way to compare with).
     static bool& KnownHeadersInFlatSetEnabled();
+    // Whether a load finds the keys more than one row may claim by one read of the source rows (each raw key
+    // kept as a hash in memory; the grouping by raw keys only when two rows may share one: on, the default)
+    // or by grouping the source rows by their raw keys (off: the way to compare with).
+    static bool& OddKeysInOneReadEnabled();
 
 protected:
     // While the returned guard lives, the repository connection keeps more pages of the repository and of

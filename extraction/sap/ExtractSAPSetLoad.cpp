@@ -608,6 +608,51 @@ std::unique_ptr<TProgramFunction> KeepRowsFunction(DacConnection& AConnection, c
         false);
 }
 
+// The raw keys of the rows a statement reads, as hashes, for telling whether two rows may share one: a
+// text is taken with its small ASCII letters as capitals and without its trailing blanks, so that values
+// SQL's collations (binary, nocase, rtrim) hold equal hash alike. Unsure: a raw value was no text (SQL
+// groups numbers of two kinds together, a text apart from the blob of its bytes), so the hashes cannot tell.
+struct TRawKeyHashes
+{
+    std::vector<quint64> Hashes;
+    bool Unsure = false;
+    // Whether two of the rows may share a raw key (two equal hashes, or a value the hashes cannot tell).
+    bool MayRepeat()
+    {
+        if (Unsure)
+            return true;
+        std::sort(Hashes.begin(), Hashes.end());
+        return std::adjacent_find(Hashes.cbegin(), Hashes.cend()) != Hashes.cend();
+    }
+};
+
+// AName(KEEP, R1, ..., RAKeys): the hash of the raw key R1... into AHashes; KEEP is evaluated for its own
+// effect. Always 1; not deterministic: it is called for every row it meets.
+std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, const char* AName, int AKeys,
+                                                  TRawKeyHashes& AHashes)
+{
+    return std::make_unique<TProgramFunction>(
+        AConnection, AName, 1 + AKeys,
+        [&AHashes, AKeys, folded = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
+            folded.clear();
+            for (int i = 1; i <= AKeys && !AHashes.Unsure; ++i) {
+                if (sqlite3_value_type(AArgs[i]) != SQLITE_TEXT) {
+                    AHashes.Unsure = true;
+                    break;
+                }
+                const std::string_view text = TrimBlanks(StoredText(AArgs[i]), false);
+                for (const char c : text)
+                    folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                const auto size = static_cast<quint32>(text.size());
+                folded.append(reinterpret_cast<const char*>(&size), sizeof size);
+            }
+            if (!AHashes.Unsure)
+                AHashes.Hashes.push_back(std::hash<std::string_view>{}(folded));
+            sqlite3_result_int(AContext, 1);
+        },
+        false);
+}
+
 // Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
 void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
 {
@@ -976,6 +1021,12 @@ bool& TExtractorStepSAPBase::WorkTablesByKeyEnabled()
     return enabled;
 }
 
+bool& TExtractorStepSAPBase::OddKeysInOneReadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey,
                                                    bool AUniqueKey)
 {
@@ -1225,18 +1276,52 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
         TKeptRows kept;
         std::unique_ptr<TProgramFunction> keep;
-        QString keepRows;
+        QString keepRow, keepRowFilter;
         if (collectGeneric) {
             const QStringList keptCols =
                 ALoad.RawKey + QStringList{QStringLiteral("TY"), QStringLiteral("LN"), QStringLiteral("DC")} + orderCols;
             keep = KeepRowsFunction(RepoConnection().Dac(), "talvex_keep_row", static_cast<int>(keptCols.size()), kept);
-            keepRows = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR talvex_keep_row(") +
-                       plain + QStringLiteral(", ") + keptCols.join(QStringLiteral(", ")) + u')';
+            const QString keepCall = QStringLiteral("talvex_keep_row(") + plain + QStringLiteral(", ") +
+                                     keptCols.join(QStringLiteral(", ")) + u')';
+            // As a value (the one read of the rows below) a CASE: SQL evaluates both sides of an OR there.
+            keepRow = QStringLiteral("CASE WHEN (") + ALoad.NeedsGeneric + QStringLiteral(") IS 1 THEN ") + keepCall +
+                      QStringLiteral(" ELSE 1 END");
+            keepRowFilter = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR ") + keepCall;
         }
-        ExecRepoSQL(QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                    QStringLiteral(", W) SELECT ") + ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") +
-                    source + keepRows + QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                    QStringLiteral(" HAVING ") + oddGroup);
+        const QString groupOdd = QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                                 QStringLiteral(", W) SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
+                                 QStringLiteral(", 1 FROM ") + source;
+        const QString groupOddEnd = QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" HAVING ") + oddGroup;
+        if (OddKeysInOneReadEnabled()) {
+            // One read of the rows, without their sort or grouping: a row whose key is not its raw value is
+            // odd by itself; a key two rows share needs the grouping below, so the hashes of the raw keys
+            // only tell that no two rows share one (any two equal hashes send the load to the grouping).
+            TRawKeyHashes hashes;
+            TKeptRows oddKeys;
+            const std::unique_ptr<TProgramFunction> rawKeys =
+                RawKeysFunction(RepoConnection().Dac(), "talvex_raw_key", static_cast<int>(ALoad.RawKey.size()), hashes);
+            const std::unique_ptr<TProgramFunction> oddKey =
+                KeepRowsFunction(RepoConnection().Dac(), "talvex_odd_key", static_cast<int>(ALoad.Key.size()), oddKeys);
+            // The keys are made for the odd rows only (a CASE evaluates its branch for its rows alone).
+            OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(talvex_raw_key(") +
+                                      (keepRow.isEmpty() ? QStringLiteral("1") : keepRow) + QStringLiteral(", ") +
+                                      ALoad.RawKey.join(QStringLiteral(", ")) +
+                                      QStringLiteral(")), COUNT(CASE WHEN NOT (") + canonical.join(QStringLiteral(" AND ")) +
+                                      QStringLiteral(") THEN talvex_odd_key(1, ") + ALoad.Key.join(QStringLiteral(", ")) +
+                                      QStringLiteral(") END) FROM ") + source,
+                                  0);
+            if (hashes.MayRepeat())
+                ExecRepoSQL(groupOdd + groupOddEnd);
+            else
+                InsertKeptRows(RepoConnection().Dac(),
+                               QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                                   QStringLiteral(", W) VALUES (") +
+                                   QString(QStringLiteral("?, ")).repeated(oddCols.size()) + QStringLiteral("1)"),
+                               oddKeys);
+        } else {
+            ExecRepoSQL(groupOdd + keepRowFilter + groupOddEnd);
+        }
         if (collectGeneric)
             InsertKeptRows(RepoConnection().Dac(),
                            QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +

@@ -15,6 +15,7 @@
 #include "ScriptedDialogs.h"
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwDialogUtils.h"
 #include "kwLogTreeMsg.h"
 
@@ -24,6 +25,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -1043,6 +1045,87 @@ TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookup
         const QStringList on = run(true, "on");
         EXPECT_EQ(on.size(), off.size());
         EXPECT_TRUE(on == off) << DumpDifferences(on, off).mid(0, 20).join(u'\n').toStdString();
+    }
+}
+
+// The keys more than one row may claim, found by one read of the source rows (the grouping by raw keys
+// only when two rows may share one) or by the grouping alone: the repositories before the clean-up are the
+// same row for row with rowids. Cases: the odd rows (keys of two rows, in two versions: the grouping runs),
+// and rows that no two share once their case and trailing blanks are set aside (the one read alone finds
+// the odd keys): field names longer than their column whose cut is another field's name (the other one
+// needing a generic data element that must not be made before the rows of its key), names in small letters,
+// a data element and a text of one in small letters.
+TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
+{
+    const std::string cut = "ZCUT" + std::string(124, 'C');
+    const std::string oneRead[] = {
+        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
+        // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+        "'T001','" + cut + "','A','0000','0040',' ',' ',' ',' ','P','000013','DEC','000007','000003',' '",
+        "'T001','" + cut + "XY','A','0000','0041',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+        "'T001','" + cut + "LONGER','A','0000','0039',' ',' ',' ',' ','P','000015','DEC','000008','000004',' '",
+        "'T001','zlower','A','0000','0042',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+        "'T001','ZGENERIC','A','0000','0043',' ',' ',' ',' ','P','000011','DEC','000006','000005',' '",
+        "'T001','ZLOWERDE','A','0000','0044',' ',' ','zlowerde',' ','C','000004','CHAR','000004','000000',' '",
+    };
+    const struct
+    {
+        const char* Name;
+        bool OddRows;
+        // Whether the grouping by the fields' raw keys runs the way of one read.
+        bool Grouped;
+    } cases[] = {{"odd rows", true, true}, {"no key twice", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString source = NewRepositoryAndSourceForCase(c.Name);
+        if (c.OddRows) {
+            AddOddRows(source);
+        } else {
+            TADxConnectionKW con("GoldenSrc");
+            OpenSource(con, source);
+            std::vector<const char*> rows;
+            for (const std::string& r : oneRead)
+                rows.push_back(r.c_str());
+            InsertRows(con, "DD03L", rows);
+            // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
+            InsertRows(con, "DD04L", {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
+            // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
+            InsertRows(con, "DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"});
+        }
+        auto run = [&](bool AOneRead, const char* ARepo) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(
+                QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(c.Name), QLatin1String(ARepo)).replace(u' ', u'-')));
+            TExtractorStepSAPBase::OddKeysInOneReadEnabled() = AOneRead;
+            auto restore = qScopeGuard([] { TExtractorStepSAPBase::OddKeysInOneReadEnabled() = true; });
+            QStringList statements;
+            sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+            EXPECT_NE(db, nullptr);
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void* AList, void*, void* ASQL) {
+                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                    return 0;
+                },
+                &statements);
+            auto untrace = qScopeGuard([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+            Extract<void, TExtractorSAPWithoutReorganisation>(source);
+            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+            const bool grouped = std::any_of(statements.cbegin(), statements.cend(), [](const QString& s) {
+                return s.startsWith(QStringLiteral("INSERT INTO temp.talvex_odd")) &&
+                       s.contains(QStringLiteral("GROUP BY TABNAME, FIELDNAME HAVING"));
+            });
+            EXPECT_EQ(grouped, !AOneRead || c.Grouped);
+            // The field whose key the cut name claims goes the row way, with its generic data element.
+            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME='") +
+                             QString::fromStdString(cut) + QStringLiteral("' AND DD_DATAELEMENTNAME LIKE '<%'")),
+                      c.OddRows ? "0" : "1");
+            return talvex::test::RowidDump(dm->dbRepo());
+        };
+        const QStringList grouping = run(false, "grouping");
+        const QStringList oneReadWay = run(true, "one-read");
+        EXPECT_EQ(oneReadWay.size(), grouping.size());
+        EXPECT_TRUE(oneReadWay == grouping) << DumpDifferences(oneReadWay, grouping).mid(0, 20).join(u'\n').toStdString();
     }
 }
 
