@@ -6,7 +6,10 @@
 #include "sap/ExtractSAP.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,6 +20,26 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The bench's options: each of AValueOptions with the value after it into AValues (the last one given counts),
+// each of AFlags into ASet. Anything else, or a value option without its value, prints AUsage and gives false,
+// so that a mistyped option never starts a long extraction with the defaults.
+inline bool ReadBenchOptions(const QStringList& AArgs, const QStringList& AValueOptions, const QStringList& AFlags,
+                             const char* AUsage, QHash<QString, QString>& AValues, QSet<QString>& ASet)
+{
+    for (int i = 1; i < AArgs.size(); ++i) {
+        const QString& a = AArgs.at(i);
+        if (AFlags.contains(a))
+            ASet.insert(a);
+        else if (AValueOptions.contains(a) && i + 1 < AArgs.size())
+            AValues.insert(a, AArgs.at(++i));
+        else {
+            std::fprintf(stderr, "usage: %s\n", AUsage);
+            return false;
+        }
+    }
+    return true;
+}
 
 inline long PeakMemoryMB()
 {

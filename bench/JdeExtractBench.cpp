@@ -77,14 +77,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, xml, repo;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--source"))
-            source = QFileInfo(args.at(++i)).absoluteFilePath();
-        else if (args.at(i) == QLatin1String("--xml"))
-            xml = QFileInfo(args.at(++i)).absoluteFilePath();
-        else if (args.at(i) == QLatin1String("--repo"))
-            repo = QFileInfo(args.at(++i)).absoluteFilePath();
-    }
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
+                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")},
+                          "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
+                          "--trace-sql-full]",
+                          values, flags))
+        return 2;
+    for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
+        if (values.contains(QLatin1String(option)))
+            *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();
     QTemporaryDir dir;
     if (source.isEmpty()) {
         source = dir.filePath("jdesource.sqlite");
@@ -112,8 +115,8 @@ int main(int argc, char** argv)
     RegisterExtractJDEDClasses();
     RegisterRelationshipGenerationSteps();
 
-    if (args.contains(QStringLiteral("--trace-sql")) || args.contains(QStringLiteral("--trace-sql-full")))
-        TraceSlowRepoStatements(*target.Dm, args.contains(QStringLiteral("--trace-sql-full")));
+    if (flags.contains(QStringLiteral("--trace-sql")) || flags.contains(QStringLiteral("--trace-sql-full")))
+        TraceSlowRepoStatements(*target.Dm, flags.contains(QStringLiteral("--trace-sql-full")));
     TTimedExtractorJDED e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
     QString err;

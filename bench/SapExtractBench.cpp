@@ -172,15 +172,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, repo;
     const QStringList args = app.arguments();
-    const bool detail = args.contains(QStringLiteral("--detail"));
-    const bool traceSqlFull = args.contains(QStringLiteral("--trace-sql-full"));
-    const bool traceSql = traceSqlFull || args.contains(QStringLiteral("--trace-sql"));
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--source"))
-            source = QFileInfo(args.at(++i)).absoluteFilePath();
-        else if (args.at(i) == QLatin1String("--repo"))
-            repo = QFileInfo(args.at(++i)).absoluteFilePath();
-    }
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--repo")},
+                          {QStringLiteral("--detail"), QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")},
+                          "bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql | --trace-sql-full]",
+                          values, flags))
+        return 2;
+    const bool detail = flags.contains(QStringLiteral("--detail"));
+    const bool traceSqlFull = flags.contains(QStringLiteral("--trace-sql-full"));
+    const bool traceSql = traceSqlFull || flags.contains(QStringLiteral("--trace-sql"));
+    if (values.contains(QStringLiteral("--source")))
+        source = QFileInfo(values.value(QStringLiteral("--source"))).absoluteFilePath();
+    if (values.contains(QStringLiteral("--repo")))
+        repo = QFileInfo(values.value(QStringLiteral("--repo"))).absoluteFilePath();
     QTemporaryDir dir;
     // The program's settings of this run stay in the temporary folder.
     QStandardPaths::setTestModeEnabled(true);
