@@ -207,6 +207,22 @@ protected:
                                 "VALUES ('%1', '%2', 'E', '%3')")
                      .arg(ATable, AName, ADesc));
     }
+    // Table T9 with APlain fields, each of its own data element P1.. with texts in E and D: fields of texts of
+    // their own, many against the few a case renames.
+    void PlainFields(int APlain)
+    {
+        Table("T9", "Plain");
+        Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                            "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT "
+                            "'P' || I, 'DOM', 'E' FROM N")
+                 .arg(APlain));
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+             "DD_DATAELEMENTNAME) SELECT 'T9', DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+             "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+    }
     // Table T1 with the fields F1..F3 of data element DE1, which has a text in the languages E, D and F.
     void FieldsOfOneDataElement()
     {
@@ -1113,17 +1129,7 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
         Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME='Stale'");
         // Fields of texts of their own, so many that the renamed ones are few among them.
         if (APlain > 0) {
-            Table("T9", "Plain");
-            Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
-                                "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT "
-                                "'P' || I, 'DOM', 'E' FROM N")
-                     .arg(APlain));
-            Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
-                 "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
-                 "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
-            Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
-                 "DD_DATAELEMENTNAME) SELECT 'T9', DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
-                 "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+            PlainFields(APlain);
         }
     };
     const auto countOf = [](const QStringList& ATitles, const QString& AStart) {
@@ -1219,17 +1225,7 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
         }
         // Fields of texts of their own, so many that the pass writes the few changed names by their rowids.
         if (APlain > 0) {
-            Table("T9", "Plain");
-            Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
-                                "INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT "
-                                "'P' || I, 'DOM', 'E' FROM N")
-                     .arg(APlain));
-            Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
-                 "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
-                 "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
-            Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
-                 "DD_DATAELEMENTNAME) SELECT 'T9', DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
-                 "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+            PlainFields(APlain);
         }
     };
     // The repository and the log of a full reorganisation of a new repository (the fill's names on or off,
