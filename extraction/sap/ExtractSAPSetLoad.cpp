@@ -1873,10 +1873,6 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                 outOfSync.push_back(
                     {q->Fields()[0].AsInteger(), q->Fields()[1].AsString(), q->Fields()[2].AsString()});
         }
-        for (const TOutOfSync& o : outOfSync)
-            LogWarning(QStringLiteral("Relationship will be deleted after import (items out of sync) RelatID: ") +
-                       QString::number(o.ID) + QStringLiteral(" Child_Table: ") + o.Table +
-                       QStringLiteral(" Field: ") + o.Field);
         // The items of a key of one version, read in the source's key order, come in the order of their
         // positions: with the version's state not a term of the index search (+), the key is read in its
         // order without a sort. A key of null and other versions needs the sort by positions.
@@ -1906,8 +1902,14 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // The step had no items before: whatever the insert wrote goes.
         return SetLoadFailed(table, *obj, indexesDropped, true, e);
     }
-    for (const TOutOfSync& o : outOfSync)
+    // Reported once the load stands: a load that fails leaves these foreign keys to the row way, which reports
+    // them itself.
+    for (const TOutOfSync& o : outOfSync) {
+        LogWarning(QStringLiteral("Relationship will be deleted after import (items out of sync) RelatID: ") +
+                   QString::number(o.ID) + QStringLiteral(" Child_Table: ") + o.Table + QStringLiteral(" Field: ") +
+                   o.Field);
         FSetBasedDelete.push_back(o.ID);
+    }
     CompleteSetBasedLoad(*obj, total, loaded, rest,
                          QStringLiteral("SELECT ") + SourceSelectList(QStringLiteral("S")) + u' ' +
                              SubstituteTestMarkers(FromWhere()) +

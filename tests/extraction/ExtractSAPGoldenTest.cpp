@@ -418,6 +418,43 @@ TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
 // Source rows of every kind the field and data element steps have to tell apart: the steps load the plain
 // ones in one statement and leave the others to the row way; the repository must be the one the row way
 // alone gives.
+// A one-statement load of the foreign-key items that fails at its insert (a repository trigger refuses one
+// foreign key's items) leaves the items to the row way: each foreign key out of sync is reported once, and the
+// repository and the reports are those of the row way alone.
+TEST_F(SAPGolden, AFailedOneStatementItemLoadReportsEachForeignKeyOutOfSyncOnce)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    const auto refuse = [this] {
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("CREATE TRIGGER refuse_items BEFORE INSERT ON "
+                                                           "DD_RELATIONSHIPITEM WHEN NEW.DD_CHILD_TABLENAME = 'TVKOT' "
+                                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    };
+    refuse();
+    auto reports = [this] {
+        QStringList titles = lastLogTitles.filter(QStringLiteral("(items out of sync)")) +
+                             lastLogTitles.filter(QStringLiteral("(item with DB-errors)"));
+        titles.sort();
+        return titles;
+    };
+    Extract(source);
+    ASSERT_TRUE(lastLogTitles.contains(QStringLiteral(
+        "DD_RELATIONSHIPITEM: the rows cannot be loaded in one statement; they are moved one by one")))
+        << lastLogTitles.join(u'\n').toStdString();
+    const QStringList fallback = reports();
+    const QStringList fallbackDump = Dump();
+    ASSERT_FALSE(fallback.filter(QStringLiteral("(items out of sync)")).isEmpty());
+    EXPECT_EQ(QSet<QString>(fallback.cbegin(), fallback.cend()).size(), fallback.size())
+        << fallback.join(u'\n').toStdString();
+    {
+        auto rowWay = RowWayRepositoryForCase("refused items");
+        refuse();
+        Extract(source);
+    }
+    EXPECT_EQ(fallback.join(u'\n').toStdString(), reports().join(u'\n').toStdString());
+    EXPECT_EQ(fallbackDump, Dump());
+}
+
 TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
 {
     const QString source = SampleSourceCopy();
