@@ -207,6 +207,22 @@ protected:
                                 "VALUES ('%1', '%2', 'E', '%3')")
                      .arg(ATable, AName, ADesc));
     }
+    // The tables T1..T3 with AFields (table, field, data element) in turn; the field OWN has the description
+    // AOwnText of its own.
+    template <size_t N>
+    void TablesOfFields(const std::tuple<const char*, const char*, const char*> (&AFields)[N], const QString& AOwnText)
+    {
+        for (const char* t : {"T1", "T2", "T3"})
+            Table(QLatin1String(t), "Table");
+        int posit = 0;
+        for (const auto& [t, f, de] : AFields) {
+            Field(QLatin1String(t), QLatin1String(f), ++posit, false,
+                  QLatin1String(f) == QLatin1String("OWN") ? AOwnText : QString());
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
+        }
+    }
     // Table T9 with APlain fields, each of its own data element P1.. with texts in E and D: fields of texts of
     // their own, many against the few a case renames.
     void PlainFields(int APlain)
@@ -1116,16 +1132,7 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
             {"T1", "AMOUNT1", "DA"}, {"T1", "AMOUNT2", "DA"}, {"T1", "Z", "DC"},    {"T2", "A", "DA"},
             {"T2", "B", "DB"},       {"T3", "SIZE1", "DU"},   {"T3", "SIZE2", "DU"}, {"T3", "PLANT1", "DP"},
             {"T3", "PLANT2", "DP"},  {"T3", "N", "DN"},       {"T3", "OWN", "DA"}};
-        for (const char* t : {"T1", "T2", "T3"})
-            Table(QLatin1String(t), "Table");
-        int posit = 0;
-        for (const auto& [t, f, de] : fields) {
-            Field(QLatin1String(t), QLatin1String(f), ++posit, false,
-                  QLatin1String(f) == QLatin1String("OWN") ? QStringLiteral("Amount") : QString());
-            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
-                                "DD_FIELDNAME='%3'")
-                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
-        }
+        TablesOfFields(fields, QStringLiteral("Amount"));
         Exec("UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME='Stale'");
         // Fields of texts of their own, so many that the renamed ones are few among them.
         if (APlain > 0) {
@@ -1213,16 +1220,7 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
             {"T2", "PLANT1", "DP"},  {"T2", "PLANT2", "DP"},   {"T2", "LONG_FIELD_A", "DL"},
             {"T2", "LONG_FIELD_B", "DL"}, {"T2", "N", "DN"},   {"T3", "S1", "DU"},     {"T3", "S2", "DU"},
             {"T3", "OWN", "DA"},     {"T3", "SITE", "DP"},     {"T3", "V", "DV"}};
-        for (const char* t : {"T1", "T2", "T3"})
-            Table(QLatin1String(t), "Table");
-        int posit = 0;
-        for (const auto& [t, f, de] : fields) {
-            Field(QLatin1String(t), QLatin1String(f), ++posit, false,
-                  QLatin1String(f) == QLatin1String("OWN") ? QStringLiteral("amount") : QString());
-            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
-                                "DD_FIELDNAME='%3'")
-                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
-        }
+        TablesOfFields(fields, QStringLiteral("amount"));
         // Fields of texts of their own, so many that the pass writes the few changed names by their rowids.
         if (APlain > 0) {
             PlainFields(APlain);
