@@ -6,7 +6,9 @@
 // time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
 // full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table. "two-comparisons" after
 // "detail" rewrites the parent references with the UPDATE's two comparisons per field (the old way); "keys-grouped"
-// there sorts key columns to the front without first reading whether any table needs it (the old way).
+// there sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
+// there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
+// itself (the old way).
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -197,6 +199,10 @@ int main(int argc, char** argv)
         TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "keys-grouped")
         TRepoCleanUp::KeysBehindScreenEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
+        TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
+        TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;
+    }
     // "--repo FILE" in place of the sizes: a copy of that repository is reorganised instead of a generated one.
     const QString given = argc > 2 && QByteArray(argv[1]) == "--repo" ? QString::fromLocal8Bit(argv[2]) : QString();
     const int tables = given.isEmpty() && argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -820,6 +820,18 @@ bool& TRepoCleanUp::KeysBehindScreenEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::PKItemsInRowOrderEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::MandatoryKeysWithSortEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TRepoCleanUp::FillNamesInFullModeEnabled()
 {
     static bool enabled = true;
@@ -859,6 +871,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
     FNewPKTables.clear();
     FOnlyNewPKs = false;
+    FNotMandatoryKnown = false;
+    FNotMandatoryKey.reset();
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2555,16 +2569,7 @@ void TRepoCleanUp::CreateMissingPKIndexes()
             const bool noPKs = ScalarCount(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM DD_INDEX WHERE "
                                                           "DD_INDEXTYPE=") +
                                            Q("P") + u')') == 1;
-            const QString work = WorkTable(
-                QStringLiteral("TALVEX_CLEANUP_PKITEMS"),
-                QStringLiteral(
-                    "AS SELECT DD_TABLENAME,DD_FIELDNAME,"
-                    "ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT FROM DD_FIELD "
-                    "NOT INDEXED WHERE KEY_FLAG=") +
-                    Q("Y") +
-                    QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
-                                   "DD_INDEXTYPE=") +
-                    Q("P") + u')');
+            const QString work = NewPKItems();
             Info(QStringLiteral("source opened and rows fetched"));
             ExecSQL(QStringLiteral("INSERT INTO DD_INDEX (DD_TABLENAME,DD_INDEXNAME,DD_INDEXTYPE) SELECT DISTINCT "
                                    "DD_TABLENAME,'PK$',") +
@@ -2642,6 +2647,90 @@ void TRepoCleanUp::CreateMissingPKIndexes()
         }
         done();
     });
+}
+
+namespace {
+
+// The last key field numbered in row order: its table, position and name, and its number.
+struct TPKItemNumbers
+{
+    std::string Table, Field;
+    qint64 Posit = 0, Number = 0;
+    bool First = true, OutOfOrder = false;
+};
+
+std::string_view TextOf(sqlite3_value* AValue)
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+    return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+}
+
+// talvex_cleanup_pk_number(table, position, field), called for the key fields in row order: the field's number
+// within its table where each field comes after the one before in the order of table, position and field name
+// (texts by their bytes, as the columns' binary collation, and whole-number positions); any other field stops
+// the statement with an error and leaves OutOfOrder set.
+void CallPKNumber(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TPKItemNumbers*>(sqlite3_user_data(AContext));
+    const auto outOfOrder = [&] {
+        s->OutOfOrder = true;
+        sqlite3_result_error(AContext, "key fields out of order", -1);
+    };
+    if (sqlite3_value_type(AValues[0]) != SQLITE_TEXT || sqlite3_value_type(AValues[1]) != SQLITE_INTEGER ||
+        sqlite3_value_type(AValues[2]) != SQLITE_TEXT)
+        return outOfOrder();
+    const std::string_view table = TextOf(AValues[0]);
+    const std::string_view field = TextOf(AValues[2]);
+    const qint64 posit = sqlite3_value_int64(AValues[1]);
+    const int byTable = s->First ? 1 : table.compare(s->Table);
+    if (byTable < 0 || (byTable == 0 && (posit < s->Posit || (posit == s->Posit && field.compare(s->Field) <= 0))))
+        return outOfOrder();
+    if (byTable > 0) {
+        s->Table.assign(table);
+        s->Number = 0;
+    }
+    s->First = false;
+    s->Posit = posit;
+    s->Field.assign(field);
+    sqlite3_result_int64(AContext, ++s->Number);
+}
+
+} // namespace
+
+QString TRepoCleanUp::NewPKItems()
+{
+    const QString from = QStringLiteral(" FROM DD_FIELD NOT INDEXED WHERE KEY_FLAG=") + Q("Y") +
+                         QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DISTINCT DD_TABLENAME FROM DD_INDEX WHERE "
+                                        "DD_INDEXTYPE=") +
+                         Q("P") + u')';
+    const QString name = QStringLiteral("TALVEX_CLEANUP_PKITEMS");
+    // The fields of an extraction mostly stand in that order already: numbered as they are read, the
+    // window's sort of every key field is left out. The work table's rows come in the same order either way.
+    sqlite3* db = PKItemsInRowOrderEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
+    if (db) {
+        static constexpr const char* function = "talvex_cleanup_pk_number";
+        TPKItemNumbers state;
+        if (sqlite3_create_function_v2(db, function, 3, SQLITE_UTF8, &state, CallPKNumber, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
+        const auto drop = [db] {
+            sqlite3_create_function_v2(db, function, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+        };
+        try {
+            const QString work =
+                WorkTable(name, QStringLiteral("AS SELECT DD_TABLENAME,DD_FIELDNAME,") + QLatin1String(function) +
+                                    QStringLiteral("(DD_TABLENAME,POSIT,DD_FIELDNAME) AS POSIT") + from);
+            drop();
+            return work;
+        } catch (...) {
+            drop();
+            if (!state.OutOfOrder)
+                throw;
+        }
+    }
+    return WorkTable(name, QStringLiteral("AS SELECT DD_TABLENAME,DD_FIELDNAME,ROW_NUMBER() OVER (PARTITION BY "
+                                          "DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME) AS POSIT") +
+                               from);
 }
 
 void TRepoCleanUp::SortPKColumnsToFront()
@@ -2732,22 +2821,47 @@ struct TKeysBehind
     std::unordered_map<std::string, TKeyBounds> Tables;
     TKeyBounds* Last = nullptr;
     std::string LastName;
+    // With the mandatory flag and the rowid as further arguments: the first field that the check of mandatory
+    // key fields names (a key flag of the text 'Y', a mandatory flag other than the text 'Y', not null), and
+    // whether a value came of a kind that check may compare otherwise.
+    std::optional<qint64> NotMandatory;
+    bool MandatoryUnknown = false;
 };
 
-// talvex_cleanup_key_behind(table, key flag, position), called for the fields in row order: 1 where the field
-// makes its table's greatest key position pass its least other position, or is of a kind not compared here.
-void CallKeyBehind(sqlite3_context* AContext, int, sqlite3_value** AValues)
+// For the check `KEY_FLAG='Y' AND MANDATORY<>'Y'`: notes the field's rowid where it is the first to pass.
+void NoteNotMandatory(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_value* AMandatory, sqlite3_value* ARowid)
+{
+    if (AState.NotMandatory || sqlite3_value_type(AKeyFlag) != SQLITE_TEXT || TextOf(AKeyFlag) != "Y")
+        return;
+    switch (sqlite3_value_type(AMandatory)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_TEXT:
+        if (TextOf(AMandatory) == "Y")
+            return;
+        break;
+    case SQLITE_BLOB:
+        break;
+    default:
+        AState.MandatoryUnknown = true;
+        return;
+    }
+    AState.NotMandatory = sqlite3_value_int64(ARowid);
+}
+
+// talvex_cleanup_key_behind(table, key flag, position[, mandatory flag, rowid]), called for the fields in row
+// order: 1 where the field makes its table's greatest key position pass its least other position, or is of a
+// kind not compared here.
+void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValues)
 {
     auto* s = static_cast<TKeysBehind*>(sqlite3_user_data(AContext));
-    const auto text = [](sqlite3_value* AValue) {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
-    };
+    if (ACount == 5)
+        NoteNotMandatory(*s, AValues[1], AValues[3], AValues[4]);
     if (sqlite3_value_type(AValues[1]) != SQLITE_TEXT) {
         sqlite3_result_int(AContext, 0);
         return;
     }
-    const std::string_view flag = text(AValues[1]);
+    const std::string_view flag = TextOf(AValues[1]);
     const bool key = flag == "Y";
     const int posit = sqlite3_value_type(AValues[2]);
     if ((!key && flag != "N") || posit == SQLITE_NULL) {
@@ -2759,7 +2873,7 @@ void CallKeyBehind(sqlite3_context* AContext, int, sqlite3_value** AValues)
         return;
     }
     // The fields of a table mostly follow one another in row order: the last table's bounds serve again.
-    const std::string_view name = text(AValues[0]);
+    const std::string_view name = TextOf(AValues[0]);
     if (!s->Last || s->LastName != name) {
         s->LastName.assign(name);
         s->Last = &s->Tables[s->LastName];
@@ -2784,6 +2898,7 @@ void CallKeyBehind(sqlite3_context* AContext, int, sqlite3_value** AValues)
 // binary collation tells them apart); any other kind of value among them answers true, and the grouping
 // decides. Null positions count for neither bound, as MAX and MIN leave them out. One function over the
 // fields in row order, which stops at the first such field.
+// Where the read went through every field (no key behind) it leaves FNotMandatoryKey to the final check.
 bool TRepoCleanUp::KeyFieldsMayStandBehind()
 {
     static constexpr const char* name = "talvex_cleanup_key_behind";
@@ -2791,16 +2906,24 @@ bool TRepoCleanUp::KeyFieldsMayStandBehind()
     if (!db)
         return true;
     TKeysBehind state;
-    if (sqlite3_create_function_v2(db, name, 3, SQLITE_UTF8, &state, CallKeyBehind, nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    const bool mandatory = MandatoryKeysWithSortEnabled();
+    const int arguments = mandatory ? 5 : 3;
+    if (sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, &state, CallKeyBehind, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
         throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const auto drop = [db] {
-        sqlite3_create_function_v2(db, name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const auto drop = [db, arguments] {
+        sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     };
     try {
-        const bool behind = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") +
-                                        QLatin1String(name) + QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))")) != 0;
+        const bool behind =
+            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") + QLatin1String(name) +
+                        (mandatory ? QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT,MANDATORY,rowid))")
+                                   : QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))"))) != 0;
         drop();
+        if (mandatory && !behind && !state.MandatoryUnknown) {
+            FNotMandatoryKnown = true;
+            FNotMandatoryKey = state.NotMandatory;
+        }
         return behind;
     } catch (...) {
         drop();
@@ -3104,15 +3227,28 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_INDEX WHERE DD_INDEXTYPE=") + Q("P") +
                                 QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables +
                                 QStringLiteral("))")) == 0;
+                // The sort of key columns to the front may have found the field this check names already.
+                const QString mandatoryCheck = tables[5].Title;
+                const bool mandatoryKnown = !ARelationships && FNotMandatoryKnown;
+                const std::optional<qint64> notMandatory = FNotMandatoryKey;
+                if (!ARelationships) {
+                    FNotMandatoryKnown = false;
+                    FNotMandatoryKey.reset();
+                }
                 for (const TCheck& c : ARelationships ? relats : tables) {
                     Info(c.Title);
                     if (ARelationships && FParentRefsMatchItems && SetBased() && c.Title == referencesCheck)
                         continue;
                     if ((keyFieldsAllNew && c.Title == keyFieldsCheck) ||
                         (onlyNewPKs && (c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")) ||
-                                        c.Title == QLatin1String("Check only one PK-Index"))))
+                                        c.Title == QLatin1String("Check only one PK-Index"))) ||
+                        (mandatoryKnown && !notMandatory && c.Title == mandatoryCheck))
                         continue;
-                    TRepoCleanUpReader r(Repo(), c.Select, 1, true);
+                    TRepoCleanUpReader r(Repo(),
+                                         mandatoryKnown && c.Title == mandatoryCheck
+                                             ? QStringLiteral("SELECT * FROM DD_FIELD F WHERE rowid=") + N(*notMandatory)
+                                             : c.Select,
+                                         1, true);
                     if (!r.Next())
                         continue;
                     QString w = c.Warning;

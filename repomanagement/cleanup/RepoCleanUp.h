@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TADxConnectionKW;
@@ -112,6 +113,14 @@ public:
     // row order, and leaves out its statements where no table has a key field behind another field (on by
     // default); off, the statements find that out themselves, as tests compare.
     static bool& KeysBehindScreenEnabled();
+    // Whether the primary keys made from key flags number their items while reading the key fields in row
+    // order, where that order is the one of the numbering (on by default; a field out of that order makes
+    // the numbering sort them, as always off), as tests compare.
+    static bool& PKItemsInRowOrderEnabled();
+    // Whether the read of the sort of key columns to the front also notes the first key field not flagged
+    // as mandatory, which the final check of mandatory key fields then names without a read of its own (on
+    // by default); off, the check reads the fields itself, as tests compare.
+    static bool& MandatoryKeysWithSortEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -153,6 +162,9 @@ private:
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     bool KeyFieldsMayStandBehind();
+    // The work table of the new primary keys' items (DD_TABLENAME, DD_FIELDNAME, POSIT) from the key fields of
+    // the tables without a primary key, in the order of table, position and field name.
+    QString NewPKItems();
     void ViewFieldDataElements();
     bool ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated);
     void TreeNodeCleanUp();
@@ -222,4 +234,10 @@ private:
     // Set with FNewPKTables where no table had a primary key before: every primary key is then one made from
     // the key flags and every table with key flags has one, so that the key-flag checks can name nothing.
     bool FOnlyNewPKs = false;
+    // Set where the sort's read of key columns went through every field and found for the final check of
+    // mandatory key fields what it names: the rowid of the first key field not flagged as mandatory in
+    // FNotMandatoryKey (none where there is none). Not set where the read stopped early or a value came of a
+    // kind the check may compare otherwise. The passes in between write no field.
+    bool FNotMandatoryKnown = false;
+    std::optional<qint64> FNotMandatoryKey;
 };

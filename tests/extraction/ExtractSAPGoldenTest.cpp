@@ -608,6 +608,34 @@ TEST_F(SAPGolden, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
     EXPECT_TRUE(read == grouping) << DumpDifferences(read, grouping).mid(0, 20).join(u'\n').toStdString();
 }
 
+// The new primary keys' items numbered as the key fields are read and the mandatory key fields found by the sort's
+// read give the whole repository, rowids included, of the numbering's sort and the check's own read, on the
+// sample with source rows of every kind.
+TEST_F(SAPGolden, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryOfTheirOwnReads)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AInRowOrder, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        const auto switches = [](bool AOn) {
+            TRepoCleanUp::PKItemsInRowOrderEnabled() = AOn;
+            TRepoCleanUp::MandatoryKeysWithSortEnabled() = AOn;
+        };
+        switches(AInRowOrder);
+        auto restore = qScopeGuard([&] { switches(true); });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList own = run(false, "repo-own-reads.sqlite");
+    const QStringList read = run(true, "repo-row-order.sqlite");
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
+        return ALine.startsWith(QLatin1String("## DD_INDEXITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
+    }));
+    EXPECT_EQ(read.size(), own.size());
+    EXPECT_TRUE(read == own) << DumpDifferences(read, own).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -2420,6 +2421,121 @@ TEST_F(RepoCleanUp, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
         TRepoCleanUp::KeysBehindScreenEnabled() = true;
         EXPECT_TRUE(groupedWithout);
         EXPECT_EQ(read.join('\n').toStdString(), grouping.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
+// The primary keys made from key flags number their items while the key fields are read in row order, where
+// that order is the numbering's, and the read of the sort of key columns finds the field the check of mandatory
+// key fields names. A table of cases, each run that way and with both switched off (each in a repository of its
+// own): whether the numbering's sort and the check's own read ran, the field the check names, and the whole
+// repository (every table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryOfTheirOwnReads)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Fill;
+        bool Sorted, Checked;
+        const char* Named;
+    };
+    // Table and field names, positions and flags as SQL literals.
+    const auto field = [](const char* ATable, const char* AName, const char* APosit, const char* AKey,
+                          const char* AMandatory = "'Y'") {
+        return QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                              "DD_DOMAINNAME) VALUES (%1, %2, %3, %4, %5, 'DOM')")
+            .arg(QLatin1String(ATable), QLatin1String(AName), QLatin1String(APosit), QLatin1String(AKey),
+                 QLatin1String(AMandatory));
+    };
+    // Two tables' key fields in the numbering's order (B's two on one position, by name), and a table with a
+    // primary key of its own whose key fields stand in any order.
+    const QStringList ordered{field("'A'", "'K1'", "1", "'Y'"),
+                              field("'A'", "'K2'", "2", "'Y'"),
+                              field("'A'", "'X'", "3", "'N'", "'N'"),
+                              field("'C'", "'K2'", "2", "'Y'"),
+                              field("'C'", "'K1'", "1", "'Y'"),
+                              "INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('C', 'PRIM', 'P')",
+                              "INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, DD_FIELDNAME, POSIT, DESCENDING) "
+                              "VALUES ('C', 'PRIM', 'K1', 1, 'N'), ('C', 'PRIM', 'K2', 2, 'N')",
+                              field("'B'", "'K'", "1", "'Y'"),
+                              field("'B'", "'L'", "1", "'Y'"),
+                              field("'B'", "'X'", "2", "'N'")};
+    const auto with = [&](std::initializer_list<QString> AMore) { return ordered + QStringList(AMore); };
+    const std::vector<TCase> cases{
+        {"key fields in order, all mandatory", ordered, false, false, nullptr},
+        {"a table after a greater one", with({field("'AA'", "'K'", "1", "'Y'")}), true, false, nullptr},
+        {"a table's rows apart", with({field("'A'", "'K3'", "3", "'Y'")}), true, false, nullptr},
+        {"positions falling", with({field("'D'", "'K'", "2", "'Y'"), field("'D'", "'L'", "1", "'Y'")}), true, false,
+         nullptr},
+        {"names falling on one position", with({field("'D'", "'L'", "1", "'Y'"), field("'D'", "'K'", "1", "'Y'")}),
+         true, false, nullptr},
+        {"a null position", with({field("'D'", "'K'", "NULL", "'Y'")}), true, false, nullptr},
+        // Values the sort's read leaves to its grouping: the check then reads for itself.
+        {"a position stored as a text", with({field("'D'", "'K'", "'P'", "'Y'")}), true, true, nullptr},
+        {"a position stored as a real", with({field("'D'", "'K'", "1.5", "'Y'")}), true, true, nullptr},
+        {"a table name stored as a blob", with({field("CAST('D' AS BLOB)", "'K'", "1", "'Y'")}), true, true,
+         nullptr},
+        {"a field name stored as a blob", with({field("'D'", "CAST('K' AS BLOB)", "1", "'Y'")}), true, false,
+         nullptr},
+        {"key fields not mandatory: the first in row order",
+         with({field("'E'", "'K'", "1", "'Y'", "'N'"), field("'F'", "'K'", "1", "'Y'", "'N'")}), false, false,
+         "Table: 'E' / Field: 'K'"},
+        // Only a key flag of the text 'Y' with a mandatory flag that is not null nor the text 'Y'.
+        {"flags of other kinds",
+         with({field("'E'", "'K'", "1", "'Y'", "NULL"), field("'E'", "'L'", "2", "'Y'", "CAST('Y' AS BLOB)"),
+               field("'F'", "'K'", "1", "'y'", "'N'"), field("'F'", "'L'", "2", "CAST('Y' AS BLOB)", "'N'")}),
+         false, false, "Table: 'E' / Field: 'L'"},
+        {"a key behind another field: the check reads",
+         with({field("'G'", "'X'", "1", "'N'", "'N'"), field("'G'", "'K'", "2", "'Y'", "'N'")}), false, true,
+         "Table: 'G' / Field: 'K'"},
+        {"the first field of rowid 0",
+         with({"INSERT INTO DD_FIELD (rowid, DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) "
+               "VALUES (0, '0', 'K', 1, 'Y', 'N', 'DOM')"}),
+         false, false, "Table: '0' / Field: 'K'"},
+    };
+    const QString warning = QStringLiteral("W:Warning: PK Fields that are not flagged as Mandatory do exist. e.g ");
+    const auto run = [this](const TCase& ACase, bool& ASorted, bool& AChecked) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const QString& s : ACase.Fill)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        ASorted = !statements.filter("PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME").isEmpty();
+        AChecked = !statements.filter("MANDATORY<>").isEmpty();
+        return DumpAll();
+    };
+    const auto switches = [](bool AOn) {
+        TRepoCleanUp::PKItemsInRowOrderEnabled() = AOn;
+        TRepoCleanUp::MandatoryKeysWithSortEnabled() = AOn;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-row-order-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool sorted = false, checked = false;
+        const QStringList read = run(c, sorted, checked);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(sorted, c.Sorted);
+        EXPECT_EQ(checked, c.Checked);
+        const QStringList named = titles.filter(warning);
+        EXPECT_EQ(named, c.Named ? QStringList{warning + QLatin1String(c.Named)} : QStringList{})
+            << titles.join('\n').toStdString();
+        EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ARow) {
+            return ARow.startsWith(QLatin1String("DD_INDEXITEM: ")) && ARow.contains(QLatin1String("'PK$'"));
+        }));
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-own-reads-%1.sqlite").arg(repos)));
+        switches(false);
+        const QStringList own = [&] {
+            auto restore = qScopeGuard([&] { switches(true); });
+            return run(c, sorted, checked);
+        }();
+        EXPECT_TRUE(sorted && checked);
+        EXPECT_EQ(read.join('\n').toStdString(), own.join('\n').toStdString());
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
