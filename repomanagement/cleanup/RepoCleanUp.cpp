@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -2651,12 +2652,13 @@ void TRepoCleanUp::CreateMissingPKIndexes()
 
 namespace {
 
-// The last key field numbered in row order: its table, position and name, and its number.
+// The last key field numbered in row order: its table, position and name, and its number; the tables left before.
 struct TPKItemNumbers
 {
     std::string Table, Field;
     qint64 Posit = 0, Number = 0;
     bool First = true, OutOfOrder = false;
+    std::unordered_set<std::string> Done;
 };
 
 std::string_view TextOf(sqlite3_value* AValue)
@@ -2666,9 +2668,9 @@ std::string_view TextOf(sqlite3_value* AValue)
 }
 
 // talvex_cleanup_pk_number(table, position, field), called for the key fields in row order: the field's number
-// within its table where each field comes after the one before in the order of table, position and field name
-// (texts by their bytes, as the columns' binary collation, and whole-number positions); any other field stops
-// the statement with an error and leaves OutOfOrder set.
+// within its table where each table's fields come together, each after the one before in the order of position
+// and field name (texts by their bytes, as the columns' binary collation, and whole-number positions); any other
+// field stops the statement with an error and leaves OutOfOrder set. The tables may come in any order.
 void CallPKNumber(sqlite3_context* AContext, int, sqlite3_value** AValues)
 {
     auto* s = static_cast<TPKItemNumbers*>(sqlite3_user_data(AContext));
@@ -2682,12 +2684,15 @@ void CallPKNumber(sqlite3_context* AContext, int, sqlite3_value** AValues)
     const std::string_view table = TextOf(AValues[0]);
     const std::string_view field = TextOf(AValues[2]);
     const qint64 posit = sqlite3_value_int64(AValues[1]);
-    const int byTable = s->First ? 1 : table.compare(s->Table);
-    if (byTable < 0 || (byTable == 0 && (posit < s->Posit || (posit == s->Posit && field.compare(s->Field) <= 0))))
-        return outOfOrder();
-    if (byTable > 0) {
+    if (s->First || table != s->Table) {
+        if (!s->First)
+            s->Done.insert(std::move(s->Table));
+        if (s->Done.count(std::string(table)))
+            return outOfOrder();
         s->Table.assign(table);
         s->Number = 0;
+    } else if (posit < s->Posit || (posit == s->Posit && field.compare(s->Field) <= 0)) {
+        return outOfOrder();
     }
     s->First = false;
     s->Posit = posit;
@@ -2704,8 +2709,10 @@ QString TRepoCleanUp::NewPKItems()
                                         "DD_INDEXTYPE=") +
                          Q("P") + u')';
     const QString name = QStringLiteral("TALVEX_CLEANUP_PKITEMS");
-    // The fields of an extraction mostly stand in that order already: numbered as they are read, the
-    // window's sort of every key field is left out. The work table's rows come in the same order either way.
+    // The fields of an extraction mostly stand in that order within each table already: numbered as they are
+    // read, the window's sort of every key field is left out. The work table keyed by table and number gives
+    // its rows in the order of the window's (the tables by their bytes, as the numbers follow the positions and
+    // names), whatever order the tables come in.
     sqlite3* db = PKItemsInRowOrderEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
     if (db) {
         static constexpr const char* function = "talvex_cleanup_pk_number";
@@ -2717,9 +2724,10 @@ QString TRepoCleanUp::NewPKItems()
             sqlite3_create_function_v2(db, function, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
         };
         try {
-            const QString work =
-                WorkTable(name, QStringLiteral("AS SELECT DD_TABLENAME,DD_FIELDNAME,") + QLatin1String(function) +
-                                    QStringLiteral("(DD_TABLENAME,POSIT,DD_FIELDNAME) AS POSIT") + from);
+            const QString work = WorkTable(
+                name, QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,POSIT,PRIMARY KEY (DD_TABLENAME,POSIT)) WITHOUT ROWID"));
+            ExecSQL(QStringLiteral("INSERT INTO ") + work + QStringLiteral(" SELECT DD_TABLENAME,DD_FIELDNAME,") +
+                    QLatin1String(function) + QStringLiteral("(DD_TABLENAME,POSIT,DD_FIELDNAME)") + from);
             drop();
             return work;
         } catch (...) {

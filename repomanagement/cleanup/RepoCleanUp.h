@@ -114,8 +114,8 @@ public:
     // default); off, the statements find that out themselves, as tests compare.
     static bool& KeysBehindScreenEnabled();
     // Whether the primary keys made from key flags number their items while reading the key fields in row
-    // order, where that order is the one of the numbering (on by default; a field out of that order makes
-    // the numbering sort them, as always off), as tests compare.
+    // order, where each table's key fields come together in the numbering's order (on by default; a field out
+    // of that order makes the numbering sort them, as always off), as tests compare.
     static bool& PKItemsInRowOrderEnabled();
     // Whether the read of the sort of key columns to the front also notes the first key field not flagged
     // as mandatory, which the final check of mandatory key fields then names without a read of its own (on
@@ -163,7 +163,7 @@ private:
     void SortPKColumnsToFront();
     bool KeyFieldsMayStandBehind();
     // The work table of the new primary keys' items (DD_TABLENAME, DD_FIELDNAME, POSIT) from the key fields of
-    // the tables without a primary key, in the order of table, position and field name.
+    // the tables without a primary key, read in the order of table and number.
     QString NewPKItems();
     void ViewFieldDataElements();
     bool ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated);

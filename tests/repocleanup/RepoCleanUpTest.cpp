@@ -2426,7 +2426,7 @@ TEST_F(RepoCleanUp, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
 }
 
 // The primary keys made from key flags number their items while the key fields are read in row order, where
-// that order is the numbering's, and the read of the sort of key columns finds the field the check of mandatory
+// each table's come together in the numbering's order, and the read of the sort of key columns finds the field the check of mandatory
 // key fields names. A table of cases, each run that way and with both switched off (each in a repository of its
 // own): whether the numbering's sort and the check's own read ran, the field the check names, and the whole
 // repository (every table, every row with its rowid) and the log, equal both ways.
@@ -2463,7 +2463,8 @@ TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositor
     const auto with = [&](std::initializer_list<QString> AMore) { return ordered + QStringList(AMore); };
     const std::vector<TCase> cases{
         {"key fields in order, all mandatory", ordered, false, false, nullptr},
-        {"a table after a greater one", with({field("'AA'", "'K'", "1", "'Y'")}), true, false, nullptr},
+        // Tables in any order, each table's fields together: the work table's key gives the window's order.
+        {"a table after a greater one", with({field("'AA'", "'K'", "1", "'Y'")}), false, false, nullptr},
         {"a table's rows apart", with({field("'A'", "'K3'", "3", "'Y'")}), true, false, nullptr},
         {"positions falling", with({field("'D'", "'K'", "2", "'Y'"), field("'D'", "'L'", "1", "'Y'")}), true, false,
          nullptr},
