@@ -623,6 +623,12 @@ private:
     std::string FBuffer;
 };
 
+// The table whose rows the description table describes.
+QString BaseTableOf(const TRepoCleanUpDescClass& AClass)
+{
+    return AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+}
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -1096,7 +1102,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         QStringList cond;
         for (const QString& k : keys)
             cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
-        const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+        const QString base = BaseTableOf(AClass);
         select = QStringLiteral("SELECT ") + keys.join(u',') + QStringLiteral(",%LANG% AS DD_LANGUAGE_ID,") +
                  AClass.NameExpression + QStringLiteral(" AS SHORT_DESC ") + QStringLiteral(" FROM ") + base +
                  QStringLiteral(" A WHERE NOT EXISTS ") + QStringLiteral("(SELECT ") + AClass.NameExpression +
@@ -1133,6 +1139,24 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                         continue;
                     }
                     const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                    // No description in this language yet: every row of the base table is one the select
+                    // takes, so the rows go in straight from it, as the select reads them, without the work table
+                    // (which the select's read of the description table itself would need). The unary plus keeps
+                    // the text's test from choosing another order of the rows than the select's.
+                    if (ASelect.isEmpty() && TextsStraightInEnabled() && !DescsInLanguage(AClass, id)) {
+                        Status(QStringLiteral("open select and fetch rows"));
+                        Info(QStringLiteral("source opened and rows fetched"));
+                        const QString base = BaseTableOf(AClass);
+                        const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + base);
+                        if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                                    QStringLiteral(") SELECT * FROM (SELECT ") + keys.join(u',') + u',' + id +
+                                    QStringLiteral(" AS DD_LANGUAGE_ID,") + AClass.NameExpression +
+                                    QStringLiteral(" AS SHORT_DESC FROM ") + base +
+                                    QStringLiteral(" A) WHERE +SHORT_DESC IS NOT NULL AND +SHORT_DESC <> ''")) != rows)
+                            complete = false;
+                        Info(QStringLiteral("total No of records written: ") + N(rows));
+                        continue;
+                    }
                     QString sql = select;
                     sql.replace(QStringLiteral("%LANG%"), id);
                     Status(QStringLiteral("open select and fetch rows"));
@@ -1201,6 +1225,20 @@ bool& TRepoCleanUp::TextsInOneTransactionEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::TextsStraightInEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// Whether the description table holds a row in the language (the quoted AId), compared as the selects that fill
+// descriptions compare it: where it holds none, every row of the base table lacks its description there.
+bool TRepoCleanUp::DescsInLanguage(const TRepoCleanUpDescClass& AClass, const QString& AId)
+{
+    return ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + AClass.Table +
+                       QStringLiteral(" DSC WHERE DSC.DD_LANGUAGE_ID=") + AId + u')') != 0;
+}
+
 // Whether a row of the description's base table lacks its description in one of the repository's languages:
 // each select that fills descriptions takes only such rows. Once a repository has been reorganised, none is
 // missing, and this one read of the base table (each row's descriptions found by one search on the key, the
@@ -1218,7 +1256,7 @@ bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, cons
     QStringList cond;
     for (const QString& k : AKeys)
         cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
-    const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+    const QString base = BaseTableOf(AClass);
     // The unary plus keeps SQLite from searching the key once per language.
     return ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + base +
                        QStringLiteral(" A WHERE (SELECT COUNT(*) FROM ") + AClass.Table + QStringLiteral(" DSC WHERE ") +

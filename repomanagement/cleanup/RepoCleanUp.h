@@ -95,6 +95,9 @@ public:
     // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
     // default); off, each language's insert commits by itself, as tests compare.
     static bool& TextsInOneTransactionEnabled();
+    // Whether a SQLite repository inserts the descriptions of a language that has none yet straight from the
+    // base table (on by default); off, they go through the work table as the other languages do, as tests compare.
+    static bool& TextsStraightInEnabled();
     // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
     // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
     // texts as read, as tests compare.
@@ -138,6 +141,7 @@ private:
     bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
                               const QString& ATitle = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
+    bool DescsInLanguage(const TRepoCleanUpDescClass& AClass, const QString& AId);
     void FieldDescsFromDataElements();
     bool FieldDescsFromDataElementsByMerge();
     // The proof that no field lacks a description, kept on a SQLite connection from one mode to the next
