@@ -1077,18 +1077,38 @@ void TRepoCleanUp::CheckLookupEntities()
 bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
 {
     const TRepoCleanUpDescClass& c = RepoCleanUpDescClass(ATable);
-    EmptyDescTexts(c);
+    const bool names = AUniqueNames && c.UniqueLogicalNames;
+    // Where the unique names follow on SQLite, their read of every text tells whether any is empty: the update
+    // of empty texts runs only then, before the names are worked out, instead of a pass through the table of its
+    // own. The texts the inserts for all languages write in between are their rows' name values, which the
+    // update would write again unchanged.
+    const bool emptyByNames = names && SetBased() && EmptyTextsByNamesEnabled();
+    if (emptyByNames)
+        Info(c.Table + QStringLiteral(": update empty description texts"));
+    else
+        EmptyDescTexts(c);
     const bool complete = TextsForAllLanguages(c);
-    if (AUniqueNames && c.UniqueLogicalNames)
-        UniqueLogicalNames(c);
+    if (names)
+        UniqueLogicalNames(c, emptyByNames);
     return complete;
 }
 
 void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
 {
     Info(AClass.Table + QStringLiteral(": update empty description texts"));
-    ExecSQL(QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
-            QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '"));
+    ExecSQL(EmptyDescTextsSQL(AClass));
+}
+
+QString TRepoCleanUp::EmptyDescTextsSQL(const TRepoCleanUpDescClass& AClass)
+{
+    return QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
+           QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '");
+}
+
+bool& TRepoCleanUp::EmptyTextsByNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
@@ -1797,7 +1817,7 @@ TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
 
 } // namespace
 
-void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
+void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass, bool AEmptyTexts)
 {
     const QString t = AClass.Table;
     const QStringList key = KeyColumns(AClass.EntObjClass);
@@ -1850,7 +1870,13 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
         if (SetBased()) {
-            UniqueNamesSetBased(t, key, rules);
+            Info(QStringLiteral("source opened and rows fetched"));
+            // Nothing is written where the read meets an empty text: the texts are updated first, as they would
+            // have been before the pass, and read again.
+            if (!UniqueNamesSetBased(t, key, rules, AEmptyTexts)) {
+                ExecSQL(EmptyDescTextsSQL(AClass));
+                UniqueNamesSetBased(t, key, rules, false);
+            }
             return;
         }
         {
@@ -1959,13 +1985,15 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // insert descriptions may have written their names already), else by one UPDATE through the table in rowid
 // order (a SQL function gives each row's final name). The log counts the rows and the candidates of each pass
 // as the row way.
-void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
-                                       const TRepoCleanUpNameRules& ARules)
+bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
+                                       const TRepoCleanUpNameRules& ARules, bool AEmptyTexts)
 {
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    Info(QStringLiteral("source opened and rows fetched"));
+    // Set where AEmptyTexts asks and a text is one the update of empty texts would replace (null, or a text
+    // that compares equal to '' or ' ': a blob never does).
+    bool emptyText = false;
 
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
@@ -2153,6 +2181,11 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 }
                 batchK.push_back(k);
             }
+            if (AEmptyTexts && (read.IsNull(1) || (!read.IsBlob(1) && (read.Utf8(1).isEmpty() ||
+                                                                       read.Utf8(1) == QByteArrayView(" "))))) {
+                emptyText = true;
+                break;
+            }
             if (read.IsNull(1)) {
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
@@ -2178,6 +2211,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             if (batch.size() == batchRows)
                 lookUp();
         }
+        if (emptyText)
+            return false;
         lookUp();
     }
     if (screen) {
@@ -2574,6 +2609,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     }
     Info(QStringLiteral("names changed: ") + N(written));
     Status({});
+    return true;
 }
 
 // ---- Primary keys ------------------------------------------------------------------------------------------

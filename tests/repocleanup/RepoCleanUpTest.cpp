@@ -2529,3 +2529,94 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
+
+// The update of empty description texts is left to the unique-name pass, which runs it only where its read meets
+// a text the update would replace. A table of cases, each run in a repository of its own with that way and without
+// it: whether the update of the field descriptions and of the table descriptions ran, the whole repository (every
+// table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateBefore)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Before;
+        bool FieldUpdate, TableUpdate; // with the names pass's way; without it both run
+    };
+    const QString desc = QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                        "SHORT_DESC) VALUES ('T1', '%1', '%2', %3)");
+    const QString field = QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, "
+                                         "MANDATORY, DD_DOMAINNAME) VALUES ('T1', '%1', %2, 'N', 'N', 'DOM')");
+    // Twins in one table and language (one text twice, texts differing only in case or blanks, a long text twice
+    // whose names meet the column's length), in both languages.
+    QStringList twins{"INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('T1', 'T')"};
+    const QString longText = u'\'' + QString(70, u'W') + u'\'';
+    const std::pair<const char*, QString> texts[] = {{"A", "'Twin'"},  {"B", "'Twin'"},  {"C", "'twin'"},
+                                                     {"D", "'Twin '"}, {"E", longText}, {"F", longText}};
+    int posit = 0;
+    for (const auto& [name, text] : texts) {
+        twins << field.arg(QLatin1String(name)).arg(++posit);
+        for (const char* lang : {"E", "D"})
+            twins << desc.arg(QLatin1String(name), QLatin1String(lang), text);
+    }
+    const std::vector<TCase> cases{
+        {"no empty text", twins, false, false},
+        {"a null text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "D", "NULL")}, true, false},
+        {"an empty text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "''")}, true, false},
+        {"a blank text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "' '")}, true, false},
+        // Only a text that compares equal to '' or ' ' is replaced.
+        {"two blanks and a blob of one",
+         twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "'  '"), field.arg("H").arg(8),
+                             desc.arg("H", "E", "CAST(' ' AS BLOB)")},
+         false, false},
+        // The inserts for all languages write a blank field name as its text: the update writes it again.
+        {"a blank name the inserts write", twins + QStringList{field.arg(" ").arg(7)}, true, false},
+        {"a data element's blank text the fill copies",
+         twins + QStringList{"INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                             "('BL', 'DOM', 'E')",
+                             "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                             "VALUES ('BL', 'E', ' '), ('BL', 'D', 'Blank')",
+                             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                             "DD_DOMAINNAME, DD_DATAELEMENTNAME) VALUES ('T1', 'G', 7, 'N', 'N', 'DOM', 'BL')"},
+         true, false},
+        // The last of many rows: the read has gone through the others.
+        {"a table's empty text last", twins + QStringList{"INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, "
+                                                          "SHORT_DESC) VALUES ('T9', 'D', '')"},
+         false, true},
+    };
+    const auto run = [&](const TCase& ACase, const QString& AName, bool& AFieldUpdate, bool& ATableUpdate) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        PlainFields(300);
+        for (const QString& s : ACase.Before)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        AFieldUpdate = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC=")).isEmpty();
+        ATableUpdate = !statements.filter(QRegularExpression("^UPDATE DD_TABLE_DESC SET SHORT_DESC=")).isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        bool fieldUpdate = false, tableUpdate = false;
+        const QStringList byNames = run(c, QStringLiteral("repo-empty-by-names-%1.sqlite"), fieldUpdate, tableUpdate);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(fieldUpdate, c.FieldUpdate);
+        EXPECT_EQ(tableUpdate, c.TableUpdate);
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = false;
+        QStringList updateBefore;
+        try {
+            updateBefore = run(c, QStringLiteral("repo-empty-before-%1.sqlite"), fieldUpdate, tableUpdate);
+        } catch (...) {
+            TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
+        EXPECT_TRUE(fieldUpdate && tableUpdate);
+        EXPECT_EQ(byNames.join('\n').toStdString(), updateBefore.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
