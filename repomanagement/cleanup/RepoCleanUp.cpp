@@ -1083,14 +1083,28 @@ bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
     // own. The texts the inserts for all languages write in between are their rows' name values, which the
     // update would write again unchanged.
     const bool emptyByNames = names && SetBased() && EmptyTextsByNamesEnabled();
-    if (emptyByNames)
-        Info(c.Table + QStringLiteral(": update empty description texts"));
-    else
+    if (!emptyByNames) {
         EmptyDescTexts(c);
-    const bool complete = TextsForAllLanguages(c);
-    if (names)
-        UniqueLogicalNames(c, emptyByNames);
-    return complete;
+        const bool complete = TextsForAllLanguages(c);
+        if (names)
+            UniqueLogicalNames(c);
+        return complete;
+    }
+    Info(c.Table + QStringLiteral(": update empty description texts"));
+    try {
+        const bool complete = TextsForAllLanguages(c);
+        UniqueLogicalNames(c, true);
+        return complete;
+    } catch (...) {
+        // A failing mode leaves the texts updated, as the update before the inserts would have; once more after
+        // the pass's own update it changes nothing.
+        try {
+            ExecSQL(EmptyDescTextsSQL(c));
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+        throw;
+    }
 }
 
 void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)

@@ -665,8 +665,11 @@ TEST_F(SAPBWExtraction, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepo
     const QString longText = QString(50, u'L') + QStringLiteral(" long enough");
     ChangeSource({QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
                                  "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
-                      longText + QStringLiteral("' ELSE ' ' END, SCRTEXT_M = ' ' WHERE rowid % 3 = 0"),
-                  QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '', SCRTEXT_M = '' WHERE rowid % 7 = 1"),
+                      longText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
+                  QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
+                  // The screen texts go first: the same as the text.
+                  QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
+                                 "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
                   QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")});
     const auto extract = [&](bool ANew) {
         TRepoCleanUp::TextsStraightInEnabled() = ANew;
@@ -678,7 +681,7 @@ TEST_F(SAPBWExtraction, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepo
     };
     const QStringList oldWays = extract(false);
     const QStringList newWays = extract(true);
-    EXPECT_FALSE(newWays.filter(QStringLiteral("Amount|")).isEmpty());
+    EXPECT_FALSE(newWays.filter(QStringLiteral("amount|"), Qt::CaseInsensitive).isEmpty());
     EXPECT_EQ(oldWays.join('\n').toStdString(), newWays.join('\n').toStdString());
 }
 

@@ -2541,6 +2541,7 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         const char* Name;
         QStringList Before;
         bool FieldUpdate, TableUpdate; // with the names pass's way; without it both run
+        bool Fails = false;
     };
     const QString desc = QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
                                         "SHORT_DESC) VALUES ('T1', '%1', '%2', %3)");
@@ -2582,6 +2583,12 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         {"a table's empty text last", twins + QStringList{"INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, "
                                                           "SHORT_DESC) VALUES ('T9', 'D', '')"},
          false, true},
+        // The mode fails at the inserts for all languages: the empty texts are replaced all the same.
+        {"an insert refused after an empty text",
+         twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "''"), field.arg("Z").arg(8),
+                             "CREATE TRIGGER FAIL_Z BEFORE INSERT ON DD_FIELD_DESC WHEN NEW.DD_FIELDNAME = 'Z' BEGIN "
+                             "SELECT RAISE(ABORT, 'refused'); END"},
+         true, false, true},
     };
     const auto run = [&](const TCase& ACase, const QString& AName, bool& AFieldUpdate, bool& ATableUpdate) {
         dm->DBRepoClose();
@@ -2592,7 +2599,13 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         QStringList statements;
         {
             const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Run(M::repoCleanUpMode_All);
+            bool failed = false;
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            EXPECT_EQ(failed, ACase.Fails);
         }
         AFieldUpdate = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC=")).isEmpty();
         ATableUpdate = !statements.filter(QRegularExpression("^UPDATE DD_TABLE_DESC SET SHORT_DESC=")).isEmpty();
