@@ -624,6 +624,12 @@ private:
     std::string FBuffer;
 };
 
+// The table whose rows the description table describes.
+QString BaseTableOf(const TRepoCleanUpDescClass& AClass)
+{
+    return AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+}
+
 bool IsOracle()
 {
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerOracle;
@@ -1086,18 +1092,52 @@ void TRepoCleanUp::CheckLookupEntities()
 bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
 {
     const TRepoCleanUpDescClass& c = RepoCleanUpDescClass(ATable);
-    EmptyDescTexts(c);
-    const bool complete = TextsForAllLanguages(c);
-    if (AUniqueNames && c.UniqueLogicalNames)
-        UniqueLogicalNames(c);
-    return complete;
+    const bool names = AUniqueNames && c.UniqueLogicalNames;
+    // Where the unique names follow on SQLite, their read of every text tells whether any is empty: the update
+    // of empty texts runs only then, before the names are worked out, instead of a pass through the table of its
+    // own. The texts the inserts for all languages write in between are their rows' name values, which the
+    // update would write again unchanged.
+    const bool emptyByNames = names && SetBased() && EmptyTextsByNamesEnabled();
+    if (!emptyByNames) {
+        EmptyDescTexts(c);
+        const bool complete = TextsForAllLanguages(c);
+        if (names)
+            UniqueLogicalNames(c);
+        return complete;
+    }
+    Info(c.Table + QStringLiteral(": update empty description texts"));
+    try {
+        const bool complete = TextsForAllLanguages(c);
+        UniqueLogicalNames(c, true);
+        return complete;
+    } catch (...) {
+        // A failing mode leaves the texts updated, as the update before the inserts would have; once more after
+        // the pass's own update it changes nothing.
+        try {
+            ExecSQL(EmptyDescTextsSQL(c));
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+        throw;
+    }
 }
 
 void TRepoCleanUp::EmptyDescTexts(const TRepoCleanUpDescClass& AClass)
 {
     Info(AClass.Table + QStringLiteral(": update empty description texts"));
-    ExecSQL(QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
-            QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '"));
+    ExecSQL(EmptyDescTextsSQL(AClass));
+}
+
+QString TRepoCleanUp::EmptyDescTextsSQL(const TRepoCleanUpDescClass& AClass)
+{
+    return QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
+           QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '");
+}
+
+bool& TRepoCleanUp::EmptyTextsByNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
@@ -1111,7 +1151,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         QStringList cond;
         for (const QString& k : keys)
             cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
-        const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+        const QString base = BaseTableOf(AClass);
         select = QStringLiteral("SELECT ") + keys.join(u',') + QStringLiteral(",%LANG% AS DD_LANGUAGE_ID,") +
                  AClass.NameExpression + QStringLiteral(" AS SHORT_DESC ") + QStringLiteral(" FROM ") + base +
                  QStringLiteral(" A WHERE NOT EXISTS ") + QStringLiteral("(SELECT ") + AClass.NameExpression +
@@ -1148,6 +1188,24 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                         continue;
                     }
                     const QString id = TalvexQuoted(lang->LanguageIDRepo);
+                    // No description in this language yet: every row of the base table is one the select
+                    // takes, so the rows go in straight from it, as the select reads them, without the work table
+                    // (which the select's read of the description table itself would need). The unary plus keeps
+                    // the text's test from choosing another order of the rows than the select's.
+                    if (ASelect.isEmpty() && TextsStraightInEnabled() && !DescsInLanguage(AClass, id)) {
+                        Status(QStringLiteral("open select and fetch rows"));
+                        Info(QStringLiteral("source opened and rows fetched"));
+                        const QString base = BaseTableOf(AClass);
+                        const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + base);
+                        if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
+                                    QStringLiteral(") SELECT * FROM (SELECT ") + keys.join(u',') + u',' + id +
+                                    QStringLiteral(" AS DD_LANGUAGE_ID,") + AClass.NameExpression +
+                                    QStringLiteral(" AS SHORT_DESC FROM ") + base +
+                                    QStringLiteral(" A) WHERE +SHORT_DESC IS NOT NULL AND +SHORT_DESC <> ''")) != rows)
+                            complete = false;
+                        Info(QStringLiteral("total No of records written: ") + N(rows));
+                        continue;
+                    }
                     QString sql = select;
                     sql.replace(QStringLiteral("%LANG%"), id);
                     Status(QStringLiteral("open select and fetch rows"));
@@ -1216,6 +1274,20 @@ bool& TRepoCleanUp::TextsInOneTransactionEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::TextsStraightInEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// Whether the description table holds a row in the language (the quoted AId), compared as the selects that fill
+// descriptions compare it: where it holds none, every row of the base table lacks its description there.
+bool TRepoCleanUp::DescsInLanguage(const TRepoCleanUpDescClass& AClass, const QString& AId)
+{
+    return ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + AClass.Table +
+                       QStringLiteral(" DSC WHERE DSC.DD_LANGUAGE_ID=") + AId + u')') != 0;
+}
+
 // Whether a row of the description's base table lacks its description in one of the repository's languages:
 // each select that fills descriptions takes only such rows. Once a repository has been reorganised, none is
 // missing, and this one read of the base table (each row's descriptions found by one search on the key, the
@@ -1233,7 +1305,7 @@ bool TRepoCleanUp::DescriptionsMissing(const TRepoCleanUpDescClass& AClass, cons
     QStringList cond;
     for (const QString& k : AKeys)
         cond << QStringLiteral("DSC.") + k + QStringLiteral("=A.") + k;
-    const QString base = AClass.Table.left(AClass.Table.lastIndexOf(QStringLiteral("_DESC")));
+    const QString base = BaseTableOf(AClass);
     // The unary plus keeps SQLite from searching the key once per language.
     return ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + base +
                        QStringLiteral(" A WHERE (SELECT COUNT(*) FROM ") + AClass.Table + QStringLiteral(" DSC WHERE ") +
@@ -1774,7 +1846,7 @@ TRepoCleanUpNameItem NameItemOf(const TRepoCleanUpReader& AReader, int ANameCol)
 
 } // namespace
 
-void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
+void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass, bool AEmptyTexts)
 {
     const QString t = AClass.Table;
     const QStringList key = KeyColumns(AClass.EntObjClass);
@@ -1827,7 +1899,13 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
         Info(QStringLiteral("Fill unique logical name from description"));
         Status(QStringLiteral("open select and fetch rows"));
         if (SetBased()) {
-            UniqueNamesSetBased(t, key, rules);
+            Info(QStringLiteral("source opened and rows fetched"));
+            // Nothing is written where the read meets an empty text: the texts are updated first, as they would
+            // have been before the pass, and read again.
+            if (!UniqueNamesSetBased(t, key, rules, AEmptyTexts)) {
+                ExecSQL(EmptyDescTextsSQL(AClass));
+                UniqueNamesSetBased(t, key, rules, false);
+            }
             return;
         }
         {
@@ -1936,13 +2014,15 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass)
 // insert descriptions may have written their names already), else by one UPDATE through the table in rowid
 // order (a SQL function gives each row's final name). The log counts the rows and the candidates of each pass
 // as the row way.
-void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
-                                       const TRepoCleanUpNameRules& ARules)
+bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList& AKey,
+                                       const TRepoCleanUpNameRules& ARules, bool AEmptyTexts)
 {
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    Info(QStringLiteral("source opened and rows fetched"));
+    // Set where AEmptyTexts asks and a text is one the update of empty texts would replace (null, or a text
+    // that compares equal to '' or ' ': a blob never does).
+    bool emptyText = false;
 
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
@@ -2130,6 +2210,11 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 }
                 batchK.push_back(k);
             }
+            if (AEmptyTexts && (read.IsNull(1) || (!read.IsBlob(1) && (read.Utf8(1).isEmpty() ||
+                                                                       read.Utf8(1) == QByteArrayView(" "))))) {
+                emptyText = true;
+                break;
+            }
             if (read.IsNull(1)) {
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
@@ -2155,6 +2240,8 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             if (batch.size() == batchRows)
                 lookUp();
         }
+        if (emptyText)
+            return false;
         lookUp();
     }
     if (screen) {
@@ -2551,6 +2638,7 @@ void TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     }
     Info(QStringLiteral("names changed: ") + N(written));
     Status({});
+    return true;
 }
 
 // ---- Primary keys ------------------------------------------------------------------------------------------

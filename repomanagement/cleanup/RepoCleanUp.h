@@ -96,6 +96,13 @@ public:
     // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
     // default); off, each language's insert commits by itself, as tests compare.
     static bool& TextsInOneTransactionEnabled();
+    // Whether a SQLite repository inserts the descriptions of a language that has none yet straight from the
+    // base table (on by default); off, they go through the work table as the other languages do, as tests compare.
+    static bool& TextsStraightInEnabled();
+    // Whether a SQLite repository leaves the update of empty description texts to the unique-name pass that
+    // follows, which reads every text anyway and runs the update only where it meets one (on by default); off,
+    // the update runs as a pass through the table of its own, as tests compare.
+    static bool& EmptyTextsByNamesEnabled();
     // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
     // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
     // texts as read, as tests compare.
@@ -142,11 +149,13 @@ private:
     // Answers whether afterwards no row of the base table lacks its description (as TextsForAllLanguages).
     bool Descriptions(const QString& ATable, bool AUniqueNames);
     void EmptyDescTexts(const TRepoCleanUpDescClass& AClass);
+    static QString EmptyDescTextsSQL(const TRepoCleanUpDescClass& AClass);
     // Answers whether afterwards no row of the base table lacks its description in a repository language
     // (known on SQLite only: every row the selects found was inserted); false where it is not known.
     bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
                               const QString& ATitle = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
+    bool DescsInLanguage(const TRepoCleanUpDescClass& AClass, const QString& AId);
     void FieldDescsFromDataElements();
     bool FieldDescsFromDataElementsByMerge();
     // The proof that no field lacks a description, kept on a SQLite connection from one mode to the next
@@ -157,8 +166,12 @@ private:
     bool ReplaceKeepsField();
     QStringList RepoLanguageIds() const;
     void ViewFieldDescsFromFieldDescs();
-    void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass);
-    void UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules);
+    // AEmptyTexts: the update of empty texts is left to the pass, which runs it where its read meets one.
+    void UniqueLogicalNames(const TRepoCleanUpDescClass& AClass, bool AEmptyTexts = false);
+    // False, with nothing written, where AEmptyTexts asks and the read met a text the update of empty texts
+    // would replace.
+    bool UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules,
+                             bool AEmptyTexts);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     bool KeyFieldsMayStandBehind();

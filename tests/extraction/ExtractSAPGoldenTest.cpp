@@ -584,6 +584,59 @@ TEST_F(SAPGolden, FieldDescriptionsCopiedFromPackedTextsGiveTheRepositoryOfTheTe
     EXPECT_TRUE(packed == asRead) << DumpDifferences(packed, asRead).mid(0, 20).join(u'\n').toStdString();
 }
 
+// The descriptions of a language without any go in straight from their base table, and the update of empty texts
+// is left to the unique-name pass: the whole repository, rowids included, is the one of the work tables and the
+// update before, on a generated source with twins among the texts (one text twice in a table and language, texts
+// differing only in case or blanks, long texts whose names meet the column's length), empty and blank texts, and
+// texts missing in one language.
+TEST_F(SAPGolden, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepositoryOfTheOldWays)
+{
+    const QString source = dir.filePath("gen-texts.sqlite");
+    sapsource::SyntheticSize size;
+    size.Tables = 60;
+    size.Fields = 600;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    {
+        TADxConnectionKW con("GoldenSrc");
+        OpenSource(con, source);
+        const QString longText = QString(45, u'L') + QStringLiteral(" long enough for the name to be cut");
+        for (const QString& sql :
+             {QStringLiteral("UPDATE DD04T SET DDTEXT = CASE CAST(substr(ROLLNAME,-1) AS INTEGER) % 5 WHEN 0 THEN "
+                             "'Amount' WHEN 1 THEN 'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN ' Amount' ELSE '") +
+                  longText + QStringLiteral("' END, SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' WHERE "
+                                            "CAST(substr(ROLLNAME,-2) AS INTEGER) % 3 = 0"),
+              QStringLiteral("UPDATE DD04T SET DDTEXT = ' ', SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' "
+                             "WHERE DDLANGUAGE = 'E' AND substr(ROLLNAME,-1) = '4'"),
+              QStringLiteral("UPDATE DD04T SET DDTEXT = '', SCRTEXT_S = '', SCRTEXT_M = '', SCRTEXT_L = '' "
+                             "WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '8'"),
+              QStringLiteral("DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '1'"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = ' ' WHERE substr(TABNAME,-1) = '2'"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = 'Customer' WHERE substr(TABNAME,-1) IN ('3', '5')")}) {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(sql);
+            q.ExecSQL();
+        }
+    }
+    auto run = [&](bool ANew, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TRepoCleanUp::TextsStraightInEnabled() = ANew;
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = ANew;
+        auto restore = qScopeGuard(
+            [] { TRepoCleanUp::TextsStraightInEnabled() = TRepoCleanUp::EmptyTextsByNamesEnabled() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList oldWays = run(false, "repo-texts-old-ways.sqlite");
+    const QStringList newWays = run(true, "repo-texts-new-ways.sqlite");
+    // Renamed twins among the field descriptions.
+    EXPECT_TRUE(std::any_of(newWays.begin(), newWays.end(),
+                            [](const QString& ALine) { return ALine.contains(QLatin1String("Amount|")); }));
+    EXPECT_EQ(newWays.size(), oldWays.size());
+    EXPECT_TRUE(newWays == oldWays) << DumpDifferences(newWays, oldWays).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The sort of key columns to the front reads first whether any table has a key field behind another field and
 // leaves its grouping out where none has: the whole repository, rowids included, is the one of the grouping, on
 // the sample with source rows of every kind.

@@ -9,6 +9,7 @@
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
+#include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
@@ -653,6 +654,35 @@ TEST_F(SAPBWExtraction, DimensionLevelsAndCutTextsInOneStatementGiveTheRowWaysRe
     EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, 1, 6) "
                    "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' ORDER BY 1"),
               QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
+}
+
+// The descriptions of a language without any go in straight from their base table, and the update of empty texts
+// is left to the unique-name pass: the whole repository, rowids included, is the one of the work tables and the
+// update before, with twins among the data elements' texts (one text twice, texts differing only in case or
+// blanks, long ones whose names meet the column's length) and empty and blank texts.
+TEST_F(SAPBWExtraction, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepositoryOfTheOldWays)
+{
+    const QString longText = QString(50, u'L') + QStringLiteral(" long enough");
+    ChangeSource({QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
+                                 "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
+                      longText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
+                  QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
+                  // The screen texts go first: the same as the text.
+                  QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
+                                 "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
+                  QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")});
+    const auto extract = [&](bool ANew) {
+        TRepoCleanUp::TextsStraightInEnabled() = ANew;
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = ANew;
+        auto restore = qScopeGuard(
+            [] { TRepoCleanUp::TextsStraightInEnabled() = TRepoCleanUp::EmptyTextsByNamesEnabled() = true; });
+        Extract();
+        return DumpWithRowids();
+    };
+    const QStringList oldWays = extract(false);
+    const QStringList newWays = extract(true);
+    EXPECT_FALSE(newWays.filter(QStringLiteral("amount|"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_EQ(oldWays.join('\n').toStdString(), newWays.join('\n').toStdString());
 }
 
 // On SQLite the fields load in a few statements, as the SAP field step loads them: the repository is the row

@@ -2540,3 +2540,213 @@ TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositor
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
+
+// The descriptions of a language that has none yet go in straight from the base table, without the work table the
+// other languages take. A table of cases, each run in a repository of its own with that way and without it: how
+// many work tables the relationship and table descriptions took, the whole repository (every table, every row with
+// its rowid), the log and whether the mode failed, equal both ways.
+TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWorkTable)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Before;
+        int RelationshipWorkTables; // with the straight way; without it one per language
+        int TableWorkTables;
+        bool Fails;
+    };
+    const QString relDesc = QStringLiteral("INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, "
+                                           "SHORT_DESC) SELECT DD_RELATIONSHIP_ID, '%1', 'Own ' || DD_RELATIONSHIP_ID "
+                                           "FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID % 3 = 0");
+    const QString table = QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES (%1, 'T')");
+    const std::vector<TCase> cases{
+        {"nothing described", {}, 0, 0, false},
+        {"one language there in part",
+         {relDesc.arg('E'), "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'E', "
+                            "'Seven')"},
+         1, 1, false},
+        // The languages compare as the select compares them: case counts.
+        {"only languages outside the repository's",
+         {relDesc.arg('F'), relDesc.arg('d'),
+          "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'e', 'Seven')"},
+         0, 0, false},
+        // An empty name gives no text but counts as a row the select took; a blank is a text.
+        {"empty and blank names",
+         {"INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', '', 'S'), ('T2', ' ', 'S')",
+          table.arg("''"), table.arg("' '")},
+         0, 0, false},
+        // Twins for the unique names that follow: names differing only in case or blanks, one at the column's length,
+        // one beyond ASCII.
+        {"names differing in case and blanks, long and beyond ASCII",
+         {table.arg("'Abc'"), table.arg("'ABC'"), table.arg("'Abc '"), table.arg("' Abc'"),
+          table.arg("'" + QString(128, u'L') + "'"), table.arg("'" + QString(127, u'L') + "M'"),
+          table.arg(QStringLiteral("'Straße'")), table.arg(QStringLiteral("'STRASSE'"))},
+         0, 0, false},
+        {"an insert refused",
+         {"CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
+          "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+         0, 0, true},
+    };
+    // Runs the full mode on a new repository; answers the repository and counts the work tables.
+    const auto run = [&](const TCase& ACase, const QString& AName, int& ARelWork, int& ATableWork, bool& AFailed) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        // Relationships, indexes and tables inserted out of key order, so that the rows' order and the keys' differ.
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 1000) INSERT "
+             "INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+             "DD_ORIGIN) SELECT (value * 7) % 1000 + 1, 'P' || (value % 40), 'C' || value, 'I', 'E' FROM N");
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 500) INSERT "
+             "INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) SELECT 'T' || (value % 97), 'I' || value, "
+             "'S' FROM N");
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 300) INSERT "
+             "INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) SELECT 'T' || ((value * 13) % 300), 'T' FROM N");
+        for (const QString& s : ACase.Before)
+            Exec(s);
+        QStringList statements;
+        AFailed = false;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                AFailed = true;
+            }
+        }
+        ARelWork = static_cast<int>(
+            statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT DD_RELATIONSHIP_ID,"))
+                .size());
+        ATableWork = static_cast<int>(
+            statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT DD_TABLENAME,'"))
+                .size());
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        int relWork = 0, tableWork = 0;
+        bool failed = false;
+        const QStringList straight = run(c, QStringLiteral("repo-texts-straight-%1.sqlite"), relWork, tableWork, failed);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(relWork, c.RelationshipWorkTables);
+        EXPECT_EQ(tableWork, c.TableWorkTables);
+        EXPECT_EQ(failed, c.Fails);
+        TRepoCleanUp::TextsStraightInEnabled() = false;
+        QStringList through;
+        try {
+            through = run(c, QStringLiteral("repo-texts-through-%1.sqlite"), relWork, tableWork, failed);
+        } catch (...) {
+            TRepoCleanUp::TextsStraightInEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::TextsStraightInEnabled() = true;
+        EXPECT_EQ(relWork, 2);
+        EXPECT_EQ(tableWork, 2);
+        EXPECT_EQ(failed, c.Fails);
+        EXPECT_EQ(straight.join('\n').toStdString(), through.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
+// The update of empty description texts is left to the unique-name pass, which runs it only where its read meets
+// a text the update would replace. A table of cases, each run in a repository of its own with that way and without
+// it: whether the update of the field descriptions and of the table descriptions ran, the whole repository (every
+// table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateBefore)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Before;
+        bool FieldUpdate, TableUpdate; // with the names pass's way; without it both run
+        bool Fails = false;
+    };
+    const QString desc = QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                        "SHORT_DESC) VALUES ('T1', '%1', '%2', %3)");
+    const QString field = QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, "
+                                         "MANDATORY, DD_DOMAINNAME) VALUES ('T1', '%1', %2, 'N', 'N', 'DOM')");
+    // Twins in one table and language (one text twice, texts differing only in case or blanks, a long text twice
+    // whose names meet the column's length), in both languages.
+    QStringList twins{"INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('T1', 'T')"};
+    const QString longText = u'\'' + QString(70, u'W') + u'\'';
+    const std::pair<const char*, QString> texts[] = {{"A", "'Twin'"},  {"B", "'Twin'"},  {"C", "'twin'"},
+                                                     {"D", "'Twin '"}, {"E", longText}, {"F", longText}};
+    int posit = 0;
+    for (const auto& [name, text] : texts) {
+        twins << field.arg(QLatin1String(name)).arg(++posit);
+        for (const char* lang : {"E", "D"})
+            twins << desc.arg(QLatin1String(name), QLatin1String(lang), text);
+    }
+    const std::vector<TCase> cases{
+        {"no empty text", twins, false, false},
+        {"a null text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "D", "NULL")}, true, false},
+        {"an empty text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "''")}, true, false},
+        {"a blank text", twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "' '")}, true, false},
+        // Only a text that compares equal to '' or ' ' is replaced.
+        {"two blanks and a blob of one",
+         twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "'  '"), field.arg("H").arg(8),
+                             desc.arg("H", "E", "CAST(' ' AS BLOB)")},
+         false, false},
+        // The inserts for all languages write a blank field name as its text: the update writes it again.
+        {"a blank name the inserts write", twins + QStringList{field.arg(" ").arg(7)}, true, false},
+        {"a data element's blank text the fill copies",
+         twins + QStringList{"INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES "
+                             "('BL', 'DOM', 'E')",
+                             "INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                             "VALUES ('BL', 'E', ' '), ('BL', 'D', 'Blank')",
+                             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                             "DD_DOMAINNAME, DD_DATAELEMENTNAME) VALUES ('T1', 'G', 7, 'N', 'N', 'DOM', 'BL')"},
+         true, false},
+        // The last of many rows: the read has gone through the others.
+        {"a table's empty text last", twins + QStringList{"INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, "
+                                                          "SHORT_DESC) VALUES ('T9', 'D', '')"},
+         false, true},
+        // The mode fails at the inserts for all languages: the empty texts are replaced all the same.
+        {"an insert refused after an empty text",
+         twins + QStringList{field.arg("G").arg(7), desc.arg("G", "E", "''"), field.arg("Z").arg(8),
+                             "CREATE TRIGGER FAIL_Z BEFORE INSERT ON DD_FIELD_DESC WHEN NEW.DD_FIELDNAME = 'Z' BEGIN "
+                             "SELECT RAISE(ABORT, 'refused'); END"},
+         true, false, true},
+    };
+    const auto run = [&](const TCase& ACase, const QString& AName, bool& AFieldUpdate, bool& ATableUpdate) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        PlainFields(300);
+        for (const QString& s : ACase.Before)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            bool failed = false;
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            EXPECT_EQ(failed, ACase.Fails);
+        }
+        AFieldUpdate = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC=")).isEmpty();
+        ATableUpdate = !statements.filter(QRegularExpression("^UPDATE DD_TABLE_DESC SET SHORT_DESC=")).isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        bool fieldUpdate = false, tableUpdate = false;
+        const QStringList byNames = run(c, QStringLiteral("repo-empty-by-names-%1.sqlite"), fieldUpdate, tableUpdate);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(fieldUpdate, c.FieldUpdate);
+        EXPECT_EQ(tableUpdate, c.TableUpdate);
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = false;
+        QStringList updateBefore;
+        try {
+            updateBefore = run(c, QStringLiteral("repo-empty-before-%1.sqlite"), fieldUpdate, tableUpdate);
+        } catch (...) {
+            TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
+        EXPECT_TRUE(fieldUpdate && tableUpdate);
+        EXPECT_EQ(byNames.join('\n').toStdString(), updateBefore.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
