@@ -16,10 +16,11 @@
 // copy is kept in temp instead of a memory database of its own; with --desc-mark the steps that write table
 // descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row); with
 // --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
-// source row's name (the reorganisation then renames them). Prints each step's time, the total, rows written per second, the peak memory, the floor,
-// and last the line "ratio <floor / ours>". --trace-sql prints every repository statement that took 0.1 s or
-// more as it ends (--trace-sql-full prints it whole); --detail adds every log entry that took 0.1 s or more
-// until the next one; --cpu each step's processor time (of 0.01 s or more) and their sum.
+// source row's name (the reorganisation then renames them). Prints each step's time, the total, rows written
+// per second, the peak memory, the floor, and last the line "ratio <floor / ours>". --trace-sql prints every
+// repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it whole); --detail adds
+// every log entry that took 0.1 s or more until the next one; --cpu each step's processor time (of 0.01 s or
+// more) and their sum.
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapBwSourceGenerator.h"

@@ -1355,7 +1355,8 @@ TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourc
     };
     const TRun source = extract(false);
     const TRun names = extract(true);
-    EXPECT_EQ(names.Repository, source.Repository) << DumpDifference(source.Repository, names.Repository).toStdString();
+    EXPECT_EQ(names.Repository, source.Repository)
+        << DumpDifference(source.Repository, names.Repository).toStdString();
     ASSERT_EQ(names.Final, source.Final);
     ASSERT_FALSE(names.Final.isEmpty());
     // Every changed copy written with its final name; the source's names are those of the texts before the change
