@@ -4,8 +4,8 @@
 // rows copied into the repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
-//                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--trace-sql | --trace-sql-full]
-//                       [--detail] [--cpu]
+//                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
+//                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
@@ -14,10 +14,13 @@
 // statements are left out (the dictionary steps still load in a few statements); with --fields-from-source
 // each walk over the BW fields reads the source (not the copy kept for the run), with --fields-in-temp the
 // copy is kept in temp instead of a memory database of its own; with --desc-mark the steps that write table
-// descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row). Prints each step's time, the total, rows written per second, the peak memory, the floor,
-// and last the line "ratio <floor / ours>". --trace-sql prints every repository statement that took 0.1 s or
-// more as it ends (--trace-sql-full prints it whole); --detail adds every log entry that took 0.1 s or more
-// until the next one; --cpu each step's processor time (of 0.01 s or more) and their sum.
+// descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row); with
+// --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
+// source row's name (the reorganisation then renames them). Prints each step's time, the total, rows written
+// per second, the peak memory, the floor, and last the line "ratio <floor / ours>". --trace-sql prints every
+// repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it whole); --detail adds
+// every log entry that took 0.1 s or more until the next one; --cpu each step's processor time (of 0.01 s or
+// more) and their sum.
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapBwSourceGenerator.h"
@@ -180,6 +183,10 @@ int main(int argc, char** argv)
             SAPBW_TableDescNamesEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--field-desc-source-names")) {
+            SAPBW_LogicalFieldDescNamesEnabled() = false;
+            continue;
+        }
         if (a == QLatin1String("--detail") || a == QLatin1String("--cpu")) {
             (a == QLatin1String("--cpu") ? cpu : detail) = true;
             continue;
@@ -192,8 +199,8 @@ int main(int argc, char** argv)
         }
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
             std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
-                                 "[--fields-from-source | --fields-in-temp] [--desc-mark] [--trace-sql | --trace-sql-full] "
-                                 "[--detail] [--cpu]\n");
+                                 "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
+                                 "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();

@@ -1521,17 +1521,64 @@ QString SAPBW_TableDescName(const QString& AShortDesc, bool ANames)
 
 const char* const SAPBW_TableDescNameFunction = "talvex_bw_table_desc_name";
 
+namespace {
+
+bool CreateNameFunction(sqlite3* ADb, const char* AName, void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+{
+    return ADb && sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, AFunction,
+                                             nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void DropNameFunction(sqlite3* ADb, const char* AName)
+{
+    if (ADb)
+        sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void FieldDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+    if (!text) {
+        sqlite3_result_null(AContext);
+        return;
+    }
+    QString name;
+    QByteArray utf8;
+    TableDescNameMaker().MakeBytes(std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))), name, utf8);
+    if (utf8.isEmpty())
+        sqlite3_result_null(AContext);
+    else
+        sqlite3_result_text(AContext, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb)
 {
-    return ADb && sqlite3_create_function_v2(ADb, SAPBW_TableDescNameFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                             nullptr, TableDescNameOf, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return CreateNameFunction(ADb, SAPBW_TableDescNameFunction, TableDescNameOf);
 }
 
 void SAPBW_DropTableDescNameFunction(sqlite3* ADb)
 {
-    if (ADb)
-        sqlite3_create_function_v2(ADb, SAPBW_TableDescNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
+    DropNameFunction(ADb, SAPBW_TableDescNameFunction);
+}
+
+bool& SAPBW_LogicalFieldDescNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+const char* const SAPBW_FieldDescNameFunction = "talvex_bw_field_desc_name";
+
+bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb)
+{
+    return CreateNameFunction(ADb, SAPBW_FieldDescNameFunction, FieldDescNameOf);
+}
+
+void SAPBW_DropFieldDescNameFunction(sqlite3* ADb)
+{
+    DropNameFunction(ADb, SAPBW_FieldDescNameFunction);
 }
 
 void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()

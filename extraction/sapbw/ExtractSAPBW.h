@@ -425,6 +425,18 @@ struct sqlite3;
 extern const char* const SAPBW_TableDescNameFunction;
 bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb);
 void SAPBW_DropTableDescNameFunction(sqlite3* ADb);
+// Whether the logical tables' copies of field descriptions whose text they change (the (T) and (Q) prefixes, "SID-"
+// taken off) store the name the reorganisation gives that text before its twins' numbers (true, the default): its
+// names pass then finds them named. Or whether they keep the source row's name, the name of the text before the
+// change, which that pass rewrites on every such row (false; the tests and the bench compare both). The pass
+// writes every name that differs from its own either way.
+bool& SAPBW_LogicalFieldDescNamesEnabled();
+// The name of a field description's text as the SQL function SAPBW_FieldDescNameFunction(text) of a SQLite
+// repository connection: null for no text and for an empty name, as the reorganisation stores them. False when
+// it cannot be made.
+extern const char* const SAPBW_FieldDescNameFunction;
+bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb);
+void SAPBW_DropFieldDescNameFunction(sqlite3* ADb);
 
 // ---- Relationships ----------------------------------------------------------------------------------
 
@@ -800,4 +812,5 @@ private:
     bool FJoinTableMade = false;
     bool FLogicalNameFunction = false; // the levels may go as statements: the name function is there
     bool FTableDescNameFunction = false; // the descriptions' copies take the names of their texts
+    bool FFieldDescNameFunction = false; // the field descriptions' changed copies take the names of their texts
 };

@@ -521,11 +521,16 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
     FLogicalNameFunction = db != nullptr;
     // The copies of the descriptions take the names of their own texts (else the source's, as the row way).
     FTableDescNameFunction = db && SAPBW_TableDescNamesInRun(*this) && SAPBW_CreateTableDescNameFunction(db);
+    // The copies of field descriptions whose text changes take the name of the new text (else the source's).
+    FFieldDescNameFunction = db && SAPBW_LogicalFieldDescNamesEnabled() && SAPBW_CreateFieldDescNameFunction(db);
     auto dropFunction = qScopeGuard([this, db] {
         FLogicalNameFunction = false;
         if (FTableDescNameFunction)
             SAPBW_DropTableDescNameFunction(db);
         FTableDescNameFunction = false;
+        if (FFieldDescNameFunction)
+            SAPBW_DropFieldDescNameFunction(db);
+        FFieldDescNameFunction = false;
         if (db)
             sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                                        nullptr);
@@ -741,6 +746,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
     QStringList rowWayOnly;           // rows only the row way handles as the rule says (errors, odd cuts)
     QString select;                   // the whole SELECT of a level that names its columns itself
     QStringList selectColumns;        // and its columns
+    bool namedByText = false;         // the level's name column is made from its short text as written
     const QString renamed = LogicalNameSQL(QStringLiteral("DD_TABLENAME"));
     const QString notStamps = QStringLiteral("DD_FIELDNAME NOT IN ('CHANGED','DATEFROM')");
     const int fieldNameLen = ColumnLength(ClassOf<TDD_Field>(), QStringLiteral("DD_FIELDNAME"));
@@ -792,11 +798,13 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
         const QString prefix = ALevel == L::sapbw_LTCL_CharAttrT_NoPKFieldDesc   ? QStringLiteral("(T) ")
                                : ALevel == L::sapbw_LTCL_CharAttrQ_NoPKFieldDesc ? QStringLiteral("(Q) ")
                                                                                  : QString();
-        if (!prefix.isEmpty())
+        if (!prefix.isEmpty()) {
             for (const char* column : {"SHORT_DESC", "LONG_DESC"})
                 exprs[QLatin1String(column)] =
                     QStringLiteral("CASE WHEN COALESCE(%1,'') = '' THEN NULL ELSE '%2' || %1 END")
                         .arg(QLatin1String(column), prefix);
+            namedByText = FFieldDescNameFunction;
+        }
         // The stamps' descriptions left out by their field's name (the same name): the join then does not
         // look them up at all.
         if (IsCharAttrFieldLevel(ALevel))
@@ -847,6 +855,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 exprs[QLatin1String(column)] =
                     QStringLiteral("(CASE WHEN SUBSTR(%1,1,4) = 'SID-' THEN SUBSTR(%1,5) ELSE %1 END)")
                         .arg(QLatin1String(column));
+            namedByText = FFieldDescNameFunction;
             // no descriptions of a package dimension's fields
             also = QStringLiteral("NOT (SUBSTR(COALESCE(") + renamed + QStringLiteral(",''),6,1) = 'D' AND SUBSTR(") +
                    renamed + QStringLiteral(",-1) = 'P')");
@@ -929,6 +938,7 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
     // Every column of the table, in its order: what the rule sets, the other texts with an empty text as
     // null (as the row way writes it), the rest as they are; description texts cut to their columns.
     QStringList columns, values;
+    QString shortDesc; // the short text as written
     if (select.isEmpty()) {
         auto row = level->Class()->Create();
         const QString entity = row->Entity()->Name();
@@ -949,9 +959,16 @@ bool TExtractorStepSAPBW_LogicalTableCreate::CreateLevelSetBased(L ALevel, const
                 const int len = ColumnLength(level->Class(), name);
                 rowWayOnly << DescCutSQLDiffers(value, len);
                 value = DescCutSQL(value, len);
+                if (name == QLatin1String("SHORT_DESC"))
+                    shortDesc = value;
             }
             values << value;
         }
+        // The name of the text as written (the reorganisation makes it from the text after any cut), not the
+        // source's name of the text before the change.
+        if (const qsizetype at = columns.indexOf(QStringLiteral("LOGICAL_UNIQUENAME"));
+            namedByText && at >= 0 && !shortDesc.isEmpty())
+            values[at] = QLatin1String(SAPBW_FieldDescNameFunction) + u'(' + shortDesc + u')';
         select = ReshapedSelect(levelSQL, values.join(u','), also);
     } else
         columns = selectColumns;

@@ -1331,6 +1331,75 @@ TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksReposi
               QStringList({"D|(S)-/BIC/SZNEW", "E|(S)-/BIC/SZNEW"}));
 }
 
+// The logical tables' copies of field descriptions whose text they change (the (T) and (Q) prefixes, "SID-" taken
+// off) named after their new texts give the repository of the copies that keep the source's names, and the
+// reorganisation's names pass finds them named as it names them.
+TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourceNamesRepository)
+{
+    // How many names the reorganisation's names pass of the field descriptions wrote.
+    auto namesWritten = [&] {
+        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
+                            return AEntry.startsWith(QLatin1String("DD_FIELD_DESC: update empty description texts"));
+                        }).base();
+        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
+            return AEntry.startsWith(QLatin1String("names changed: "));
+        });
+        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
+    };
+    // The names of the copies whose text changes: the (T) and (Q) attribute texts, the dimensions' fields of
+    // characteristics.
+    auto changedCopies = [&] {
+        return Rows("SELECT D.DD_TABLENAME || '|' || D.DD_FIELDNAME || '|' || D.DD_LANGUAGE_ID || '|' || "
+                    "quote(D.LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC D JOIN DD_FIELD F ON F.DD_TABLENAME = "
+                    "D.DD_TABLENAME AND F.DD_FIELDNAME = D.DD_FIELDNAME WHERE D.DD_TABLENAME LIKE '/LX%' AND "
+                    "(D.SHORT_DESC LIKE '(T) %' OR D.SHORT_DESC LIKE '(Q) %' OR (SUBSTR(D.DD_TABLENAME,6,1) = 'D' "
+                    "AND F.KEY_FLAG = 'N')) ORDER BY 1");
+    };
+    struct TRun
+    {
+        QStringList Repository, Final, Written;
+        int NamesWritten = -1;
+    };
+    // A run stopped after the logical tables (the copies as that step wrote them), then the whole run, which
+    // finds the repository still marked as extracting.
+    auto extract = [&](bool ANames) {
+        SAPBW_LogicalFieldDescNamesEnabled() = ANames;
+        auto restore = qScopeGuard([] { SAPBW_LogicalFieldDescNamesEnabled() = true; });
+        TRun run;
+        {
+            TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
+            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            EXPECT_FALSE(Run(stopped));
+        }
+        run.Written = changedCopies();
+        auto e = NewExtractor();
+        QString err;
+        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes({mrYes});
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        log = Entries(*e, R::ltrInfo);
+        run.Repository = DumpWithRowids();
+        run.Final = changedCopies();
+        run.NamesWritten = namesWritten();
+        return run;
+    };
+    const TRun source = extract(false);
+    const TRun names = extract(true);
+    EXPECT_EQ(names.Repository, source.Repository)
+        << DumpDifference(source.Repository, names.Repository).toStdString();
+    ASSERT_EQ(names.Final, source.Final);
+    ASSERT_FALSE(names.Final.isEmpty());
+    // Every changed copy written with its final name; the source's names are those of the texts before the change
+    // (the same where the text had nothing to take off).
+    EXPECT_EQ(names.Written, names.Final);
+    qsizetype renamed = 0;
+    for (qsizetype i = 0; i < source.Final.size() && i < source.Written.size(); ++i)
+        renamed += source.Written.at(i) != source.Final.at(i);
+    EXPECT_GT(renamed, 0) << source.Written.join(u'\n').toStdString();
+    // The names pass writes those names no more.
+    EXPECT_EQ(source.NamesWritten - names.NamesWritten, renamed) << log.join(u'\n').toStdString();
+}
+
 // A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
 // attribute and text tables; the compoundings' and navigation attributes' relationships; the InfoObject
 // texts) and restarted from that step gives, row for row, the repository that a restart from the step after
