@@ -1461,8 +1461,9 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                                "TEMP_EXTRACT_INFO1", "KEY_FLAG",     "MANDATORY"};
     load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
     load.FromWhere = AFromWhere ? AFromWhere : std::function<QString()>([this] { return ActiveFieldsFromClause(); });
-    // The odd keys' read by a scan of the fields: about half the time of their search by key, table by
-    // table, which the insert keeps for its order.
+    // The odd keys' read by a scan of the fields: where they are not stored in the key's order, the search
+    // by key, table by table, fetches each row from another page (several times the scan's time). The
+    // insert keeps the search, which gives it the tables' order without a sort.
     if (!AFromWhere && OddKeysReadByScanEnabled()) {
         auto activeTables = std::make_shared<std::shared_ptr<void>>();
         load.AnyOrderFromWhere = [this, activeTables] { return ActiveFieldsScanClause(*activeTables); };
