@@ -83,6 +83,12 @@ protected:
     // ActiveTablesFunction's function, which makes the read a scan of the fields (no search of their key
     // for each active table, which reads them through their index a row at a time).
     QString FieldsOfActiveTablesFromClause(bool AActiveInMemory) const;
+    // While the source is attached: ActiveFieldsFromClause as a scan of the fields
+    // (FieldsOfActiveTablesFromClause(true)) where that clause is this extractor's choice and the active
+    // tables are at least three quarters of DD02L's rows; AActiveTables then holds the function it calls,
+    // which must live while the clause is read. Empty where the fields are to be read as
+    // ActiveFieldsFromClause says. The scan gives the same rows, in the order they are stored.
+    QString ActiveFieldsScanClause(std::shared_ptr<void>& AActiveTables);
     // While the source is attached, for as long as the returned object lives: talvex_sap_active_table(NAME),
     // 1 when NAME is one of the active tables (ActiveTablesFromClause), 0 when not, null where a lookup in
     // memory cannot tell (a value neither text nor blob). A condition that searches the active tables for
@@ -248,6 +254,10 @@ public:
     // the default) or by the domain lookup of the data element function's result (off: the way to
     // compare with).
     static bool& FieldDomainFromRawColumnsEnabled();
+    // Whether the one read that finds the odd keys of the one-statement load reads the fields by a scan
+    // where ActiveFieldsScanClause allows it (on, the default) or through the search of their key for each
+    // active table, as the insert reads them (off: the way to compare with).
+    static bool& OddKeysReadByScanEnabled();
 
 protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing

@@ -202,6 +202,10 @@ protected:
         QStringList Columns, Activated;
         // The source's FROM and WHERE, built while the source is attached (it names the source's tables).
         std::function<QString()> FromWhere;
+        // Optionally the same rows as FromWhere in whatever order a cheaper read gives them, for the one
+        // read of the odd keys (which does not depend on the order of the rows); empty: FromWhere. Called
+        // after Prepare.
+        std::function<QString()> AnyOrderFromWhere;
         // Run once the source is attached, before anything else: fills further work tables ("talvex_"
         // names in the temporary schema, listed in WorkTables so that they are dropped after).
         std::function<void()> Prepare;

@@ -1116,22 +1116,27 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     // are most of the source's tables, by a scan, the tables looked up in memory (the order of the names does
     // not matter here): a scan reads a row in about half the time a search of the fields' key per table
     // takes, through the index a row at a time.
-    QString fields = ActiveFieldsFromClause();
     std::shared_ptr<void> activeTables;
-    if (fields == FieldsOfActiveTablesFromClause(false)) {
-        const QString mostTables = QStringLiteral("SELECT COUNT(*) * 4 >= (SELECT COUNT(*) FROM ") + Owner() +
-                                   QStringLiteral("DD02L) * 3 FROM (SELECT DISTINCT TABNAME ") +
-                                   ActiveTablesFromClause() + u')';
-        auto q = OpenRepoQueryFetchAll(SubstituteTestMarkers(mostTables), 0);
-        if (q->Fields()[0].AsInteger() != 0 &&
-            (activeTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD03L")})))
-            fields = FieldsOfActiveTablesFromClause(true);
-    }
-    fields = SubstituteTestMarkers(fields);
+    QString fields = ActiveFieldsScanClause(activeTables);
+    fields = SubstituteTestMarkers(fields.isEmpty() ? ActiveFieldsFromClause() : fields);
     if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(), fields))
         ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") + fields);
     if (run)
         run->SetUsedDataElementsKept(AKeep);
+}
+
+QString TExtractorStepSAP::ActiveFieldsScanClause(std::shared_ptr<void>& AActiveTables)
+{
+    if (ActiveFieldsFromClause() != FieldsOfActiveTablesFromClause(false))
+        return {};
+    const QString mostTables = QStringLiteral("SELECT COUNT(*) * 4 >= (SELECT COUNT(*) FROM ") + Owner() +
+                               QStringLiteral("DD02L) * 3 FROM (SELECT DISTINCT TABNAME ") + ActiveTablesFromClause() +
+                               u')';
+    auto q = OpenRepoQueryFetchAll(SubstituteTestMarkers(mostTables), 0);
+    if (q->Fields()[0].AsInteger() == 0 ||
+        !(AActiveTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD03L")})))
+        return {};
+    return FieldsOfActiveTablesFromClause(true);
 }
 
 void TExtractorStepSAP::PrepareLanguages(int ALenLang)
@@ -1190,6 +1195,12 @@ bool& TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled()
     return enabled;
 }
 
+bool& TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TExtractorStepSAP::UsedDataElementsInMemory()
 {
     static bool inMemory = true;
@@ -1226,11 +1237,13 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
         tests = std::make_unique<TRowTestFunctions>(RepoConnection().Dac(), ALoad.RowTests);
         if (ALoad.Prepare)
             ALoad.Prepare();
-        const QString fromWhere = SubstituteTestMarkers(ALoad.FromWhere());
         // The source rows as the row way reads them (Y), with the derived columns.
-        const QString source = QStringLiteral("(SELECT ") + SourceSelectList({}) +
-                               (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
-                               fromWhere + QStringLiteral(") Y");
+        auto sourceOf = [this, &ALoad](const QString& AFromWhere) {
+            return QStringLiteral("(SELECT ") + SourceSelectList({}) +
+                   (ALoad.Derived.isEmpty() ? QString() : QStringLiteral(", ") + ALoad.Derived) + u' ' +
+                   SubstituteTestMarkers(AFromWhere) + QStringLiteral(") Y");
+        };
+        const QString source = sourceOf(ALoad.FromWhere());
         // Keys that more than one row may claim. A row whose key is its raw value (no blank, case or cut
         // makes it another's) can only share it with a row of the same raw key, or with a row whose key is
         // not its raw value: one pass over the groups of one raw value, in the source's own key order (no
@@ -1304,12 +1317,16 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             const std::unique_ptr<TProgramFunction> oddKey =
                 KeepRowsFunction(RepoConnection().Dac(), "talvex_odd_key", static_cast<int>(ALoad.Key.size()), oddKeys);
             // The keys are made for the odd rows only (a CASE evaluates its branch for its rows alone).
+            // Neither the hashes (sorted after the read) nor the rows kept (sorted by their order columns
+            // when read back) depend on the order of the rows, so they may come as a cheaper read gives them.
+            const QString anyOrder = ALoad.AnyOrderFromWhere ? ALoad.AnyOrderFromWhere() : QString();
             OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(talvex_raw_key(") +
                                       (keepRow.isEmpty() ? QStringLiteral("1") : keepRow) + QStringLiteral(", ") +
                                       ALoad.RawKey.join(QStringLiteral(", ")) +
                                       QStringLiteral(")), COUNT(CASE WHEN NOT (") + canonical.join(QStringLiteral(" AND ")) +
                                       QStringLiteral(") THEN talvex_odd_key(1, ") + ALoad.Key.join(QStringLiteral(", ")) +
-                                      QStringLiteral(") END) FROM ") + source,
+                                      QStringLiteral(") END) FROM ") +
+                                      (anyOrder.isEmpty() ? source : sourceOf(anyOrder)),
                                   0);
             if (hashes.MayRepeat())
                 ExecRepoSQL(groupOdd + groupOddEnd);
@@ -1444,6 +1461,13 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                                "TEMP_EXTRACT_INFO1", "KEY_FLAG",     "MANDATORY"};
     load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
     load.FromWhere = AFromWhere ? AFromWhere : std::function<QString()>([this] { return ActiveFieldsFromClause(); });
+    // The odd keys' read by a scan of the fields: where they are not stored in the key's order, the search
+    // by key, table by table, fetches each row from another page (several times the scan's time). The
+    // insert keeps the search, which gives it the tables' order without a sort.
+    if (!AFromWhere && OddKeysReadByScanEnabled()) {
+        auto activeTables = std::make_shared<std::shared_ptr<void>>();
+        load.AnyOrderFromWhere = [this, activeTables] { return ActiveFieldsScanClause(*activeTables); };
+    }
     load.OrderBy = QStringLiteral("TABNAME,POSITION");
     load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
                            QStringLiteral("upper(") + Copied(QStringLiteral("FIELDNAME"), lenFld) + u')'};

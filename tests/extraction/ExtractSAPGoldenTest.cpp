@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1244,6 +1245,85 @@ TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
         const QStringList oneReadWay = run(true, "one-read");
         EXPECT_EQ(oneReadWay.size(), grouping.size());
         EXPECT_TRUE(oneReadWay == grouping) << DumpDifferences(oneReadWay, grouping).mid(0, 20).join(u'\n').toStdString();
+    }
+}
+
+// The odd keys' one read of the fields by a scan (the active tables looked up in memory) or through the
+// search of the fields' key per active table: the repositories before the clean-up are the same row for row
+// with rowids. Both cases (the odd rows, where the grouping runs as well, and rows no two share) add fields
+// the scan meets but must leave out, each needing a generic data element of its own kind (a table of another
+// class, a table in another version only, a field in another version, a name starting with a dot), and
+// fields stored out of their tables' and positions' order, whose generic data elements must still be made
+// in that order.
+TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
+{
+    const struct
+    {
+        const char* Name;
+        bool OddRows;
+    } cases[] = {{"odd rows", true}, {"no key twice", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString source = NewRepositoryAndSourceForCase(c.Name);
+        if (c.OddRows)
+            AddOddRows(source);
+        {
+            TADxConnectionKW con("GoldenSrc");
+            OpenSource(con, source);
+            // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
+            InsertRows(con, "DD02L",
+                       {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
+                        "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '",
+                        "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"});
+            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
+            // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+            InsertRows(con, "DD03L",
+                       {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
+                        "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
+                        "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
+                        "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
+                        "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
+                        "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
+                        "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"});
+        }
+        auto run = [&](bool AScan, const char* ARepo) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(
+                QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(c.Name), QLatin1String(ARepo)).replace(u' ', u'-')));
+            TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = AScan;
+            auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = true; });
+            QStringList statements;
+            sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+            EXPECT_NE(db, nullptr);
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void* AList, void*, void* ASQL) {
+                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
+                    return 0;
+                },
+                &statements);
+            auto untrace = qScopeGuard([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+            Extract<void, TExtractorSAPWithoutReorganisation>(source);
+            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+            const QStringList oneRead = statements.filter(QRegularExpression(
+                QStringLiteral("^SELECT COUNT\\(talvex_raw_key\\(.* FROM \\(SELECT TABNAME,FIELDNAME,.*DD03L ")));
+            EXPECT_EQ(oneRead.size(), 1);
+            EXPECT_EQ(oneRead.filter(QStringLiteral("talvex_sap_active_table(TABNAME)")).size(), AScan ? 1 : 0);
+            // No generic data element for the fields left out; those of the fields kept in the order of
+            // their tables and positions.
+            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
+                                            "'<GENERIC_DATAELEMENT_DEC_17%'")),
+                      "0");
+            EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME,' ') FROM (SELECT DD_DATAELEMENTNAME "
+                                            "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
+                                            "'<GENERIC_DATAELEMENT_DEC_16%' ORDER BY rowid)")),
+                      "<GENERIC_DATAELEMENT_DEC_163_2> <GENERIC_DATAELEMENT_DEC_162_2> <GENERIC_DATAELEMENT_DEC_161_2>");
+            return talvex::test::RowidDump(dm->dbRepo());
+        };
+        const QStringList keySearch = run(false, "key-search");
+        const QStringList scan = run(true, "scan");
+        EXPECT_EQ(scan.size(), keySearch.size());
+        EXPECT_TRUE(scan == keySearch) << DumpDifferences(scan, keySearch).mid(0, 20).join(u'\n').toStdString();
     }
 }
 
