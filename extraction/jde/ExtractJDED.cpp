@@ -16,14 +16,12 @@
 #include "kwStrUtils.h"
 #include "relations/ExtractGenRelats.h"
 #include "sap/ExtractSAPBase.h"
-#include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
-#include <optional>
 #include <vector>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -571,184 +569,6 @@ bool& TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows()
     return enabled;
 }
 
-bool& TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-// What the load writes of the field descriptions: the language; per data element the place of its text in that
-// language (-1 for none), the texts as read and their names (null for none); and for each field written, in
-// order, the place of its text.
-struct TExtractorStepJDED_ReadTableXML::TFieldDescWrites
-{
-    QString Language;
-    bool WithNames = false;
-    QHash<QString, qint32> Of;
-    std::vector<QByteArray> Texts, Names;
-    std::vector<qint32> TextOfField;
-};
-
-bool TExtractorStepJDED_ReadTableXML::FullReorganisationFillsFieldDescsNext() const
-{
-    using M = TRepoCleanUpMode;
-    bool full = false;
-    SelectedLater([&full](const TExtractorStepBase* AStep) {
-        const auto* cleanUp = dynamic_cast<const TExtractorStepRepoCleanUpBase*>(AStep);
-        if (!cleanUp)
-            return false;
-        switch (cleanUp->RepoCleanUpMode()) {
-        case M::repoCleanUpMode_Check_DD_Domain_DD_Lookup_EntityName:
-        case M::repoCleanUpMode_Sync_Field_DD_DomainName:
-        case M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages:
-            return false;
-        default:
-            full = cleanUp->RepoCleanUpMode() == M::repoCleanUpMode_All;
-            return true;
-        }
-    });
-    return full;
-}
-
-// The full reorganisation fills the descriptions fields lack from their data elements' texts, language after
-// language in the order of the repository's languages, each in the fields' rowid order, and (its fill's names
-// on) gives each row the name of its text as its unique-name pass does before it looks for twins. Into a
-// repository without fields, the first language's rows are then the rows of the fields this load writes, in
-// their order: the load writes them after its fields in its own transaction, and the fill finds only the fields
-// without a text in that language, the other languages' rows following as before. Only where the fill's
-// one-merge way runs (its row way may differ in what it names) and no step but the reorganisation writes field
-// descriptions before it.
-void TExtractorStepJDED_ReadTableXML::PrepareFieldDescs()
-{
-    FFieldDescs.reset();
-    if (!LoadWritesFieldDescsEnabled() || !FPlain || !FDirect || !TRepoCleanUp::SetBasedEnabled() ||
-        !FullReorganisationFillsFieldDescsNext())
-        return;
-    // The languages as the reorganisation reads them.
-    QStringList ids;
-    {
-        DacSQLiteCursor c(RepoConnection().Dac(),
-                          QStringLiteral("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY DD_LANGUAGE_ID"));
-        while (c.Next()) {
-            const QString id = c.IsNull(0) ? QString() : c.Str(0);
-            if (id.isEmpty() || ids.contains(id))
-                return;
-            ids << id;
-        }
-    }
-    if (ids.isEmpty() || ids.size() > 32)
-        return;
-    {
-        DacSQLiteCursor c(RepoConnection().Dac(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD) OR EXISTS "
-                                                                 "(SELECT 1 FROM DD_FIELD_DESC)"));
-        if (!c.Next() || c.Int64(0) != 0)
-            return;
-    }
-    auto d = std::make_unique<TFieldDescWrites>();
-    d->Language = ids.first();
-    d->WithNames = TRepoCleanUp::FillNamesInFullModeEnabled() &&
-                   RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
-    std::optional<TLogicalNameMaker> maker;
-    if (d->WithNames)
-        maker.emplace();
-    // Where a data element's key repeats, its first row in rowid order counts, with or without a text. A name
-    // that is not a text as read matches no field's.
-    DacSQLiteCursor c(RepoConnection().Dac(),
-                      QStringLiteral("SELECT DD_DATAELEMENTNAME, SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE "
-                                     "DD_LANGUAGE_ID=?1 AND typeof(DD_DATAELEMENTNAME)='text' ORDER BY rowid"));
-    c.BindText(1, d->Language);
-    QString unused;
-    while (c.Next()) {
-        const QByteArrayView element = c.Utf8(0);
-        const QString name = QString::fromUtf8(element);
-        if (name.toUtf8() != element || d->Of.contains(name))
-            continue;
-        if (c.IsNull(1) || c.Utf8(1).isEmpty()) {
-            d->Of.insert(name, -1);
-            continue;
-        }
-        d->Of.insert(name, qint32(d->Texts.size()));
-        d->Texts.push_back(c.Utf8(1).toByteArray());
-        d->Names.emplace_back();
-        if (maker)
-            maker->Make(std::string_view(d->Texts.back().constData(), size_t(d->Texts.back().size())), unused,
-                        d->Names.back());
-    }
-    FFieldDescs = std::move(d);
-}
-
-void TExtractorStepJDED_ReadTableXML::WriteFieldDescs()
-{
-    if (!FFieldDescs)
-        return;
-    const TFieldDescWrites& d = *FFieldDescs;
-    const qint64 count = qint64(d.TextOfField.size());
-    // The fields must be the ones written, one after the other; else the fill writes the descriptions.
-    qint64 first = 0;
-    {
-        DacSQLiteCursor c(RepoConnection().Dac(), QStringLiteral("SELECT COUNT(*), COALESCE(MIN(rowid), 0), "
-                                                                 "COALESCE(MAX(rowid), 0) FROM DD_FIELD"));
-        if (!c.Next() || c.Int64(0) != count || c.Int64(2) - c.Int64(1) + 1 != count) {
-            FFieldDescs.reset();
-            return;
-        }
-        first = c.Int64(1);
-    }
-    const auto textOf = [&](qint64 ARowId) -> qint64 {
-        const qint64 at = ARowId - first;
-        return at < 0 || at >= count ? -1 : d.TextOfField[size_t(at)];
-    };
-    DacSQLiteTextFunction text(RepoConnection().Dac(), QStringLiteral("TALVEX_JDE_FIELD_DESC_TEXT"),
-                               [&](qint64 ARowId) -> QByteArrayView {
-                                   const qint64 t = textOf(ARowId);
-                                   return t < 0 ? QByteArrayView() : QByteArrayView(d.Texts[size_t(t)]);
-                               });
-    DacSQLiteTextFunction name(
-        RepoConnection().Dac(), QStringLiteral("TALVEX_JDE_FIELD_DESC_NAME"), [&](qint64 ARowId) -> QByteArrayView {
-            const qint64 t = textOf(ARowId);
-            return t < 0 || d.Names[size_t(t)].isNull() ? QByteArrayView() : QByteArrayView(d.Names[size_t(t)]);
-        });
-    // The key index goes for the insert (the rows come in the fields' order, not the key's) and comes back with
-    // the statement that made it.
-    TDD_Field_Desc desc;
-    const TIndexKW* key = desc.Entity()->IndexPK();
-    QString keySQL;
-    if (key) {
-        DacSQLiteCursor c(RepoConnection().Dac(),
-                          QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?1"));
-        c.BindText(1, key->Name());
-        if (c.Next() && !c.IsNull(0))
-            keySQL = c.Str(0);
-    }
-    if (!keySQL.isEmpty())
-        ExecRepoSQL(QStringLiteral("DROP INDEX ") + key->Name());
-    // A failure leaves the table as it was: empty, with its index.
-    auto takeBack = qScopeGuard([&] {
-        try {
-            ExecRepoSQL(QStringLiteral("DELETE FROM DD_FIELD_DESC"));
-            if (!keySQL.isEmpty())
-                ExecRepoSQL(keySQL);
-        } catch (...) {
-            // The failure that brought us here is the one to report.
-        }
-    });
-    {
-        DacSQLiteCursor insert(
-            RepoConnection().Dac(),
-            QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC") +
-                (d.WithNames ? QStringLiteral(",LOGICAL_UNIQUENAME") : QString()) +
-                QStringLiteral(") SELECT A.DD_TABLENAME,A.DD_FIELDNAME,?1,TALVEX_JDE_FIELD_DESC_TEXT(A.rowid)") +
-                (d.WithNames ? QStringLiteral(",TALVEX_JDE_FIELD_DESC_NAME(A.rowid)") : QString()) +
-                QStringLiteral(" FROM DD_FIELD A WHERE TALVEX_JDE_FIELD_DESC_TEXT(A.rowid) IS NOT NULL ORDER BY "
-                               "A.rowid"));
-        insert.BindText(1, d.Language);
-        insert.Next();
-    }
-    if (!keySQL.isEmpty())
-        ExecRepoSQL(keySQL);
-    takeBack.dismiss();
-}
-
 // What the plain rows need to be written as the objects are: the longest text of each attribute the reader
 // fills, the values the objects give their fixed columns, the positions of the columns in the inserts.
 struct TExtractorStepJDED_ReadTableXML::TPlainWrites
@@ -926,13 +746,11 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
         FRepairedDataElements.clear();
         FPlainRows.reset();
         FPlain.reset();
-        FFieldDescs.reset();
         FDirect.reset();
         ForgetNotes();
     });
     if (FDirect && ReadsIntoPlainRows())
         PreparePlainRows();
-    PrepareFieldDescs();
     ReadDataElementDomains();
     // One transaction over the load and the index builds: what a failure leaves is committed with its
     // indexes, as the load alone would leave it.
@@ -966,7 +784,6 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     }
     GiveNotes();
     try {
-        WriteFieldDescs();
         RecreateFieldIndexes(true);
         SyncDomainsOfRepairedFields();
     } catch (...) {
@@ -980,8 +797,6 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     LogRepoRecordCount(TDD_Table());
     LogRepoRecordCount(TDD_Table_Desc());
     LogRepoRecordCount(TDD_Field());
-    if (FFieldDescs)
-        LogRepoRecordCount(TDD_Field_Desc());
     LogRepoRecordCount(TDD_Index());
     LogRepoRecordCount(TDD_IndexItem());
 }
@@ -1099,11 +914,6 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
             if (const auto d = FDomainOf.constFind(f.DataElement); d != FDomainOf.cend())
                 field.Text(p.Field.Domain, *d);
         field.Write();
-        if (FFieldDescs) {
-            const auto text =
-                f.DataElement.isEmpty() ? FFieldDescs->Of.cend() : FFieldDescs->Of.constFind(f.DataElement);
-            FFieldDescs->TextOfField.push_back(text == FFieldDescs->Of.cend() ? -1 : *text);
-        }
     }
     TDirectInsert& index = *w.Indexes;
     TDirectInsert& item = *w.IndexItems;

@@ -142,24 +142,10 @@ public:
     // Whether the direct writes take their rows from plain values the reader fills instead of repository
     // objects (each row bound straight from them); on by default.
     static bool& ReadsIntoPlainRows();
-    // Whether the plain rows' direct load writes each field's description in the first repository language
-    // (its data element's text, with the name the reorganisation's fill would give it) where the full
-    // reorganisation follows in the run and would write exactly these rows; on by default. Off, the fill
-    // writes them, as tests compare.
-    static bool& LoadWritesFieldDescsEnabled();
 
 private:
     struct TRowPools;
     struct TPlainWrites;
-    struct TFieldDescWrites;
-    // Sets up the field descriptions of the direct load where the reorganisation would write the same rows
-    // (FFieldDescs stays empty otherwise).
-    void PrepareFieldDescs();
-    // Whether the first step after this one that writes field descriptions is the full reorganisation.
-    bool FullReorganisationFillsFieldDescsNext() const;
-    // After a load without errors, the descriptions of the fields written.
-    void WriteFieldDescs();
-    std::unique_ptr<TFieldDescWrites> FFieldDescs;
     // Sets up the plain rows for a direct load; false when a column they give is not one the inserts write.
     bool PreparePlainRows();
     void ArrangePlainFieldsByPrimaryKey();

@@ -767,29 +767,6 @@ protected:
         return ok;
     }
     std::string OneText(const QString& sql) const { return One(sql).toStdString(); }
-    // The data items of the table of twins (TwinTables) with their texts: one text twice, texts that differ only
-    // in case or in blanks, a long text, and AWithoutText without any.
-    void AddTwinDataItems(std::initializer_list<const char*> AWithoutText = {})
-    {
-        const QString longText = QString(56, u'L') + QStringLiteral(" end");
-        const std::pair<const char*, QString> items[] = {{"ZZT1", QStringLiteral("Twin Text")},
-                                                         {"ZZT2", QStringLiteral("twin text")},
-                                                         {"ZZT3", QStringLiteral(" Twin  Text ")},
-                                                         {"ZZTL", longText}};
-        const auto addItem = [this](const char* AItem) {
-            ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
-                                      "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
-                           .arg(QLatin1String(AItem)));
-        };
-        for (const auto& [item, text] : items) {
-            addItem(item);
-            ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
-                                      "NULL,'%2','','')")
-                           .arg(QLatin1String(item), text));
-        }
-        for (const char* item : AWithoutText)
-            addItem(item);
-    }
     QStringList Dump() const
     {
         QStringList out;
@@ -1206,7 +1183,17 @@ constexpr const char* TwinTables = R"(
 TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone)
 {
     auto restore = qScopeGuard([] { TRepoCleanUp::FillNamesInFullModeEnabled() = true; });
-    AddTwinDataItems();
+    const QString longText = QString(56, u'L') + QStringLiteral(" end");
+    for (const auto& [item, text] : {std::pair{"ZZT1", QStringLiteral("Twin Text")},
+                                     std::pair{"ZZT2", QStringLiteral("twin text")},
+                                     std::pair{"ZZT3", QStringLiteral(" Twin  Text ")}, std::pair{"ZZTL", longText}}) {
+        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
+                       .arg(QLatin1String(item)));
+        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
+                                  "NULL,'%2','','')")
+                       .arg(QLatin1String(item), text));
+    }
     AppendTables(TwinTables);
     QStringList dumps[2], logs[2], names[2];
     for (const bool fill : {false, true}) {
@@ -1228,118 +1215,6 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
                       "DD_FIELD_DESC WHERE DD_TABLENAME='F55TWN' ORDER BY DD_FIELDNAME)"),
               "Q6AN8=Address Number,Q6LNG=" + l + " en,Q6LNGB=" + l +
                   " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
-}
-
-// The table of twins with more columns: one whose data item has no text, one whose data item the dictionary
-// does not know.
-constexpr const char* TwinTablesWithoutTexts = R"(
-  <TABLE NAME="F55TWN" TYPE="TBLE">
-    <TABLEHEADER DESC="Twins" SYSCODE="55" SQLNAME="F55TWN" PREFIX="Q6"/>
-    <TABLECOLUMN SEQ="1" NAME="Q6AN8" DICT="AN8"/>
-    <TABLECOLUMN SEQ="2" NAME="Q6TW1" DICT="ZZT1"/>
-    <TABLECOLUMN SEQ="3" NAME="Q6TW1B" DICT="ZZT1"/>
-    <TABLECOLUMN SEQ="4" NAME="Q6TW2" DICT="ZZT2"/>
-    <TABLECOLUMN SEQ="5" NAME="Q6TW3" DICT="ZZT3"/>
-    <TABLECOLUMN SEQ="6" NAME="Q6LNG" DICT="ZZTL"/>
-    <TABLECOLUMN SEQ="7" NAME="Q6LNGB" DICT="ZZTL"/>
-    <TABLECOLUMN SEQ="8" NAME="Q6NOT" DICT="ZZT4"/>
-    <TABLECOLUMN SEQ="9" NAME="Q6UNK" DICT="ZZT9"/>
-    <TABLEINDEXLIST>
-      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
-        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="AN8"/>
-      </TABLEINDEX>
-    </TABLEINDEXLIST>
-  </TABLE>
-</OWSPECDOC>
-)";
-
-// An extraction into a repository that holds a second language (ALanguage, before or after the source's): the
-// language is added where the languages are filled, and texts in it for three data items before the tables are
-// read.
-class TExtractorJDEDWithASecondLanguage : public TExtractorJDED
-{
-public:
-    TExtractorJDEDWithASecondLanguage(TdmFrmTalvex* ADm, QString ALanguage) : FDm(ADm), FLanguage(std::move(ALanguage))
-    {
-        ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-    }
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TExtractorJDED::BeforeStep(AStep, AContinue);
-        const auto exec = [this](const QString& ASQL) {
-            TADxQueryKW q;
-            q.SetConnection(&FDm->dbRepo());
-            q.SetSQLText(ASQL);
-            q.ExecSQL();
-        };
-        if (dynamic_cast<TExtractorStep_RepoLanguages_InitFromDB_DD_Languages*>(AStep))
-            exec(QStringLiteral("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('%1')").arg(FLanguage));
-        if (dynamic_cast<TExtractorStepJDED_ReadTableXML*>(AStep))
-            exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC) SELECT "
-                                "DD_DATAELEMENTNAME,'%1','%1 ' || SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE "
-                                "DD_DATAELEMENTNAME IN ('AN8','ZZT1','ZZT2')")
-                     .arg(FLanguage));
-    }
-
-private:
-    TdmFrmTalvex* FDm;
-    QString FLanguage;
-};
-
-// The table step writes the field descriptions of the first language the reorganisation fills (its data items'
-// texts with their names) where that follows, and the fill then finds them there: the repository (every table,
-// every row with its rowid) and the log are those of the fill alone but for the count of the fields the fill
-// finds without a description in that language, and the count of descriptions the step logs. With twins, texts
-// that differ in case or blanks, a field without a text and one without a data item, and a second language
-// before or after the source's (the step writes the first one's rows, the fill the other's after them).
-TEST_F(JDEDExtraction, TheFieldDescriptionsTheLoadWritesGiveTheRepositoryOfTheFill)
-{
-    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = true; });
-    AddTwinDataItems({"ZZT4"});
-    AppendTables(TwinTablesWithoutTexts);
-    int repo = 0;
-    for (const QString& second : {QString(), QStringLiteral("D"), QStringLiteral("F")}) {
-        SCOPED_TRACE("second language: " + second.toStdString());
-        QStringList dumps[2], logs[2];
-        for (const bool load : {false, true}) {
-            SCOPED_TRACE(load ? "written by the load" : "written by the fill");
-            TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = load;
-            std::unique_ptr<TExtractorJDED> e = NewExtractor();
-            if (!second.isEmpty())
-                e = std::make_unique<TExtractorJDEDWithASecondLanguage>(dm, second);
-            ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo, dir.filePath("src.sqlite"), dir.filePath("xml"),
-                                             dumps[load], logs[load]));
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        // The descriptions the step wrote: every field's whose data item has a text in the first language (in
-        // the source's all but the two without one, in the second one's those of its three items).
-        const qint64 fields = One("SELECT COUNT(*) FROM DD_FIELD").toLongLong();
-        const qint64 written =
-            second == u"D"
-                ? One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME IN ('AN8','ZZT1','ZZT2')").toLongLong()
-                : fields -
-                      One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME IN ('ZZT4','ZZT9')").toLongLong();
-        EXPECT_GT(written, 2);
-        EXPECT_LT(written, fields);
-        const QString stepLine =
-            "DD_FIELD_DESC: " + QString::number(written) + " records currently stored in the repository :: ";
-        EXPECT_EQ(logs[true].removeAll(stepLine), 1) << logs[true].join('\n').toStdString();
-        EXPECT_EQ(logs[false].count(stepLine), 0);
-        // The fill's count for the first language: every field, or those the step left without a description.
-        ASSERT_EQ(logs[true].size(), logs[false].size());
-        QStringList changed;
-        for (qsizetype i = 0; i < logs[true].size(); ++i)
-            if (logs[true].at(i) != logs[false].at(i))
-                changed << logs[false].at(i) + " -> " + logs[true].at(i);
-        const QString count = QStringLiteral("total No of records written: %1 :: ");
-        EXPECT_EQ(changed, QStringList{count.arg(fields) + " -> " + count.arg(fields - written)});
-    }
-    // The twins' names as the names pass gives them.
-    EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME, ',') FROM (SELECT * FROM "
-                      "DD_FIELD_DESC WHERE DD_TABLENAME='F55TWN' AND DD_LANGUAGE_ID='E' AND DD_FIELDNAME LIKE 'Q6TW%' "
-                      "ORDER BY DD_FIELDNAME)"),
-              "Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
 }
 
 // The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
@@ -1438,12 +1313,7 @@ constexpr const char* DirectTables = R"(
 // table (what the failure keeps).
 TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
 {
-    // The field descriptions only the direct plain rows write are compared on their own.
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_ReadTableXML::WritesDirectly() = true;
-        TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = true;
-    });
-    TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = false;
+    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::WritesDirectly() = true; });
     enum TSource { Rules, Refused, Generated, GeneratedCut };
     const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
     int repo = 0;
@@ -1548,12 +1418,7 @@ QByteArray PlainRowTables()
 // read before).
 TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
 {
-    // The field descriptions only the direct plain rows write are compared on their own.
-    auto restore = qScopeGuard([] {
-        SetTableWay(TTableWay::PlainRowsScanned);
-        TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = true;
-    });
-    TExtractorStepJDED_ReadTableXML::LoadWritesFieldDescsEnabled() = false;
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
     enum TSource { Rules, Refused, Generated, GeneratedCut, TooLong };
     const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
     const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables();
