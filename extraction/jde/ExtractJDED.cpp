@@ -1593,6 +1593,26 @@ void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
 
 // Data element texts.
 
+bool& TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The unique-name pass names each row after its text and renames the duplicates; a name written here that the
+// pass would not give (the text changed by a later pass or a repair) is written again by the pass, as every
+// name was before.
+void TExtractorStepJDED_ReadDataElementDescDB::DoExtract()
+{
+    FWriteNames = WritesLogicalNames() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
+                  TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+                  SelectedLater([](const TExtractorStepBase* s) {
+                      return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
+                  });
+    auto off = qScopeGuard([this] { FWriteNames = false; });
+    TExtractorStepJDED_SQLMoveBase::DoExtract();
+}
+
 void TExtractorStepJDED_ReadDataElementDescDB::InitSourceSQL()
 {
     SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCH1, FRCH2, FRDSCR FROM ") + SourceTableOwnerPrefix() +
@@ -1618,6 +1638,8 @@ void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntOb
     d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
     d.SetSHORT_DESC(SourceText(FSourceFldDataElementDesc, "FRDSCR").trimmed());
     LimitDescTexts(d);
+    if (FWriteNames)
+        d.SetLOGICAL_UNIQUENAME(TalvexRepoSetting->GetValidLogicalName(d.SHORT_DESC()));
     WriteDirect(d, ASkip);
 }
 

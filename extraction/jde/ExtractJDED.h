@@ -342,13 +342,19 @@ public:
     QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
     bool HasDirectWrites() const override { return true; }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
+    void DoExtract() override;
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
+    // Whether the texts are written with the logical name the unique-name pass of the reorganisation gives each
+    // row before it looks for duplicates (when that follows in a run on a SQLite repository), so that the pass
+    // rewrites only the names of duplicates; on by default. Off, the names stay empty until the pass.
+    static bool& WritesLogicalNames();
 
 private:
     db::Field *FSourceFldDataElementName = nullptr, *FSourceFldDataElementDesc = nullptr;
+    bool FWriteNames = false;
 };
 
 class TExtractorStepJDED_ReadDataElementLongDescDB : public TExtractorStepJDED_SQLMoveBase

@@ -1217,6 +1217,71 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
                   " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
 }
 
+// The data-element texts are written with the name the unique-name pass gives each row before it looks for
+// duplicates, where the reorganisation follows in the run: the pass then writes only the twins' names, and the
+// repository (every table, every row with its rowid) and the log are those of the texts written without names
+// but for the counts of names the pass wrote. The texts hold twins (one text twice, texts that differ only in
+// case or blanks, a long text twice), an empty text (which a later pass replaces) and one beyond ASCII.
+TEST_F(JDEDExtraction, TheDataElementTextsWrittenWithTheirNamesGiveTheRepositoryOfTheNamesPass)
+{
+    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = true; });
+    const QString longText = QString(56, u'L') + QStringLiteral(" end");
+    const std::pair<const char*, QString> texts[] = {
+        {"ZZT1", QStringLiteral("Twin Text")}, {"ZZT2", QStringLiteral("twin text")},
+        {"ZZT3", QStringLiteral(" Twin  Text ")}, {"ZZT4", QStringLiteral("Twin Text")},
+        {"ZZTL", longText}, {"ZZTM", longText}, {"ZZTE", QString()}, {"ZZTU", QStringLiteral("Gr\u00f6\u00dfe (\u00e4)")}};
+    for (const auto& [item, text] : texts) {
+        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
+                       .arg(QLatin1String(item)));
+        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
+                                  "NULL,'%2','','')")
+                       .arg(QLatin1String(item), text));
+    }
+    const QString ours = QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME || '=' || IFNULL(LOGICAL_UNIQUENAME, "
+                                        "'-'), ',') FROM (SELECT * FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME "
+                                        "LIKE 'ZZT%' ORDER BY DD_DATAELEMENTNAME)");
+    QStringList dumps[2], logs[2], names[2];
+    for (const bool step : {false, true}) {
+        SCOPED_TRACE(step ? "names written by the step" : "names written by the pass");
+        TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = step;
+        ASSERT_TRUE(RunIntoNewRepository(step ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[step],
+                                         logs[step]));
+        names[step] = logs[step].filter(QRegularExpression(QStringLiteral("^names changed: ")));
+        logs[step].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
+    }
+    EXPECT_GT(dumps[true].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+    // The pass renamed fewer rows: the step's names stood but for the twins and the replaced empty text.
+    ASSERT_EQ(names[true].size(), names[false].size());
+    EXPECT_NE(names[true], names[false]);
+    // Twins (but the one that differs in case) take their item's name, the long ones cut to the column; the empty
+    // text became the item's name.
+    const std::string l(55, 'L');
+    EXPECT_EQ(OneText(ours), "ZZT1=Twin Text|ZZT1,ZZT2=twin text,ZZT3=Twin Text|ZZT3,ZZT4=Twin Text|ZZT4,ZZTE=ZZTE,"
+                             "ZZTL=" + l + "|ZZTL,ZZTM=" + l + "|ZZTM,ZZTU=" +
+                                 TalvexRepoSetting->GetValidLogicalName(QStringLiteral("Gr\u00f6\u00dfe (\u00e4)"))
+                                     .toStdString());
+
+    // Stopped where the reorganisation starts, the step's rows hold the names of their texts.
+    dm->DBRepoClose();
+    NewRepository(QStringLiteral("JDE Texts"), dir.filePath(QStringLiteral("texts.sqlite")));
+    TExtractorJDEDUntilReorganisation e;
+    e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+    // Twins keep one name until the pass renames them; an empty text has none.
+    EXPECT_EQ(OneText(ours).substr(0, 67), "ZZT1=Twin Text,ZZT2=twin text,ZZT3=Twin Text,ZZT4=Twin Text,ZZTE=-,");
+    int named = 0;
+    for (const QString& r : Rows("SELECT SHORT_DESC, LOGICAL_UNIQUENAME FROM DD_DATAELEMENT_DESC")) {
+        const QStringList c = r.split(u'|');
+        ASSERT_EQ(c.size(), 2) << r.toStdString();
+        EXPECT_EQ(c[1], TalvexRepoSetting->GetValidLogicalName(c[0])) << r.toStdString();
+        named += !c[1].isEmpty();
+    }
+    EXPECT_GT(named, 10);
+}
+
 // The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
 // parsed on a thread of their own give the same repository as the load with its indexes in place and the
 // files parsed on the calling thread: every table, every row with its rowid, the schema and the log, for the
