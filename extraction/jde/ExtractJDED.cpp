@@ -1026,6 +1026,11 @@ void TExtractorStepJDED_ReadTableXML::RepairParamArrayRow(TEntityObjKW& AEntObj,
 
 // ---- Views ------------------------------------------------------------------------------------------
 
+struct TExtractorStepJDED_ReadViewXML::TColumnPool
+{
+    TEntityObjPool<TDD_ViewField> Columns;
+};
+
 TExtractorStepJDED_ReadViewXML::TExtractorStepJDED_ReadViewXML() = default;
 TExtractorStepJDED_ReadViewXML::~TExtractorStepJDED_ReadViewXML() = default;
 
@@ -1034,6 +1039,7 @@ void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
     FDD_View = std::make_unique<TDD_View>();
     FDD_View_Desc = std::make_unique<TDD_View_Desc>();
     FDD_ViewFieldList = std::make_unique<TDD_ViewFieldList>();
+    FColumnPool = std::make_unique<TColumnPool>();
     FDD_ViewCachedStmt = NewStmts(ViewBatch);
     FDD_View_DescCachedStmt = NewStmts(ViewBatch, FDD_ViewCachedStmt.get());
     FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
@@ -1043,9 +1049,9 @@ bool TExtractorStepJDED_ReadViewXML::GetCachedTablePrefix(const QString& ATableN
 {
     if (!FTablePrefixes) {
         auto prefixes = std::make_unique<QHash<QString, QString>>();
-        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"), 1000);
-        for (; !q->Eof(); q->Next())
-            prefixes->insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+        ReadRepoRows(
+            QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"),
+            [&prefixes](const auto& f) { prefixes->insert(f(0), f(1)); }, ReadsRepositoryDirectly());
         FTablePrefixes = std::move(prefixes);
     }
     const auto it = FTablePrefixes->constFind(ATableName);
@@ -1065,6 +1071,7 @@ void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
     FDD_View_DescCachedStmt.reset();
     FDD_ViewCachedStmt.reset();
     FDD_ViewFieldList.reset();
+    FColumnPool.reset();
     FDD_View_Desc.reset();
     FDD_View.reset();
     ClearTableCache();
@@ -1083,6 +1090,12 @@ struct TExtractorStepJDED_ReadViewXML::TDirectRows
                 (*insert)->Flush();
     }
 };
+
+bool& TExtractorStepJDED::ReadsRepositoryDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
 
 bool& TExtractorStepJDED_ReadViewXML::WritesDirectly()
 {
@@ -1143,7 +1156,21 @@ void TExtractorStepJDED_ReadViewXML::ViewObjsInit()
     FDD_View->ClearAllAttrValues();
     FDD_View_Desc->ClearAllAttrValues();
     FDD_View_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
-    FDD_ViewFieldList->Clear(true);
+    if (ReusesColumnObjects())
+        FColumnPool->Columns.GiveBack(*FDD_ViewFieldList);
+    else
+        FDD_ViewFieldList->Clear(true);
+}
+
+bool& TExtractorStepJDED_ReadViewXML::ReusesColumnObjects()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+std::unique_ptr<TDD_ViewField> TExtractorStepJDED_ReadViewXML::NewViewField()
+{
+    return ReusesColumnObjects() ? FColumnPool->Columns.Take() : std::make_unique<TDD_ViewField>();
 }
 
 void TExtractorStepJDED_ReadViewXML::ViewObjsDBWrite()
@@ -1393,17 +1420,19 @@ void TExtractorStepJDED_ReadSysCodeXML::WriteSystemCodeLinks(bool ADirect, const
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
     auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
     std::unique_ptr<TDirectInsert> rows;
-    auto q = OpenRepoQueryFetchAll(ASql, 1000);
-    for (; !q->Eof(); q->Next()) {
-        const auto it = byCode.find(q->Fields()[1].AsString());
-        if (it == byCode.end())
-            continue;
-        ASet(it->second, q->Fields()[0].AsString());
-        if (ADirect)
-            WriteDirectRow(RepoConnection(), rows, ALink, false);
-        else
-            stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
-    }
+    ReadRepoRows(
+        ASql,
+        [&](const auto& f) {
+            const auto it = byCode.find(f(1));
+            if (it == byCode.end())
+                return;
+            ASet(it->second, f(0));
+            if (ADirect)
+                WriteDirectRow(RepoConnection(), rows, ALink, false);
+            else
+                stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
+        },
+        ReadsRepositoryDirectly());
     if (rows)
         rows->Flush();
     if (stmts)

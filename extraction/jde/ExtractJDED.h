@@ -69,6 +69,10 @@ public:
     virtual bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix);
     // The repository id of the extraction's default language (all JD Edwards texts go there).
     QString DefaultLanguageRepoID() const;
+    // Whether the XML steps read what they need of the repository (the tables' column prefixes, the tables and
+    // views to hang under their system codes) straight from a SQLite repository instead of through data sets of
+    // variants; on by default.
+    static bool& ReadsRepositoryDirectly();
 
 protected:
     // A statement set of the step, a child of AParent (whose pending rows go first) when given.
@@ -196,6 +200,12 @@ public:
     TDD_ViewFieldList& DD_ViewFieldList() const { return *FDD_ViewFieldList; }
     virtual void ViewObjsInit();
     virtual void ViewObjsDBWrite();
+    // A view column for the view being read, as a new object would be: the previous view's objects are used
+    // again where ReusesColumnObjects is on.
+    std::unique_ptr<TDD_ViewField> NewViewField();
+    // Whether the columns of a view written are kept for the next view's instead of being deleted and made
+    // anew; on by default.
+    static bool& ReusesColumnObjects();
     // The next name for a view column the database refused: the first "1" (else "2", else "3") of the name
     // first built becomes "_" + the retry level + 1; false beyond level 2 or without such a digit.
     static bool AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel);
@@ -209,11 +219,13 @@ public:
 
 private:
     struct TDirectRows;
+    struct TColumnPool;
     void CreateWorkingObjects();
     void FreeWorkingObjects();
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
     std::unique_ptr<TDirectRows> FDirect;
+    std::unique_ptr<TColumnPool> FColumnPool;
 
     std::unique_ptr<QHash<QString, QString>> FTablePrefixes;
     std::unique_ptr<TDD_View> FDD_View;
