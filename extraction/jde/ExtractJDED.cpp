@@ -15,6 +15,7 @@
 #include "kwStdObj.h"
 #include "kwStrUtils.h"
 #include "relations/ExtractGenRelats.h"
+#include "settings/TalvexLogicalNames.h"
 #include "sap/ExtractSAPBase.h"
 
 #include <QScopeGuard>
@@ -1622,6 +1623,9 @@ void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
 
 // Data element texts.
 
+TExtractorStepJDED_ReadDataElementDescDB::TExtractorStepJDED_ReadDataElementDescDB() = default;
+TExtractorStepJDED_ReadDataElementDescDB::~TExtractorStepJDED_ReadDataElementDescDB() = default;
+
 bool& TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames()
 {
     static bool enabled = true;
@@ -1633,12 +1637,14 @@ bool& TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames()
 // name was before.
 void TExtractorStepJDED_ReadDataElementDescDB::DoExtract()
 {
-    FWriteNames = WritesLogicalNames() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
-                  TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
-                  SelectedLater([](const TExtractorStepBase* s) {
-                      return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
-                  });
-    auto off = qScopeGuard([this] { FWriteNames = false; });
+    const bool names = WritesLogicalNames() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
+                       TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+                       SelectedLater([](const TExtractorStepBase* s) {
+                           return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
+                       });
+    // The names worked out as the pass works them out, on the texts' bytes where the rules allow.
+    FNames = names ? std::make_unique<TLogicalNameMaker>() : nullptr;
+    auto off = qScopeGuard([this] { FNames.reset(); });
     TExtractorStepJDED_SQLMoveBase::DoExtract();
 }
 
@@ -1667,8 +1673,13 @@ void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntOb
     d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
     d.SetSHORT_DESC(SourceText(FSourceFldDataElementDesc, "FRDSCR").trimmed());
     LimitDescTexts(d);
-    if (FWriteNames)
-        d.SetLOGICAL_UNIQUENAME(TalvexRepoSetting->GetValidLogicalName(d.SHORT_DESC()));
+    if (FNames) {
+        const QByteArray text = d.SHORT_DESC().toUtf8();
+        QString name;
+        QByteArray utf8;
+        FNames->Make(std::string_view(text.constData(), static_cast<size_t>(text.size())), name, utf8);
+        d.SetLOGICAL_UNIQUENAME(name);
+    }
     WriteDirect(d, ASkip);
 }
 

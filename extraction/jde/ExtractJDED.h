@@ -38,6 +38,7 @@ class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
 class TExtractorJDED;
 class TDirectInsert;
+class TLogicalNameMaker;
 struct TJDETableRows;
 namespace db {
 class Field;
@@ -351,6 +352,8 @@ private:
 class TExtractorStepJDED_ReadDataElementDescDB : public TExtractorStepJDED_SQLMoveBase
 {
 public:
+    TExtractorStepJDED_ReadDataElementDescDB();
+    ~TExtractorStepJDED_ReadDataElementDescDB() override;
     QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
     bool HasDirectWrites() const override { return true; }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
@@ -366,7 +369,8 @@ public:
 
 private:
     db::Field *FSourceFldDataElementName = nullptr, *FSourceFldDataElementDesc = nullptr;
-    bool FWriteNames = false;
+    // Set while the step writes the names.
+    std::unique_ptr<TLogicalNameMaker> FNames;
 };
 
 class TExtractorStepJDED_ReadDataElementLongDescDB : public TExtractorStepJDED_SQLMoveBase
