@@ -108,6 +108,12 @@ public:
     std::unique_ptr<TADxQueryKW> CreateRepoReadQuery(int ARowsetSize) const;
     std::unique_ptr<TADxQueryKW> OpenRepoQuery(const QString& ASQL, int ARowsetSize) const;
     std::unique_ptr<TADxQueryKW> OpenRepoQueryFetchAll(const QString& ASQL, int ARowsetSize) const;
+    // Every row of a repository select, its columns as texts (null as a null text): on SQLite straight through
+    // the connection's handle where ADirect (no data set of variants in between), else through a query that
+    // fetches all rows. ARow gets a function of the column's index. A failure of the select is raised as
+    // OpenRepoQuery raises it.
+    void ReadRepoRows(const QString& ASQL, const std::function<void(const std::function<QString(int)>&)>& ARow,
+                      bool ADirect = true) const;
     void ExecRepoSQL(const QString& ASQL, int ACmdTimeout = 0) const;
     // The test-run markers %TESTA% and %TESTW% replaced for this run.
     QString SubstituteTestMarkers(const QString& ASQL) const;

@@ -141,6 +141,42 @@ std::unique_ptr<TADxQueryKW> TExtractorStepBase::OpenRepoQueryFetchAll(const QSt
     return OpenRepoQuery(ASQL, 0);
 }
 
+void TExtractorStepBase::ReadRepoRows(const QString& ASQL,
+                                      const std::function<void(const std::function<QString(int)>&)>& ARow,
+                                      bool ADirect) const
+{
+    DacConnection& dac = RepoConnection().Dac();
+    if (!ADirect || !DacSQLiteCursor::Handle(dac)) {
+        auto q = OpenRepoQueryFetchAll(ASQL, 0);
+        for (; !q->Eof(); q->Next())
+            ARow([&q](int AIndex) { return q->Fields()[AIndex].AsString(); });
+        return;
+    }
+    const QString sql = SubstituteTestMarkers(ASQL);
+    const auto failed = [&sql](const std::exception& e) {
+        SchemabankError(QStringLiteral("Open Dataset on Repository failed! / SQL Stmt: ") + sql +
+                        QStringLiteral(" / Error Mgs: ") + ErrorMessage(e));
+    };
+    std::unique_ptr<DacSQLiteCursor> c;
+    try {
+        c = std::make_unique<DacSQLiteCursor>(dac, sql);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+    const auto column = [&c](int AIndex) { return c->Str(AIndex); };
+    for (;;) {
+        bool row = false;
+        try {
+            row = c->Next();
+        } catch (const std::exception& e) {
+            failed(e);
+        }
+        if (!row)
+            return;
+        ARow(column);
+    }
+}
+
 void TExtractorStepBase::ExecRepoSQL(const QString& ASQL, int /*ACmdTimeout*/) const
 {
     auto q = CreateRepoQuery();

@@ -15,6 +15,7 @@
 #include "kwStdObj.h"
 #include "kwStrUtils.h"
 #include "relations/ExtractGenRelats.h"
+#include "settings/TalvexLogicalNames.h"
 #include "sap/ExtractSAPBase.h"
 
 #include <QScopeGuard>
@@ -1026,6 +1027,11 @@ void TExtractorStepJDED_ReadTableXML::RepairParamArrayRow(TEntityObjKW& AEntObj,
 
 // ---- Views ------------------------------------------------------------------------------------------
 
+struct TExtractorStepJDED_ReadViewXML::TColumnPool
+{
+    TEntityObjPool<TDD_ViewField> Columns;
+};
+
 TExtractorStepJDED_ReadViewXML::TExtractorStepJDED_ReadViewXML() = default;
 TExtractorStepJDED_ReadViewXML::~TExtractorStepJDED_ReadViewXML() = default;
 
@@ -1034,6 +1040,7 @@ void TExtractorStepJDED_ReadViewXML::CreateWorkingObjects()
     FDD_View = std::make_unique<TDD_View>();
     FDD_View_Desc = std::make_unique<TDD_View_Desc>();
     FDD_ViewFieldList = std::make_unique<TDD_ViewFieldList>();
+    FColumnPool = std::make_unique<TColumnPool>();
     FDD_ViewCachedStmt = NewStmts(ViewBatch);
     FDD_View_DescCachedStmt = NewStmts(ViewBatch, FDD_ViewCachedStmt.get());
     FDD_ViewFieldCachedStmt = NewStmts(ViewBatch * 10, FDD_ViewCachedStmt.get());
@@ -1043,9 +1050,9 @@ bool TExtractorStepJDED_ReadViewXML::GetCachedTablePrefix(const QString& ATableN
 {
     if (!FTablePrefixes) {
         auto prefixes = std::make_unique<QHash<QString, QString>>();
-        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"), 1000);
-        for (; !q->Eof(); q->Next())
-            prefixes->insert(q->Fields()[0].AsString(), q->Fields()[1].AsString());
+        ReadRepoRows(
+            QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"),
+            [&prefixes](const auto& f) { prefixes->insert(f(0), f(1)); }, ReadsRepositoryDirectly());
         FTablePrefixes = std::move(prefixes);
     }
     const auto it = FTablePrefixes->constFind(ATableName);
@@ -1065,6 +1072,7 @@ void TExtractorStepJDED_ReadViewXML::FreeWorkingObjects()
     FDD_View_DescCachedStmt.reset();
     FDD_ViewCachedStmt.reset();
     FDD_ViewFieldList.reset();
+    FColumnPool.reset();
     FDD_View_Desc.reset();
     FDD_View.reset();
     ClearTableCache();
@@ -1083,6 +1091,12 @@ struct TExtractorStepJDED_ReadViewXML::TDirectRows
                 (*insert)->Flush();
     }
 };
+
+bool& TExtractorStepJDED::ReadsRepositoryDirectly()
+{
+    static bool enabled = true;
+    return enabled;
+}
 
 bool& TExtractorStepJDED_ReadViewXML::WritesDirectly()
 {
@@ -1143,7 +1157,21 @@ void TExtractorStepJDED_ReadViewXML::ViewObjsInit()
     FDD_View->ClearAllAttrValues();
     FDD_View_Desc->ClearAllAttrValues();
     FDD_View_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
-    FDD_ViewFieldList->Clear(true);
+    if (ReusesColumnObjects())
+        FColumnPool->Columns.GiveBack(*FDD_ViewFieldList);
+    else
+        FDD_ViewFieldList->Clear(true);
+}
+
+bool& TExtractorStepJDED_ReadViewXML::ReusesColumnObjects()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+std::unique_ptr<TDD_ViewField> TExtractorStepJDED_ReadViewXML::NewViewField()
+{
+    return ReusesColumnObjects() ? FColumnPool->Columns.Take() : std::make_unique<TDD_ViewField>();
 }
 
 void TExtractorStepJDED_ReadViewXML::ViewObjsDBWrite()
@@ -1393,17 +1421,19 @@ void TExtractorStepJDED_ReadSysCodeXML::WriteSystemCodeLinks(bool ADirect, const
     const std::map<QString, int> byCode = NodesByCode(*FDD_TreeNodeList);
     auto stmts = ADirect ? nullptr : NewStmts(LinkBatch);
     std::unique_ptr<TDirectInsert> rows;
-    auto q = OpenRepoQueryFetchAll(ASql, 1000);
-    for (; !q->Eof(); q->Next()) {
-        const auto it = byCode.find(q->Fields()[1].AsString());
-        if (it == byCode.end())
-            continue;
-        ASet(it->second, q->Fields()[0].AsString());
-        if (ADirect)
-            WriteDirectRow(RepoConnection(), rows, ALink, false);
-        else
-            stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
-    }
+    ReadRepoRows(
+        ASql,
+        [&](const auto& f) {
+            const auto it = byCode.find(f(1));
+            if (it == byCode.end())
+                return;
+            ASet(it->second, f(0));
+            if (ADirect)
+                WriteDirectRow(RepoConnection(), rows, ALink, false);
+            else
+                stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
+        },
+        ReadsRepositoryDirectly());
     if (rows)
         rows->Flush();
     if (stmts)
@@ -1593,6 +1623,31 @@ void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
 
 // Data element texts.
 
+TExtractorStepJDED_ReadDataElementDescDB::TExtractorStepJDED_ReadDataElementDescDB() = default;
+TExtractorStepJDED_ReadDataElementDescDB::~TExtractorStepJDED_ReadDataElementDescDB() = default;
+
+bool& TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The unique-name pass names each row after its text and renames the duplicates; a name written here that the
+// pass would not give (the text changed by a later pass or a repair) is written again by the pass, as every
+// name was before.
+void TExtractorStepJDED_ReadDataElementDescDB::DoExtract()
+{
+    const bool names = WritesLogicalNames() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
+                       TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+                       SelectedLater([](const TExtractorStepBase* s) {
+                           return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
+                       });
+    // The names worked out as the pass works them out, on the texts' bytes where the rules allow.
+    FNames = names ? std::make_unique<TLogicalNameMaker>() : nullptr;
+    auto off = qScopeGuard([this] { FNames.reset(); });
+    TExtractorStepJDED_SQLMoveBase::DoExtract();
+}
+
 void TExtractorStepJDED_ReadDataElementDescDB::InitSourceSQL()
 {
     SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCH1, FRCH2, FRDSCR FROM ") + SourceTableOwnerPrefix() +
@@ -1618,6 +1673,13 @@ void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntOb
     d.SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
     d.SetSHORT_DESC(SourceText(FSourceFldDataElementDesc, "FRDSCR").trimmed());
     LimitDescTexts(d);
+    if (FNames) {
+        const QByteArray text = d.SHORT_DESC().toUtf8();
+        QString name;
+        QByteArray utf8;
+        FNames->Make(std::string_view(text.constData(), static_cast<size_t>(text.size())), name, utf8);
+        d.SetLOGICAL_UNIQUENAME(name);
+    }
     WriteDirect(d, ASkip);
 }
 

@@ -38,6 +38,7 @@ class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
 class TExtractorJDED;
 class TDirectInsert;
+class TLogicalNameMaker;
 struct TJDETableRows;
 namespace db {
 class Field;
@@ -69,6 +70,10 @@ public:
     virtual bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix);
     // The repository id of the extraction's default language (all JD Edwards texts go there).
     QString DefaultLanguageRepoID() const;
+    // Whether the XML steps read what they need of the repository (the tables' column prefixes, the tables and
+    // views to hang under their system codes) straight from a SQLite repository instead of through data sets of
+    // variants; on by default.
+    static bool& ReadsRepositoryDirectly();
 
 protected:
     // A statement set of the step, a child of AParent (whose pending rows go first) when given.
@@ -196,6 +201,12 @@ public:
     TDD_ViewFieldList& DD_ViewFieldList() const { return *FDD_ViewFieldList; }
     virtual void ViewObjsInit();
     virtual void ViewObjsDBWrite();
+    // A view column for the view being read, as a new object would be: the previous view's objects are used
+    // again where ReusesColumnObjects is on.
+    std::unique_ptr<TDD_ViewField> NewViewField();
+    // Whether the columns of a view written are kept for the next view's instead of being deleted and made
+    // anew; on by default.
+    static bool& ReusesColumnObjects();
     // The next name for a view column the database refused: the first "1" (else "2", else "3") of the name
     // first built becomes "_" + the retry level + 1; false beyond level 2 or without such a digit.
     static bool AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel);
@@ -209,11 +220,13 @@ public:
 
 private:
     struct TDirectRows;
+    struct TColumnPool;
     void CreateWorkingObjects();
     void FreeWorkingObjects();
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
     std::unique_ptr<TDirectRows> FDirect;
+    std::unique_ptr<TColumnPool> FColumnPool;
 
     std::unique_ptr<QHash<QString, QString>> FTablePrefixes;
     std::unique_ptr<TDD_View> FDD_View;
@@ -339,16 +352,25 @@ private:
 class TExtractorStepJDED_ReadDataElementDescDB : public TExtractorStepJDED_SQLMoveBase
 {
 public:
+    TExtractorStepJDED_ReadDataElementDescDB();
+    ~TExtractorStepJDED_ReadDataElementDescDB() override;
     QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
     bool HasDirectWrites() const override { return true; }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
+    void DoExtract() override;
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
+    // Whether the texts are written with the logical name the unique-name pass of the reorganisation gives each
+    // row before it looks for duplicates (when that follows in a run on a SQLite repository), so that the pass
+    // rewrites only the names of duplicates; on by default. Off, the names stay empty until the pass.
+    static bool& WritesLogicalNames();
 
 private:
     db::Field *FSourceFldDataElementName = nullptr, *FSourceFldDataElementDesc = nullptr;
+    // Set while the step writes the names.
+    std::unique_ptr<TLogicalNameMaker> FNames;
 };
 
 class TExtractorStepJDED_ReadDataElementLongDescDB : public TExtractorStepJDED_SQLMoveBase

@@ -1146,7 +1146,7 @@ void TJDEXMLViews::ProcessAttribute(QStringView AName, QStringView AValue)
         const int seq = IntegerValue(AValue, ok);
         if (!ok)
             ReaderError(QStringLiteral("Error in XML Views BVCOLUMN / \"SEQ\" is not a number: '") + AValue.toString() + u'\'');
-        FDD_ViewField = std::make_unique<TDD_ViewField>();
+        FDD_ViewField = FStep->NewViewField();
         FDD_ViewField->SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
         FDD_ViewField->SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
         FDD_ViewField->SetPOSIT(AValue.trimmed() == u"65535" ? -1 : seq);

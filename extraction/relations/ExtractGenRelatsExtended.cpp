@@ -25,23 +25,6 @@ QString YesCode()
     return TalvexQuoted(TDD_Yes_No_Enum::TypeToString(TDD_Yes_No::dd_boolean_Yes));
 }
 
-// Every row of a repository statement, its columns as texts: on SQLite straight through the connection's
-// handle (no data set of variants in between), else through a query that fetches all rows. ARow gets a
-// function of the column's index.
-template <class TRow> void ReadRepoRows(const TExtractorStepBase& AStep, const QString& ASQL, TRow ARow)
-{
-    DacConnection& dac = AStep.RepoConnection().Dac();
-    if (DacSQLiteCursor::Handle(dac)) {
-        DacSQLiteCursor c(dac, ASQL);
-        while (c.Next())
-            ARow([&c](int AIndex) { return c.Str(AIndex); });
-        return;
-    }
-    auto q = AStep.OpenRepoQueryFetchAll(ASQL, 1000);
-    for (; !q->Eof(); q->Next())
-        ARow([&q](int AIndex) { return q->Fields()[AIndex].AsString(); });
-}
-
 QString PassCode(P APass)
 {
     switch (APass) {
@@ -243,7 +226,6 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
     }
     FParents.clear();
     ReadRepoRows(
-        *this,
         QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
                        "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME IN (") +
             parents + QStringLiteral(") AND F.KEY_FLAG=") + YesCode() + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
@@ -285,11 +267,10 @@ void TExtractorStep_GenerateRelatsExtended::CountKeyRows(const QString& ASelecti
     // a text (as any the extraction writes); other values are read and grouped as the scanning way does.
     bool counted = false;
     if (DacSQLiteCursor::Handle(RepoConnection().Dac()))
-        ReadRepoRows(*this,
-                 QStringLiteral("SELECT COUNT(*),COUNT(DISTINCT F.DD_TABLENAME),"
-                                "COALESCE(SUM(typeof(F.DD_TABLENAME)<>'text'),0)") +
-                     ASelection,
-                 [&](const auto& f) {
+        ReadRepoRows(QStringLiteral("SELECT COUNT(*),COUNT(DISTINCT F.DD_TABLENAME),"
+                                    "COALESCE(SUM(typeof(F.DD_TABLENAME)<>'text'),0)") +
+                         ASelection,
+                     [&](const auto& f) {
                      counted = f(2).toLongLong() == 0;
                      ARows = f(0).toLongLong();
                      ATables = f(1).toInt();
@@ -298,7 +279,7 @@ void TExtractorStep_GenerateRelatsExtended::CountKeyRows(const QString& ASelecti
         ARows = 0;
         ATables = 0;
         QString last;
-        ReadRepoRows(*this, QStringLiteral("SELECT F.DD_TABLENAME") + AOrdered, [&](const auto& f) {
+        ReadRepoRows(QStringLiteral("SELECT F.DD_TABLENAME") + AOrdered, [&](const auto& f) {
             const QString table = f(0);
             if (ARows++ == 0 || table != last)
                 ++ATables;
@@ -349,7 +330,6 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
             CountKeyRows(selection, from, keyRows, count);
         else
             ReadRepoRows(
-                *this,
                 QStringLiteral(
                     "SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
                     "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME,(SELECT DD_LOOKUP_ENTITYNAME FROM DD_DOMAIN D WHERE "

@@ -1217,6 +1217,71 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
                   " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
 }
 
+// The data-element texts are written with the name the unique-name pass gives each row before it looks for
+// duplicates, where the reorganisation follows in the run: the pass then writes only the twins' names, and the
+// repository (every table, every row with its rowid) and the log are those of the texts written without names
+// but for the counts of names the pass wrote. The texts hold twins (one text twice, texts that differ only in
+// case or blanks, a long text twice), an empty text (which a later pass replaces) and one beyond ASCII.
+TEST_F(JDEDExtraction, TheDataElementTextsWrittenWithTheirNamesGiveTheRepositoryOfTheNamesPass)
+{
+    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = true; });
+    const QString longText = QString(56, u'L') + QStringLiteral(" end");
+    const std::pair<const char*, QString> texts[] = {
+        {"ZZT1", QStringLiteral("Twin Text")}, {"ZZT2", QStringLiteral("twin text")},
+        {"ZZT3", QStringLiteral(" Twin  Text ")}, {"ZZT4", QStringLiteral("Twin Text")},
+        {"ZZTL", longText}, {"ZZTM", longText}, {"ZZTE", QString()}, {"ZZTU", QStringLiteral("Gr\u00f6\u00dfe (\u00e4)")}};
+    for (const auto& [item, text] : texts) {
+        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
+                       .arg(QLatin1String(item)));
+        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
+                                  "NULL,'%2','','')")
+                       .arg(QLatin1String(item), text));
+    }
+    const QString ours = QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME || '=' || IFNULL(LOGICAL_UNIQUENAME, "
+                                        "'-'), ',') FROM (SELECT * FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME "
+                                        "LIKE 'ZZT%' ORDER BY DD_DATAELEMENTNAME)");
+    QStringList dumps[2], logs[2], names[2];
+    for (const bool step : {false, true}) {
+        SCOPED_TRACE(step ? "names written by the step" : "names written by the pass");
+        TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = step;
+        ASSERT_TRUE(RunIntoNewRepository(step ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[step],
+                                         logs[step]));
+        names[step] = logs[step].filter(QRegularExpression(QStringLiteral("^names changed: ")));
+        logs[step].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
+    }
+    EXPECT_GT(dumps[true].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+    // The pass renamed fewer rows: the step's names stood but for the twins and the replaced empty text.
+    ASSERT_EQ(names[true].size(), names[false].size());
+    EXPECT_NE(names[true], names[false]);
+    // Twins (but the one that differs in case) take their item's name, the long ones cut to the column; the empty
+    // text became the item's name.
+    const std::string l(55, 'L');
+    EXPECT_EQ(OneText(ours), "ZZT1=Twin Text|ZZT1,ZZT2=twin text,ZZT3=Twin Text|ZZT3,ZZT4=Twin Text|ZZT4,ZZTE=ZZTE,"
+                             "ZZTL=" + l + "|ZZTL,ZZTM=" + l + "|ZZTM,ZZTU=" +
+                                 TalvexRepoSetting->GetValidLogicalName(QStringLiteral("Gr\u00f6\u00dfe (\u00e4)"))
+                                     .toStdString());
+
+    // Stopped where the reorganisation starts, the step's rows hold the names of their texts.
+    dm->DBRepoClose();
+    NewRepository(QStringLiteral("JDE Texts"), dir.filePath(QStringLiteral("texts.sqlite")));
+    TExtractorJDEDUntilReorganisation e;
+    e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+    // Twins keep one name until the pass renames them; an empty text has none.
+    EXPECT_EQ(OneText(ours).substr(0, 67), "ZZT1=Twin Text,ZZT2=twin text,ZZT3=Twin Text,ZZT4=Twin Text,ZZTE=-,");
+    int named = 0;
+    for (const QString& r : Rows("SELECT SHORT_DESC, LOGICAL_UNIQUENAME FROM DD_DATAELEMENT_DESC")) {
+        const QStringList c = r.split(u'|');
+        ASSERT_EQ(c.size(), 2) << r.toStdString();
+        EXPECT_EQ(c[1], TalvexRepoSetting->GetValidLogicalName(c[0])) << r.toStdString();
+        named += !c[1].isEmpty();
+    }
+    EXPECT_GT(named, 10);
+}
+
 // The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
 // parsed on a thread of their own give the same repository as the load with its indexes in place and the
 // files parsed on the calling thread: every table, every row with its rowid, the schema and the log, for the
@@ -1477,7 +1542,9 @@ TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
 // Views after the sample's with the rules the view step applies on the way: an empty description, lower-case
 // names, a column at SEQ 65535 (first), a column name joined from two tables (renamed apart), a character
 // replaced in a name, a column of a table the repository does not hold (dropped), a view of such columns
-// only (skipped), and a view without a header (its description row under its own name).
+// only (skipped), a view without a header (its description row under its own name), and one whose first
+// column names no table (dropped, where the column before it in the file had one) and whose last names a
+// field its table lacks.
 constexpr const char* DirectViews = R"(
   <BUSVIEW NAME="v55dir1">
     <BVHEADER DESC="" SYSCODE="55" TYPE="BSVW"/>
@@ -1492,6 +1559,11 @@ constexpr const char* DirectViews = R"(
   </BUSVIEW>
   <BUSVIEW NAME="V55DIR3">
     <BVCOLUMN SEQ="1" TABLE="F0101" DICT="ALPH" INSTANCE="0"/>
+  </BUSVIEW>
+  <BUSVIEW NAME="V55COL1">
+    <BVCOLUMN SEQ="1" DICT="ALPH" INSTANCE="0"/>
+    <BVCOLUMN SEQ="2" TABLE="F0101" DICT="AN8" INSTANCE="0"/>
+    <BVCOLUMN SEQ="3" TABLE="F0101" DICT="ZZNOPE" INSTANCE="0"/>
   </BUSVIEW>
 </OWSPECDOC>
 )";
@@ -1522,16 +1594,30 @@ public:
 };
 
 // The view step's rows and the system-code step's links written straight into the repository give the
-// repository the bulk statements give: every table, every row with its rowid, the schema and the log.
-// Sources: the sample with views of every rule the view step applies, the sample with a view the repository
-// refuses and one with a link it refuses (each step then writes again the ordinary way, which reports them),
-// a generated source, and that source with its Views.xml cut off in a view (what the failure keeps).
+// repository the bulk statements give: every table, every row with its rowid, the schema and the log; so do
+// both ways with the tables' prefixes and the rows to link read straight from the repository and the view
+// columns' objects used again from view to view. Sources: the sample with views of every rule the view step
+// applies, the sample with a view the repository refuses and one with a link it refuses (each step then writes
+// again the ordinary way, which reports them), a generated source, and that source with its Views.xml cut off
+// in a view (what the failure keeps).
 TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRowid)
 {
     auto restore = qScopeGuard([] {
         TExtractorStepJDED_ReadViewXML::WritesDirectly() = true;
         TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = true;
+        TExtractorStepJDED::ReadsRepositoryDirectly() = true;
+        TExtractorStepJDED_ReadViewXML::ReusesColumnObjects() = true;
     });
+    struct TWay
+    {
+        const char* Name;
+        bool Direct, Reads;
+    };
+    // The first is the one the others are compared with.
+    const TWay ways[] = {{"bulk statements", false, false},
+                         {"direct", true, false},
+                         {"direct, repository read directly, objects used again", true, true},
+                         {"bulk statements, repository read directly, objects used again", false, true}};
     enum TSource { Rules, RefusedView, RefusedLink, Generated, GeneratedCut };
     const QString viewsAgain = QStringLiteral("The views are read again and written through the bulk statements");
     const QString linksAgain =
@@ -1559,19 +1645,29 @@ TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRow
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
         const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "view.sqlite");
-        QStringList dumps[2], logs[2];
-        for (const bool direct : {false, true}) {
-            SCOPED_TRACE(direct ? "direct" : "bulk statements");
+        QStringList dumps[std::size(ways)], logs[std::size(ways)];
+        for (size_t w = 0; w < std::size(ways); ++w) {
+            SCOPED_TRACE(ways[w].Name);
+            const bool direct = ways[w].Direct;
             TExtractorStepJDED_ReadViewXML::WritesDirectly() = direct;
             TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = direct;
+            TExtractorStepJDED::ReadsRepositoryDirectly() = ways[w].Reads;
+            TExtractorStepJDED_ReadViewXML::ReusesColumnObjects() = ways[w].Reads;
             std::unique_ptr<TExtractorJDED> e;
             if (source == RefusedLink)
                 e = std::make_unique<TExtractorJDEDWithALinkBefore>();
             else
                 e = std::make_unique<TExtractorJDED>();
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[direct], logs[direct]),
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[w], logs[w]),
                       source != GeneratedCut);
+            if (source == Rules) {
+                // The column without a table is dropped; the one whose field its table lacks stays.
+                EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
+                                  "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55COL1' "
+                                  "ORDER BY POSIT)"),
+                          "AN8:1>F0101.ABAN8,ZZNOPE:2>F0101.ABZZNOPE");
+            }
             if (source == Rules && direct) {
                 // The column read first keeps its name.
                 EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
@@ -1581,8 +1677,8 @@ TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRow
                 EXPECT_EQ(OneText("SELECT DD_VIEWNAME || ':' || IFNULL(SHORT_DESC, '-') FROM DD_VIEW_DESC WHERE "
                                   "DD_VIEWNAME LIKE 'V55DIR%' ORDER BY 1"),
                           "V55DIR1:V55DIR1,V55DIR3:V55DIR3");
-                EXPECT_EQ(logs[direct].filter("View: V55DIR2 skipped").size(), 1);
-                EXPECT_EQ(logs[direct].filter("cannot find table 'F5599'").size(), 1);
+                EXPECT_EQ(logs[w].filter("View: V55DIR2 skipped").size(), 1);
+                EXPECT_EQ(logs[w].filter("cannot find table 'F5599'").size(), 1);
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME LIKE 'V55DIR%'"), "1");
             }
             if (source == RefusedLink) {
@@ -1591,18 +1687,23 @@ TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRow
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREENODE_ID=3"), "6");
             }
         }
-        // Only the refused rows send a step back to the bulk statements.
-        EXPECT_EQ(logs[true].filter(viewsAgain).size(), source == RefusedView ? 1 : 0)
-            << logs[true].join('\n').toStdString();
-        EXPECT_EQ(logs[true].filter(linksAgain).size(), source == RefusedLink ? 1 : 0)
-            << logs[true].join('\n').toStdString();
-        logs[true] =
-            logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + viewsAgain + u'|' + linksAgain + u')'));
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        for (size_t w = 1; w < std::size(ways); ++w) {
+            SCOPED_TRACE(ways[w].Name);
+            // Only the refused rows send a step back to the bulk statements.
+            const int again = ways[w].Direct ? 1 : 0;
+            EXPECT_EQ(logs[w].filter(viewsAgain).size(), source == RefusedView ? again : 0)
+                << logs[w].join('\n').toStdString();
+            EXPECT_EQ(logs[w].filter(linksAgain).size(), source == RefusedLink ? again : 0)
+                << logs[w].join('\n').toStdString();
+            logs[w] = logs[w].filter(QRegularExpression(QStringLiteral("^(?!") + viewsAgain + u'|' + linksAgain + u')'));
+            EXPECT_GT(dumps[w].size(), 500);
+            EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
+            EXPECT_EQ(FirstDifference(logs[w], logs[0]), "");
+            if (source == GeneratedCut) {
+                EXPECT_EQ(logs[w].filter("XML error in").size(), 1) << logs[w].join('\n').toStdString();
+            }
+        }
         if (source == GeneratedCut) {
-            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
             EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_VIEWFIELD"), "0") << "the views before the damage are kept";
         }
     }
