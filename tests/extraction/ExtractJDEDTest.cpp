@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using talvex::test::ScriptedMessageBoxes;
@@ -728,6 +729,30 @@ protected:
         return out;
     }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    // A data item of the address-number kind with its text in the source's base language.
+    void AddTextedItem(const char* AItem, const QString& AText) const
+    {
+        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
+                       .arg(QLatin1String(AItem)));
+        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
+                                  "NULL,'%2','','')")
+                       .arg(QLatin1String(AItem), AText));
+    }
+    // The source extracted with a switch off (index 0, repository 1) and on (index 1, repository 2): every row
+    // with its rowid, the log without its "names changed" lines, and those lines apart.
+    void RunBothWaysApartFromNames(const std::function<void(bool)>& ASwitch, QStringList (&ADumps)[2],
+                                   QStringList (&ALogs)[2], QStringList (&ANames)[2])
+    {
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "switched on" : "switched off");
+            ASwitch(on);
+            ASSERT_TRUE(RunIntoNewRepository(on ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), ADumps[on],
+                                             ALogs[on]));
+            ANames[on] = ALogs[on].filter(QRegularExpression(QStringLiteral("^names changed: ")));
+            ALogs[on].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
+        }
+    }
     // A generated source of 300 tables into ADb and AXml; with ACut its Tables.xml ends inside a table.
     void GenerateSource(const QString& ADb, const QString& AXml, bool ACut) const
     {
@@ -1187,23 +1212,13 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
     for (const auto& [item, text] : {std::pair{"ZZT1", QStringLiteral("Twin Text")},
                                      std::pair{"ZZT2", QStringLiteral("twin text")},
                                      std::pair{"ZZT3", QStringLiteral(" Twin  Text ")}, std::pair{"ZZTL", longText}}) {
-        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
-                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
-                       .arg(QLatin1String(item)));
-        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
-                                  "NULL,'%2','','')")
-                       .arg(QLatin1String(item), text));
+        AddTextedItem(item, text);
     }
     AppendTables(TwinTables);
     QStringList dumps[2], logs[2], names[2];
-    for (const bool fill : {false, true}) {
-        SCOPED_TRACE(fill ? "names written by the fill" : "names written by the pass");
-        TRepoCleanUp::FillNamesInFullModeEnabled() = fill;
-        ASSERT_TRUE(RunIntoNewRepository(fill ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[fill],
-                                         logs[fill]));
-        names[fill] = logs[fill].filter(QRegularExpression(QStringLiteral("^names changed: ")));
-        logs[fill].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
-    }
+    RunBothWaysApartFromNames([](bool AOn) { TRepoCleanUp::FillNamesInFullModeEnabled() = AOn; }, dumps, logs, names);
+    if (HasFatalFailure())
+        return;
     EXPECT_GT(dumps[true].size(), 500);
     EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
     EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
@@ -1231,25 +1246,16 @@ TEST_F(JDEDExtraction, TheDataElementTextsWrittenWithTheirNamesGiveTheRepository
         {"ZZT3", QStringLiteral(" Twin  Text ")}, {"ZZT4", QStringLiteral("Twin Text")},
         {"ZZTL", longText}, {"ZZTM", longText}, {"ZZTE", QString()}, {"ZZTU", QStringLiteral("Gr\u00f6\u00dfe (\u00e4)")}};
     for (const auto& [item, text] : texts) {
-        ExecSource(QStringLiteral("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
-                                  "('%1','ADDNO','MATH_NUMERIC',8,'0',0,'%1')")
-                       .arg(QLatin1String(item)));
-        ExecSource(QStringLiteral("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('%1','  ',"
-                                  "NULL,'%2','','')")
-                       .arg(QLatin1String(item), text));
+        AddTextedItem(item, text);
     }
     const QString ours = QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME || '=' || IFNULL(LOGICAL_UNIQUENAME, "
                                         "'-'), ',') FROM (SELECT * FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME "
                                         "LIKE 'ZZT%' ORDER BY DD_DATAELEMENTNAME)");
     QStringList dumps[2], logs[2], names[2];
-    for (const bool step : {false, true}) {
-        SCOPED_TRACE(step ? "names written by the step" : "names written by the pass");
-        TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = step;
-        ASSERT_TRUE(RunIntoNewRepository(step ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[step],
-                                         logs[step]));
-        names[step] = logs[step].filter(QRegularExpression(QStringLiteral("^names changed: ")));
-        logs[step].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
-    }
+    RunBothWaysApartFromNames([](bool AOn) { TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = AOn; },
+                              dumps, logs, names);
+    if (HasFatalFailure())
+        return;
     EXPECT_GT(dumps[true].size(), 500);
     EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
     EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");

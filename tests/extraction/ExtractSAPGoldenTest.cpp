@@ -12,6 +12,7 @@
 
 #include "SAPWithoutReorganisation.h"
 #include "SapSourceGenerator.h"
+#include "StatementTrace.h"
 #include "ScriptedDialogs.h"
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
@@ -1220,14 +1221,7 @@ TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
             QStringList statements;
             sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
             EXPECT_NE(db, nullptr);
-            sqlite3_trace_v2(
-                db, SQLITE_TRACE_STMT,
-                [](unsigned, void* AList, void*, void* ASQL) {
-                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
-                    return 0;
-                },
-                &statements);
-            auto untrace = qScopeGuard([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+            const talvex::test::TStatementTrace trace(db, statements);
             Extract<void, TExtractorSAPWithoutReorganisation>(source);
             EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
             const bool grouped = std::any_of(statements.cbegin(), statements.cend(), [](const QString& s) {
@@ -1295,14 +1289,7 @@ TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
             QStringList statements;
             sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
             EXPECT_NE(db, nullptr);
-            sqlite3_trace_v2(
-                db, SQLITE_TRACE_STMT,
-                [](unsigned, void* AList, void*, void* ASQL) {
-                    static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
-                    return 0;
-                },
-                &statements);
-            auto untrace = qScopeGuard([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+            const talvex::test::TStatementTrace trace(db, statements);
             Extract<void, TExtractorSAPWithoutReorganisation>(source);
             EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
             const QStringList oneRead = statements.filter(QRegularExpression(

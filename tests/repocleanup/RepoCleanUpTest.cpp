@@ -10,6 +10,7 @@
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "StatementTrace.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -27,45 +28,16 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
-// Collects the text of every statement a SQLite connection runs while it lives, with AMarkCommits also
-// "<commit>" where a transaction commits; a null connection (another kind of repository) collects nothing.
-class TStatementTrace
-{
-public:
-    TStatementTrace(sqlite3* ADb, QStringList& AStatements, bool AMarkCommits = false)
-        : FDb(ADb)
-    {
-        if (!FDb)
-            return;
-        sqlite3_trace_v2(
-            FDb, SQLITE_TRACE_STMT,
-            [](unsigned, void* AList, void*, void* ASQL) {
-                static_cast<QStringList*>(AList)->append(QString::fromUtf8(static_cast<const char*>(ASQL)));
-                return 0;
-            },
-            &AStatements);
-        if (AMarkCommits)
-            sqlite3_commit_hook(
-                FDb,
-                [](void* AList) {
-                    static_cast<QStringList*>(AList)->append(QStringLiteral("<commit>"));
-                    return 0;
-                },
-                &AStatements);
-    }
-    ~TStatementTrace()
-    {
-        if (!FDb)
-            return;
-        sqlite3_commit_hook(FDb, nullptr, nullptr);
-        sqlite3_trace_v2(FDb, 0, nullptr, nullptr);
-    }
-    TStatementTrace(const TStatementTrace&) = delete;
-    TStatementTrace& operator=(const TStatementTrace&) = delete;
+using talvex::test::TStatementTrace;
 
-private:
-    sqlite3* FDb;
-};
+// AFn's result with the switch ASwitch off; the switch is on again afterwards, also where AFn throws.
+template <class TFn>
+auto WithSwitchOff(bool& ASwitch, TFn&& AFn)
+{
+    ASwitch = false;
+    const auto on = qScopeGuard([&ASwitch] { ASwitch = true; });
+    return AFn();
+}
 
 // One application component per process, as in the program.
 TApplicationSkemaKW& Application()
@@ -2630,15 +2602,9 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
         EXPECT_EQ(relWork, c.RelationshipWorkTables);
         EXPECT_EQ(tableWork, c.TableWorkTables);
         EXPECT_EQ(failed, c.Fails);
-        TRepoCleanUp::TextsStraightInEnabled() = false;
-        QStringList through;
-        try {
-            through = run(c, QStringLiteral("repo-texts-through-%1.sqlite"), relWork, tableWork, failed);
-        } catch (...) {
-            TRepoCleanUp::TextsStraightInEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::TextsStraightInEnabled() = true;
+        const QStringList through = WithSwitchOff(TRepoCleanUp::TextsStraightInEnabled(), [&] {
+            return run(c, QStringLiteral("repo-texts-through-%1.sqlite"), relWork, tableWork, failed);
+        });
         EXPECT_EQ(relWork, 2);
         EXPECT_EQ(tableWork, 2);
         EXPECT_EQ(failed, c.Fails);
@@ -2736,15 +2702,9 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         const QStringList titles = Titles().mid(before);
         EXPECT_EQ(fieldUpdate, c.FieldUpdate);
         EXPECT_EQ(tableUpdate, c.TableUpdate);
-        TRepoCleanUp::EmptyTextsByNamesEnabled() = false;
-        QStringList updateBefore;
-        try {
-            updateBefore = run(c, QStringLiteral("repo-empty-before-%1.sqlite"), fieldUpdate, tableUpdate);
-        } catch (...) {
-            TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::EmptyTextsByNamesEnabled() = true;
+        const QStringList updateBefore = WithSwitchOff(TRepoCleanUp::EmptyTextsByNamesEnabled(), [&] {
+            return run(c, QStringLiteral("repo-empty-before-%1.sqlite"), fieldUpdate, tableUpdate);
+        });
         EXPECT_TRUE(fieldUpdate && tableUpdate);
         EXPECT_EQ(byNames.join('\n').toStdString(), updateBefore.join('\n').toStdString());
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
