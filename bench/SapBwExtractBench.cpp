@@ -23,6 +23,7 @@
 // more) and their sum.
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "cleanup/RepoCleanUp.h"
 #include "SapBwSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
@@ -185,6 +186,10 @@ int main(int argc, char** argv)
         }
         if (a == QLatin1String("--field-desc-source-names")) {
             SAPBW_LogicalFieldDescNamesEnabled() = false;
+            continue;
+        }
+        if (a == QLatin1String("--texts-through-work-table")) {
+            TRepoCleanUp::TextsStraightInEnabled() = false;
             continue;
         }
         if (a == QLatin1String("--detail") || a == QLatin1String("--cpu")) {

@@ -271,10 +271,10 @@ void TExtractorStep_GenerateRelatsExtended::CountKeyRows(const QString& ASelecti
                                     "COALESCE(SUM(typeof(F.DD_TABLENAME)<>'text'),0)") +
                          ASelection,
                      [&](const auto& f) {
-                     counted = f(2).toLongLong() == 0;
-                     ARows = f(0).toLongLong();
-                     ATables = f(1).toInt();
-                 });
+                         counted = f(2).toLongLong() == 0;
+                         ARows = f(0).toLongLong();
+                         ATables = f(1).toInt();
+                     });
     if (!counted) {
         ARows = 0;
         ATables = 0;

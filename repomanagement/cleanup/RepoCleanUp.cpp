@@ -876,6 +876,9 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
+    // Not in the extraction's own fills: there SAP BW's text steps update the rows right after, and with the
+    // straight insert their updates took three times as long on the bench source (1.0 s against 3.0 s).
+    FTextsStraightInMode = AStep == M::repoCleanUpMode_All && TextsStraightInEnabled();
     FNewPKTables.clear();
     FOnlyNewPKs = false;
     FNotMandatoryKnown = false;
@@ -1192,7 +1195,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                     // takes, so the rows go in straight from it, as the select reads them, without the work table
                     // (which the select's read of the description table itself would need). The unary plus keeps
                     // the text's test from choosing another order of the rows than the select's.
-                    if (ASelect.isEmpty() && TextsStraightInEnabled() && !DescsInLanguage(AClass, id)) {
+                    if (ASelect.isEmpty() && FTextsStraightInMode && !DescsInLanguage(AClass, id)) {
                         Status(QStringLiteral("open select and fetch rows"));
                         Info(QStringLiteral("source opened and rows fetched"));
                         const QString base = BaseTableOf(AClass);

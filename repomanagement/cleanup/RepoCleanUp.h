@@ -234,6 +234,7 @@ private:
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
     // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.
     bool FFieldDescNamesFollowInMode = false;
+    bool FTextsStraightInMode = false;
     // Set when the parent references were just written from items that the final check of references
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.

@@ -2710,3 +2710,30 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
+
+// The extraction's own fill of table descriptions for all languages keeps the work table even where a language
+// has no description yet (SAP BW's text steps update those rows right after, which costs three times as long
+// after the straight insert); the full reorganisation takes the straight way. Either way every table gets its
+// name as the text in both languages.
+TEST_F(RepoCleanUp, OnlyTheFullReorganisationPutsTheTextsOfALanguageWithoutAnyStraightIn)
+{
+    for (const auto& [mode, workTables] : {std::pair{M::repoCleanUpMode_DD_Table_Desc_FillTextsForAllLanguages, 2},
+                                           std::pair{M::repoCleanUpMode_All, 0}}) {
+        SCOPED_TRACE(RepoCleanUpModeText(mode).toStdString());
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-straight-%1.sqlite").arg(workTables)));
+        Exec("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('T2', 'T'), ('T1', 'T')");
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(mode);
+        }
+        EXPECT_EQ(statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS .* FROM DD_TABLE "))
+                      .size(),
+                  workTables);
+        EXPECT_EQ(Scalar("SELECT group_concat(DD_TABLENAME || DD_LANGUAGE_ID || '=' || SHORT_DESC, ',') FROM (SELECT * "
+                         "FROM DD_TABLE_DESC ORDER BY rowid)")
+                      .toStdString(),
+                  "T1D=T1,T2D=T2,T1E=T1,T2E=T2");
+    }
+}
