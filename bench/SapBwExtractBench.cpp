@@ -5,6 +5,7 @@
 //
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
+//                       [--texts-through-work-table]
 //                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
@@ -16,8 +17,9 @@
 // copy is kept in temp instead of a memory database of its own; with --desc-mark the steps that write table
 // descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row); with
 // --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
-// source row's name (the reorganisation then renames them). Prints each step's time, the total, rows written
-// per second, the peak memory, the floor, and last the line "ratio <floor / ours>". --trace-sql prints every
+// source row's name (the reorganisation then renames them); with --texts-through-work-table the reorganisation
+// puts the descriptions of a language without any through its work table too. Prints each step's time, the
+// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>". --trace-sql prints every
 // repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it whole); --detail adds
 // every log entry that took 0.1 s or more until the next one; --cpu each step's processor time (of 0.01 s or
 // more) and their sum.
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
             std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
+                                 "[--texts-through-work-table] "
                                  "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }
