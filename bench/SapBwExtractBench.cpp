@@ -19,10 +19,10 @@
 // --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
 // source row's name (the reorganisation then renames them); with --texts-through-work-table the reorganisation
 // puts the descriptions of a language without any through its work table too. Prints each step's time, the
-// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>". --trace-sql prints every
-// repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it whole); --detail adds
-// every log entry that took 0.1 s or more until the next one; --cpu each step's processor time (of 0.01 s or
-// more) and their sum.
+// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
+// whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
+// time (of 0.01 s or more) and their sum.
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
