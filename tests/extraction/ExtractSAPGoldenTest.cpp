@@ -182,6 +182,23 @@ protected:
                    !l.endsWith(QStringLiteral(" 0 left to the row way"));
         });
     }
+    // The source extracted without the reorganisation into a new repository named after the case and the way:
+    // every statement the repository ran; the fields must have gone partly the row way.
+    QStringList ExtractFieldsTraced(const QString& ASource, const char* ACase, const char* AWay)
+    {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(
+            QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(ACase), QLatin1String(AWay)).replace(u' ', u'-')));
+        QStringList statements;
+        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        EXPECT_NE(db, nullptr);
+        {
+            const talvex::test::TStatementTrace trace(db, statements);
+            Extract<void, TExtractorSAPWithoutReorganisation>(ASource);
+        }
+        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+        return statements;
+    }
     // Inserts the rows (SQL value lists) into ATable of the source open on ACon.
     static void InsertRows(TADxConnectionKW& ACon, const char* ATable, const std::vector<const char*>& ARows)
     {
@@ -1213,17 +1230,9 @@ TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
             InsertRows(con, "DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"});
         }
         auto run = [&](bool AOneRead, const char* ARepo) {
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(
-                QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(c.Name), QLatin1String(ARepo)).replace(u' ', u'-')));
             TExtractorStepSAPBase::OddKeysInOneReadEnabled() = AOneRead;
             auto restore = qScopeGuard([] { TExtractorStepSAPBase::OddKeysInOneReadEnabled() = true; });
-            QStringList statements;
-            sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-            EXPECT_NE(db, nullptr);
-            const talvex::test::TStatementTrace trace(db, statements);
-            Extract<void, TExtractorSAPWithoutReorganisation>(source);
-            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+            const QStringList statements = ExtractFieldsTraced(source, c.Name, ARepo);
             const bool grouped = std::any_of(statements.cbegin(), statements.cend(), [](const QString& s) {
                 return s.startsWith(QStringLiteral("INSERT INTO temp.talvex_odd")) &&
                        s.contains(QStringLiteral("GROUP BY TABNAME, FIELDNAME HAVING"));
@@ -1281,17 +1290,9 @@ TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
                         "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"});
         }
         auto run = [&](bool AScan, const char* ARepo) {
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(
-                QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(c.Name), QLatin1String(ARepo)).replace(u' ', u'-')));
             TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = AScan;
             auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = true; });
-            QStringList statements;
-            sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-            EXPECT_NE(db, nullptr);
-            const talvex::test::TStatementTrace trace(db, statements);
-            Extract<void, TExtractorSAPWithoutReorganisation>(source);
-            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+            const QStringList statements = ExtractFieldsTraced(source, c.Name, ARepo);
             const QStringList oneRead = statements.filter(QRegularExpression(
                 QStringLiteral("^SELECT COUNT\\(talvex_raw_key\\(.* FROM \\(SELECT TABNAME,FIELDNAME,.*DD03L ")));
             EXPECT_EQ(oneRead.size(), 1);
