@@ -318,11 +318,6 @@ public:
     virtual std::set<TSQLServerTypeKW> SourceSQLServerTypeSet() const;
     virtual bool IsExportSourceToFilesRun() const { return false; }
 
-    // On: during a run a SQLite repository keeps its rollback journal file from one transaction to the next
-    // (only its header is cleared at each commit) and the file goes when the run ends. Off: the journal file
-    // is made and deleted by every transaction (the tests compare the repositories of both ways).
-    static bool& KeptJournalEnabled();
-
     bool HasSourceGrantTableNameList() const { return SourceGrantTableNameList() != nullptr; }
     bool IsTestOrExportSourceFileRun() const { return FIsTestRun || IsExportSourceToFilesRun(); }
     TADxConnectionKW* SourceConnection() const { return FDBSource; }

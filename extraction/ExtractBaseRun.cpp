@@ -3,7 +3,6 @@
 // extraction is noticed by the next run, which asks whether to restart.
 #include "ExtractBase.h"
 
-#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwApplVersionInfo.h"
 #include "kwDialogUtils.h"
@@ -50,55 +49,7 @@ private:
     std::unique_ptr<TExtractLanguageList> FFull;
 };
 
-// The journal of a SQLite repository for one run. By default every commit deletes the journal file, whose
-// blocks the next write transaction's journal then allocates again; a run keeps the file instead and a
-// commit clears and syncs its header, which keeps the same atomicity and durability (a cleared header is no
-// journal to play back). The journal mode of the connection comes back afterwards, which deletes the kept
-// file. Any other journal mode than the default one is left as it is; so are server repositories.
-class TRunJournalScope
-{
-public:
-    explicit TRunJournalScope(TADxConnectionKW& AConnection)
-    {
-        DacConnection& dac = AConnection.Dac();
-        if (!TExtractorBase::KeptJournalEnabled() || !DacSQLiteCursor::Handle(dac) || dac.InTransaction())
-            return;
-        if (JournalMode(dac, {}) != "delete" || JournalMode(dac, QStringLiteral("persist")) != "persist")
-            return;
-        FConnection = &dac;
-    }
-    ~TRunJournalScope()
-    {
-        if (!FConnection || !DacSQLiteCursor::Handle(*FConnection) || FConnection->InTransaction())
-            return;
-        try {
-            JournalMode(*FConnection, QStringLiteral("delete"));
-        } catch (...) {
-            // The journal mode goes with the connection at the latest.
-        }
-    }
-    TRunJournalScope(const TRunJournalScope&) = delete;
-    TRunJournalScope& operator=(const TRunJournalScope&) = delete;
-
-    // The repository's journal mode after setting it to AMode (none: as it is), in lower case.
-    static QByteArray JournalMode(DacConnection& AConnection, const QString& AMode)
-    {
-        DacSQLiteCursor c(AConnection, QStringLiteral("PRAGMA main.journal_mode") +
-                                           (AMode.isEmpty() ? QString() : QStringLiteral(" = ") + AMode));
-        return c.Next() ? c.Utf8(0).toByteArray().toLower() : QByteArray();
-    }
-
-private:
-    DacConnection* FConnection = nullptr;
-};
-
 } // namespace
-
-bool& TExtractorBase::KeptJournalEnabled()
-{
-    static bool on = true;
-    return on;
-}
 
 QString TExtractorBase::ModeText() const
 {
@@ -191,7 +142,6 @@ void TExtractorBase::RunProper()
     if (ERPType() != TalvexRepoSetting->ERPType)
         SchemabankError(QStringLiteral("internal error: Repository and Extractor ERP-Type do not fit"));
     FStartTime = QDateTime::currentDateTime();
-    const TRunJournalScope journal(RepoConnection());
     const bool writesMarks = !IsTestOrExportSourceFileRun();
     if (writesMarks) {
         QString started;

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -1837,91 +1836,6 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     }
     // The table completed before the damaged one was written.
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
-}
-
-namespace {
-
-// An extraction that sets the repository's journal mode before its run (when asked to) and notes after each
-// step the mode in force and whether the journal file is there.
-class TJournalWatchingJDED : public TExtractorJDED
-{
-public:
-    std::function<void()> OnBeforeRun, OnAfterStep;
-    void BeforeRun() override
-    {
-        TExtractorJDED::BeforeRun();
-        OnBeforeRun();
-    }
-    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        OnAfterStep();
-        TExtractorJDED::AfterStep(AStep, AContinue);
-    }
-};
-
-} // namespace
-
-// A run keeps the repository's journal file from one transaction to the next and removes it at its end; the
-// repository (every row with its rowid, the schema) and the log are those of a run that makes and deletes the
-// journal file at every transaction, also where the run fails in the table step (what it keeps). A journal mode
-// other than the default one, set before the run, is left as it is.
-TEST_F(JDEDExtraction, TheKeptJournalGivesTheSameRepositoryAndGoesWithTheRun)
-{
-    auto restore = qScopeGuard([] { TExtractorBase::KeptJournalEnabled() = true; });
-    struct Case
-    {
-        const char* preset; // the journal mode set before the run, or empty
-        bool kept;          // the switch
-        const char* during; // the journal mode after every step
-        const char* after;  // the journal mode after the run
-    } cases[] = {
-        {"", false, "delete", "delete"},
-        {"", true, "persist", "delete"},
-        {"truncate", true, "truncate", "truncate"},
-    };
-    int repo = 0;
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut source" : "sample");
-        QString source = dir.filePath("src.sqlite"), xml = dir.filePath("xml");
-        if (cut) {
-            source = dir.filePath("cut.sqlite");
-            xml = dir.filePath("cutxml");
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(source, xml, true));
-        }
-        QStringList dumps[std::size(cases)], logs[std::size(cases)];
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            const Case& c = cases[i];
-            SCOPED_TRACE(std::string(c.preset) + (c.kept ? " kept" : " deleted"));
-            TExtractorBase::KeptJournalEnabled() = c.kept;
-            const QString journal = dir.filePath(QStringLiteral("run-%1.sqlite-journal").arg(++repo));
-            QSet<QString> modes;
-            bool journalSeen = false;
-            auto e = std::make_unique<TJournalWatchingJDED>();
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            e->OnBeforeRun = [&] {
-                if (*c.preset) {
-                    EXPECT_EQ(One(QStringLiteral("PRAGMA main.journal_mode = ") + QLatin1String(c.preset)),
-                              QLatin1String(c.preset));
-                }
-            };
-            e->OnAfterStep = [&] {
-                modes << One(QStringLiteral("PRAGMA main.journal_mode"));
-                journalSeen = journalSeen || QFile::exists(journal);
-            };
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), repo, source, xml, dumps[i], logs[i]), !cut);
-            EXPECT_EQ(QStringList(modes.begin(), modes.end()).join(u',').toStdString(), c.during);
-            EXPECT_EQ(journalSeen, QLatin1String(c.during) != u"delete");
-            EXPECT_EQ(OneText("PRAGMA main.journal_mode"), c.after);
-            EXPECT_EQ(QFile::exists(journal), QLatin1String(c.after) != u"delete");
-            EXPECT_NE(One("SELECT COUNT(*) FROM DD_FIELD"), "0");
-            EXPECT_GT(dumps[i].size(), 500);
-            EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
-            EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
-        }
-        if (cut) {
-            EXPECT_EQ(logs[0].filter("XML error in").size(), 1) << logs[0].join('\n').toStdString();
-        }
-    }
 }
 
 TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
