@@ -10,6 +10,7 @@
 #include "kwDBCachedStmt.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 using R = TLogTreeMessageResultKW;
 
@@ -48,6 +50,16 @@ struct TRelatRow
     QString Parent, Child;
 };
 
+// talvex_cleanup_no_key_flag(rowid): 1 where the field of that rowid has the key flag 'N', told by the rising
+// rowids of the fields whose flag is anything else (the sort's read noted them). A field the probe finds in
+// the key index of DD_FIELD then needs no read of its row.
+void CallNoKeyFlag(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    const auto* others = static_cast<const std::vector<qint64>*>(sqlite3_user_data(AContext));
+    sqlite3_result_int(AContext,
+                       std::binary_search(others->cbegin(), others->cend(), sqlite3_value_int64(AValues[0])) ? 0 : 1);
+}
+
 } // namespace
 
 void TRepoCleanUp::RelationshipTypes()
@@ -63,11 +75,27 @@ void TRepoCleanUp::RelationshipTypes()
             TRepoCleanUpTransaction tx(Repo());
             const QString nonKey =
                 WorkTable(QStringLiteral("TALVEX_CLEANUP_NONKEY"), QStringLiteral("(ID PRIMARY KEY)"));
+            // Where the sort's read of every field noted the fields whose key flag is not 'N' (no field has been
+            // written since), the flag comes from that note by the field's rowid, which the key index holds.
+            static constexpr const char* noKeyFlag = "talvex_cleanup_no_key_flag";
+            sqlite3* db = FKeyFlagsKnown ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
+            std::vector<qint64> others = std::exchange(FKeyFlagOthers, {});
+            FKeyFlagsKnown = false;
+            if (db && sqlite3_create_function_v2(db, noKeyFlag, 1, SQLITE_UTF8, &others, CallNoKeyFlag, nullptr,
+                                                 nullptr, nullptr) != SQLITE_OK)
+                throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
+            const auto drop = qScopeGuard([db] {
+                if (db)
+                    sqlite3_create_function_v2(db, noKeyFlag, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr);
+            });
             ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
                     QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
                                    "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
-                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND F.KEY_FLAG=") +
-                    Q("N") + QStringLiteral(" )"));
+                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND ") +
+                    (db ? QLatin1String(noKeyFlag) + QStringLiteral("(F.rowid)")
+                        : QStringLiteral("F.KEY_FLAG=") + Q("N")) +
+                    QStringLiteral(" )"));
             const QString listed = QStringLiteral("DD_RELATIONSHIP_ID IN (SELECT ID FROM ") + nonKey + u')';
             ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + listed +
                     QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
