@@ -9,7 +9,8 @@
 // there sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
 // there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
-// way).
+// way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
+// first (the old way).
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -202,6 +203,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::KeysBehindScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "flags-read")
         TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "doubled-selects")
+        TRepoCleanUp::DoubledItemsScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

@@ -891,6 +891,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FNotMandatoryKey.reset();
     FKeyFlagsKnown = false;
     FKeyFlagOthers.clear();
+    FParentTwinsKnown = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));

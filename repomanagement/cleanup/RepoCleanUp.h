@@ -133,6 +133,10 @@ public:
     // child field is a field of no key, without reading its row for the flag (on by default); off, the
     // relationship types read each child field's key flag, as tests compare.
     static bool& KeyFlagsWithSortEnabled();
+    // Whether the passes of doubled child and parent relationship members are left out where one read of the
+    // items in row order tells that their selects find nothing (on by default); off, each pass runs its select,
+    // as tests compare.
+    static bool& DoubledItemsScreenEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -191,6 +195,7 @@ private:
     // Relationships.
     void RelationshipTypes();
     void RelationshipCleanUpPass(int APass);
+    bool DoubledItemsNone(int APass);
     void FieldParentReferences();
     // The work table of the items' distinct parent fields (T, F) with the field's domain (D) and key flag (K),
     // made by the pass of members that do not fit and used again by the final checks of relationships;
@@ -264,4 +269,8 @@ private:
     // relationship types; no pass in between writes a field. Dropped by the relationship types.
     bool FKeyFlagsKnown = false;
     std::vector<qint64> FKeyFlagOthers;
+    // Set by the pass of doubled child members where its read of the items found none, with whether that read
+    // found doubled parent members, for the pass of those right after it.
+    bool FParentTwinsKnown = false;
+    bool FParentTwins = false;
 };

@@ -2624,6 +2624,109 @@ TEST_F(RepoCleanUp, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheF
     }
 }
 
+// The passes of doubled child and parent members leave out their selects where one read of the items tells that
+// they find nothing. A table of cases, each run with that read and with the switch off (each in a repository of
+// its own): which of the two selects ran, the relationships left, and the whole repository (every table, every row
+// with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        bool ChildSelect, ParentSelect;
+        const char* Left;
+    };
+    const auto item = [this](int AId, int APosit, const char* AParentField, const char* AChildField) {
+        Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, %2, 'P', '%3', "
+                            "'C', '%4')")
+                 .arg(QString::number(AId), QString::number(APosit), QLatin1String(AParentField),
+                      QLatin1String(AChildField)));
+    };
+    const std::vector<TCase> cases{
+        {"no twins", [] {}, false, false, "1 2"},
+        {"a child field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K2>B"}); }, true, true, "1 2"},
+        {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, false, true,
+         "1 2"},
+        {"two null parent fields in one relationship",
+         [&] {
+             Relat(3, "P", "C", {"K3>B", "K2>X"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=3");
+         },
+         false, true, "1 2"},
+        {"two generic items in one relationship", [&] { Relat(3, "P", "C", {"K3>", "K2>"}); }, false, false,
+         "1 2 3"},
+        {"names in another case", [&] { Relat(3, "P", "C", {"K3>B", "K2>b"}); }, false, false, "1 2 3"},
+        // What the read does not compare: the selects decide.
+        {"a relationship's items apart",
+         [&] {
+             Relat(3, "P", "C", {"K3>B"});
+             Relat(4, "P", "C", {"K2>X"});
+             item(3, 2, "K2", "B");
+         },
+         true, true, "1 2 4"},
+        {"a child field stored as a blob",
+         [&] {
+             Relat(3, "P", "C", {"K3>B", "K2>B"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=3 "
+                  "AND POSIT=2");
+         },
+         true, true, "1 2 3"},
+        {"an id stored as a text",
+         [&] {
+             Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                  "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES ('Z', 1, 'P', 'K', 'C', 'A')");
+         },
+         true, true, "1 2"},
+    };
+    const auto run = [&](const TCase& ACase, bool& AChildSelect, bool& AParentSelect) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("P", "K3", 3, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, false);
+        Field("C", "X", 3, false);
+        Relat(1, "P", "C", {"K>A", "K2>B"});
+        Relat(2, "P", "C", {"K>X"});
+        ACase.Fill();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+        }
+        AChildSelect = !statements.filter("DD_CHILD_FIELDNAME IS NOT NULL GROUP BY").isEmpty();
+        AParentSelect = !statements.filter("GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME").isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-doubled-read-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool childSelect = false, parentSelect = false;
+        const QStringList read = run(c, childSelect, parentSelect);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(childSelect, c.ChildSelect);
+        EXPECT_EQ(parentSelect, c.ParentSelect);
+        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1").join(' ').toStdString(),
+                  std::string(c.Left));
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-doubled-selects-%1.sqlite").arg(repos)));
+        const QStringList selects = WithSwitchOff(TRepoCleanUp::DoubledItemsScreenEnabled(), [&] {
+            bool childWithout = false, parentWithout = false;
+            const QStringList out = run(c, childWithout, parentWithout);
+            EXPECT_TRUE(childWithout && parentWithout);
+            return out;
+        });
+        EXPECT_EQ(read.join('\n').toStdString(), selects.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
 // The descriptions of a language that has none yet go in straight from the base table, without the work table the
 // other languages take. A table of cases, each run in a repository of its own with that way and without it: how
 // many work tables the relationship and table descriptions took, the whole repository (every table, every row with
