@@ -10,7 +10,6 @@
 #include "kwDBCachedStmt.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -48,6 +47,34 @@ struct TRelatRow
 {
     QVariant Id;
     QString Parent, Child;
+};
+
+// A function of the connection ADb (none: nothing is registered) with the state AState, which the caller keeps,
+// for as long as the object lives.
+class TScopedFunction
+{
+public:
+    TScopedFunction(sqlite3* ADb, const char* AName, int AArguments, void* AState,
+                    void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+        : FDb(ADb), FName(AName), FArguments(AArguments)
+    {
+        if (FDb && sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, AState, AFunction, nullptr, nullptr,
+                                              nullptr) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~TScopedFunction()
+    {
+        if (FDb)
+            sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    }
+    TScopedFunction(const TScopedFunction&) = delete;
+    TScopedFunction& operator=(const TScopedFunction&) = delete;
+
+private:
+    sqlite3* FDb;
+    const char* FName;
+    int FArguments;
 };
 
 // talvex_cleanup_no_key_flag(rowid): 1 where the field of that rowid has the key flag 'N', told by the rising
@@ -166,11 +193,7 @@ bool TRepoCleanUp::DoubledItemsNone(int APass)
     if (APass != 1 || !db)
         return false;
     TDoubledItems state;
-    if (sqlite3_create_function_v2(db, name, 4, SQLITE_UTF8, &state, CallDoubledItems, nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
-        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const auto drop = qScopeGuard(
-        [db] { sqlite3_create_function_v2(db, name, 4, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); });
+    const TScopedFunction function(db, name, 4, &state, CallDoubledItems);
     const bool stopped =
         ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM NOT INDEXED WHERE ") +
                     QLatin1String(name) +
@@ -204,14 +227,7 @@ void TRepoCleanUp::RelationshipTypes()
             sqlite3* db = FKeyFlagsKnown ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
             std::vector<qint64> others = std::exchange(FKeyFlagOthers, {});
             FKeyFlagsKnown = false;
-            if (db && sqlite3_create_function_v2(db, noKeyFlag, 1, SQLITE_UTF8, &others, CallNoKeyFlag, nullptr,
-                                                 nullptr, nullptr) != SQLITE_OK)
-                throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-            const auto drop = qScopeGuard([db] {
-                if (db)
-                    sqlite3_create_function_v2(db, noKeyFlag, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr);
-            });
+            const TScopedFunction function(db, noKeyFlag, 1, &others, CallNoKeyFlag);
             ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
                     QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
                                    "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
