@@ -8,7 +8,9 @@
 // "detail" rewrites the parent references with the UPDATE's two comparisons per field (the old way); "keys-grouped"
 // there sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
 // there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
-// itself (the old way).
+// itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
+// way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
+// first (the old way).
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -199,6 +201,10 @@ int main(int argc, char** argv)
         TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "keys-grouped")
         TRepoCleanUp::KeysBehindScreenEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "flags-read")
+        TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "doubled-selects")
+        TRepoCleanUp::DoubledItemsScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

@@ -839,6 +839,12 @@ bool& TRepoCleanUp::MandatoryKeysWithSortEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::KeyFlagsWithSortEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TRepoCleanUp::FillNamesInFullModeEnabled()
 {
     static bool enabled = true;
@@ -883,6 +889,9 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FOnlyNewPKs = false;
     FNotMandatoryKnown = false;
     FNotMandatoryKey.reset();
+    FKeyFlagsKnown = false;
+    FKeyFlagOthers.clear();
+    FParentTwinsKnown = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -2925,7 +2934,25 @@ struct TKeysBehind
     // whether a value came of a kind that check may compare otherwise.
     std::optional<qint64> NotMandatory;
     bool MandatoryUnknown = false;
+    // What the further arguments are asked for: the mandatory check's field, and the rowids (rising, as the
+    // fields are read in row order) of the fields whose key flag is not the text 'N'.
+    bool NoteMandatory = false;
+    bool NoteKeyFlags = false;
+    std::vector<qint64> KeyFlagOthers;
+    bool RowidsRising = true;
 };
+
+// For the relationship types' `KEY_FLAG='N'`: notes the rowid of a field whose key flag is anything else (a
+// null, a blob, another text).
+void NoteKeyFlag(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_value* ARowid)
+{
+    if (sqlite3_value_type(AKeyFlag) == SQLITE_TEXT && TextOf(AKeyFlag) == "N")
+        return;
+    const qint64 rowid = sqlite3_value_int64(ARowid);
+    if (!AState.KeyFlagOthers.empty() && rowid <= AState.KeyFlagOthers.back())
+        AState.RowidsRising = false;
+    AState.KeyFlagOthers.push_back(rowid);
+}
 
 // For the check `KEY_FLAG='Y' AND MANDATORY<>'Y'`: notes the field's rowid where it is the first to pass.
 void NoteNotMandatory(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_value* AMandatory, sqlite3_value* ARowid)
@@ -2954,8 +2981,10 @@ void NoteNotMandatory(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_valu
 void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValues)
 {
     auto* s = static_cast<TKeysBehind*>(sqlite3_user_data(AContext));
-    if (ACount == 5)
+    if (ACount == 5 && s->NoteMandatory)
         NoteNotMandatory(*s, AValues[1], AValues[3], AValues[4]);
+    if (ACount == 5 && s->NoteKeyFlags)
+        NoteKeyFlag(*s, AValues[1], AValues[4]);
     if (sqlite3_value_type(AValues[1]) != SQLITE_TEXT) {
         sqlite3_result_int(AContext, 0);
         return;
@@ -2997,7 +3026,8 @@ void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValue
 // binary collation tells them apart); any other kind of value among them answers true, and the grouping
 // decides. Null positions count for neither bound, as MAX and MIN leave them out. One function over the
 // fields in row order, which stops at the first such field.
-// Where the read went through every field (no key behind) it leaves FNotMandatoryKey to the final check.
+// Where the read went through every field (no key behind) it leaves FNotMandatoryKey to the final check and
+// FKeyFlagOthers to the relationship types.
 bool TRepoCleanUp::KeyFieldsMayStandBehind()
 {
     static constexpr const char* name = "talvex_cleanup_key_behind";
@@ -3005,8 +3035,10 @@ bool TRepoCleanUp::KeyFieldsMayStandBehind()
     if (!db)
         return true;
     TKeysBehind state;
-    const bool mandatory = MandatoryKeysWithSortEnabled();
-    const int arguments = mandatory ? 5 : 3;
+    state.NoteMandatory = MandatoryKeysWithSortEnabled();
+    state.NoteKeyFlags = KeyFlagsWithSortEnabled();
+    const bool more = state.NoteMandatory || state.NoteKeyFlags;
+    const int arguments = more ? 5 : 3;
     if (sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, &state, CallKeyBehind, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -3016,12 +3048,16 @@ bool TRepoCleanUp::KeyFieldsMayStandBehind()
     try {
         const bool behind =
             ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") + QLatin1String(name) +
-                        (mandatory ? QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT,MANDATORY,rowid))")
-                                   : QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))"))) != 0;
+                        (more ? QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT,MANDATORY,rowid))")
+                              : QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))"))) != 0;
         drop();
-        if (mandatory && !behind && !state.MandatoryUnknown) {
+        if (state.NoteMandatory && !behind && !state.MandatoryUnknown) {
             FNotMandatoryKnown = true;
             FNotMandatoryKey = state.NotMandatory;
+        }
+        if (state.NoteKeyFlags && !behind && state.RowidsRising) {
+            FKeyFlagsKnown = true;
+            FKeyFlagOthers = std::move(state.KeyFlagOthers);
         }
         return behind;
     } catch (...) {

@@ -128,6 +128,15 @@ public:
     // as mandatory, which the final check of mandatory key fields then names without a read of its own (on
     // by default); off, the check reads the fields itself, as tests compare.
     static bool& MandatoryKeysWithSortEnabled();
+    // Whether the read of the sort of key columns to the front also notes the fields whose key flag is not the
+    // text 'N', so that the relationship types then ask only the key index of the fields whether an item's
+    // child field is a field of no key, without reading its row for the flag (on by default); off, the
+    // relationship types read each child field's key flag, as tests compare.
+    static bool& KeyFlagsWithSortEnabled();
+    // Whether the passes of doubled child and parent relationship members are left out where one read of the
+    // items in row order tells that their selects find nothing (on by default); off, each pass runs its select,
+    // as tests compare.
+    static bool& DoubledItemsScreenEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -186,6 +195,7 @@ private:
     // Relationships.
     void RelationshipTypes();
     void RelationshipCleanUpPass(int APass);
+    bool DoubledItemsNone(int APass);
     void FieldParentReferences();
     // The work table of the items' distinct parent fields (T, F) with the field's domain (D) and key flag (K),
     // made by the pass of members that do not fit and used again by the final checks of relationships;
@@ -254,4 +264,13 @@ private:
     // kind the check may compare otherwise. The passes in between write no field.
     bool FNotMandatoryKnown = false;
     std::optional<qint64> FNotMandatoryKey;
+    // Set, like FNotMandatoryKnown, where the sort's read went through every field: the rowids, rising, of the
+    // fields whose key flag is anything but the text 'N' (the key fields, mostly), in FKeyFlagOthers, for the
+    // relationship types; no pass in between writes a field. Dropped by the relationship types.
+    bool FKeyFlagsKnown = false;
+    std::vector<qint64> FKeyFlagOthers;
+    // Set by the pass of doubled child members where its read of the items found none, with whether that read
+    // found doubled parent members, for the pass of those right after it.
+    bool FParentTwinsKnown = false;
+    bool FParentTwins = false;
 };

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 using R = TLogTreeMessageResultKW;
 
@@ -48,7 +49,164 @@ struct TRelatRow
     QString Parent, Child;
 };
 
+// A function of the connection ADb (none: nothing is registered) with the state AState, which the caller keeps,
+// for as long as the object lives.
+class TScopedFunction
+{
+public:
+    TScopedFunction(sqlite3* ADb, const char* AName, int AArguments, void* AState,
+                    void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+        : FDb(ADb), FName(AName), FArguments(AArguments)
+    {
+        if (FDb && sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, AState, AFunction, nullptr, nullptr,
+                                              nullptr) != SQLITE_OK)
+            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    }
+    ~TScopedFunction()
+    {
+        if (FDb)
+            sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    }
+    TScopedFunction(const TScopedFunction&) = delete;
+    TScopedFunction& operator=(const TScopedFunction&) = delete;
+
+private:
+    sqlite3* FDb;
+    const char* FName;
+    int FArguments;
+};
+
+// talvex_cleanup_no_key_flag(rowid): 1 where the field of that rowid has the key flag 'N', told by the rising
+// rowids of the fields whose flag is anything else (the sort's read noted them). A field the probe finds in
+// the key index of DD_FIELD then needs no read of its row.
+void CallNoKeyFlag(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    const auto* others = static_cast<const std::vector<qint64>*>(sqlite3_user_data(AContext));
+    sqlite3_result_int(AContext,
+                       std::binary_search(others->cbegin(), others->cend(), sqlite3_value_int64(AValues[0])) ? 0 : 1);
+}
+
+// The screen of the two passes of doubled members, which look for two counted items (a position not null) of
+// one relationship on one child field (not null) or on one parent field (null counting as one value): the
+// items read once in row order, each relationship's items as a run. Only whole-number ids and texts or nulls
+// as field names are compared here (by value and by bytes, as the grouping of the passes compares them); a
+// value of any other kind, or a relationship whose items come apart, leaves the answer to the passes.
+struct TDoubledItems
+{
+    bool Unknown = false;
+    bool ChildTwins = false, ParentTwins = false;
+    bool HasRun = false;
+    qint64 Run = 0;
+    std::vector<qint64> Runs;
+    std::vector<std::string> Children, Parents;
+    // The row's names, kept from call to call: a null as the empty string, a text marked before its bytes.
+    std::string Parent, Child;
+
+    static bool Twins(std::vector<std::string>& ANames)
+    {
+        std::sort(ANames.begin(), ANames.end());
+        return std::adjacent_find(ANames.cbegin(), ANames.cend()) != ANames.cend();
+    }
+    void Close()
+    {
+        if (!HasRun)
+            return;
+        ChildTwins = ChildTwins || Twins(Children);
+        ParentTwins = ParentTwins || Twins(Parents);
+        Children.clear();
+        Parents.clear();
+        Runs.push_back(Run);
+        HasRun = false;
+    }
+    // After the last row: a relationship met in two runs makes the answer unknown.
+    void Finish()
+    {
+        Close();
+        std::sort(Runs.begin(), Runs.end());
+        Unknown = Unknown || std::adjacent_find(Runs.cbegin(), Runs.cend()) != Runs.cend();
+    }
+};
+
+// talvex_cleanup_doubled_items(id, position, parent field, child field), called for the items in row order: 1
+// (which ends the read) once a child field's twin is found or the answer is left to the passes.
+void CallDoubledItems(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* s = static_cast<TDoubledItems*>(sqlite3_user_data(AContext));
+    const auto name = [](sqlite3_value* AValue, std::string& AOut) {
+        switch (sqlite3_value_type(AValue)) {
+        case SQLITE_NULL:
+            AOut.clear();
+            return true;
+        case SQLITE_TEXT: {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+            AOut.assign(1, 't');
+            AOut.append(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+            return true;
+        }
+        default:
+            return false;
+        }
+    };
+    std::string& parent = s->Parent;
+    std::string& child = s->Child;
+    if (sqlite3_value_type(AValues[0]) != SQLITE_INTEGER || !name(AValues[2], parent) || !name(AValues[3], child)) {
+        s->Unknown = true;
+    } else if (!s->ChildTwins) {
+        const qint64 id = sqlite3_value_int64(AValues[0]);
+        if (!s->HasRun || id != s->Run) {
+            s->Close();
+            s->Run = id;
+            s->HasRun = true;
+        }
+        // A null position is not counted.
+        if (sqlite3_value_type(AValues[1]) != SQLITE_NULL) {
+            if (!child.empty())
+                s->Children.push_back(child);
+            s->Parents.push_back(parent);
+        }
+    }
+    sqlite3_result_int(AContext, s->Unknown || s->ChildTwins ? 1 : 0);
+}
+
 } // namespace
+
+bool& TRepoCleanUp::DoubledItemsScreenEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// Whether the pass of doubled child members (APass 1) or, after it, of doubled parent members (APass 2) can
+// find nothing: told for both by one read of the items at the first, which deletes nothing where it finds
+// nothing, so that the second's answer still stands.
+bool TRepoCleanUp::DoubledItemsNone(int APass)
+{
+    if (APass == 2) {
+        const bool none = FParentTwinsKnown && !FParentTwins;
+        FParentTwinsKnown = false;
+        return none;
+    }
+    FParentTwinsKnown = false;
+    static constexpr const char* name = "talvex_cleanup_doubled_items";
+    sqlite3* db = DoubledItemsScreenEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
+    if (APass != 1 || !db)
+        return false;
+    TDoubledItems state;
+    const TScopedFunction function(db, name, 4, &state, CallDoubledItems);
+    const bool stopped =
+        ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM NOT INDEXED WHERE ") +
+                    QLatin1String(name) +
+                    QStringLiteral("(DD_RELATIONSHIP_ID,POSIT,DD_PARENT_FIELDNAME,DD_CHILD_FIELDNAME))")) != 0;
+    if (stopped)
+        return false;
+    state.Finish();
+    if (state.Unknown || state.ChildTwins)
+        return false;
+    FParentTwinsKnown = true;
+    FParentTwins = state.ParentTwins;
+    return true;
+}
 
 void TRepoCleanUp::RelationshipTypes()
 {
@@ -63,11 +221,20 @@ void TRepoCleanUp::RelationshipTypes()
             TRepoCleanUpTransaction tx(Repo());
             const QString nonKey =
                 WorkTable(QStringLiteral("TALVEX_CLEANUP_NONKEY"), QStringLiteral("(ID PRIMARY KEY)"));
+            // Where the sort's read of every field noted the fields whose key flag is not 'N' (no field has been
+            // written since), the flag comes from that note by the field's rowid, which the key index holds.
+            static constexpr const char* noKeyFlag = "talvex_cleanup_no_key_flag";
+            sqlite3* db = FKeyFlagsKnown ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
+            std::vector<qint64> others = std::exchange(FKeyFlagOthers, {});
+            FKeyFlagsKnown = false;
+            const TScopedFunction function(db, noKeyFlag, 1, &others, CallNoKeyFlag);
             ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
                     QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
                                    "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
-                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND F.KEY_FLAG=") +
-                    Q("N") + QStringLiteral(" )"));
+                                   "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND ") +
+                    (db ? QLatin1String(noKeyFlag) + QStringLiteral("(F.rowid)")
+                        : QStringLiteral("F.KEY_FLAG=") + Q("N")) +
+                    QStringLiteral(" )"));
             const QString listed = QStringLiteral("DD_RELATIONSHIP_ID IN (SELECT ID FROM ") + nonKey + u')';
             ExecSQL(QStringLiteral("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE = CASE WHEN ") + listed +
                     QStringLiteral(" THEN ") + Q("N") + QStringLiteral(" ELSE ") + Q("I") +
@@ -165,9 +332,11 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
         TRepoCleanUpRow relat(EntityObjClassOf<TDD_Relationship>(), {QStringLiteral("DD_RELATIONSHIP_ID")});
         QElapsedTimer sinceNotify;
         const int repetitions = APass == 3 ? 6 : 1;
+        // The passes of doubled members left out where a read of the items tells that their selects find nothing.
+        const bool none = SetBased() && (APass == 1 || APass == 2) && DoubledItemsNone(APass);
         for (int rep = 1; rep <= repetitions; ++rep) {
             std::vector<TRelatRow> list;
-            {
+            if (!none) {
                 TRepoCleanUpReader r(Repo(), sql, 5000);
                 int id = -1, parent = -1, child = -1;
                 for (int i = 0; i < r.ColumnCount(); ++i) {

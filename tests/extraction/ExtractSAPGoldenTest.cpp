@@ -708,6 +708,54 @@ TEST_F(SAPGolden, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryO
     EXPECT_TRUE(read == own) << DumpDifferences(read, own).mid(0, 20).join(u'\n').toStdString();
 }
 
+// The relationship types take the child fields' key flags from the sort's read of every field: the whole
+// repository, rowids included, is the one of the flags read for each item, on the sample with source rows of
+// every kind.
+TEST_F(SAPGolden, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheFlagsRead)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool AFromSort, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TRepoCleanUp::KeyFlagsWithSortEnabled() = AFromSort;
+        auto restore = qScopeGuard([] { TRepoCleanUp::KeyFlagsWithSortEnabled() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList flagsRead = run(false, "repo-flags-read.sqlite");
+    const QStringList fromSort = run(true, "repo-flags-from-sort.sqlite");
+    EXPECT_TRUE(std::any_of(fromSort.begin(), fromSort.end(), [](const QString& ALine) {
+        return ALine.startsWith(QLatin1String("## DD_RELATIONSHIPITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
+    }));
+    EXPECT_EQ(fromSort.size(), flagsRead.size());
+    EXPECT_TRUE(fromSort == flagsRead) << DumpDifferences(fromSort, flagsRead).mid(0, 20).join(u'\n').toStdString();
+}
+
+// The passes of doubled child and parent members leave out their selects where a read of the items tells that
+// they find nothing: the whole repository, rowids included, is the one of the selects, on the sample with source
+// rows of every kind.
+TEST_F(SAPGolden, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    auto run = [&](bool ARead, const char* ARepo) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        TRepoCleanUp::DoubledItemsScreenEnabled() = ARead;
+        auto restore = qScopeGuard([] { TRepoCleanUp::DoubledItemsScreenEnabled() = true; });
+        Extract(source);
+        return talvex::test::RowidDump(dm->dbRepo());
+    };
+    const QStringList selects = run(false, "repo-doubled-selects.sqlite");
+    const QStringList read = run(true, "repo-doubled-read.sqlite");
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
+        return ALine.startsWith(QLatin1String("## DD_RELATIONSHIPITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
+    }));
+    EXPECT_EQ(read.size(), selects.size());
+    EXPECT_TRUE(read == selects) << DumpDifferences(read, selects).mid(0, 20).join(u'\n').toStdString();
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does

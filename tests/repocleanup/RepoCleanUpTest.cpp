@@ -2513,6 +2513,220 @@ TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositor
     }
 }
 
+// The relationship types take the child fields' key flags from the sort's read of every field, and probe only the
+// key index of the fields for each item. A table of cases, each run that way and with the switch off (each in a
+// repository of its own): whether the probe took the flags from the read, the relationships' types, and the whole
+// repository (every table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheFlagsRead)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Fill;
+        bool FromSort;
+        const char* Types;
+    };
+    // The parent table P (keys K and K2) and the child table C with the key field K and the field X of no key; the
+    // relationships 1 (on C.K) and 2 (on C.X), stored with the other type each.
+    const auto base = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("C", "K", 1, true);
+        Field("C", "X", 2, false);
+        Relat(1, "P", "C", {"K>K"});
+        Relat(2, "P", "C", {"K>X"});
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='N' WHERE DD_RELATIONSHIP_ID=1");
+        Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE='I' WHERE DD_RELATIONSHIP_ID=2");
+    };
+    // A field of table D on position APosit with the key flag AKey (an SQL literal), the child field of
+    // relationship AId (from P.K2), whose other item (P.K on D.K, a key field) comes first.
+    const auto flagged = [](int AId, const char* AName, const char* AKey, int APosit = 2) {
+        return QStringList{
+            QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                           "DD_DOMAINNAME) VALUES ('D', '%1', %2, %3, 'N', 'DOM')")
+                .arg(QLatin1String(AName), QString::number(APosit), QLatin1String(AKey)),
+            QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+                           "DD_RELATTYPE, DD_ORIGIN) VALUES (%1, 'P', 'D', 'I', 'E')")
+                .arg(AId),
+            QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                           "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, 1, 'P', 'K', 'D', "
+                           "'K'), (%1, 2, 'P', 'K2', 'D', '%2')")
+                .arg(QString::number(AId), QLatin1String(AName))};
+    };
+    const QStringList tableD{"INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES ('D', 'T')",
+                             "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                             "DD_DOMAINNAME) VALUES ('D', 'K', 1, 'Y', 'Y', 'DOM')"};
+    const std::vector<TCase> cases{
+        {"child fields of a key and of no key", {}, true, "1:I 2:N"},
+        // Only the text 'N' is no key.
+        {"flags of other kinds",
+         tableD + flagged(3, "L", "'n'") + flagged(4, "M", "NULL") + flagged(5, "B", "CAST('N' AS BLOB)") +
+             flagged(6, "S", "'N '") + flagged(7, "Z", "'N'"),
+         true, "1:I 2:N 3:I 4:I 5:I 6:I 7:N"},
+        {"a child field no field has, and one whose name is stored as a blob",
+         tableD + flagged(3, "NOFIELD", "'N'") +
+             QStringList{"UPDATE DD_FIELD SET DD_FIELDNAME=CAST('NOFIELD' AS BLOB) WHERE DD_FIELDNAME='NOFIELD'"} +
+             flagged(4, "W", "'N'") + QStringList{"DELETE FROM DD_FIELD WHERE DD_FIELDNAME='W'"},
+         true, "1:I 2:N 3:I 4:I"},
+        // Rowids far apart, below zero and above the others: the flags go by the rowid, not by the row's place.
+        {"rowids far apart",
+         tableD + flagged(3, "R", "'N'") + flagged(4, "Q", "'Y'") + flagged(5, "O", "'N'") +
+             QStringList{"UPDATE DD_FIELD SET rowid=-7 WHERE DD_FIELDNAME='R'",
+                         "UPDATE DD_FIELD SET rowid=5000000000 WHERE DD_FIELDNAME='Q'",
+                         "UPDATE DD_FIELD SET rowid=-3 WHERE DD_TABLENAME='D' AND DD_FIELDNAME='K'"},
+         true, "1:I 2:N 3:N 4:I 5:N"},
+        // The sort's read stops at a key behind another field: the relationship types read the flags.
+        {"a key behind another field: the types read the flags",
+         tableD + flagged(3, "X", "'N'", 0), false, "1:I 2:N 3:N"},
+        // A type left empty stays empty.
+        {"an empty type", QStringList{"UPDATE DD_RELATIONSHIP SET DD_RELATTYPE=NULL WHERE DD_RELATIONSHIP_ID=1"},
+         true, "1: 2:N"},
+    };
+    const auto run = [&](const TCase& ACase, bool& AFromSort) {
+        base();
+        for (const QString& s : ACase.Fill)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        AFromSort = !statements.filter("talvex_cleanup_no_key_flag(F.rowid)").isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-flags-from-sort-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool fromSort = false;
+        const QStringList withSort = run(c, fromSort);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(fromSort, c.FromSort);
+        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID || ':' || COALESCE(DD_RELATTYPE, '') FROM DD_RELATIONSHIP ORDER BY "
+                         "DD_RELATIONSHIP_ID")
+                      .join(' ')
+                      .toStdString(),
+                  std::string(c.Types));
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-flags-read-%1.sqlite").arg(repos)));
+        const QStringList flagsRead = WithSwitchOff(TRepoCleanUp::KeyFlagsWithSortEnabled(), [&] {
+            bool fromSortWithout = true;
+            const QStringList out = run(c, fromSortWithout);
+            EXPECT_FALSE(fromSortWithout);
+            return out;
+        });
+        EXPECT_EQ(withSort.join('\n').toStdString(), flagsRead.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
+// The passes of doubled child and parent members leave out their selects where one read of the items tells that
+// they find nothing. A table of cases, each run with that read and with the switch off (each in a repository of
+// its own): which of the two selects ran, the relationships left, and the whole repository (every table, every row
+// with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        bool ChildSelect, ParentSelect;
+        const char* Left;
+    };
+    const auto item = [this](int AId, int APosit, const char* AParentField, const char* AChildField) {
+        Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, %2, 'P', '%3', "
+                            "'C', '%4')")
+                 .arg(QString::number(AId), QString::number(APosit), QLatin1String(AParentField),
+                      QLatin1String(AChildField)));
+    };
+    const std::vector<TCase> cases{
+        {"no twins", [] {}, false, false, "1 2"},
+        {"a child field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K2>B"}); }, true, true, "1 2"},
+        {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, false, true,
+         "1 2"},
+        {"two null parent fields in one relationship",
+         [&] {
+             Relat(3, "P", "C", {"K3>B", "K2>X"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=3");
+         },
+         false, true, "1 2"},
+        {"two generic items in one relationship", [&] { Relat(3, "P", "C", {"K3>", "K2>"}); }, false, false,
+         "1 2 3"},
+        {"names in another case", [&] { Relat(3, "P", "C", {"K3>B", "K2>b"}); }, false, false, "1 2 3"},
+        // What the read does not compare: the selects decide.
+        {"a relationship's items apart",
+         [&] {
+             Relat(3, "P", "C", {"K3>B"});
+             Relat(4, "P", "C", {"K2>X"});
+             item(3, 2, "K2", "B");
+         },
+         true, true, "1 2 4"},
+        {"a child field stored as a blob",
+         [&] {
+             Relat(3, "P", "C", {"K3>B", "K2>B"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=3 "
+                  "AND POSIT=2");
+         },
+         true, true, "1 2 3"},
+        {"an id stored as a text",
+         [&] {
+             Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                  "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES ('Z', 1, 'P', 'K', 'C', 'A')");
+         },
+         true, true, "1 2"},
+    };
+    const auto run = [&](const TCase& ACase, bool& AChildSelect, bool& AParentSelect) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("P", "K3", 3, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, false);
+        Field("C", "X", 3, false);
+        Relat(1, "P", "C", {"K>A", "K2>B"});
+        Relat(2, "P", "C", {"K>X"});
+        ACase.Fill();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+        }
+        AChildSelect = !statements.filter("DD_CHILD_FIELDNAME IS NOT NULL GROUP BY").isEmpty();
+        AParentSelect = !statements.filter("GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME").isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-doubled-read-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool childSelect = false, parentSelect = false;
+        const QStringList read = run(c, childSelect, parentSelect);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(childSelect, c.ChildSelect);
+        EXPECT_EQ(parentSelect, c.ParentSelect);
+        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1").join(' ').toStdString(),
+                  std::string(c.Left));
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-doubled-selects-%1.sqlite").arg(repos)));
+        const QStringList selects = WithSwitchOff(TRepoCleanUp::DoubledItemsScreenEnabled(), [&] {
+            bool childWithout = false, parentWithout = false;
+            const QStringList out = run(c, childWithout, parentWithout);
+            EXPECT_TRUE(childWithout && parentWithout);
+            return out;
+        });
+        EXPECT_EQ(read.join('\n').toStdString(), selects.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
 // The descriptions of a language that has none yet go in straight from the base table, without the work table the
 // other languages take. A table of cases, each run in a repository of its own with that way and without it: how
 // many work tables the relationship and table descriptions took, the whole repository (every table, every row with
