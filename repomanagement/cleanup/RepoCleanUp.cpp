@@ -1471,10 +1471,11 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
         // Where the unique names follow in this mode, each field's rowid and the number of its table (tables
         // numbered as the key order meets them), so that the names written can be shown to be final; cleared
-        // where a table name is not a text of ASCII (other bytes may decode to equal texts).
+        // where a table name is not a text of ASCII (other bytes may decode to equal texts) or the read does not
+        // come in the binary order.
         const bool mayProveNames = withNames && FFieldDescNamesFollowInMode && FillProvesNamesEnabled();
         std::vector<std::pair<qint64, qint32>> tableOf;
-        bool tablesAscii = mayProveNames;
+        bool tablesNumbered = mayProveNames;
         {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
@@ -1494,10 +1495,11 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             qint32 tables = -1;
             while (f.Next()) {
                 fieldKey.Load(f);
-                if (tablesAscii) {
+                if (tablesNumbered) {
                     const std::string_view table = fieldKey.Bytes[0];
-                    if (f.IsNull(0) || fieldKey.Blob[0] || !IsAscii(table)) {
-                        tablesAscii = false;
+                    // Each table's fields one after the other, as the binary order of the key gives them.
+                    if (f.IsNull(0) || fieldKey.Blob[0] || !IsAscii(table) || (tables >= 0 && table < lastTable)) {
+                        tablesNumbered = false;
                         tableOf = {};
                     } else {
                         if (tables < 0 || table != lastTable) {
@@ -1619,7 +1621,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         keyIndex.Build();
         // Written into an empty table, every row complete, with names of which no two are twins and no text
         // the update of empty texts would replace: the unique-name pass would read every row and change none.
-        if (complete && descRows == 0 && tablesAscii && packed && tableOf.size() == has.size() &&
+        if (complete && descRows == 0 && tablesNumbered && packed && tableOf.size() == has.size() &&
             NoTwinsAmongCopiedNames(*packed, tableOf, elementOf, langs)) {
             qint64 rows = 0;
             for (qint64 m : missing)
