@@ -1992,10 +1992,11 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass, bool 
             Info(QStringLiteral("source opened and rows fetched"));
             // The fill from the data elements showed the names it wrote final (see there): the read of every
             // row would find no twin and change nothing, as long as no row came since.
-            const bool fieldDescs = t == QLatin1String("DD_FIELD_DESC");
-            if (const std::optional<TFinalNames> proof =
-                    fieldDescs ? std::exchange(FFieldDescNamesFinal, std::nullopt) : std::nullopt;
-                proof && ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC")) == proof->LastRowId) {
+            const std::optional<TFinalNames> proof = t == QLatin1String("DD_FIELD_DESC")
+                                                         ? std::exchange(FFieldDescNamesFinal, std::nullopt)
+                                                         : std::nullopt;
+            if (proof &&
+                ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC")) == proof->LastRowId) {
                 LogUniqueNames(proof->Rows, {}, 0, rules.MultiKey);
                 return;
             }
