@@ -34,6 +34,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -262,6 +263,11 @@ struct TBytesHash
 std::string_view BytesOf(QByteArrayView AView)
 {
     return std::string_view(AView.data() ? AView.data() : "", static_cast<size_t>(AView.size()));
+}
+
+bool IsAscii(std::string_view ABytes)
+{
+    return std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
 // Distinct texts numbered as met (0, 1, ...), by their bytes: one array of slots (hash and number) with the
@@ -597,6 +603,7 @@ public:
             }
         }
     }
+    size_t Slots() const { return FSlots.size(); }
     // Whether the slot has a text (none also where no field takes it).
     bool Has(size_t ASlot) const { return FSlots[ASlot].TextSize > 0; }
     QByteArrayView Text(size_t ASlot) const
@@ -623,6 +630,43 @@ private:
     std::vector<TSlot> FSlots;
     std::string FBuffer;
 };
+
+// Whether the copy's rows, one per field (each field's table numbered in ATableOf, both in rowid order) and
+// language, hold no two names (null and empty ones aside) equal within a table and language, and no text the
+// update of empty texts would replace (' '): the unique-name pass would then rename none of them. Names equal
+// as texts have equal bytes.
+bool NoTwinsAmongCopiedNames(const TCopyTexts& ATexts, const std::vector<std::pair<qint64, qint32>>& ATableOf,
+                             const std::vector<qint32>& AElementOf, size_t ALanguages)
+{
+    TTextNumbers names;
+    std::vector<qint32> nameOfSlot(ATexts.Slots(), -2); // -2: not looked at yet, -1: no name
+    std::vector<quint64> keys;
+    keys.reserve(ATableOf.size());
+    for (size_t l = 0; l < ALanguages; ++l) {
+        keys.clear();
+        for (size_t i = 0; i < ATableOf.size(); ++i) {
+            if (AElementOf[i] < 0)
+                continue;
+            const size_t t = static_cast<size_t>(AElementOf[i]) * ALanguages + l;
+            if (!ATexts.Has(t))
+                continue;
+            if (nameOfSlot[t] == -2) {
+                if (ATexts.Text(t) == QByteArrayView(" "))
+                    return false;
+                const std::string_view name = BytesOf(ATexts.Name(t));
+                bool unused = false;
+                nameOfSlot[t] = name.empty() ? -1 : names.Number(name, TTextNumbers::Hash(name), unused);
+            }
+            if (nameOfSlot[t] >= 0)
+                keys.push_back(static_cast<quint64>(static_cast<quint32>(ATableOf[i].second)) << 32 |
+                               static_cast<quint32>(nameOfSlot[t]));
+        }
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
+            return false;
+    }
+    return true;
+}
 
 // The table whose rows the description table describes.
 QString BaseTableOf(const TRepoCleanUpDescClass& AClass)
@@ -851,6 +895,12 @@ bool& TRepoCleanUp::FillNamesInFullModeEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::FillProvesNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -882,6 +932,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
+    FFieldDescNamesFinal.reset();
     // Not in the extraction's own fills: there SAP BW's text steps update the rows right after, and with the
     // straight insert their updates took three times as long on the bench source (1.0 s against 3.0 s).
     FTextsStraightInMode = AStep == M::repoCleanUpMode_All && TextsStraightInEnabled();
@@ -1184,6 +1235,8 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                 fieldDescs && ASelect.isEmpty() && FFieldDescsComplete ? false : DescriptionsMissing(AClass, keys);
             if (fieldDescs)
                 FFieldDescsComplete = false;
+            if (fieldDescs && missing)
+                FFieldDescNamesFinal.reset();
             complete = true;
             // The languages' inserts of the default select in one transaction: committed one by one, the
             // second language's rows, whose keys land between the first's, rewrite index pages the first's
@@ -1423,6 +1476,15 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         }
         std::vector<qint64> missing(static_cast<size_t>(ids.size()), 0);
         qint64 descRows = 0;
+        const bool withNames = (FUniqueNamesFollow || FFieldDescNamesFollowInMode) &&
+                               RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
+        // Where the unique names follow in this mode, each field's rowid and the number of its table (tables
+        // numbered as the key order meets them), so that the names written can be shown to be final; cleared
+        // where a table name is not a text of ASCII (other bytes may decode to equal texts) or the read does not
+        // come in the binary order.
+        const bool mayProveNames = withNames && FFieldDescNamesFollowInMode && FillProvesNamesEnabled();
+        std::vector<std::pair<qint64, qint32>> tableOf;
+        bool tablesNumbered = mayProveNames;
         {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
@@ -1438,8 +1500,24 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 return more;
             };
             bool moreD = nextDesc();
+            std::string lastTable;
+            qint32 tables = -1;
             while (f.Next()) {
                 fieldKey.Load(f);
+                if (tablesNumbered) {
+                    const std::string_view table = fieldKey.Bytes[0];
+                    // Each table's fields one after the other, as the binary order of the key gives them.
+                    if (f.IsNull(0) || fieldKey.Blob[0] || !IsAscii(table) || (tables >= 0 && table < lastTable)) {
+                        tablesNumbered = false;
+                        tableOf = {};
+                    } else {
+                        if (tables < 0 || table != lastTable) {
+                            lastTable.assign(table);
+                            ++tables;
+                        }
+                        tableOf.emplace_back(f.Int64(2), tables);
+                    }
+                }
                 quint32 mask = 0;
                 while (moreD && descKey.Compare(fieldKey) < 0)
                     moreD = nextDesc();
@@ -1455,6 +1533,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             }
         }
         std::sort(has.begin(), has.end());
+        std::sort(tableOf.begin(), tableOf.end());
         const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
         // Each field's data element by the field's place in rowid order (-1: none, or no text in any
         // language) and the text of each data element in each language (null: none, or empty): the first
@@ -1473,8 +1552,6 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         const qint64 toWrite = std::accumulate(missing.begin(), missing.end(), qint64(0));
         TKeyIndexRebuild keyIndex(Repo(), RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")),
                                   toWrite > 0 && toWrite >= descRows);
-        const bool withNames = (FUniqueNamesFollow || FFieldDescNamesFollowInMode) &&
-                               RepoCleanUpDescClass(QStringLiteral("DD_FIELD_DESC")).UniqueLogicalNames;
         std::unique_ptr<TLogicalNameMaker> maker = withNames ? std::make_unique<TLogicalNameMaker>() : nullptr;
         std::unique_ptr<TCopyTexts> packed;
         if (anyMissing && PackedCopyTextsEnabled()) {
@@ -1551,6 +1628,16 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             Info(QStringLiteral("total No of records written: ") + N(missing[li]));
         }
         keyIndex.Build();
+        // Written into an empty table, every row complete, with names of which no two are twins and no text
+        // the update of empty texts would replace: the unique-name pass would read every row and change none.
+        if (complete && descRows == 0 && tablesNumbered && packed && tableOf.size() == has.size() &&
+            NoTwinsAmongCopiedNames(*packed, tableOf, elementOf, langs)) {
+            qint64 rows = 0;
+            for (qint64 m : missing)
+                rows += m;
+            FFieldDescNamesFinal =
+                TFinalNames{rows, ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC"))};
+        }
         tx.Commit();
         Status({});
     });
@@ -1912,6 +1999,16 @@ void TRepoCleanUp::UniqueLogicalNames(const TRepoCleanUpDescClass& AClass, bool 
         Status(QStringLiteral("open select and fetch rows"));
         if (SetBased()) {
             Info(QStringLiteral("source opened and rows fetched"));
+            // The fill from the data elements showed the names it wrote final (see there): the read of every
+            // row would find no twin and change nothing, as long as no row came since.
+            const std::optional<TFinalNames> proof = t == QLatin1String("DD_FIELD_DESC")
+                                                         ? std::exchange(FFieldDescNamesFinal, std::nullopt)
+                                                         : std::nullopt;
+            if (proof &&
+                ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC")) == proof->LastRowId) {
+                LogUniqueNames(proof->Rows, {}, 0, rules.MultiKey);
+                return;
+            }
             // Nothing is written where the read meets an empty text: the texts are updated first, as they would
             // have been before the pass, and read again.
             if (!UniqueNamesSetBased(t, key, rules, AEmptyTexts)) {
@@ -2184,9 +2281,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                         bool isNew = false;
                         col.LastNumber = col.Numbers.Number(col.Last, TTextNumbers::Hash(col.Last), isNew);
                         if (isNew) {
-                            col.Ascii.push_back(std::all_of(bytes.begin(), bytes.end(), [](char C) {
-                                return static_cast<unsigned char>(C) < 0x80;
-                            }));
+                            col.Ascii.push_back(IsAscii(bytes));
                             if (c == 0)
                                 runValues.push_back({col.Last, 0, false});
                         }
@@ -2472,10 +2567,6 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     {
         // Columns: rowid, the key.
         const QString select = QStringLiteral("SELECT rowid,") + AKey.join(u',') + QStringLiteral(" FROM ") + ATable;
-        const auto isAscii = [](std::string_view ABytes) {
-            return std::all_of(ABytes.begin(), ABytes.end(),
-                               [](char C) { return static_cast<unsigned char>(C) < 0x80; });
-        };
         const auto feed = [&](DacSQLiteCursor& read) {
             while (read.Next()) {
                 // A new run where the first column of K changes (as texts: other bytes may decode alike).
@@ -2484,7 +2575,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     const std::string_view value =
                         read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
                     if (first != value &&
-                        ((isAscii(first) && isAscii(value)) ||
+                        ((IsAscii(first) && IsAscii(value)) ||
                          rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
                         flushRaw();
                 }
@@ -2495,7 +2586,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                         continue;
                     }
                     const std::string_view bytes = BytesOf(read.Utf8(i + 1));
-                    if (rawAscii && !isAscii(bytes))
+                    if (rawAscii && !IsAscii(bytes))
                         rawAscii = false;
                     rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
                     rawBytes.append(bytes);
@@ -2630,11 +2721,19 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     if (unknownRow)
         throw Exception(QStringLiteral("Internal Error: the rows of ") + ATable + QStringLiteral(" changed while read"));
     tx.Commit();
-    Info(QStringLiteral("total No of records written: ") + N(rows));
+    LogUniqueNames(rows, found, written, ARules.MultiKey);
+    return true;
+}
+
+// What the set-based unique names log after their writes: the rows read, each pass's candidates (AFound) as
+// the row way's loops log them, and the rows written.
+void TRepoCleanUp::LogUniqueNames(qint64 ARows, const std::vector<qint64>& AFound, qint64 AWritten, bool AMultiKey)
+{
+    Info(QStringLiteral("total No of records written: ") + N(ARows));
     Info(QStringLiteral("Replace Duplicated Names"));
     Info(QStringLiteral("Loop: 1 entered"));
     for (int p = 1; p <= UniqueNamePassLimit; ++p) {
-        const qint64 count = found[static_cast<size_t>(p - 1)];
+        const qint64 count = p <= static_cast<int>(AFound.size()) ? AFound[static_cast<size_t>(p - 1)] : 0;
         if (p > 1)
             Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" entered"));
         Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" reading potential renaming candidates"));
@@ -2644,13 +2743,12 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         }
         Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" No of potential renaming candidates found: ") +
              N(count));
-        if (ARules.MultiKey && p == 1)
+        if (AMultiKey && p == 1)
             Info(QStringLiteral("Prepare grouping for ") + N(count) + QStringLiteral(" records"));
         Info(QStringLiteral("Loop: ") + N(p) + QStringLiteral(" total No of records written: ") + N(count));
     }
-    Info(QStringLiteral("names changed: ") + N(written));
+    Info(QStringLiteral("names changed: ") + N(AWritten));
     Status({});
-    return true;
 }
 
 // ---- Primary keys ------------------------------------------------------------------------------------------

@@ -143,6 +143,11 @@ public:
     // duplicates (on by default), so that the pass writes only the names it changes; off, the fill writes no
     // names there and the pass names every row, as tests compare.
     static bool& FillNamesInFullModeEnabled();
+    // Whether that fill, where it wrote every field's description into an empty table and no two of the names
+    // are twins (equal within a table and language) nor any text one the update of empty texts would replace,
+    // spares the unique-name pass of the field descriptions its read of every row, which would change nothing
+    // (on by default); off, the pass reads every row, as tests compare.
+    static bool& FillProvesNamesEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -181,6 +186,7 @@ private:
     // would replace.
     bool UniqueNamesSetBased(const QString& ATable, const QStringList& AKey, const TRepoCleanUpNameRules& ARules,
                              bool AEmptyTexts);
+    void LogUniqueNames(qint64 ARows, const std::vector<qint64>& AFound, qint64 AWritten, bool AMultiKey);
     void CreateMissingPKIndexes();
     void SortPKColumnsToFront();
     bool KeyFieldsMayStandBehind();
@@ -244,6 +250,14 @@ private:
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
     // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.
     bool FFieldDescNamesFollowInMode = false;
+    // Set by that fill where the names it wrote are final (FillProvesNamesEnabled): the rows of DD_FIELD_DESC
+    // and its last rowid then; the unique-name pass takes it (where the last rowid is still that) and clears it.
+    struct TFinalNames
+    {
+        qint64 Rows;
+        qint64 LastRowId;
+    };
+    std::optional<TFinalNames> FFieldDescNamesFinal;
     bool FTextsStraightInMode = false;
     // Set when the parent references were just written from items that the final check of references
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which

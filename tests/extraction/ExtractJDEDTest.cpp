@@ -14,8 +14,10 @@
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
+#include "StatementTrace.h"
 #include "TalvexObj.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwLogTreeMsg.h"
@@ -775,9 +777,11 @@ protected:
     {
         return RunIntoNewRepository(NewExtractor(), ANo, ASource, AXml, ADump, ALog);
     }
-    // The same with the extractor given (its language chosen already).
+    // The same with the extractor given (its language chosen already); AStatements, where given, collects every
+    // statement the repository connection runs in the extraction.
     bool RunIntoNewRepository(std::unique_ptr<TExtractorJDED> AExtractor, int ANo, const QString& ASource,
-                              const QString& AXml, QStringList& ADump, QStringList& ALog)
+                              const QString& AXml, QStringList& ADump, QStringList& ALog,
+                              QStringList* AStatements = nullptr)
     {
         dm->DBRepoClose();
         dm->dbSource().Close();
@@ -785,7 +789,13 @@ protected:
         TalvexRepoSetting->SourceJDEXMLDirectory = AXml;
         DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + ASource);
         std::unique_ptr<TExtractorJDED> e = std::move(AExtractor);
-        const bool ok = Run(*e);
+        QStringList unused;
+        bool ok = false;
+        {
+            const talvex::test::TStatementTrace trace(
+                AStatements ? DacSQLiteCursor::Handle(dm->dbRepo().Dac()) : nullptr, AStatements ? *AStatements : unused);
+            ok = Run(*e);
+        }
         ADump = talvex::test::RowidDump(dm->dbRepo());
         ALog = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
         ALog.replaceInStrings(QRegularExpression(QStringLiteral("(run-|JDE Run |REPO_)\\d+")), "repo");
@@ -1230,6 +1240,41 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
                       "DD_FIELD_DESC WHERE DD_TABLENAME='F55TWN' ORDER BY DD_FIELDNAME)"),
               "Q6AN8=Address Number,Q6LNG=" + l + " en,Q6LNGB=" + l +
                   " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
+}
+
+// Where the reorganisation's fill wrote every field's description into the empty table and no two names of a table
+// and language are twins, the unique-name pass of the field descriptions takes the names as final without its read
+// of every row: the repository (every table, every row with its rowid) and the whole log are those of the pass's
+// read, on the sample as it is (no twins) and with a table of twins (one data item twice, texts that differ in
+// case and in blanks, a long text twice), where the pass reads and renames.
+TEST_F(JDEDExtraction, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::FillProvesNamesEnabled() = true; });
+    const QRegularExpression passRead(
+        QStringLiteral("^SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME.* FROM DD_FIELD_DESC ORDER BY rowid"));
+    for (const bool twins : {false, true}) {
+        SCOPED_TRACE(twins ? "with twins" : "the sample");
+        if (twins) {
+            for (const auto& [item, text] :
+                 {std::pair{"ZZT1", QStringLiteral("Twin Text")}, std::pair{"ZZT2", QStringLiteral("twin text")},
+                  std::pair{"ZZT3", QStringLiteral(" Twin  Text ")},
+                  std::pair{"ZZTL", QString(56, u'L') + QStringLiteral(" end")}})
+                AddTextedItem(item, text);
+            AppendTables(TwinTables);
+        }
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool on : {false, true}) {
+            TRepoCleanUp::FillProvesNamesEnabled() = on;
+            ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), (twins ? 3 : 1) + int(on), dir.filePath("src.sqlite"),
+                                             dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        EXPECT_FALSE(statements[false].filter(passRead).isEmpty());
+        EXPECT_EQ(statements[true].filter(passRead).isEmpty(), !twins);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"), twins);
+    }
 }
 
 // The data-element texts are written with the name the unique-name pass gives each row before it looks for

@@ -1276,6 +1276,103 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
     }
 }
 
+// Where the full reorganisation's fill writes every field's description into an empty table, names without
+// twins and no blank text, the unique-name pass of the field descriptions takes the names as final and reads
+// nothing; wherever a twin, a text to replace or a row the fill did not write may stand, it reads every row. Each
+// case gives, row for row with rowids and in the log, the repository of the pass's read (the switch off).
+TEST_F(RepoCleanUp, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
+{
+    struct TField
+    {
+        const char* Table;
+        const char* Field;
+        QString E, D; // the data element's texts (null: none)
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TField> Fields;
+        bool Proven, Twins;
+        QStringList After = {};
+    };
+    const QString longText = QString(70, u'W');
+    const std::vector<TCase> cases{
+        // Texts differing in case, one text in two tables, long texts differing at their end, texts beyond ASCII.
+        {"names all different",
+         {{"T1", "A", "Amount", "Betrag"},
+          {"T1", "B", "amount", "betrag"},
+          {"T1", "C", "Amount (net)", "Betrag (netto)"},
+          {"T2", "A", "Amount", "Betrag"},
+          {"T2", "L1", longText + u'1', longText + u'1'},
+          {"T2", "L2", longText + u'2', longText + u'2'},
+          {"T2", "U", QString::fromUtf8("Gr\u00f6\u00dfe"), QString::fromUtf8("GR\u00d6SSE")}},
+         true, false},
+        {"one text twice in a table", {{"T1", "A", "Amount", "Betrag"}, {"T1", "B", "Amount", "Summe"}}, false, true},
+        {"texts differing in blanks", {{"T1", "A", "Amount", "Betrag"}, {"T1", "B", "  Amount ", "Summe"}}, false, true},
+        {"a long text twice", {{"T1", "A", longText, "Betrag"}, {"T1", "B", longText, "Summe"}}, false, true},
+        {"twins in the second language", {{"T1", "A", "Amount", "Betrag"}, {"T1", "B", "Sum", "Betrag"}}, false, true},
+        {"a blank text", {{"T1", "A", "Amount", " "}, {"T1", "B", "Sum", "Summe"}}, false, false},
+        {"a field without a text", {{"T1", "A", "Amount", QString()}, {"T1", "B", "Sum", "Summe"}}, false, false},
+        {"a description there before",
+         {{"T1", "A", "Amount", "Betrag"}, {"T1", "B", "Sum", "Summe"}},
+         false,
+         false,
+         {"INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', 'B', "
+          "'E', 'Own')"}},
+        {"a table name beyond ASCII",
+         {{"T\u00c4", "A", "Amount", "Betrag"}, {"T\u00c4", "B", "Sum", "Summe"}},
+         false,
+         false},
+    };
+    const auto run = [&](const TCase& ACase, const QString& AName, bool& ARead) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        PlainFields(300);
+        int posit = 0;
+        for (const TField& f : ACase.Fields) {
+            const QString table = QString::fromUtf8(f.Table);
+            if (Scalar(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='%1'").arg(table)) == "0")
+                Table(table, "Table");
+            const QByteArray de = "DE" + QByteArray::number(++posit);
+            AddDataElementWithTexts(de.constData(), f.E, f.D);
+            Field(table, QLatin1String(f.Field), posit, false);
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), table, QLatin1String(f.Field)));
+        }
+        for (const QString& s : ACase.After)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        ARead = !statements.filter(QRegularExpression("^SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME.* FROM "
+                                                      "DD_FIELD_DESC ORDER BY rowid"))
+                     .isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        bool read = false;
+        const QStringList proven = run(c, QStringLiteral("repo-names-proven-%1.sqlite"), read);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(read, !c.Proven);
+        const QStringList passRead = WithSwitchOff(TRepoCleanUp::FillProvesNamesEnabled(), [&] {
+            return run(c, QStringLiteral("repo-names-read-%1.sqlite"), read);
+        });
+        EXPECT_TRUE(read);
+        EXPECT_EQ(proven.join('\n').toStdString(), passRead.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+        // Every field has its two descriptions; the twins of a case are renamed.
+        EXPECT_EQ(proven.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 2 * (300 + qsizetype(c.Fields.size())));
+        EXPECT_EQ(proven.filter(QRegularExpression("^DD_FIELD_DESC: .*'[^'|]+\\|[^']+'")).isEmpty(), !c.Twins)
+            << proven.filter(QRegularExpression("^DD_FIELD_DESC: .*'T")).join('\n').toStdString();
+    }
+}
+
 // The copy from the data elements packs the texts it writes, and their names where the unique names follow,
 // before its inserts: the repository is row for row, rowid for rowid, the one of the texts as read, with
 // texts of every kind (blank, empty, null, beyond ASCII, long, in one language only, unused, in a language the
