@@ -94,6 +94,10 @@ private:
 // Whether the relationship steps whose parent is an SID table share one reading of the SID tables' key fields
 // a run (true, the default); false: each reads them itself, twice (the tests compare both).
 bool& SAPBW_KeepSIDKeysEnabled();
+// Whether the kept key fields of the SID tables also keep, numbered once a run, each field's place among its
+// table's key fields and their number, looked up by table (true, the default); false: each step numbers them
+// all again in the statement that writes its items (the tests compare both).
+bool& SAPBW_KeepSIDKeyPlacesEnabled();
 // Whether the BW metadata steps write in one transaction each (true, the default); false commits per batch
 // and statement as before (the tests compare both).
 bool& SAPBW_StepTransactionEnabled();
@@ -612,6 +616,9 @@ private:
     // steps of the run whose parent is an SID table (they write relationships only, so the fields stay as the
     // first of them read them): the table's name, or empty when each step reads them itself.
     QString KeptPKFields();
+    // The kept key fields numbered within their table (T, F, POS, CNT; indexed by T), made once a run beside
+    // the kept key fields: the table's name, or empty when the step numbers them itself.
+    QString KeptPKFieldPlaces();
     // The collected relationships and their items in a few statements; false (nothing written) when the
     // row way has to write them.
     bool WriteSetBased();
@@ -627,6 +634,8 @@ private:
     QHash<QString, QStringList> FDD_PKFieldList;
     // The kept key fields the step reads (KeptPKFields), or empty.
     QString FKeptKeys;
+    // Their places (KeptPKFieldPlaces), or empty.
+    QString FKeptPlaces;
     std::unique_ptr<TSAPBWRepoWriter> FRelat;
     std::unique_ptr<TSAPBWRepoWriter> FItem;
 };

@@ -594,6 +594,27 @@ bool& SAPBW_KeepSIDKeysEnabled()
     return enabled;
 }
 
+bool& SAPBW_KeepSIDKeyPlacesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+namespace {
+
+const QString SIDKeyPlacesTable = QStringLiteral("talvex_bw_sid_key_places");
+
+// The key fields of a table of key fields (N, T, F) numbered within their table in N's order (POS), with their
+// number (CNT).
+QString SIDKeyPlacesSQL(const QString& AKeys)
+{
+    return QStringLiteral("SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS POS,COUNT(*) OVER (PARTITION "
+                          "BY T) AS CNT FROM ") +
+           AKeys;
+}
+
+} // namespace
+
 QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
 {
     auto* run = dynamic_cast<TExtractorSAPBW*>(Extractor());
@@ -609,6 +630,7 @@ QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
                 return kept;
         }
         run->SetSIDKeysKept(false);
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + SIDKeyPlacesTable);
         ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
         run->SetSIDKeysKept(true);
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
@@ -627,6 +649,38 @@ QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
     return kept;
 }
 
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFieldPlaces()
+{
+    if (FKeptKeys.isEmpty() || !SAPBW_KeepSIDKeyPlacesEnabled())
+        return {};
+    // Numbered once a run: each step's items then look their fields up by table instead of numbering every key
+    // field of every SID table again (two sorts and an automatic index a statement).
+    const QString places = QStringLiteral("temp.") + SIDKeyPlacesTable;
+    try {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                      "type='table' AND name='") +
+                                           SIDKeyPlacesTable + QStringLiteral("')"),
+                                       0);
+        if (q->Fields()[0].AsInteger() != 0)
+            return places;
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + SIDKeyPlacesTable + QStringLiteral(" AS ") +
+                    SIDKeyPlacesSQL(FKeptKeys));
+        ExecRepoSQL(QStringLiteral("CREATE INDEX temp.") + SIDKeyPlacesTable + QStringLiteral("_t ON ") +
+                    SIDKeyPlacesTable + QStringLiteral(" (T)"));
+    } catch (const std::exception& e) {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + places);
+        } catch (const std::exception&) {
+            // Gone with the connection at the latest.
+        }
+        LogInfo(QStringLiteral("The places of the SID tables' key fields cannot be kept for the run; each step "
+                               "numbers them"),
+                QString::fromUtf8(e.what()));
+        return {};
+    }
+    return places;
+}
+
 void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
 {
     ASkip = true;
@@ -641,6 +695,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, boo
         FDD_PKFieldList.clear();
         // Where the statements write, the key fields come from the copy kept for the run, in the same order.
         FKeptKeys = FCollect ? KeptPKFields() : QString();
+        FKeptPlaces = KeptPKFieldPlaces();
         auto q = OpenRepoQueryFetchAll(FKeptKeys.isEmpty() ? PKFieldsSQL()
                                                            : QStringLiteral("SELECT T, POSIT, F FROM ") + FKeptKeys +
                                                                  QStringLiteral(" ORDER BY N"),
@@ -719,8 +774,9 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
         ExecRepoSQL(QStringLiteral(
             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
             "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
-            "ELSE K.F END FROM temp.talvex_xtos X JOIN (SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS "
-            "POS,COUNT(*) OVER (PARTITION BY T) AS CNT FROM ") + keys + QStringLiteral(") K ON K.T = X.P ORDER BY X.ID,K.POS"));
+            "ELSE K.F END FROM temp.talvex_xtos X JOIN ") +
+                    (FKeptPlaces.isEmpty() ? u'(' + SIDKeyPlacesSQL(keys) + u')' : FKeptPlaces) +
+                    QStringLiteral(" K ON K.T = X.P ORDER BY X.ID,K.POS"));
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
                 QString::fromUtf8(e.what()));
@@ -764,6 +820,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveCleanup()
     FRows.clear();
     FDD_PKFieldList.clear();
     FKeptKeys.clear();
+    FKeptPlaces.clear();
 }
 
 QString TExtractorStepSAPBW_RSDIOBJ_STOS::ChildTableName()
