@@ -390,26 +390,54 @@ static QString CharTableToCharTableSQL(const QString& AColumn, TT AKind)
         .arg(AColumn, k);
 }
 
+namespace {
+
+// The key fields of the SID tables (DD_TABLENAME, POSIT, DD_FIELDNAME) in table and position order.
+QString SIDKeyFieldsSQL()
+{
+    return QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
+                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
+}
+
+// The key fields of the SID tables as SIDKeyFieldsSQL reads them, numbered in its order (N; columns T, POSIT,
+// F), kept for the relationship steps of the run whose parent is an SID table (they write relationships only,
+// so the fields stay as the first of them read them): the table's name, or empty when each step reads them
+// itself.
+QString KeptSIDKeys(TExtractorStepBase& AStep);
+
+} // namespace
+
 bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
     // The key fields of the SID tables, read once for the four passes (each reads them twice): the step
-    // writes relationships only, so they stay as read.
-    const QString keys = QStringLiteral("temp.talvex_sid_keys");
-    ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+    // writes relationships only, so they stay as read. Where they can be kept for the run, the copy is the one
+    // the later steps whose parent is an SID table read (the same rows in the same order).
+    QString keys = SAPBW_SIDKeysFromRunEnabled() ? KeptSIDKeys(*this) : QString();
+    const bool own = keys.isEmpty();
+    if (own)
+        keys = QStringLiteral("temp.talvex_sid_keys");
     auto dropKeys = qScopeGuard([&] {
+        if (!own)
+            return;
         try {
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
         } catch (const std::exception&) {
             // Gone with the connection at the latest.
         }
     });
-    ExecRepoSQL(QStringLiteral("CREATE TABLE ") + keys +
-                QStringLiteral(" AS SELECT F.DD_TABLENAME AS T,F.DD_FIELDNAME AS F,F.POSIT AS POSIT FROM DD_FIELD F "
-                               "WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-                SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-                QStringLiteral(")) AND F.KEY_FLAG='Y' ORDER BY F.DD_TABLENAME,F.POSIT"));
+    if (own) {
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+        ExecRepoSQL(QStringLiteral("CREATE TABLE ") + keys +
+                    QStringLiteral(" AS SELECT F.DD_TABLENAME AS T,F.DD_FIELDNAME AS F,F.POSIT AS POSIT FROM DD_FIELD "
+                                   "F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE "
+                                   "IN (") +
+                    SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                    QStringLiteral(")) AND F.KEY_FLAG='Y' ORDER BY F.DD_TABLENAME,F.POSIT"));
+    }
     auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
     const QString relatType = quoted(TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent));
     const QString cardinality =
@@ -582,10 +610,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::DoExtract()
 
 QString TExtractorStepSAPBW_FillRelatTableXToSBase::PKFieldsSQL() const
 {
-    return QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
-                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
+    return SIDKeyFieldsSQL();
 }
 
 bool& SAPBW_KeepSIDKeysEnabled()
@@ -595,6 +620,12 @@ bool& SAPBW_KeepSIDKeysEnabled()
 }
 
 bool& SAPBW_KeepSIDKeyPlacesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& SAPBW_SIDKeysFromRunEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -615,38 +646,50 @@ QString SIDKeyPlacesSQL(const QString& AKeys)
 
 } // namespace
 
-QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
+namespace {
+
+QString KeptSIDKeys(TExtractorStepBase& AStep)
 {
-    auto* run = dynamic_cast<TExtractorSAPBW*>(Extractor());
+    auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
     if (!run || !SAPBW_KeepSIDKeysEnabled())
         return {};
     const QString kept = QStringLiteral("temp.talvex_bw_sid_keys");
     try {
         if (run->SIDKeysKept()) {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
-                                                          "type='table' AND name='talvex_bw_sid_keys')"),
-                                           0);
+            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                                "type='table' AND name='talvex_bw_sid_keys')"),
+                                                 0);
             if (q->Fields()[0].AsInteger() != 0)
                 return kept;
         }
         run->SetSIDKeysKept(false);
-        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + SIDKeyPlacesTable);
-        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + SIDKeyPlacesTable);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
         run->SetSIDKeysKept(true);
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
-        ExecRepoSQL(QStringLiteral("INSERT INTO ") + kept + QStringLiteral(" (T, POSIT, F) ") + PKFieldsSQL());
+        AStep.ExecRepoSQL(
+            QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
+        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO ") + kept + QStringLiteral(" (T, POSIT, F) ") +
+                          SIDKeyFieldsSQL());
     } catch (const std::exception& e) {
         try {
-            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+            AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
         } catch (const std::exception&) {
             // Gone with the connection at the latest.
         }
         run->SetSIDKeysKept(false);
-        LogInfo(QStringLiteral("The key fields of the SID tables cannot be kept for the run; each step reads them"),
-                QString::fromUtf8(e.what()));
+        AStep.LogInfo(
+            QStringLiteral("The key fields of the SID tables cannot be kept for the run; each step reads them"),
+            QString::fromUtf8(e.what()));
         return {};
     }
     return kept;
+}
+
+} // namespace
+
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
+{
+    return KeptSIDKeys(*this);
 }
 
 QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFieldPlaces()
@@ -771,12 +814,13 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
         relatsWritten = true;
         // Every key field of the SID table in turn; the last one (the characteristic's own) refers to the
         // child's field.
-        ExecRepoSQL(QStringLiteral(
-            "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
-            "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
-            "ELSE K.F END FROM temp.talvex_xtos X JOIN ") +
-                    (FKeptPlaces.isEmpty() ? u'(' + SIDKeyPlacesSQL(keys) + u')' : FKeptPlaces) +
-                    QStringLiteral(" K ON K.T = X.P ORDER BY X.ID,K.POS"));
+        ExecRepoSQL(
+            QStringLiteral(
+                "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+                "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
+                "ELSE K.F END FROM temp.talvex_xtos X JOIN ") +
+            (FKeptPlaces.isEmpty() ? u'(' + SIDKeyPlacesSQL(keys) + u')' : FKeptPlaces) +
+            QStringLiteral(" K ON K.T = X.P ORDER BY X.ID,K.POS"));
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
                 QString::fromUtf8(e.what()));
