@@ -279,6 +279,7 @@ void TExtractorSAPBW::AfterRun()
     }
     if (FSIDKeysKept) {
         FSIDKeysKept = false;
+        DropRepoTempTable(RepoConnection(), QStringLiteral("talvex_bw_sid_key_places"));
         DropRepoTempTable(RepoConnection(), QStringLiteral("talvex_bw_sid_keys"));
     }
     TExtractorSAPBase::AfterRun();

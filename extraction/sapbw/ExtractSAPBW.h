@@ -94,6 +94,14 @@ private:
 // Whether the relationship steps whose parent is an SID table share one reading of the SID tables' key fields
 // a run (true, the default); false: each reads them itself, twice (the tests compare both).
 bool& SAPBW_KeepSIDKeysEnabled();
+// Whether the kept key fields of the SID tables also keep, numbered once a run, each field's place among its
+// table's key fields and their number, looked up by table (true, the default); false: each step numbers them
+// all again in the statement that writes its items (the tests compare both).
+bool& SAPBW_KeepSIDKeyPlacesEnabled();
+// Whether the relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields
+// from the copy kept for the run, made there when no step made it before (true, the default); false: the step
+// reads them into a table of its own, and the copy is made by the next step (the tests compare both).
+bool& SAPBW_SIDKeysFromRunEnabled();
 // Whether the BW metadata steps write in one transaction each (true, the default); false commits per batch
 // and statement as before (the tests compare both).
 bool& SAPBW_StepTransactionEnabled();
@@ -608,10 +616,12 @@ private:
         QString Parent, Child, ChildField;
     };
     void WriteRowWay(const TRelatRow& ARow);
-    // The key fields of the SID tables as PKFieldsSQL reads them, numbered in its order (N), kept for the
-    // steps of the run whose parent is an SID table (they write relationships only, so the fields stay as the
-    // first of them read them): the table's name, or empty when each step reads them itself.
+    // The key fields of the SID tables kept for the run (see KeptSIDKeys in the source): the table's name, or
+    // empty when each step reads them itself.
     QString KeptPKFields();
+    // The kept key fields numbered within their table (T, F, POS, CNT; indexed by T), made once a run beside
+    // the kept key fields: the table's name, or empty when the step numbers them itself.
+    QString KeptPKFieldPlaces();
     // The collected relationships and their items in a few statements; false (nothing written) when the
     // row way has to write them.
     bool WriteSetBased();
@@ -627,6 +637,8 @@ private:
     QHash<QString, QStringList> FDD_PKFieldList;
     // The kept key fields the step reads (KeptPKFields), or empty.
     QString FKeptKeys;
+    // Their places (KeptPKFieldPlaces), or empty.
+    QString FKeptPlaces;
     std::unique_ptr<TSAPBWRepoWriter> FRelat;
     std::unique_ptr<TSAPBWRepoWriter> FItem;
 };

@@ -390,26 +390,54 @@ static QString CharTableToCharTableSQL(const QString& AColumn, TT AKind)
         .arg(AColumn, k);
 }
 
+namespace {
+
+// The key fields of the SID tables (DD_TABLENAME, POSIT, DD_FIELDNAME) in table and position order.
+QString SIDKeyFieldsSQL()
+{
+    return QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
+                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
+           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
+}
+
+// The key fields of the SID tables as SIDKeyFieldsSQL reads them, numbered in its order (N; columns T, POSIT,
+// F), kept for the relationship steps of the run whose parent is an SID table (they write relationships only,
+// so the fields stay as the first of them read them): the table's name, or empty when each step reads them
+// itself.
+QString KeptSIDKeys(TExtractorStepBase& AStep);
+
+} // namespace
+
 bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
 {
     if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return false;
     // The key fields of the SID tables, read once for the four passes (each reads them twice): the step
-    // writes relationships only, so they stay as read.
-    const QString keys = QStringLiteral("temp.talvex_sid_keys");
-    ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+    // writes relationships only, so they stay as read. Where they can be kept for the run, the copy is the one
+    // the later steps whose parent is an SID table read (the same rows in the same order).
+    QString keys = SAPBW_SIDKeysFromRunEnabled() ? KeptSIDKeys(*this) : QString();
+    const bool own = keys.isEmpty();
+    if (own)
+        keys = QStringLiteral("temp.talvex_sid_keys");
     auto dropKeys = qScopeGuard([&] {
+        if (!own)
+            return;
         try {
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
         } catch (const std::exception&) {
             // Gone with the connection at the latest.
         }
     });
-    ExecRepoSQL(QStringLiteral("CREATE TABLE ") + keys +
-                QStringLiteral(" AS SELECT F.DD_TABLENAME AS T,F.DD_FIELDNAME AS F,F.POSIT AS POSIT FROM DD_FIELD F "
-                               "WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-                SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-                QStringLiteral(")) AND F.KEY_FLAG='Y' ORDER BY F.DD_TABLENAME,F.POSIT"));
+    if (own) {
+        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + keys);
+        ExecRepoSQL(QStringLiteral("CREATE TABLE ") + keys +
+                    QStringLiteral(" AS SELECT F.DD_TABLENAME AS T,F.DD_FIELDNAME AS F,F.POSIT AS POSIT FROM DD_FIELD "
+                                   "F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE "
+                                   "IN (") +
+                    SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
+                    QStringLiteral(")) AND F.KEY_FLAG='Y' ORDER BY F.DD_TABLENAME,F.POSIT"));
+    }
     auto quoted = [](const QString& ACode) { return u'\'' + ACode + u'\''; };
     const QString relatType = quoted(TDD_RelatType_Enum::TypeToString(TDD_RelatType::dd_relattype_NonIdent));
     const QString cardinality =
@@ -582,10 +610,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::DoExtract()
 
 QString TExtractorStepSAPBW_FillRelatTableXToSBase::PKFieldsSQL() const
 {
-    return QStringLiteral("SELECT DD_TABLENAME,POSIT,DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME IN(SELECT "
-                          "DD_TABLENAME FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
-           SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) +
-           QStringLiteral("))AND KEY_FLAG='Y' ORDER BY DD_TABLENAME,POSIT");
+    return SIDKeyFieldsSQL();
 }
 
 bool& SAPBW_KeepSIDKeysEnabled()
@@ -594,37 +619,109 @@ bool& SAPBW_KeepSIDKeysEnabled()
     return enabled;
 }
 
-QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
+bool& SAPBW_KeepSIDKeyPlacesEnabled()
 {
-    auto* run = dynamic_cast<TExtractorSAPBW*>(Extractor());
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& SAPBW_SIDKeysFromRunEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+namespace {
+
+const QString SIDKeyPlacesTable = QStringLiteral("talvex_bw_sid_key_places");
+
+// The key fields of a table of key fields (N, T, F) numbered within their table in N's order (POS), with their
+// number (CNT).
+QString SIDKeyPlacesSQL(const QString& AKeys)
+{
+    return QStringLiteral("SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS POS,COUNT(*) OVER (PARTITION "
+                          "BY T) AS CNT FROM ") +
+           AKeys;
+}
+
+} // namespace
+
+namespace {
+
+QString KeptSIDKeys(TExtractorStepBase& AStep)
+{
+    auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
     if (!run || !SAPBW_KeepSIDKeysEnabled())
         return {};
     const QString kept = QStringLiteral("temp.talvex_bw_sid_keys");
     try {
         if (run->SIDKeysKept()) {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
-                                                          "type='table' AND name='talvex_bw_sid_keys')"),
-                                           0);
+            auto q = AStep.OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                                "type='table' AND name='talvex_bw_sid_keys')"),
+                                                 0);
             if (q->Fields()[0].AsInteger() != 0)
                 return kept;
         }
         run->SetSIDKeysKept(false);
-        ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + SIDKeyPlacesTable);
+        AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
         run->SetSIDKeysKept(true);
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
-        ExecRepoSQL(QStringLiteral("INSERT INTO ") + kept + QStringLiteral(" (T, POSIT, F) ") + PKFieldsSQL());
+        AStep.ExecRepoSQL(
+            QStringLiteral("CREATE TEMP TABLE talvex_bw_sid_keys (N INTEGER PRIMARY KEY, T TEXT, POSIT, F TEXT)"));
+        AStep.ExecRepoSQL(QStringLiteral("INSERT INTO ") + kept + QStringLiteral(" (T, POSIT, F) ") +
+                          SIDKeyFieldsSQL());
     } catch (const std::exception& e) {
         try {
-            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
+            AStep.ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kept);
         } catch (const std::exception&) {
             // Gone with the connection at the latest.
         }
         run->SetSIDKeysKept(false);
-        LogInfo(QStringLiteral("The key fields of the SID tables cannot be kept for the run; each step reads them"),
-                QString::fromUtf8(e.what()));
+        AStep.LogInfo(
+            QStringLiteral("The key fields of the SID tables cannot be kept for the run; each step reads them"),
+            QString::fromUtf8(e.what()));
         return {};
     }
     return kept;
+}
+
+} // namespace
+
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
+{
+    return KeptSIDKeys(*this);
+}
+
+QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFieldPlaces()
+{
+    if (FKeptKeys.isEmpty() || !SAPBW_KeepSIDKeyPlacesEnabled())
+        return {};
+    // Numbered once a run: each step's items then look their fields up by table instead of numbering every key
+    // field of every SID table again (two sorts and an automatic index a statement).
+    const QString places = QStringLiteral("temp.") + SIDKeyPlacesTable;
+    try {
+        auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
+                                                      "type='table' AND name='") +
+                                           SIDKeyPlacesTable + QStringLiteral("')"),
+                                       0);
+        if (q->Fields()[0].AsInteger() != 0)
+            return places;
+        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + SIDKeyPlacesTable + QStringLiteral(" AS ") +
+                    SIDKeyPlacesSQL(FKeptKeys));
+        ExecRepoSQL(QStringLiteral("CREATE INDEX temp.") + SIDKeyPlacesTable + QStringLiteral("_t ON ") +
+                    SIDKeyPlacesTable + QStringLiteral(" (T)"));
+    } catch (const std::exception& e) {
+        try {
+            ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS ") + places);
+        } catch (const std::exception&) {
+            // Gone with the connection at the latest.
+        }
+        LogInfo(QStringLiteral("The places of the SID tables' key fields cannot be kept for the run; each step "
+                               "numbers them"),
+                QString::fromUtf8(e.what()));
+        return {};
+    }
+    return places;
 }
 
 void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayStmtsForEntObjKW*)
@@ -641,6 +738,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, boo
         FDD_PKFieldList.clear();
         // Where the statements write, the key fields come from the copy kept for the run, in the same order.
         FKeptKeys = FCollect ? KeptPKFields() : QString();
+        FKeptPlaces = KeptPKFieldPlaces();
         auto q = OpenRepoQueryFetchAll(FKeptKeys.isEmpty() ? PKFieldsSQL()
                                                            : QStringLiteral("SELECT T, POSIT, F FROM ") + FKeptKeys +
                                                                  QStringLiteral(" ORDER BY N"),
@@ -716,11 +814,13 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
         relatsWritten = true;
         // Every key field of the SID table in turn; the last one (the characteristic's own) refers to the
         // child's field.
-        ExecRepoSQL(QStringLiteral(
-            "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
-            "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
-            "ELSE K.F END FROM temp.talvex_xtos X JOIN (SELECT T,F,ROW_NUMBER() OVER (PARTITION BY T ORDER BY N) AS "
-            "POS,COUNT(*) OVER (PARTITION BY T) AS CNT FROM ") + keys + QStringLiteral(") K ON K.T = X.P ORDER BY X.ID,K.POS"));
+        ExecRepoSQL(
+            QStringLiteral(
+                "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+                "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) SELECT X.ID,K.POS,X.P,K.F,X.C,CASE WHEN K.POS = K.CNT THEN X.F "
+                "ELSE K.F END FROM temp.talvex_xtos X JOIN ") +
+            (FKeptPlaces.isEmpty() ? u'(' + SIDKeyPlacesSQL(keys) + u')' : FKeptPlaces) +
+            QStringLiteral(" K ON K.T = X.P ORDER BY X.ID,K.POS"));
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
                 QString::fromUtf8(e.what()));
@@ -764,6 +864,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::AfterMoveCleanup()
     FRows.clear();
     FDD_PKFieldList.clear();
     FKeptKeys.clear();
+    FKeptPlaces.clear();
 }
 
 QString TExtractorStepSAPBW_RSDIOBJ_STOS::ChildTableName()

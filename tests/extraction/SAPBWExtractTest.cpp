@@ -1061,46 +1061,95 @@ TEST_F(SAPBWExtraction, StepsInOneTransactionGiveTheRepositoryOfTheCommitsPerBat
     }
 }
 
-// The relationship steps whose parent is an SID table read the SID tables' key fields once a run: the repository
-// is that of each step reading them itself, row for row with their rowids, at a compounded characteristic of two
-// key fields that is the navigation attribute of an attribute table and of a time-dependent one (its items in
-// the order of the key fields, the last one referring to the child's field, as the loading steps write them
-// before the reorganisation); the copy goes with the run.
+// The relationship steps whose parent is an SID table (from the SID tables to their R, P, T and Q tables
+// first) read the SID tables' key fields once a run, and number each field's place among its table's key fields
+// once a run: the repository is that of each step reading and numbering them itself, row for row with their
+// rowids, at a compounded characteristic of two key fields that is the navigation attribute of an attribute
+// table and of a time-dependent one (its items in the order of the key fields, the last one referring to the
+// child's field, as the loading steps write them before the reorganisation); the copies go with the run.
 TEST_F(SAPBWExtraction, SIDKeyFieldsReadOnceARunGiveTheRepositoryOfEachStepsOwnReading)
 {
     ChangeSource({QStringLiteral("INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
                                  "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0MATERIAL','0MAT_PLANT','A',1,'NAV')")});
+    // Whether the copy of the key fields was there as the SID to SID step began, and whether the places were
+    // kept, seen where the run stops.
+    bool keptBefore = false, placesKept = false;
     class TWithoutReorganisation : public TExtractorSAPBW
     {
     public:
+        TWithoutReorganisation(bool& AKeptBefore, bool& APlacesKept)
+            : FKeptBefore(AKeptBefore), FPlacesKept(APlacesKept)
+        {
+        }
         void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
         {
             TExtractorSAPBW::BeforeStep(AStep, AContinue);
-            if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+            auto exists = [AStep](const char* ATable) {
+                return AStep
+                           ->OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE "
+                                                                  "name = '") +
+                                                       QLatin1String(ATable) + u'\'',
+                                                   0)
+                           ->Fields()[0]
+                           .AsInteger() == 1;
+            };
+            // The first step that reads the copy (the time-dependent one derives from it).
+            if (typeid(*AStep) == typeid(TExtractorStepSAPBW_RSDIOBJ_STOS))
+                FKeptBefore = exists("talvex_bw_sid_keys");
+            if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep)) {
                 AContinue = false;
+                FPlacesKept = exists("talvex_bw_sid_key_places");
+            }
         }
+
+    private:
+        bool& FKeptBefore;
+        bool& FPlacesKept;
     };
-    auto extract = [&](bool AKept) {
-        SAPBW_KeepSIDKeysEnabled() = AKept;
-        auto restore = qScopeGuard([] { SAPBW_KeepSIDKeysEnabled() = true; });
-        TWithoutReorganisation e;
+    struct TWay
+    {
+        const char* Name;
+        bool Kept, Places, FromRun;
+    };
+    const TWay ways[] = {{"each step reads and numbers", false, false, false},
+                         {"read once by the later steps, each step numbers", true, false, false},
+                         {"read once by the later steps and numbered once", true, true, false},
+                         {"read once and numbered once", true, true, true}};
+    QStringList eachStep;
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        SAPBW_KeepSIDKeysEnabled() = way.Kept;
+        SAPBW_KeepSIDKeyPlacesEnabled() = way.Places;
+        SAPBW_SIDKeysFromRunEnabled() = way.FromRun;
+        auto restore = qScopeGuard([] {
+            SAPBW_KeepSIDKeysEnabled() = true;
+            SAPBW_KeepSIDKeyPlacesEnabled() = true;
+            SAPBW_SIDKeysFromRunEnabled() = true;
+        });
+        TWithoutReorganisation e(keptBefore, placesKept);
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         EXPECT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
         log = Entries(e, R::ltrInfo);
-        return DumpWithRowids();
-    };
-    const QStringList eachStep = extract(false);
-    const QStringList once = extract(true);
-    EXPECT_EQ(once, eachStep) << DumpDifference(eachStep, once).toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 3)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME || '|' || "
-                   "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = "
-                   "R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BI0/SMAT_PLANT' AND R.DD_CHILD_TABLENAME IN "
-                   "('/BI0/PCUSTOMER','/BI0/QMATERIAL') ORDER BY I.rowid"),
-              QStringList({"/BI0/PCUSTOMER|1|PLANT|PLANT", "/BI0/PCUSTOMER|2|MAT_PLANT|MAT_PLANT",
-                           "/BI0/QMATERIAL|1|PLANT|PLANT", "/BI0/QMATERIAL|2|MAT_PLANT|MAT_PLANT"}));
-    EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_sid_keys'"), "0");
+        const QStringList dump = DumpWithRowids();
+        if (eachStep.isEmpty())
+            eachStep = dump;
+        else
+            EXPECT_EQ(dump, eachStep) << DumpDifference(eachStep, dump).toStdString();
+        EXPECT_EQ(keptBefore, way.Kept && way.FromRun);
+        EXPECT_EQ(placesKept, way.Kept && way.Places);
+        EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 3)
+            << log.join('\n').toStdString();
+        EXPECT_EQ(
+            Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME || '|' || "
+                 "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = "
+                 "R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BI0/SMAT_PLANT' AND R.DD_CHILD_TABLENAME "
+                 "IN ('/BI0/PCUSTOMER','/BI0/QMATERIAL') ORDER BY I.rowid"),
+            QStringList({"/BI0/PCUSTOMER|1|PLANT|PLANT", "/BI0/PCUSTOMER|2|MAT_PLANT|MAT_PLANT",
+                         "/BI0/QMATERIAL|1|PLANT|PLANT", "/BI0/QMATERIAL|2|MAT_PLANT|MAT_PLANT"}));
+        EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name IN ('talvex_bw_sid_keys',"
+                      "'talvex_bw_sid_key_places')"),
+                  "0");
+    }
 }
 
 // On SQLite the BW tables load in one statement: the row way's tables row for row with their rowids, their
