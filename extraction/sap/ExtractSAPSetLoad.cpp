@@ -641,7 +641,6 @@ struct TRawKeyHashes
 {
     std::vector<quint64> Hashes;
     bool Unsure = false;
-
     // Whether two of the rows may share a raw key (two equal hashes, or a value the hashes cannot tell).
     bool MayRepeat()
     {
