@@ -258,6 +258,10 @@ public:
     // where ActiveFieldsScanClause allows it (on, the default) or through the search of their key for each
     // active table, as the insert reads them (off: the way to compare with).
     static bool& OddKeysReadByScanEnabled();
+    // Whether the field load's functions put each row's kind text together in one buffer kept for the load
+    // and look the generic data elements up by a view of the row's type (on, the default), or make copies
+    // of them for each row (off: the way to compare with).
+    static bool& FieldValuesWithoutCopiesEnabled();
 
 protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing

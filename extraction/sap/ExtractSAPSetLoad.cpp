@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -380,14 +381,28 @@ void NotPlain(sqlite3_context* AContext)
     sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
 }
 
-// The generic data element of each kind (type, length, decimals) the field load made.
-using TGenericDataElements = std::map<std::tuple<QByteArray, qint64, qint64>, QByteArray>;
+// The generic data element of each kind (type, length, decimals) the field load made; a kind is found by
+// a view of its type as well as by a copy.
+using TGenericDataElements = std::map<std::tuple<std::string, qint64, qint64>, std::string, std::less<>>;
+
+// The field load's text of a kind, "type;length;decimals", into AText (what it held goes).
+void KindText(std::string& AText, const TPlainKind& AKind)
+{
+    AText.assign(AKind.Type);
+    for (const qint64 n : {AKind.Len, AKind.Dec}) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+        AText += ';';
+        AText.append(digits, r.ptr);
+    }
+}
 
 // The data element of a plain field row (ROLLNAME, DATATYPE, INTLEN, DECIMALS) into AName: the name
 // without its trailing blanks, or the generic one of the row's kind when the name is blank (no value for
-// a kind without one). False for a value the plain tests should have kept out.
+// a kind without one). False for a value the plain tests should have kept out. ANoCopies: the kind is
+// looked up by a view of the row's type, not by a copy of it made for each such row.
 bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric,
-                      std::optional<std::string_view>& AName)
+                      std::optional<std::string_view>& AName, bool ANoCopies)
 {
     const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
     if (!name)
@@ -399,12 +414,12 @@ bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneri
     const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
     if (!k)
         return false;
-    const auto g =
-        AGeneric.find(std::tuple{QByteArray(k->Type.data(), static_cast<qsizetype>(k->Type.size())), k->Len, k->Dec});
+    const auto g = ANoCopies ? AGeneric.find(std::tuple<std::string_view, qint64, qint64>{k->Type, k->Len, k->Dec})
+                             : AGeneric.find(std::tuple{std::string(k->Type), k->Len, k->Dec});
     if (g == AGeneric.end())
         AName.reset();
     else
-        AName = std::string_view(g->second.constData(), static_cast<size_t>(g->second.size()));
+        AName = g->second;
     return true;
 }
 
@@ -414,15 +429,19 @@ bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneri
 // of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there). With
 // ADomains also talvex_sap_field_domain(ROLLNAME, DATATYPE, INTLEN, DECIMALS), the domain of that data
 // element as talvex_sap_domain gives it: the data element worked out once a row, not again from the
-// other function's result.
-std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {})
+// other function's result. ANoCopies: the kind's text is put together in a buffer kept for every row and
+// a generic data element is looked up by a view of the row's type (two million fields a run: a few
+// allocations a row were a tenth of the insert's processor time); else a copy of each is made a row.
+std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {},
+                                          bool ANoCopies = true)
 {
     auto generic = std::make_shared<TGenericDataElements>();
     {
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT TY, LN, DC, NAME FROM temp.talvex_generic WHERE TY IS NOT "
                                                       "NULL AND LN IS NOT NULL AND DC IS NOT NULL AND NAME IS NOT NULL"));
         while (c.Next())
-            generic->emplace(std::tuple{c.Utf8(0).toByteArray(), c.Int64(1), c.Int64(2)}, c.Utf8(3).toByteArray());
+            generic->emplace(std::tuple{c.Utf8(0).toByteArray().toStdString(), c.Int64(1), c.Int64(2)},
+                             c.Utf8(3).toByteArray().toStdString());
     }
     struct TFunctions
     {
@@ -430,18 +449,24 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::share
     };
     auto f = std::make_shared<TFunctions>();
     f->TypeInfo = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_type_info", 3, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        AConnection, "talvex_sap_type_info", 3,
+        [ANoCopies, text = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
             const std::optional<TPlainKind> k = PlainKind(AArgs[0], AArgs[1], AArgs[2]);
             if (!k)
                 return NotPlain(AContext);
-            QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
-            v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
-            sqlite3_result_text(AContext, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            if (ANoCopies)
+                KindText(text, *k);
+            else {
+                QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
+                v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
+                text = v.toStdString();
+            }
+            ResultText(AContext, text);
         });
     f->DataElement = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_field_de", 4, [generic](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        AConnection, "talvex_sap_field_de", 4, [generic, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
             std::optional<std::string_view> de;
-            if (!FieldDataElement(AArgs, *generic, de))
+            if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
                 return NotPlain(AContext);
             if (!de)
                 return sqlite3_result_null(AContext);
@@ -450,9 +475,9 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::share
     if (ADomains)
         f->Domain = std::make_unique<TProgramFunction>(
             AConnection, "talvex_sap_field_domain", 4,
-            [generic, ADomains](sqlite3_context* AContext, sqlite3_value** AArgs) {
+            [generic, ADomains, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
                 std::optional<std::string_view> de;
-                if (!FieldDataElement(AArgs, *generic, de))
+                if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
                     return NotPlain(AContext);
                 if (!de)
                     return sqlite3_result_null(AContext);
@@ -1201,6 +1226,12 @@ bool& TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled()
     return enabled;
 }
 
+bool& TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TExtractorStepSAP::UsedDataElementsInMemory()
 {
     static bool inMemory = true;
@@ -1528,10 +1559,11 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     const bool domainOnce = withDomain && FieldDomainFromRawColumnsEnabled();
     load.BeforeInsert = [this, withDomain, domainOnce]() -> std::shared_ptr<void> {
         DacConnection& con = RepoConnection().Dac();
+        const bool noCopies = FieldValuesWithoutCopiesEnabled();
         if (domainOnce)
-            return FieldValueFunctions(con, DataElementDomains(con));
+            return FieldValueFunctions(con, DataElementDomains(con), noCopies);
         auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-            FieldValueFunctions(con), withDomain ? DomainOfDataElementFunction(con) : nullptr);
+            FieldValueFunctions(con, {}, noCopies), withDomain ? DomainOfDataElementFunction(con) : nullptr);
         return both;
     };
     // The row way leaves the domain name to the sync after the loads, which sets it to the data element's

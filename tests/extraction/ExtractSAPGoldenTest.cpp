@@ -856,6 +856,68 @@ TEST_F(SAPGolden, FieldDomainsFromTheRawColumnsGiveTheRepositoryOfTheDataElement
     EXPECT_TRUE(fromRaw == lookup) << DumpDifferences(fromRaw, lookup).mid(0, 20).join(u'\n').toStdString();
 }
 
+// The field load's functions put each row's kind text ("type;length;decimals") together in one buffer and
+// look the generic data elements up by a view of the row's type, or make copies of both for each row (the
+// way to compare with): with the domain worked out from the raw columns and by the lookup, the repositories
+// before the clean-up are the same row for row, with the odd rows and fields of generic data elements whose
+// kinds differ in length and decimals only.
+TEST_F(SAPGolden, FieldValuesWithoutCopiesGiveTheRepositoryOfTheCopies)
+{
+    const QString source = SampleSourceCopy();
+    AddOddRows(source);
+    // Fields without a data element of one type, whose lengths and decimals swap between them, and one
+    // whose kind has a multi-digit length.
+    {
+        TADxConnectionKW con;
+        OpenSource(con, source);
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral(
+            "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, "
+            "CHECKTABLE, INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME) VALUES "
+            "('T001','ZSWAP1','A','0000','0091',' ',' ',' ',' ','P','000012','DEC','000006','000003',' '), "
+            "('T001','ZSWAP2','A','0000','0092',' ',' ',' ',' ','P','000003','DEC','000002','000012',' '), "
+            "('T001','ZWIDE','A','0000','0093',' ',' ',' ',' ','C','123456','CHAR','061728','000000',' ')"));
+        q.ExecSQL();
+    }
+    struct TCase
+    {
+        const char* Name;
+        bool DomainFromRaw;
+    };
+    for (const TCase& c : {TCase{"domain-from-raw", true}, TCase{"domain-lookup", false}}) {
+        SCOPED_TRACE(c.Name);
+        auto run = [&](bool ANoCopies) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-values-%1-%2.sqlite")
+                                           .arg(QLatin1String(c.Name), ANoCopies ? QStringLiteral("view")
+                                                                                : QStringLiteral("copy"))));
+            TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = c.DomainFromRaw;
+            TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled() = ANoCopies;
+            auto restore = qScopeGuard([] {
+                TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = true;
+                TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled() = true;
+            });
+            Extract<void, TExtractorSAPWithoutReorganisation>(source);
+            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
+            // The swapped kinds are two generic data elements, each field with its own kind's text.
+            const QString swapped = QStringLiteral(" FROM DD_FIELD WHERE DD_TABLENAME = 'T001' AND DD_FIELDNAME IN "
+                                                   "('ZSWAP1','ZSWAP2','ZWIDE')");
+            EXPECT_EQ(Column(QStringLiteral("SELECT DD_FIELDNAME || '=' || TEMP_EXTRACT_INFO1") + swapped +
+                             QStringLiteral(" ORDER BY POSIT")),
+                      "ZSWAP1=DEC;12;3 ZSWAP2=DEC;3;12 ZWIDE=CHAR;123456;0");
+            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(DISTINCT DD_DATAELEMENTNAME) || '/' || COUNT(DD_DOMAINNAME)") +
+                             swapped),
+                      "3/3");
+            return talvex::test::RowidDump(dm->dbRepo());
+        };
+        const QStringList copies = run(false);
+        const QStringList views = run(true);
+        EXPECT_EQ(views.size(), copies.size());
+        EXPECT_TRUE(views == copies) << DumpDifferences(views, copies).mid(0, 20).join(u'\n').toStdString();
+    }
+}
+
 // The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
 // any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
 // otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
