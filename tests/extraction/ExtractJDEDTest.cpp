@@ -1782,13 +1782,14 @@ private:
 // parent); the generated source gets none.
 TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowidByRowid)
 {
-    auto restore = qScopeGuard([] {
-        TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
-        TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
-        SetGenerateRelatsRepoCleanUp({});
-    });
+    // The repository clean-up the steps run, put back at the end.
     const TGenerateRelatsRepoCleanUpFunc cleanUp = SetGenerateRelatsRepoCleanUp({});
     SetGenerateRelatsRepoCleanUp(cleanUp);
+    auto restore = qScopeGuard([&cleanUp] {
+        TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
+        TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
+        SetGenerateRelatsRepoCleanUp(cleanUp);
+    });
     struct TCase
     {
         const char* Name;
