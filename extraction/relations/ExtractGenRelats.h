@@ -64,6 +64,14 @@ public:
     static QString PKFieldNamesSQL(const QString& AParameter);
 
     int NoOfAddedRelats() const { return FNoOfAddedRelats; }
+    // Set while the clean-up after the passes runs where no field holds a parent reference (see DoExtract).
+    bool NoParentReferences() const { return FNoParentReferences; }
+
+    // Whether the step, running the repository clean-up itself, leaves out the scans of the fields that can
+    // change no row (on by default): its own reset of references the clean-up's rewrite right after resets
+    // again, and the clean-up's rewrite after the passes where no field holds a reference and no item names a
+    // child table; off, both scan as before, as tests compare.
+    static bool& LeavesIdleReferenceScansOutEnabled();
 
 protected:
     // Whether the two seconds since the last status text have passed (then the clock restarts).
@@ -92,6 +100,7 @@ private:
     // Rows waiting in the four statements: a batch is sent before it would fill in the middle of a
     // relationship, so that a stop leaves only whole relationships written.
     int FPendingRelats = 0, FPendingDescs = 0, FPendingItems = 0, FPendingFieldUpdates = 0;
+    bool FNoParentReferences = false;
 };
 
 enum class TGenerateRelatsExtendedProcessPass {

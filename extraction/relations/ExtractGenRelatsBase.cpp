@@ -3,12 +3,15 @@
 #include "ExtractGenRelats.h"
 
 #include "cleanup/RepoCleanUp.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include "ExtractStepRegistry.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
 #include "settings/TalvexProgSettings.h"
+
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -17,17 +20,31 @@ namespace {
 constexpr int RelatBatch = 500;
 constexpr int DependentBatch = 10000;
 
+// The repository clean-up.
+void DefaultRepoCleanUp(TExtractorStepBase& AStep, const QString& AModeName)
+{
+    TRepoCleanUp cleanUp(AStep.CurrentLogTreeMessage());
+    // The statistics are refreshed after the step's own writes, not asked for by the user: a sample of each
+    // index gives the planner its proportions without reading every field row again.
+    cleanUp.SetSampledStatistics(true);
+    if (const auto* step = dynamic_cast<const TExtractorStep_GenerateRelatsBase*>(&AStep))
+        cleanUp.SetNoParentReferences(step->NoParentReferences());
+    cleanUp.Execute(RepoCleanUpModeByName(AModeName));
+}
+
 // The repository clean-up by default; tests may put another function (or none) in its place.
 TGenerateRelatsRepoCleanUpFunc& CleanUpFunc()
 {
-    // The statistics are refreshed after the step's own writes, not asked for by the user: a sample of each
-    // index gives the planner its proportions without reading every field row again.
-    static TGenerateRelatsRepoCleanUpFunc f = [](TExtractorStepBase& AStep, const QString& AModeName) {
-        TRepoCleanUp cleanUp(AStep.CurrentLogTreeMessage());
-        cleanUp.SetSampledStatistics(true);
-        cleanUp.Execute(RepoCleanUpModeByName(AModeName));
-    };
+    static TGenerateRelatsRepoCleanUpFunc f = DefaultRepoCleanUp;
     return f;
+}
+
+// Whether the steps run the repository clean-up itself (what it does to the fields' references is known).
+bool DefaultCleanUpInPlace()
+{
+    using F = void (*)(TExtractorStepBase&, const QString&);
+    const F* f = CleanUpFunc().target<F>();
+    return f && *f == DefaultRepoCleanUp;
 }
 
 QString OriginCode(TDD_ObjectOriginType AType)
@@ -73,6 +90,12 @@ void TExtractorStep_GenerateRelatsBase::StatusText(const QString& AText) const
         CurrentLogTreeMessage()->UpdateListStatusText(AText);
 }
 
+bool& TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStep_GenerateRelatsBase::DoExtract()
 {
     if (IsTestRun())
@@ -81,7 +104,19 @@ void TExtractorStep_GenerateRelatsBase::DoExtract()
     RepoCleanUp(QStringLiteral("repoCleanUpMode_DropDBMSStatistics"));
     RepoCleanUp(QStringLiteral("repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete"));
     ExecuteInternal();
+    // The rewrite of the references just before gave every field the reference of its items, so none where no
+    // item names a child table; the passes since only added items, and wrote a reference only with an item of
+    // its child table. Where no item names a child table now, none did then and no field holds a reference;
+    // the clean-up after the passes only deletes before its own rewrite, which then has nothing to do.
+    auto noReferences = qScopeGuard([this] { FNoParentReferences = false; });
+    FNoParentReferences = LeavesIdleReferenceScansOutEnabled() && DefaultCleanUpInPlace() &&
+                          DacSQLiteCursor::Handle(RepoConnection().Dac());
+    if (FNoParentReferences)
+        ReadRepoRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME IS "
+                                    "NOT NULL)"),
+                     [this](const auto& f) { FNoParentReferences = f(0) == QLatin1String("0"); });
     RepoCleanUp(QStringLiteral("repoCleanUpMode_ReorgRelationshipsRefFields"));
+    FNoParentReferences = false;
     RepoCleanUp(QStringLiteral("repoCleanUpMode_RecalcNoOfTableRelats"));
     RepoCleanUp(QStringLiteral("repoCleanUpMode_CreateDBMSStatistics"));
 }
@@ -114,6 +149,10 @@ void TExtractorStep_GenerateRelatsBase::DeleteOwnRelationships()
     ExecRepoSQL(QStringLiteral("DELETE FROM DD_RELATIONSHIP WHERE DD_ORIGIN IN (") + quoted.join(u',') +
                 QStringLiteral(")"));
     LogInfo(QStringLiteral("DD_FIELDS: deleting all references to extended relationships"));
+    // The clean-up's rewrite of the references right after resets every field's reference and writes the
+    // items' again, whatever this would have left.
+    if (LeavesIdleReferenceScansOutEnabled() && DefaultCleanUpInPlace())
+        return;
     ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL, DD_PARENT_FIELDNAME=NULL WHERE NOT "
                                "DD_PARENT_TABLENAME IS NULL AND NOT EXISTS(SELECT DD_RELATIONSHIP_ID FROM "
                                "DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME=DD_FIELD.DD_TABLENAME AND "

@@ -76,6 +76,11 @@ public:
     // their logical names at once (as the unique-name pass gives them before it looks for duplicates), so that
     // the pass writes only the names it changes.
     void SetUniqueNamesFollow(bool AOn) { FUniqueNamesFollow = AOn; }
+    // Tells that no field holds a parent reference and no relationship item names a child table, nor will
+    // before the rewrite of the references (the caller's rewrite found no item to point at, and nothing but
+    // deletions comes after it): the rewrite of this mode would write nothing and leaves out its scan of the
+    // fields.
+    void SetNoParentReferences(bool AOn) { FNoParentReferences = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -137,6 +142,10 @@ public:
     // items in row order tells that their selects find nothing (on by default); off, each pass runs its select,
     // as tests compare.
     static bool& DoubledItemsScreenEnabled();
+    // Whether a SQLite repository's relationship counters are first asked whether any relationship or any
+    // counter other than 0 exists, and left as they are where neither does (on by default); off, the counts
+    // are worked out and compared with every table's, as tests compare.
+    static bool& IdleCountersCheckedFirstEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -263,6 +272,8 @@ private:
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.
     bool FParentRefsMatchItems = false;
+    // Set by SetNoParentReferences.
+    bool FNoParentReferences = false;
     // The temporary table of the tables that got their primary key from their key flags in this run (empty
     // when none was made): their key flags and primary-key items agree by construction, so the final checks
     // of key flags need not look at their fields.

@@ -455,9 +455,18 @@ void TRepoCleanUp::FieldParentReferences()
 {
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
         FParentRefsMatchItems = false;
+        const bool noReferences = std::exchange(FNoParentReferences, false);
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
             Status(QStringLiteral("open relationshipitems and fetch rows"));
+            // No reference to reset and no item to write one from: the rewrite finds nothing.
+            if (noReferences) {
+                Info(QStringLiteral("source opened and rows fetched"));
+                FParentRefsMatchItems = true;
+                Info(QStringLiteral("Total No of Parent-Table/-Field references written: 0"));
+                Status({});
+                return;
+            }
             TRepoCleanUpTransaction tx(Repo());
             bool matchItems = false;
             const qint64 written = FieldParentReferencesInMemory(matchItems);
@@ -779,6 +788,12 @@ bool& TRepoCleanUp::ParentRefsInOneCallEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::IdleCountersCheckedFirstEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
 {
     // The select of the row way walks the items with a child table in the order of child table, child field
@@ -904,6 +919,13 @@ void TRepoCleanUp::RelationshipCounters()
             Info(QStringLiteral("DD_TABLE: Count Parent Tables Relationships"));
             Info(QStringLiteral("DD_TABLE: Count Child Tables Relationships"));
             try {
+                // Without any relationship every count is 0: where every counter holds 0 already, the UPDATE
+                // below (which writes a count where the counter IS NOT it) would write nothing.
+                if (IdleCountersCheckedFirstEnabled() &&
+                    ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIP) OR EXISTS (SELECT 1 "
+                                               "FROM DD_TABLE WHERE 0 IS NOT NUMBER_OF_PARENT_TABLES OR 0 IS NOT "
+                                               "NUMBER_OF_CHILD_TABLES)")) == 0)
+                    return;
                 TRepoCleanUpTransaction tx(Repo());
                 const QString counts = WorkTable(QStringLiteral("TALVEX_CLEANUP_COUNTS"),
                                                  QStringLiteral("(RID INTEGER PRIMARY KEY, P, C)"));

@@ -31,6 +31,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -1757,6 +1759,122 @@ TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRow
         if (source == GeneratedCut) {
             EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_VIEWFIELD"), "0") << "the views before the damage are kept";
         }
+    }
+}
+
+// The statements of the relationship step that write the fields' references and count the relationships.
+struct TRelationshipScans
+{
+    int ReferenceWrites = 0, CounterWrites = 0;
+};
+
+// Counts the relationship step's statements into AScans, after writing what an earlier run could have left:
+// a field's parent reference, a table's relationship counter.
+class TExtractorJDEDCountingRelationshipScans : public TExtractorJDED
+{
+public:
+    TExtractorJDEDCountingRelationshipScans(TRelationshipScans& AScans, bool AReference, bool ACounter)
+        : FScans(AScans), FReference(AReference), FCounter(ACounter)
+    {
+    }
+    ~TExtractorJDEDCountingRelationshipScans() override { StopCounting(); }
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::BeforeStep(AStep, AContinue);
+        if (!dynamic_cast<TExtractorStep_GenerateRelatsExtended*>(AStep))
+            return;
+        TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
+        if (FReference)
+            talvex::test::ExecSQL(repo, "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='F0101',DD_PARENT_FIELDNAME='ABAN8' "
+                                        "WHERE rowid=(SELECT MAX(rowid) FROM DD_FIELD)");
+        if (FCounter)
+            talvex::test::ExecSQL(repo, "UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES=2 WHERE rowid=(SELECT MIN(rowid) "
+                                        "FROM DD_TABLE)");
+        FHandle = DacSQLiteCursor::Handle(repo.Dac());
+        ASSERT_NE(FHandle, nullptr);
+        sqlite3_trace_v2(FHandle, SQLITE_TRACE_STMT, &TExtractorJDEDCountingRelationshipScans::Statement, this);
+    }
+    void StopCounting()
+    {
+        if (FHandle)
+            sqlite3_trace_v2(FHandle, 0, nullptr, nullptr);
+        FHandle = nullptr;
+    }
+
+private:
+    static int Statement(unsigned, void* AThis, void*, void* ASQL)
+    {
+        auto* self = static_cast<TExtractorJDEDCountingRelationshipScans*>(AThis);
+        const char* sql = static_cast<const char*>(ASQL);
+        if (std::strncmp(sql, "UPDATE DD_FIELD SET DD_PARENT_TABLENAME", 39) == 0)
+            ++self->FScans.ReferenceWrites;
+        if (std::strncmp(sql, "INSERT INTO temp.TALVEX_CLEANUP_COUNTS", 38) == 0)
+            ++self->FScans.CounterWrites;
+        return 0;
+    }
+    TRelationshipScans& FScans;
+    bool FReference, FCounter;
+    sqlite3* FHandle = nullptr;
+};
+
+// The relationship step leaving out the scans that can change no row gives the repository and the log of
+// the step that scans: every table, every row with its rowid, the schema. Its reset of references before
+// the clean-up's rewrite is left out only where the repository clean-up runs (with none, its reset is all
+// that clears a reference left over); the rewrite after the passes only where nothing was added and no item
+// names a child table; the counters only where no relationship exists and every counter is 0 already. The
+// sample gets relationships (one of two members, whose first child field only the rewrite points at its
+// parent); the generated source gets none.
+TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowidByRowid)
+{
+    // The repository clean-up the steps run, put back at the end.
+    const TGenerateRelatsRepoCleanUpFunc cleanUp = SetGenerateRelatsRepoCleanUp({});
+    SetGenerateRelatsRepoCleanUp(cleanUp);
+    auto restore = qScopeGuard([&cleanUp] {
+        TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
+        TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
+        SetGenerateRelatsRepoCleanUp(cleanUp);
+    });
+    struct TCase
+    {
+        const char* Name;
+        bool Generated, CleanUp, Reference, Counter;
+        // The statements of the step, old way and new: the writes of references, the counts of relationships.
+        int References[2], Counts[2];
+    };
+    const TCase cases[] = {
+        {"the sample", false, true, true, true, {3, 2}, {1, 1}},
+        {"a generated source", true, true, true, false, {3, 1}, {1, 0}},
+        {"a generated source with a counter left over", true, true, false, true, {3, 1}, {1, 1}},
+        {"a generated source without the clean-up", true, false, true, true, {1, 1}, {0, 0}},
+    };
+    const QString xml = dir.filePath("relxml");
+    ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("rel.sqlite"), xml, false));
+    int repo = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetGenerateRelatsRepoCleanUp(c.CleanUp ? cleanUp : TGenerateRelatsRepoCleanUpFunc{});
+        QStringList dumps[2], logs[2];
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "scans left out" : "every scan");
+            TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = on;
+            TRepoCleanUp::IdleCountersCheckedFirstEnabled() = on;
+            TRelationshipScans scans;
+            auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
+                                             c.Generated ? dir.filePath("rel.sqlite") : dir.filePath("src.sqlite"),
+                                             c.Generated ? xml : dir.filePath("xml"), dumps[on], logs[on]));
+            EXPECT_EQ(scans.ReferenceWrites, c.References[on]);
+            EXPECT_EQ(scans.CounterWrites, c.Counts[on]);
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME='F0101' AND "
+                          "DD_PARENT_FIELDNAME='ABAN8' AND rowid=(SELECT MAX(rowid) FROM DD_FIELD)"),
+                      "0")
+                << "the reference left over is cleared";
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
     }
 }
 
