@@ -12,8 +12,8 @@
 
 #include "SAPWithoutReorganisation.h"
 #include "SapSourceGenerator.h"
-#include "StatementTrace.h"
 #include "ScriptedDialogs.h"
+#include "StatementTrace.h"
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
@@ -34,6 +34,7 @@
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,6 +199,37 @@ protected:
         }
         EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
         return statements;
+    }
+    // The sample with source rows of every kind extracted into a new repository twice, the way compared with
+    // first (ASwitches(false)), then the new way (ASwitches(true), left on after, also on a failure): both whole
+    // repositories, rowids included.
+    std::pair<QStringList, QStringList> ExtractOddSampleBothWays(const std::function<void(bool)>& ASwitches)
+    {
+        const QString source = SampleSourceCopy();
+        AddOddRows(source);
+        auto run = [&](bool AOn, const char* ARepo) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QLatin1String(ARepo)));
+            ASwitches(AOn);
+            auto restore = qScopeGuard([&] { ASwitches(true); });
+            Extract(source);
+            return talvex::test::RowidDump(dm->dbRepo());
+        };
+        QStringList before = run(false, "repo-way-before.sqlite");
+        QStringList after = run(true, "repo-way-new.sqlite");
+        return {std::move(before), std::move(after)};
+    }
+    // The two repositories of ExtractOddSampleBothWays equal, with rows in ATable.
+    static void ExpectSameRepository(const std::pair<QStringList, QStringList>& AWays, const char* ATable)
+    {
+        const QStringList& before = AWays.first;
+        const QStringList& after = AWays.second;
+        const QString head = QStringLiteral("## %1 rows: ").arg(QLatin1String(ATable));
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const QString& ALine) {
+            return ALine.startsWith(head) && !ALine.endsWith(QLatin1String(": 0"));
+        })) << ATable;
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before) << DumpDifferences(after, before).mid(0, 20).join(u'\n').toStdString();
     }
     // Inserts the rows (SQL value lists) into ATable of the source open on ACon.
     static void InsertRows(TADxConnectionKW& ACon, const char* ATable, const std::vector<const char*>& ARows)
@@ -457,8 +489,8 @@ TEST_F(SAPGolden, AFailedOneStatementItemLoadReportsEachForeignKeyOutOfSyncOnce)
         return titles;
     };
     Extract(source);
-    ASSERT_TRUE(lastLogTitles.contains(QStringLiteral(
-        "DD_RELATIONSHIPITEM: the rows cannot be loaded in one statement; they are moved one by one")))
+    ASSERT_TRUE(lastLogTitles.contains(
+        QStringLiteral("DD_RELATIONSHIPITEM: the rows cannot be loaded in one statement; they are moved one by one")))
         << lastLogTitles.join(u'\n').toStdString();
     const QStringList fallback = reports();
     const QStringList fallbackDump = Dump();
@@ -584,23 +616,8 @@ TEST_F(SAPGolden, DataElementsInUseGatheredInMemoryGiveTheRepositoryOfTheKeysWay
 // the sample with source rows of every kind.
 TEST_F(SAPGolden, FieldDescriptionsCopiedFromPackedTextsGiveTheRepositoryOfTheTextsAsRead)
 {
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool APacked, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TRepoCleanUp::PackedCopyTextsEnabled() = APacked;
-        auto restore = qScopeGuard([] { TRepoCleanUp::PackedCopyTextsEnabled() = true; });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList asRead = run(false, "repo-texts-as-read.sqlite");
-    const QStringList packed = run(true, "repo-texts-packed.sqlite");
-    EXPECT_TRUE(std::any_of(packed.begin(), packed.end(), [](const QString& ALine) {
-        return ALine.startsWith(QLatin1String("## DD_FIELD_DESC rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
-    }));
-    EXPECT_EQ(packed.size(), asRead.size());
-    EXPECT_TRUE(packed == asRead) << DumpDifferences(packed, asRead).mid(0, 20).join(u'\n').toStdString();
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::PackedCopyTextsEnabled() = AOn; }),
+                         "DD_FIELD_DESC");
 }
 
 // The descriptions of a language without any go in straight from their base table, and the update of empty texts
@@ -622,8 +639,9 @@ TEST_F(SAPGolden, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepository
         for (const QString& sql :
              {QStringLiteral("UPDATE DD04T SET DDTEXT = CASE CAST(substr(ROLLNAME,-1) AS INTEGER) % 5 WHEN 0 THEN "
                              "'Amount' WHEN 1 THEN 'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN ' Amount' ELSE '") +
-                  longText + QStringLiteral("' END, SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' WHERE "
-                                            "CAST(substr(ROLLNAME,-2) AS INTEGER) % 3 = 0"),
+                  longText +
+                  QStringLiteral("' END, SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' WHERE "
+                                 "CAST(substr(ROLLNAME,-2) AS INTEGER) % 3 = 0"),
               QStringLiteral("UPDATE DD04T SET DDTEXT = ' ', SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' "
                              "WHERE DDLANGUAGE = 'E' AND substr(ROLLNAME,-1) = '4'"),
               QStringLiteral("UPDATE DD04T SET DDTEXT = '', SCRTEXT_S = '', SCRTEXT_M = '', SCRTEXT_L = '' "
@@ -661,23 +679,8 @@ TEST_F(SAPGolden, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepository
 // the sample with source rows of every kind.
 TEST_F(SAPGolden, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
 {
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool ARead, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TRepoCleanUp::KeysBehindScreenEnabled() = ARead;
-        auto restore = qScopeGuard([] { TRepoCleanUp::KeysBehindScreenEnabled() = true; });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList grouping = run(false, "repo-keys-grouped.sqlite");
-    const QStringList read = run(true, "repo-keys-read.sqlite");
-    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
-        return ALine.startsWith(QLatin1String("## DD_FIELD rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
-    }));
-    EXPECT_EQ(read.size(), grouping.size());
-    EXPECT_TRUE(read == grouping) << DumpDifferences(read, grouping).mid(0, 20).join(u'\n').toStdString();
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::KeysBehindScreenEnabled() = AOn; }),
+                         "DD_FIELD");
 }
 
 // The new primary keys' items numbered as the key fields are read and the mandatory key fields found by the sort's
@@ -685,27 +688,11 @@ TEST_F(SAPGolden, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
 // sample with source rows of every kind.
 TEST_F(SAPGolden, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryOfTheirOwnReads)
 {
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool AInRowOrder, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        const auto switches = [](bool AOn) {
-            TRepoCleanUp::PKItemsInRowOrderEnabled() = AOn;
-            TRepoCleanUp::MandatoryKeysWithSortEnabled() = AOn;
-        };
-        switches(AInRowOrder);
-        auto restore = qScopeGuard([&] { switches(true); });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList own = run(false, "repo-own-reads.sqlite");
-    const QStringList read = run(true, "repo-row-order.sqlite");
-    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
-        return ALine.startsWith(QLatin1String("## DD_INDEXITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
-    }));
-    EXPECT_EQ(read.size(), own.size());
-    EXPECT_TRUE(read == own) << DumpDifferences(read, own).mid(0, 20).join(u'\n').toStdString();
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) {
+                             TRepoCleanUp::PKItemsInRowOrderEnabled() = AOn;
+                             TRepoCleanUp::MandatoryKeysWithSortEnabled() = AOn;
+                         }),
+                         "DD_INDEXITEM");
 }
 
 // The relationship types take the child fields' key flags from the sort's read of every field: the whole
@@ -713,23 +700,8 @@ TEST_F(SAPGolden, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryO
 // every kind.
 TEST_F(SAPGolden, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheFlagsRead)
 {
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool AFromSort, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TRepoCleanUp::KeyFlagsWithSortEnabled() = AFromSort;
-        auto restore = qScopeGuard([] { TRepoCleanUp::KeyFlagsWithSortEnabled() = true; });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList flagsRead = run(false, "repo-flags-read.sqlite");
-    const QStringList fromSort = run(true, "repo-flags-from-sort.sqlite");
-    EXPECT_TRUE(std::any_of(fromSort.begin(), fromSort.end(), [](const QString& ALine) {
-        return ALine.startsWith(QLatin1String("## DD_RELATIONSHIPITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
-    }));
-    EXPECT_EQ(fromSort.size(), flagsRead.size());
-    EXPECT_TRUE(fromSort == flagsRead) << DumpDifferences(fromSort, flagsRead).mid(0, 20).join(u'\n').toStdString();
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::KeyFlagsWithSortEnabled() = AOn; }),
+                         "DD_RELATIONSHIPITEM");
 }
 
 // The passes of doubled child and parent members leave out their selects where a read of the items tells that
@@ -737,23 +709,8 @@ TEST_F(SAPGolden, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheFla
 // rows of every kind.
 TEST_F(SAPGolden, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
 {
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool ARead, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TRepoCleanUp::DoubledItemsScreenEnabled() = ARead;
-        auto restore = qScopeGuard([] { TRepoCleanUp::DoubledItemsScreenEnabled() = true; });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList selects = run(false, "repo-doubled-selects.sqlite");
-    const QStringList read = run(true, "repo-doubled-read.sqlite");
-    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ALine) {
-        return ALine.startsWith(QLatin1String("## DD_RELATIONSHIPITEM rows: ")) && !ALine.endsWith(QLatin1String(": 0"));
-    }));
-    EXPECT_EQ(read.size(), selects.size());
-    EXPECT_TRUE(read == selects) << DumpDifferences(read, selects).mid(0, 20).join(u'\n').toStdString();
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::DoubledItemsScreenEnabled() = AOn; }),
+                         "DD_RELATIONSHIPITEM");
 }
 
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
@@ -889,9 +846,9 @@ TEST_F(SAPGolden, FieldValuesWithoutCopiesGiveTheRepositoryOfTheCopies)
         SCOPED_TRACE(c.Name);
         auto run = [&](bool ANoCopies) {
             dm->DBRepoClose();
-            NewRepository(dir.filePath(QStringLiteral("repo-values-%1-%2.sqlite")
-                                           .arg(QLatin1String(c.Name), ANoCopies ? QStringLiteral("view")
-                                                                                : QStringLiteral("copy"))));
+            NewRepository(dir.filePath(
+                QStringLiteral("repo-values-%1-%2.sqlite")
+                    .arg(QLatin1String(c.Name), ANoCopies ? QStringLiteral("view") : QStringLiteral("copy"))));
             TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = c.DomainFromRaw;
             TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled() = ANoCopies;
             auto restore = qScopeGuard([] {
@@ -906,9 +863,10 @@ TEST_F(SAPGolden, FieldValuesWithoutCopiesGiveTheRepositoryOfTheCopies)
             EXPECT_EQ(Column(QStringLiteral("SELECT DD_FIELDNAME || '=' || TEMP_EXTRACT_INFO1") + swapped +
                              QStringLiteral(" ORDER BY POSIT")),
                       "ZSWAP1=DEC;12;3 ZSWAP2=DEC;3;12 ZWIDE=CHAR;123456;0");
-            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(DISTINCT DD_DATAELEMENTNAME) || '/' || COUNT(DD_DOMAINNAME)") +
-                             swapped),
-                      "3/3");
+            EXPECT_EQ(
+                Column(QStringLiteral("SELECT COUNT(DISTINCT DD_DATAELEMENTNAME) || '/' || COUNT(DD_DOMAINNAME)") +
+                       swapped),
+                "3/3");
             return talvex::test::RowidDump(dm->dbRepo());
         };
         const QStringList copies = run(false);
@@ -1247,16 +1205,15 @@ TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookup
                     "'T001','ZFKKEPT','A','0000','T005','KEY','CN','1','X'"});
         // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
         std::vector<const char*> items;
-        for (const char* i :
-             {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKNEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKBLANK','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKBLOB','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'ZVIEWT','ZFKOFVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
-              "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"})
+        for (const char* i : {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKNEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKBLANK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKBLOB','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'ZVIEWT','ZFKOFVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
+                              "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"})
             items.push_back(i);
         InsertRows(con, "DD05S", items);
     }
@@ -1335,7 +1292,8 @@ TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
                 rows.push_back(r.c_str());
             InsertRows(con, "DD03L", rows);
             // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
-            InsertRows(con, "DD04L", {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
+            InsertRows(con, "DD04L",
+                       {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
             // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
             InsertRows(con, "DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"});
         }
@@ -1357,7 +1315,8 @@ TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
         const QStringList grouping = run(false, "grouping");
         const QStringList oneReadWay = run(true, "one-read");
         EXPECT_EQ(oneReadWay.size(), grouping.size());
-        EXPECT_TRUE(oneReadWay == grouping) << DumpDifferences(oneReadWay, grouping).mid(0, 20).join(u'\n').toStdString();
+        EXPECT_TRUE(oneReadWay == grouping)
+            << DumpDifferences(oneReadWay, grouping).mid(0, 20).join(u'\n').toStdString();
     }
 }
 
@@ -1390,14 +1349,15 @@ TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
                         "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"});
             // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
             // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-            InsertRows(con, "DD03L",
-                       {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
-                        "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
-                        "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
-                        "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
-                        "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
-                        "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
-                        "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"});
+            InsertRows(
+                con, "DD03L",
+                {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
+                 "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
+                 "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
+                 "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
+                 "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
+                 "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
+                 "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"});
         }
         auto run = [&](bool AScan, const char* ARepo) {
             TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = AScan;
@@ -1412,10 +1372,11 @@ TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
             EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
                                             "'<GENERIC_DATAELEMENT_DEC_17%'")),
                       "0");
-            EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME,' ') FROM (SELECT DD_DATAELEMENTNAME "
-                                            "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
-                                            "'<GENERIC_DATAELEMENT_DEC_16%' ORDER BY rowid)")),
-                      "<GENERIC_DATAELEMENT_DEC_163_2> <GENERIC_DATAELEMENT_DEC_162_2> <GENERIC_DATAELEMENT_DEC_161_2>");
+            EXPECT_EQ(
+                Column(QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME,' ') FROM (SELECT DD_DATAELEMENTNAME "
+                                      "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
+                                      "'<GENERIC_DATAELEMENT_DEC_16%' ORDER BY rowid)")),
+                "<GENERIC_DATAELEMENT_DEC_163_2> <GENERIC_DATAELEMENT_DEC_162_2> <GENERIC_DATAELEMENT_DEC_161_2>");
             return talvex::test::RowidDump(dm->dbRepo());
         };
         const QStringList keySearch = run(false, "key-search");
@@ -1442,17 +1403,23 @@ TEST_F(SAPGolden, TableTextsInOneStatementGiveTheRowWaysTexts)
         }() + "'";
         // Table, language and the text's SQL.
         const std::vector<std::array<std::string, 3>> texts{
-            {"T000", "E", "NULL"},         {"T000", "D", "'   '"},
-            {"T001", "E", "'Company Codes   '"}, {"T001", "D", "'  Buchungskreise'"},
-            {"T002", "E", overlong},       {"T002", "D", umlauts},
-            {"T005", "E", "X'436F756E7472696573'"}, {"T005", "D", "4711"},
-            {"T005S", "E", "'Tab'||char(9)"}, {"T006", "E", "''"},
+            {"T000", "E", "NULL"},
+            {"T000", "D", "'   '"},
+            {"T001", "E", "'Company Codes   '"},
+            {"T001", "D", "'  Buchungskreise'"},
+            {"T002", "E", overlong},
+            {"T002", "D", umlauts},
+            {"T005", "E", "X'436F756E7472696573'"},
+            {"T005", "D", "4711"},
+            {"T005S", "E", "'Tab'||char(9)"},
+            {"T006", "E", "''"},
         };
         for (const auto& [table, lang, text] : texts) {
             TADxQueryKW q;
             q.SetConnection(&con);
-            q.SetSQLText(QStringLiteral("UPDATE DD02T SET DDTEXT=%1 WHERE TABNAME='%2' AND DDLANGUAGE='%3'")
-                             .arg(QString::fromStdString(text), QString::fromStdString(table), QString::fromStdString(lang)));
+            q.SetSQLText(
+                QStringLiteral("UPDATE DD02T SET DDTEXT=%1 WHERE TABNAME='%2' AND DDLANGUAGE='%3'")
+                    .arg(QString::fromStdString(text), QString::fromStdString(table), QString::fromStdString(lang)));
             ASSERT_EQ(q.ExecSQL(), 1) << table << lang;
         }
         // TABNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT
