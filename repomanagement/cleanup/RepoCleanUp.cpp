@@ -1632,11 +1632,8 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // the update of empty texts would replace: the unique-name pass would read every row and change none.
         if (complete && descRows == 0 && tablesNumbered && packed && tableOf.size() == has.size() &&
             NoTwinsAmongCopiedNames(*packed, tableOf, elementOf, langs)) {
-            qint64 rows = 0;
-            for (qint64 m : missing)
-                rows += m;
             FFieldDescNamesFinal =
-                TFinalNames{rows, ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC"))};
+                TFinalNames{toWrite, ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC"))};
         }
         tx.Commit();
         Status({});
