@@ -6,6 +6,7 @@
 // Without a display the program runs on the offscreen platform: boxes are printed instead of shown, the
 // start runs to the end, and the program reports its version, its caption and the status bar's texts and
 // ends instead of waiting for a user.
+#include "HugePageHeap.h"
 #include "DemoRepository.h"
 #include "sap/ExtractSAPRFC.h"
 #include "ERPModelExport.h"
@@ -104,6 +105,7 @@ void PrintMainWindow(const TfrmMain& AMain)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     const bool headless = Headless();
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 //   bench_arraywrite [rows=1000000] [folder=temporary]
 //
 // Prints rows per second of both, their ratio and the peak memory of the process.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
@@ -220,6 +221,7 @@ QString Digest(const QString& AFile)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;

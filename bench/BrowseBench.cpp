@@ -6,6 +6,7 @@
 //   - the table details of the 500-field table until its fields list is filled,
 //   - the next page of a scroll over the whole tables list,
 // and prints the query plan of every statement, failing when one scans a repository table.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "BenchRepository.h"
 #include "TalvexPoolObj.h"
@@ -93,6 +94,7 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
 // first (the old way).
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
@@ -194,6 +195,7 @@ double PlainUpdateSeconds(const QString& AFile)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 //
 // Prints the layout time (automatic layout with content update), the first paint of the window and the
 // time of a full-scene repaint into an offscreen image, in milliseconds.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "fERDiagrammer.h"
 #include "kwTMS_ER_StdObjPaint.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     QApplication app(argc, argv);
     const int entities = argc > 1 ? std::max(1, atoi(argv[1])) : 500;

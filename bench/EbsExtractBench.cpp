@@ -8,6 +8,7 @@
 // Without --source a synthetic source of 50,000 tables, 1,000,000 columns and 20,000 foreign keys is
 // generated first (not timed). With --repo the repository is written there and kept. Prints each step's
 // time, the total, rows written per second, the peak memory, the floor, and last "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "EbsSourceGenerator.h"
@@ -139,6 +140,7 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,6 +4,7 @@
 //   bench_grid [rows=1000000] [folder=temporary]
 //
 // The physical limit printed beside it: stepping a plain sqlite3 statement over every row of the table.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
@@ -104,6 +105,7 @@ double PlainScan(const QString& AFile)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
@@ -71,6 +72,7 @@ double Floor(const QString& AEmptyRepo, const QString& AExtracted, qint64& ARows
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -6,6 +6,7 @@
 //     with their items, indexes with their items: four statements whatever their number),
 //   - the whole export of the subject area into a CSV model file,
 // and prints the query plan of every statement of the reading, failing when one scans a repository table.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "ERPModelExport.h"
 #include "TalvexObj.h"
@@ -83,6 +84,7 @@ void Generate(TADxConnectionKW& con, int ATables)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     QCoreApplication app(argc, argv);
     const int tables = argc > 1 ? std::max(100, atoi(argv[1])) : 5000;

@@ -23,6 +23,7 @@
 // Prints each step's time, the parts of the reorganisation, the fields step and the ERP-based relationships of 0.1 s or
 // more (TALVEX_BENCH_REORG_MS sets another limit in milliseconds), the total, rows written per second, the
 // peak memory, the floor, and last the line "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "PsoftSourceGenerator.h"
@@ -125,6 +126,7 @@ qint64 RepoRows(const QString& ARepo)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,6 +8,7 @@
 // leading two fields match one parent, so the extended generation adds about 80 % of the tables as
 // children. Prints the times, relationships per second, the peak memory and a last line "ratio <x>"
 // (floor time divided by ours).
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "ExtractBase.h"
 #include "ExtractStepRegistry.h"
@@ -80,6 +81,7 @@ double RunStep(const QString& AStep)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);

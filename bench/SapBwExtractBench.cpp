@@ -26,6 +26,7 @@
 // --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
 // whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
 // time (of 0.01 s or more) and their sum.
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -166,6 +167,7 @@ qint64 DetailMs()
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 // --trace-sql prints every statement on the repository connection that took 0.1 s or more, as it ends.
 // Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapSourceGenerator.h"
@@ -166,6 +167,7 @@ qint64 RepoRows(const QString& ARepo)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
 // Prints both times, the peak memory of each route, and last the line "ratio <SQL route / RFC route>".
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "ExtractStepRegistry.h"
 #include "SapSourceGenerator.h"
@@ -102,6 +103,7 @@ double Extract(TdmFrmTalvex& ADm, const QString& ADir, const QString& AName, boo
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,6 +8,7 @@
 // its own folders) and stopped at the end. The synthetic source has N tables (default 10,000) with twenty
 // fields each (generated first, not timed). Prints each step's time, the total, rows written per second, the
 // floor, and last the line "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SapSourceGenerator.h"
@@ -242,6 +243,7 @@ int Run(QTemporaryDir& dir, qint64 ATables)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

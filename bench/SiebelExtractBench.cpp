@@ -9,6 +9,7 @@
 // generated first (not timed) and its repository id is used. With --repo the repository is written there and
 // kept. Prints each step's time, the total, rows written per second, the peak memory, the floor, and last the
 // line "ratio <floor / ours>".
+#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "SiebelSourceGenerator.h"
@@ -109,6 +110,7 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // then times the batch export of both tables to delimited files (the export query streams in rowsets of
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
 // sqlite3 scan of the same rows.
+#include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "ERPSourceDataQueries.h"
 #include "BenchRepository.h"
@@ -127,6 +128,7 @@ void FillRepository(TADxConnectionKW& con)
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePageHeap(argv);
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
