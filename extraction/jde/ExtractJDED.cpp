@@ -826,10 +826,11 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     TSQLiteRepoWriteScope scope(*this);
     try {
         DropFieldIndexes();
-        RunReader<TJDEXMLTables>(this,
-                                 {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
-                                  FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
-                                 [this] { FreeWorkingObjects(); }, std::move(ahead));
+        RunReader<TJDEXMLTables>(
+            this,
+            {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
+             FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
+            [this] { FreeWorkingObjects(); }, std::move(ahead));
         if (FDirect)
             FDirect->Flush();
     } catch (const TDirectRefused&) {

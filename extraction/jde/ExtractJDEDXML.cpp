@@ -565,8 +565,7 @@ public:
     // events.
     using THandler = std::function<void(bool, QStringView, const TXMLAttrs&, TXMLChunk&)>;
     // At most AQueued chunks wait for the calling thread; the reading thread waits while they do.
-    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {},
-                    size_t AQueued = QueuedChunks)
+    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {}, size_t AQueued = QueuedChunks)
         : FHandler(std::move(AHandler)), FQueued(AQueued),
           FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
     {

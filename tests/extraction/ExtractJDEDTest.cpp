@@ -1536,8 +1536,8 @@ QByteArray PlainRowTables()
 
 // The table step's direct writes from plain rows (filled here, on the parsing thread, or there from the reader's
 // own scanner, the file read from the run's start or when the step runs) give the repository its direct writes
-// from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with tables of
-// every rule (those of the direct writes and those above), the sample with columns the repository refuses
+// from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with
+// tables of every rule (those of the direct writes and those above), the sample with columns the repository refuses
 // (both go back to the bulk statements), a generated source, that source cut off in a table, and a table
 // whose name is longer than the repository holds (the step stops with the object's error, keeping what was
 // read before).
