@@ -113,7 +113,8 @@ void CommitAfterError(TSQLiteRepoWriteScope& AScope) noexcept
 // still writes the objects completed before it (the one being read is not); the working objects go in
 // every case.
 template <class R, class S>
-void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts, const std::function<void()>& AFree)
+void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts, const std::function<void()>& AFree,
+               std::unique_ptr<R> AReader = {})
 {
     auto flush = [&] {
         for (TDBArrayStmtsForEntObjKW* s : AStmts)
@@ -122,8 +123,8 @@ void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts
     TSQLiteRepoWriteScope scope(*AStep);
     try {
         {
-            R reader(AStep);
-            reader.ProcessXML();
+            const std::unique_ptr<R> reader = AReader ? std::move(AReader) : std::make_unique<R>(AStep);
+            reader->ProcessXML();
         }
         flush();
         scope.Commit();
@@ -228,6 +229,24 @@ bool TExtractorJDED::DoSourceConnectionCheck(QString& AErrorString, bool AForceT
     if (!TExtractorBase::DoSourceConnectionCheck(AErrorString, AForceTest))
         return false;
     return TalvexRepoSetting && TalvexRepoSetting->SourceJDEXMLDirectoryCheck(AErrorString);
+}
+
+void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
+{
+    TExtractorBase::BeforeStep(AStep, AContinue);
+    if (!AContinue || !dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep))
+        return;
+    for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
+        if (auto* tables = dynamic_cast<TExtractorStepJDED_ReadTableXML*>(ExtractorSteps().ExtractorSteps(i)))
+            tables->ReadTablesAhead();
+}
+
+void TExtractorJDED::AfterRun()
+{
+    for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
+        if (auto* tables = dynamic_cast<TExtractorStepJDED_ReadTableXML*>(ExtractorSteps().ExtractorSteps(i)))
+            tables->DropTablesAhead();
+    TExtractorBase::AfterRun();
 }
 
 std::unique_ptr<QStringList> TExtractorJDED::SourceGrantTableNameList() const
@@ -574,7 +593,7 @@ bool& TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows()
 // fills, the values the objects give their fixed columns, the positions of the columns in the inserts.
 struct TExtractorStepJDED_ReadTableXML::TPlainWrites
 {
-    std::array<int, 9> Lengths{};
+    TPlainLengths Lengths{};
     int DescLength = 0;
     bool Utf8 = false;
     QString TableType, Language, Yes, No, UniqueType, OtherType, NotDescending;
@@ -611,17 +630,15 @@ int DomainLength(TEntityObjKW& AObj, const char* AAttr)
     return a && a->Domain() ? a->Domain()->Len() : 0;
 }
 
-} // namespace
-
-bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
+// The lengths of the texts the plain rows take, as fresh objects of their tables give them.
+TExtractorStepJDED_ReadTableXML::TPlainLengths ObjectLengths()
 {
-    auto p = std::make_unique<TPlainWrites>();
     TDD_Table table;
     TDD_Table_Desc desc;
     TDD_Field field;
     TDD_Index index;
     TDD_IndexItem item;
-    using T = TPlainText;
+    using T = TExtractorStepJDED_ReadTableXML::TPlainText;
     const std::pair<T, int> lengths[] = {
         {T::TableName, DomainLength(table, "DD_TABLENAME")},
         {T::Desc, DomainLength(desc, "SHORT_DESC")},
@@ -633,8 +650,24 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
         {T::IndexName, DomainLength(index, "DD_INDEXNAME")},
         {T::ItemField, DomainLength(item, "DD_FIELDNAME")},
     };
+    TExtractorStepJDED_ReadTableXML::TPlainLengths out{};
     for (const auto& [what, length] : lengths)
-        p->Lengths[size_t(what)] = length;
+        out[size_t(what)] = length;
+    return out;
+}
+
+} // namespace
+
+bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
+{
+    auto p = std::make_unique<TPlainWrites>();
+    TDD_Table table;
+    TDD_Table_Desc desc;
+    TDD_Field field;
+    TDD_Index index;
+    TDD_IndexItem item;
+    using T = TPlainText;
+    p->Lengths = ObjectLengths();
     // The table's name goes to every row of the table and the index's name to its columns: the objects check it
     // where it is first set, so the plain rows need every copy to hold what the first one holds.
     const int name = p->Lengths[size_t(T::TableName)];
@@ -707,9 +740,9 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
     return true;
 }
 
-QString TExtractorStepJDED_ReadTableXML::PlainText(TPlainText AWhat, QString AValue) const
+QString TExtractorStepJDED_ReadTableXML::PlainText(const TPlainLengths& ALengths, TPlainText AWhat, QString AValue)
 {
-    const int length = FPlain->Lengths[size_t(AWhat)];
+    const int length = ALengths[size_t(AWhat)];
     if (length <= 0 || AValue.size() <= length)
         return AValue;
     // The object's own error for a text it cannot hold.
@@ -725,6 +758,37 @@ QString TExtractorStepJDED_ReadTableXML::PlainText(TPlainText AWhat, QString AVa
     case TPlainText::ItemField: TDD_IndexItem().SetDD_FIELDNAME(AValue); break;
     }
     return AValue;
+}
+
+TExtractorStepJDED_ReadTableXML::TPlainLengths TExtractorStepJDED_ReadTableXML::PlainLengths() const
+{
+    return FPlain ? FPlain->Lengths : TPlainLengths{};
+}
+
+bool& TExtractorStepJDED_ReadTableXML::ReadsTablesAheadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The file is read as the step would read it into plain rows on the parsing thread; what the step does not
+// know yet (whether its repository takes direct writes, the inserts' columns) it checks when it runs and drops
+// the read where it does not read that way. Nothing read ahead depends on the repository: the rows are plain
+// values, their texts checked against the lengths of the tables' columns.
+void TExtractorStepJDED_ReadTableXML::ReadTablesAhead()
+{
+    DropTablesAhead();
+    if (!ReadsTablesAheadEnabled() || !Selected() || !WritesDirectly() || !ReadsIntoPlainRows() || IsTestRun() ||
+        !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+        return;
+    auto reader = std::make_unique<TJDEXMLTables>(this, ObjectLengths());
+    if (reader->ReadAhead())
+        FTablesAhead = std::move(reader);
+}
+
+void TExtractorStepJDED_ReadTableXML::DropTablesAhead()
+{
+    FTablesAhead.reset();
 }
 
 void TExtractorStepJDED_ReadTableXML::DoExtract()
@@ -752,16 +816,21 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     });
     if (FDirect && ReadsIntoPlainRows())
         PreparePlainRows();
+    // A read begun ahead is taken by the first load only, and only where it reads the same plain rows.
+    std::unique_ptr<TJDEXMLTables> ahead = std::exchange(FTablesAhead, nullptr);
+    if (ahead && (!FPlainRows || ahead->Lengths() != FPlain->Lengths))
+        ahead.reset();
     ReadDataElementDomains();
     // One transaction over the load and the index builds: what a failure leaves is committed with its
     // indexes, as the load alone would leave it.
     TSQLiteRepoWriteScope scope(*this);
     try {
         DropFieldIndexes();
-        RunReader<TJDEXMLTables>(this,
-                                 {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
-                                  FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
-                                 [this] { FreeWorkingObjects(); });
+        RunReader<TJDEXMLTables>(
+            this,
+            {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
+             FDD_IndexCachedStmt.get(), FDD_IndexItemCachedStmt.get()},
+            [this] { FreeWorkingObjects(); }, std::move(ahead));
         if (FDirect)
             FDirect->Flush();
     } catch (const TDirectRefused&) {

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@ class TDD_TreeStruct;
 class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
 class TExtractorJDED;
+class TJDEXMLTables;
 class TDirectInsert;
 class TLogicalNameMaker;
 struct TJDETableRows;
@@ -129,7 +131,16 @@ public:
     // A text the reader stores for the table, checked as the repository object would check it: a text longer
     // than the column holds raises that object's error.
     enum class TPlainText { TableName, Desc, SysCode, SqlName, Prefix, FieldName, DataElement, IndexName, ItemField };
-    QString PlainText(TPlainText AWhat, QString AValue) const;
+    // The longest text of each kind (by TPlainText), 0 where the column sets none.
+    using TPlainLengths = std::array<int, 9>;
+    static QString PlainText(const TPlainLengths& ALengths, TPlainText AWhat, QString AValue);
+    // The lengths of the plain rows being read (all 0 while the step reads into objects).
+    TPlainLengths PlainLengths() const;
+    // Starts reading "Tables.xml" into plain rows now, early in the run, where the step would read it so
+    // later: the step then only writes the tables read. A read the step does not take is dropped (by the
+    // step, or at the run's end).
+    void ReadTablesAhead();
+    void DropTablesAhead();
     // A field or index column for the table being read, as a new object would be: the previous table's
     // objects are used again.
     std::unique_ptr<TDD_Field> NewField();
@@ -147,6 +158,9 @@ public:
     // Whether the direct writes take their rows from plain values the reader fills instead of repository
     // objects (each row bound straight from them); on by default.
     static bool& ReadsIntoPlainRows();
+    // Whether the run starts reading "Tables.xml" for the step before the steps ahead of it (where the step
+    // would read into plain rows on the parsing thread); on by default.
+    static bool& ReadsTablesAheadEnabled();
 
 private:
     struct TRowPools;
@@ -158,6 +172,7 @@ private:
     void WritePlainRows();
     std::unique_ptr<TJDETableRows> FPlainRows;
     std::unique_ptr<TPlainWrites> FPlain;
+    std::unique_ptr<TJDEXMLTables> FTablesAhead;
     struct TDirectRows;
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
@@ -413,4 +428,8 @@ public:
     bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest) override;
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
     std::set<TSQLServerTypeKW> SourceSQLServerTypeSet() const override;
+    // Before the first data-dictionary step: the table file starts being read (see
+    // TExtractorStepJDED_ReadTableXML::ReadTablesAhead).
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
+    void AfterRun() override;
 };

@@ -16,6 +16,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -167,18 +168,6 @@ void TJDEXMLReaderBase::ProcessXML()
         return;
     }
     ProcessXMLFile(file);
-}
-
-void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
-{
-    if (!QFileInfo(AFileName).isFile())
-        SchemabankError(QStringLiteral("File ") + AFileName + QStringLiteral(" does not exist"));
-    TJDEXMLFileDevice device(AFileName);
-    QString error;
-    if (!device.OpenFile(error))
-        SchemabankError(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
-    FFileName = AFileName;
-    Parse(device);
 }
 
 namespace {
@@ -575,8 +564,10 @@ public:
     // A handler given runs on the reading thread for every element start (true) and end instead of the chunk's
     // events.
     using THandler = std::function<void(bool, QStringView, const TXMLAttrs&, TXMLChunk&)>;
-    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {})
-        : FHandler(std::move(AHandler)), FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
+    // At most AQueued chunks wait for the calling thread; the reading thread waits while they do.
+    TXMLChunkReader(QIODevice& ADevice, const QString& AFileName, THandler AHandler = {}, size_t AQueued = QueuedChunks)
+        : FHandler(std::move(AHandler)), FQueued(AQueued),
+          FThread([this, &ADevice, AFileName] { Read(ADevice, AFileName); })
     {
     }
     ~TXMLChunkReader()
@@ -607,7 +598,7 @@ private:
     bool Hand(std::unique_ptr<TXMLChunk> AChunk)
     {
         std::unique_lock<std::mutex> lock(FMutex);
-        FChanged.wait(lock, [this] { return FStop || FQueue.size() < QueuedChunks; });
+        FChanged.wait(lock, [this] { return FStop || FQueue.size() < FQueued; });
         if (FStop)
             return false;
         FQueue.push_back(std::move(AChunk));
@@ -701,6 +692,7 @@ private:
     // The element starts and ends taken so far.
     size_t FTaken = 0;
     THandler FHandler;
+    const size_t FQueued;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::unique_ptr<TXMLChunk>> FQueue;
@@ -764,18 +756,78 @@ void TJDEXMLReaderBase::ParseHere(QIODevice& ADevice)
         throw Exception(XMLErrorText(xml, FFileName));
 }
 
-void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
+struct TJDEXMLReaderBase::TChunkSource
 {
-    if (!ParsesOnAThread()) {
-        ParseHere(ADevice);
+    TXMLChunkReader Reader;
+    TChunkSource(QIODevice& ADevice, const QString& AFileName, TXMLChunkReader::THandler AHandler, size_t AQueued)
+        : Reader(ADevice, AFileName, std::move(AHandler), AQueued)
+    {
+    }
+};
+
+// The device is closed after its reading thread ended.
+struct TJDEXMLReaderBase::TAhead
+{
+    QString FileName;
+    TJDEXMLFileDevice Device;
+    std::unique_ptr<TChunkSource> Source;
+    explicit TAhead(const QString& AFileName) : FileName(AFileName), Device(AFileName) {}
+};
+
+void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        SchemabankError(QStringLiteral("File ") + AFileName + QStringLiteral(" does not exist"));
+    if (FAhead && FAhead->FileName == AFileName) {
+        // The thread goes before the handlers stop taking their rows for it.
+        auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
+        const std::unique_ptr<TAhead> ahead = std::move(FAhead);
+        ++AheadReadsTakenOver();
+        TakeChunks(*ahead->Source);
         return;
     }
-    // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
-    // handlers see the elements in document order here, and an error of the file after the elements
-    // before it. Handlers that only fill plain rows run there as well: the tables they finish are written
-    // here in their order.
-    FWhileParsing = HandlesOnTheParsingThread() && HandlesWhileParsing();
-    auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
+    DropReadAhead();
+    TJDEXMLFileDevice device(AFileName);
+    QString error;
+    if (!device.OpenFile(error))
+        SchemabankError(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
+    FFileName = AFileName;
+    Parse(device);
+}
+
+std::atomic<int>& TJDEXMLReaderBase::AheadReadsTakenOver()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+void TJDEXMLReaderBase::DropReadAhead()
+{
+    FAhead.reset();
+    FWhileParsing = false;
+}
+
+bool TJDEXMLReaderBase::ReadAhead()
+{
+    DropReadAhead();
+    if (!ParsesOnAThread() || !HandlesOnTheParsingThread() || !HandlesAheadOfTheStep())
+        return false;
+    const QString file = XMLFileName();
+    if (!QFileInfo(file).isFile())
+        return false;
+    auto ahead = std::make_unique<TAhead>(file);
+    QString error;
+    if (!ahead->Device.OpenFile(error))
+        return false;
+    FFileName = file;
+    FWhileParsing = true;
+    ahead->Source = NewChunkSource(ahead->Device, std::numeric_limits<size_t>::max());
+    FAhead = std::move(ahead);
+    return true;
+}
+
+std::unique_ptr<TJDEXMLReaderBase::TChunkSource> TJDEXMLReaderBase::NewChunkSource(QIODevice& ADevice, size_t AQueued)
+{
     TXMLChunkReader::THandler handler;
     if (FWhileParsing)
         handler = [this](bool AStart, QStringView AName, const TXMLAttrs& AAttrs, TXMLChunk& AChunk) {
@@ -788,10 +840,29 @@ void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
             for (const TXMLAttr& a : AAttrs)
                 ProcessAttribute(a.Name, TrimRight(a.Value));
         };
-    TXMLChunkReader reader(ADevice, FFileName, std::move(handler));
+    return std::make_unique<TChunkSource>(ADevice, FFileName, std::move(handler), AQueued);
+}
+
+void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
+{
+    if (!ParsesOnAThread()) {
+        ParseHere(ADevice);
+        return;
+    }
+    // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
+    // handlers see the elements in document order here, and an error of the file after the elements
+    // before it. Handlers that only fill plain rows run there as well: the tables they finish are written
+    // here in their order.
+    FWhileParsing = HandlesOnTheParsingThread() && HandlesWhileParsing();
+    auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
+    TakeChunks(*NewChunkSource(ADevice, QueuedChunks));
+}
+
+void TJDEXMLReaderBase::TakeChunks(TChunkSource& ASource)
+{
     int delivered = 0;
     for (;;) {
-        const std::unique_ptr<TXMLChunk> chunk = reader.Next();
+        const std::unique_ptr<TXMLChunk> chunk = ASource.Reader.Next();
         for (std::unique_ptr<TJDETableRows>& t : chunk->Tables) {
             StatusText(++delivered);
             TableDelivered(std::move(t));
@@ -832,9 +903,20 @@ void TJDEXMLReaderBase::StatusText(int ACounter)
 
 // ---- TJDEXMLTables ----------------------------------------------------------------------------------
 
-TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep) : TJDEXMLReaderBase(AStep), FStep(AStep) {}
+TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep)
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(AStep->PlainLengths())
+{
+}
 
-TJDEXMLTables::~TJDEXMLTables() = default;
+TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep, const TLengths& ALengths)
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(ALengths), FAheadOfTheStep(true)
+{
+}
+
+TJDEXMLTables::~TJDEXMLTables()
+{
+    DropReadAhead();
+}
 
 void TJDEXMLTables::ElementStarted(QStringView ALocalName)
 {
@@ -887,7 +969,7 @@ void TJDEXMLTables::EndElement(QStringView ALocalName)
 
 bool TJDEXMLTables::HandlesWhileParsing() const
 {
-    return FStep->PlainRows() != nullptr;
+    return FAheadOfTheStep || FStep->PlainRows() != nullptr;
 }
 
 void TJDEXMLTables::TableDelivered(std::unique_ptr<TJDETableRows> ATable)
@@ -904,6 +986,9 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
     // Plain rows when the step reads into them (the reader's own while parsing), else its repository objects;
     // the order of the checks and their errors is the same for all.
     using TText = TExtractorStepJDED_ReadTableXML::TPlainText;
+    const auto plain = [this](TText AWhat, QString AValue) {
+        return TExtractorStepJDED_ReadTableXML::PlainText(FLengths, AWhat, std::move(AValue));
+    };
     if (o == (JDEInOWSPECDOC | JDEInTABLE)) {
         if (AName == u"NAME") {
             ++FCounter;
@@ -919,7 +1004,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             FCurrent_DD_Index = nullptr;
             FTableOpen = true;
             if (rows)
-                rows->Name = FStep->PlainText(TText::TableName, Upper(AValue));
+                rows->Name = plain(TText::TableName, Upper(AValue));
             else {
                 FStep->DD_Table().SetDD_TABLENAME(Upper(AValue));
                 FStep->DD_Table_Desc().SetDD_TABLENAME(Upper(AValue));
@@ -933,22 +1018,22 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
     if (o & JDEInTABLEHEADER) {
         if (AName == u"DESC") {
             if (rows)
-                rows->Desc = FStep->PlainText(TText::Desc, AValue.toString());
+                rows->Desc = plain(TText::Desc, AValue.toString());
             else
                 FStep->DD_Table_Desc().SetSHORT_DESC(AValue.toString());
         } else if (AName == u"SYSCODE") {
             if (rows)
-                rows->SysCode = FStep->PlainText(TText::SysCode, Upper(AValue));
+                rows->SysCode = plain(TText::SysCode, Upper(AValue));
             else
                 FStep->DD_Table().SetTEMP_EXTRACT_INFO1(Upper(AValue));
         } else if (AName == u"SQLNAME") {
             if (rows)
-                rows->SqlName = FStep->PlainText(TText::SqlName, Upper(AValue));
+                rows->SqlName = plain(TText::SqlName, Upper(AValue));
             else
                 FStep->DD_Table().SetPHYSICAL_TABLENAME(Upper(AValue));
         } else if (AName == u"PREFIX") {
             if (rows)
-                rows->Prefix = FStep->PlainText(TText::Prefix, Upper(AValue));
+                rows->Prefix = plain(TText::Prefix, Upper(AValue));
             else
                 FStep->DD_Table().SetTEMP_EXTRACT_INFO2(Upper(AValue));
         }
@@ -981,14 +1066,14 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
                             QStringLiteral("\" before \"SEQ\""));
             if (AName == u"NAME") {
                 if (rows)
-                    FPlainField.Name = FStep->PlainText(TText::FieldName, JDENameToRepoName(AValue));
+                    FPlainField.Name = plain(TText::FieldName, JDENameToRepoName(AValue));
                 else
                     FField->SetDD_FIELDNAME(JDENameToRepoName(AValue));
                 return;
             }
             FFieldOpen = false;
             if (rows) {
-                FPlainField.DataElement = FStep->PlainText(TText::DataElement, Upper(AValue));
+                FPlainField.DataElement = plain(TText::DataElement, Upper(AValue));
                 rows->Fields.push_back(std::move(FPlainField));
             } else {
                 FField->SetDD_DATAELEMENTNAME(Upper(AValue));
@@ -1028,7 +1113,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
                 ReaderError(QStringLiteral("Error in XML Tables TABLEINDEXCOLUMN / \"DICT\" before \"SEQ\""));
             FItemOpen = false;
             if (rows) {
-                FPlainItem.FieldName = FStep->PlainText(TText::ItemField, JDENameToRepoName(rows->Prefix + AValue.toString()));
+                FPlainItem.FieldName = plain(TText::ItemField, JDENameToRepoName(rows->Prefix + AValue.toString()));
                 rows->Indexes.back().Items.push_back(FPlainItem);
             } else {
                 FIndex_Item->SetDD_FIELDNAME(
@@ -1048,7 +1133,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             FIndexOpen = true;
             if (rows) {
                 FPlainIndex = {};
-                FPlainIndex.Name = FStep->PlainText(TText::IndexName, rows->Name + u'_' + Upper(AValue));
+                FPlainIndex.Name = plain(TText::IndexName, rows->Name + u'_' + Upper(AValue));
             } else {
                 FIndex = std::make_unique<TDD_Index>();
                 FIndex->SetDD_TABLENAME(FStep->DD_Table().DD_TABLENAME());

@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -114,6 +115,15 @@ public:
     static bool& ScansPlainFormsItself();
     // How many reads went over from the own scanner to QXmlStreamReader.
     static std::atomic<int>& ScannerHandOvers();
+    // Starts reading the file now, on its own thread with the handlers there, for ProcessXML later in the run
+    // to take over: the chunks read wait, however many, until then. Nothing is started (false) where the
+    // handlers cannot run there or the file cannot be opened now; ProcessXML then reads as it would have.
+    bool ReadAhead();
+    // How many reads took over a file read ahead.
+    static std::atomic<int>& AheadReadsTakenOver();
+    // Ends a read ahead not taken over (its thread calls the handlers: a reader that reads ahead ends it
+    // before its own members go).
+    void DropReadAhead();
 
 protected:
     // Updates the option set from an element's start.
@@ -125,6 +135,8 @@ protected:
     [[noreturn]] void ReaderError(const QString& AText) const;
     // Whether the handlers fill plain rows only and can run on the parsing thread.
     virtual bool HandlesWhileParsing() const { return false; }
+    // Whether the handlers fill plain rows only whatever the step holds, so that the file can be read ahead.
+    virtual bool HandlesAheadOfTheStep() const { return false; }
     // On the parsing thread: a finished table, given to TableDelivered on the calling thread in document order
     // (before an error found after it).
     void Deliver(std::unique_ptr<TJDETableRows> ATable);
@@ -138,9 +150,17 @@ protected:
     QString FFileName;
 
 private:
+    // A file being read on its own thread, and one read ahead with its file.
+    struct TChunkSource;
+    struct TAhead;
     // Walks the file once, element by element.
     void Parse(QIODevice& ADevice);
     void ParseHere(QIODevice& ADevice);
+    // The reading thread of ADevice, its handler set by FWhileParsing; at most AQueued chunks wait.
+    std::unique_ptr<TChunkSource> NewChunkSource(QIODevice& ADevice, size_t AQueued);
+    // The handlers' calls for the chunks read, in document order.
+    void TakeChunks(TChunkSource& ASource);
+    std::unique_ptr<TAhead> FAhead;
     void StatusText(int ACounter);
     // The tables of the chunk being filled on the parsing thread.
     std::vector<std::unique_ptr<TJDETableRows>>* FDeliveries = nullptr;
@@ -157,19 +177,28 @@ public:
         JDEInTABLEINDEX = 16,
         JDEInTABLEINDEXCOLUMN = 32,
     };
+    // The longest text of each kind the plain rows take (see TExtractorStepJDED_ReadTableXML::PlainText).
+    using TLengths = std::array<int, 9>;
+    // A reader with the lengths of the step's plain rows (none while it reads into objects).
     explicit TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep);
+    // A reader filling plain rows of the lengths given, whatever the step holds (to read ahead).
+    TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep, const TLengths& ALengths);
     ~TJDEXMLTables() override;
     QString XMLFileShortName() const override { return QStringLiteral("Tables.xml"); }
+    const TLengths& Lengths() const { return FLengths; }
 
 protected:
     void ElementStarted(QStringView ALocalName) override;
     void EndElement(QStringView ALocalName) override;
     void ProcessAttribute(QStringView AName, QStringView AValue) override;
     bool HandlesWhileParsing() const override;
+    bool HandlesAheadOfTheStep() const override { return FAheadOfTheStep; }
     void TableDelivered(std::unique_ptr<TJDETableRows> ATable) override;
 
 private:
     TExtractorStepJDED_ReadTableXML* FStep;
+    TLengths FLengths{};
+    bool FAheadOfTheStep = false;
     // The table being read while the handlers run on the parsing thread.
     std::unique_ptr<TJDETableRows> FOwnRows;
     unsigned FJDEXMLTablesOptions = 0;

@@ -68,15 +68,19 @@ QByteArray ReadFile(const QString& AFile)
 
 // How the table step reads its file: into repository objects, into plain rows, into plain rows on the parsing
 // thread, or that with the file scanned by the reader's own scanner (the default).
-enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing, PlainRowsScanned };
+// The last way, read ahead by the run, is the run's only (a step run alone reads its file when it runs).
+enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing, PlainRowsScanned, PlainRowsReadAhead };
 constexpr TTableWay TableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing,
                                    TTableWay::PlainRowsScanned};
+constexpr TTableWay RunTableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing,
+                                      TTableWay::PlainRowsScanned, TTableWay::PlainRowsReadAhead};
 
 void SetTableWay(TTableWay AWay)
 {
     TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows() = AWay != TTableWay::Objects;
     TJDEXMLReaderBase::HandlesOnTheParsingThread() = AWay >= TTableWay::PlainRowsWhileParsing;
-    TJDEXMLReaderBase::ScansPlainFormsItself() = AWay == TTableWay::PlainRowsScanned;
+    TJDEXMLReaderBase::ScansPlainFormsItself() = AWay >= TTableWay::PlainRowsScanned;
+    TExtractorStepJDED_ReadTableXML::ReadsTablesAheadEnabled() = AWay == TTableWay::PlainRowsReadAhead;
 }
 
 const char* TableWayName(TTableWay AWay)
@@ -89,9 +93,11 @@ const char* TableWayName(TTableWay AWay)
     case TTableWay::PlainRowsWhileParsing:
         return "plain rows while parsing";
     case TTableWay::PlainRowsScanned:
+        return "plain rows scanned";
+    case TTableWay::PlainRowsReadAhead:
         break;
     }
-    return "plain rows scanned";
+    return "plain rows read ahead";
 }
 
 } // namespace
@@ -328,7 +334,7 @@ TEST_F(JDEDReaders, TablesAttributeByAttribute)
          "</TABLEINDEXLIST></TABLE>",
          "F4|||CC||CCB:B:1:K,CCA:A:2|F4_1:AK:PK[1=CCZZ,2=CCB]"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
     for (const TTableWay way : TableWays)
         for (const Case& c : cases) {
             SCOPED_TRACE(TableWayName(way));
@@ -358,7 +364,7 @@ TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='one' DICT='A'/>", "\"SEQ\" is not a number: 'one'"},
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' DICT='A'/></TABLEX>", "XML error in"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
     for (const TTableWay way : TableWays)
         for (const auto& [xml, error] : cases) {
             SCOPED_TRACE(TableWayName(way));
@@ -1529,14 +1535,15 @@ QByteArray PlainRowTables()
 } // namespace
 
 // The table step's direct writes from plain rows (filled here, on the parsing thread, or there from the reader's
-// own scanner) give the repository its direct writes from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with tables of
-// every rule (those of the direct writes and those above), the sample with columns the repository refuses
+// own scanner, the file read from the run's start or when the step runs) give the repository its direct writes
+// from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with
+// tables of every rule (those of the direct writes and those above), the sample with columns the repository refuses
 // (both go back to the bulk statements), a generated source, that source cut off in a table, and a table
 // whose name is longer than the repository holds (the step stops with the object's error, keeping what was
 // read before).
 TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsScanned); });
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
     enum TSource { Rules, Refused, Generated, GeneratedCut, TooLong };
     const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
     const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables();
@@ -1562,17 +1569,21 @@ TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
         const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "plain.sqlite");
-        QStringList dumps[std::size(TableWays)], logs[std::size(TableWays)];
-        for (const TTableWay way : TableWays) {
+        QStringList dumps[std::size(RunTableWays)], logs[std::size(RunTableWays)];
+        for (const TTableWay way : RunTableWays) {
             SCOPED_TRACE(TableWayName(way));
             SetTableWay(way);
             const int w = int(way);
             const int handOvers = TJDEXMLReaderBase::ScannerHandOvers();
+            const int aheads = TJDEXMLReaderBase::AheadReadsTakenOver();
             EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[w], logs[w]),
                       source != GeneratedCut && source != TooLong);
             // The scanner takes every file whole but the one cut off.
             EXPECT_EQ(TJDEXMLReaderBase::ScannerHandOvers() - handOvers,
-                      way == TTableWay::PlainRowsScanned && source == GeneratedCut ? 1 : 0);
+                      way >= TTableWay::PlainRowsScanned && source == GeneratedCut ? 1 : 0);
+            // The step takes the read begun ahead (where refused rows send it back to the bulk statements, its
+            // first load does).
+            EXPECT_EQ(TJDEXMLReaderBase::AheadReadsTakenOver() - aheads, way == TTableWay::PlainRowsReadAhead ? 1 : 0);
             EXPECT_EQ(logs[w].filter(again).size(), source == Refused ? 1 : 0) << logs[w].join('\n').toStdString();
             if (w > 0) {
                 EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
