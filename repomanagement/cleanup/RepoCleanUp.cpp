@@ -1275,8 +1275,11 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                                   QStringLiteral(" AS SHORT_DESC FROM ") + base + QStringLiteral(" A");
                         else
                             all.replace(QStringLiteral("%LANG%"), id);
+                        // A given select's text is a search of its own: its rows come one by one (the limit
+                        // keeps the select whole) so that each text is searched once, not again for the test.
                         if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
                                     QStringLiteral(") SELECT * FROM (") + all +
+                                    (ASelect.isEmpty() ? QString() : QStringLiteral(" LIMIT -1")) +
                                     QStringLiteral(") WHERE +SHORT_DESC IS NOT NULL AND +SHORT_DESC <> ''")) != rows)
                             complete = false;
                         Info(QStringLiteral("total No of records written: ") + N(rows));
@@ -3241,38 +3244,44 @@ void TRepoCleanUp::ViewFieldDataElements()
 }
 
 // The view fields of tables' fields on SQLite by one UPDATE in place: each one's data element is its field's, which
-// the update does not change, so no row can see another's result and the work table is not needed. Answers false,
-// having changed nothing, where a key of such a view field is not a text or a field's data element may be a blob
-// (the only other kind a text column holds besides null; blobs sort after every text), as the work table's way.
+// the update does not change, so no row can see another's result and the work table is not needed. The fields are
+// joined once (a search of their key per view field, as the select's) where a unique index over no other column
+// than the field's key lets no view field meet two fields. Answers false, having changed nothing, where that is
+// not so, a key of such a view field is not a text or a field's data element may be a blob (the only other kind a
+// text column holds besides null; blobs sort after every text), as the work table's way.
 bool TRepoCleanUp::ViewFieldDataElementsInPlace(qint64& ARows, qint64& AUpdated)
 {
     if (!DacSQLiteCursor::Handle(Repo().Dac()))
         return false;
     TRepoCleanUpTransaction tx(Repo());
-    const QString empty = QStringLiteral("DD_VIEWFIELDTYPE='TB' AND DD_DATAELEMENTNAME IS NULL");
+    const QString empty = QStringLiteral("VF.DD_VIEWFIELDTYPE='TB' AND VF.DD_DATAELEMENTNAME IS NULL");
     qint64 rows = 0;
     bool plain = false;
     {
         DacSQLiteCursor c(Repo().Dac(),
                           QStringLiteral("SELECT COUNT(*), COALESCE(SUM(typeof(DD_VIEWTYPE) <> 'text' OR "
                                          "typeof(DD_VIEWNAME) <> 'text' OR typeof(DD_VIEWFIELDNAME) <> 'text'), 0) "
-                                         "FROM DD_VIEWFIELD WHERE ") +
+                                         "FROM DD_VIEWFIELD VF WHERE ") +
                               empty);
         if (c.Next()) {
             rows = c.Int64(0);
             plain = c.Int64(1) == 0;
         }
     }
-    plain = plain && ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD WHERE DD_DATAELEMENTNAME >= "
-                                                "X'')")) == 0;
+    plain = plain &&
+            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD WHERE DD_DATAELEMENTNAME >= X'')")) == 0 &&
+            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_index_list('DD_FIELD','main') L WHERE "
+                                       "L.\"unique\" AND NOT L.partial AND NOT EXISTS (SELECT 1 FROM "
+                                       "pragma_index_info(L.name,'main') I WHERE I.name IS NULL OR I.name NOT IN "
+                                       "('DD_TABLENAME','DD_FIELDNAME')))")) != 0;
     if (!plain)
         return false;
-    const QString element = QStringLiteral("(SELECT DD_DATAELEMENTNAME FROM DD_FIELD F WHERE F.DD_TABLENAME = "
-                                           "DD_VIEWFIELD.DD_TABLENAME AND F.DD_FIELDNAME = DD_VIEWFIELD.DD_FIELDNAME)");
     ARows = rows;
-    AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = ") + element +
-                       QStringLiteral(" WHERE ") + empty + QStringLiteral(" AND ") + element +
-                       QStringLiteral(" <> ''"));
+    AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = X.E FROM (SELECT VF.rowid AS R, "
+                                      "F.DD_DATAELEMENTNAME AS E FROM DD_VIEWFIELD VF JOIN DD_FIELD F ON "
+                                      "F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME WHERE ") +
+                       empty +
+                       QStringLiteral(" AND F.DD_DATAELEMENTNAME <> '') X WHERE X.R = DD_VIEWFIELD.rowid"));
     tx.Commit();
     return true;
 }

@@ -3163,6 +3163,9 @@ TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWor
          {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
           "DD_DATAELEMENTNAME) VALUES ('T1', 'B', 9, 'N', 'N', 'DOM', CAST('DE1' AS BLOB))"},
          true, plain},
+        // A key index of the fields that is not unique could let a view field meet two fields.
+        {"the fields' key index not unique",
+         {"DROP INDEX XPKDD_FIELD", "CREATE INDEX XPKDD_FIELD ON DD_FIELD (DD_TABLENAME, DD_FIELDNAME)"}, true, plain},
         {"a view field's name a blob", {viewField.arg("CAST('W' AS BLOB)")}, true, "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-,-"},
     };
     const auto run = [&](const TCase& ACase, const QString& AName, bool& AWork) {
