@@ -929,6 +929,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     FFieldDescsComplete = false;
+    FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
@@ -1230,11 +1231,17 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             // The select's rows are kept in a temporary table (their number is the count to log), and
             // those with a text are inserted in one statement, as the row way inserts them.
             // Right after a complete copy from the data elements no field lacks a description.
+            // Likewise right after the copy of the fields' texts to the view fields that left none without one.
             const bool fieldDescs = AClass.Table == QLatin1String("DD_FIELD_DESC");
-            const bool missing =
-                fieldDescs && ASelect.isEmpty() && FFieldDescsComplete ? false : DescriptionsMissing(AClass, keys);
+            const bool viewFieldDescs = AClass.Table == QLatin1String("DD_VIEWFIELD_DESC");
+            const bool missing = ASelect.isEmpty() && ((fieldDescs && FFieldDescsComplete) ||
+                                                       (viewFieldDescs && FViewFieldDescsComplete))
+                                     ? false
+                                     : DescriptionsMissing(AClass, keys);
             if (fieldDescs)
                 FFieldDescsComplete = false;
+            if (viewFieldDescs)
+                FViewFieldDescsComplete = false;
             if (fieldDescs && missing)
                 FFieldDescNamesFinal.reset();
             complete = true;
@@ -1259,10 +1266,9 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                     // the text's test from choosing another order of the rows than the select's.
                     // A given select comes with its straight form (every row of the base table, without the
                     // test for a description there), which is taken in the same way.
-                    const bool straight =
-                        ASelect.isEmpty() ? FTextsStraightInMode
-                                          : !AStraightSelect.isEmpty() && FTextsStraightInMode &&
-                                                ViewFieldTextsStraightInEnabled();
+                    const bool straight = ASelect.isEmpty() ? FTextsStraightInMode
+                                                            : !AStraightSelect.isEmpty() && FTextsStraightInMode &&
+                                                                  ViewFieldTextsStraightInEnabled();
                     if (straight && !DescsInLanguage(AClass, id)) {
                         Status(QStringLiteral("open select and fetch rows"));
                         Info(QStringLiteral("source opened and rows fetched"));
@@ -1848,11 +1854,21 @@ void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
                        "DD_VIEWFIELD A");
     // A language without any view-field description yet (as after an extraction) takes every view field, so
     // its rows go in straight, without the work table the select's own read of the descriptions needs.
-    TextsForAllLanguages(RepoCleanUpDescClass(QStringLiteral("DD_VIEWFIELD_DESC")),
-                         all + QStringLiteral(" WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD_DESC DSC WHERE "
-                                              "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND "
-                                              "DSC.DD_VIEWFIELDNAME = A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
-                         QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"), all);
+    // Where it left no view field without a description, the inserts for all languages that follow at once
+    // take that at its word instead of looking again.
+    const bool complete = TextsForAllLanguages(
+        RepoCleanUpDescClass(QStringLiteral("DD_VIEWFIELD_DESC")),
+        all + QStringLiteral(" WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD_DESC DSC WHERE "
+                             "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND "
+                             "DSC.DD_VIEWFIELDNAME = A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
+        QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"), all);
+    FViewFieldDescsComplete = complete && ViewFieldDescsCompleteKeptEnabled();
+}
+
+bool& TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 // ---- Unique logical names -------------------------------------------------------------------------------
@@ -3210,9 +3226,9 @@ void TRepoCleanUp::ViewFieldDataElements()
                 pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
-            if (SetBased() && ((pass == 0 && ViewFieldDataElementsInPlaceEnabled() &&
-                                ViewFieldDataElementsInPlace(rows, updated)) ||
-                               ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated))) {
+            if (SetBased() &&
+                ((pass == 0 && ViewFieldDataElementsInPlaceEnabled() && ViewFieldDataElementsInPlace(rows, updated)) ||
+                 ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated))) {
                 Info(QStringLiteral("source opened and rows fetched"));
             } else {
                 // Read first, write after: the rows written are the ones the select filters on.
@@ -3268,20 +3284,20 @@ bool TRepoCleanUp::ViewFieldDataElementsInPlace(qint64& ARows, qint64& AUpdated)
             plain = c.Int64(1) == 0;
         }
     }
-    plain = plain &&
-            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD WHERE DD_DATAELEMENTNAME >= X'')")) == 0 &&
-            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_index_list('DD_FIELD','main') L WHERE "
-                                       "L.\"unique\" AND NOT L.partial AND NOT EXISTS (SELECT 1 FROM "
-                                       "pragma_index_info(L.name,'main') I WHERE I.name IS NULL OR I.name NOT IN "
-                                       "('DD_TABLENAME','DD_FIELDNAME')))")) != 0;
+    plain =
+        plain &&
+        ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD WHERE DD_DATAELEMENTNAME >= X'')")) == 0 &&
+        ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_index_list('DD_FIELD','main') L WHERE "
+                                   "L.\"unique\" AND NOT L.partial AND NOT EXISTS (SELECT 1 FROM "
+                                   "pragma_index_info(L.name,'main') I WHERE I.name IS NULL OR I.name NOT IN "
+                                   "('DD_TABLENAME','DD_FIELDNAME')))")) != 0;
     if (!plain)
         return false;
     ARows = rows;
     AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = X.E FROM (SELECT VF.rowid AS R, "
                                       "F.DD_DATAELEMENTNAME AS E FROM DD_VIEWFIELD VF JOIN DD_FIELD F ON "
                                       "F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME WHERE ") +
-                       empty +
-                       QStringLiteral(" AND F.DD_DATAELEMENTNAME <> '') X WHERE X.R = DD_VIEWFIELD.rowid"));
+                       empty + QStringLiteral(" AND F.DD_DATAELEMENTNAME <> '') X WHERE X.R = DD_VIEWFIELD.rowid"));
     tx.Commit();
     return true;
 }

@@ -112,6 +112,10 @@ public:
     // UPDATE in place (on by default); off, through a work table as the view fields of other views, as tests
     // compare.
     static bool& ViewFieldDataElementsInPlaceEnabled();
+    // Whether the inserts of view-field descriptions for all languages take the word of the copy of the fields'
+    // texts right before them that no view field lacks one (on by default); off, they look again, as tests
+    // compare.
+    static bool& ViewFieldDescsCompleteKeptEnabled();
     // Whether a SQLite repository leaves the update of empty description texts to the unique-name pass that
     // follows, which reads every text anyway and runs the update only where it meets one (on by default); off,
     // the update runs as a pass through the table of its own, as tests compare.
@@ -261,6 +265,8 @@ private:
     // mode before proved so), so that the fill of DD_FIELD_DESC later in the same run need not look for
     // missing ones again.
     bool FFieldDescsComplete = false;
+    // The view fields' descriptions taken from their fields' left none without one (SQLite).
+    bool FViewFieldDescsComplete = false;
     // Set where this mode leaves every field with a description in every language, proven, so that the
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;

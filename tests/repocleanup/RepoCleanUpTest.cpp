@@ -2847,28 +2847,39 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
         {"one language there in part",
          {relDesc.arg('E'), "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'E', "
                             "'Seven')"},
-         1, 1, false},
+         1,
+         1,
+         false},
         // The languages compare as the select compares them: case counts.
         {"only languages outside the repository's",
          {relDesc.arg('F'), relDesc.arg('d'),
           "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'e', 'Seven')"},
-         0, 0, false},
+         0,
+         0,
+         false},
         // An empty name gives no text but counts as a row the select took; a blank is a text.
         {"empty and blank names",
          {"INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', '', 'S'), ('T2', ' ', 'S')",
           table.arg("''"), table.arg("' '")},
-         0, 0, false},
+         0,
+         0,
+         false},
         // Twins for the unique names that follow: names differing only in case or blanks, one at the column's length,
         // one beyond ASCII.
         {"names differing in case and blanks, long and beyond ASCII",
          {table.arg("'Abc'"), table.arg("'ABC'"), table.arg("'Abc '"), table.arg("' Abc'"),
           table.arg("'" + QString(128, u'L') + "'"), table.arg("'" + QString(127, u'L') + "M'"),
           table.arg(QStringLiteral("'Straße'")), table.arg(QStringLiteral("'STRASSE'"))},
-         0, 0, false},
+         0,
+         0,
+         false},
+        // The second language's insert fails: the first one's rows stay.
         {"an insert refused",
          {"CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
           "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
-         0, 0, true},
+         0,
+         0,
+         true},
     };
     // Runs the full mode on a new repository; answers the repository and counts the work tables.
     const auto run = [&](const TCase& ACase, const QString& AName, int& ARelWork, int& ATableWork, bool& AFailed) {
@@ -3050,9 +3061,10 @@ TEST_F(RepoCleanUp, OnlyTheFullReorganisationPutsTheTextsOfALanguageWithoutAnySt
 }
 
 // The view fields' descriptions taken from their fields' go in straight from the view fields in a language that has
-// none yet, and through the work table in one that has some. A table of cases, each run in a repository of its own
-// with that way and without it: how many languages took the work table, whether the mode failed, the whole
-// repository (every table, every row with its rowid) and the log, equal both ways.
+// none yet, and through the work table in one that has some; where they left no view field without one, the inserts
+// for all languages right after do not look again. A table of cases, each run in a repository of its own with these
+// ways and without them: how many languages took the work table, whether the inserts looked, whether the mode
+// failed, the whole repository (every table, every row with its rowid) and the log, equal both ways.
 TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWorkTable)
 {
     struct TCase
@@ -3061,7 +3073,8 @@ TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThro
         QStringList Before;
         int WorkTables; // with the straight way; without it one per language
         bool Fails;
-        int Copied; // view-field descriptions with a field's text from the fill
+        int Copied;            // view-field descriptions with a field's text from the fill
+        bool Complete = false; // no view field left without one: the inserts for all languages do not look again
     };
     const QString viewDesc = QStringLiteral("INSERT INTO DD_VIEWFIELD_DESC (DD_VIEWTYPE, DD_VIEWNAME, "
                                             "DD_VIEWFIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT DD_VIEWTYPE, "
@@ -3077,14 +3090,27 @@ TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThro
         // A field's empty text gives no row but counts as one the select took; a blank is a text.
         {"fields' texts empty, blank and null",
          {fieldDesc.arg("P2", "E", "''"), fieldDesc.arg("P4", "E", "' '"), fieldDesc.arg("P6", "D", "NULL")},
-         0, false, 297},
+         0,
+         false,
+         297},
+        // Only the view fields of fields with texts in both languages.
+        {"every view field with a text", {"DELETE FROM DD_VIEWFIELD WHERE POSIT > 150"}, 0, false, 300, true},
+        // All but the view field of another view's, which the copy leaves without one (the fields' empty texts are
+        // replaced before).
+        {"every view field of a field with a text",
+         {"DELETE FROM DD_VIEWFIELD WHERE POSIT > 150 AND POSIT < 201"},
+         0,
+         false,
+         300},
         // The second language's insert fails: the first one's rows stay.
         {"an insert refused",
          {"CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_VIEWFIELD_DESC WHEN NEW.DD_VIEWFIELDNAME = 'C100' AND "
           "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
-         0, true, 150},
+         0,
+         true,
+         150},
     };
-    const auto run = [&](const TCase& ACase, const QString& AName, int& AWork, bool& AFailed) {
+    const auto run = [&](const TCase& ACase, const QString& AName, int& AWork, int& ALooks, bool& AFailed) {
         dm->DBRepoClose();
         NewRepository(dir.filePath(AName.arg(repos)));
         PlainFields(300);
@@ -3114,23 +3140,30 @@ TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThro
         AWork = static_cast<int>(
             statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT A.DD_VIEWTYPE,"))
                 .size());
+        ALooks = static_cast<int>(
+            statements.filter(QRegularExpression("^SELECT EXISTS \\(SELECT 1 FROM DD_VIEWFIELD A WHERE")).size());
         return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const qsizetype before = Titles().size();
-        int work = 0;
+        int work = 0, looks = 0;
         bool failed = false;
-        const QStringList straight = run(c, QStringLiteral("repo-view-texts-straight-%1.sqlite"), work, failed);
+        const QStringList straight = run(c, QStringLiteral("repo-view-texts-straight-%1.sqlite"), work, looks, failed);
         const QStringList titles = Titles().mid(before);
         EXPECT_EQ(work, c.WorkTables);
         EXPECT_EQ(failed, c.Fails);
+        // Whether the inserts for all languages looked for view fields without a description after the copy did.
+        EXPECT_EQ(looks, c.Fails ? 1 : c.Complete ? 1 : 2);
         // The field descriptions reached the view fields.
         EXPECT_EQ(straight.filter(QRegularExpression("^DD_VIEWFIELD_DESC: .*'Text [ED] P")).size(), c.Copied);
         const QStringList through = WithSwitchOff(TRepoCleanUp::ViewFieldTextsStraightInEnabled(), [&] {
-            return run(c, QStringLiteral("repo-view-texts-through-%1.sqlite"), work, failed);
+            return WithSwitchOff(TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled(), [&] {
+                return run(c, QStringLiteral("repo-view-texts-through-%1.sqlite"), work, looks, failed);
+            });
         });
         EXPECT_EQ(work, 2);
+        EXPECT_EQ(looks, c.Fails ? 1 : 2);
         EXPECT_EQ(failed, c.Fails);
         EXPECT_EQ(straight.join('\n').toStdString(), through.join('\n').toStdString());
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
@@ -3147,7 +3180,7 @@ TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWor
     {
         const char* Name;
         QStringList Before;
-        bool WorkTable; // of the first pass, with the way in place; without it always
+        bool WorkTable;       // of the first pass, with the way in place; without it always
         const char* Elements; // the view fields' data elements afterwards, in key order
     };
     const QString viewField = QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
@@ -3156,17 +3189,25 @@ TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWor
     const char* plain = "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-";
     const std::vector<TCase> cases{
         {"plain", {}, false, plain},
-        {"a field's data element empty", {"UPDATE DD_FIELD SET DD_DATAELEMENTNAME='' WHERE DD_FIELDNAME='F2'"}, false,
+        {"a field's data element empty",
+         {"UPDATE DD_FIELD SET DD_DATAELEMENTNAME='' WHERE DD_FIELDNAME='F2'"},
+         false,
          "DE1,-,DE1,-,OWN,-,-,DE1,-,DE1,-"},
         // Another field's blob (no view field's) sends the pass through the work table all the same.
         {"a field's data element a blob",
          {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
           "DD_DATAELEMENTNAME) VALUES ('T1', 'B', 9, 'N', 'N', 'DOM', CAST('DE1' AS BLOB))"},
-         true, plain},
+         true,
+         plain},
         // A key index of the fields that is not unique could let a view field meet two fields.
         {"the fields' key index not unique",
-         {"DROP INDEX XPKDD_FIELD", "CREATE INDEX XPKDD_FIELD ON DD_FIELD (DD_TABLENAME, DD_FIELDNAME)"}, true, plain},
-        {"a view field's name a blob", {viewField.arg("CAST('W' AS BLOB)")}, true, "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-,-"},
+         {"DROP INDEX XPKDD_FIELD", "CREATE INDEX XPKDD_FIELD ON DD_FIELD (DD_TABLENAME, DD_FIELDNAME)"},
+         true,
+         plain},
+        {"a view field's name a blob",
+         {viewField.arg("CAST('W' AS BLOB)")},
+         true,
+         "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-,-"},
     };
     const auto run = [&](const TCase& ACase, const QString& AName, bool& AWork) {
         dm->DBRepoClose();
