@@ -929,6 +929,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     FFieldDescsComplete = false;
+    FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
@@ -1204,7 +1205,7 @@ bool& TRepoCleanUp::EmptyTextsByNamesEnabled()
 }
 
 bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
-                                        const QString& ATitle)
+                                        const QString& ATitle, const QString& AStraightSelect)
 {
     bool complete = false;
     QStringList keys = KeyColumns(AClass.EntObjClass);
@@ -1230,11 +1231,17 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             // The select's rows are kept in a temporary table (their number is the count to log), and
             // those with a text are inserted in one statement, as the row way inserts them.
             // Right after a complete copy from the data elements no field lacks a description.
+            // Likewise right after the copy of the fields' texts to the view fields that left none without one.
             const bool fieldDescs = AClass.Table == QLatin1String("DD_FIELD_DESC");
-            const bool missing =
-                fieldDescs && ASelect.isEmpty() && FFieldDescsComplete ? false : DescriptionsMissing(AClass, keys);
+            const bool viewFieldDescs = AClass.Table == QLatin1String("DD_VIEWFIELD_DESC");
+            const bool missing = ASelect.isEmpty() && ((fieldDescs && FFieldDescsComplete) ||
+                                                       (viewFieldDescs && FViewFieldDescsComplete))
+                                     ? false
+                                     : DescriptionsMissing(AClass, keys);
             if (fieldDescs)
                 FFieldDescsComplete = false;
+            if (viewFieldDescs)
+                FViewFieldDescsComplete = false;
             if (fieldDescs && missing)
                 FFieldDescNamesFinal.reset();
             complete = true;
@@ -1257,16 +1264,29 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                     // takes, so the rows go in straight from it, as the select reads them, without the work table
                     // (which the select's read of the description table itself would need). The unary plus keeps
                     // the text's test from choosing another order of the rows than the select's.
-                    if (ASelect.isEmpty() && FTextsStraightInMode && !DescsInLanguage(AClass, id)) {
+                    // A given select comes with its straight form (every row of the base table, without the
+                    // test for a description there), which is taken in the same way.
+                    const bool straight = ASelect.isEmpty() ? FTextsStraightInMode
+                                                            : !AStraightSelect.isEmpty() && FTextsStraightInMode &&
+                                                                  ViewFieldTextsStraightInEnabled();
+                    if (straight && !DescsInLanguage(AClass, id)) {
                         Status(QStringLiteral("open select and fetch rows"));
                         Info(QStringLiteral("source opened and rows fetched"));
                         const QString base = BaseTableOf(AClass);
                         const qint64 rows = ScalarCount(QStringLiteral("SELECT COUNT(*) FROM ") + base);
+                        QString all = AStraightSelect;
+                        if (ASelect.isEmpty())
+                            all = QStringLiteral("SELECT ") + keys.join(u',') + u',' + id +
+                                  QStringLiteral(" AS DD_LANGUAGE_ID,") + AClass.NameExpression +
+                                  QStringLiteral(" AS SHORT_DESC FROM ") + base + QStringLiteral(" A");
+                        else
+                            all.replace(QStringLiteral("%LANG%"), id);
+                        // A given select's text is a search of its own: its rows come one by one (the limit
+                        // keeps the select whole) so that each text is searched once, not again for the test.
                         if (ExecSQL(QStringLiteral("INSERT INTO ") + AClass.Table + u'(' + cols.join(u',') +
-                                    QStringLiteral(") SELECT * FROM (SELECT ") + keys.join(u',') + u',' + id +
-                                    QStringLiteral(" AS DD_LANGUAGE_ID,") + AClass.NameExpression +
-                                    QStringLiteral(" AS SHORT_DESC FROM ") + base +
-                                    QStringLiteral(" A) WHERE +SHORT_DESC IS NOT NULL AND +SHORT_DESC <> ''")) != rows)
+                                    QStringLiteral(") SELECT * FROM (") + all +
+                                    (ASelect.isEmpty() ? QString() : QStringLiteral(" LIMIT -1")) +
+                                    QStringLiteral(") WHERE +SHORT_DESC IS NOT NULL AND +SHORT_DESC <> ''")) != rows)
                             complete = false;
                         Info(QStringLiteral("total No of records written: ") + N(rows));
                         continue;
@@ -1340,6 +1360,12 @@ bool& TRepoCleanUp::TextsInOneTransactionEnabled()
 }
 
 bool& TRepoCleanUp::TextsStraightInEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::ViewFieldTextsStraightInEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -1821,15 +1847,28 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
 
 void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
 {
-    TextsForAllLanguages(
-        RepoCleanUpDescClass(QStringLiteral("DD_VIEWFIELD_DESC")),
+    const QString all =
         QStringLiteral("SELECT A.DD_VIEWTYPE, A.DD_VIEWNAME, A.DD_VIEWFIELDNAME, %LANG% AS DD_LANGUAGE_ID,(SELECT "
                        "SHORT_DESC FROM DD_FIELD_DESC FIDESC WHERE A.DD_TABLENAME=FIDESC.DD_TABLENAME AND "
                        "A.DD_FIELDNAME=FIDESC.DD_FIELDNAME AND FIDESC.DD_LANGUAGE_ID=%LANG%) AS SHORT_DESC FROM "
-                       "DD_VIEWFIELD A WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD_DESC DSC WHERE "
-                       "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND DSC.DD_VIEWFIELDNAME = "
-                       "A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
-        QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"));
+                       "DD_VIEWFIELD A");
+    // A language without any view-field description yet (as after an extraction) takes every view field, so
+    // its rows go in straight, without the work table the select's own read of the descriptions needs.
+    // Where it left no view field without a description, the inserts for all languages that follow at once
+    // take that at its word instead of looking again.
+    const bool complete = TextsForAllLanguages(
+        RepoCleanUpDescClass(QStringLiteral("DD_VIEWFIELD_DESC")),
+        all + QStringLiteral(" WHERE NOT EXISTS (SELECT DD_VIEWNAME FROM DD_VIEWFIELD_DESC DSC WHERE "
+                             "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND "
+                             "DSC.DD_VIEWFIELDNAME = A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
+        QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"), all);
+    FViewFieldDescsComplete = complete && ViewFieldDescsCompleteKeptEnabled();
+}
+
+bool& TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 // ---- Unique logical names -------------------------------------------------------------------------------
@@ -3187,7 +3226,9 @@ void TRepoCleanUp::ViewFieldDataElements()
                 pass == 0 ? QStringLiteral("Links to DB-Fields") : QStringLiteral("Links to other ViewFields");
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
-            if (SetBased() && ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated)) {
+            if (SetBased() &&
+                ((pass == 0 && ViewFieldDataElementsInPlaceEnabled() && ViewFieldDataElementsInPlace(rows, updated)) ||
+                 ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated))) {
                 Info(QStringLiteral("source opened and rows fetched"));
             } else {
                 // Read first, write after: the rows written are the ones the select filters on.
@@ -3216,6 +3257,55 @@ void TRepoCleanUp::ViewFieldDataElements()
                 break;
         }
     });
+}
+
+// The view fields of tables' fields on SQLite by one UPDATE in place: each one's data element is its field's, which
+// the update does not change, so no row can see another's result and the work table is not needed. The fields are
+// joined once (a search of their key per view field, as the select's) where a unique index over no other column
+// than the field's key lets no view field meet two fields. Answers false, having changed nothing, where that is
+// not so, a key of such a view field is not a text or a field's data element may be a blob (the only other kind a
+// text column holds besides null; blobs sort after every text), as the work table's way.
+bool TRepoCleanUp::ViewFieldDataElementsInPlace(qint64& ARows, qint64& AUpdated)
+{
+    if (!DacSQLiteCursor::Handle(Repo().Dac()))
+        return false;
+    TRepoCleanUpTransaction tx(Repo());
+    const QString empty = QStringLiteral("VF.DD_VIEWFIELDTYPE='TB' AND VF.DD_DATAELEMENTNAME IS NULL");
+    qint64 rows = 0;
+    bool plain = false;
+    {
+        DacSQLiteCursor c(Repo().Dac(),
+                          QStringLiteral("SELECT COUNT(*), COALESCE(SUM(typeof(DD_VIEWTYPE) <> 'text' OR "
+                                         "typeof(DD_VIEWNAME) <> 'text' OR typeof(DD_VIEWFIELDNAME) <> 'text'), 0) "
+                                         "FROM DD_VIEWFIELD VF WHERE ") +
+                              empty);
+        if (c.Next()) {
+            rows = c.Int64(0);
+            plain = c.Int64(1) == 0;
+        }
+    }
+    plain =
+        plain &&
+        ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD WHERE DD_DATAELEMENTNAME >= X'')")) == 0 &&
+        ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_index_list('DD_FIELD','main') L WHERE "
+                                   "L.\"unique\" AND NOT L.partial AND NOT EXISTS (SELECT 1 FROM "
+                                   "pragma_index_info(L.name,'main') I WHERE I.name IS NULL OR I.name NOT IN "
+                                   "('DD_TABLENAME','DD_FIELDNAME')))")) != 0;
+    if (!plain)
+        return false;
+    ARows = rows;
+    AUpdated = ExecSQL(QStringLiteral("UPDATE DD_VIEWFIELD SET DD_DATAELEMENTNAME = X.E FROM (SELECT VF.rowid AS R, "
+                                      "F.DD_DATAELEMENTNAME AS E FROM DD_VIEWFIELD VF JOIN DD_FIELD F ON "
+                                      "F.DD_TABLENAME = VF.DD_TABLENAME AND F.DD_FIELDNAME = VF.DD_FIELDNAME WHERE ") +
+                       empty + QStringLiteral(" AND F.DD_DATAELEMENTNAME <> '') X WHERE X.R = DD_VIEWFIELD.rowid"));
+    tx.Commit();
+    return true;
+}
+
+bool& TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 // One pass of the view fields' data elements on SQLite: the select's rows kept in a temporary table (so that,

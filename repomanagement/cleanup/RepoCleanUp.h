@@ -104,6 +104,18 @@ public:
     // Whether a SQLite repository inserts the descriptions of a language that has none yet straight from the
     // base table (on by default); off, they go through the work table as the other languages do, as tests compare.
     static bool& TextsStraightInEnabled();
+    // Whether the full reorganisation of a SQLite repository inserts the view fields' descriptions taken from
+    // their fields' in a language that has none yet straight from the view fields (on by default); off, they go
+    // through the work table, as tests compare.
+    static bool& ViewFieldTextsStraightInEnabled();
+    // Whether a SQLite repository gives the view fields of tables' fields their fields' data elements by one
+    // UPDATE in place (on by default); off, through a work table as the view fields of other views, as tests
+    // compare.
+    static bool& ViewFieldDataElementsInPlaceEnabled();
+    // Whether the inserts of view-field descriptions for all languages take the word of the copy of the fields'
+    // texts right before them that no view field lacks one (on by default); off, they look again, as tests
+    // compare.
+    static bool& ViewFieldDescsCompleteKeptEnabled();
     // Whether a SQLite repository leaves the update of empty description texts to the unique-name pass that
     // follows, which reads every text anyway and runs the update only where it meets one (on by default); off,
     // the update runs as a pass through the table of its own, as tests compare.
@@ -175,8 +187,9 @@ private:
     static QString EmptyDescTextsSQL(const TRepoCleanUpDescClass& AClass);
     // Answers whether afterwards no row of the base table lacks its description in a repository language
     // (known on SQLite only: every row the selects found was inserted); false where it is not known.
+    // AStraightSelect: ASelect without its test for a description there, for a language that has none yet.
     bool TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect = {},
-                              const QString& ATitle = {});
+                              const QString& ATitle = {}, const QString& AStraightSelect = {});
     bool DescriptionsMissing(const TRepoCleanUpDescClass& AClass, const QStringList& AKeys);
     bool DescsInLanguage(const TRepoCleanUpDescClass& AClass, const QString& AId);
     void FieldDescsFromDataElements();
@@ -204,6 +217,7 @@ private:
     QString NewPKItems();
     void ViewFieldDataElements();
     bool ViewFieldDataElementsSetBased(const QString& ASelect, qint64& ARows, qint64& AUpdated);
+    bool ViewFieldDataElementsInPlace(qint64& ARows, qint64& AUpdated);
     void TreeNodeCleanUp();
     void FinalChecks(bool ARelationships);
     void SubjectAreaCleanUp();
@@ -251,6 +265,8 @@ private:
     // mode before proved so), so that the fill of DD_FIELD_DESC later in the same run need not look for
     // missing ones again.
     bool FFieldDescsComplete = false;
+    // The view fields' descriptions taken from their fields' left none without one (SQLite).
+    bool FViewFieldDescsComplete = false;
     // Set where this mode leaves every field with a description in every language, proven, so that the
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;

@@ -1889,6 +1889,43 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     }
 }
 
+// The view fields' data elements written by one join in place, their descriptions from their fields' inserted
+// straight in a language without any and the look for view fields still without one left out after a copy that
+// left none give the repository (every table, every row with its rowid) and the log of the work tables: the sample
+// and a generated source (views over many tables).
+TEST_F(JDEDExtraction, TheViewFieldPassesWithoutWorkTablesGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled() = true;
+        TRepoCleanUp::ViewFieldTextsStraightInEnabled() = true;
+        TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled() = true;
+    });
+    const QRegularExpression workTable(
+        QStringLiteral("^CREATE TEMP TABLE TALVEX_CLEANUP_(VIEWFIELDS|TEXTS) AS SELECT (A\\.)?DD_VIEWTYPE"));
+    const QString xml = dir.filePath("viewxml");
+    ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("view.sqlite"), xml, false));
+    int repo = 0;
+    for (const bool generated : {false, true}) {
+        SCOPED_TRACE(generated ? "a generated source" : "the sample");
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool on : {false, true}) {
+            TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled() = on;
+            TRepoCleanUp::ViewFieldTextsStraightInEnabled() = on;
+            TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled() = on;
+            ASSERT_TRUE(RunIntoNewRepository(
+                NewExtractor(), ++repo, generated ? dir.filePath("view.sqlite") : dir.filePath("src.sqlite"),
+                generated ? xml : dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_GT(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_DATAELEMENTNAME IS NOT NULL").toInt(), 0);
+        EXPECT_GT(One("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC").toInt(), 0);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        // The old way's work tables left out: the data elements' first pass and the texts' of each language.
+        EXPECT_GE(statements[false].filter(workTable).size() - statements[true].filter(workTable).size(), 2);
+    }
+}
+
 // The domain, data-element and text steps reading their rows forward, straight from the SQLite source, and
 // the data-element steps writing them directly give the repository and the log of the rows read through the
 // source query and written by the bulk statements: the sample (blank, null and odd dictionary rows) and a

@@ -2847,28 +2847,39 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
         {"one language there in part",
          {relDesc.arg('E'), "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'E', "
                             "'Seven')"},
-         1, 1, false},
+         1,
+         1,
+         false},
         // The languages compare as the select compares them: case counts.
         {"only languages outside the repository's",
          {relDesc.arg('F'), relDesc.arg('d'),
           "INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T7', 'e', 'Seven')"},
-         0, 0, false},
+         0,
+         0,
+         false},
         // An empty name gives no text but counts as a row the select took; a blank is a text.
         {"empty and blank names",
          {"INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', '', 'S'), ('T2', ' ', 'S')",
           table.arg("''"), table.arg("' '")},
-         0, 0, false},
+         0,
+         0,
+         false},
         // Twins for the unique names that follow: names differing only in case or blanks, one at the column's length,
         // one beyond ASCII.
         {"names differing in case and blanks, long and beyond ASCII",
          {table.arg("'Abc'"), table.arg("'ABC'"), table.arg("'Abc '"), table.arg("' Abc'"),
           table.arg("'" + QString(128, u'L') + "'"), table.arg("'" + QString(127, u'L') + "M'"),
           table.arg(QStringLiteral("'Straße'")), table.arg(QStringLiteral("'STRASSE'"))},
-         0, 0, false},
+         0,
+         0,
+         false},
+        // The second language's insert fails: the first one's rows stay.
         {"an insert refused",
          {"CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_RELATIONSHIP_DESC WHEN NEW.DD_RELATIONSHIP_ID = 500 AND "
           "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
-         0, 0, true},
+         0,
+         0,
+         true},
     };
     // Runs the full mode on a new repository; answers the repository and counts the work tables.
     const auto run = [&](const TCase& ACase, const QString& AName, int& ARelWork, int& ATableWork, bool& AFailed) {
@@ -3046,5 +3057,214 @@ TEST_F(RepoCleanUp, OnlyTheFullReorganisationPutsTheTextsOfALanguageWithoutAnySt
                          "FROM DD_TABLE_DESC ORDER BY rowid)")
                       .toStdString(),
                   "T1D=T1,T2D=T2,T1E=T1,T2E=T2");
+    }
+}
+
+// The view fields' descriptions taken from their fields' go in straight from the view fields in a language that has
+// none yet, and through the work table in one that has some; where they left no view field without one, the inserts
+// for all languages right after do not look again. A table of cases, each run in a repository of its own with these
+// ways and without them: how many languages took the work table, whether the inserts looked, whether the mode
+// failed, the whole repository (every table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWorkTable)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Before;
+        int WorkTables; // with the straight way; without it one per language
+        bool Fails;
+        int Copied;            // view-field descriptions with a field's text from the fill
+        bool Complete = false; // no view field left without one: the inserts for all languages do not look again
+    };
+    const QString viewDesc = QStringLiteral("INSERT INTO DD_VIEWFIELD_DESC (DD_VIEWTYPE, DD_VIEWNAME, "
+                                            "DD_VIEWFIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT DD_VIEWTYPE, "
+                                            "DD_VIEWNAME, DD_VIEWFIELDNAME, '%1', 'Own' FROM DD_VIEWFIELD WHERE "
+                                            "POSIT % 5 = 0");
+    const QString fieldDesc = QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                             "SHORT_DESC) VALUES ('T9', '%1', '%2', %3)");
+    const std::vector<TCase> cases{
+        {"nothing described", {}, 0, false, 300},
+        {"one language there in part", {viewDesc.arg('D')}, 1, false, 270},
+        // The languages compare as the select compares them: case counts.
+        {"only languages outside the repository's", {viewDesc.arg('F'), viewDesc.arg('e')}, 0, false, 300},
+        // A field's empty text gives no row but counts as one the select took; a blank is a text.
+        {"fields' texts empty, blank and null",
+         {fieldDesc.arg("P2", "E", "''"), fieldDesc.arg("P4", "E", "' '"), fieldDesc.arg("P6", "D", "NULL")},
+         0,
+         false,
+         297},
+        // Only the view fields of fields with texts in both languages.
+        {"every view field with a text", {"DELETE FROM DD_VIEWFIELD WHERE POSIT > 150"}, 0, false, 300, true},
+        // All but the view field of another view's, which the copy leaves without one (the fields' empty texts are
+        // replaced before).
+        {"every view field of a field with a text",
+         {"DELETE FROM DD_VIEWFIELD WHERE POSIT > 150 AND POSIT < 201"},
+         0,
+         false,
+         300},
+        // The second language's insert fails: the first one's rows stay.
+        {"an insert refused",
+         {"CREATE TRIGGER FAIL_E BEFORE INSERT ON DD_VIEWFIELD_DESC WHEN NEW.DD_VIEWFIELDNAME = 'C100' AND "
+          "NEW.DD_LANGUAGE_ID = 'E' BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+         0,
+         true,
+         150},
+    };
+    const auto run = [&](const TCase& ACase, const QString& AName, int& AWork, int& ALooks, bool& AFailed) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        PlainFields(300);
+        // View fields out of key order over the fields P2..P400 (those beyond P300 have no field, so no text),
+        // and a view field of another view's (no table, so no text).
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 7) INSERT INTO "
+             "DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) SELECT 'DB', 'V' || value FROM N");
+        Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 200) INSERT INTO "
+             "DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, DD_TABLENAME, "
+             "DD_FIELDNAME) SELECT 'DB', 'V' || (value % 7 + 1), 'C' || ((value * 13) % 200), value, 'TB', 'T9', "
+             "'P' || (value * 2) FROM N");
+        Exec("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, POSIT, DD_VIEWFIELDTYPE, "
+             "DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, DD_PARENT_VIEWFIELDNAME) VALUES ('DB', 'V1', 'X', 201, 'VW', "
+             "'DB', 'V2', 'C13')");
+        for (const QString& s : ACase.Before)
+            Exec(s);
+        QStringList statements;
+        AFailed = false;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            try {
+                Run(M::repoCleanUpMode_All);
+            } catch (const std::exception&) {
+                AFailed = true;
+            }
+        }
+        AWork = static_cast<int>(
+            statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT A.DD_VIEWTYPE,"))
+                .size());
+        ALooks = static_cast<int>(
+            statements.filter(QRegularExpression("^SELECT EXISTS \\(SELECT 1 FROM DD_VIEWFIELD A WHERE")).size());
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        int work = 0, looks = 0;
+        bool failed = false;
+        const QStringList straight = run(c, QStringLiteral("repo-view-texts-straight-%1.sqlite"), work, looks, failed);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(work, c.WorkTables);
+        EXPECT_EQ(failed, c.Fails);
+        // Whether the inserts for all languages looked for view fields without a description after the copy did.
+        EXPECT_EQ(looks, c.Fails ? 1 : c.Complete ? 1 : 2);
+        // The field descriptions reached the view fields.
+        EXPECT_EQ(straight.filter(QRegularExpression("^DD_VIEWFIELD_DESC: .*'Text [ED] P")).size(), c.Copied);
+        const QStringList through = WithSwitchOff(TRepoCleanUp::ViewFieldTextsStraightInEnabled(), [&] {
+            return WithSwitchOff(TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled(), [&] {
+                return run(c, QStringLiteral("repo-view-texts-through-%1.sqlite"), work, looks, failed);
+            });
+        });
+        EXPECT_EQ(work, 2);
+        EXPECT_EQ(looks, c.Fails ? 1 : 2);
+        EXPECT_EQ(failed, c.Fails);
+        EXPECT_EQ(straight.join('\n').toStdString(), through.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
+// The view fields of tables' fields take their fields' data elements by one UPDATE in place where every key is a
+// text and no field's data element is a blob, and through the work table otherwise. A table of cases, each run in
+// a repository of its own with that way and without it: whether the work table of the first pass was taken, the
+// whole repository (every table, every row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWorkTable)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Before;
+        bool WorkTable;       // of the first pass, with the way in place; without it always
+        const char* Elements; // the view fields' data elements afterwards, in key order
+    };
+    const QString viewField = QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                             "POSIT, DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME) VALUES ('DB', "
+                                             "'V9', %1, 9, 'TB', 'T1', 'F1')");
+    const char* plain = "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-";
+    const std::vector<TCase> cases{
+        {"plain", {}, false, plain},
+        {"a field's data element empty",
+         {"UPDATE DD_FIELD SET DD_DATAELEMENTNAME='' WHERE DD_FIELDNAME='F2'"},
+         false,
+         "DE1,-,DE1,-,OWN,-,-,DE1,-,DE1,-"},
+        // Another field's blob (no view field's) sends the pass through the work table all the same.
+        {"a field's data element a blob",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T1', 'B', 9, 'N', 'N', 'DOM', CAST('DE1' AS BLOB))"},
+         true,
+         plain},
+        // A key index of the fields that is not unique could let a view field meet two fields.
+        {"the fields' key index not unique",
+         {"DROP INDEX XPKDD_FIELD", "CREATE INDEX XPKDD_FIELD ON DD_FIELD (DD_TABLENAME, DD_FIELDNAME)"},
+         true,
+         plain},
+        {"a view field's name a blob",
+         {viewField.arg("CAST('W' AS BLOB)")},
+         true,
+         "DE1,DE1,DE1,-,OWN,-,DE1,DE1,DE1,DE1,-,-"},
+    };
+    const auto run = [&](const TCase& ACase, const QString& AName, bool& AWork) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AName.arg(repos)));
+        FieldsOfOneDataElement();
+        Field("T1", "NODE", 4, false);
+        Exec("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('DB', 'V1'), ('DB', 'V2'), ('DB', 'V3')");
+        // V1 over T1's fields (one of them with a data element of its own already, one of a field T1 lacks, one
+        // without a data element), V2 over V1's and V3 over V2's: the later passes see the first one's writes.
+        const QString tb = QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                          "POSIT, DD_VIEWFIELDTYPE, DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME) "
+                                          "VALUES ('DB', 'V1', '%1', %2, 'TB', 'T1', '%3', %4)");
+        Exec(tb.arg("C3").arg(1).arg("F3", "NULL"));
+        Exec(tb.arg("C1").arg(2).arg("F1", "NULL"));
+        Exec(tb.arg("C2").arg(3).arg("F2", "NULL"));
+        Exec(tb.arg("CO").arg(4).arg("F1", "'OWN'"));
+        Exec(tb.arg("CX").arg(5).arg("NOFIELD", "NULL"));
+        Exec(tb.arg("CN").arg(6).arg("NODE", "NULL"));
+        const QString vw = QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                          "POSIT, DD_VIEWFIELDTYPE, DD_PARENT_VIEWTYPE, DD_PARENT_VIEWNAME, "
+                                          "DD_PARENT_VIEWFIELDNAME) VALUES ('DB', '%1', '%2', %3, 'VW', 'DB', '%4', "
+                                          "'%5')");
+        Exec(vw.arg("V2", "C2").arg(1).arg("V1", "C2"));
+        Exec(vw.arg("V2", "C3").arg(2).arg("V1", "C3"));
+        Exec(vw.arg("V3", "C2").arg(1).arg("V2", "C2"));
+        Exec(vw.arg("V3", "C3").arg(2).arg("V2", "C3"));
+        Exec(vw.arg("V3", "CX").arg(3).arg("V2", "CX"));
+        for (const QString& s : ACase.Before)
+            Exec(s);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_All);
+        }
+        AWork = !statements
+                     .filter(QRegularExpression(
+                         "^CREATE TEMP TABLE TALVEX_CLEANUP_VIEWFIELDS AS .* WHERE DD_VIEWFIELDTYPE='TB'"))
+                     .isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = Titles().size();
+        bool work = false;
+        const QStringList inPlace = run(c, QStringLiteral("repo-view-elements-in-place-%1.sqlite"), work);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(work, c.WorkTable);
+        EXPECT_EQ(Column("SELECT COALESCE(DD_DATAELEMENTNAME, '-') FROM DD_VIEWFIELD ORDER BY DD_VIEWNAME, "
+                         "CAST(DD_VIEWFIELDNAME AS TEXT) NULLS LAST")
+                      .join(',')
+                      .toStdString(),
+                  c.Elements);
+        const QStringList workTable = WithSwitchOff(TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled(), [&] {
+            return run(c, QStringLiteral("repo-view-elements-work-%1.sqlite"), work);
+        });
+        EXPECT_TRUE(work);
+        EXPECT_EQ(inPlace.join('\n').toStdString(), workTable.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
