@@ -5,7 +5,7 @@
 //
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
-//                       [--texts-through-work-table] [--sid-keys-per-step]
+//                       [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
 //                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
@@ -21,7 +21,8 @@
 // puts the descriptions of a language without any through its work table too; with --sid-keys-per-step the
 // relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields into a table of
 // their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
-// items (not once a run). Prints each step's time, the
+// items (not once a run); with --odd-keys-first the dictionary loads that make no generic objects read the keys
+// two rows may claim before their insert (not in its own read). Prints each step's time, the
 // total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
 // --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
 // whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
@@ -200,6 +201,10 @@ int main(int argc, char** argv)
             SAPBW_SIDKeysFromRunEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--odd-keys-first")) {
+            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = false;
+            continue;
+        }
         if (a == QLatin1String("--texts-through-work-table")) {
             TRepoCleanUp::TextsStraightInEnabled() = false;
             continue;
@@ -217,7 +222,7 @@ int main(int argc, char** argv)
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
             std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
-                                 "[--texts-through-work-table] [--sid-keys-per-step] "
+                                 "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
                                  "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }

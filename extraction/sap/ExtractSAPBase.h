@@ -266,6 +266,11 @@ public:
     // kept as a hash in memory; the grouping by raw keys only when two rows may share one: on, the default)
     // or by grouping the source rows by their raw keys (off: the way to compare with).
     static bool& OddKeysInOneReadEnabled();
+    // Whether a load that makes no generic objects inserts its rows first, taking the raw keys' hashes and the
+    // odd keys in the insert's own read of the source, and keeps the insert when no key may be claimed twice
+    // (on, the default); else the insert is undone and the load goes the way with the read of its own before
+    // the insert. Off: that read always comes first (the way to compare with).
+    static bool& OddKeysInTheInsertEnabled();
 
 protected:
     // While the returned guard lives, the repository connection keeps more pages of the repository and of

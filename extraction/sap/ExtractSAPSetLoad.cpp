@@ -678,6 +678,20 @@ std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, co
         false);
 }
 
+// The functions of one read of the rows that finds the keys two rows may claim: the hashes of the raw keys
+// (talvex_raw_key) and the keys that are not their raw values (talvex_odd_key), kept while it lives.
+struct TOddKeyRead
+{
+    TOddKeyRead(DacConnection& AConnection, int ARawKeys, int AKeys)
+        : RawKeys(RawKeysFunction(AConnection, "talvex_raw_key", ARawKeys, Hashes)),
+          OddKey(KeepRowsFunction(AConnection, "talvex_odd_key", AKeys, OddKeys))
+    {
+    }
+    TRawKeyHashes Hashes;
+    TKeptRows OddKeys;
+    std::unique_ptr<TProgramFunction> RawKeys, OddKey;
+};
+
 // Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
 void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
 {
@@ -1052,6 +1066,12 @@ bool& TExtractorStepSAPBase::OddKeysInOneReadEnabled()
     return enabled;
 }
 
+bool& TExtractorStepSAPBase::OddKeysInTheInsertEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey,
                                                    bool AUniqueKey)
 {
@@ -1332,142 +1352,205 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                       QStringLiteral(" ELSE 1 END");
             keepRowFilter = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR ") + keepCall;
         }
-        const QString groupOdd = QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                                 QStringLiteral(", W) SELECT ") + ALoad.Key.join(QStringLiteral(", ")) +
-                                 QStringLiteral(", 1 FROM ") + source;
-        const QString groupOddEnd = QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" HAVING ") + oddGroup;
-        if (OddKeysInOneReadEnabled()) {
-            // One read of the rows, without their sort or grouping: a row whose key is not its raw value is
-            // odd by itself; a key two rows share needs the grouping below, so the hashes of the raw keys
-            // only tell that no two rows share one (any two equal hashes send the load to the grouping).
-            TRawKeyHashes hashes;
-            TKeptRows oddKeys;
-            const std::unique_ptr<TProgramFunction> rawKeys =
-                RawKeysFunction(RepoConnection().Dac(), "talvex_raw_key", static_cast<int>(ALoad.RawKey.size()), hashes);
-            const std::unique_ptr<TProgramFunction> oddKey =
-                KeepRowsFunction(RepoConnection().Dac(), "talvex_odd_key", static_cast<int>(ALoad.Key.size()), oddKeys);
-            // The keys are made for the odd rows only (a CASE evaluates its branch for its rows alone).
-            // Neither the hashes (sorted after the read) nor the rows kept (sorted by their order columns
-            // when read back) depend on the order of the rows, so they may come as a cheaper read gives them.
-            const QString anyOrder = ALoad.AnyOrderFromWhere ? ALoad.AnyOrderFromWhere() : QString();
-            OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(talvex_raw_key(") +
-                                      (keepRow.isEmpty() ? QStringLiteral("1") : keepRow) + QStringLiteral(", ") +
-                                      ALoad.RawKey.join(QStringLiteral(", ")) +
-                                      QStringLiteral(")), COUNT(CASE WHEN NOT (") + canonical.join(QStringLiteral(" AND ")) +
-                                      QStringLiteral(") THEN talvex_odd_key(1, ") + ALoad.Key.join(QStringLiteral(", ")) +
-                                      QStringLiteral(") END) FROM ") +
-                                      (anyOrder.isEmpty() ? source : sourceOf(anyOrder)),
-                                  0);
-            if (hashes.MayRepeat())
-                ExecRepoSQL(groupOdd + groupOddEnd);
-            else
+        // The calls of a read that finds the keys two rows may claim: the hash of every row's raw key (AKeep
+        // evaluated for its own effect) and the key of each row whose key is not its raw value.
+        auto rawKeyCall = [&](const QString& AKeep) {
+            return QStringLiteral("talvex_raw_key(") + AKeep + QStringLiteral(", ") +
+                   ALoad.RawKey.join(QStringLiteral(", ")) + u')';
+        };
+        const QString oddKeyCall = QStringLiteral("CASE WHEN NOT (") + canonical.join(QStringLiteral(" AND ")) +
+                                   QStringLiteral(") THEN talvex_odd_key(1, ") + ALoad.Key.join(QStringLiteral(", ")) +
+                                   QStringLiteral(") END");
+        // The insert: its rows (GO over the work row L) and the call in its filter that counts each source
+        // row it meets (the filter meets every source row once: the count needs no scan of its own).
+        qint64 seen = 0;
+        auto insertRows = [&](const QString& ARows, const QString& ACountCall) {
+            return ExecRepoInsert(
+                QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
+                (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM ") + ARows +
+                (ALoad.NeedsGeneric.isEmpty() || !ALoad.JoinGeneric
+                     ? QString()
+                     : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
+                QStringLiteral(" WHERE ") + ACountCall + QStringLiteral("=1 ORDER BY ") + ALoad.OrderBy);
+        };
+        auto rowsWithGo = [&](const QString& AOddFilter) {
+            return QStringLiteral("(SELECT Y.*, (CASE WHEN ") + plain + AOddFilter +
+                   (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
+                   QStringLiteral(" THEN 1 ELSE 0 END) AS GO FROM ") + source + QStringLiteral(") L");
+        };
+        bool insertedFirst = false;
+        if (OddKeysInTheInsertEnabled() && ALoad.NeedsGeneric.isEmpty() && !ALoad.BeforeInsert) {
+            // Most sources have no key two rows claim: the insert of every plain row is then the whole load.
+            // Its read of the source takes the raw keys' hashes and the odd keys as the read of their own
+            // would; where they show a key that may be claimed twice, the insert is undone and the load goes
+            // the way below, which leaves the rows of such keys to the row way.
+            TOddKeyRead read(RepoConnection().Dac(), static_cast<int>(ALoad.RawKey.size()),
+                             static_cast<int>(ALoad.Key.size()));
+            qint64 met = 0;
+            const TProgramFunction countRows(
+                RepoConnection().Dac(), "talvex_source_row", 3,
+                [&met](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                    ++met;
+                    sqlite3_result_value(AContext, AArgs[0]);
+                },
+                false);
+            // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
+            indexesDropped = true;
+            DropIndexesForLoad(*obj);
+            sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
+            if (!db || sqlite3_exec(db, "SAVEPOINT talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
+                SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+            auto undo = qScopeGuard([db] {
+                sqlite3_exec(db, "ROLLBACK TO talvex_insert_first", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr);
+            });
+            rows = rowsWithGo({});
+            bool failed = false;
+            try {
+                loaded = insertRows(rows, QStringLiteral("talvex_source_row(L.GO, ") + rawKeyCall(QStringLiteral("1")) +
+                                              QStringLiteral(", ") + oddKeyCall + u')');
+            } catch (const std::exception&) {
+                // Two rows of one key fail the repository's key before the read has seen both: undone as well
+                // (a failure of another kind fails the way below again, which reports it).
+                if (IsTerminated())
+                    throw;
+                failed = true;
+            }
+            if (!failed && read.OddKeys.Rows.empty() && !read.Hashes.MayRepeat()) {
+                undo.dismiss();
+                if (sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+                insertedFirst = true;
+                seen = met;
+            }
+        }
+        if (!insertedFirst) {
+            const QString groupOdd = QStringLiteral("INSERT INTO temp.talvex_odd (") +
+                                     oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) SELECT ") +
+                                     ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") + source;
+            const QString groupOddEnd = QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" HAVING ") + oddGroup;
+            if (OddKeysInOneReadEnabled()) {
+                // One read of the rows, without their sort or grouping: a row whose key is not its raw value is
+                // odd by itself; a key two rows share needs the grouping below, so the hashes of the raw keys
+                // only tell that no two rows share one (any two equal hashes send the load to the grouping).
+                TOddKeyRead read(RepoConnection().Dac(), static_cast<int>(ALoad.RawKey.size()),
+                                 static_cast<int>(ALoad.Key.size()));
+                // The keys are made for the odd rows only (a CASE evaluates its branch for its rows alone).
+                // Neither the hashes (sorted after the read) nor the rows kept (sorted by their order columns
+                // when read back) depend on the order of the rows, so they may come as a cheaper read gives them.
+                const QString anyOrder = ALoad.AnyOrderFromWhere ? ALoad.AnyOrderFromWhere() : QString();
+                OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(") +
+                                          rawKeyCall(keepRow.isEmpty() ? QStringLiteral("1") : keepRow) +
+                                          QStringLiteral("), COUNT(") + oddKeyCall + QStringLiteral(") FROM ") +
+                                          (anyOrder.isEmpty() ? source : sourceOf(anyOrder)),
+                                      0);
+                if (read.Hashes.MayRepeat())
+                    ExecRepoSQL(groupOdd + groupOddEnd);
+                else
+                    InsertKeptRows(RepoConnection().Dac(),
+                                   QStringLiteral("INSERT INTO temp.talvex_odd (") +
+                                       oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) VALUES (") +
+                                       QString(QStringLiteral("?, ")).repeated(oddCols.size()) + QStringLiteral("1)"),
+                                   read.OddKeys);
+            } else {
+                ExecRepoSQL(groupOdd + keepRowFilter + groupOddEnd);
+            }
+            if (collectGeneric)
                 InsertKeptRows(RepoConnection().Dac(),
                                QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                                   QStringLiteral(", W) VALUES (") +
-                                   QString(QStringLiteral("?, ")).repeated(oddCols.size()) + QStringLiteral("1)"),
-                               oddKeys);
-        } else {
-            ExecRepoSQL(groupOdd + keepRowFilter + groupOddEnd);
-        }
-        if (collectGeneric)
-            InsertKeptRows(RepoConnection().Dac(),
-                           QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                               candidateCols + QStringLiteral(", W) VALUES (") +
-                               QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
-                               QStringLiteral("0)"),
-                           kept);
-        oddMatch << QStringLiteral("O.W=1");
-        bool anyOdd = false;
-        {
-            auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd WHERE W=1)"), 0);
-            anyOdd = q->Fields()[0].AsInteger() != 0;
-        }
-        if (anyOdd || collectGeneric)
-            ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
-                        oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W)"));
-        const QString go = QStringLiteral("(CASE WHEN ") + plain +
-                           (anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
-                                         oddMatch.join(QStringLiteral(" AND ")) + u')'
-                                   : QString()) +
-                           (targetEmpty ? QString() : QStringLiteral(" AND NOT ") + ALoad.Exists) +
-                           QStringLiteral(" THEN 1 ELSE 0 END)");
-        rows = QStringLiteral("(SELECT Y.*, ") + go + QStringLiteral(" AS GO FROM ") + source + QStringLiteral(") L");
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
-        if (!ALoad.NeedsGeneric.isEmpty()) {
-            // Created once per kind, in the order the row way meets them.
-            struct TKind
+                                   candidateCols + QStringLiteral(", W) VALUES (") +
+                                   QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
+                                   QStringLiteral("0)"),
+                               kept);
+            oddMatch << QStringLiteral("O.W=1");
+            bool anyOdd = false;
             {
-                QString Type;
-                int Len, Dec;
-            };
-            std::vector<TKind> kinds;
-            {
-                // The rows kept by the odd keys' pass but those of an odd key: the rows of the insert that
-                // need a generic object. Two of them the order does not tell apart leave it to the sort
-                // of the source's rows, in a pass of its own.
-                QString kindsSQL;
-                if (collectGeneric) {
-                    QStringList notOdd;
-                    for (int i = 0; i < ALoad.Key.size(); ++i)
-                        notOdd << QStringLiteral("O.K") + QString::number(i) + QStringLiteral("=C.K") + QString::number(i);
-                    const QString candidates = QStringLiteral(" FROM temp.talvex_odd C WHERE C.W=0 AND NOT EXISTS (SELECT 1 "
-                                                              "FROM temp.talvex_odd O WHERE ") +
-                                               notOdd.join(QStringLiteral(" AND ")) + QStringLiteral(" AND O.W=1)");
-                    auto t = OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1") + candidates +
-                                                       QStringLiteral(" GROUP BY ") + orderRefs.join(QStringLiteral(", ")) +
-                                                       QStringLiteral(" HAVING COUNT(*)>1)"),
-                                                   0);
-                    if (t->Fields()[0].AsInteger() == 0)
-                        kindsSQL = QStringLiteral("SELECT C.TY, C.LN, C.DC") + candidates + QStringLiteral(" ORDER BY ") +
-                                   orderRefs.join(QStringLiteral(", "));
-                }
-                if (kindsSQL.isEmpty())
-                    kindsSQL = QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
-                               ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy;
-                QSet<QString> seen;
-                auto q = OpenRepoQuery(kindsSQL, 1000);
-                for (; !q->Eof(); q->Next()) {
-                    const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(), q->Fields()[2].AsInteger()};
-                    const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);
-                    if (!seen.contains(id)) {
-                        seen.insert(id);
-                        kinds.push_back(k);
+                auto q =
+                    OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.talvex_odd WHERE W=1)"), 0);
+                anyOdd = q->Fields()[0].AsInteger() != 0;
+            }
+            if (anyOdd || collectGeneric)
+                ExecRepoSQL(QStringLiteral("CREATE INDEX temp.talvex_odd_key ON talvex_odd (") +
+                            oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W)"));
+            rows = rowsWithGo(anyOdd ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.talvex_odd O WHERE ") +
+                                           oddMatch.join(QStringLiteral(" AND ")) + u')'
+                                     : QString());
+            ExecRepoSQL(
+                QStringLiteral("CREATE TEMP TABLE talvex_generic (TY TEXT, LN INTEGER, DC INTEGER, NAME TEXT)"));
+            if (!ALoad.NeedsGeneric.isEmpty()) {
+                // Created once per kind, in the order the row way meets them.
+                struct TKind
+                {
+                    QString Type;
+                    int Len, Dec;
+                };
+                std::vector<TKind> kinds;
+                {
+                    // The rows kept by the odd keys' pass but those of an odd key: the rows of the insert that
+                    // need a generic object. Two of them the order does not tell apart leave it to the sort
+                    // of the source's rows, in a pass of its own.
+                    QString kindsSQL;
+                    if (collectGeneric) {
+                        QStringList notOdd;
+                        for (int i = 0; i < ALoad.Key.size(); ++i)
+                            notOdd << QStringLiteral("O.K") + QString::number(i) + QStringLiteral("=C.K") +
+                                          QString::number(i);
+                        const QString candidates =
+                            QStringLiteral(" FROM temp.talvex_odd C WHERE C.W=0 AND NOT EXISTS (SELECT 1 "
+                                           "FROM temp.talvex_odd O WHERE ") +
+                            notOdd.join(QStringLiteral(" AND ")) + QStringLiteral(" AND O.W=1)");
+                        auto t = OpenRepoQueryFetchAll(
+                            QStringLiteral("SELECT EXISTS (SELECT 1") + candidates + QStringLiteral(" GROUP BY ") +
+                                orderRefs.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*)>1)"),
+                            0);
+                        if (t->Fields()[0].AsInteger() == 0)
+                            kindsSQL = QStringLiteral("SELECT C.TY, C.LN, C.DC") + candidates +
+                                       QStringLiteral(" ORDER BY ") + orderRefs.join(QStringLiteral(", "));
+                    }
+                    if (kindsSQL.isEmpty())
+                        kindsSQL = QStringLiteral("SELECT TY, LN, DC FROM ") + rows + QStringLiteral(" WHERE ") +
+                                   ALoad.NeedsGeneric + QStringLiteral(" AND GO=1 ORDER BY ") + ALoad.OrderBy;
+                    QSet<QString> seen;
+                    auto q = OpenRepoQuery(kindsSQL, 1000);
+                    for (; !q->Eof(); q->Next()) {
+                        const TKind k{q->Fields()[0].AsString(), q->Fields()[1].AsInteger(),
+                                      q->Fields()[2].AsInteger()};
+                        const QString id = k.Type + u';' + QString::number(k.Len) + u';' + QString::number(k.Dec);
+                        if (!seen.contains(id)) {
+                            seen.insert(id);
+                            kinds.push_back(k);
+                        }
                     }
                 }
+                auto q = CreateRepoQuery();
+                q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_generic VALUES (:T, :L, :D, :N)"));
+                for (const TKind& k : kinds) {
+                    const QString name = ALoad.CreateGeneric(k.Type, k.Len, k.Dec);
+                    q->ParamByName(QStringLiteral("T")).Value = k.Type;
+                    q->ParamByName(QStringLiteral("L")).Value = k.Len;
+                    q->ParamByName(QStringLiteral("D")).Value = k.Dec;
+                    q->ParamByName(QStringLiteral("N")).Value = name;
+                    q->ExecSQL();
+                }
             }
-            auto q = CreateRepoQuery();
-            q->SetSQLText(QStringLiteral("INSERT INTO temp.talvex_generic VALUES (:T, :L, :D, :N)"));
-            for (const TKind& k : kinds) {
-                const QString name = ALoad.CreateGeneric(k.Type, k.Len, k.Dec);
-                q->ParamByName(QStringLiteral("T")).Value = k.Type;
-                q->ParamByName(QStringLiteral("L")).Value = k.Len;
-                q->ParamByName(QStringLiteral("D")).Value = k.Dec;
-                q->ParamByName(QStringLiteral("N")).Value = name;
-                q->ExecSQL();
+            const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
+            const TProgramFunction countRows(
+                RepoConnection().Dac(), "talvex_source_row", 1,
+                [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+                    ++seen;
+                    sqlite3_result_value(AContext, AArgs[0]);
+                },
+                false);
+            // Dropped already by an insert that was undone.
+            if (!indexesDropped) {
+                indexesDropped = true;
+                DropIndexesForLoad(*obj);
             }
+            loaded = insertRows(rows, QStringLiteral("talvex_source_row(L.GO)"));
         }
-        const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
-        // The insert meets every source row once, in its filter: it counts them there instead of a scan of
-        // the source of their own.
-        qint64 seen = 0;
-        const TProgramFunction countRows(
-            RepoConnection().Dac(), "talvex_source_row", 1,
-            [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                ++seen;
-                sqlite3_result_value(AContext, AArgs[0]);
-            },
-            false);
-        indexesDropped = true;
-        DropIndexesForLoad(*obj);
-        loaded = ExecRepoInsert(QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" (") +
-                    (ALoad.Columns + ALoad.LaterColumns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                    QStringList(QStringList{ALoad.Select} + ALoad.LaterSelect).join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + rows +
-                    (ALoad.NeedsGeneric.isEmpty() || !ALoad.JoinGeneric
-                         ? QString()
-                         : QStringLiteral(" LEFT JOIN temp.talvex_generic G ON G.TY=L.TY AND G.LN=L.LN AND G.DC=L.DC")) +
-                    QStringLiteral(" WHERE talvex_source_row(L.GO)=1 ORDER BY ") + ALoad.OrderBy);
         total = seen;
     } catch (const std::exception& e) {
         // A failed statement has written nothing.

@@ -9,8 +9,10 @@
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
+#include "StatementTrace.h"
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
 #include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
 
@@ -798,7 +800,10 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
 // row for row with its rowid where every row is plain; where the row way has to decide some (a blank text,
 // one longer than its column, two versions of one key, a length that is not plain digits) those go in after
 // the others, the same rows. Texts of a language not selected, of an inactive version or of a domain not in
-// use stay out either way; a blank value table is none, the data type comes from the ERP type.
+// use stay out either way; a blank value table is none, the data type comes from the ERP type. Both ways of
+// the one statement give it: the keys two rows may claim read first, and the insert first, its read taking
+// them too, kept where no key may be claimed twice (the plain rows) and undone where one may (two versions,
+// also where only one of them is plain and the insert alone would take it).
 TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
 {
     const QString fields =
@@ -828,10 +833,31 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
             .filter(QStringLiteral("loaded in one statement"));
     };
     // Every table with its rowids; the domains and their texts without them where the row way takes some.
-    auto extract = [&](bool AOneStatement, bool ASortDomains) {
+    // The inserts of the domains and their texts made before the keys' read (firsts), and of those the undone.
+    int firsts = 0, undone = 0;
+    auto extract = [&](bool AOneStatement, bool ASortDomains, bool AInsertFirst = true) {
         SAPBW_DomainsInOneStatementEnabled() = AOneStatement;
-        auto restore = qScopeGuard([] { SAPBW_DomainsInOneStatementEnabled() = true; });
-        Extract();
+        TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = AInsertFirst;
+        auto restore = qScopeGuard([] {
+            SAPBW_DomainsInOneStatementEnabled() = true;
+            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = true;
+        });
+        QStringList statements;
+        {
+            const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Extract();
+        }
+        firsts = undone = 0;
+        for (int i = 0; i < statements.size(); ++i)
+            if (statements.at(i).startsWith(QLatin1String("INSERT INTO main.DD_DOMAIN")) &&
+                statements.at(i).contains(QLatin1String("talvex_raw_key("))) {
+                ++firsts;
+                for (int j = i + 1; j < statements.size(); ++j)
+                    if (statements.at(j).endsWith(QLatin1String(" talvex_insert_first"))) {
+                        undone += statements.at(j).startsWith(QLatin1String("ROLLBACK TO")) ? 1 : 0;
+                        break;
+                    }
+            }
         QStringList dump = DumpWithRowids(), sorted;
         for (auto it = dump.begin(); ASortDomains && it != dump.end();)
             if (it->startsWith(QLatin1String("DD_DOMAIN:")) || it->startsWith(QLatin1String("DD_DOMAIN_DESC:"))) {
@@ -842,47 +868,76 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
         sorted.sort();
         return dump << sorted;
     };
-    for (const bool odd : {false, true}) {
-        SCOPED_TRACE(odd ? "rows the row way decides" : "plain rows");
-        if (odd)
-            ChangeSource(
-                {fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
-                                         "'000004','000000')"),
-                 elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
-                 domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
-                                          "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
-                 texts +
-                     QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
-                                    "('ZDOM_TXB','D','A','0001','") +
-                     QString(61, u'x') + QStringLiteral("')")});
+    // In turn, each adding to the source: plain rows; a key of two versions of which only one is plain (the
+    // insert alone would take that one); rows the row way decides (two versions both plain among them). The
+    // rows each load leaves to the row way and whether the insert made first is undone.
+    struct TCase
+    {
+        const char* Name;
+        QStringList Changes;
+        int DomainsLeft, TextsLeft, Undone;
+    };
+    const TCase cases[] = {
+        {"plain rows", {}, 0, 0, 0},
+        {"one of two versions plain",
+         {fields + QStringLiteral("('/BIC/DZSALES1','ZTXD','A','0000','0043',' ',' ','ZDE_TXD','000004','CHAR',"
+                                  "'000004','000000')"),
+          elements + QStringLiteral("('ZDE_TXD','A','0000','ZDOM_TXD','CHAR','000004','000000')"),
+          domains + QStringLiteral("('ZDOM_TXD','A','0000','NUMC',' 12','000000',NULL),"
+                                   "('ZDOM_TXD','A','0001','CHAR','000004','000000',NULL)")},
+         2,
+         0,
+         1},
+        {"rows the row way decides",
+         {fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
+                                  "'000004','000000')"),
+          elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
+          domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
+                                   "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
+          texts +
+              QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
+                             "('ZDOM_TXB','D','A','0001','") +
+              QString(61, u'x') + QStringLiteral("')")},
+         5,
+         5,
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool odd = c.DomainsLeft + c.TextsLeft > 0;
+        if (!c.Changes.isEmpty())
+            ChangeSource(c.Changes);
         const QStringList rowWay = extract(false, odd);
         EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty())
             << log.join('\n').toStdString();
+        EXPECT_EQ(firsts, 0);
+        const QStringList keysFirst = extract(true, odd, false);
+        EXPECT_EQ(firsts, 0);
+        EXPECT_EQ(keysFirst, rowWay) << DumpDifference(rowWay, keysFirst).toStdString();
         const QStringList oneStatement = extract(true, odd);
+        EXPECT_EQ(firsts, 2);
+        EXPECT_EQ(undone, c.Undone);
         ASSERT_EQ(loaded("DD_DOMAIN").size(), 1) << log.join('\n').toStdString();
         ASSERT_EQ(loaded("DD_DOMAIN_DESC").size(), 1) << log.join('\n').toStdString();
-        EXPECT_TRUE(
-            loaded("DD_DOMAIN")
-                .front()
-                .contains(odd ? QStringLiteral(", 3 left to the row way") : QStringLiteral(", 0 left to the row way")))
+        EXPECT_TRUE(loaded("DD_DOMAIN").front().contains(QStringLiteral(", %1 left to the row way").arg(c.DomainsLeft)))
             << loaded("DD_DOMAIN").front().toStdString();
         EXPECT_TRUE(
-            loaded("DD_DOMAIN_DESC")
-                .front()
-                .contains(odd ? QStringLiteral(", 5 left to the row way") : QStringLiteral(", 0 left to the row way")))
+            loaded("DD_DOMAIN_DESC").front().contains(QStringLiteral(", %1 left to the row way").arg(c.TextsLeft)))
             << loaded("DD_DOMAIN_DESC").front().toStdString();
         EXPECT_EQ(oneStatement, rowWay) << DumpDifference(rowWay, oneStatement).toStdString();
     }
     EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS || "
                    "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
                    "ORDER BY 1"),
-              QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-"}));
+              QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-",
+                           "ZDOM_TXD|NUMC|12|0|-"}));
     // The first version of a key; a text the row way leaves empty takes the domain's name in the
     // reorganisation.
-    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
-                   "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
-              QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB",
-                           "ZDOM_TXB|E|ZDOM_TXB", "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC"}));
+    EXPECT_EQ(
+        Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
+             "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
+        QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB", "ZDOM_TXB|E|ZDOM_TXB",
+                     "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC", "ZDOM_TXD|D|ZDOM_TXD", "ZDOM_TXD|E|ZDOM_TXD"}));
 }
 
 // On SQLite the fields go in with the domain the reorganisation would give them, that of their data element
