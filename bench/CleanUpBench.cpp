@@ -205,6 +205,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "doubled-selects")
         TRepoCleanUp::DoubledItemsScreenEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "names-mapped")
+        TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;
