@@ -10,7 +10,8 @@
 // there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
-// first (the old way).
+// first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
+// with a string per name (the old way).
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
 
