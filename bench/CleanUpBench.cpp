@@ -10,7 +10,8 @@
 // there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
-// first (the old way).
+// first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
+// with a string per name (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -207,6 +208,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "doubled-selects")
         TRepoCleanUp::DoubledItemsScreenEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "names-mapped")
+        TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

@@ -133,6 +133,9 @@ public:
     // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
     // compare.
     static bool& ParentRefsInOneCallEnabled();
+    // Whether the rewrite of the fields' parent references numbers the items' names in one open-addressing
+    // table over blocks of their bytes (on by default); off, in a map with a string per name, as tests compare.
+    static bool& ParentRefTextsNumberedEnabled();
     // Whether the sort of key columns to the front first reads the fields' key flags and positions once in
     // row order, and leaves out its statements where no table has a key field behind another field (on by
     // default); off, the statements find that out themselves, as tests compare.

@@ -540,41 +540,51 @@ namespace {
 
 // Texts kept once each and named by number: a relationship item refers to its tables and fields by the
 // numbers of their texts. A text remembers whether it was stored as a blob, which sorts after every text.
+// The texts are numbered in one open-addressing table over blocks of their bytes (ANumbered), or, the old
+// way, in a node-based map with a string per text: at hundreds of thousands of distinct names the
+// map's allocations and scattered nodes were most of the items' read. Both give the same numbers.
 class TTextPool
 {
 public:
+    explicit TTextPool(bool ANumbered) : FNumbered(ANumbered) {}
     int Id(const DacSQLiteCursor& ACursor, int AColumn)
     {
         if (ACursor.IsNull(AColumn))
             return -1;
-        // The key is looked up in a buffer kept from call to call: a text seen before costs no allocation.
+        // The key is built in a buffer kept from call to call: a text seen before costs no allocation.
         // A column that holds the same text as in the row before (the tables of a relationship's items)
         // answers without a lookup.
         const QByteArrayView bytes = ACursor.Blob(AColumn);
         FScratch.assign(1, ACursor.IsBlob(AColumn) ? BlobMark : TextMark);
         FScratch.append(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
         TLast* last = AColumn >= 0 && AColumn < static_cast<int>(std::size(FLast)) ? &FLast[AColumn] : nullptr;
-        if (last && last->Id >= 0 && *FTexts[static_cast<size_t>(last->Id)] == FScratch)
+        if (last && last->Id >= 0 && Key(last->Id) == FScratch)
             return last->Id;
-        const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
-        if (added)
-            FTexts.push_back(&it->first);
+        int id = 0;
+        if (FNumbered) {
+            bool added = false;
+            id = FNumbers.Number(FScratch, TTextNumbers::Hash(FScratch), added);
+        } else {
+            const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
+            if (added)
+                FTexts.push_back(&it->first);
+            id = it->second;
+        }
         if (last)
-            last->Id = it->second;
-        return it->second;
+            last->Id = id;
+        return id;
     }
     // Whether the text was stored as a text, not as a blob (none for no text).
-    bool IsText(int AId) const { return AId >= 0 && (*FTexts[static_cast<size_t>(AId)])[0] == TextMark; }
+    bool IsText(int AId) const { return AId >= 0 && Key(AId)[0] == TextMark; }
     // The bytes of a text without its type mark.
-    std::string_view Bytes(int AId) const { return std::string_view(*FTexts[static_cast<size_t>(AId)]).substr(1); }
+    std::string_view Bytes(int AId) const { return Key(AId).substr(1); }
     // Each text's place in SQLite's binary order (texts before blobs, then bytes as memcmp compares them).
     std::vector<int> Ranks() const
     {
-        std::vector<int> order(FTexts.size());
+        std::vector<int> order(static_cast<size_t>(Count()));
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        std::sort(order.begin(), order.end(),
-                  [this](int A, int B) { return *FTexts[static_cast<size_t>(A)] < *FTexts[static_cast<size_t>(B)]; });
+        std::sort(order.begin(), order.end(), [this](int A, int B) { return Key(A) < Key(B); });
         std::vector<int> rank(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
@@ -582,8 +592,17 @@ public:
     }
 
 private:
+    // The type mark and the bytes of a text.
+    std::string_view Key(int AId) const
+    {
+        return FNumbered ? FNumbers.Text(AId) : std::string_view(*FTexts[static_cast<size_t>(AId)]);
+    }
+    int Count() const { return FNumbered ? FNumbers.Count() : static_cast<int>(FTexts.size()); }
+
     // The type marks that begin each key, in the order SQLite sorts the types.
     static constexpr char TextMark = '\x01', BlobMark = '\x02';
+    bool FNumbered;
+    TTextNumbers FNumbers;
     std::unordered_map<std::string, int> FIds;
     std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
     std::string FScratch;
@@ -788,6 +807,12 @@ bool& TRepoCleanUp::ParentRefsInOneCallEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::ParentRefTextsNumberedEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TRepoCleanUp::IdleCountersCheckedFirstEnabled()
 {
     static bool enabled = true;
@@ -809,7 +834,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
                 identifying.push_back(r.Int64(0));
     }
     std::sort(identifying.begin(), identifying.end());
-    TTextPool texts;
+    TTextPool texts(ParentRefTextsNumberedEnabled());
     std::vector<TItemRef> items;
     std::vector<std::pair<qint64, qint64>> withChildField; // relationship, position
     qint64 selected = 0;

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class TADxConnectionKW;
@@ -107,6 +111,94 @@ private:
     QString FName;
     DacStatement FInsert;
     std::vector<QVariantList> FRows;
+};
+
+// Distinct texts numbered as met (0, 1, ...), by their bytes: one array of slots (hash and number) with the
+// texts in one buffer, so that a lookup touches two places in memory; the caller may prefetch a text's slot
+// (Prefetch) some lookups ahead, as the slots of millions of texts lie far apart.
+class TTextNumbers
+{
+public:
+    TTextNumbers() : FSlots(16, 0) {}
+    static size_t Hash(std::string_view AText) { return std::hash<std::string_view>()(AText); }
+    void Prefetch(size_t AHash) const { __builtin_prefetch(&FSlots[AHash & (FSlots.size() - 1)]); }
+    // The bytes of the text of a number given out before.
+    std::string_view Text(qint32 ANumber) const
+    {
+        const auto& [at, length] = FTexts[static_cast<size_t>(ANumber)];
+        return std::string_view(at, length);
+    }
+    qint32 Count() const { return static_cast<qint32>(FTexts.size()); }
+    // The text's number; a new text gets the next one (ANew tells which).
+    qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
+    {
+        const quint32 tag = static_cast<quint32>(AHash >> 32) | 1u;
+        for (size_t i = AHash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
+            const quint64 slot = FSlots[i];
+            if (slot == 0) {
+                ANew = true;
+                const qint32 n = static_cast<qint32>(FTexts.size());
+                FTexts.emplace_back(Keep(AText), AText.size());
+                FSlots[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+                if (FTexts.size() * 2 > FSlots.size())
+                    Grow();
+                return n;
+            }
+            if (static_cast<quint32>(slot >> 32) == tag) {
+                const qint32 n = static_cast<qint32>(static_cast<quint32>(slot));
+                const auto& [at, length] = FTexts[static_cast<size_t>(n)];
+                if (std::string_view(at, length) == AText) {
+                    ANew = false;
+                    return n;
+                }
+            }
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<quint64> grown(FSlots.size() * 2, 0);
+        for (size_t n = 0; n < FTexts.size(); ++n) {
+            const auto& [at, length] = FTexts[n];
+            const size_t h = Hash(std::string_view(at, length));
+            const quint32 tag = static_cast<quint32>(h >> 32) | 1u;
+            size_t i = h & (grown.size() - 1);
+            while (grown[i] != 0)
+                i = (i + 1) & (grown.size() - 1);
+            grown[i] = (static_cast<quint64>(tag) << 32) | static_cast<quint32>(n);
+        }
+        FSlots.swap(grown);
+    }
+
+    // A copy of the text's bytes that stays where it is: the texts fill blocks that are never moved, as one
+    // growing buffer would be copied again and again (most descriptions differ: their bytes are megabytes,
+    // and fresh memory is dear on first touch).
+    const char* Keep(std::string_view AText)
+    {
+        constexpr size_t blockSize = size_t(1) << 20;
+        if (AText.size() > blockSize / 16) {
+            FBlocks.emplace_back(new char[AText.size() + 1]);
+            std::memcpy(FBlocks.back().get(), AText.data(), AText.size());
+            return FBlocks.back().get();
+        }
+        if (!FCurrent || FFree < AText.size()) {
+            FBlocks.emplace_back(new char[blockSize]);
+            FCurrent = FBlocks.back().get();
+            FFree = blockSize;
+        }
+        char* at = FCurrent + (blockSize - FFree);
+        if (!AText.empty())
+            std::memcpy(at, AText.data(), AText.size());
+        FFree -= AText.size();
+        return at;
+    }
+
+    std::vector<quint64> FSlots; // tag (high half of the hash, never 0) and number; 0: free
+    std::vector<std::pair<const char*, size_t>> FTexts;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FCurrent = nullptr;
+    size_t FFree = 0;
 };
 
 // A scalar SQL function of one argument on a SQLite repository, for as long as the object lives: it answers

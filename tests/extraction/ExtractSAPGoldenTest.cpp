@@ -713,6 +713,15 @@ TEST_F(SAPGolden, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
                          "DD_RELATIONSHIPITEM");
 }
 
+// The rewrite of the fields' parent references numbers the items' names in one table over blocks of their
+// bytes: the whole repository, rowids included, is the one of the map of a string per name, on the sample with
+// source rows of every kind.
+TEST_F(SAPGolden, ParentReferenceNamesNumberedGiveTheRepositoryOfTheMappedNames)
+{
+    ExpectSameRepository(
+        ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::ParentRefTextsNumberedEnabled() = AOn; }), "DD_FIELD");
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does

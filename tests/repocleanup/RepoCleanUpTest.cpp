@@ -1906,6 +1906,86 @@ TEST_F(RepoCleanUp, ParentReferencesAskedOnceAFieldGiveTheRepositoryOfTwoCompari
     EXPECT_EQ(onceTitles.join('\n').toStdString(), Titles().mid(onceTitles.size()).join('\n').toStdString());
 }
 
+// The names of the items (tables and fields, as texts or blobs) numbered in one table over blocks of their
+// bytes, against the map of one string per name: the cases of ParentReferencesAreTheRowWays beside 600 child
+// tables of four fields, the first of them the child of two relationships, names in other cases and letters, a child field whose name (70,000 bytes) needs a block of its own, a child table and
+// a parent field stored as blobs beside the same bytes as texts, and an empty child table name. The
+// relationship sub-steps run; the whole repository (every table, every row with its rowid) and the log are
+// those of the map.
+TEST_F(RepoCleanUp, ParentReferenceNamesNumberedGiveTheRepositoryOfTheMappedNames)
+{
+    const QString longName(70000, u'x');
+    const auto fill = [this, &longName] {
+        ParentReferenceCases();
+        Field("P1", "M", 3, true);
+        Field("P1", "N", 4, true);
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) INSERT INTO DD_TABLE "
+             "(DD_TABLENAME, DD_TABLETYPE) SELECT CASE I % 3 WHEN 0 THEN 'ct' ELSE 'CT' END || I || CASE I % 7 WHEN 0 "
+             "THEN '\u00e9' ELSE '' END, 'T' FROM N");
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) SELECT "
+             "T.DD_TABLENAME, F.N, F.P, CASE WHEN F.P = 1 AND T.rowid % 2 = 0 THEN 'Y' ELSE 'N' END, 'N', 'DOM' FROM "
+             "DD_TABLE T, (SELECT 'F1' AS N, 1 AS P UNION ALL SELECT 'f2', 2 UNION ALL SELECT 'F\u00fc3', 3 UNION ALL "
+             "SELECT 'F4', 4) F WHERE T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D')");
+        // Every child table: a relationship from P1 over all four fields (parent fields K, L, M, N), then one
+        // from P2 or P3 over F1 alone, identifying where F1 is a key field.
+        Exec("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+             "DD_ORIGIN) SELECT 1000 + T.rowid * 2 + K.I, CASE K.I WHEN 0 THEN 'P1' WHEN 1 THEN 'P' || (2 + T.rowid % "
+             "2) END, T.DD_TABLENAME, 'N', 'E' FROM DD_TABLE T, (SELECT 0 AS I UNION ALL SELECT 1) K WHERE "
+             "T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D') ORDER BY T.rowid DESC, K.I");
+        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) SELECT R.DD_RELATIONSHIP_ID, F.POSIT, R.DD_PARENT_TABLENAME, "
+             "substr('KLMN', F.POSIT, 1), F.DD_TABLENAME, F.DD_FIELDNAME FROM DD_RELATIONSHIP R "
+             "JOIN DD_FIELD F ON F.DD_TABLENAME = R.DD_CHILD_TABLENAME WHERE R.DD_RELATIONSHIP_ID >= 1000 AND "
+             "(R.DD_PARENT_TABLENAME = 'P1' OR F.POSIT = 1) ORDER BY R.rowid, F.POSIT");
+        Exec(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                            "DD_DOMAINNAME) VALUES ('CT2', '%1', 9, 'N', 'N', 'DOM')")
+                 .arg(longName));
+        Relat(900, "P2", "CT2", {"K>" + longName});
+        Relat(901, "P1", "CT4", {"M>F1", "N>f2"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME = CAST('CT4' AS BLOB) WHERE DD_RELATIONSHIP_ID = 901 "
+             "AND POSIT = 1");
+        Relat(902, "P3", "CT5", {"K>F1"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME = CAST('K' AS BLOB) WHERE DD_RELATIONSHIP_ID = 902");
+        Relat(903, "P2", "", {"K>F1"});
+    };
+    fill();
+    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+    const QStringList numbered = DumpAll(), numberedTitles = Titles();
+    // CT4.F1 takes the reference of the item on its table's name stored as a blob, which comes after the items
+    // on every text (a group of its own): that of a first member of no identifying relationship, where among
+    // the items on the text the last member from P2 or P3 would win.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "2406");
+    EXPECT_EQ(Column(QStringLiteral("SELECT DD_TABLENAME || '.' || CASE WHEN DD_FIELDNAME = '%1' THEN 'long' ELSE "
+                                    "DD_FIELDNAME END || '>' || quote(DD_PARENT_TABLENAME) || '.' || "
+                                    "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD WHERE DD_TABLENAME IN ('CT1', 'CT2', "
+                                    "'CT4', 'CT5', 'ct6') ORDER BY 1")
+                         .arg(longName)),
+              (QStringList{"CT1.F1>'P2'.'K'", "CT1.F4>'P1'.'N'", QString::fromUtf8("CT1.F\u00fc3>'P1'.'M'"),
+                           "CT1.f2>'P1'.'L'", "CT2.F1>'P3'.'K'", "CT2.F4>'P1'.'N'",
+                           QString::fromUtf8("CT2.F\u00fc3>'P1'.'M'"), "CT2.f2>'P1'.'L'", "CT2.long>'P2'.'K'",
+                           "CT4.F1>'P1'.'M'", "CT4.F4>'P1'.'N'", QString::fromUtf8("CT4.F\u00fc3>'P1'.'M'"),
+                           "CT4.f2>'P1'.'N'", "CT5.F1>'P2'.'K'", "CT5.F4>'P1'.'N'",
+                           QString::fromUtf8("CT5.F\u00fc3>'P1'.'M'"), "CT5.f2>'P1'.'L'", "ct6.F1>'P3'.'K'",
+                           "ct6.F4>'P1'.'N'", QString::fromUtf8("ct6.F\u00fc3>'P1'.'M'"), "ct6.f2>'P1'.'L'"}));
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-mapped-names.sqlite")));
+    TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
+    QStringList mapped;
+    try {
+        fill();
+        Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+        mapped = DumpAll();
+    } catch (...) {
+        TRepoCleanUp::ParentRefTextsNumberedEnabled() = true;
+        throw;
+    }
+    TRepoCleanUp::ParentRefTextsNumberedEnabled() = true;
+    ASSERT_EQ(numbered.size(), mapped.size());
+    for (qsizetype i = 0; i < numbered.size(); ++i)
+        ASSERT_EQ(numbered[i].toStdString(), mapped[i].toStdString()) << i;
+    EXPECT_EQ(numberedTitles.join('\n').toStdString(), Titles().mid(numberedTitles.size()).join('\n').toStdString());
+}
+
 // The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
 // the run made cannot fail them, while a table that brought its own primary key is named for a key field
 // outside it and for an item that is no key field; without such tables nothing is named. A table with two
