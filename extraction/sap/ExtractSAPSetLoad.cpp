@@ -994,6 +994,20 @@ std::unique_ptr<TProgramFunction> KnownNamesFunction(DacConnection& AConnection,
 // in runs of 8 MB.
 const QString SortRunCacheKiB = QStringLiteral("-1024");
 
+// talvex_source_row(GO, ...) in an insert's filter: answers GO and counts the source rows the filter meets (it
+// meets every one once, so the count needs no scan of its own); the arguments after GO are there for the calls
+// they hold.
+TProgramFunction SourceRowCounter(DacConnection& AConnection, int AArgs, qint64& ACount)
+{
+    return TProgramFunction(
+        AConnection, "talvex_source_row", AArgs,
+        [&ACount](sqlite3_context* AContext, sqlite3_value** AValues) {
+            ++ACount;
+            sqlite3_result_value(AContext, AValues[0]);
+        },
+        false);
+}
+
 } // namespace
 
 qint64 TExtractorStepSAPBase::ExecRepoInsert(const QString& ASQL)
@@ -1389,13 +1403,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             TOddKeyRead read(RepoConnection().Dac(), static_cast<int>(ALoad.RawKey.size()),
                              static_cast<int>(ALoad.Key.size()));
             qint64 met = 0;
-            const TProgramFunction countRows(
-                RepoConnection().Dac(), "talvex_source_row", 3,
-                [&met](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                    ++met;
-                    sqlite3_result_value(AContext, AArgs[0]);
-                },
-                false);
+            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 3, met);
             // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
             indexesDropped = true;
             DropIndexesForLoad(*obj);
@@ -1537,13 +1545,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 }
             }
             const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
-            const TProgramFunction countRows(
-                RepoConnection().Dac(), "talvex_source_row", 1,
-                [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                    ++seen;
-                    sqlite3_result_value(AContext, AArgs[0]);
-                },
-                false);
+            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 1, seen);
             // Dropped already by an insert that was undone.
             if (!indexesDropped) {
                 indexesDropped = true;

@@ -147,6 +147,19 @@ protected:
         TRepoCleanUp c(root);
         c.Execute(AMode);
     }
+    // The statements of a full reorganisation; AFailed tells whether it stopped with an error.
+    QStringList RunAllTraced(bool& AFailed)
+    {
+        QStringList statements;
+        AFailed = false;
+        const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+        try {
+            Run(M::repoCleanUpMode_All);
+        } catch (const std::exception&) {
+            AFailed = true;
+        }
+        return statements;
+    }
     // Every title below the root, depth first, with "W:"/"E:" before warnings and errors.
     QStringList Titles(TLogTreeMessageKW* AParent = nullptr)
     {
@@ -2976,16 +2989,7 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
              "INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) SELECT 'T' || ((value * 13) % 300), 'T' FROM N");
         for (const QString& s : ACase.Before)
             Exec(s);
-        QStringList statements;
-        AFailed = false;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            try {
-                Run(M::repoCleanUpMode_All);
-            } catch (const std::exception&) {
-                AFailed = true;
-            }
-        }
+        const QStringList statements = RunAllTraced(AFailed);
         ARelWork = static_cast<int>(
             statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT DD_RELATIONSHIP_ID,"))
                 .size());
@@ -3207,16 +3211,7 @@ TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThro
              "'DB', 'V2', 'C13')");
         for (const QString& s : ACase.Before)
             Exec(s);
-        QStringList statements;
-        AFailed = false;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            try {
-                Run(M::repoCleanUpMode_All);
-            } catch (const std::exception&) {
-                AFailed = true;
-            }
-        }
+        const QStringList statements = RunAllTraced(AFailed);
         AWork = static_cast<int>(
             statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT A.DD_VIEWTYPE,"))
                 .size());
