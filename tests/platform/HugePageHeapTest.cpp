@@ -11,7 +11,8 @@
 
 namespace {
 
-struct TTunablesCase {
+struct TTunablesCase
+{
     const char* Current;
     const char* ThpMode;
     const char* Expected;
@@ -36,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TTunablesCase{"glibc.malloc.hugetlb=0", "always [madvise] never", ""},
                       TTunablesCase{"glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=2", "always [madvise] never", ""},
                       TTunablesCase{nullptr, "[always] madvise never", ""},
-                      TTunablesCase{nullptr, "always madvise [never]", ""},
-                      TTunablesCase{nullptr, "", ""}));
+                      TTunablesCase{nullptr, "always madvise [never]", ""}, TTunablesCase{nullptr, "", ""}));
 
 // What the probe prints run with the given environment additions and arguments.
 std::string ProbeOutput(const QStringList& ASet, const QStringList& AArgs)
@@ -76,7 +76,8 @@ TEST(HugePageHeap, TheProgramStartsAgainWithTheTunableAndItsOwnArgumentsOrRunsOn
     for (const QString& a : args)
         argLines << QStringLiteral("arg=") + a;
     const bool restarts = HostRestarts();
-    struct {
+    struct
+    {
         QStringList Set;
         QString Tunables;
     } cases[] = {
