@@ -2,7 +2,7 @@
 // The heap on transparent huge pages. An extraction touches a few hundred megabytes of fresh heap (SQLite's
 // page cache, the rows in flight) and gives much of it back on the way; where the system hands out huge pages
 // only to memory that asks for them, each 4 KiB page of that costs a fault of its own, which is dear in a virtual
-// machine (a tenth of a JD Edwards or SAP BW run). glibc's allocator asks for huge pages when its tunable
+// machine (6–11 % of an extraction benchmark's time). glibc's allocator asks for huge pages when its tunable
 // glibc.malloc.hugetlb says so, and tunables are read only as a process starts: so the program starts itself once
 // more with the tunable set, before it does anything else. Setting the tunable by hand (also to 0, which keeps the
 // allocator as it is) is left alone. Plain C++ without Qt, so that it can run first thing in main.
