@@ -62,51 +62,119 @@ void LimitDescTexts(TEntityObjKW& AObj)
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
+// The repository whose step writes behind a savepoint of a transaction shared with the steps before it (see
+// TSQLiteRepoWriteScope): a refused direct row must not end that transaction, the earlier steps' rows with it.
+const TADxConnectionKW* GStepSavepointRepo = nullptr;
+
+// The extractor of AStep where the step shares its transaction with the steps beside it.
+TExtractorJDED* SharingExtractor(const TExtractorStepBase& AStep)
+{
+    auto* e = dynamic_cast<TExtractorJDED*>(AStep.Extractor());
+    return e && e->StepSharesTransaction() ? e : nullptr;
+}
+
+void ExecOn(TADxConnectionKW& ACon, const char* ASql)
+{
+    DacSQLiteCursor c(ACon.Dac(), QLatin1String(ASql));
+    c.Next();
+}
+
 // On a SQLite repository a step's rows go in one transaction: a commit per batch writes the same index
 // pages again and again. Other repository kinds keep a transaction per batch. Without Commit the rows go.
+// A step that shares its transaction (TExtractorJDED::StepsShareTransactionsEnabled) writes behind a savepoint
+// of the transaction a step before it left open, or leaves its own open for the next; what it takes back is
+// its own rows only.
 class TSQLiteRepoWriteScope
 {
 public:
     explicit TSQLiteRepoWriteScope(const TExtractorStepBase& AStep) : FCon(AStep.RepoConnection())
     {
         if (AStep.IsTestRun() || !TalvexRepoSetting ||
-            TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || FCon.InTransaction())
+            TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+            return;
+        FShared = SharingExtractor(AStep);
+        if (FShared && FShared->SharedTransactionOpen() && !GStepSavepointRepo && FCon.InTransaction()) {
+            ExecOn(FCon, "SAVEPOINT TALVEX_JDE_STEP");
+            GStepSavepointRepo = &FCon;
+            FOwn = FSavepoint = true;
+            return;
+        }
+        if (FCon.InTransaction())
             return;
         FCon.BeginTrans();
         FOwn = true;
     }
     ~TSQLiteRepoWriteScope()
     {
+        if (!FOwn)
+            return;
         try {
-            if (FOwn && FCon.InTransaction())
+            if (FSavepoint) {
+                ExecOn(FCon, "ROLLBACK TO TALVEX_JDE_STEP");
+                ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
+            } else if (FCon.InTransaction())
                 FCon.RollbackTrans();
         } catch (...) {
             // The error that brought us here is the one to report.
         }
+        if (FSavepoint)
+            GStepSavepointRepo = nullptr;
     }
     TSQLiteRepoWriteScope(const TSQLiteRepoWriteScope&) = delete;
     TSQLiteRepoWriteScope& operator=(const TSQLiteRepoWriteScope&) = delete;
-    // Makes what was written so far lasting.
+    // Makes what was written so far lasting: at once, or (where the step shares its transaction) with the
+    // commit of the shared transaction.
     void Commit()
     {
-        if (FOwn && FCon.InTransaction())
-            FCon.CommitTrans();
+        if (!FOwn)
+            return;
         FOwn = false;
+        if (FSavepoint) {
+            GStepSavepointRepo = nullptr;
+            ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
+            return;
+        }
+        if (!FCon.InTransaction())
+            return;
+        if (FShared)
+            FShared->SetSharedTransactionOpen(true);
+        else
+            FCon.CommitTrans();
+    }
+    // Makes what was written so far lasting now, the rows of the steps that shared the transaction with it.
+    void CommitNow()
+    {
+        const bool own = FOwn;
+        Commit();
+        if (own && FShared)
+            FShared->EndSharedTransaction();
     }
 
 private:
     TADxConnectionKW& FCon;
+    TExtractorJDED* FShared = nullptr;
     bool FOwn = false;
+    bool FSavepoint = false;
 };
 
 // What reached the repository before an error stays there; the error being raised is the one to report.
 void CommitAfterError(TSQLiteRepoWriteScope& AScope) noexcept
 {
     try {
-        AScope.Commit();
+        AScope.CommitNow();
     } catch (...) {
         // The scope rolls back what it could not commit.
     }
+}
+
+// Whether AStep may begin a transaction of its own (or a savepoint standing for one, where it shares the
+// transaction a step before it left open).
+bool RepoFreeForStep(const TExtractorStepBase& AStep)
+{
+    if (!AStep.RepoConnection().InTransaction())
+        return true;
+    const TExtractorJDED* e = SharingExtractor(AStep);
+    return e && e->SharedTransactionOpen() && !GStepSavepointRepo;
 }
 
 // Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
@@ -231,9 +299,39 @@ bool TExtractorJDED::DoSourceConnectionCheck(QString& AErrorString, bool AForceT
     return TalvexRepoSetting && TalvexRepoSetting->SourceJDEXMLDirectoryCheck(AErrorString);
 }
 
+bool& TExtractorJDED::StepsShareTransactionsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+void TExtractorJDED::EndSharedTransaction()
+{
+    if (!FSharedOpen)
+        return;
+    FSharedOpen = false;
+    TADxConnectionKW& repo = RepoConnection();
+    if (repo.InTransaction())
+        repo.CommitTrans();
+}
+
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorBase::BeforeStep(AStep, AContinue);
+    // Each of these steps writes a few thousand rows: a commit of its own costs it more than its writes. The
+    // table step (with its own way back after a refused row) and every step of another kind (the clean-up's
+    // own transactions) come after a commit.
+    const bool shares =
+        StepsShareTransactionsEnabled() && !IsTestRun() &&
+        (dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
+         dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
+         dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
+         dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
+         dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
+         dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep));
+    if (!shares)
+        EndSharedTransaction();
+    FStepShares = shares;
     if (!AContinue || !dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep))
         return;
     for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
@@ -243,6 +341,18 @@ void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 
 void TExtractorJDED::AfterRun()
 {
+    // A run that stopped within steps sharing a transaction keeps what they wrote.
+    FStepShares = false;
+    try {
+        EndSharedTransaction();
+    } catch (...) {
+        try {
+            if (RepoConnection().InTransaction())
+                RepoConnection().RollbackTrans();
+        } catch (...) {
+            // Nothing more to be done at the run's end.
+        }
+    }
     for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
         if (auto* tables = dynamic_cast<TExtractorStepJDED_ReadTableXML*>(ExtractorSteps().ExtractorSteps(i)))
             tables->DropTablesAhead();
@@ -402,7 +512,8 @@ void WriteDirectRow(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AIn
 {
     if (!AInsert) {
         AInsert = TDirectInsert::ForObject(ARepo, AObj);
-        if (AWholeStep)
+        // Behind a savepoint the refused statement alone is undone, and the savepoint takes back the step.
+        if (AWholeStep && GStepSavepointRepo != &ARepo)
             AInsert->RollBackAllOnRefusal();
     }
     AInsert->Object(AObj);
@@ -413,8 +524,7 @@ void WriteDirectRow(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AIn
 bool DirectWritesPossible(const TExtractorStepBase& AStep)
 {
     return !AStep.IsTestRun() && TalvexRepoSetting &&
-           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
-           !AStep.RepoConnection().InTransaction();
+           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(AStep);
 }
 
 } // namespace
@@ -1547,7 +1657,7 @@ void TExtractorStepJDED_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's own transaction: a failure takes back everything the step wrote.
     if (HasDirectWrites() && WritesDirectly() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
-        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && !RepoConnection().InTransaction()) {
+        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(*this)) {
         FFoundColumns.clear();
         TSQLiteRepoWriteScope scope(*this);
         FDirectRun = true;

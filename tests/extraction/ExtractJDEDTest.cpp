@@ -1986,6 +1986,95 @@ TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWa
     EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
+// The steps that write a few thousand rows each share a transaction with the steps beside them (each behind a
+// savepoint) instead of committing on their own: the same repository row by row with rowids and the same log,
+// with rows refused in a step that owns the transaction (a view of the sample's name) and in steps behind a
+// savepoint (a data item the repository holds in upper case, a link already there), on a generated source, and
+// with a step failing behind a savepoint: what the steps before it wrote is committed when the run ends.
+TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
+{
+    auto restore = qScopeGuard([] { TExtractorJDED::StepsShareTransactionsEnabled() = true; });
+    enum TSource { Refused, Generated, TextsGone, LongTextsGone };
+    const QString again = QStringLiteral(" again ");
+    int repo = 0;
+    for (const TSource source : {Refused, Generated, TextsGone, LongTextsGone}) {
+        SCOPED_TRACE(int(source));
+        QString sourceFile = dir.filePath("src.sqlite");
+        if (source == Generated) {
+            const QString xml = dir.filePath("sharedxml");
+            QDir(xml).removeRecursively();
+            sourceFile = dir.filePath("shared.sqlite");
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        } else {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            if (source == Refused) {
+                AddTextedItem("an8", QStringLiteral("Lower case"));
+                AppendElements("Views.xml", RefusedViews);
+            }
+            if (source == TextsGone)
+                ExecSource("DROP TABLE F9202");
+            if (source == LongTextsGone)
+                ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT");
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const bool fails = source == TextsGone || source == LongTextsGone;
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared" : "own commits");
+            TExtractorJDED::StepsShareTransactionsEnabled() = shared;
+            std::unique_ptr<TExtractorJDED> e;
+            if (source == Refused)
+                e = std::make_unique<TExtractorJDEDWithALinkBefore>();
+            else
+                e = std::make_unique<TExtractorJDED>();
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[shared], logs[shared],
+                                           &statements[shared]),
+                      !fails);
+            EXPECT_FALSE(dm->dbRepo().InTransaction());
+            // Committed: another connection sees what the steps before the failing one wrote.
+            TADxConnectionKW other("JdeRepoOther");
+            other.SetConnectionName("JDEREPOOTHER");
+            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                               dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
+            other.Open();
+            for (const char* table : {"DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_VIEW", "DD_TREENODE"}) {
+                TADxQueryKW q;
+                q.SetConnection(&other);
+                q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+                q.Open();
+                const bool written = source != TextsGone || !std::strcmp(table, "DD_DOMAIN") ||
+                                     !std::strcmp(table, "DD_DATAELEMENT");
+                EXPECT_EQ(q.Fields()[0].AsString() != "0", written) << table;
+            }
+            other.Close();
+            if (source == Refused) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
+                EXPECT_EQ(logs[shared].filter(again).size(), 4) << "data elements, texts, views, links\n"
+                                                                << logs[shared].join('\n').toStdString();
+            }
+        }
+        EXPECT_GT(dumps[false].size(), 100);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        EXPECT_EQ(statements[false].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
+        const auto commits = [](const QStringList& AStatements) {
+            return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
+        };
+        if (!fails) {
+            // Domains, data elements, their texts; views, system codes, long texts: two commits instead of six
+            // (the refused data items take a savepoint again for the ordinary way of both their steps).
+            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), source == Refused ? 6 : 4);
+            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 4);
+        } else {
+            EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
+            EXPECT_LT(commits(statements[true]), commits(statements[false]));
+        }
+    }
+}
+
 TEST_F(JDEDExtraction, TestRunOpensEveryStatementChecksTheFilesAndWritesNothing)
 {
     auto e = NewExtractor();
