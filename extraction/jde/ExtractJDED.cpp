@@ -318,17 +318,15 @@ void TExtractorJDED::EndSharedTransaction()
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorBase::BeforeStep(AStep, AContinue);
-    // Each of these steps writes a few thousand rows: a commit of its own costs it more than its writes. The
-    // table step (with its own way back after a refused row) and every step of another kind (the clean-up's
-    // own transactions) come after a commit.
-    const bool shares =
-        StepsShareTransactionsEnabled() && !IsTestRun() &&
-        (dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
-         dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
-         dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
-         dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
-         dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
-         dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep));
+    // Each of these steps writes a few thousand rows: a commit of its own costs it about as much as its
+    // writes. The steps that insert many rows per statement behind a savepoint would pay more for the
+    // statements' own journal than the commit costs (the data elements and their texts were measured 0.03-0.1 s
+    // slower so), so only the view step (which begins the transaction) and the two after it share it. Every
+    // other step comes after a commit (the clean-up begins transactions of its own).
+    const bool shares = StepsShareTransactionsEnabled() && !IsTestRun() &&
+                        (dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep));
     if (!shares)
         EndSharedTransaction();
     FStepShares = shares;

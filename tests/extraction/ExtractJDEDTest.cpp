@@ -1986,18 +1986,18 @@ TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWa
     EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
-// The steps that write a few thousand rows each share a transaction with the steps beside them (each behind a
-// savepoint) instead of committing on their own: the same repository row by row with rowids and the same log,
-// with rows refused in a step that owns the transaction (a view of the sample's name) and in steps behind a
-// savepoint (a data item the repository holds in upper case, a link already there), on a generated source, and
-// with a step failing behind a savepoint: what the steps before it wrote is committed when the run ends.
+// The view step and the two steps after it share one transaction (the later ones behind a savepoint each)
+// instead of committing on their own: the same repository row by row with rowids and the same log, with rows
+// refused in the step that begins the transaction (a view of the sample's name) and behind a savepoint (a link
+// already there), on a generated source, and with a step failing behind a savepoint (a cut system-code file,
+// the long texts' column gone): what the steps before it wrote is committed when the run ends.
 TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
 {
     auto restore = qScopeGuard([] { TExtractorJDED::StepsShareTransactionsEnabled() = true; });
-    enum TSource { Refused, Generated, TextsGone, LongTextsGone };
+    enum TSource { Refused, Generated, CodesCut, LongTextsGone };
     const QString again = QStringLiteral(" again ");
     int repo = 0;
-    for (const TSource source : {Refused, Generated, TextsGone, LongTextsGone}) {
+    for (const TSource source : {Refused, Generated, CodesCut, LongTextsGone}) {
         SCOPED_TRACE(int(source));
         QString sourceFile = dir.filePath("src.sqlite");
         if (source == Generated) {
@@ -2009,17 +2009,17 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
         } else {
             CopySample();
             TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            if (source == Refused) {
-                AddTextedItem("an8", QStringLiteral("Lower case"));
+            if (source == Refused)
                 AppendElements("Views.xml", RefusedViews);
-            }
-            if (source == TextsGone)
-                ExecSource("DROP TABLE F9202");
+            if (source == CodesCut)
+                WriteFile(dir.filePath("xml/SysCodes.xml"),
+                          "<?xml version=\"1.0\"?><OWSPECDOC><SYSTEMCODE CODE=\"00\" DESC=\"Foundation\" "
+                          "REPORTCODE=\"00\"/><SYSTEMCODE CODE=\"01\" DESC");
             if (source == LongTextsGone)
                 ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT");
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const bool fails = source == TextsGone || source == LongTextsGone;
+        const bool fails = source == CodesCut || source == LongTextsGone;
         QStringList dumps[2], logs[2], statements[2];
         for (const bool shared : {false, true}) {
             SCOPED_TRACE(shared ? "shared" : "own commits");
@@ -2040,19 +2040,19 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
             other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
                                                dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
             other.Open();
-            for (const char* table : {"DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_VIEW", "DD_TREENODE"}) {
+            for (const char* table : {"DD_DATAELEMENT", "DD_TABLE", "DD_VIEW", "DD_VIEWFIELD", "DD_TREENODE"}) {
+                if (source == CodesCut && !std::strcmp(table, "DD_TREENODE"))
+                    continue;
                 TADxQueryKW q;
                 q.SetConnection(&other);
                 q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
                 q.Open();
-                const bool written = source != TextsGone || !std::strcmp(table, "DD_DOMAIN") ||
-                                     !std::strcmp(table, "DD_DATAELEMENT");
-                EXPECT_EQ(q.Fields()[0].AsString() != "0", written) << table;
+                EXPECT_NE(q.Fields()[0].AsString(), "0") << table;
             }
             other.Close();
             if (source == Refused) {
-                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
-                EXPECT_EQ(logs[shared].filter(again).size(), 4) << "data elements, texts, views, links\n"
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
+                EXPECT_EQ(logs[shared].filter(again).size(), 2) << "views, links\n"
                                                                 << logs[shared].join('\n').toStdString();
             }
         }
@@ -2064,10 +2064,9 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
             return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
         };
         if (!fails) {
-            // Domains, data elements, their texts; views, system codes, long texts: two commits instead of six
-            // (the refused data items take a savepoint again for the ordinary way of both their steps).
-            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), source == Refused ? 6 : 4);
-            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 4);
+            // Views, system codes, long texts: one commit instead of three.
+            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 2);
+            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 2);
         } else {
             EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
             EXPECT_LT(commits(statements[true]), commits(statements[false]));
