@@ -80,7 +80,9 @@ std::unique_ptr<DacSQLiteCursor> TDirectInsert::Prepare(int ARows) const
     for (int i = 1; i < FColumns.size(); ++i)
         marks += QStringLiteral(",?");
     marks += u')';
-    QString sql = (FRollBackAll ? QStringLiteral("INSERT OR ROLLBACK INTO ") : QStringLiteral("INSERT INTO ")) +
+    QString sql = (FRollBackAll     ? QStringLiteral("INSERT OR ROLLBACK INTO ")
+                   : FStopAtRefusal ? QStringLiteral("INSERT OR FAIL INTO ")
+                                    : QStringLiteral("INSERT INTO ")) +
                   FTable + QStringLiteral(" (") + FColumns.join(u',') +
                   QStringLiteral(") VALUES ") + marks;
     for (int r = 1; r < ARows; ++r)

@@ -54,6 +54,10 @@ public:
     // statement alone (which a statement of many rows changing pages written before, as in an index taking
     // the rows in no order, keeps on disk). The caller's transaction is gone after a refusal.
     void RollBackAllOnRefusal() { FRollBackAll = true; }
+    // For a step that takes back everything it wrote behind a savepoint when a row is refused: the refused
+    // statement stops there and keeps its rows before (the savepoint takes them back), so that, as above, no
+    // record of each statement's changes is kept, and the transaction around the savepoint stays.
+    void StopAtRefusal() { FStopAtRefusal = true; }
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
@@ -87,6 +91,7 @@ private:
     int FWaitingRows = 0;
     std::unique_ptr<DacSQLiteCursor> FBatch;
     bool FRollBackAll = false;
+    bool FStopAtRefusal = false;
     QStringEncoder FEncoder{QStringEncoder::Utf8};
     QByteArray FUtf8;
     // For rows of objects: each column's attribute and whether it holds a whole number.

@@ -167,6 +167,16 @@ void CommitAfterError(TSQLiteRepoWriteScope& AScope) noexcept
     }
 }
 
+// A refused row of AInsert takes back everything the step wrote: the whole transaction where the step owns it,
+// else (behind the savepoint of a shared transaction) the savepoint does, and the refused statement stops.
+void TakeBackAllOnRefusal(const TADxConnectionKW& ARepo, TDirectInsert& AInsert)
+{
+    if (GStepSavepointRepo == &ARepo)
+        AInsert.StopAtRefusal();
+    else
+        AInsert.RollBackAllOnRefusal();
+}
+
 // Whether AStep may begin a transaction of its own (or a savepoint standing for one, where it shares the
 // transaction a step before it left open).
 bool RepoFreeForStep(const TExtractorStepBase& AStep)
@@ -319,12 +329,13 @@ void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorBase::BeforeStep(AStep, AContinue);
     // Each of these steps writes a few thousand rows: a commit of its own costs it about as much as its
-    // writes. The steps that insert many rows per statement behind a savepoint would pay more for the
-    // statements' own journal than the commit costs (the data elements and their texts were measured 0.03-0.1 s
-    // slower so), so only the view step (which begins the transaction) and the two after it share it. Every
-    // other step comes after a commit (the clean-up begins transactions of its own).
+    // writes. The table step (its own way back after a refused row around its index builds) and every step of
+    // another kind (the clean-up begins transactions of its own) come after a commit.
     const bool shares = StepsShareTransactionsEnabled() && !IsTestRun() &&
-                        (dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
+                        (dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
                          dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
                          dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep));
     if (!shares)
@@ -510,9 +521,8 @@ void WriteDirectRow(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInsert>& AIn
 {
     if (!AInsert) {
         AInsert = TDirectInsert::ForObject(ARepo, AObj);
-        // Behind a savepoint the refused statement alone is undone, and the savepoint takes back the step.
-        if (AWholeStep && GStepSavepointRepo != &ARepo)
-            AInsert->RollBackAllOnRefusal();
+        if (AWholeStep)
+            TakeBackAllOnRefusal(ARepo, *AInsert);
     }
     AInsert->Object(AObj);
 }
@@ -812,7 +822,7 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
         for (auto [insert, obj] : {std::pair{&w.Tables, static_cast<TEntityObjKW*>(&table)}, {&w.TableDescs, &desc},
                                    {&w.Fields, &field}, {&w.Indexes, &index}, {&w.IndexItems, &item}}) {
             *insert = TDirectInsert::ForObject(repo, *obj);
-            (*insert)->RollBackAllOnRefusal();
+            TakeBackAllOnRefusal(repo, **insert);
         }
     } catch (const TDirectRefused&) {
         // The objects' way meets the same and goes back to the bulk statements.

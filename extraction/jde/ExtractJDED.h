@@ -433,10 +433,10 @@ public:
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
     void AfterRun() override;
 
-    // Whether the steps of a run that write a few thousand rows each (the views, system codes and long texts)
-    // share one repository transaction on a SQLite repository, each step after the first behind a savepoint
-    // of its own, instead of a commit (and a sync to disk) each; on by default. A failing step commits what
-    // was written up to it, as before.
+    // Whether the steps of a run that write a few thousand rows each (the domains, data elements and their
+    // texts; the views, system codes and long texts) share one repository transaction per run of such steps
+    // on a SQLite repository, each step after the first behind a savepoint of its own, instead of a commit
+    // (and a sync to disk) each; on by default. A failing step commits what was written up to it, as before.
     static bool& StepsShareTransactionsEnabled();
     // Set by BeforeStep: whether the step about to run leaves its transaction open for the next one.
     bool StepSharesTransaction() const { return FStepShares; }

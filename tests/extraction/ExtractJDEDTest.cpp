@@ -1986,18 +1986,20 @@ TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWa
     EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
-// The view step and the two steps after it share one transaction (the later ones behind a savepoint each)
-// instead of committing on their own: the same repository row by row with rowids and the same log, with rows
-// refused in the step that begins the transaction (a view of the sample's name) and behind a savepoint (a link
-// already there), on a generated source, and with a step failing behind a savepoint (a cut system-code file,
-// the long texts' column gone): what the steps before it wrote is committed when the run ends.
+// The domain, data-element and data-element text steps, and the view, system-code and long-text steps, share
+// one transaction each (the later steps behind a savepoint each) instead of committing on their own: the same
+// repository row by row with rowids and the same log, with rows refused in a step that begins the transaction
+// (a view of the sample's name) and behind a savepoint (a data item the repository holds in upper case, in
+// both data-element steps; a link already there), on a generated source, and with a step failing behind a
+// savepoint (the texts' table gone, a cut system-code file, the long texts' column gone): what the steps
+// before it wrote is committed when the run ends.
 TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
 {
     auto restore = qScopeGuard([] { TExtractorJDED::StepsShareTransactionsEnabled() = true; });
-    enum TSource { Refused, Generated, CodesCut, LongTextsGone };
+    enum TSource { Refused, Generated, TextsGone, CodesCut, LongTextsGone };
     const QString again = QStringLiteral(" again ");
     int repo = 0;
-    for (const TSource source : {Refused, Generated, CodesCut, LongTextsGone}) {
+    for (const TSource source : {Refused, Generated, TextsGone, CodesCut, LongTextsGone}) {
         SCOPED_TRACE(int(source));
         QString sourceFile = dir.filePath("src.sqlite");
         if (source == Generated) {
@@ -2009,8 +2011,12 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
         } else {
             CopySample();
             TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            if (source == Refused)
+            if (source == Refused) {
+                AddTextedItem("an8", QStringLiteral("Lower case"));
                 AppendElements("Views.xml", RefusedViews);
+            }
+            if (source == TextsGone)
+                ExecSource("DROP TABLE F9202");
             if (source == CodesCut)
                 WriteFile(dir.filePath("xml/SysCodes.xml"),
                           "<?xml version=\"1.0\"?><OWSPECDOC><SYSTEMCODE CODE=\"00\" DESC=\"Foundation\" "
@@ -2019,7 +2025,7 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
                 ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT");
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const bool fails = source == CodesCut || source == LongTextsGone;
+        const bool fails = source == TextsGone || source == CodesCut || source == LongTextsGone;
         QStringList dumps[2], logs[2], statements[2];
         for (const bool shared : {false, true}) {
             SCOPED_TRACE(shared ? "shared" : "own commits");
@@ -2040,8 +2046,13 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
             other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
                                                dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
             other.Open();
-            for (const char* table : {"DD_DATAELEMENT", "DD_TABLE", "DD_VIEW", "DD_VIEWFIELD", "DD_TREENODE"}) {
-                if (source == CodesCut && !std::strcmp(table, "DD_TREENODE"))
+            // Each table with the step writing it (the data elements', the tables', the views', the codes').
+            const std::pair<const char*, int> tables[] = {{"DD_DOMAIN", 0},   {"DD_DATAELEMENT", 0}, {"DD_TABLE", 1},
+                                                          {"DD_VIEW", 2},     {"DD_VIEWFIELD", 2},   {"DD_TREENODE", 3}};
+            // The first step not reached (or failing) in this source.
+            const int reached = source == TextsGone ? 1 : source == CodesCut ? 3 : 4;
+            for (const auto& [table, step] : tables) {
+                if (step >= reached)
                     continue;
                 TADxQueryKW q;
                 q.SetConnection(&other);
@@ -2051,8 +2062,9 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
             }
             other.Close();
             if (source == Refused) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
-                EXPECT_EQ(logs[shared].filter(again).size(), 2) << "views, links\n"
+                EXPECT_EQ(logs[shared].filter(again).size(), 4) << "data elements, texts, views, links\n"
                                                                 << logs[shared].join('\n').toStdString();
             }
         }
@@ -2064,9 +2076,10 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
             return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
         };
         if (!fails) {
-            // Views, system codes, long texts: one commit instead of three.
-            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 2);
-            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 2);
+            // Domains, data elements, their texts; views, system codes, long texts: two commits instead of six
+            // (the refused data items take a savepoint again for the ordinary way of both their steps).
+            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), source == Refused ? 6 : 4);
+            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 4);
         } else {
             EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
             EXPECT_LT(commits(statements[true]), commits(statements[false]));
