@@ -83,8 +83,7 @@ std::unique_ptr<DacSQLiteCursor> TDirectInsert::Prepare(int ARows) const
     QString sql = (FRollBackAll     ? QStringLiteral("INSERT OR ROLLBACK INTO ")
                    : FStopAtRefusal ? QStringLiteral("INSERT OR FAIL INTO ")
                                     : QStringLiteral("INSERT INTO ")) +
-                  FTable + QStringLiteral(" (") + FColumns.join(u',') +
-                  QStringLiteral(") VALUES ") + marks;
+                  FTable + QStringLiteral(" (") + FColumns.join(u',') + QStringLiteral(") VALUES ") + marks;
     for (int r = 1; r < ARows; ++r)
         sql += u',' + marks;
     return std::make_unique<DacSQLiteCursor>(FRepo.Dac(), sql);

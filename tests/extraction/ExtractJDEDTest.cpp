@@ -2047,8 +2047,8 @@ TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommit
                                                dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
             other.Open();
             // Each table with the step writing it (the data elements', the tables', the views', the codes').
-            const std::pair<const char*, int> tables[] = {{"DD_DOMAIN", 0},   {"DD_DATAELEMENT", 0}, {"DD_TABLE", 1},
-                                                          {"DD_VIEW", 2},     {"DD_VIEWFIELD", 2},   {"DD_TREENODE", 3}};
+            const std::pair<const char*, int> tables[] = {{"DD_DOMAIN", 0}, {"DD_DATAELEMENT", 0}, {"DD_TABLE", 1},
+                                                          {"DD_VIEW", 2},   {"DD_VIEWFIELD", 2},   {"DD_TREENODE", 3}};
             // The first step not reached (or failing) in this source.
             const int reached = source == TextsGone ? 1 : source == CodesCut ? 3 : 4;
             for (const auto& [table, step] : tables) {
