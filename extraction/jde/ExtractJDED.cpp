@@ -321,8 +321,20 @@ void TExtractorJDED::EndSharedTransaction()
         return;
     FSharedOpen = false;
     TADxConnectionKW& repo = RepoConnection();
-    if (repo.InTransaction())
+    if (!repo.InTransaction())
+        return;
+    try {
         repo.CommitTrans();
+    } catch (...) {
+        // As a step's own transaction that could not be committed: nothing of it stays half done.
+        try {
+            if (repo.InTransaction())
+                repo.RollbackTrans();
+        } catch (...) {
+            // The commit's error is the one to report.
+        }
+        throw;
+    }
 }
 
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
@@ -355,12 +367,7 @@ void TExtractorJDED::AfterRun()
     try {
         EndSharedTransaction();
     } catch (...) {
-        try {
-            if (RepoConnection().InTransaction())
-                RepoConnection().RollbackTrans();
-        } catch (...) {
-            // Nothing more to be done at the run's end.
-        }
+        // Rolled back; nothing more to be done at the run's end.
     }
     for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
         if (auto* tables = dynamic_cast<TExtractorStepJDED_ReadTableXML*>(ExtractorSteps().ExtractorSteps(i)))
