@@ -316,37 +316,37 @@ size_t LanguageSlot(const DacSQLiteCursor& ACursor, int AColumn, const std::vect
     return l;
 }
 
-// The data-element texts for the fields of AFields, read by a hash of the data elements' names: each field's
-// data element by the field's place (-1: none), numbered as met, and per data element and language (of
-// ALanguages) the text of the first row in rowid order where a key repeats (null: none, or empty).
-void DataElementTextsByHash(DacConnection& ADb, const TFieldLanguages& AFields,
-                            const std::vector<QByteArray>& ALanguages, std::vector<qint32>& AElementOf,
-                            std::vector<QByteArray>& ATexts)
+// The data elements of the fields numbered as met, by their names' bytes behind a mark of their type: a text
+// and a blob of the same bytes are different names.
+using TElementNumbers = TTextNumbers;
+
+// The key of the data element's name in column AColumn of the cursor's row (not null) in TElementNumbers.
+std::string_view ElementKey(const DacSQLiteCursor& ACursor, int AColumn, std::string& AKey)
 {
-    AElementOf.assign(AFields.size(), -1);
-    std::unordered_map<std::string, qint32, TBytesHash, std::equal_to<>> elementNumber;
-    {
-        DacSQLiteCursor f(ADb, QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
-        std::string key;
-        size_t i = 0;
-        for (; f.Next(); ++i) {
-            if (i >= AFields.size() || AFields[i].first != f.Int64(0))
-                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
-            if (f.IsNull(1))
-                continue;
-            // A text and a blob of the same bytes are different names.
-            key.assign(1, f.IsBlob(1) ? 'B' : 'T');
-            key.append(BytesOf(f.Blob(1)));
-            auto e = elementNumber.find(std::string_view(key));
-            if (e == elementNumber.end())
-                e = elementNumber.emplace(key, static_cast<qint32>(elementNumber.size())).first;
-            AElementOf[i] = e->second;
-        }
-        if (i != AFields.size())
-            throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
-    }
+    AKey.assign(1, ACursor.IsBlob(AColumn) ? 'B' : 'T');
+    AKey.append(BytesOf(ACursor.Blob(AColumn)));
+    return AKey;
+}
+
+// The number of the data element in column AColumn of the cursor's row; -1 for none (null).
+qint32 ElementNumber(const DacSQLiteCursor& ACursor, int AColumn, TElementNumbers& ANumbers, std::string& AKey)
+{
+    if (ACursor.IsNull(AColumn))
+        return -1;
+    const std::string_view k = ElementKey(ACursor, AColumn, AKey);
+    bool unused = false;
+    return ANumbers.Number(k, TTextNumbers::Hash(k), unused);
+}
+
+// Per data element of AElements and language (of ALanguages) the text of the first row in rowid order where a
+// key repeats (null: none, or empty), read in rowid order.
+void DataElementTextsOf(DacConnection& ADb, TElementNumbers& AElements, const std::vector<QByteArray>& ALanguages,
+                        std::vector<QByteArray>& ATexts)
+{
     const size_t langs = ALanguages.size();
-    ATexts.assign(elementNumber.size() * langs, QByteArray());
+    // Names no field has are numbered after the fields' ones and passed over.
+    const qint32 elements = AElements.Count();
+    ATexts.assign(static_cast<size_t>(elements) * langs, QByteArray());
     std::vector<bool> seen(ATexts.size(), false);
     DacSQLiteCursor d(ADb, QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_LANGUAGE_ID,SHORT_DESC FROM "
                                           "DD_DATAELEMENT_DESC ORDER BY rowid"));
@@ -357,18 +357,40 @@ void DataElementTextsByHash(DacConnection& ADb, const TFieldLanguages& AFields,
         const size_t l = LanguageSlot(d, 1, ALanguages);
         if (l == langs)
             continue;
-        key.assign(1, d.IsBlob(0) ? 'B' : 'T');
-        key.append(BytesOf(d.Blob(0)));
-        const auto e = elementNumber.find(key);
-        if (e == elementNumber.end())
+        const qint32 e = ElementNumber(d, 0, AElements, key);
+        if (e >= elements)
             continue;
-        const size_t at = static_cast<size_t>(e->second) * langs + l;
+        const size_t at = static_cast<size_t>(e) * langs + l;
         if (seen[at])
             continue;
         seen[at] = true;
         if (!d.IsNull(2) && !d.Utf8(2).isEmpty())
             ATexts[at] = d.Utf8(2).toByteArray();
     }
+}
+
+// The data-element texts for the fields of AFields, read by a hash of the data elements' names: each field's
+// data element by the field's place (-1: none), numbered as met, and per data element and language (of
+// ALanguages) the text of the first row in rowid order where a key repeats (null: none, or empty).
+void DataElementTextsByHash(DacConnection& ADb, const TFieldLanguages& AFields,
+                            const std::vector<QByteArray>& ALanguages, std::vector<qint32>& AElementOf,
+                            std::vector<QByteArray>& ATexts)
+{
+    AElementOf.assign(AFields.size(), -1);
+    TElementNumbers elementNumber;
+    {
+        DacSQLiteCursor f(ADb, QStringLiteral("SELECT rowid,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid"));
+        std::string key;
+        size_t i = 0;
+        for (; f.Next(); ++i) {
+            if (i >= AFields.size() || AFields[i].first != f.Int64(0))
+                throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+            AElementOf[i] = ElementNumber(f, 1, elementNumber, key);
+        }
+        if (i != AFields.size())
+            throw Exception(QStringLiteral("Internal Error: the rows of DD_FIELD changed while read"));
+    }
+    DataElementTextsOf(ADb, elementNumber, ALanguages, ATexts);
 }
 
 // The same by one merge of the fields' data-element index with the data-element descriptions' key, both in
@@ -815,6 +837,12 @@ bool& TRepoCleanUp::FillNamesInFullModeEnabled()
 }
 
 bool& TRepoCleanUp::FillProvesNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::FieldsReadOnceEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -1430,7 +1458,46 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         const bool mayProveNames = withNames && FFieldDescNamesFollowInMode && FillProvesNamesEnabled();
         std::vector<std::pair<qint64, qint32>> tableOf;
         bool tablesNumbered = mayProveNames;
-        {
+        // Each field's data element by the field's place in rowid order (-1: none, or no text in any
+        // language) and the text of each data element in each language (null: none, or empty): the first
+        // row in rowid order where a key repeats, as the search on the key finds it.
+        const size_t langs = idUtf8.size();
+        std::vector<qint32> elementOf;
+        std::vector<QByteArray> texts;
+        // Where no field has a description yet, there is nothing to merge the fields with: one read of the
+        // fields in rowid order gives each one's rowid, table and data element, instead of a read of their key
+        // index and one of their data elements' index (the table numbered by its bytes: only equal numbers
+        // count).
+        const bool readOnce = FieldsReadOnceEnabled() &&
+                              ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD_DESC)")) == 0;
+        TElementNumbers elements;
+        if (readOnce) {
+            DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM "
+                                                           "DD_FIELD ORDER BY rowid"));
+            TTextNumbers tables;
+            std::string key;
+            // A table's fields mostly follow one another: the table of the row before is tried first.
+            qint32 lastTable = -1;
+            while (f.Next()) {
+                const qint64 rowid = f.Int64(0);
+                if (tablesNumbered) {
+                    const std::string_view table = BytesOf(f.Blob(1));
+                    if (f.IsNull(1) || f.IsBlob(1) || !IsAscii(table)) {
+                        tablesNumbered = false;
+                        tableOf = {};
+                    } else {
+                        if (lastTable < 0 || tables.Text(lastTable) != table) {
+                            bool unused = false;
+                            lastTable = tables.Number(table, TTextNumbers::Hash(table), unused);
+                        }
+                        tableOf.emplace_back(rowid, lastTable);
+                    }
+                }
+                has.emplace_back(rowid, 0);
+                elementOf.push_back(ElementNumber(f, 2, elements, key));
+            }
+            std::fill(missing.begin(), missing.end(), static_cast<qint64>(has.size()));
+        } else {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,rowid FROM DD_FIELD "
                                                            "ORDER BY DD_TABLENAME,DD_FIELDNAME"));
             DacSQLiteCursor d(Repo().Dac(), QStringLiteral("SELECT DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID FROM "
@@ -1480,13 +1547,9 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         std::sort(has.begin(), has.end());
         std::sort(tableOf.begin(), tableOf.end());
         const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
-        // Each field's data element by the field's place in rowid order (-1: none, or no text in any
-        // language) and the text of each data element in each language (null: none, or empty): the first
-        // row in rowid order where a key repeats, as the search on the key finds it.
-        const size_t langs = idUtf8.size();
-        std::vector<qint32> elementOf;
-        std::vector<QByteArray> texts;
-        if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
+        if (anyMissing && readOnce)
+            DataElementTextsOf(Repo().Dac(), elements, idUtf8, texts);
+        else if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
             DataElementTextsByHash(Repo().Dac(), has, idUtf8, elementOf, texts);
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key

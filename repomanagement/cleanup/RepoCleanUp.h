@@ -172,6 +172,10 @@ public:
     // spares the unique-name pass of the field descriptions its read of every row, which would change nothing
     // (on by default); off, the pass reads every row, as tests compare.
     static bool& FillProvesNamesEnabled();
+    // Whether the copy of the data elements' texts into a DD_FIELD_DESC without any row reads the fields once,
+    // in rowid order, for their tables and data elements (on by default); off, it reads them in key order and
+    // again in the order of their data elements, as where descriptions are there, as tests compare.
+    static bool& FieldsReadOnceEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.

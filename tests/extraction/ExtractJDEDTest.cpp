@@ -1285,6 +1285,39 @@ TEST_F(JDEDExtraction, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
     }
 }
 
+// The reorganisation's fill into the empty DD_FIELD_DESC reads the fields once, in rowid order, for their tables
+// and data elements: the repository (every table, every row with its rowid) and the whole log are those of its
+// reads in key order and in the data elements' order, on the sample as it is (the names shown final) and with a
+// table of twins (one data item twice, texts that differ in case and in blanks, a long text twice).
+TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::FieldsReadOnceEnabled() = true; });
+    const QString readOnce = QStringLiteral("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid");
+    for (const bool twins : {false, true}) {
+        SCOPED_TRACE(twins ? "with twins" : "the sample");
+        if (twins) {
+            for (const auto& [item, text] :
+                 {std::pair{"ZZT1", QStringLiteral("Twin Text")}, std::pair{"ZZT2", QStringLiteral("twin text")},
+                  std::pair{"ZZT3", QStringLiteral(" Twin  Text ")},
+                  std::pair{"ZZTL", QString(56, u'L') + QStringLiteral(" end")}})
+                AddTextedItem(item, text);
+            AppendTables(TwinTables);
+        }
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool on : {false, true}) {
+            TRepoCleanUp::FieldsReadOnceEnabled() = on;
+            ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), (twins ? 3 : 1) + int(on), dir.filePath("src.sqlite"),
+                                             dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        EXPECT_FALSE(statements[false].contains(readOnce));
+        EXPECT_TRUE(statements[true].contains(readOnce));
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"), twins);
+    }
+}
+
 // The data-element texts are written with the name the unique-name pass gives each row before it looks for
 // duplicates, where the reorganisation follows in the run: the pass then writes only the twins' names, and the
 // repository (every table, every row with its rowid) and the log are those of the texts written without names

@@ -1473,6 +1473,136 @@ TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
         }
 }
 
+// Where DD_FIELD_DESC holds no row, the copy from the data elements reads the fields once, in rowid order, for
+// their tables and data elements: the repository (every row with its rowid) and the log are those of the reads
+// in key order and in the data elements' order, in the copy with and without names and in the full
+// reorganisation (whose fill may show the names final, which needs the fields' tables told apart), with fields
+// out of key order, texts of every kind, fields without a data element, of one missing or stored as a blob,
+// rowids with gaps, twins in a table and table names beyond ASCII or stored as a blob. With a description there
+// before, the fields are read in key order.
+TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList After;
+        bool ReadOnce;
+        bool NamesProven; // in the full reorganisation
+    };
+    const QString longText = QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x');
+    const std::vector<TCase> cases{
+        {"plain", {}, true, true},
+        {"rowids with gaps", {"DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0"}, true, true},
+        {"twins in a table",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T1', 'Z1', 9, 'N', 'N', 'DOM', 'DA')"},
+         true,
+         false},
+        {"texts of every kind",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T1', 'C1', 10, 'N', 'N', 'DOM', 'DC'), ('T1', 'D1', 11, 'N', 'N', 'DOM', "
+          "'DD'), ('T1', 'N1', 12, 'N', 'N', 'DOM', NULL), ('T1', 'X1', 13, 'N', 'N', 'DOM', 'DX'), ('T1', 'BL', 14, "
+          "'N', 'N', 'DOM', CAST('DA' AS BLOB))"},
+         true,
+         false},
+        {"a table name beyond ASCII",
+         {QString::fromUtf8("UPDATE DD_FIELD SET DD_TABLENAME = 'T\u00c4' WHERE DD_TABLENAME = 'T3'")},
+         true,
+         false},
+        {"a table name stored as a blob",
+         {"UPDATE DD_FIELD SET DD_TABLENAME = CAST('T3' AS BLOB) WHERE DD_TABLENAME = 'T3'"},
+         true,
+         false},
+        {"a description there before",
+         {"INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', 'B1', "
+          "'E', 'Own')"},
+         false,
+         false},
+    };
+    const auto fill = [&](const TCase& ACase) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        const std::tuple<const char*, QString, QString> elements[] = {
+            {"DA", "Amount", "Betrag"},
+            {"DB", "  Plant / Site ", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
+            {"DC", " ", QString()},
+            {"DD", "", "Nur D"},
+            {"DF", longText, "Lang"},
+            {"DU", "Unused", "Unbenutzt"},
+        };
+        for (const auto& [de, e, d] : elements)
+            AddDataElementWithTexts(de, e, d);
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
+             "'Foreign')");
+        // Many data elements of texts of their own, taken by fields in an order other than theirs.
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 60) INSERT INTO "
+             "DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'P' || (I * 37 % 61), 'DOM', 'E' "
+             "FROM N");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        // T3 between T1's fields and T2's, with T1's texts: twins of T1's names, were the tables not told apart.
+        for (const char* t : {"T1", "T2", "T3"})
+            Table(QLatin1String(t), "Table");
+        const std::tuple<const char*, const char*, const char*> fields[] = {
+            {"T1", "A1", "DA"}, {"T3", "A1", "DA"}, {"T1", "B1", "DB"}, {"T3", "F1", "DF"}, {"T1", "F1", "DF"}};
+        int posit = 0;
+        for (const auto& [t, f, de] : fields) {
+            Field(QLatin1String(t), QLatin1String(f), ++posit, false);
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
+        }
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+             "DD_DATAELEMENTNAME) SELECT 'T2', 'F' || DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+             "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%' ORDER BY DD_DATAELEMENTNAME DESC");
+        for (const QString& sql : ACase.After)
+            Exec(sql);
+    };
+    // 0: the copy without names, 1: with names, 2: the full reorganisation.
+    const auto run = [&](const TCase& ACase, int AMode, bool& AReadOnce, bool& ANamesRead) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-read-once-%1.sqlite").arg(repos)));
+        fill(ACase);
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            TRepoCleanUp c(root);
+            if (AMode == 2) {
+                c.Execute(M::repoCleanUpMode_All);
+            } else {
+                c.SetUniqueNamesFollow(AMode == 1);
+                c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+            }
+        }
+        AReadOnce = statements.contains("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid");
+        ANamesRead = !statements.filter(QRegularExpression("^SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME.* FROM "
+                                                           "DD_FIELD_DESC ORDER BY rowid"))
+                          .isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases)
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(QLatin1String(c.Name)).arg(mode).toStdString());
+            const qsizetype before = Titles().size();
+            bool once = false, namesRead = false;
+            const QStringList readOnce = run(c, mode, once, namesRead);
+            const QStringList titles = Titles().mid(before);
+            EXPECT_EQ(once, c.ReadOnce);
+            if (mode == 2) {
+                EXPECT_EQ(namesRead, !c.NamesProven);
+            }
+            bool onceOff = true, namesReadOff = false;
+            const QStringList keyOrder = WithSwitchOff(TRepoCleanUp::FieldsReadOnceEnabled(), [&] {
+                return run(c, mode, onceOff, namesReadOff);
+            });
+            EXPECT_FALSE(onceOff);
+            EXPECT_EQ(namesRead, namesReadOff);
+            EXPECT_EQ(readOnce.join('\n').toStdString(), keyOrder.join('\n').toStdString());
+            EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+            EXPECT_GT(readOnce.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 80);
+        }
+}
+
 // Among many tables without twins, the few that have them are read by themselves, in the order of the key:
 // the numbers a later pass gives still follow the name the pass gave last in the table before (X1's "Amount|3"
 // makes X2's first "amount|3" take the number), tables whose names are not ASCII are read as texts, and both
