@@ -838,8 +838,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     // the relationships and those of the items with a child field (not null: an empty name counts), where all
     // are whole numbers, which compare as the checks' selects compare them. An item whose id is of another
     // kind is left out, so that its relationship may only seem to lack it, and the checks then run.
-    const bool noteChildFields = RelatChecksFromItemsReadEnabled();
-    bool idsWhole = noteChildFields;
+    bool idsWhole = RelatChecksFromItemsReadEnabled();
     std::vector<qint64> relatIds, childFieldIds;
     {
         DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
