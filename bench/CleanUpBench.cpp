@@ -11,7 +11,8 @@
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
 // first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
-// with a string per name (the old way).
+// with a string per name (the old way); "relat-selects" there lets the final checks of relationships without
+// items and with only generic or constant items run their selects (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -210,6 +211,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::DoubledItemsScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "names-mapped")
         TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "relat-selects")
+        TRepoCleanUp::RelatChecksFromItemsReadEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

@@ -879,6 +879,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
+    FRelatsHaveChildFields = false;
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
     FFieldDescNamesFinal.reset();
     // Not in the extraction's own fills: there SAP BW's text steps update the rows right after, and with the
@@ -3524,8 +3525,9 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                 // outside the new ones has a primary key, every key field is of a table with a new one,
                 // which the check of key fields missing from the primary key leaves out: it finds nothing.
                 const QString keyFieldsCheck = tables[4].Title;
+                // (Where every primary key is a new one, the check is left out below without asking.)
                 const bool keyFieldsAllNew =
-                    !ARelationships && SetBased() && !FNewPKTables.isEmpty() &&
+                    !ARelationships && SetBased() && !FNewPKTables.isEmpty() && !onlyNewPKs &&
                     ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_INDEX WHERE DD_INDEXTYPE=") + Q("P") +
                                 QStringLiteral(" AND DD_TABLENAME NOT IN (SELECT DD_TABLENAME FROM ") + FNewPKTables +
                                 QStringLiteral("))")) == 0;
@@ -3533,6 +3535,13 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                 const QString mandatoryCheck = tables[5].Title;
                 const bool mandatoryKnown = !ARelationships && FNotMandatoryKnown;
                 const std::optional<qint64> notMandatory = FNotMandatoryKey;
+                // The parent references' read may have found an item with a child field for every relationship:
+                // then neither the check of relationships without items nor that of relationships with only
+                // generic or constant items finds one.
+                const bool relatsHaveChildFields = ARelationships && std::exchange(FRelatsHaveChildFields, false);
+                const auto itemsCheck = [&](const QString& ATitle) {
+                    return ATitle == relats[1].Title || ATitle == relats[2].Title;
+                };
                 if (!ARelationships) {
                     FNotMandatoryKnown = false;
                     FNotMandatoryKey.reset();
@@ -3544,7 +3553,8 @@ void TRepoCleanUp::FinalChecks(bool ARelationships)
                     if ((keyFieldsAllNew && c.Title == keyFieldsCheck) ||
                         (onlyNewPKs && (c.Title.startsWith(QLatin1String("Check Key-Flags against PK-Index")) ||
                                         c.Title == QLatin1String("Check only one PK-Index"))) ||
-                        (mandatoryKnown && !notMandatory && c.Title == mandatoryCheck))
+                        (mandatoryKnown && !notMandatory && c.Title == mandatoryCheck) ||
+                        (relatsHaveChildFields && itemsCheck(c.Title)))
                         continue;
                     TRepoCleanUpReader r(Repo(),
                                          mandatoryKnown && c.Title == mandatoryCheck

@@ -161,6 +161,11 @@ public:
     // counter other than 0 exists, and left as they are where neither does (on by default); off, the counts
     // are worked out and compared with every table's, as tests compare.
     static bool& IdleCountersCheckedFirstEnabled();
+    // Whether the parent references' read of every relationship and item also tells whether each relationship
+    // has an item with a child field, so that the final checks of relationships without items and with only
+    // generic or constant items run no select where it has (on by default); off, both checks run their
+    // selects, as tests compare.
+    static bool& RelatChecksFromItemsReadEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -295,6 +300,11 @@ private:
     // finds again for each of them (texts throughout, a parent field in each), so that the check, which
     // probes the items for every referencing field, can find nothing; cleared by every run and rewrite.
     bool FParentRefsMatchItems = false;
+    // Set when the parent references' read found, for every relationship, an item of the same id with a child
+    // field (ids all whole numbers), so that the final checks of relationships without items and with only
+    // generic or constant items can find nothing: nothing writes a relationship or item in between. Cleared by
+    // every run and by those checks.
+    bool FRelatsHaveChildFields = false;
     // Set by SetNoParentReferences.
     bool FNoParentReferences = false;
     // The temporary table of the tables that got their primary key from their key flags in this run (empty

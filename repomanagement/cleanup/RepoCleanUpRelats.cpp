@@ -455,6 +455,7 @@ void TRepoCleanUp::FieldParentReferences()
 {
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
         FParentRefsMatchItems = false;
+        FRelatsHaveChildFields = false;
         const bool noReferences = std::exchange(FNoParentReferences, false);
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
@@ -819,6 +820,12 @@ bool& TRepoCleanUp::IdleCountersCheckedFirstEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::RelatChecksFromItemsReadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
 {
     // The select of the row way walks the items with a child table in the order of child table, child field
@@ -827,11 +834,24 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     // next member has a child field. The same comes from one read of the items and one of the relationships.
     // Both lists are sorted once read and searched only where two items compete for one child field.
     std::vector<qint64> identifying;
+    // For the final checks of relationships without items and with only generic or constant items: the ids of
+    // the relationships and those of the items with a child field (not null: an empty name counts), where all
+    // are whole numbers, which compare as the checks' selects compare them. An item whose id is of another
+    // kind is left out, so that its relationship may only seem to lack it, and the checks then run.
+    bool idsWhole = RelatChecksFromItemsReadEnabled();
+    std::vector<qint64> relatIds, childFieldIds;
     {
         DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
-        while (r.Next())
+        while (r.Next()) {
+            if (idsWhole) {
+                if (r.StorageClass(0) == SQLITE_INTEGER)
+                    relatIds.push_back(r.Int64(0));
+                else
+                    idsWhole = false;
+            }
             if (!r.IsNull(0) && !r.IsNull(1) && r.Blob(1) == QByteArrayView("I"))
                 identifying.push_back(r.Int64(0));
+        }
     }
     std::sort(identifying.begin(), identifying.end());
     TTextPool texts(ParentRefTextsNumberedEnabled());
@@ -843,6 +863,10 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
                           QStringLiteral("SELECT rowid,DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
                                          "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM ORDER BY rowid"));
         while (r.Next()) {
+            // A relationship's items mostly come one after another: each id is noted once for the run.
+            if (idsWhole && !r.IsNull(6) && r.StorageClass(1) == SQLITE_INTEGER &&
+                (childFieldIds.empty() || childFieldIds.back() != r.Int64(1)))
+                childFieldIds.push_back(r.Int64(1));
             const bool childField = !r.IsNull(6) && !r.Blob(6).isEmpty();
             if (childField)
                 withChildField.emplace_back(r.Int64(1), r.Int64(2));
@@ -857,6 +881,12 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
         }
     }
     std::sort(withChildField.begin(), withChildField.end());
+    if (idsWhole) {
+        std::sort(childFieldIds.begin(), childFieldIds.end());
+        FRelatsHaveChildFields = std::all_of(relatIds.cbegin(), relatIds.cend(), [&childFieldIds](qint64 AId) {
+            return std::binary_search(childFieldIds.cbegin(), childFieldIds.cend(), AId);
+        });
+    }
     Info(QStringLiteral("source opened and rows fetched"));
     {
         const std::vector<int> rank = texts.Ranks();

@@ -722,6 +722,49 @@ TEST_F(SAPGolden, ParentReferenceNamesNumberedGiveTheRepositoryOfTheMappedNames)
         ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::ParentRefTextsNumberedEnabled() = AOn; }), "DD_FIELD");
 }
 
+// The final checks of relationships without items and with only generic or constant items, left out where the
+// parent references' read found an item with a child field for every relationship: the whole repository, rowids
+// included, and every check and warning the log names are those of the checks' selects, on the sample with
+// source rows of every kind.
+TEST_F(SAPGolden, RelationshipChecksFromTheItemsReadGiveTheLogOfTheirSelects)
+{
+    const auto run = [&](const QString& ASource, const char* ARepo, bool ASelects) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QLatin1String(ARepo)));
+        QStringList statements;
+        {
+            const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Extract(ASource);
+        }
+        EXPECT_EQ(statements.filter(QStringLiteral("FROM DD_RELATIONSHIP M WHERE NOT EXISTS")).isEmpty(), !ASelects)
+            << ARepo << '\n' << lastLogTitles.filter(QStringLiteral("Warning")).join(u'\n').toStdString();
+        // Other entries tell times and memory, which differ from run to run.
+        QStringList checks;
+        for (const QString& t : lastLogTitles)
+            if (t.startsWith(QLatin1String("Check")) || t.startsWith(QLatin1String("Warning")))
+                checks << t;
+        return std::pair{talvex::test::RowidDump(dm->dbRepo()), checks};
+    };
+    const auto bothWays = [&](const QString& ASource, const char* AName, bool ASelectsWithRead) {
+        TRepoCleanUp::RelatChecksFromItemsReadEnabled() = false;
+        auto restore = qScopeGuard([] { TRepoCleanUp::RelatChecksFromItemsReadEnabled() = true; });
+        const auto selects = run(ASource, (std::string("repo-selects-") + AName).c_str(), true);
+        TRepoCleanUp::RelatChecksFromItemsReadEnabled() = true;
+        const auto read = run(ASource, (std::string("repo-read-") + AName).c_str(), ASelectsWithRead);
+        ExpectSameRepository({selects.first, read.first}, "DD_RELATIONSHIPITEM");
+        EXPECT_TRUE(read.second.contains(QStringLiteral("Check for Relationships without Items")));
+        EXPECT_EQ(read.second.join(u'\n').toStdString(), selects.second.join(u'\n').toStdString());
+    };
+    // The plain sample: every relationship has an item with a child field, so the read spares the selects.
+    const QString plain = SampleSourceCopy();
+    bothWays(plain, "plain.sqlite", false);
+    QFile::remove(plain);
+    // The odd rows give a relationship without items: the selects run and name it both ways.
+    const QString odd = SampleSourceCopy();
+    AddOddRows(odd);
+    bothWays(odd, "odd.sqlite", true);
+}
+
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
 // follows in the run, the field step writes that value at once for the rows it loads in one statement, the
 // generic data elements it makes included, and leaves the sync only the rows of the row way; when it does

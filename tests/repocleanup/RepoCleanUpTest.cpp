@@ -3047,6 +3047,97 @@ TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
     }
 }
 
+// The final checks of relationships without items and with only generic or constant items run no select where
+// the parent references' read found an item with a child field for every relationship. A table of cases, each run
+// in the relationship mode with that read and with the switch off (each in a repository of its own): whether the
+// two selects ran, the warnings, and the whole repository (every table, every row with its rowid) and the log,
+// equal both ways.
+TEST_F(RepoCleanUp, RelationshipChecksFromTheItemsReadGiveTheWarningsOfTheirSelects)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        bool Selects;
+        int WithoutItems, OnlyGeneric; // warnings
+    };
+    const QString relat = QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, "
+                                         "DD_CHILD_TABLENAME, DD_RELATTYPE, DD_ORIGIN) VALUES (%1, 'P', 'C', 'I', 'E')");
+    const std::vector<TCase> cases{
+        {"every relationship with a child field", [] {}, false, 0, 0},
+        {"no relationship", [&] { Exec("DELETE FROM DD_RELATIONSHIP"); }, false, 0, 0},
+        {"a relationship without items", [&] { Exec(relat.arg(3)); }, true, 1, 1},
+        {"a relationship of generic items only", [&] { Relat(3, "P", "C", {"K>", "K2>"}); }, true, 0, 1},
+        // A child field is one that is not null: an empty name counts.
+        {"an empty child field",
+         [&] {
+             Relat(3, "P", "C", {"K>"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME='' WHERE DD_RELATIONSHIP_ID=3");
+         },
+         false, 0, 0},
+        // Ids that are no whole numbers: the selects decide.
+        {"a relationship and its item of a real id",
+         [&] {
+             Exec(relat.arg(QStringLiteral("3.5")));
+             Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                  "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (3.5, 1, 'P', 'K', 'C', 'B')");
+         },
+         true, 0, 0},
+        {"an item's id stored as a blob",
+         [&] {
+             Relat(3, "P", "C", {"K>B"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_RELATIONSHIP_ID=CAST('3' AS BLOB) WHERE DD_RELATIONSHIP_ID=3");
+         },
+         true, 1, 1},
+    };
+    const auto run = [&](const TCase& ACase, bool& ASelects) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, false);
+        Field("C", "X", 3, false);
+        Relat(1, "P", "C", {"K>A", "K2>B"});
+        Relat(2, "P", "C", {"K>X", "K2>"});
+        ACase.Fill();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+        }
+        const bool withoutItems = !statements.filter("FROM DD_RELATIONSHIP M WHERE NOT EXISTS").isEmpty();
+        const bool onlyGeneric = !statements.filter("I.DD_CHILD_FIELDNAME IS NOT NULL)").isEmpty();
+        EXPECT_EQ(withoutItems, onlyGeneric);
+        ASelects = withoutItems && onlyGeneric;
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-relat-checks-read-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool selects = true;
+        const QStringList read = run(c, selects);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(selects, c.Selects);
+        EXPECT_EQ(titles.filter("W:Warning: Relationships without Items exist.").size(), c.WithoutItems);
+        EXPECT_EQ(titles.filter("W:Warning: Relationships with only generic or constant Items exist.").size(),
+                  c.OnlyGeneric);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-relat-checks-selects-%1.sqlite").arg(repos)));
+        const QStringList selected = WithSwitchOff(TRepoCleanUp::RelatChecksFromItemsReadEnabled(), [&] {
+            bool selectsWithout = false;
+            const QStringList out = run(c, selectsWithout);
+            EXPECT_TRUE(selectsWithout);
+            return out;
+        });
+        EXPECT_EQ(read.join('\n').toStdString(), selected.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
 // The descriptions of a language that has none yet go in straight from the base table, without the work table the
 // other languages take. A table of cases, each run in a repository of its own with that way and without it: how
 // many work tables the relationship and table descriptions took, the whole repository (every table, every row with
