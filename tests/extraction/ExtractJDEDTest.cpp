@@ -824,6 +824,11 @@ protected:
         return out;
     }
 
+    // The sample as it is and with a table of twins (TwinTables and their data items), each extracted with
+    // ASwitch off and on into new repositories: every table (every row with its rowid) and the whole log the
+    // same both ways; ACheck then looks at each way's statements; twins' names carry a number, the sample's not.
+    void TwinsBothWays(bool& ASwitch, const std::function<void(bool ATwins, const QStringList* AStatements)>& ACheck);
+
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
 };
@@ -1257,32 +1262,12 @@ TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone
 // case and in blanks, a long text twice), where the pass reads and renames.
 TEST_F(JDEDExtraction, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::FillProvesNamesEnabled() = true; });
     const QRegularExpression passRead(
         QStringLiteral("^SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME.* FROM DD_FIELD_DESC ORDER BY rowid"));
-    for (const bool twins : {false, true}) {
-        SCOPED_TRACE(twins ? "with twins" : "the sample");
-        if (twins) {
-            for (const auto& [item, text] :
-                 {std::pair{"ZZT1", QStringLiteral("Twin Text")}, std::pair{"ZZT2", QStringLiteral("twin text")},
-                  std::pair{"ZZT3", QStringLiteral(" Twin  Text ")},
-                  std::pair{"ZZTL", QString(56, u'L') + QStringLiteral(" end")}})
-                AddTextedItem(item, text);
-            AppendTables(TwinTables);
-        }
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool on : {false, true}) {
-            TRepoCleanUp::FillProvesNamesEnabled() = on;
-            ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), (twins ? 3 : 1) + int(on), dir.filePath("src.sqlite"),
-                                             dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        EXPECT_FALSE(statements[false].filter(passRead).isEmpty());
-        EXPECT_EQ(statements[true].filter(passRead).isEmpty(), !twins);
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"), twins);
-    }
+    TwinsBothWays(TRepoCleanUp::FillProvesNamesEnabled(), [&](bool ATwins, const QStringList* AStatements) {
+        EXPECT_FALSE(AStatements[false].filter(passRead).isEmpty());
+        EXPECT_EQ(AStatements[true].filter(passRead).isEmpty(), !ATwins);
+    });
 }
 
 // The reorganisation's fill into the empty DD_FIELD_DESC reads the fields once, in rowid order, for their tables
@@ -1291,8 +1276,19 @@ TEST_F(JDEDExtraction, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
 // table of twins (one data item twice, texts that differ in case and in blanks, a long text twice).
 TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::FieldsReadOnceEnabled() = true; });
     const QString readOnce = QStringLiteral("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid");
+    TwinsBothWays(TRepoCleanUp::FieldsReadOnceEnabled(), [&](bool, const QStringList* AStatements) {
+        EXPECT_FALSE(AStatements[false].contains(readOnce));
+        EXPECT_TRUE(AStatements[true].contains(readOnce));
+    });
+}
+
+namespace {
+
+void JDEDExtraction::TwinsBothWays(bool& ASwitch,
+                                   const std::function<void(bool ATwins, const QStringList* AStatements)>& ACheck)
+{
+    auto restore = qScopeGuard([&ASwitch] { ASwitch = true; });
     for (const bool twins : {false, true}) {
         SCOPED_TRACE(twins ? "with twins" : "the sample");
         if (twins) {
@@ -1305,18 +1301,20 @@ TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
         }
         QStringList dumps[2], logs[2], statements[2];
         for (const bool on : {false, true}) {
-            TRepoCleanUp::FieldsReadOnceEnabled() = on;
+            ASwitch = on;
             ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), (twins ? 3 : 1) + int(on), dir.filePath("src.sqlite"),
                                              dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
         }
         EXPECT_GT(dumps[true].size(), 500);
         EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
         EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        EXPECT_FALSE(statements[false].contains(readOnce));
-        EXPECT_TRUE(statements[true].contains(readOnce));
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"), twins);
+        ACheck(twins, statements);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"),
+                  twins);
     }
 }
+
+} // namespace
 
 // The data-element texts are written with the name the unique-name pass gives each row before it looks for
 // duplicates, where the reorganisation follows in the run: the pass then writes only the twins' names, and the

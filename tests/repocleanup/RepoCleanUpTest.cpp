@@ -126,6 +126,32 @@ protected:
                      .arg(QLatin1String(ADataElement), QLatin1String(lang),
                           text.isNull() ? QStringLiteral("NULL") : u'\'' + text + u'\''));
     }
+    // The data elements of the copy's tests: texts of every kind in two languages (one also in a third), and
+    // many of texts of their own whose names the fields take out of their order.
+    static QString CopyLongText() { return QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x'); }
+    void AddCopyDataElements()
+    {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        const std::tuple<const char*, QString, QString> elements[] = {
+            {"DA", "Amount", "Betrag"},
+            {"DB", "  Plant / Site ", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
+            {"DC", " ", QString()},
+            {"DD", "", "Nur D"},
+            {"DF", CopyLongText(), "Lang"},
+            {"DU", "Unused", "Unbenutzt"},
+        };
+        for (const auto& [de, e, d] : elements)
+            AddDataElementWithTexts(de, e, d);
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
+             "'Foreign')");
+        // Many data elements of texts of their own, taken by fields in an order other than theirs.
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 60) INSERT INTO "
+             "DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'P' || (I * 37 % 61), 'DOM', 'E' "
+             "FROM N");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
+             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+    }
     QStringList Column(const QString& ASQL)
     {
         TADxQueryKW q;
@@ -1394,27 +1420,7 @@ TEST_F(RepoCleanUp, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
 TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
 {
     const auto fill = [this](bool AGaps) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        const QString longText = QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x');
-        const std::tuple<const char*, QString, QString> elements[] = {
-            {"DA", "Amount", "Betrag"},
-            {"DB", "  Plant / Site ", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
-            {"DC", " ", QString()},
-            {"DD", "", "Nur D"},
-            {"DF", longText, "Lang"},
-            {"DU", "Unused", "Unbenutzt"},
-        };
-        for (const auto& [de, e, d] : elements)
-            AddDataElementWithTexts(de, e, d);
-        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
-             "'Foreign')");
-        // Many data elements of texts of their own, taken by fields in an order other than theirs.
-        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 60) INSERT INTO "
-             "DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'P' || (I * 37 % 61), 'DOM', 'E' "
-             "FROM N");
-        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
-             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
-             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        AddCopyDataElements();
         Table("T1", "Table");
         const std::tuple<const char*, const char*, const char*> fields[] = {
             {"A1", "DA", nullptr}, {"A2", "DA", "E"}, {"B1", "DB", nullptr}, {"C1", "DC", nullptr},
@@ -1489,7 +1495,7 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
         bool ReadOnce;
         bool NamesProven; // in the full reorganisation
     };
-    const QString longText = QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x');
+    const QString longText = CopyLongText();
     const std::vector<TCase> cases{
         {"plain", {}, true, true},
         {"rowids with gaps", {"DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0"}, true, true},
@@ -1520,26 +1526,7 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
          false},
     };
     const auto fill = [&](const TCase& ACase) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        const std::tuple<const char*, QString, QString> elements[] = {
-            {"DA", "Amount", "Betrag"},
-            {"DB", "  Plant / Site ", QString::fromUtf8("Gr\u00f6\u00dfe (alt)")},
-            {"DC", " ", QString()},
-            {"DD", "", "Nur D"},
-            {"DF", longText, "Lang"},
-            {"DU", "Unused", "Unbenutzt"},
-        };
-        for (const auto& [de, e, d] : elements)
-            AddDataElementWithTexts(de, e, d);
-        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DA', 'F', "
-             "'Foreign')");
-        // Many data elements of texts of their own, taken by fields in an order other than theirs.
-        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 60) INSERT INTO "
-             "DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'P' || (I * 37 % 61), 'DOM', 'E' "
-             "FROM N");
-        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
-             "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
-             "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
+        AddCopyDataElements();
         // T3 between T1's fields and T2's, with T1's texts: twins of T1's names, were the tables not told apart.
         for (const char* t : {"T1", "T2", "T3"})
             Table(QLatin1String(t), "Table");
