@@ -782,6 +782,12 @@ QString TRepoCleanUp::WorkTable(const QString& AName, const QString& ADefinition
     return QStringLiteral("temp.") + AName;
 }
 
+bool& TRepoCleanUp::PassesShareTransactionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TRepoCleanUp::SetBasedEnabled()
 {
     static bool enabled = true;
@@ -875,6 +881,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
+    TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled());
     FFieldDescsComplete = false;
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
@@ -978,12 +985,19 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         DropParentFields();
         if (FKeepFieldDescsProof)
             KeepFieldDescsProof();
+        shared.Commit();
         AddLog(R::ltrInfo, QStringLiteral("Repository Reorganisation finished"));
     } catch (const std::exception& e) {
         try {
             DropParentFields();
         } catch (...) {
             // A temporary table goes with the connection at the latest.
+        }
+        try {
+            // What the passes before the failure wrote stays, as their own commits kept it.
+            shared.Commit();
+        } catch (...) {
+            // The failure that brought us here is the one to report.
         }
         AddLog(R::ltrError, QStringLiteral("Repository Reorganisation failed"),
                QStringLiteral("Error: ") + RepoCleanUpErrorText(e));

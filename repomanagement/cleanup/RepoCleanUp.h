@@ -92,6 +92,10 @@ public:
     // stand, at least (more where a quarter of the fields is more).
     static constexpr int TouchedFieldsRoom = 1000;
 
+    // Whether the passes of a run on a SQLite repository share one transaction, committed at the run's end or
+    // before a failure is reported, a pass that takes its work back doing so behind a savepoint (on by
+    // default); off, every pass commits by itself, as tests compare.
+    static bool& PassesShareTransactionEnabled();
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
     static bool& SetBasedEnabled();

@@ -150,15 +150,45 @@ bool TRepoCleanUpReader::Next()
     return true;
 }
 
+namespace {
+// The connection of the clean-up run's shared transaction, and whether a pass's savepoint is open in it.
+const TADxConnectionKW* GSharedRepo = nullptr;
+bool GPassSavepoint = false;
+
+void ExecPlain(TADxConnectionKW& AConnection, const char* ASQL)
+{
+    DacSQLiteCursor c(AConnection.Dac(), QLatin1String(ASQL));
+    c.Next();
+}
+} // namespace
+
 TRepoCleanUpTransaction::TRepoCleanUpTransaction(TADxConnectionKW& AConnection)
     : FConnection(AConnection), FOwn(!AConnection.InTransaction())
 {
-    if (FOwn)
+    if (FOwn) {
         FConnection.BeginTrans();
+        return;
+    }
+    if (GSharedRepo == &FConnection && !GPassSavepoint) {
+        ExecPlain(FConnection, "SAVEPOINT TALVEX_CLEANUP_PASS");
+        GPassSavepoint = FSavepoint = true;
+    }
 }
 
 TRepoCleanUpTransaction::~TRepoCleanUpTransaction()
 {
+    if (FSavepoint) {
+        GPassSavepoint = false;
+        try {
+            if (FConnection.InTransaction()) {
+                ExecPlain(FConnection, "ROLLBACK TO TALVEX_CLEANUP_PASS");
+                ExecPlain(FConnection, "RELEASE TALVEX_CLEANUP_PASS");
+            }
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+        return;
+    }
     if (FOwn && FConnection.InTransaction()) {
         try {
             FConnection.RollbackTrans();
@@ -170,9 +200,66 @@ TRepoCleanUpTransaction::~TRepoCleanUpTransaction()
 
 void TRepoCleanUpTransaction::Commit()
 {
+    if (FSavepoint) {
+        FSavepoint = GPassSavepoint = false;
+        ExecPlain(FConnection, "RELEASE TALVEX_CLEANUP_PASS");
+        return;
+    }
     if (FOwn && FConnection.InTransaction())
         FConnection.CommitTrans();
     FOwn = false;
+}
+
+TRepoCleanUpSharedTransaction::TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted)
+    : FConnection(AConnection)
+{
+    if (!AWanted || GSharedRepo || FConnection.InTransaction() || !DacSQLiteCursor::Handle(FConnection.Dac()))
+        return;
+    FConnection.BeginTrans();
+    GSharedRepo = &FConnection;
+    FOwn = true;
+}
+
+TRepoCleanUpSharedTransaction::~TRepoCleanUpSharedTransaction()
+{
+    if (!FOwn)
+        return;
+    GSharedRepo = nullptr;
+    GPassSavepoint = false;
+    try {
+        if (FConnection.InTransaction())
+            FConnection.RollbackTrans();
+    } catch (...) {
+        // The failure that brought us here is the one to report.
+    }
+}
+
+void TRepoCleanUpSharedTransaction::Commit()
+{
+    if (!FOwn)
+        return;
+    FOwn = false;
+    GSharedRepo = nullptr;
+    GPassSavepoint = false;
+    if (!FConnection.InTransaction())
+        return;
+    try {
+        FConnection.CommitTrans();
+    } catch (...) {
+        // As a pass's own transaction that could not be committed: nothing of it stays half done.
+        try {
+            if (FConnection.InTransaction())
+                FConnection.RollbackTrans();
+        } catch (...) {
+            // The commit's error is the one to report.
+        }
+        throw;
+    }
+}
+
+bool TRepoCleanUpSharedTransaction::Open(const TADxConnectionKW& AConnection)
+{
+    return GSharedRepo == &AConnection && AConnection.InTransaction();
 }
 
 QString TRepoCleanUpReader::ColumnName(int AIndex) const

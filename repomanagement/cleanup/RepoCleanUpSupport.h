@@ -56,7 +56,8 @@ private:
 
 // One transaction around a sub-step that writes while it streams a result: the array statements then
 // run their batches inside it, and it commits after the reader is done (or rolls back when the sub-step
-// fails).
+// fails). Inside a clean-up run's shared transaction (TRepoCleanUpSharedTransaction) it is a savepoint:
+// what it takes back is its own work only, and what it keeps is written with the shared commit.
 class TRepoCleanUpTransaction
 {
 public:
@@ -69,6 +70,30 @@ public:
 private:
     TADxConnectionKW& FConnection;
     bool FOwn;
+    bool FSavepoint = false;
+};
+
+// One transaction around a whole clean-up run of a SQLite repository, which its passes share: a commit of
+// their own each journals again the originals of the pages an earlier pass wrote, syncs and writes them once
+// more. A pass that can take its work back does so behind a savepoint (TRepoCleanUpTransaction); a statement
+// that fails part-way is undone alone, as SQLite undoes a statement of a transaction. What is written before a
+// failure is kept: the caller commits (Commit) before it reports the failure. A transaction already open
+// (the caller's) is left to its owner, and so is any repository but SQLite.
+class TRepoCleanUpSharedTransaction
+{
+public:
+    TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted);
+    // Rolls back what could not be committed.
+    ~TRepoCleanUpSharedTransaction();
+    TRepoCleanUpSharedTransaction(const TRepoCleanUpSharedTransaction&) = delete;
+    TRepoCleanUpSharedTransaction& operator=(const TRepoCleanUpSharedTransaction&) = delete;
+    void Commit();
+    // Whether a shared transaction of AConnection is open.
+    static bool Open(const TADxConnectionKW& AConnection);
+
+private:
+    TADxConnectionKW& FConnection;
+    bool FOwn = false;
 };
 
 // An entity object of one class with a chosen set of active columns, set by position.

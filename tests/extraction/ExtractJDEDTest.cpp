@@ -2326,3 +2326,111 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
         w->grab().toImage().save(out + "/extraction-wizard-jde.png");
     w->btnCancel->click();
 }
+
+namespace {
+
+// An extractor whose repository refuses, from the reorganisation on, what a trigger (ATrigger, the body of a
+// temporary trigger) refuses: a pass of the clean-up then fails part-way.
+class TExtractorJDEDWithARefusingPass : public TExtractorJDED
+{
+public:
+    explicit TExtractorJDEDWithARefusingPass(const char* ATrigger) : FTrigger(ATrigger) {}
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::BeforeStep(AStep, AContinue);
+        if (*FTrigger && dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+            talvex::test::ExecSQL(dmFrmTalvex->dbRepo(),
+                                  QStringLiteral("CREATE TEMP TRIGGER TALVEX_TEST_REFUSE ") + QLatin1String(FTrigger));
+    }
+
+private:
+    const char* FTrigger;
+};
+
+} // namespace
+
+// The reorganisation's passes sharing one transaction (a pass that can take its work back behind a savepoint)
+// give the repository of their own commits: every table row by row with rowids and the same log, on the sample
+// and a generated source, and with a pass failing part-way: the key-index pass whose index items are refused
+// after it wrote the indexes (its savepoint takes the indexes back, as its own transaction's rollback did) and
+// the view-field texts' insert stopping after 50 rows (a statement without a transaction of its own keeps them).
+// What the passes before the failure wrote is committed: another connection sees it; no transaction is open.
+TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::PassesShareTransactionEnabled() = true; });
+    struct Case
+    {
+        bool generated;
+        const char* trigger; // refuses the writes of one pass, or empty
+        int keptViewFieldTexts; // the view-field texts another connection sees, -1 where any
+    } cases[] = {
+        {false, "", -1},
+        {true, "", -1},
+        {false, "BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END", 0},
+        {false,
+         "BEFORE INSERT ON main.DD_VIEWFIELD_DESC WHEN (SELECT COUNT(*) FROM DD_VIEWFIELD_DESC) >= 50 BEGIN "
+         "SELECT RAISE(FAIL, 'refused'); END",
+         50},
+    };
+    int repo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        QString sourceFile = dir.filePath("src.sqlite");
+        if (c.generated) {
+            const QString xml = dir.filePath("passesxml");
+            QDir(xml).removeRecursively();
+            sourceFile = dir.filePath("passes.sqlite");
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        } else {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const bool fails = *c.trigger != 0;
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared" : "own commits");
+            TRepoCleanUp::PassesShareTransactionEnabled() = shared;
+            auto e = std::make_unique<TExtractorJDEDWithARefusingPass>(c.trigger);
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[shared], logs[shared],
+                                           &statements[shared]),
+                      !fails);
+            EXPECT_FALSE(dm->dbRepo().InTransaction());
+            TADxConnectionKW other("JdeRepoPasses");
+            other.SetConnectionName("JDEREPOPASSES");
+            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                               dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
+            other.Open();
+            const auto count = [&other](const char* ASql) {
+                TADxQueryKW q;
+                q.SetConnection(&other);
+                q.SetSQLText(QLatin1String(ASql));
+                q.Open();
+                return q.Fields()[0].AsInteger();
+            };
+            // The field descriptions of the fill, a pass before either failure, and the view fields' data
+            // elements, a pass between the two.
+            EXPECT_GT(count("SELECT COUNT(*) FROM DD_FIELD_DESC"), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_DATAELEMENTNAME IS NOT NULL") > 0,
+                      c.keptViewFieldTexts != 0);
+            if (fails) {
+                // The key-index pass took back its indexes with their refused items, or stood before the failure.
+                EXPECT_EQ(count("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXNAME='PK$'") > 0,
+                          c.keptViewFieldTexts > 0);
+                EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC"), c.keptViewFieldTexts);
+            }
+            other.Close();
+        }
+        EXPECT_GT(dumps[false].size(), 100);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        EXPECT_EQ(statements[false].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
+        EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
+        const auto commits = [](const QStringList& AStatements) {
+            return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
+        };
+        EXPECT_LT(commits(statements[true]) + (fails ? 0 : 5), commits(statements[false]));
+    }
+}
