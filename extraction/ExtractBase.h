@@ -16,7 +16,6 @@
 #include "settings/TalvexTypes.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -167,18 +166,6 @@ private:
 };
 
 // A step that reads the source through its own query on the run's source connection.
-struct DacColumn;
-class DacConnection;
-
-// The columns of ASQL on a SQLite source connection (names and types) as the forward rows of a SQLite source
-// read them.
-QList<DacColumn> SQLiteSourceColumns(DacConnection& AConnection, const QString& ASQL);
-// Whether the forward rows give a text stored in such a column as it is (else they make it the column type's
-// value first).
-bool SQLiteSourceKeepsText(const DacColumn& AColumn);
-// A whole number stored in such a column as the forward rows make it text.
-QString SQLiteSourceNumberText(qint64 AValue, const DacColumn& AColumn);
-
 class TExtractorStepConnectToSourceBase : public TExtractorStepBase
 {
 public:

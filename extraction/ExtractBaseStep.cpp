@@ -360,50 +360,24 @@ private:
     TChunkedSourceRows FRows;
 };
 
-// The columns of a SQLite source statement: the driver names a column without quotes and without its table,
-// and types it by its declared type.
-QList<DacColumn> SQLiteCursorColumns(const DacSQLiteCursor& ACursor, DacConnection& AConnection)
-{
-    const DacConnectionDef& def = AConnection.Definition();
-    QList<DacColumn> columns;
-    for (int i = 0; i < ACursor.ColumnCount(); ++i) {
-        DacColumn c;
-        QString name = ACursor.ColumnName(i).remove(u'"');
-        c.Name = name.mid(name.lastIndexOf(u'.') + 1);
-        c.TypeName = ACursor.DeclaredType(i);
-        c.Describe(DacParseDeclaredType(c.TypeName), def.MapRules);
-        columns.append(c);
-    }
-    return columns;
-}
-
-// A SQLite source's value of a column of type AType as text, as the driver's value would give it: a text of
-// a text column as it is, any other value made the driver's value of that type first.
-QString TextOfSourceValue(const QVariant& AValue, DacDataType AType)
-{
-    return db::ValueAsString(DacConvertValue(AValue, AType));
-}
-
-bool KeepsText(DacDataType AType)
-{
-    return AType == DacDataType::dtAnsiString || AType == DacDataType::dtWideString || AType == DacDataType::dtMemo ||
-           AType == DacDataType::dtWideMemo;
-}
-
-QString TextOfSourceText(const QString& AText, DacDataType AType)
-{
-    return KeepsText(AType) ? AText : TextOfSourceValue(AText, AType);
-}
-
 // Rows of a SQLite source stepped one by one. A text of a text column becomes the string as it is; any other
 // value is made the value the driver would give (64-bit integer, double, bytes, string) and converted as a
 // driver row converts it, so each text comes out as before.
 class TSQLiteSourceRows final : public TExtractorStepConnectToSourceBase::TSourceRows
 {
 public:
-    TSQLiteSourceRows(DacConnection& AConnection, const QString& ASQL)
-        : FCursor(AConnection, ASQL), FColumns(SQLiteCursorColumns(FCursor, AConnection))
+    TSQLiteSourceRows(DacConnection& AConnection, const QString& ASQL) : FCursor(AConnection, ASQL)
     {
+        const DacConnectionDef& def = AConnection.Definition();
+        for (int i = 0; i < FCursor.ColumnCount(); ++i) {
+            DacColumn c;
+            // The driver names a column without quotes and without its table.
+            QString name = FCursor.ColumnName(i).remove(u'"');
+            c.Name = name.mid(name.lastIndexOf(u'.') + 1);
+            c.TypeName = FCursor.DeclaredType(i);
+            c.Describe(DacParseDeclaredType(c.TypeName), def.MapRules);
+            FColumns.append(c);
+        }
         FEof = !FCursor.Next();
     }
     bool Eof() const override { return FEof; }
@@ -416,18 +390,27 @@ public:
     QString Text(int AIndex) const override
     {
         const DacDataType type = FColumns.at(AIndex).Type;
+        QVariant v;
         switch (FCursor.StorageClass(AIndex)) {
         case SQLITE_NULL:
             return QString();
         case SQLITE_TEXT:
-            return TextOfSourceText(FCursor.Str(AIndex), type);
+            if (type == DacDataType::dtAnsiString || type == DacDataType::dtWideString ||
+                type == DacDataType::dtMemo || type == DacDataType::dtWideMemo)
+                return FCursor.Str(AIndex);
+            v = FCursor.Str(AIndex);
+            break;
         case SQLITE_INTEGER:
-            return TextOfSourceValue(FCursor.Int64(AIndex), type);
+            v = FCursor.Int64(AIndex);
+            break;
         case SQLITE_FLOAT:
-            return TextOfSourceValue(FCursor.Double(AIndex), type);
+            v = FCursor.Double(AIndex);
+            break;
         default:
-            return TextOfSourceValue(FCursor.Blob(AIndex).toByteArray(), type);
+            v = FCursor.Blob(AIndex).toByteArray();
+            break;
         }
+        return db::ValueAsString(DacConvertValue(v, type));
     }
 
 private:
@@ -437,22 +420,6 @@ private:
 };
 
 } // namespace
-
-QList<DacColumn> SQLiteSourceColumns(DacConnection& AConnection, const QString& ASQL)
-{
-    const DacSQLiteCursor cursor(AConnection, ASQL);
-    return SQLiteCursorColumns(cursor, AConnection);
-}
-
-bool SQLiteSourceKeepsText(const DacColumn& AColumn)
-{
-    return KeepsText(AColumn.Type);
-}
-
-QString SQLiteSourceNumberText(qint64 AValue, const DacColumn& AColumn)
-{
-    return TextOfSourceValue(AValue, AColumn.Type);
-}
 
 TExtractorStepConnectToSourceBase::TExtractorStepConnectToSourceBase() = default;
 TExtractorStepConnectToSourceBase::~TExtractorStepConnectToSourceBase() = default;

@@ -24,10 +24,10 @@ TDirectInsert::TDirectInsert(TADxConnectionKW& ARepo, TEntityObjKW& AObj, const 
 
 TDirectInsert::~TDirectInsert() = default;
 
-QStringList TDirectInsert::ObjectColumns(TEntityObjKW& AObj, std::vector<std::pair<int, bool>>& AAttrs)
+std::unique_ptr<TDirectInsert> TDirectInsert::ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj)
 {
     QStringList columns;
-    AAttrs.clear();
+    std::vector<std::pair<int, bool>> attrs;
     int index = 0;
     for (const TAttributeLinkObjKW* a : AObj) {
         if (a->Active()) {
@@ -41,17 +41,10 @@ QStringList TDirectInsert::ObjectColumns(TEntityObjKW& AObj, std::vector<std::pa
                                          .toStdString());
             }
             columns << a->AttributeLink()->Name();
-            AAttrs.emplace_back(index, number);
+            attrs.emplace_back(index, number);
         }
         ++index;
     }
-    return columns;
-}
-
-std::unique_ptr<TDirectInsert> TDirectInsert::ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj)
-{
-    std::vector<std::pair<int, bool>> attrs;
-    const QStringList columns = ObjectColumns(AObj, attrs);
     auto insert = std::make_unique<TDirectInsert>(ARepo, AObj, columns);
     // The bulk statements take a text as it is: no length is checked here either.
     std::fill(insert->FLengths.begin(), insert->FLengths.end(), 0);
@@ -59,33 +52,24 @@ std::unique_ptr<TDirectInsert> TDirectInsert::ForObject(TADxConnectionKW& ARepo,
     return insert;
 }
 
-void TDirectInsert::ObjectValue(TEntityObjKW& AObj, const std::pair<int, bool>& AAttr, TObjectValue& AValue)
-{
-    TAttributeLinkObjKW* a = AObj.GetAttributeLinkObj(AAttr.first);
-    AValue.IsNull = a->IsNull();
-    AValue.IsNumber = !AValue.IsNull && AAttr.second;
-    if (AValue.IsNull)
-        AValue.Text = QString();
-    else if (AValue.IsNumber)
-        AValue.Number = a->AsInt64();
-    else {
-        AValue.Text = a->AsString();
-        // An empty text that is not null stays a text.
-        if (AValue.Text.isNull())
-            AValue.Text = QStringLiteral("");
-    }
-}
-
 void TDirectInsert::Object(TEntityObjKW& AObj)
 {
-    TObjectValue value;
     for (size_t i = 0; i < FAttrs.size(); ++i) {
-        ObjectValue(AObj, FAttrs[i], value);
+        TAttributeLinkObjKW* a = AObj.GetAttributeLinkObj(FAttrs[i].first);
         TValue& v = FRow[i];
-        v.IsNumber = value.IsNumber;
-        v.Number = value.Number;
-        v.Text = std::move(value.Text);
+        v.IsNumber = false;
         v.Exact = true;
+        if (a->IsNull())
+            v.Text = QString();
+        else if (FAttrs[i].second) {
+            v.IsNumber = true;
+            v.Number = a->AsInt64();
+        } else {
+            v.Text = a->AsString();
+            // An empty text that is not null stays a text.
+            if (v.Text.isNull())
+                v.Text = QStringLiteral("");
+        }
     }
     Write();
 }

@@ -61,19 +61,6 @@ public:
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
-    // The columns ForObject writes of AObj's class: their names, and in AAttrs each one's attribute and whether
-    // it holds a whole number. Raises TDirectRefused for an active attribute of any other kind.
-    static QStringList ObjectColumns(TEntityObjKW& AObj, std::vector<std::pair<int, bool>>& AAttrs);
-    // A value of a row of an object as Object writes it: null, a whole number (ANumber: the attribute holds
-    // one), or a text, an empty text not null.
-    struct TObjectValue
-    {
-        bool IsNull = true;
-        bool IsNumber = false;
-        qint64 Number = 0;
-        QString Text;
-    };
-    static void ObjectValue(TEntityObjKW& AObj, const std::pair<int, bool>& AAttr, TObjectValue& AValue);
     // Adds a row of an object of that class: a null attribute as null, texts as they are (an empty text is
     // not null), whole numbers as numbers. Raises TDirectRefused for a value of any other kind.
     void Object(TEntityObjKW& AObj);

@@ -18,15 +18,11 @@
 #include "settings/TalvexLogicalNames.h"
 #include "sap/ExtractSAPBase.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
-#include <sqlite3.h>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 #include <vector>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -189,53 +185,6 @@ bool RepoFreeForStep(const TExtractorStepBase& AStep)
         return true;
     const TExtractorJDED* e = SharingExtractor(AStep);
     return e && e->SharedTransactionOpen() && !GStepSavepointRepo;
-}
-
-// The source file attached to the repository connection for the steps' one-statement moves. A statement
-// that read it holds it until its transaction ends, so a step behind a savepoint of the shared transaction
-// leaves it attached, and the next step that finds no transaction open detaches it (before it writes).
-const QString SourceSchema = QStringLiteral("talvex_jde_source");
-const TADxConnectionKW* GSourceAttachedRepo = nullptr;
-
-QString AttachedFile(TADxConnectionKW& ARepo)
-{
-    DacSQLiteCursor c(ARepo.Dac(), QStringLiteral("SELECT file FROM pragma_database_list WHERE name = ?"));
-    c.BindText(1, SourceSchema);
-    return c.Next() ? c.Str(0) : QString();
-}
-
-void DetachSourceLeftInRepo(TADxConnectionKW& ARepo) noexcept
-{
-    if (GSourceAttachedRepo != &ARepo || ARepo.InTransaction())
-        return;
-    try {
-        ExecOn(ARepo, "DETACH DATABASE talvex_jde_source");
-        GSourceAttachedRepo = nullptr;
-    } catch (...) {
-        // Still read by an open statement: the next step tries again.
-    }
-}
-
-// Attaches AFile (again where another file is attached under the name); false where it cannot be attached,
-// the step then moves its rows row by row, its log as ever.
-bool AttachSourceToRepo(TADxConnectionKW& ARepo, const QString& AFile)
-{
-    try {
-        const QString attached = AttachedFile(ARepo);
-        if (!attached.isEmpty() && QFileInfo(attached) == QFileInfo(AFile)) {
-            GSourceAttachedRepo = &ARepo;
-            return true;
-        }
-        if (!attached.isEmpty())
-            ExecOn(ARepo, "DETACH DATABASE talvex_jde_source");
-        DacSQLiteCursor c(ARepo.Dac(), QStringLiteral("ATTACH DATABASE ? AS ") + SourceSchema);
-        c.BindText(1, AFile);
-        c.Next();
-        GSourceAttachedRepo = &ARepo;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // Reads the step's file with a reader of class R and writes what is pending, parents first. A reader error
@@ -598,7 +547,6 @@ bool DirectWritesPossible(const TExtractorStepBase& AStep)
 void TExtractorStepJDED::LoadDirectFirst(bool AWritesDirectly, const QString& AAgainText,
                                          const std::function<void(bool)>& ALoad)
 {
-    DetachSourceLeftInRepo(RepoConnection());
     if (AWritesDirectly && DirectWritesPossible(*this)) {
         try {
             ALoad(true);
@@ -1506,7 +1454,6 @@ bool& TExtractorStepJDED_ReadSysCodeXML::WritesDirectly()
 
 void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
 {
-    DetachSourceLeftInRepo(RepoConnection());
     CreateWorkingObjects();
     // One transaction over the tree, its nodes and their links: a commit for each of the tree's rows and
     // each part writes to the disk again and again. What was written before an error stays, as it did when
@@ -1723,25 +1670,6 @@ void TExtractorStepJDED_SQLMoveBase::AfterMoveLoop(TEntityObjKW*)
 
 void TExtractorStepJDED_SQLMoveBase::DoExtract()
 {
-    DetachSourceLeftInRepo(RepoConnection());
-    if (OneStatementMovePossible()) {
-        FFoundColumns.clear();
-        bool moved = false;
-        {
-            TSQLiteRepoWriteScope scope(*this);
-            try {
-                moved = MoveInOneStatement();
-            } catch (...) {
-                // The scope takes back what the statement wrote; the rows move one by one, which meet the
-                // same refusal and report it as they always did.
-            }
-            if (moved)
-                scope.Commit();
-        }
-        DetachSourceLeftInRepo(RepoConnection());
-        if (moved)
-            return;
-    }
     // Direct writes need the step's own transaction: a failure takes back everything the step wrote.
     if (HasDirectWrites() && WritesDirectly() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
         TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(*this)) {
@@ -1772,228 +1700,6 @@ void TExtractorStepJDED_SQLMoveBase::DoExtract()
         throw;
     }
     scope.Commit();
-}
-
-bool& TExtractorStepJDED_SQLMoveBase::MovesInOneStatementEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-QString TExtractorStepJDED_SQLMoveBase::SourceTable(const char* AName) const
-{
-    return (FSourceSchema.isEmpty() ? SourceTableOwnerPrefix() : FSourceSchema + u'.') + QLatin1String(AName);
-}
-
-bool TExtractorStepJDED_SQLMoveBase::OneStatementMovePossible() const
-{
-    // The rows the statement reads are those the row way reads forward straight from the SQLite source, with
-    // no owner prefix (the attached file's tables go by its schema name); the source file stays attached
-    // until a later step detaches it, so one must follow.
-    return MovesInOneStatementEnabled() && HasOneStatementMove() && ReadsForward() && StreamedMoveEnabled() &&
-           !IsTestOrExportSourceFileRun() && KeptRowCount() < 0 && TalvexRepoSetting &&
-           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(*this) &&
-           SourceFileAttachable() && SourceTableOwnerPrefix().isEmpty() &&
-           SelectedLater([](const TExtractorStepBase* s) { return dynamic_cast<const TExtractorStepJDED*>(s); });
-}
-
-namespace {
-
-QString SQLText(const QString& AText)
-{
-    return u'\'' + QString(AText).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-// A value of a row of an object as a SQL literal, as the direct insert writes it.
-QString SQLValue(TEntityObjKW& AObj, const std::pair<int, bool>& AAttr)
-{
-    TDirectInsert::TObjectValue v;
-    TDirectInsert::ObjectValue(AObj, AAttr, v);
-    return v.IsNull ? QStringLiteral("NULL") : v.IsNumber ? QString::number(v.Number) : SQLText(v.Text);
-}
-
-// The logical name the unique-name pass gives a text, as the row way writes it: null where the object holds
-// an empty name as null.
-struct TLogicalNameFunction
-{
-    TLogicalNameMaker& Names;
-    TEntityObjKW& Obj;
-    std::pair<int, bool> Attr;
-    QString Name;
-    QByteArray Utf8;
-    TDirectInsert::TObjectValue Value;
-    static void Call(sqlite3_context* AContext, int, sqlite3_value** AValues)
-    {
-        auto* f = static_cast<TLogicalNameFunction*>(sqlite3_user_data(AContext));
-        try {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AValues[0]));
-            const auto bytes = static_cast<size_t>(sqlite3_value_bytes(AValues[0]));
-            f->Names.Make(std::string_view(text ? text : "", text ? bytes : 0), f->Name, f->Utf8);
-            f->Obj.GetAttributeLinkObj(f->Attr.first)->SetAsString(f->Name);
-            TDirectInsert::ObjectValue(f->Obj, f->Attr, f->Value);
-            if (f->Value.IsNull)
-                sqlite3_result_null(AContext);
-            else {
-                const QByteArray utf8 = f->Value.Text.toUtf8();
-                sqlite3_result_text(AContext, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-            }
-        } catch (const std::exception& e) {
-            sqlite3_result_error(AContext, e.what(), -1);
-        } catch (...) {
-            sqlite3_result_error(AContext, "no logical name", -1);
-        }
-    }
-};
-
-// A SQL function of the repository connection for as long as the object lives.
-class TRepoFunction
-{
-public:
-    TRepoFunction(sqlite3* ADb, const char* AName, int AArgs, void* AState,
-                  void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
-        : FDb(ADb), FName(AName), FArgs(AArgs)
-    {
-        if (sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, AState, AFunction, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(FDb));
-    }
-    ~TRepoFunction()
-    {
-        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    TRepoFunction(const TRepoFunction&) = delete;
-    TRepoFunction& operator=(const TRepoFunction&) = delete;
-
-private:
-    sqlite3* FDb;
-    const char* FName;
-    int FArgs;
-};
-
-} // namespace
-
-QString TExtractorStepJDED_SQLMoveBase::TOneStatement::Text(const QString& AColumn)
-{
-    return QStringLiteral("coalesce(") + AColumn + QStringLiteral(",'')");
-}
-
-int TExtractorStepJDED_SQLMoveBase::TOneStatement::Length(TEntityObjKW& AObj, const char* AAttr)
-{
-    const TAttributeLinkObjKW* a = Attr(AObj, AAttr);
-    return a && a->Domain() ? a->Domain()->Len() : 0;
-}
-
-QString TExtractorStepJDED_SQLMoveBase::TOneStatement::TrimmedAs(TEntityObjKW& AObj, const char* AAttr,
-                                                                 const QString& AColumn, const QString& AValue)
-{
-    // The row way sets the trimmed text of a null, and of a blank, source text; the object keeps each as a
-    // text or as null, and is written as it keeps it.
-    TAttributeLinkObjKW* a = Attr(AObj, AAttr);
-    auto kept = [a](const QString& AText) {
-        a->SetAsString(AText);
-        const bool null = a->IsNull();
-        a->Clear();
-        return null ? QStringLiteral("NULL") : QStringLiteral("''");
-    };
-    return QStringLiteral("CASE WHEN ") + AColumn + QStringLiteral(" IS NULL THEN ") + kept(QString().trimmed()) +
-           QStringLiteral(" WHEN ") + AValue + QStringLiteral("='' THEN ") + kept(QStringLiteral(" ").trimmed()) +
-           QStringLiteral(" ELSE ") + AValue + QStringLiteral(" END");
-}
-
-bool TExtractorStepJDED_SQLMoveBase::MoveInOneStatement()
-{
-    TADxConnectionKW& repo = RepoConnection();
-    sqlite3* db = DacSQLiteCursor::Handle(repo.Dac());
-    DacConnection& source = SourceConnection()->Dac();
-    if (!db || !DacSQLiteCursor::Handle(source))
-        return false;
-    // The row way's statement on the source, and the same over the attached file.
-    FSourceSchema = SourceSchema;
-    auto rowWay = qScopeGuard([this] {
-        FSourceSchema.clear();
-        InitSourceSQL();
-    });
-    InitSourceSQL();
-    const QString overAttached = SourceQuery().SQLText();
-    FSourceSchema.clear();
-    rowWay.dismiss();
-    InitSourceSQL();
-    const QString sql = SourceQuery().SQLText();
-    if (sql.contains(u':'))
-        return false;
-    std::unique_ptr<TEntityObjKW> obj = RepoEntityObjClass()->Create();
-    std::vector<std::pair<int, bool>> attrs;
-    const QStringList columns = TDirectInsert::ObjectColumns(*obj, attrs);
-    TOneStatement parts = OneStatement(*obj);
-    // The source values the statement states the rules over: texts as stored (the rows give a text column's
-    // text as it is) of printable ASCII, on which SQL's trim and upper do what the rules do, and whole numbers
-    // of columns whose rows give a whole number's digits.
-    QString plain = parts.Plain;
-    const QList<DacColumn> sourceColumns = SQLiteSourceColumns(source, sql);
-    auto column = [&](const QString& AName) -> const DacColumn* {
-        for (const DacColumn& c : sourceColumns)
-            if (c.Name.compare(AName, Qt::CaseInsensitive) == 0)
-                return &c;
-        return nullptr;
-    };
-    for (const QString& name : parts.TextColumns) {
-        const DacColumn* c = column(name);
-        if (!c || !SQLiteSourceKeepsText(*c))
-            return false;
-        plain += QStringLiteral(" AND (") + name + QStringLiteral(" IS NULL OR (typeof(") + name +
-                 QStringLiteral(")='text' AND ") + name + QStringLiteral(" NOT GLOB '*[^ -~]*'))");
-    }
-    for (const QString& name : parts.NumberColumns) {
-        const DacColumn* c = column(name);
-        if (!c || SQLiteSourceNumberText(2147483647, *c) != QLatin1String("2147483647") ||
-            SQLiteSourceNumberText(0, *c) != QLatin1String("0"))
-            return false;
-        plain += QStringLiteral(" AND (") + name + QStringLiteral(" IS NULL OR (typeof(") + name +
-                 QStringLiteral(")='integer' AND ") + name + QStringLiteral(" BETWEEN 0 AND 2147483647))");
-    }
-    if (!AttachSourceToRepo(repo, SourceConnection()->CurrentDataBaseName()))
-        return false;
-    qint64 count = 0;
-    {
-        DacSQLiteCursor c(repo.Dac(), QStringLiteral("SELECT count(*), coalesce(sum(NOT (") + plain +
-                                          QStringLiteral(")), 0) FROM (") + overAttached + u')');
-        if (!c.Next() || c.Int64(1) != 0)
-            return false;
-        count = c.Int64(0);
-    }
-    QStringList values;
-    for (size_t i = 0; i < attrs.size(); ++i) {
-        const auto v = parts.Values.find(columns.at(static_cast<qsizetype>(i)));
-        values << (v != parts.Values.end() ? v->second : SQLValue(*obj, attrs[i]));
-    }
-    std::optional<TLogicalNameFunction> names;
-    std::optional<TRepoFunction> nameFunction;
-    if (parts.Names) {
-        const int attr = static_cast<int>(columns.indexOf(QStringLiteral("LOGICAL_UNIQUENAME")));
-        if (attr < 0)
-            return false;
-        names.emplace(TLogicalNameFunction{*parts.Names, *obj, attrs[static_cast<size_t>(attr)], {}, {}, {}});
-        nameFunction.emplace(db, "talvex_jde_logical_name", 1, &*names, &TLogicalNameFunction::Call);
-    }
-    BeforeMoveLoop(obj.get());
-    // As the direct insert: a refused row ends the step's own transaction, or stops behind the savepoint of a
-    // shared one, without a record of the statement's own changes.
-    {
-        DacSQLiteCursor c(repo.Dac(),
-                          (GStepSavepointRepo == &repo ? QStringLiteral("INSERT OR FAIL INTO ")
-                                                       : QStringLiteral("INSERT OR ROLLBACK INTO ")) +
-                              obj->Entity()->Name() + QStringLiteral(" (") + columns.join(u',') +
-                              QStringLiteral(") SELECT ") + values.join(u',') + QStringLiteral(" FROM (") +
-                              overAttached + QStringLiteral(") WHERE ") + parts.Written);
-        c.Next();
-    }
-    // What the row way does after its rows.
-    AfterMoveLoop(obj.get());
-    LogInfo(obj->Entity()->Name() + QStringLiteral(": ") + QString::number(count) +
-            QStringLiteral(" records extracted"));
-    LogRepoRecordCount(*obj);
-    AfterMoveCleanup();
-    return true;
 }
 
 db::Field& TExtractorStepJDED_SQLMoveBase::SourceField(db::Field*& APtr, const char* AColumn)
@@ -2035,7 +1741,8 @@ TExtractorStepJDED_ReadDomainDB::~TExtractorStepJDED_ReadDomainDB() = default;
 void TExtractorStepJDED_ReadDomainDB::InitSourceSQL()
 {
     SetSourceSQL(QStringLiteral("SELECT DISTINCT FRCLAS, FRDTAT, FRDTAS, FRCDEC, FRARRN FROM ") +
-                 SourceTable("F9210") + QStringLiteral("%TESTW%ORDER BY FRCLAS, FRDTAT, FRDTAS, FRARRN, FRCDEC"));
+                 SourceTableOwnerPrefix() +
+                 QStringLiteral("F9210%TESTW%ORDER BY FRCLAS, FRDTAT, FRDTAS, FRARRN, FRCDEC"));
 }
 
 const TEntityObjClassKW* TExtractorStepJDED_ReadDomainDB::RepoEntityObjClass() const
@@ -2080,8 +1787,8 @@ void TExtractorStepJDED_ReadDomainDB::AfterMoveCleanup()
 
 void TExtractorStepJDED_ReadDataElementDB::InitSourceSQL()
 {
-    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCLAS, FRDTAT, FRDTAS, FRCDEC, FRARRN FROM ") + SourceTable("F9210") +
-                 QStringLiteral("%TESTW%ORDER BY FRDTAI"));
+    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCLAS, FRDTAT, FRDTAS, FRCDEC, FRARRN FROM ") +
+                 SourceTableOwnerPrefix() + QStringLiteral("F9210%TESTW%ORDER BY FRDTAI"));
 }
 
 const TEntityObjClassKW* TExtractorStepJDED_ReadDataElementDB::RepoEntityObjClass() const
@@ -2100,37 +1807,6 @@ void TExtractorStepJDED_ReadDataElementDB::MapSourceRow(TEntityObjKW* AEntObj, b
                       SourceText(FSourceFldPtrDec, "FRCDEC")));
     de.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
     WriteDirect(de, ASkip);
-}
-
-// MapSourceRow's rules where the texts are printable ASCII: TrimRight and toUpper are rtrim and upper, the
-// domain name's trimmed texts trim, its numbers the whole numbers' digits.
-TExtractorStepJDED_SQLMoveBase::TOneStatement TExtractorStepJDED_ReadDataElementDB::OneStatement(TEntityObjKW& AObj)
-{
-    static_cast<TDD_DataElement&>(AObj).SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
-    TOneStatement s;
-    s.TextColumns = {QStringLiteral("FRDTAI"), QStringLiteral("FRCLAS"), QStringLiteral("FRDTAT"),
-                     QStringLiteral("FRCDEC")};
-    s.NumberColumns = {QStringLiteral("FRDTAS"), QStringLiteral("FRARRN")};
-    const QString name = QStringLiteral("upper(rtrim(") + TOneStatement::Text(QStringLiteral("FRDTAI")) +
-                         QStringLiteral(",' '))");
-    const QString cls = QStringLiteral("upper(trim(") + TOneStatement::Text(QStringLiteral("FRCLAS")) +
-                        QStringLiteral(",' '))");
-    const QString type = QStringLiteral("upper(trim(") + TOneStatement::Text(QStringLiteral("FRDTAT")) +
-                         QStringLiteral(",' '))");
-    const QString dec = QStringLiteral("trim(") + TOneStatement::Text(QStringLiteral("FRCDEC")) + QStringLiteral(",' ')");
-    const QString domain = QStringLiteral("coalesce(nullif(CASE WHEN ") + cls + QStringLiteral("<>'' THEN ") + cls +
-                           QStringLiteral("||'_' ELSE '' END||") + type +
-                           QStringLiteral(",''),'U')||printf('%05d',coalesce(FRDTAS,0))||CASE WHEN ") + dec +
-                           QStringLiteral("='' THEN '' WHEN length(") + dec + QStringLiteral(")>=2 THEN '_'||") + dec +
-                           QStringLiteral(" ELSE '_0'||") + dec +
-                           QStringLiteral(" END||CASE WHEN FRARRN>0 THEN '_A'||FRARRN ELSE '' END");
-    // An empty name, or a name or domain name longer than its column, goes the row way.
-    s.Plain = name + QStringLiteral("<>''");
-    for (const auto& [value, attr] : {std::pair{name, "DD_DATAELEMENTNAME"}, std::pair{domain, "DD_DOMAINNAME"}})
-        if (const int length = TOneStatement::Length(AObj, attr); length > 0)
-            s.Plain += QStringLiteral(" AND length(") + value + QStringLiteral(")<=") + QString::number(length);
-    s.Values = {{QStringLiteral("DD_DATAELEMENTNAME"), name}, {QStringLiteral("DD_DOMAINNAME"), domain}};
-    return s;
 }
 
 void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
@@ -2168,8 +1844,8 @@ void TExtractorStepJDED_ReadDataElementDescDB::DoExtract()
 
 void TExtractorStepJDED_ReadDataElementDescDB::InitSourceSQL()
 {
-    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCH1, FRCH2, FRDSCR FROM ") + SourceTable("F9202") +
-                 QStringLiteral(" WHERE (FRLNGP='  ' OR FRLNGP=' ' OR FRLNGP IS NULL) AND (FRSYR='  ' OR "
+    SetSourceSQL(QStringLiteral("SELECT FRDTAI, FRCH1, FRCH2, FRDSCR FROM ") + SourceTableOwnerPrefix() +
+                 QStringLiteral("F9202 WHERE (FRLNGP='  ' OR FRLNGP=' ' OR FRLNGP IS NULL) AND (FRSYR='  ' OR "
                                 "FRSYR=' ' OR FRSYR IS NULL)%TESTA%ORDER BY FRDTAI"));
 }
 
@@ -2199,33 +1875,6 @@ void TExtractorStepJDED_ReadDataElementDescDB::MapSourceRow(TEntityObjKW* AEntOb
         d.SetLOGICAL_UNIQUENAME(name);
     }
     WriteDirect(d, ASkip);
-}
-
-// MapSourceRow's rules where the texts are printable ASCII: the name as the data elements' (rows without a
-// name skipped), the text trimmed and cut to its column, its logical name by the row way's name maker.
-TExtractorStepJDED_SQLMoveBase::TOneStatement
-TExtractorStepJDED_ReadDataElementDescDB::OneStatement(TEntityObjKW& AObj)
-{
-    static_cast<TDD_DataElement_Desc&>(AObj).SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
-    TOneStatement s;
-    s.TextColumns = {QStringLiteral("FRDTAI"), QStringLiteral("FRDSCR")};
-    const QString name = QStringLiteral("upper(rtrim(") + TOneStatement::Text(QStringLiteral("FRDTAI")) +
-                         QStringLiteral(",' '))");
-    QString text = QStringLiteral("trim(") + TOneStatement::Text(QStringLiteral("FRDSCR")) + QStringLiteral(",' ')");
-    if (const int length = TOneStatement::Length(AObj, "SHORT_DESC"); length > 0)
-        text = QStringLiteral("substr(") + text + QStringLiteral(",1,") + QString::number(length) + u')';
-    s.Written = name + QStringLiteral("<>''");
-    if (const int length = TOneStatement::Length(AObj, "DD_DATAELEMENTNAME"); length > 0)
-        s.Plain = QStringLiteral("length(") + name + QStringLiteral(")<=") + QString::number(length);
-    s.Values = {{QStringLiteral("DD_DATAELEMENTNAME"), name},
-                {QStringLiteral("SHORT_DESC"),
-                 TOneStatement::TrimmedAs(AObj, "SHORT_DESC", QStringLiteral("FRDSCR"), text)}};
-    if (FNames) {
-        s.Names = FNames.get();
-        s.Values.emplace(QStringLiteral("LOGICAL_UNIQUENAME"),
-                         QStringLiteral("talvex_jde_logical_name(") + text + u')');
-    }
-    return s;
 }
 
 void TExtractorStepJDED_ReadDataElementDescDB::AfterMoveCleanup()

@@ -19,7 +19,6 @@
 #include <array>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -312,46 +311,10 @@ public:
     // way, which repairs, reports and keeps what it always did.
     static bool& WritesDirectly();
     void AfterMoveLoop(TEntityObjKW* AEntObj) override;
-    // Whether a step that can (HasOneStatementMove) moves its rows from a SQLite source file, attached to a
-    // SQLite repository, by one INSERT ... SELECT whose row rules are MapSourceRow itself, run by a SQL
-    // function of the repository connection on each source row; on by default. Where the statement cannot
-    // take every row (the repository refuses one), it takes back what it wrote and the step moves its rows
-    // row by row as before; every other source kind is moved row by row.
-    static bool& MovesInOneStatementEnabled();
 
 protected:
     // Whether the step can write its rows directly (MapSourceRow then calls WriteDirect).
     virtual bool HasDirectWrites() const { return false; }
-    // Whether the step can move its rows by one statement (OneStatement).
-    virtual bool HasOneStatementMove() const { return false; }
-    // The rules of MapSourceRow stated in SQL over the source columns of the step's statement, for the rows
-    // they state exactly.
-    struct TOneStatement
-    {
-        // The source columns the values read: texts (null, or printable ASCII as stored) and whole numbers
-        // (null, or 0 to 2147483647); a source with other values is moved row by row.
-        QStringList TextColumns;
-        QStringList NumberColumns;
-        // Further conditions every row must meet for the one statement (else the rows move one by one).
-        QString Plain = QStringLiteral("1");
-        // The rows written (MapSourceRow skips the others).
-        QString Written = QStringLiteral("1");
-        // The SQL values of the repository columns; a column not named gets the value of a new object.
-        std::map<QString, QString> Values;
-        // Where given, the logical names of the row way, by the SQL function talvex_jde_logical_name(text).
-        TLogicalNameMaker* Names = nullptr;
-        // A source column's text, null as empty.
-        static QString Text(const QString& AColumn);
-        // The length of an attribute's domain (0: none).
-        static int Length(TEntityObjKW& AObj, const char* AAttr);
-        // AValue, the trimmed text of AColumn, as the object would write it where that is null or empty.
-        static QString TrimmedAs(TEntityObjKW& AObj, const char* AAttr, const QString& AColumn,
-                                 const QString& AValue);
-    };
-    virtual TOneStatement OneStatement(TEntityObjKW& /*AObj*/) { return {}; }
-    // A source table of the step's statement: with the owner prefix, or of the source file attached to the
-    // repository while the one statement is made.
-    QString SourceTable(const char* AName) const;
     // At the end of MapSourceRow: writes the row directly and skips it, when this run writes directly.
     void WriteDirect(TEntityObjKW& AObj, bool& ASkip);
     // The current source row's column, looked up once per run of the step (APtr caches it).
@@ -361,17 +324,10 @@ protected:
     QString DefaultLanguageRepoID() const;
 
 private:
-    bool OneStatementMovePossible() const;
-    // Moves the rows by the one statement; false where it wrote nothing (the source not attachable, a row the
-    // statement cannot state). Raises on a refused row: the caller's transaction scope then takes back what it
-    // wrote.
-    bool MoveInOneStatement();
     // The columns found in the forward rows opened last.
     std::vector<const char*> FFoundColumns;
     bool FDirectRun = false;
     std::unique_ptr<TDirectInsert> FDirect;
-    // The source schema of SourceTable while the one statement is made.
-    QString FSourceSchema;
 };
 
 class TExtractorStepJDED_ReadDomainDB : public TExtractorStepJDED_SQLMoveBase
@@ -397,8 +353,6 @@ class TExtractorStepJDED_ReadDataElementDB : public TExtractorStepJDED_SQLMoveBa
 public:
     QString DescriptionText() const override { return QStringLiteral("DataElement from DB"); }
     bool HasDirectWrites() const override { return true; }
-    bool HasOneStatementMove() const override { return true; }
-    TOneStatement OneStatement(TEntityObjKW& AObj) override;
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
     void InitSourceSQL() override;
     const TEntityObjClassKW* RepoEntityObjClass() const override;
@@ -417,8 +371,6 @@ public:
     ~TExtractorStepJDED_ReadDataElementDescDB() override;
     QString DescriptionText() const override { return QStringLiteral("DataElement Description from DB"); }
     bool HasDirectWrites() const override { return true; }
-    bool HasOneStatementMove() const override { return true; }
-    TOneStatement OneStatement(TEntityObjKW& AObj) override;
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement_desc; }
     void DoExtract() override;
     void InitSourceSQL() override;
