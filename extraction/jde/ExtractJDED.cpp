@@ -1927,9 +1927,10 @@ void TExtractorStepJDED_ReadDataElementLongDescDB::MapSourceRow(TEntityObjKW* AE
     if (!FDD_DataElement_DescListSearch) {
         FDD_DataElement_DescListSearch = std::make_unique<QStringList>();
         // The data items the texts may belong to, read as the XML steps read the repository.
-        ReadRepoRows(QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"),
-                     [this](const auto& f) { *FDD_DataElement_DescListSearch << f(0); },
-                     TExtractorStepJDED::ReadsRepositoryDirectly());
+        ReadRepoRows(
+            QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"),
+            [this](const auto& f) { *FDD_DataElement_DescListSearch << f(0); },
+            TExtractorStepJDED::ReadsRepositoryDirectly());
         std::sort(FDD_DataElement_DescListSearch->begin(), FDD_DataElement_DescListSearch->end());
         d.SetAllAttrInActive();
         d.SetAllPKAttrActive();
