@@ -1926,10 +1926,11 @@ void TExtractorStepJDED_ReadDataElementLongDescDB::MapSourceRow(TEntityObjKW* AE
     auto& d = static_cast<TDD_DataElement_Desc&>(*AEntObj);
     if (!FDD_DataElement_DescListSearch) {
         FDD_DataElement_DescListSearch = std::make_unique<QStringList>();
-        auto q = OpenRepoQuery(
-            QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"), 1000);
-        for (; !q->Eof(); q->Next())
-            *FDD_DataElement_DescListSearch << q->Fields()[0].AsString();
+        // The data items the texts may belong to, read as the XML steps read the repository.
+        ReadRepoRows(
+            QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"),
+            [this](const auto& f) { *FDD_DataElement_DescListSearch << f(0); },
+            TExtractorStepJDED::ReadsRepositoryDirectly());
         std::sort(FDD_DataElement_DescListSearch->begin(), FDD_DataElement_DescListSearch->end());
         d.SetAllAttrInActive();
         d.SetAllPKAttrActive();

@@ -73,8 +73,8 @@ public:
     // The repository id of the extraction's default language (all JD Edwards texts go there).
     QString DefaultLanguageRepoID() const;
     // Whether the XML steps read what they need of the repository (the tables' column prefixes, the tables and
-    // views to hang under their system codes) straight from a SQLite repository instead of through data sets of
-    // variants; on by default.
+    // views to hang under their system codes), and the long-text step the data items its texts may belong to,
+    // straight from a SQLite repository instead of through data sets of variants; on by default.
     static bool& ReadsRepositoryDirectly();
 
 protected:

@@ -1690,11 +1690,11 @@ public:
 
 // The view step's rows and the system-code step's links written straight into the repository give the
 // repository the bulk statements give: every table, every row with its rowid, the schema and the log; so do
-// both ways with the tables' prefixes and the rows to link read straight from the repository and the view
-// columns' objects used again from view to view. Sources: the sample with views of every rule the view step
-// applies, the sample with a view the repository refuses and one with a link it refuses (each step then writes
-// again the ordinary way, which reports them), a generated source, and that source with its Views.xml cut off
-// in a view (what the failure keeps).
+// both ways with the tables' prefixes, the rows to link and the data items of the long texts read straight
+// from the repository and the view columns' objects used again from view to view. Sources: the sample with
+// views of every rule the view step applies, the sample with a view the repository refuses and one with a link
+// it refuses (each step then writes again the ordinary way, which reports them), a generated source, and that
+// source with its Views.xml cut off in a view (what the failure keeps).
 TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRowid)
 {
     auto restore = qScopeGuard([] {
@@ -1757,6 +1757,10 @@ TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRow
             EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[w], logs[w]),
                       source != GeneratedCut);
             if (source == Rules) {
+                // The sample's long texts, written where the data items read hold their names.
+                EXPECT_EQ(OneText("SELECT group_concat(DD_DATAELEMENTNAME, ',') FROM (SELECT DD_DATAELEMENTNAME FROM "
+                                  "DD_DATAELEMENT_DESC WHERE LONG_DESC IS NOT NULL ORDER BY 1)"),
+                          "ALPH,AN8,DOCO,ITM,LNID");
                 // The column without a table is dropped; the one whose field its table lacks stays.
                 EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
                                   "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55COL1' "
