@@ -127,24 +127,67 @@ struct TDoubledItems
     // The row's names, kept from call to call: a null as the empty string, a text marked before its bytes.
     std::string Parent, Child;
     // For the pass of completely doubled relationships, where Items is set: a hash of each item's position (a whole
-    // number) and four names (parent table and field, child table and field, all texts), with its relationship.
-    // Two items of different relationships with equal hashes may be twins there, so the pass runs its select; an
-    // item with a null among them matches no other there; any other kind of value (ItemsUnknown) leaves the
-    // answer to that pass too.
-    struct TItemKey
-    {
-        quint64 Hash;
-        qint64 Id;
-    };
+    // number) and four names (parent table and field, child table and field, all texts), kept with the first
+    // relationship met with it. An item of another relationship with a hash kept already may be a twin there
+    // (ItemTwins), so the pass runs its select, and no more items are looked at; an item with a null among them
+    // matches no other there; any other kind of value (ItemsUnknown) leaves the answer to that pass too.
     bool Items = false;
     bool ItemsUnknown = false;
-    std::vector<TItemKey> Keys;
+    bool ItemTwins = false;
+    std::vector<std::pair<quint64, qint64>> Slots; // hash (0: free) and relationship, open addressing
+    size_t Used = 0;
+    // The items of a relationship mostly share their tables: the hash of the name in the row before serves again.
+    std::array<std::string, 2> LastTables;
+    std::array<size_t, 2> LastTableHashes{};
+    std::array<bool, 2> HasLastTable{};
 
+    static std::string_view TextOf(sqlite3_value* AValue)
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    }
+    size_t TableHash(size_t ASide, sqlite3_value* AValue)
+    {
+        const std::string_view text = TextOf(AValue);
+        if (!HasLastTable[ASide] || LastTables[ASide] != text) {
+            LastTables[ASide].assign(text);
+            LastTableHashes[ASide] = std::hash<std::string_view>()(text);
+            HasLastTable[ASide] = true;
+        }
+        return LastTableHashes[ASide];
+    }
+    // Keeps AHash with the relationship AId; notes ItemTwins where another relationship kept it before.
+    void Keep(quint64 AHash, qint64 AId)
+    {
+        if (AHash == 0)
+            AHash = 1;
+        if ((Used + 1) * 2 > Slots.size()) {
+            std::vector<std::pair<quint64, qint64>> old(std::max<size_t>(Slots.size() * 2, 1024), {0, 0});
+            old.swap(Slots);
+            Used = 0;
+            for (const auto& [hash, id] : old)
+                if (hash != 0)
+                    Keep(hash, id);
+        }
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = static_cast<size_t>(AHash) & mask;; i = (i + 1) & mask) {
+            auto& slot = Slots[i];
+            if (slot.first == 0) {
+                slot = {AHash, AId};
+                ++Used;
+                return;
+            }
+            if (slot.first == AHash) {
+                ItemTwins = ItemTwins || slot.second != AId;
+                return;
+            }
+        }
+    }
     // Notes the item of the relationship AId (a whole number) at position APosit with the names AValues
     // (parent table, parent field, child table, child field).
     void AddItem(qint64 AId, sqlite3_value* APosit, const std::array<sqlite3_value*, 4>& AValues)
     {
-        if (!Items || ItemsUnknown)
+        if (!Items || ItemsUnknown || ItemTwins)
             return;
         if (sqlite3_value_type(APosit) == SQLITE_NULL)
             return;
@@ -155,29 +198,19 @@ struct TDoubledItems
             ItemsUnknown = true;
             return;
         }
-        quint64 hash = static_cast<quint64>(sqlite3_value_int64(APosit));
-        for (sqlite3_value* v : AValues) {
+        for (sqlite3_value* v : AValues)
             if (sqlite3_value_type(v) != SQLITE_TEXT) {
                 ItemsUnknown = true;
                 return;
             }
-            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const size_t h = std::hash<std::string_view>()(
-                std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+        const size_t hashes[] = {TableHash(0, AValues[0]), std::hash<std::string_view>()(TextOf(AValues[1])),
+                                 TableHash(1, AValues[2]), std::hash<std::string_view>()(TextOf(AValues[3]))};
+        quint64 hash = static_cast<quint64>(sqlite3_value_int64(APosit));
+        for (const size_t h : hashes) {
             hash = (hash ^ h) * 0x9E3779B97F4A7C15ull;
             hash ^= hash >> 29;
         }
-        Keys.push_back({hash, AId});
-    }
-    // After the last row: whether two items of different relationships may have the same position and names.
-    bool ItemTwins()
-    {
-        std::sort(Keys.begin(), Keys.end(),
-                  [](const TItemKey& A, const TItemKey& B) { return std::tie(A.Hash, A.Id) < std::tie(B.Hash, B.Id); });
-        for (size_t i = 1; i < Keys.size(); ++i)
-            if (Keys[i].Hash == Keys[i - 1].Hash && Keys[i].Id != Keys[i - 1].Id)
-                return true;
-        return false;
+        Keep(hash, AId);
     }
 
     static bool Twins(std::vector<std::string>& ANames)
@@ -309,7 +342,7 @@ bool TRepoCleanUp::DoubledItemsNone(int APass)
     FParentTwinsKnown = true;
     FParentTwins = state.ParentTwins;
     FItemTwinsKnown = state.Items && !state.ItemsUnknown && !state.ParentTwins;
-    FItemTwins = FItemTwinsKnown && state.ItemTwins();
+    FItemTwins = FItemTwinsKnown && state.ItemTwins;
     return true;
 }
 
@@ -932,10 +965,12 @@ struct TRelatCounts
     // false, with nothing counted, for a value of a kind the counts do not compare.
     bool Add(const DacSQLiteCursor& ACursor, int AColumn, int ASide)
     {
-        if (ACursor.IsNull(AColumn))
+        // The kind first: reading the bytes may convert the value.
+        const int storage = ACursor.StorageClass(AColumn);
+        if (storage == SQLITE_NULL)
             return true;
         const QByteArrayView bytes = ACursor.Blob(AColumn);
-        if (!MakeKey(ACursor.StorageClass(AColumn), bytes.data(), static_cast<int>(bytes.size())))
+        if (!MakeKey(storage, bytes.data(), static_cast<int>(bytes.size())))
             return false;
         bool added = false;
         const qint32 n = Names.Number(Key, TTextNumbers::Hash(Key), added);
