@@ -289,9 +289,6 @@ bool& TRepoCleanUp::DoubledItemsScreenEnabled()
     return enabled;
 }
 
-// Whether the pass of doubled child members (APass 1) or, after it, of doubled parent members (APass 2) can
-// find nothing: told for both by one read of the items at the first, which deletes nothing where it finds
-// nothing, so that the second's answer still stands.
 bool& TRepoCleanUp::CompleteTwinsScreenEnabled()
 {
     static bool enabled = true;
