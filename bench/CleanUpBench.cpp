@@ -12,7 +12,9 @@
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
 // first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
 // with a string per name (the old way); "relat-selects" there lets the final checks of relationships without
-// items and with only generic or constant items run their selects (the old way).
+// items and with only generic or constant items run their selects (the old way); "counted-again" there lets the
+// relationship counters count each table's relationships through the names' indexes (the old way);
+// "complete-select" there lets the pass of completely doubled relationships run its select (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -213,6 +215,10 @@ int main(int argc, char** argv)
         TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "relat-selects")
         TRepoCleanUp::RelatChecksFromItemsReadEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "complete-select")
+        TRepoCleanUp::CompleteTwinsScreenEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "counted-again")
+        TRepoCleanUp::CountersFromRelatsReadEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

@@ -887,6 +887,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeepFieldDescsProof = false;
     FParentRefsMatchItems = false;
     FRelatsHaveChildFields = false;
+    FRelatCounts.reset();
     FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
     FFieldDescNamesFinal.reset();
     // Not in the extraction's own fills: there SAP BW's text steps update the rows right after, and with the
@@ -899,6 +900,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeyFlagsKnown = false;
     FKeyFlagOthers.clear();
     FParentTwinsKnown = false;
+    FItemTwinsKnown = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));

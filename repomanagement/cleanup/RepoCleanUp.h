@@ -23,6 +23,7 @@ class TDBArrayStmtsForEntObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
 struct TRepoCleanUpNameRules;
+struct TRelatCounts;
 
 enum class TRepoCleanUpMode {
     repoCleanUpMode_Sync_Field_DD_DomainName,
@@ -161,6 +162,11 @@ public:
     // items in row order tells that their selects find nothing (on by default); off, each pass runs its select,
     // as tests compare.
     static bool& DoubledItemsScreenEnabled();
+    // Whether that read of the items also tells, where the passes of doubled child and parent members find nothing,
+    // whether two items of different relationships have the same position and names, and the pass of completely
+    // doubled relationships is left out where none have (on by default); off, that pass runs its select, as tests
+    // compare.
+    static bool& CompleteTwinsScreenEnabled();
     // Whether a SQLite repository's relationship counters are first asked whether any relationship or any
     // counter other than 0 exists, and left as they are where neither does (on by default); off, the counts
     // are worked out and compared with every table's, as tests compare.
@@ -170,6 +176,11 @@ public:
     // generic or constant items run no select where it has (on by default); off, both checks run their
     // selects, as tests compare.
     static bool& RelatChecksFromItemsReadEnabled();
+    // Whether the parent references' read of every relationship also counts each table's relationships (as
+    // child and as parent table), so that the relationship counters later in the same mode write those counts
+    // in one UPDATE of the tables without counting them again through the names' indexes (on by default); off,
+    // the counters count them, as tests compare.
+    static bool& CountersFromRelatsReadEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -253,6 +264,10 @@ private:
     // AMatchItems tells whether every reference written matches its item as the final check compares them.
     qint64 FieldParentReferencesInMemory(bool& AMatchItems);
     void RelationshipCounters();
+    // Whether the table names of relationships and tables compare as their bytes and storage class alone (text
+    // affinity and binary collation in the three columns), so that counts kept by name in memory are the
+    // counts the counters' selects find.
+    bool RelatNamesCompareAsBytes();
 
     // Log and statements.
     TLogTreeMessageKW* OpenProcessLog(const QString& ATitle);
@@ -309,6 +324,11 @@ private:
     // generic or constant items can find nothing: nothing writes a relationship or item in between. Cleared by
     // every run and by those checks.
     bool FRelatsHaveChildFields = false;
+    // Set by the parent references' read of the relationships (CountersFromRelatsReadEnabled): each table
+    // name's relationships with an id, as child and as parent table, for the relationship counters of the same
+    // mode; between the two only checks read and subject-area members go, so the counts still stand there.
+    // Taken by the counters; cleared by every mode and by every rewrite of the references.
+    std::shared_ptr<TRelatCounts> FRelatCounts;
     // Set by SetNoParentReferences.
     bool FNoParentReferences = false;
     // The temporary table of the tables that got their primary key from their key flags in this run (empty
@@ -335,4 +355,8 @@ private:
     // found doubled parent members, for the pass of those right after it.
     bool FParentTwinsKnown = false;
     bool FParentTwins = false;
+    // Set with them where the pass of doubled parent members finds nothing either: whether two items of different
+    // relationships have the same position and names, for the pass of completely doubled relationships.
+    bool FItemTwinsKnown = false;
+    bool FItemTwins = false;
 };

@@ -14,7 +14,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +79,28 @@ private:
     int FArguments;
 };
 
+// Whether the columns of ATable in the main database of ADb compare their values by binary collation and, with
+// ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer named, a character
+// type named), so that a comparison with another such column converts no value. False where it is not known.
+bool ColumnsCompareAsBytes(sqlite3* ADb, const char* ATable, std::initializer_list<const char*> AColumns,
+                           bool ATextAffinity)
+{
+    if (!ADb)
+        return false;
+    for (const char* c : AColumns) {
+        const char* type = nullptr;
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(ADb, "main", ATable, c, &type, &collation, nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            !collation || QByteArray(collation).toUpper() != "BINARY")
+            return false;
+        const QByteArray t = QByteArray(type ? type : "").toUpper();
+        if (ATextAffinity && (t.contains("INT") || !(t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))))
+            return false;
+    }
+    return true;
+}
+
 // talvex_cleanup_no_key_flag(rowid): 1 where the field of that rowid has the key flag 'N', told by the rising
 // rowids of the fields whose flag is anything else (the sort's read noted them). A field the probe finds in
 // the key index of DD_FIELD then needs no read of its row.
@@ -102,6 +126,92 @@ struct TDoubledItems
     std::vector<std::string> Children, Parents;
     // The row's names, kept from call to call: a null as the empty string, a text marked before its bytes.
     std::string Parent, Child;
+    // For the pass of completely doubled relationships, where Items is set: a hash of each item's position (a whole
+    // number) and four names (parent table and field, child table and field, all texts), kept with the first
+    // relationship met with it. An item of another relationship with a hash kept already may be a twin there
+    // (ItemTwins), so the pass runs its select, and no more items are looked at; an item with a null among them
+    // matches no other there; any other kind of value (ItemsUnknown) leaves the answer to that pass too.
+    bool Items = false;
+    bool ItemsUnknown = false;
+    bool ItemTwins = false;
+    std::vector<std::pair<quint64, qint64>> Slots; // hash (0: free) and relationship, open addressing
+    size_t Used = 0;
+    // The items of a relationship mostly share their tables: the hash of the name in the row before serves again.
+    std::array<std::string, 2> LastTables;
+    std::array<size_t, 2> LastTableHashes{};
+    std::array<bool, 2> HasLastTable{};
+
+    static std::string_view TextOf(sqlite3_value* AValue)
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    }
+    size_t TableHash(size_t ASide, sqlite3_value* AValue)
+    {
+        const std::string_view text = TextOf(AValue);
+        if (!HasLastTable[ASide] || LastTables[ASide] != text) {
+            LastTables[ASide].assign(text);
+            LastTableHashes[ASide] = std::hash<std::string_view>()(text);
+            HasLastTable[ASide] = true;
+        }
+        return LastTableHashes[ASide];
+    }
+    // Keeps AHash with the relationship AId; notes ItemTwins where another relationship kept it before.
+    void Keep(quint64 AHash, qint64 AId)
+    {
+        if (AHash == 0)
+            AHash = 1;
+        if ((Used + 1) * 2 > Slots.size()) {
+            std::vector<std::pair<quint64, qint64>> old(std::max<size_t>(Slots.size() * 2, 1024), {0, 0});
+            old.swap(Slots);
+            Used = 0;
+            for (const auto& [hash, id] : old)
+                if (hash != 0)
+                    Keep(hash, id);
+        }
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = static_cast<size_t>(AHash) & mask;; i = (i + 1) & mask) {
+            auto& slot = Slots[i];
+            if (slot.first == 0) {
+                slot = {AHash, AId};
+                ++Used;
+                return;
+            }
+            if (slot.first == AHash) {
+                ItemTwins = ItemTwins || slot.second != AId;
+                return;
+            }
+        }
+    }
+    // Notes the item of the relationship AId (a whole number) at position APosit with the names AValues
+    // (parent table, parent field, child table, child field).
+    void AddItem(qint64 AId, sqlite3_value* APosit, const std::array<sqlite3_value*, 4>& AValues)
+    {
+        if (!Items || ItemsUnknown || ItemTwins)
+            return;
+        if (sqlite3_value_type(APosit) == SQLITE_NULL)
+            return;
+        for (sqlite3_value* v : AValues)
+            if (sqlite3_value_type(v) == SQLITE_NULL)
+                return;
+        if (sqlite3_value_type(APosit) != SQLITE_INTEGER) {
+            ItemsUnknown = true;
+            return;
+        }
+        for (sqlite3_value* v : AValues)
+            if (sqlite3_value_type(v) != SQLITE_TEXT) {
+                ItemsUnknown = true;
+                return;
+            }
+        const size_t hashes[] = {TableHash(0, AValues[0]), std::hash<std::string_view>()(TextOf(AValues[1])),
+                                 TableHash(1, AValues[2]), std::hash<std::string_view>()(TextOf(AValues[3]))};
+        quint64 hash = static_cast<quint64>(sqlite3_value_int64(APosit));
+        for (const size_t h : hashes) {
+            hash = (hash ^ h) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 29;
+        }
+        Keep(hash, AId);
+    }
 
     static bool Twins(std::vector<std::string>& ANames)
     {
@@ -128,8 +238,9 @@ struct TDoubledItems
     }
 };
 
-// talvex_cleanup_doubled_items(id, position, parent field, child field), called for the items in row order: 1
-// (which ends the read) once a child field's twin is found or the answer is left to the passes.
+// talvex_cleanup_doubled_items(id, position, parent field, child field, parent table, child table), called for
+// the items in row order: 1 (which ends the read) once a child field's twin is found or the answer is left to the
+// passes.
 void CallDoubledItems(sqlite3_context* AContext, int, sqlite3_value** AValues)
 {
     auto* s = static_cast<TDoubledItems*>(sqlite3_user_data(AContext));
@@ -165,6 +276,7 @@ void CallDoubledItems(sqlite3_context* AContext, int, sqlite3_value** AValues)
                 s->Children.push_back(child);
             s->Parents.push_back(parent);
         }
+        s->AddItem(id, AValues[1], {AValues[4], AValues[2], AValues[5], AValues[3]});
     }
     sqlite3_result_int(AContext, s->Unknown || s->ChildTwins ? 1 : 0);
 }
@@ -177,9 +289,16 @@ bool& TRepoCleanUp::DoubledItemsScreenEnabled()
     return enabled;
 }
 
-// Whether the pass of doubled child members (APass 1) or, after it, of doubled parent members (APass 2) can
-// find nothing: told for both by one read of the items at the first, which deletes nothing where it finds
-// nothing, so that the second's answer still stands.
+bool& TRepoCleanUp::CompleteTwinsScreenEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// Whether the pass of doubled child members (APass 1), after it of doubled parent members (APass 2), or after
+// both of completely doubled relationships (APass 3) can find nothing: told for all by one read of the items at
+// the first, which deletes nothing where it finds nothing, so that the others' answers still stand. The third's
+// stands only where the second's select is left out too (it could delete).
 bool TRepoCleanUp::DoubledItemsNone(int APass)
 {
     if (APass == 2) {
@@ -187,17 +306,31 @@ bool TRepoCleanUp::DoubledItemsNone(int APass)
         FParentTwinsKnown = false;
         return none;
     }
+    if (APass == 3) {
+        const bool none = FItemTwinsKnown && !FItemTwins;
+        FItemTwinsKnown = false;
+        return none;
+    }
     FParentTwinsKnown = false;
+    FItemTwinsKnown = false;
     static constexpr const char* name = "talvex_cleanup_doubled_items";
     sqlite3* db = DoubledItemsScreenEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
     if (APass != 1 || !db)
         return false;
     TDoubledItems state;
-    const TScopedFunction function(db, name, 4, &state, CallDoubledItems);
+    // The pass of completely doubled relationships compares the items' names with "=": as their bytes where the
+    // four columns compare by binary collation.
+    state.Items = CompleteTwinsScreenEnabled() &&
+                  ColumnsCompareAsBytes(db, "DD_RELATIONSHIPITEM",
+                                        {"DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "DD_CHILD_TABLENAME",
+                                         "DD_CHILD_FIELDNAME"},
+                                        false);
+    const TScopedFunction function(db, name, 6, &state, CallDoubledItems);
     const bool stopped =
         ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM NOT INDEXED WHERE ") +
                     QLatin1String(name) +
-                    QStringLiteral("(DD_RELATIONSHIP_ID,POSIT,DD_PARENT_FIELDNAME,DD_CHILD_FIELDNAME))")) != 0;
+                    QStringLiteral("(DD_RELATIONSHIP_ID,POSIT,DD_PARENT_FIELDNAME,DD_CHILD_FIELDNAME,"
+                                   "DD_PARENT_TABLENAME,DD_CHILD_TABLENAME))")) != 0;
     if (stopped)
         return false;
     state.Finish();
@@ -205,6 +338,8 @@ bool TRepoCleanUp::DoubledItemsNone(int APass)
         return false;
     FParentTwinsKnown = true;
     FParentTwins = state.ParentTwins;
+    FItemTwinsKnown = state.Items && !state.ItemsUnknown && !state.ParentTwins;
+    FItemTwins = FItemTwinsKnown && state.ItemTwins;
     return true;
 }
 
@@ -333,7 +468,7 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
         QElapsedTimer sinceNotify;
         const int repetitions = APass == 3 ? 6 : 1;
         // The passes of doubled members left out where a read of the items tells that their selects find nothing.
-        const bool none = SetBased() && (APass == 1 || APass == 2) && DoubledItemsNone(APass);
+        const bool none = SetBased() && APass >= 1 && APass <= 3 && DoubledItemsNone(APass);
         for (int rep = 1; rep <= repetitions; ++rep) {
             std::vector<TRelatRow> list;
             if (!none) {
@@ -456,6 +591,7 @@ void TRepoCleanUp::FieldParentReferences()
     SubStep(QStringLiteral("DD_FIELD: Reorg Parent-Table/-Field"), [this] {
         FParentRefsMatchItems = false;
         FRelatsHaveChildFields = false;
+        FRelatCounts.reset();
         const bool noReferences = std::exchange(FNoParentReferences, false);
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
@@ -802,6 +938,83 @@ struct TItemRef
 
 } // namespace
 
+// The relationships (with an id) of each table name, counted by the parent references' read for the counters:
+// the names keyed by a type mark and their bytes, as two names compare in columns of text affinity and binary
+// collation (equal bytes of a text and of a blob differ; a null names no table).
+struct TRelatCounts
+{
+    TTextNumbers Names;
+    // By a name's number: the relationships of which it is the child table (its parent counter) and the parent
+    // table (its child counter).
+    std::vector<std::array<qint64, 2>> Counts;
+    std::string Key;
+
+    // Builds the key of a value of the storage class AClass; false for a value no text column holds.
+    bool MakeKey(int AClass, const void* AData, int ABytes)
+    {
+        if (AClass != SQLITE_TEXT && AClass != SQLITE_BLOB)
+            return false;
+        Key.assign(1, AClass == SQLITE_TEXT ? 't' : 'b');
+        Key.append(static_cast<const char*>(AData ? AData : ""), static_cast<size_t>(ABytes));
+        return true;
+    }
+    // Counts the name in AColumn of a relationship's row for ASide (0: as child table, 1: as parent table);
+    // false, with nothing counted, for a value of a kind the counts do not compare.
+    bool Add(const DacSQLiteCursor& ACursor, int AColumn, int ASide)
+    {
+        // The kind first: reading the bytes may convert the value.
+        const int storage = ACursor.StorageClass(AColumn);
+        if (storage == SQLITE_NULL)
+            return true;
+        const QByteArrayView bytes = ACursor.Blob(AColumn);
+        if (!MakeKey(storage, bytes.data(), static_cast<int>(bytes.size())))
+            return false;
+        bool added = false;
+        const qint32 n = Names.Number(Key, TTextNumbers::Hash(Key), added);
+        if (added)
+            Counts.push_back({0, 0});
+        ++Counts[static_cast<size_t>(n)][static_cast<size_t>(ASide)];
+        return true;
+    }
+    // The count of the table name AName for ASide: 0 where no relationship has the name there (null included).
+    qint64 Of(sqlite3_value* AName, int ASide)
+    {
+        const int type = sqlite3_value_type(AName);
+        const void* data = type == SQLITE_BLOB || type == SQLITE_TEXT ? sqlite3_value_blob(AName) : nullptr;
+        if (!MakeKey(type, data, sqlite3_value_bytes(AName)))
+            return 0;
+        const qint32 n = Names.Find(Key, TTextNumbers::Hash(Key));
+        return n < 0 ? 0 : Counts[static_cast<size_t>(n)][static_cast<size_t>(ASide)];
+    }
+};
+
+namespace {
+
+// talvex_cleanup_relat_count(table name, 0 for the parent counter or 1 for the child counter): the relationships
+// of that table as the parent references' read counted them.
+constexpr const char* RelatCountName = "talvex_cleanup_relat_count";
+
+void CallRelatCount(sqlite3_context* AContext, int, sqlite3_value** AValues)
+{
+    auto* counts = static_cast<TRelatCounts*>(sqlite3_user_data(AContext));
+    sqlite3_result_int64(AContext, counts->Of(AValues[0], sqlite3_value_int(AValues[1]) == 0 ? 0 : 1));
+}
+
+} // namespace
+
+bool& TRepoCleanUp::CountersFromRelatsReadEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool TRepoCleanUp::RelatNamesCompareAsBytes()
+{
+    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
+    return ColumnsCompareAsBytes(db, "DD_RELATIONSHIP", {"DD_CHILD_TABLENAME", "DD_PARENT_TABLENAME"}, true) &&
+           ColumnsCompareAsBytes(db, "DD_TABLE", {"DD_TABLENAME"}, true);
+}
+
 bool& TRepoCleanUp::ParentRefsInOneCallEnabled()
 {
     static bool enabled = true;
@@ -840,9 +1053,18 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     // kind is left out, so that its relationship may only seem to lack it, and the checks then run.
     bool idsWhole = RelatChecksFromItemsReadEnabled();
     std::vector<qint64> relatIds, childFieldIds;
+    // For the relationship counters: each table name's relationships with an id (COUNT(DD_RELATIONSHIP_ID) of
+    // the counters' selects), where the names compare as their bytes.
+    auto counts = CountersFromRelatsReadEnabled() && RelatNamesCompareAsBytes() ? std::make_shared<TRelatCounts>()
+                                                                                : nullptr;
     {
-        DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE FROM DD_RELATIONSHIP"));
+        DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE") +
+                                            (counts ? QStringLiteral(",DD_CHILD_TABLENAME,DD_PARENT_TABLENAME")
+                                                    : QString()) +
+                                            QStringLiteral(" FROM DD_RELATIONSHIP"));
         while (r.Next()) {
+            if (counts && !r.IsNull(0) && !(counts->Add(r, 2, 0) && counts->Add(r, 3, 1)))
+                counts.reset();
             if (idsWhole) {
                 if (r.StorageClass(0) == SQLITE_INTEGER)
                     relatIds.push_back(r.Int64(0));
@@ -945,6 +1167,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     if (refs->Entries.empty()) {
         // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
         ExecSQL(ResetParentReferencesSQL());
+        FRelatCounts = std::move(counts);
         return written;
     }
     // One pass over the fields in row order: each gets the reference found for it, or none, and only a
@@ -960,12 +1183,15 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
                   field;
     ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table +
             QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE ") + differs);
+    FRelatCounts = std::move(counts);
     return written;
 }
 
 void TRepoCleanUp::RelationshipCounters()
 {
     SubStep(QStringLiteral("DD_TABLE: Recalculate Relationship Counters"), [this] {
+        // Taken whatever happens: the counts stand only for this pass.
+        const std::shared_ptr<TRelatCounts> read = std::move(FRelatCounts);
         Info(QStringLiteral("DD_TABLE: Reset Relationship Counters"));
         if (SetBased()) {
             // Both counts of every table worked out once, then written in one UPDATE where they differ from
@@ -982,6 +1208,20 @@ void TRepoCleanUp::RelationshipCounters()
                                                "NUMBER_OF_CHILD_TABLES)")) == 0)
                     return;
                 TRepoCleanUpTransaction tx(Repo());
+                // The parent references' read of this mode counted them already: each table's counts come from
+                // there, written where they differ from the stored counters as below.
+                if (read) {
+                    const TScopedFunction function(DacSQLiteCursor::Handle(Repo().Dac()), RelatCountName, 2,
+                                                   read.get(), CallRelatCount);
+                    const QString parents = QLatin1String(RelatCountName) + QStringLiteral("(DD_TABLENAME,0)");
+                    const QString children = QLatin1String(RelatCountName) + QStringLiteral("(DD_TABLENAME,1)");
+                    ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=") + parents +
+                            QStringLiteral(",NUMBER_OF_CHILD_TABLES=") + children + QStringLiteral(" WHERE ") +
+                            parents + QStringLiteral(" IS NOT NUMBER_OF_PARENT_TABLES OR ") + children +
+                            QStringLiteral(" IS NOT NUMBER_OF_CHILD_TABLES"));
+                    tx.Commit();
+                    return;
+                }
                 const QString counts = WorkTable(QStringLiteral("TALVEX_CLEANUP_COUNTS"),
                                                  QStringLiteral("(RID INTEGER PRIMARY KEY, P, C)"));
                 // Without a relationship of no id (its key's index tells at once), counting the rows counts

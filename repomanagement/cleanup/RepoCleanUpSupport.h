@@ -154,6 +154,21 @@ public:
         return std::string_view(at, length);
     }
     qint32 Count() const { return static_cast<qint32>(FTexts.size()); }
+    // The number of a text given one before, -1 for any other.
+    qint32 Find(std::string_view AText, size_t AHash) const
+    {
+        const quint32 tag = static_cast<quint32>(AHash >> 32) | 1u;
+        for (size_t i = AHash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
+            const quint64 slot = FSlots[i];
+            if (slot == 0)
+                return -1;
+            if (static_cast<quint32>(slot >> 32) == tag) {
+                const qint32 n = static_cast<qint32>(static_cast<quint32>(slot));
+                if (Text(n) == AText)
+                    return n;
+            }
+        }
+    }
     // The text's number; a new text gets the next one (ANew tells which).
     qint32 Number(std::string_view AText, size_t AHash, bool& ANew)
     {

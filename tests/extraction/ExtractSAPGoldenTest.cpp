@@ -722,6 +722,24 @@ TEST_F(SAPGolden, ParentReferenceNamesNumberedGiveTheRepositoryOfTheMappedNames)
         ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::ParentRefTextsNumberedEnabled() = AOn; }), "DD_FIELD");
 }
 
+// The pass of completely doubled relationships is left out where the read of the items tells that no two items of
+// different relationships share position and names: the whole repository, rowids included, is the one of its
+// select, on the sample with source rows of every kind.
+TEST_F(SAPGolden, CompletelyDoubledRelationshipsReadFirstGiveTheRepositoryOfTheirSelect)
+{
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::CompleteTwinsScreenEnabled() = AOn; }),
+                         "DD_RELATIONSHIPITEM");
+}
+
+// The relationship counters take each table's counts from the parent references' read of the relationships: the
+// whole repository, rowids included, is the one of the counts through the names' indexes, on the sample with source
+// rows of every kind.
+TEST_F(SAPGolden, RelationshipCountersFromTheReferencesReadGiveTheRepositoryOfTheirCounts)
+{
+    ExpectSameRepository(
+        ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::CountersFromRelatsReadEnabled() = AOn; }), "DD_TABLE");
+}
+
 // The final checks of relationships without items and with only generic or constant items, left out where the
 // parent references' read found an item with a child field for every relationship: the whole repository, rowids
 // included, and every check and warning the log names are those of the checks' selects, on the sample with

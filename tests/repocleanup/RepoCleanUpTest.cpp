@@ -3034,6 +3034,92 @@ TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
     }
 }
 
+// The pass of completely doubled relationships runs no select where the read of the items before the passes of
+// doubled members tells that no two items of different relationships share position and names (and those passes
+// delete nothing). A table of cases, each run in the relationship mode that way and with the switch off (each in a
+// repository of its own): whether the select ran, the relationships left, the whole repository (every table, every
+// row with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, CompletelyDoubledRelationshipsReadFirstGiveTheRepositoryOfTheirSelect)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        bool Select;
+        const char* Left;
+    };
+    const std::vector<TCase> cases{
+        {"no twins", [] {}, false, "1 2"},
+        {"a relationship doubling another", [&] { Relat(3, "P", "C", {"K>A", "K2>B"}); }, true, "1 2"},
+        {"the same items at other positions", [&] { Relat(3, "P", "C", {"K2>B", "K>A"}); }, false, "1 2 3"},
+        {"the same items but a name in another case", [&] { Relat(3, "P", "c", {"K>A", "K2>B"}); }, false, "1 2 3"},
+        // Items with a null among their names match none.
+        {"twins of generic items", [&] {
+             Relat(3, "P", "C", {"K>", "K2>"});
+             Relat(4, "P", "C", {"K>", "K2>"});
+         },
+         false, "1 2 3 4"},
+        // What the read does not compare: the select decides.
+        {"a position that is no whole number",
+         [&] {
+             Relat(3, "P", "C", {"K>A"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET POSIT=1.5 WHERE DD_RELATIONSHIP_ID=3");
+         },
+         true, "1 2 3"},
+        {"a child table stored as a blob",
+         [&] {
+             Relat(3, "P", "C", {"K>A", "K2>B"});
+             Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=3");
+         },
+         true, "1 2 3"},
+        // The pass of doubled parent members runs its select and may delete: the select decides.
+        {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, true, "1 2"},
+    };
+    const auto run = [&](const TCase& ACase, bool& ASelect) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("P", "K3", 3, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, false);
+        Field("C", "X", 3, false);
+        Relat(1, "P", "C", {"K>A", "K2>B"});
+        Relat(2, "P", "C", {"K>X"});
+        ACase.Fill();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+        }
+        ASelect = !statements.filter("RI2.DD_RELATIONSHIP_ID<>RI.DD_RELATIONSHIP_ID").isEmpty();
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-complete-read-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool select = false;
+        const QStringList read = run(c, select);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(select, c.Select);
+        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1").join(' ').toStdString(),
+                  std::string(c.Left));
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-complete-select-%1.sqlite").arg(repos)));
+        const QStringList selected = WithSwitchOff(TRepoCleanUp::CompleteTwinsScreenEnabled(), [&] {
+            bool selectWithout = false;
+            const QStringList out = run(c, selectWithout);
+            EXPECT_TRUE(selectWithout);
+            return out;
+        });
+        EXPECT_EQ(read.join('\n').toStdString(), selected.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
 // The final checks of relationships without items and with only generic or constant items run no select where
 // the parent references' read found an item with a child field for every relationship. A table of cases, each run
 // in the relationship mode with that read and with the switch off (each in a repository of its own): whether the
@@ -3121,6 +3207,141 @@ TEST_F(RepoCleanUp, RelationshipChecksFromTheItemsReadGiveTheWarningsOfTheirSele
             return out;
         });
         EXPECT_EQ(read.join('\n').toStdString(), selected.join('\n').toStdString());
+        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+    }
+}
+
+// The relationship counters of a reorganisation take each table's counts from the parent references' read of the
+// relationships, where the names compare as their bytes. A table of cases, each run in a repository of its own that
+// way and with the switch off: which way counted, the counters, the whole repository (every DD_ table, every row
+// with its rowid) and the log, equal both ways.
+TEST_F(RepoCleanUp, RelationshipCountersFromTheReferencesReadGiveTheRepositoryOfTheirCounts)
+{
+    // DD_RELATIONSHIP made anew with the child table's column as AChildColumn and an id that may be null.
+    const auto relationshipsAnew = [this](const char* AChildColumn) {
+        Exec("PRAGMA legacy_alter_table = ON");
+        Exec(QStringLiteral("CREATE TABLE DD_RELATIONSHIP_ANEW (DD_RELATIONSHIP_ID INTEGER, DD_PARENT_TABLENAME "
+                            "VARCHAR(128), DD_CHILD_TABLENAME %1, DD_RELATTYPE VARCHAR(1), DD_CARDINALITY VARCHAR(2), "
+                            "DD_ORIGIN VARCHAR(2), TEMP_EXTRACT_INFO1 VARCHAR(255), TECH_DESC VARCHAR(3999))")
+                 .arg(QLatin1String(AChildColumn)));
+        Exec("INSERT INTO DD_RELATIONSHIP_ANEW SELECT DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, "
+             "DD_RELATTYPE, DD_CARDINALITY, DD_ORIGIN, TEMP_EXTRACT_INFO1, TECH_DESC FROM DD_RELATIONSHIP ORDER BY "
+             "rowid");
+        Exec("DROP TABLE DD_RELATIONSHIP");
+        Exec("ALTER TABLE DD_RELATIONSHIP_ANEW RENAME TO DD_RELATIONSHIP");
+        Exec("PRAGMA legacy_alter_table = OFF");
+        Exec("CREATE UNIQUE INDEX XPKDD_RELATIONSHIP ON DD_RELATIONSHIP (DD_RELATIONSHIP_ID)");
+        Exec("CREATE INDEX XIE1DD_RELATIONSHIP ON DD_RELATIONSHIP (DD_PARENT_TABLENAME)");
+        Exec("CREATE INDEX XIE2DD_RELATIONSHIP ON DD_RELATIONSHIP (DD_CHILD_TABLENAME)");
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        bool FromRead;
+        QStringList Counters; // table=parent counter/child counter, in name order
+    };
+    const std::vector<TCase> cases{
+        {"relationships among the tables", [] {}, true, {"C=2/1", "P=1/2", "X=0/0"}},
+        {"counters right already",
+         [&] {
+             Exec("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = CASE DD_TABLENAME WHEN 'C' THEN 2 WHEN 'P' THEN 1 "
+                  "ELSE 0 END, NUMBER_OF_CHILD_TABLES = CASE DD_TABLENAME WHEN 'C' THEN 1 WHEN 'P' THEN 2 ELSE 0 END");
+         },
+         true,
+         {"C=2/1", "P=1/2", "X=0/0"}},
+        // A child table no table has; a child table's name stored as a blob equals no text.
+        {"a name of no table and a name stored as a blob",
+         [&] {
+             Relat(4, "P", "GONE", {"K>Z"});
+             Exec("UPDATE DD_RELATIONSHIP SET DD_CHILD_TABLENAME = CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID = 2");
+         },
+         true,
+         {"C=1/1", "P=1/3", "X=0/0"}},
+        // A blob equals a blob of the same bytes.
+        {"a table's name stored as a blob",
+         [&] {
+             Relat(5, "X", "C", {"K>B"});
+             Exec("UPDATE DD_RELATIONSHIP SET DD_PARENT_TABLENAME = CAST('X' AS BLOB) WHERE DD_RELATIONSHIP_ID = 5");
+             Exec("UPDATE DD_TABLE SET DD_TABLENAME = CAST('X' AS BLOB) WHERE DD_TABLENAME = 'X'");
+         },
+         true,
+         {"C=3/1", "P=1/2", "X=0/1"}},
+        {"a relationship without id",
+         [&] {
+             relationshipsAnew("VARCHAR(128)");
+             Exec("UPDATE DD_RELATIONSHIP SET DD_RELATIONSHIP_ID = NULL WHERE DD_RELATIONSHIP_ID = 2");
+         },
+         true,
+         {"C=1/1", "P=1/1", "X=0/0"}},
+        // Names that compare without their case are counted by the selects.
+        {"child tables compared without case",
+         [&] {
+             relationshipsAnew("VARCHAR(128) COLLATE NOCASE");
+             Relat(6, "X", "c", {"K>B"});
+         },
+         false,
+         {"C=3/1", "P=1/2", "X=0/1"}},
+        {"a child table's column of numeric affinity",
+         [&] {
+             relationshipsAnew("NUMBER(10)");
+             Relat(6, "X", "7", {"K>B"});
+             Table("7", "x");
+         },
+         false,
+         {"7=1/0", "C=2/1", "P=1/2", "X=0/1"}},
+        {"no relationship, a counter left over",
+         [&] {
+             Exec("DELETE FROM DD_RELATIONSHIPITEM");
+             Exec("DELETE FROM DD_RELATIONSHIP");
+             Exec("UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES = 5 WHERE DD_TABLENAME = 'C'");
+         },
+         true,
+         {"C=0/0", "P=0/0", "X=0/0"}},
+    };
+    const auto run = [&](const TCase& ACase, bool& AFromRead) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C", "X"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, true);
+        Field("X", "K", 1, true);
+        Relat(1, "P", "C", {"K>A"});
+        Relat(2, "P", "C", {"K>B"});
+        Relat(3, "C", "P", {"A>K"});
+        ACase.Fill();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            Run(M::repoCleanUpMode_AfterRepoImport);
+        }
+        const bool fromRead = !statements.filter("talvex_cleanup_relat_count(").isEmpty();
+        EXPECT_NE(fromRead, !statements.filter("TALVEX_CLEANUP_COUNTS").isEmpty());
+        AFromRead = fromRead;
+        EXPECT_EQ(Column("SELECT CAST(DD_TABLENAME AS TEXT) || '=' || NUMBER_OF_PARENT_TABLES || '/' || "
+                         "NUMBER_OF_CHILD_TABLES FROM DD_TABLE ORDER BY 1"),
+                  ACase.Counters);
+        return DumpAll();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-counters-read-%1.sqlite").arg(repos)));
+        const qsizetype before = Titles().size();
+        bool fromRead = false;
+        const QStringList read = run(c, fromRead);
+        const QStringList titles = Titles().mid(before);
+        EXPECT_EQ(fromRead, c.FromRead);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-counters-counted-%1.sqlite").arg(repos)));
+        const QStringList counted = WithSwitchOff(TRepoCleanUp::CountersFromRelatsReadEnabled(), [&] {
+            bool fromReadWithout = true;
+            const QStringList out = run(c, fromReadWithout);
+            EXPECT_FALSE(fromReadWithout);
+            return out;
+        });
+        EXPECT_EQ(read.join('\n').toStdString(), counted.join('\n').toStdString());
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
