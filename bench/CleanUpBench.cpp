@@ -12,7 +12,9 @@
 // way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
 // first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
 // with a string per name (the old way); "relat-selects" there lets the final checks of relationships without
-// items and with only generic or constant items run their selects (the old way).
+// items and with only generic or constant items run their selects (the old way); "names-asked" there lets the
+// unique names ask each column of a row they read again for every test and grow their arrays of rows as they read
+// (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -213,6 +215,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "relat-selects")
         TRepoCleanUp::RelatChecksFromItemsReadEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "names-asked")
+        TRepoCleanUp::NameReadsLeanEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;
