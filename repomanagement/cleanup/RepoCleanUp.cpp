@@ -384,8 +384,8 @@ private:
     }
 
     bool FPacked;
-    std::vector<std::pair<const char*, qint32>> FBytes;  // null: an empty name
-    std::vector<std::pair<qint32, QString>> FOwnTexts;   // by number, ascending
+    std::vector<std::pair<const char*, qint32>> FBytes; // null: an empty name
+    std::vector<std::pair<qint32, QString>> FOwnTexts;  // by number, ascending
     std::vector<std::unique_ptr<char[]>> FBlocks;
     char* FCurrent = nullptr;
     size_t FFree = 0;
@@ -2292,7 +2292,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
     std::vector<qint32> nameOf;
-    TNameStore names(lean); // number -> the name and its UTF-8 as stored
+    TNameStore names(lean);           // number -> the name and its UTF-8 as stored
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     // What each row holds as its name now, against its description's name: -1 the same, -2 null where that
     // is not, -3 a value no name equals (a blob), else its number in storedTexts. Only the rows whose final
@@ -2488,8 +2488,8 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 }
                 batchK.push_back(k);
             }
-            if (AEmptyTexts && (read.IsNull(1) || (!read.IsBlob(1) && (read.Utf8(1).empty() ||
-                                                                       read.Utf8(1) == std::string_view(" "))))) {
+            if (AEmptyTexts && (read.IsNull(1) ||
+                                (!read.IsBlob(1) && (read.Utf8(1).empty() || read.Utf8(1) == std::string_view(" "))))) {
                 emptyText = true;
                 break;
             }
