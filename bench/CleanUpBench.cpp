@@ -14,7 +14,9 @@
 // with a string per name (the old way); "relat-selects" there lets the final checks of relationships without
 // items and with only generic or constant items run their selects (the old way); "counted-again" there lets the
 // relationship counters count each table's relationships through the names' indexes (the old way);
-// "complete-select" there lets the pass of completely doubled relationships run its select (the old way).
+// "complete-select" there lets the pass of completely doubled relationships run its select (the old way);
+// "names-asked" there lets the unique names ask each column of a row they read again for every test and grow their
+// arrays of rows as they read (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -219,6 +221,8 @@ int main(int argc, char** argv)
         TRepoCleanUp::CompleteTwinsScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "counted-again")
         TRepoCleanUp::CountersFromRelatsReadEnabled() = false;
+    if (argc > 5 && QByteArray(argv[5]) == "names-asked")
+        TRepoCleanUp::NameReadsLeanEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
         TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
         TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;

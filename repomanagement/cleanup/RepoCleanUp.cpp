@@ -270,6 +270,135 @@ bool IsAscii(std::string_view ABytes)
     return std::all_of(ABytes.begin(), ABytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
+// The columns of a cursor's row as the unique-name pass tests them: null, a blob, and the bytes (a text's UTF-8,
+// a blob's bytes). Where AOnce, each column is asked of SQLite once a row (its type, then its bytes) when Load
+// is called after the step, instead of once for every test: the pass reads millions of rows and tests the
+// texts several times each. Else every test asks the cursor, as the pass did.
+class TRowCells
+{
+public:
+    TRowCells(const DacSQLiteCursor& ACursor, int AFrom, int ATo, bool AOnce)
+        : FCursor(ACursor), FFrom(AFrom), FOnce(AOnce), FCells(AOnce ? static_cast<size_t>(ATo - AFrom) : 0)
+    {
+    }
+    void Load()
+    {
+        for (size_t i = 0; i < FCells.size(); ++i) {
+            const int c = FFrom + static_cast<int>(i);
+            TCell& cell = FCells[i];
+            const int type = FCursor.StorageClass(c);
+            cell.Null = type == SQLITE_NULL;
+            cell.Blob = type == SQLITE_BLOB;
+            cell.Bytes = cell.Null ? std::string_view() : BytesOf(FCursor.Utf8(c));
+        }
+    }
+    bool IsNull(int AColumn) const { return FOnce ? Cell(AColumn).Null : FCursor.IsNull(AColumn); }
+    bool IsBlob(int AColumn) const { return FOnce ? Cell(AColumn).Blob : FCursor.IsBlob(AColumn); }
+    // The bytes as the cursor's Utf8 gives them (empty for null).
+    std::string_view Utf8(int AColumn) const { return FOnce ? Cell(AColumn).Bytes : BytesOf(FCursor.Utf8(AColumn)); }
+
+private:
+    struct TCell
+    {
+        bool Null = true;
+        bool Blob = false;
+        std::string_view Bytes;
+    };
+    const TCell& Cell(int AColumn) const { return FCells[static_cast<size_t>(AColumn - FFrom)]; }
+
+    const DacSQLiteCursor& FCursor;
+    int FFrom;
+    bool FOnce;
+    std::vector<TCell> FCells;
+};
+
+// The names of the unique-name pass's distinct descriptions, by number: each name's UTF-8 as stored (null for an
+// empty name) and, for a name not of ASCII, its text (a name of ASCII is its bytes as Latin-1). Where APacked, the
+// bytes lie in blocks that are never moved and the texts are kept for the names that have one only: most
+// descriptions differ, and a buffer of their own and an empty text for each cost more fresh memory than the read
+// of the table. Else each name is a QByteArray and a QString of its own, as the pass kept them.
+class TNameStore
+{
+public:
+    explicit TNameStore(bool APacked) : FPacked(APacked) {}
+    void Reserve(size_t ANames)
+    {
+        FBytes.reserve(ANames);
+        if (!FPacked) {
+            FUtf8.reserve(ANames);
+            FTexts.reserve(ANames);
+        }
+    }
+    void Add(QString&& AText, QByteArray&& AUtf8)
+    {
+        if (!FPacked) {
+            FTexts.push_back(std::move(AText));
+            FUtf8.push_back(std::move(AUtf8));
+            return;
+        }
+        if (!AText.isNull())
+            FOwnTexts.emplace_back(static_cast<qint32>(FBytes.size()), std::move(AText));
+        FBytes.emplace_back(AUtf8.isNull() ? nullptr : Keep(AUtf8), static_cast<qint32>(AUtf8.size()));
+    }
+    // The name's UTF-8 as stored; a null view for an empty name.
+    QByteArrayView Utf8(qint32 ANumber) const
+    {
+        const size_t n = static_cast<size_t>(ANumber);
+        if (!FPacked)
+            return FUtf8[n].isNull() ? QByteArrayView() : QByteArrayView(FUtf8[n].constData(), FUtf8[n].size());
+        return FBytes[n].first ? QByteArrayView(FBytes[n].first, FBytes[n].second) : QByteArrayView();
+    }
+    QString Text(qint32 ANumber) const
+    {
+        const QByteArrayView bytes = Utf8(ANumber);
+        if (!FPacked) {
+            const QString& text = FTexts[static_cast<size_t>(ANumber)];
+            return text.isNull() && !bytes.isNull() ? QString::fromLatin1(bytes) : text;
+        }
+        const auto own = std::lower_bound(FOwnTexts.begin(), FOwnTexts.end(), ANumber,
+                                          [](const std::pair<qint32, QString>& A, qint32 B) { return A.first < B; });
+        if (own != FOwnTexts.end() && own->first == ANumber)
+            return own->second;
+        return bytes.isNull() ? QString() : QString::fromLatin1(bytes);
+    }
+
+private:
+    const char* Keep(const QByteArray& AUtf8)
+    {
+        constexpr size_t blockSize = size_t(1) << 20;
+        const size_t size = static_cast<size_t>(AUtf8.size());
+        if (size > blockSize / 16) {
+            FBlocks.emplace_back(new char[size + 1]);
+            std::memcpy(FBlocks.back().get(), AUtf8.constData(), size);
+            return FBlocks.back().get();
+        }
+        if (!FCurrent || FFree < size + 1) {
+            FBlocks.emplace_back(new char[blockSize]);
+            FCurrent = FBlocks.back().get();
+            FFree = blockSize;
+        }
+        char* at = FCurrent + (blockSize - FFree);
+        std::memcpy(at, AUtf8.constData(), size);
+        FFree -= size;
+        return at;
+    }
+
+    bool FPacked;
+    std::vector<std::pair<const char*, qint32>> FBytes; // null: an empty name
+    std::vector<std::pair<qint32, QString>> FOwnTexts;  // by number, ascending
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FCurrent = nullptr;
+    size_t FFree = 0;
+    std::vector<QByteArray> FUtf8;
+    std::vector<QString> FTexts;
+};
+
+// A view of the bytes of AValue that is null where AValue is.
+QByteArrayView ViewOf(const QByteArray& AValue)
+{
+    return AValue.isNull() ? QByteArrayView() : QByteArrayView(AValue.constData(), AValue.size());
+}
+
 // A row's place among rowids in ascending order: straight from a table where the rowids lie close together
 // (as they do unless many rows were deleted), else by a binary search.
 class TRowPositions
@@ -795,6 +924,12 @@ bool& TRepoCleanUp::SetBasedEnabled()
 }
 
 bool& TRepoCleanUp::NameRunScreenEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::NameReadsLeanEnabled()
 {
     static bool enabled = true;
     return enabled;
@@ -2164,6 +2299,8 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
+    // Each column of a row asked of SQLite once, the rows' arrays sized before the read and the names packed.
+    const bool lean = NameReadsLeanEnabled();
     // Set where AEmptyTexts asks and a text is one the update of empty texts would replace (null, or a text
     // that compares equal to '' or ' ': a blob never does).
     bool emptyText = false;
@@ -2171,8 +2308,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
     std::vector<qint32> nameOf;
-    std::vector<QString> nameTexts;   // number -> the name
-    std::vector<QByteArray> nameUtf8; // number -> the name as stored (null for an empty name)
+    TNameStore names(lean);           // number -> the name and its UTF-8 as stored
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     // What each row holds as its name now, against its description's name: -1 the same, -2 null where that
     // is not, -3 a value no name equals (a blob), else its number in storedTexts. Only the rows whose final
@@ -2229,7 +2365,6 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         // Names equal as texts have equal bytes: the names' numbers among themselves by their bytes.
         TTextNumbers canonOf;
         TLogicalNameMaker maker;
-        const QByteArray noName;
         TTextNumbers numberOf; // description -> number
         // The rows come in batches: each one's slot is asked for while the batch is read, and looked up
         // after it, when it is likely in the cache.
@@ -2251,14 +2386,13 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                         QByteArray utf8;
                         maker.MakeBytes(bytes, name, utf8);
                         // Null for a name of ASCII: its text is made from its bytes where a run needs it.
-                        nameTexts.push_back(name);
                         // Names equal as texts share one number (-1: empty), which decides whether a run has
                         // twins (names that differ only in unpaired surrogates would share one: the run is then
                         // searched for twins as texts, which finds none).
                         bool unused = false;
                         const std::string_view u(utf8.constData(), static_cast<size_t>(utf8.size()));
                         nameCanon.push_back(utf8.isEmpty() ? -1 : canonOf.Number(u, TTextNumbers::Hash(u), unused));
-                        nameUtf8.push_back(std::move(utf8));
+                        names.Add(std::move(name), std::move(utf8));
                     }
                 }
                 nameOf.push_back(n);
@@ -2273,7 +2407,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                                             static_cast<quint32>(canon));
                     }
                 }
-                const QByteArray& base = n < 0 ? noName : nameUtf8[static_cast<size_t>(n)];
+                const QByteArrayView base = n < 0 ? QByteArrayView() : names.Utf8(n);
                 const auto& [sAt, sLength] = stored[i];
                 if (sLength == -1) {
                     storedOf.push_back(base.isNull() ? -1 : -2);
@@ -2281,7 +2415,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     storedOf.push_back(-3);
                 } else {
                     const std::string_view now(batchBytes.data() + sAt, static_cast<size_t>(sLength));
-                    if (!base.isNull() && now == std::string_view(base.constData(), static_cast<size_t>(base.size()))) {
+                    if (!base.isNull() && now == BytesOf(base)) {
                         storedOf.push_back(-1);
                     } else {
                         storedOf.push_back(static_cast<qint32>(storedTexts.size()));
@@ -2295,11 +2429,29 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             hashes.clear();
             batchK.clear();
         };
-        DacSQLiteCursor read(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME") +
-                                               (screen ? u',' + kColumns.join(u',') : QString()) +
-                                               QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
-        while (read.Next()) {
-            rowids.push_back(read.Int64(0));
+        DacSQLiteCursor cursor(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME") +
+                                                 (screen ? u',' + kColumns.join(u',') : QString()) +
+                                                 QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
+        TRowCells read(cursor, 1, 3 + (screen ? static_cast<int>(kColumns.size()) : 0), lean);
+        if (lean) {
+            // Room for every row the rowids span (up to a limit), instead of arrays grown step by step.
+            DacSQLiteCursor span(Repo().Dac(), QStringLiteral("SELECT (SELECT MAX(rowid) FROM ") + ATable +
+                                                   QStringLiteral(")-(SELECT MIN(rowid) FROM ") + ATable +
+                                                   QStringLiteral(")+1"));
+            if (span.Next() && !span.IsNull(0)) {
+                const size_t rows = static_cast<size_t>(std::clamp<qint64>(span.Int64(0), 0, qint64(1) << 23));
+                rowids.reserve(rows);
+                nameOf.reserve(rows);
+                storedOf.reserve(rows);
+                // As many names as rows at most: the room a table of repeated texts leaves unused is never
+                // touched.
+                names.Reserve(rows);
+                nameCanon.reserve(rows);
+            }
+        }
+        while (cursor.Next()) {
+            read.Load();
+            rowids.push_back(cursor.Int64(0));
             if (screen) {
                 TRowK k{-1, true};
                 qint64 kNumber = -1;
@@ -2308,7 +2460,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                     const bool null = read.IsNull(3 + c);
                     // The run's value keeps its type, as the read by value binds it; the others count as bytes.
                     const char mark = c > 0 ? '\x01' : null ? '\x00' : read.IsBlob(3) ? '\x02' : '\x01';
-                    const std::string_view bytes = null ? std::string_view() : BytesOf(read.Utf8(3 + c));
+                    const std::string_view bytes = null ? std::string_view() : read.Utf8(3 + c);
                     if (col.LastNumber < 0 || col.Last.size() != bytes.size() + 1 || col.Last[0] != mark ||
                         std::string_view(col.Last).substr(1) != bytes) {
                         col.Last.assign(1, mark);
@@ -2352,8 +2504,8 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 }
                 batchK.push_back(k);
             }
-            if (AEmptyTexts && (read.IsNull(1) || (!read.IsBlob(1) && (read.Utf8(1).isEmpty() ||
-                                                                       read.Utf8(1) == QByteArrayView(" "))))) {
+            if (AEmptyTexts && (read.IsNull(1) ||
+                                (!read.IsBlob(1) && (read.Utf8(1).empty() || read.Utf8(1) == std::string_view(" "))))) {
                 emptyText = true;
                 break;
             }
@@ -2361,7 +2513,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 batch.emplace_back(0, -1);
                 hashes.push_back(0);
             } else {
-                const std::string_view bytes = BytesOf(read.Utf8(1));
+                const std::string_view bytes = read.Utf8(1);
                 batch.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
                 batchBytes.append(bytes);
                 hashes.push_back(TTextNumbers::Hash(bytes));
@@ -2374,7 +2526,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                 if (read.IsBlob(2)) {
                     stored.emplace_back(0, -2);
                 } else {
-                    const std::string_view bytes = BytesOf(read.Utf8(2));
+                    const std::string_view bytes = read.Utf8(2);
                     stored.emplace_back(batchBytes.size(), static_cast<qint32>(bytes.size()));
                     batchBytes.append(bytes);
                 }
@@ -2424,15 +2576,12 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
                             QStringLiteral(" not read"));
         return static_cast<size_t>(p);
     };
-    const QByteArray nullName;
     const auto nameAt = [&](size_t APos) -> QString {
         const qint32 n = nameOf[APos];
-        if (n < 0)
-            return QString();
-        const QString& text = nameTexts[static_cast<size_t>(n)];
-        const QByteArray& bytes = nameUtf8[static_cast<size_t>(n)];
-        return text.isNull() && !bytes.isNull() ? QString::fromLatin1(bytes) : text;
+        return n < 0 ? QString() : names.Text(n);
     };
+    // The name of a row's description as stored (a null view for none).
+    const auto baseName = [&](size_t APos) { return nameOf[APos] < 0 ? QByteArrayView() : names.Utf8(nameOf[APos]); };
 
     // The names the passes change, by row position: -1 keeps the description's name.
     std::vector<qint32> renamedOf(rowids.size(), -1);
@@ -2602,25 +2751,26 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     {
         // Columns: rowid, the key.
         const QString select = QStringLiteral("SELECT rowid,") + AKey.join(u',') + QStringLiteral(" FROM ") + ATable;
-        const auto feed = [&](DacSQLiteCursor& read) {
-            while (read.Next()) {
+        const auto feed = [&](DacSQLiteCursor& cursor) {
+            TRowCells read(cursor, 1, nameCol + 1, lean);
+            while (cursor.Next()) {
+                read.Load();
                 // A new run where the first column of K changes (as texts: other bytes may decode alike).
                 if (!rawPos.empty()) {
                     const std::string_view first = rawValue(0, runCol);
-                    const std::string_view value =
-                        read.IsNull(runCol + 1) ? std::string_view() : BytesOf(read.Utf8(runCol + 1));
+                    const std::string_view value = read.IsNull(runCol + 1) ? std::string_view() : read.Utf8(runCol + 1);
                     if (first != value &&
                         ((IsAscii(first) && IsAscii(value)) ||
                          rawText(0, runCol) != QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))))
                         flushRaw();
                 }
-                rawPos.push_back(positionOf(read.Int64(0)));
+                rawPos.push_back(positionOf(cursor.Int64(0)));
                 for (int i = 0; i < nameCol; ++i) {
                     if (read.IsNull(i + 1)) {
                         rawValues.emplace_back(rawBytes.size(), -1);
                         continue;
                     }
-                    const std::string_view bytes = BytesOf(read.Utf8(i + 1));
+                    const std::string_view bytes = read.Utf8(i + 1);
                     if (rawAscii && !IsAscii(bytes))
                         rawAscii = false;
                     rawValues.emplace_back(rawBytes.size(), static_cast<qint32>(bytes.size()));
@@ -2699,33 +2849,23 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
             }
         }
         const qint32 r = renamedOf[hint];
-        const QByteArray& name = r >= 0              ? renamed[static_cast<size_t>(r)]
-                                 : nameOf[hint] < 0 ? nullName
-                                                    : nameUtf8[static_cast<size_t>(nameOf[hint])];
-        return name.isNull() ? QByteArrayView() : QByteArrayView(name.constData(), name.size());
+        return r >= 0 ? ViewOf(renamed[static_cast<size_t>(r)]) : baseName(hint);
     });
     // The rows whose stored name differs from the final one, as "IS NOT" compares them (bytes; a blob never
     // equals a text).
-    const auto finalAt = [&](size_t APos) -> const QByteArray& {
+    const auto finalAt = [&](size_t APos) -> QByteArrayView {
         const qint32 r = renamedOf[APos];
-        return r >= 0 ? renamed[static_cast<size_t>(r)]
-               : nameOf[APos] < 0 ? nullName
-                                  : nameUtf8[static_cast<size_t>(nameOf[APos])];
+        return r >= 0 ? ViewOf(renamed[static_cast<size_t>(r)]) : baseName(APos);
     };
-    const auto same = [](const QByteArray& A, const QByteArray& B) {
-        return A.isNull() == B.isNull() && A == B;
-    };
+    const auto same = [](QByteArrayView A, QByteArrayView B) { return A.isNull() == B.isNull() && A == B; };
     std::vector<size_t> changed;
     for (size_t pos = 0; pos < rowids.size(); ++pos) {
-        const QByteArray& f = finalAt(pos);
+        const QByteArrayView f = finalAt(pos);
         const qint32 s = storedOf[pos];
-        const bool differs =
-            s == -1   ? renamedOf[pos] >= 0 &&
-                          !same(f, nameOf[pos] < 0 ? nullName : nameUtf8[static_cast<size_t>(nameOf[pos])])
-            : s == -2 ? !f.isNull()
-            : s == -3 ? true
-                      : f.isNull() || std::string_view(f.constData(), static_cast<size_t>(f.size())) !=
-                                          storedTexts[static_cast<size_t>(s)];
+        const bool differs = s == -1   ? renamedOf[pos] >= 0 && !same(f, baseName(pos))
+                             : s == -2 ? !f.isNull()
+                             : s == -3 ? true
+                                       : f.isNull() || BytesOf(f) != storedTexts[static_cast<size_t>(s)];
         if (differs)
             changed.push_back(pos);
     }
@@ -2736,7 +2876,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         DacSQLiteCursor write(Repo().Dac(), QStringLiteral("UPDATE ") + ATable +
                                                 QStringLiteral(" SET LOGICAL_UNIQUENAME=?1 WHERE rowid=?2"));
         for (size_t pos : changed) {
-            const QByteArray& f = finalAt(pos);
+            const QByteArrayView f = finalAt(pos);
             if (f.isNull())
                 write.BindNull(1);
             else

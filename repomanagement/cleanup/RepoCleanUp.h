@@ -103,6 +103,11 @@ public:
     // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
     // twins (on by default); off, every run is read, as tests compare.
     static bool& NameRunScreenEnabled();
+    // Whether the unique names of a SQLite repository ask SQLite for each column of a row they read once (its
+    // type and bytes), size their arrays of rows by the table's rowids before the read and keep the names' bytes
+    // packed in blocks (on by default); off, each test of a column asks again, the arrays grow as the rows come
+    // and each name has a buffer and a text of its own, as tests compare.
+    static bool& NameReadsLeanEnabled();
     // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
     // default); off, each language's insert commits by itself, as tests compare.
     static bool& TextsInOneTransactionEnabled();

@@ -1283,6 +1283,19 @@ TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
     });
 }
 
+// The unique names ask SQLite once a row for each column they read, size their arrays of rows before the read and
+// keep the names packed: the repository (every table, every row with its rowid) and the whole log are those of the
+// names asking again for every test, on the sample and with a table of twins.
+TEST_F(JDEDExtraction, TheNamesReadingEachColumnOnceGiveTheRepositoryOfTheNamesAskingAgain)
+{
+    const QString span = QStringLiteral("SELECT (SELECT MAX(rowid) FROM DD_TABLE_DESC)-(SELECT MIN(rowid) FROM "
+                                        "DD_TABLE_DESC)+1");
+    TwinsBothWays(TRepoCleanUp::NameReadsLeanEnabled(), [&](bool, const QStringList* AStatements) {
+        EXPECT_FALSE(AStatements[false].contains(span));
+        EXPECT_TRUE(AStatements[true].contains(span));
+    });
+}
+
 namespace {
 
 void JDEDExtraction::TwinsBothWays(bool& ASwitch,

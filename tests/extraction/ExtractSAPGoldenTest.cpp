@@ -620,6 +620,15 @@ TEST_F(SAPGolden, FieldDescriptionsCopiedFromPackedTextsGiveTheRepositoryOfTheTe
                          "DD_FIELD_DESC");
 }
 
+// The unique names ask SQLite once a row for each column they read, size their arrays of rows before the read and
+// keep the names packed: the whole repository, rowids included, is the one of the names asking again for every
+// test and keeping a text and a buffer per name, on the sample with source rows of every kind.
+TEST_F(SAPGolden, NamesReadingEachColumnOnceGiveTheRepositoryOfTheNamesAskingAgain)
+{
+    ExpectSameRepository(ExtractOddSampleBothWays([](bool AOn) { TRepoCleanUp::NameReadsLeanEnabled() = AOn; }),
+                         "DD_FIELD_DESC");
+}
+
 // The descriptions of a language without any go in straight from their base table, and the update of empty texts
 // is left to the unique-name pass: the whole repository, rowids included, is the one of the work tables and the
 // update before, on a generated source with twins among the texts (one text twice in a table and language, texts

@@ -2504,6 +2504,95 @@ TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
               Titles().mid(screenedTitles.size()).join('\n').toStdString());
 }
 
+// The unique names asking SQLite once a row for each column they read, their arrays of rows sized by the rowids'
+// span and their names packed (a name beyond ASCII keeping its own text), give the repository (every row with its
+// rowid) and the log of the names asking again for every test and keeping a text and a buffer per name: texts
+// and stored names null, empty, blank, blobs, numbers and beyond ASCII, a table name as a blob, rowids below one,
+// far apart and with gaps, in tables with twins in both languages (each column's bytes are what the twins are
+// found by) and descriptions of tables, data elements and domains besides.
+TEST_F(RepoCleanUp, NameReadsAskingEachColumnOnceGiveTheNamesOfTheTestsAskingAgain)
+{
+    const struct
+    {
+        const char* Case;
+        QStringList Changes;
+    } cases[] = {
+        {"plain", {}},
+        {"texts empty",
+         {"UPDATE DD_FIELD_DESC SET SHORT_DESC=NULL WHERE DD_FIELDNAME='F1'",
+          "UPDATE DD_FIELD_DESC SET SHORT_DESC='' WHERE DD_FIELDNAME='F2' AND DD_LANGUAGE_ID='E'",
+          "UPDATE DD_FIELD_DESC SET SHORT_DESC=' ' WHERE DD_FIELDNAME='F3' AND DD_LANGUAGE_ID='D'",
+          "UPDATE DD_TABLE_DESC SET SHORT_DESC='' WHERE DD_TABLENAME='T2'"}},
+        {"blobs and numbers",
+         {"UPDATE DD_FIELD_DESC SET SHORT_DESC=CAST(SHORT_DESC AS BLOB) WHERE DD_FIELDNAME='F1'",
+          "UPDATE DD_FIELD_DESC SET SHORT_DESC=42 WHERE DD_FIELDNAME IN ('F2','F3') AND DD_LANGUAGE_ID='E'",
+          "UPDATE DD_FIELD_DESC SET SHORT_DESC=4.5 WHERE DD_FIELDNAME='F4'",
+          "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME=CAST('Amount' AS BLOB) WHERE DD_FIELDNAME='F5'",
+          "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME=7 WHERE DD_FIELDNAME='F6'",
+          "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME='Amount' WHERE DD_FIELDNAME='F7'",
+          "UPDATE DD_FIELD_DESC SET DD_TABLENAME=CAST(DD_TABLENAME AS BLOB) WHERE DD_TABLENAME='T3'",
+          "UPDATE DD_TABLE_DESC SET SHORT_DESC=CAST(SHORT_DESC AS BLOB) WHERE DD_TABLENAME='T1'",
+          "UPDATE DD_TABLE_DESC SET SHORT_DESC=12 WHERE DD_TABLENAME='T4'"}},
+        {"beyond ASCII",
+         {"UPDATE DD_FIELD_DESC SET SHORT_DESC='Gr\u00f6\u00dfe' WHERE DD_FIELDNAME IN ('F1','F2')",
+          "UPDATE DD_FIELD_DESC SET DD_TABLENAME='T\u00c4' WHERE DD_TABLENAME='T2'",
+          "UPDATE DD_TABLE_DESC SET SHORT_DESC='M\u00e4rz' WHERE DD_TABLENAME IN ('T1','T3')"}},
+        {"rowids apart",
+         {"UPDATE DD_FIELD_DESC SET rowid=-rowid WHERE DD_FIELDNAME='F1'",
+          "UPDATE DD_FIELD_DESC SET rowid=rowid+100000000 WHERE DD_FIELDNAME='F8'",
+          "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME='F4' AND DD_LANGUAGE_ID='D'",
+          "UPDATE DD_TABLE_DESC SET rowid=rowid+50000000 WHERE DD_TABLENAME='T1'"}},
+    };
+    const auto fill = [this](const QStringList& AChanges) {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Exec("INSERT INTO DD_DOMAIN_DESC (DD_DOMAINNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DOM', 'E', 'Amount')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME) VALUES ('DE', 'DOM')");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE', 'D', "
+             "'Betrag')");
+        // Four tables of eight fields, the texts twins two by two and the tables' texts twins in one language.
+        for (int t = 1; t <= 4; ++t) {
+            const QString table = QStringLiteral("T%1").arg(t);
+            Table(table, t <= 3 ? QStringLiteral("Table") : QStringLiteral("Table %1").arg(t));
+            for (int f = 1; f <= 8; ++f) {
+                const QString field = QStringLiteral("F%1").arg(f);
+                Field(table, field, f, f == 1, QStringLiteral("Amount %1").arg((f + 1) / 2));
+                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', 'D', 'Betrag')")
+                         .arg(table, field));
+            }
+        }
+        for (const QString& c : AChanges)
+            Exec(c);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const QString name = QString::fromLatin1(c.Case).left(5).replace(u' ', u'-');
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-lean-%1.sqlite").arg(name)));
+        fill(c.Changes);
+        qsizetype before = Titles().size();
+        Run(M::repoCleanUpMode_All);
+        const QStringList lean = DumpAll(), leanTitles = Titles().mid(before);
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-asked-%1.sqlite").arg(name)));
+        TRepoCleanUp::NameReadsLeanEnabled() = false;
+        before = Titles().size();
+        try {
+            fill(c.Changes);
+            Run(M::repoCleanUpMode_All);
+        } catch (...) {
+            TRepoCleanUp::NameReadsLeanEnabled() = true;
+            throw;
+        }
+        TRepoCleanUp::NameReadsLeanEnabled() = true;
+        EXPECT_EQ(lean.join('\n').toStdString(), DumpAll().join('\n').toStdString());
+        EXPECT_EQ(leanTitles.join('\n').toStdString(), Titles().mid(before).join('\n').toStdString());
+        // The twins were renamed in both tables of descriptions.
+        EXPECT_FALSE(Column("SELECT 1 FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'").isEmpty());
+        EXPECT_FALSE(Column("SELECT 1 FROM DD_TABLE_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'").isEmpty());
+    }
+}
+
 // Descriptions of relationships and indexes filled for all languages: none there yet (both languages written,
 // the second's keys between the first's), some there in one language, nearly all there, one language into an
 // empty table, and an insert refused (the languages written before it stay, as in the row way). The whole
