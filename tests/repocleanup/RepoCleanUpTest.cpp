@@ -126,6 +126,22 @@ protected:
                      .arg(QLatin1String(ADataElement), QLatin1String(lang),
                           text.isNull() ? QStringLiteral("NULL") : u'\'' + text + u'\''));
     }
+    // The tables of the doubled-relationship screens' tests: a parent P of three key fields, a child C, and two
+    // relationships between them that double nothing.
+    void AddDoubledRelatsTables()
+    {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        for (const char* t : {"P", "C"})
+            Table(QLatin1String(t), "x");
+        Field("P", "K", 1, true);
+        Field("P", "K2", 2, true);
+        Field("P", "K3", 3, true);
+        Field("C", "A", 1, true);
+        Field("C", "B", 2, false);
+        Field("C", "X", 3, false);
+        Relat(1, "P", "C", {"K>A", "K2>B"});
+        Relat(2, "P", "C", {"K>X"});
+    }
     // The data elements of the copy's tests: texts of every kind in two languages (one also in a third), and
     // many of texts of their own whose names the fields take out of their order.
     static QString CopyLongText() { return QString(40, u'W') + QStringLiteral(" long ") + QString(280, u'x'); }
@@ -3077,17 +3093,7 @@ TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
          true, true, "1 2"},
     };
     const auto run = [&](const TCase& ACase, bool& AChildSelect, bool& AParentSelect) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        for (const char* t : {"P", "C"})
-            Table(QLatin1String(t), "x");
-        Field("P", "K", 1, true);
-        Field("P", "K2", 2, true);
-        Field("P", "K3", 3, true);
-        Field("C", "A", 1, true);
-        Field("C", "B", 2, false);
-        Field("C", "X", 3, false);
-        Relat(1, "P", "C", {"K>A", "K2>B"});
-        Relat(2, "P", "C", {"K>X"});
+        AddDoubledRelatsTables();
         ACase.Fill();
         QStringList statements;
         {
@@ -3165,17 +3171,7 @@ TEST_F(RepoCleanUp, CompletelyDoubledRelationshipsReadFirstGiveTheRepositoryOfTh
         {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, true, "1 2"},
     };
     const auto run = [&](const TCase& ACase, bool& ASelect) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        for (const char* t : {"P", "C"})
-            Table(QLatin1String(t), "x");
-        Field("P", "K", 1, true);
-        Field("P", "K2", 2, true);
-        Field("P", "K3", 3, true);
-        Field("C", "A", 1, true);
-        Field("C", "B", 2, false);
-        Field("C", "X", 3, false);
-        Relat(1, "P", "C", {"K>A", "K2>B"});
-        Relat(2, "P", "C", {"K>X"});
+        AddDoubledRelatsTables();
         ACase.Fill();
         QStringList statements;
         {
