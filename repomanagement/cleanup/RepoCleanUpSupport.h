@@ -78,11 +78,12 @@ private:
 // more. A pass that can take its work back does so behind a savepoint (TRepoCleanUpTransaction); a statement
 // that fails part-way is undone alone, as SQLite undoes a statement of a transaction. What is written before a
 // failure is kept: the caller commits (Commit) before it reports the failure. A transaction already open
-// (the caller's) is left to its owner, and so is any repository but SQLite.
+// (the caller's) is left to its owner, and so is any repository but SQLite; with AJoinCaller the passes
+// share it as they would share their own (savepoints and all), and its commit stays the caller's.
 class TRepoCleanUpSharedTransaction
 {
 public:
-    TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted);
+    TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted, bool AJoinCaller = false);
     // Rolls back what could not be committed.
     ~TRepoCleanUpSharedTransaction();
     TRepoCleanUpSharedTransaction(const TRepoCleanUpSharedTransaction&) = delete;
@@ -94,6 +95,7 @@ public:
 private:
     TADxConnectionKW& FConnection;
     bool FOwn = false;
+    bool FJoined = false;
 };
 
 // An entity object of one class with a chosen set of active columns, set by position.
