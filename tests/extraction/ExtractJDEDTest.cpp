@@ -2043,7 +2043,12 @@ TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWa
 // before it wrote is committed when the run ends.
 TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
 {
-    auto restore = qScopeGuard([] { TExtractorJDED::StepsShareTransactionsEnabled() = true; });
+    // The two runs of steps each by themselves, as the run's one transaction would join them.
+    TExtractorJDED::RunSharesOneTransactionEnabled() = false;
+    auto restore = qScopeGuard([] {
+        TExtractorJDED::StepsShareTransactionsEnabled() = true;
+        TExtractorJDED::RunSharesOneTransactionEnabled() = true;
+    });
     enum TSource { Refused, Generated, TextsGone, CodesCut, LongTextsGone };
     const QString again = QStringLiteral(" again ");
     int repo = 0;
@@ -2449,5 +2454,148 @@ TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommi
             return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
         };
         EXPECT_LT(commits(statements[true]) + (fails ? 0 : 5), commits(statements[false]));
+    }
+}
+
+namespace {
+
+// An extractor that gives the repository a temporary trigger (ATrigger, its body) before the step AAt finds, or
+// stops after that step as a user's stop between steps does.
+class TExtractorJDEDRefusingOrStoppingAt : public TExtractorJDED
+{
+public:
+    TExtractorJDEDRefusingOrStoppingAt(std::function<bool(const TExtractorStepBase*)> AAt, const char* ATrigger,
+                                       bool AStop)
+        : FAt(std::move(AAt)), FTrigger(ATrigger), FStop(AStop)
+    {
+    }
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::BeforeStep(AStep, AContinue);
+        if (*FTrigger && FAt(AStep))
+            talvex::test::ExecSQL(dmFrmTalvex->dbRepo(),
+                                  QStringLiteral("CREATE TEMP TRIGGER TALVEX_TEST_REFUSE ") + QLatin1String(FTrigger));
+    }
+    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDED::AfterStep(AStep, AContinue);
+        if (FStop && FAt(AStep)) {
+            Terminate();
+            AContinue = false;
+        }
+    }
+
+private:
+    std::function<bool(const TExtractorStepBase*)> FAt;
+    const char* FTrigger;
+    bool FStop;
+};
+
+template <class T> bool StepIs(const TExtractorStepBase* AStep)
+{
+    return dynamic_cast<const T*>(AStep) != nullptr;
+}
+
+} // namespace
+
+// The run's one transaction from the domain step through the reorganisation (the table step behind a savepoint,
+// the clean-up runs' passes as in a transaction of their own) gives the repository of the steps' own commits:
+// every table row by row with rowids, the schema and the log, on the sample and a generated source; with the
+// table step's rows refused (columns the repository refuses; a trigger refusing one table's fields) so that it
+// takes back its direct rows and indexes and writes again the ordinary way; with the table step failing (a cut
+// Tables.xml), the view step failing (a cut Views.xml), a pass of the reorganisation refused part-way
+// (its key-index items; the view-field texts after 50 rows) and the user stopping the run after the table step.
+// After the run no transaction is open, another connection sees every row the run's connection sees, and the
+// shared way commits four times less on the sources that succeed, less on the others.
+TEST_F(JDEDExtraction, TheRunsOneTransactionGivesTheRepositoryOfItsStepsOwnCommitsRowidByRowid)
+{
+    auto restore = qScopeGuard([] { TExtractorJDED::RunSharesOneTransactionEnabled() = true; });
+    enum TSource { Sample, Generated, ColumnsRefused, GeneratedCut, ViewsCut };
+    const auto tables = StepIs<TExtractorStepJDED_ReadTableXML>;
+    const auto reorganisation = StepIs<TExtractorStep_ReorgAfterExtract>;
+    struct Case
+    {
+        TSource source;
+        std::function<bool(const TExtractorStepBase*)> at;
+        const char* trigger;
+        bool stop;
+        bool ok;
+        bool again; // whether the table step writes its rows again the ordinary way
+    } cases[] = {
+        {Sample, tables, "", false, true, false},
+        {Generated, tables, "", false, true, false},
+        {ColumnsRefused, tables, "", false, true, true},
+        {Sample, tables,
+         "BEFORE INSERT ON main.DD_FIELD WHEN NEW.DD_TABLENAME='F0101' BEGIN SELECT RAISE(FAIL, 'refused'); END",
+         false, true, true},
+        {GeneratedCut, tables, "", false, false, false},
+        {ViewsCut, tables, "", false, false, false},
+        {Sample, reorganisation, "BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         false, false, false},
+        {Sample, reorganisation,
+         "BEFORE INSERT ON main.DD_VIEWFIELD_DESC WHEN (SELECT COUNT(*) FROM DD_VIEWFIELD_DESC) >= 50 BEGIN "
+         "SELECT RAISE(FAIL, 'refused'); END",
+         false, false, false},
+        {Sample, tables, "", true, false, false},
+    };
+    int repo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.source) << " " << c.trigger << (c.stop ? " stopped" : ""));
+        QString sourceFile = dir.filePath("src.sqlite");
+        if (c.source == Generated || c.source == GeneratedCut) {
+            const QString xml = dir.filePath("runxml");
+            QDir(xml).removeRecursively();
+            sourceFile = dir.filePath("run.sqlite");
+            QFile::remove(sourceFile);
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, c.source == GeneratedCut));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        } else {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            if (c.source == ColumnsRefused)
+                AppendTables((QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables).constData());
+            if (c.source == ViewsCut) {
+                const QByteArray views = ReadFile(dir.filePath("xml/Views.xml"));
+                const qsizetype cut = views.indexOf("<BVCOLUMN", views.size() / 2);
+                ASSERT_GT(cut, 0);
+                WriteFile(dir.filePath("xml/Views.xml"), views.left(cut + 15));
+            }
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "one transaction" : "the steps' own commits");
+            TExtractorJDED::RunSharesOneTransactionEnabled() = shared;
+            auto e = std::make_unique<TExtractorJDEDRefusingOrStoppingAt>(c.at, c.trigger, c.stop);
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[shared], logs[shared],
+                                           &statements[shared]),
+                      c.ok);
+            EXPECT_FALSE(dm->dbRepo().InTransaction());
+            EXPECT_EQ(logs[shared].filter(QLatin1String("The tables are read again")).size(), c.again ? 1 : 0)
+                << logs[shared].join('\n').toStdString();
+            // Committed: another connection sees every row with its rowid, and the schema.
+            TADxConnectionKW other("JdeRepoRun");
+            other.SetConnectionName("JDEREPORUN");
+            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                               dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
+            other.Open();
+            EXPECT_EQ(FirstDifference(talvex::test::RowidDump(other), dumps[shared]), "");
+            other.Close();
+        }
+        // The steps before the failing or stopping one kept their rows.
+        EXPECT_NE(dumps[false].indexOf(QRegularExpression(QStringLiteral("## DD_DATAELEMENT rows: [1-9]\\d*"))), -1);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        const auto commits = [](const QStringList& AStatements) {
+            return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
+        };
+        if (c.ok)
+            // The data-element steps', the table step's, the DD_DOMAIN check's and the view steps' commits.
+            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 4);
+        else
+            EXPECT_LT(commits(statements[true]), commits(statements[false]));
+        EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(),
+                  statements[false].filter("SAVEPOINT TALVEX_JDE_STEP").size());
     }
 }
