@@ -83,12 +83,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
-    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
-                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
-                           QStringLiteral("--step-commits")},
-                          "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--step-commits]",
-                          values, flags))
+    if (!ReadBenchOptions(
+            args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
+            {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"), QStringLiteral("--step-commits")},
+            "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
+            "--trace-sql-full] [--step-commits]",
+            values, flags))
         return 2;
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
