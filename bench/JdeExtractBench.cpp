@@ -5,14 +5,12 @@
 // wrote (every DD_ table but the settings) from the finished repository.
 //
 //   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | --trace-sql-full]
-//                     [--step-commits]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
-// memory, the floor, and last the line "ratio <floor / ours>". --step-commits: the runs of small steps, the
-// table step and each clean-up run commit by themselves instead of sharing the run's one transaction.
+// memory, the floor, and last the line "ratio <floor / ours>".
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
@@ -83,12 +81,11 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
-    if (!ReadBenchOptions(
-            args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
-            {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"), QStringLiteral("--step-commits")},
-            "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-            "--trace-sql-full] [--step-commits]",
-            values, flags))
+    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
+                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")},
+                          "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
+                          "--trace-sql-full]",
+                          values, flags))
         return 2;
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
@@ -122,8 +119,6 @@ int main(int argc, char** argv)
 
     if (flags.contains(QStringLiteral("--trace-sql")) || flags.contains(QStringLiteral("--trace-sql-full")))
         TraceSlowRepoStatements(*target.Dm, flags.contains(QStringLiteral("--trace-sql-full")));
-    if (flags.contains(QStringLiteral("--step-commits")))
-        TExtractorJDED::RunSharesOneTransactionEnabled() = false;
     TTimedExtractorJDED e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
     QString err;

@@ -312,9 +312,6 @@ public:
     virtual void AfterRun();
     virtual void BeforeStep(TExtractorStepBase* AStep, bool& AContinue);
     virtual void AfterStep(TExtractorStepBase* AStep, bool& AContinue);
-    // Whether the step about to run writes in a repository transaction the run holds open for it and the steps
-    // beside it (committed by the run, not by the step); none here.
-    virtual bool RepoTransactionHeldForStep() const { return false; }
     virtual QString ProcessDescriptionText() const;
     // The source tables that need a select grant (lines beginning with "-" are comments); none here.
     virtual std::unique_ptr<QStringList> SourceGrantTableNameList() const { return nullptr; }

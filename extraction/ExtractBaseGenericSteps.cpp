@@ -300,7 +300,6 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
                                  SelectedLater([](const TExtractorStepBase* s) {
                                      return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
                                  }));
-    cleanUp.SetSharesCallersTransaction(Extractor() && Extractor()->RepoTransactionHeldForStep());
     cleanUp.Execute(RepoCleanUpMode());
 }
 

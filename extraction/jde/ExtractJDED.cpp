@@ -337,36 +337,19 @@ void TExtractorJDED::EndSharedTransaction()
     }
 }
 
-bool& TExtractorJDED::RunSharesOneTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool TExtractorJDED::RepoTransactionHeldForStep() const
-{
-    return FStepShares && FSharedOpen && RepoConnection().InTransaction();
-}
-
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorBase::BeforeStep(AStep, AContinue);
     // Each of these steps writes a few thousand rows: a commit of its own costs it about as much as its
-    // writes. The table step (behind a savepoint, its index builds with it) and the clean-up runs (their
-    // passes as in a transaction of their own) join them where the run shares one transaction; every other
-    // step comes after a commit.
-    const bool small = dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
-                       dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
-                       dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
-                       dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
-                       dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
-                       dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep);
-    const bool joins = RunSharesOneTransactionEnabled() &&
-                       (dynamic_cast<TExtractorStepJDED_ReadTableXML*>(AStep) ||
-                        (TRepoCleanUp::PassesShareTransactionEnabled() &&
-                         (dynamic_cast<TExtractorStep_Check_DD_Domain_DD_Lookup_EntityName*>(AStep) ||
-                          dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))));
-    const bool shares = StepsShareTransactionsEnabled() && !IsTestRun() && (small || joins);
+    // writes. The table step (its own way back after a refused row around its index builds) and every step of
+    // another kind (the clean-up begins transactions of its own) come after a commit.
+    const bool shares = StepsShareTransactionsEnabled() && !IsTestRun() &&
+                        (dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadViewXML*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadSysCodeXML*>(AStep) ||
+                         dynamic_cast<TExtractorStepJDED_ReadDataElementLongDescDB*>(AStep));
     if (!shares)
         EndSharedTransaction();
     FStepShares = shares;
@@ -956,18 +939,16 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
         FDirect.reset();
         ForgetNotes();
     });
-    ReadDataElementDomains();
-    // One transaction over the load and the index builds: what a failure leaves is committed with its
-    // indexes, as the load alone would leave it. Where the step shares the run's transaction the scope is a
-    // savepoint, so it is open before the inserts are made: a refused row then stops at the savepoint
-    // instead of rolling back the run's transaction.
-    TSQLiteRepoWriteScope scope(*this);
     if (FDirect && ReadsIntoPlainRows())
         PreparePlainRows();
     // A read begun ahead is taken by the first load only, and only where it reads the same plain rows.
     std::unique_ptr<TJDEXMLTables> ahead = std::exchange(FTablesAhead, nullptr);
     if (ahead && (!FPlainRows || ahead->Lengths() != FPlain->Lengths))
         ahead.reset();
+    ReadDataElementDomains();
+    // One transaction over the load and the index builds: what a failure leaves is committed with its
+    // indexes, as the load alone would leave it.
+    TSQLiteRepoWriteScope scope(*this);
     try {
         DropFieldIndexes();
         RunReader<TJDEXMLTables>(

@@ -438,15 +438,6 @@ public:
     // on a SQLite repository, each step after the first behind a savepoint of its own, instead of a commit
     // (and a sync to disk) each; on by default. A failing step commits what was written up to it, as before.
     static bool& StepsShareTransactionsEnabled();
-    // Whether, with StepsShareTransactionsEnabled, the transaction of the domain, data-element and text steps
-    // goes on through the table step, the DD_DOMAIN check, the view, system-code and long-text steps and the
-    // reorganisation (where its passes share a transaction, TRepoCleanUp::PassesShareTransactionEnabled), with
-    // one commit after them instead of one after each run of small steps, the table step and each clean-up
-    // run: a commit journals again the originals of the pages the transactions before it wrote, syncs and
-    // writes them once more. The table step takes back a refused row's work behind its savepoint; on by
-    // default.
-    static bool& RunSharesOneTransactionEnabled();
-    bool RepoTransactionHeldForStep() const override;
     // Set by BeforeStep: whether the step about to run leaves its transaction open for the next one.
     bool StepSharesTransaction() const { return FStepShares; }
     // Whether a step of the run left its transaction open (the next step sharing it takes a savepoint).

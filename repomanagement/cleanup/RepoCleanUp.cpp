@@ -1016,7 +1016,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
-    TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled(), FSharesCallersTransaction);
+    TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled());
     FFieldDescsComplete = false;
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;

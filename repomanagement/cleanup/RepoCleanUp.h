@@ -82,11 +82,6 @@ public:
     // deletions comes after it): the rewrite of this mode would write nothing and leaves out its scan of the
     // fields.
     void SetNoParentReferences(bool AOn) { FNoParentReferences = AOn; }
-    // Tells that the caller holds a transaction of the repository open for the passes to share (a run of
-    // extraction steps that commits once at its end): with PassesShareTransactionEnabled the passes then write
-    // in it as in a transaction of the clean-up's own, a pass that takes its work back behind a savepoint, and
-    // the commit is left to the caller.
-    void SetSharesCallersTransaction(bool AOn) { FSharesCallersTransaction = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -313,7 +308,6 @@ private:
     bool FKeepFieldDescsProof = false;
     bool FSampledStatistics = false;
     bool FUniqueNamesFollow = false;
-    bool FSharesCallersTransaction = false;
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
     // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.
     bool FFieldDescNamesFollowInMode = false;

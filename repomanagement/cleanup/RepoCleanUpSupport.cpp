@@ -210,19 +210,11 @@ void TRepoCleanUpTransaction::Commit()
     FOwn = false;
 }
 
-TRepoCleanUpSharedTransaction::TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted,
-                                                             bool AJoinCaller)
+TRepoCleanUpSharedTransaction::TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted)
     : FConnection(AConnection)
 {
-    if (!AWanted || GSharedRepo || !DacSQLiteCursor::Handle(FConnection.Dac()))
+    if (!AWanted || GSharedRepo || FConnection.InTransaction() || !DacSQLiteCursor::Handle(FConnection.Dac()))
         return;
-    if (FConnection.InTransaction()) {
-        if (AJoinCaller) {
-            GSharedRepo = &FConnection;
-            FJoined = true;
-        }
-        return;
-    }
     FConnection.BeginTrans();
     GSharedRepo = &FConnection;
     FOwn = true;
@@ -230,11 +222,6 @@ TRepoCleanUpSharedTransaction::TRepoCleanUpSharedTransaction(TADxConnectionKW& A
 
 TRepoCleanUpSharedTransaction::~TRepoCleanUpSharedTransaction()
 {
-    if (FJoined) {
-        GSharedRepo = nullptr;
-        GPassSavepoint = false;
-        return;
-    }
     if (!FOwn)
         return;
     GSharedRepo = nullptr;
@@ -249,13 +236,6 @@ TRepoCleanUpSharedTransaction::~TRepoCleanUpSharedTransaction()
 
 void TRepoCleanUpSharedTransaction::Commit()
 {
-    if (FJoined) {
-        // What the passes wrote is the caller's to commit with the rest of its transaction.
-        FJoined = false;
-        GSharedRepo = nullptr;
-        GPassSavepoint = false;
-        return;
-    }
     if (!FOwn)
         return;
     FOwn = false;

@@ -78,12 +78,11 @@ private:
 // more. A pass that can take its work back does so behind a savepoint (TRepoCleanUpTransaction); a statement
 // that fails part-way is undone alone, as SQLite undoes a statement of a transaction. What is written before a
 // failure is kept: the caller commits (Commit) before it reports the failure. A transaction already open
-// (the caller's) is left to its owner, and so is any repository but SQLite; with AJoinCaller the passes
-// share it as they would share their own (savepoints and all), and its commit stays the caller's.
+// (the caller's) is left to its owner, and so is any repository but SQLite.
 class TRepoCleanUpSharedTransaction
 {
 public:
-    TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted, bool AJoinCaller = false);
+    TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted);
     // Rolls back what could not be committed.
     ~TRepoCleanUpSharedTransaction();
     TRepoCleanUpSharedTransaction(const TRepoCleanUpSharedTransaction&) = delete;
@@ -95,7 +94,6 @@ public:
 private:
     TADxConnectionKW& FConnection;
     bool FOwn = false;
-    bool FJoined = false;
 };
 
 // An entity object of one class with a chosen set of active columns, set by position.
