@@ -58,6 +58,9 @@ public:
     // statement stops there and keeps its rows before (the savepoint takes them back), so that, as above, no
     // record of each statement's changes is kept, and the transaction around the savepoint stays.
     void StopAtRefusal() { FStopAtRefusal = true; }
+    // Binds a batch's texts where the insert keeps them (made UTF-8 into one buffer for the batch) instead of
+    // having SQLite copy each into memory of its own, which it allocates at the binding and frees at the next.
+    void BindTextsInPlace() { FInPlace = true; }
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<DacSQLiteCursor> FBatch;
     bool FRollBackAll = false;
     bool FStopAtRefusal = false;
+    bool FInPlace = false;
     QStringEncoder FEncoder{QStringEncoder::Utf8};
     QByteArray FUtf8;
     // For rows of objects: each column's attribute and whether it holds a whole number.

@@ -626,6 +626,7 @@ bool& TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains()
 void TExtractorStepJDED_ReadTableXML::ReadDataElementDomains()
 {
     FDomainOf.clear();
+    FDomainByNo.clear();
     FRepairedDataElements.clear();
     FWriteDomains = LoadWritesFieldDomains() && !IsTestRun() && TalvexRepoSetting &&
                     TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && FieldDomainsSyncedLater();
@@ -830,6 +831,8 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
                                    {&w.Fields, &field}, {&w.Indexes, &index}, {&w.IndexItems, &item}}) {
             *insert = TDirectInsert::ForObject(repo, *obj);
             TakeBackAllOnRefusal(repo, **insert);
+            if (BindsTextsInPlaceEnabled())
+                (*insert)->BindTextsInPlace();
         }
     } catch (const TDirectRefused&) {
         // The objects' way meets the same and goes back to the bulk statements.
@@ -933,6 +936,7 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     }
     auto forget = qScopeGuard([this] {
         FDomainOf.clear();
+        FDomainByNo.clear();
         FRepairedDataElements.clear();
         FPlainRows.reset();
         FPlain.reset();
@@ -1106,7 +1110,7 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
         field.Text(p.Field.Mandatory, f.Key ? p.Yes : p.No);
         field.Text(p.Field.DataElement, f.DataElement);
         if (FWriteDomains)
-            if (const auto d = FDomainOf.constFind(f.DataElement); d != FDomainOf.cend())
+            if (const QString* d = FieldDomain(f.DataElement, f.DataElementNo))
                 field.Text(p.Field.Domain, *d);
         field.Write();
     }
@@ -1128,6 +1132,35 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
             item.Write();
         }
     }
+}
+
+bool& TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// FDomainOf is filled before the read and not changed during it, so pointers to its values stay valid.
+const QString* TExtractorStepJDED_ReadTableXML::FieldDomain(const QString& ADataElement, int ANo)
+{
+    if (ANo < 0) {
+        const auto d = FDomainOf.constFind(ADataElement);
+        return d == FDomainOf.cend() ? nullptr : &*d;
+    }
+    if (size_t(ANo) >= FDomainByNo.size())
+        FDomainByNo.resize(size_t(ANo) + 1);
+    TDomainByNo& known = FDomainByNo[size_t(ANo)];
+    if (!known.Known) {
+        const auto d = FDomainOf.constFind(ADataElement);
+        known = {true, d == FDomainOf.cend() ? nullptr : &*d};
+    }
+    return known.Domain;
 }
 
 void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()
