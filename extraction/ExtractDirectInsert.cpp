@@ -52,6 +52,14 @@ std::unique_ptr<TDirectInsert> TDirectInsert::ForObject(TADxConnectionKW& ARepo,
     return insert;
 }
 
+std::unique_ptr<TDirectInsert> TDirectInsert::ForColumns(TADxConnectionKW& ARepo, TEntityObjKW& AObj,
+                                                         const QStringList& AColumns)
+{
+    auto insert = std::make_unique<TDirectInsert>(ARepo, AObj, AColumns);
+    std::fill(insert->FLengths.begin(), insert->FLengths.end(), 0);
+    return insert;
+}
+
 void TDirectInsert::Object(TEntityObjKW& AObj)
 {
     for (size_t i = 0; i < FAttrs.size(); ++i) {

@@ -33,6 +33,7 @@ public:
     TDirectInsert& operator=(const TDirectInsert&) = delete;
     // The position of a column in the list, from 0; -1 when the insert does not write it.
     int Column(const QString& AName) const { return static_cast<int>(FColumns.indexOf(AName)); }
+    const QStringList& Columns() const { return FColumns; }
     // Every value of the next row null (then give those that are not).
     void NullRow();
     // Values by the position of their column in the list, from 0.
@@ -64,6 +65,10 @@ public:
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
+    // The insert of the columns named, AObj's table, its texts taken as they are as ForObject's (no length
+    // checked); the other columns take their defaults.
+    static std::unique_ptr<TDirectInsert> ForColumns(TADxConnectionKW& ARepo, TEntityObjKW& AObj,
+                                                     const QStringList& AColumns);
     // Adds a row of an object of that class: a null attribute as null, texts as they are (an empty text is
     // not null), whole numbers as numbers. Raises TDirectRefused for a value of any other kind.
     void Object(TEntityObjKW& AObj);

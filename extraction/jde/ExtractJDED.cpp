@@ -863,6 +863,39 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
         w = {};
         return false;
     }
+    if (NarrowsPlainInsertsEnabled()) {
+        // The objects' inserts write every active attribute, most of them null for a table read from the
+        // file: a column the insert does not name takes its default, which is that null where there is none.
+        const auto narrow = [&repo](std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj,
+                                    std::initializer_list<int*> APositions) {
+            QStringList names;
+            for (const int* c : APositions)
+                names << AInsert->Columns()[*c];
+            DacSQLiteCursor info(repo.Dac(), QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE "
+                                                            "dflt_value IS NOT NULL"));
+            info.BindText(1, AObj.Entity()->Name());
+            while (info.Next())
+                if (AInsert->Columns().contains(info.Str(0)) && !names.contains(info.Str(0)))
+                    return;
+            AInsert = TDirectInsert::ForColumns(repo, AObj, names);
+            TakeBackAllOnRefusal(repo, *AInsert);
+            if (BindsTextsInPlaceEnabled())
+                AInsert->BindTextsInPlace();
+            int position = 0;
+            for (int* c : APositions)
+                *c = position++;
+        };
+        auto& t = p->Table;
+        auto& d = p->Desc;
+        auto& f = p->Field;
+        auto& x = p->Index;
+        auto& i = p->Item;
+        narrow(w.Tables, table, {&t.Name, &t.Type, &t.Physical, &t.Info1, &t.Info2});
+        narrow(w.TableDescs, desc, {&d.Name, &d.Language, &d.Short});
+        narrow(w.Fields, field, {&f.Table, &f.Name, &f.Posit, &f.Key, &f.Mandatory, &f.DataElement, &f.Domain});
+        narrow(w.Indexes, index, {&x.Table, &x.Name, &x.Type});
+        narrow(w.IndexItems, item, {&i.Table, &i.Index, &i.Posit, &i.Field, &i.Descending});
+    }
     FPlain = std::move(p);
     FPlainRows = std::make_unique<TJDETableRows>();
     return true;
@@ -1141,6 +1174,12 @@ bool& TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()
 }
 
 bool& TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled()
 {
     static bool enabled = true;
     return enabled;

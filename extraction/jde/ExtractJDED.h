@@ -168,6 +168,9 @@ public:
     // letting SQLite copy each (into a buffer it allocates and frees again at the next binding); on by
     // default.
     static bool& BindsTextsInPlaceEnabled();
+    // Whether the direct inserts of plain rows name only the columns the plain rows give, where every other
+    // column of the table has no default (it is null either way); on by default.
+    static bool& NarrowsPlainInsertsEnabled();
 
 private:
     struct TRowPools;
