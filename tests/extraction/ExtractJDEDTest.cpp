@@ -1686,19 +1686,44 @@ QByteArray NumberedTables()
 )");
 }
 
-// The table step with the reader numbering the fields' data elements (each one's domain looked up once) and the
-// direct inserts binding their texts where the batch keeps them gives the repository of the step without
-// both: every table row by row with rowids, the schema and the log, read up to the reorganisation, whose domain
-// sync would mend a field's domain the step wrote wrongly. Sources: the sample with the tables of every rule of
-// the direct writes and plain rows and those above, the sample with columns the repository refuses (the step
-// goes back to the bulk statements after the numbered read), and a generated source (many full batches).
+// Gives DD_FIELD's TEMP_EXTRACT_INFO1, a column the table step leaves null, a default before the table step:
+// an insert not naming the column would store the default instead.
+class TExtractorJDEDWithAFieldDefault : public TExtractorJDEDUntilReorganisation
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDEDUntilReorganisation::BeforeStep(AStep, AContinue);
+        if (!dynamic_cast<TExtractorStepJDED_ReadTableXML*>(AStep))
+            return;
+        TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
+        const int version = talvex::test::RepoRows(repo, QStringLiteral("PRAGMA schema_version")).value(0).toInt();
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA writable_schema=ON"));
+        talvex::test::ExecSQL(repo, QStringLiteral("UPDATE sqlite_master SET sql=replace(sql, 'TEMP_EXTRACT_INFO1 "
+                                                   "VARCHAR(255)', 'TEMP_EXTRACT_INFO1 VARCHAR(255) DEFAULT ''none''') "
+                                                   "WHERE type='table' AND name='DD_FIELD'"));
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA schema_version=") + QString::number(version + 1));
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA writable_schema=OFF"));
+    }
+};
+
+// The table step with the reader numbering the fields' data elements (each one's domain looked up once), the
+// direct inserts binding their texts where the batch keeps them and naming only the columns the plain rows give
+// gives the repository of the step without these: every table row by row with rowids, the schema and the log,
+// read up to the reorganisation, whose domain sync would mend a field's domain the step wrote wrongly. Sources:
+// the sample with the tables of every rule of the direct writes and plain rows and those above, the sample with
+// columns the repository refuses (the step goes back to the bulk statements after the numbered read), a
+// generated source (many full batches), and the sample with a default on a column of DD_FIELD the plain rows
+// leave null (its insert then names every column).
 TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() = true;
-        TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() = true;
-    });
-    enum TSource { Rules, Refused, Generated };
+    const auto setAll = [](bool AOn) {
+        TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() = AOn;
+        TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() = AOn;
+        TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() = AOn;
+    };
+    auto restore = qScopeGuard([setAll] { setAll(true); });
+    enum TSource { Rules, Refused, Generated, Default };
     const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
     const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
                              PlainRowTables().replace("</OWSPECDOC>", "") + NumberedTables();
@@ -1710,14 +1735,15 @@ TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameReposi
                        .arg(QLatin1String(AItem)));
     };
     int repo = 0;
-    for (const TSource source : {Rules, Refused, Generated}) {
+    for (const TSource source : {Rules, Refused, Generated, Default}) {
         SCOPED_TRACE(int(source));
         if (source != Generated) {
             CopySample();
             TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            AppendTables(source == Rules ? rules.constData()
-                                         : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
-                                               .constData());
+            if (source != Default)
+                AppendTables(source == Rules ? rules.constData()
+                                             : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
+                                                   .constData());
         } else {
             const QString xml = dir.filePath("numberedxml");
             QDir(xml).removeRecursively();
@@ -1728,10 +1754,13 @@ TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameReposi
         const QString sourceFile = dir.filePath(source != Generated ? "src.sqlite" : "numbered.sqlite");
         QStringList dumps[2], logs[2];
         for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "numbered, in place" : "names hashed, copied");
-            TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() = on;
-            TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() = on;
-            auto e = std::make_unique<TExtractorJDEDUntilReorganisation>();
+            SCOPED_TRACE(on ? "numbered, in place, narrow" : "names hashed, copied, every column");
+            setAll(on);
+            std::unique_ptr<TExtractorJDED> e;
+            if (source == Default)
+                e = std::make_unique<TExtractorJDEDWithAFieldDefault>();
+            else
+                e = std::make_unique<TExtractorJDEDUntilReorganisation>();
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
             EXPECT_TRUE(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[on], logs[on]));
             EXPECT_EQ(logs[on].filter(again).size(), source == Refused ? 1 : 0);
@@ -1745,6 +1774,11 @@ TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameReposi
                                                 .toStdString());
                 EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"),
                           "Caf\u00e9 \u00e0 la carte");
+            }
+            if (source == Default) {
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM pragma_table_info('DD_FIELD') WHERE dflt_value IS NOT NULL"),
+                          "1");
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"), "0");
             }
         }
         EXPECT_GT(dumps[0].size(), 100);
