@@ -82,11 +82,20 @@ int main(int argc, char** argv)
     QHash<QString, QString> values;
     QSet<QString> flags;
     if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
-                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")},
+                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
+                           QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
+                           QStringLiteral("--no-narrow-inserts")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full]",
+                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts]",
                           values, flags))
         return 2;
+    // The table step's ways that can be switched off, to compare in one binary.
+    TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() =
+        !flags.contains(QStringLiteral("--no-numbered-data-elements"));
+    TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() =
+        !flags.contains(QStringLiteral("--no-texts-in-place"));
+    TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
+        !flags.contains(QStringLiteral("--no-narrow-inserts"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();

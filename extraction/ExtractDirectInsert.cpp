@@ -52,6 +52,14 @@ std::unique_ptr<TDirectInsert> TDirectInsert::ForObject(TADxConnectionKW& ARepo,
     return insert;
 }
 
+std::unique_ptr<TDirectInsert> TDirectInsert::ForColumns(TADxConnectionKW& ARepo, TEntityObjKW& AObj,
+                                                         const QStringList& AColumns)
+{
+    auto insert = std::make_unique<TDirectInsert>(ARepo, AObj, AColumns);
+    std::fill(insert->FLengths.begin(), insert->FLengths.end(), 0);
+    return insert;
+}
+
 void TDirectInsert::Object(TEntityObjKW& AObj)
 {
     for (size_t i = 0; i < FAttrs.size(); ++i) {
@@ -135,20 +143,46 @@ void TDirectInsert::Flush()
 
 void TDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
 {
-    int param = 1;
-    for (size_t i = 0; i < static_cast<size_t>(ARows) * FRow.size(); ++i, ++param) {
-        const TValue& v = FWaiting[i];
-        if (v.IsNumber)
-            AInsert.BindInt64(param, v.Number);
-        else if (v.Text.isEmpty() && !(v.Exact && !v.Text.isNull()))
-            AInsert.BindNull(param);
-        else {
-            // Made UTF-8 in one buffer kept from row to row (SQLite takes its own copy).
-            const qsizetype need = FEncoder.requiredSpace(v.Text.size());
-            if (FUtf8.size() < need)
-                FUtf8.resize(need);
-            char* end = FEncoder.appendToBuffer(FUtf8.data(), v.Text);
-            AInsert.BindUtf8(param, QByteArrayView(FUtf8.constData(), end - FUtf8.constData()));
+    const size_t values = static_cast<size_t>(ARows) * FRow.size();
+    const auto isNull = [](const TValue& v) { return v.Text.isEmpty() && !(v.Exact && !v.Text.isNull()); };
+    if (FInPlace) {
+        // Room for every text of the batch first: the buffer must not move while the statement holds its texts.
+        qsizetype need = 0;
+        for (size_t i = 0; i < values; ++i)
+            if (!FWaiting[i].IsNumber && !isNull(FWaiting[i]))
+                need += FEncoder.requiredSpace(FWaiting[i].Text.size());
+        if (FUtf8.size() < need)
+            FUtf8.resize(need);
+        char* at = FUtf8.data();
+        int param = 1;
+        for (size_t i = 0; i < values; ++i, ++param) {
+            const TValue& v = FWaiting[i];
+            if (v.IsNumber)
+                AInsert.BindInt64(param, v.Number);
+            else if (isNull(v))
+                AInsert.BindNull(param);
+            else {
+                char* end = FEncoder.appendToBuffer(at, v.Text);
+                AInsert.BindUtf8InPlace(param, QByteArrayView(at, end - at));
+                at = end;
+            }
+        }
+    } else {
+        int param = 1;
+        for (size_t i = 0; i < values; ++i, ++param) {
+            const TValue& v = FWaiting[i];
+            if (v.IsNumber)
+                AInsert.BindInt64(param, v.Number);
+            else if (isNull(v))
+                AInsert.BindNull(param);
+            else {
+                // Made UTF-8 in one buffer kept from row to row (SQLite takes its own copy).
+                const qsizetype need = FEncoder.requiredSpace(v.Text.size());
+                if (FUtf8.size() < need)
+                    FUtf8.resize(need);
+                char* end = FEncoder.appendToBuffer(FUtf8.data(), v.Text);
+                AInsert.BindUtf8(param, QByteArrayView(FUtf8.constData(), end - FUtf8.constData()));
+            }
         }
     }
     FWaiting.clear();

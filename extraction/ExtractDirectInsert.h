@@ -33,6 +33,7 @@ public:
     TDirectInsert& operator=(const TDirectInsert&) = delete;
     // The position of a column in the list, from 0; -1 when the insert does not write it.
     int Column(const QString& AName) const { return static_cast<int>(FColumns.indexOf(AName)); }
+    const QStringList& Columns() const { return FColumns; }
     // Every value of the next row null (then give those that are not).
     void NullRow();
     // Values by the position of their column in the list, from 0.
@@ -58,9 +59,16 @@ public:
     // statement stops there and keeps its rows before (the savepoint takes them back), so that, as above, no
     // record of each statement's changes is kept, and the transaction around the savepoint stays.
     void StopAtRefusal() { FStopAtRefusal = true; }
+    // Binds a batch's texts where the insert keeps them (made UTF-8 into one buffer for the batch) instead of
+    // having SQLite copy each into memory of its own, which it allocates at the binding and frees at the next.
+    void BindTextsInPlace() { FInPlace = true; }
 
     // The insert of AObj's active attributes, in their order, as the bulk statements write an object.
     static std::unique_ptr<TDirectInsert> ForObject(TADxConnectionKW& ARepo, TEntityObjKW& AObj);
+    // The insert of the columns named, AObj's table, its texts taken as they are as ForObject's (no length
+    // checked); the other columns take their defaults.
+    static std::unique_ptr<TDirectInsert> ForColumns(TADxConnectionKW& ARepo, TEntityObjKW& AObj,
+                                                     const QStringList& AColumns);
     // Adds a row of an object of that class: a null attribute as null, texts as they are (an empty text is
     // not null), whole numbers as numbers. Raises TDirectRefused for a value of any other kind.
     void Object(TEntityObjKW& AObj);
@@ -92,6 +100,7 @@ private:
     std::unique_ptr<DacSQLiteCursor> FBatch;
     bool FRollBackAll = false;
     bool FStopAtRefusal = false;
+    bool FInPlace = false;
     QStringEncoder FEncoder{QStringEncoder::Utf8};
     QByteArray FUtf8;
     // For rows of objects: each column's attribute and whether it holds a whole number.

@@ -626,6 +626,7 @@ bool& TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains()
 void TExtractorStepJDED_ReadTableXML::ReadDataElementDomains()
 {
     FDomainOf.clear();
+    FDomainByNo.clear();
     FRepairedDataElements.clear();
     FWriteDomains = LoadWritesFieldDomains() && !IsTestRun() && TalvexRepoSetting &&
                     TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && FieldDomainsSyncedLater();
@@ -830,6 +831,8 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
                                    {&w.Fields, &field}, {&w.Indexes, &index}, {&w.IndexItems, &item}}) {
             *insert = TDirectInsert::ForObject(repo, *obj);
             TakeBackAllOnRefusal(repo, **insert);
+            if (BindsTextsInPlaceEnabled())
+                (*insert)->BindTextsInPlace();
         }
     } catch (const TDirectRefused&) {
         // The objects' way meets the same and goes back to the bulk statements.
@@ -859,6 +862,39 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
     if (!all) {
         w = {};
         return false;
+    }
+    if (NarrowsPlainInsertsEnabled()) {
+        // The objects' inserts write every active attribute, most of them null for a table read from the
+        // file: a column the insert does not name takes its default, which is that null where there is none.
+        const auto narrow = [&repo](std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj,
+                                    std::initializer_list<int*> APositions) {
+            QStringList names;
+            for (const int* c : APositions)
+                names << AInsert->Columns()[*c];
+            DacSQLiteCursor info(repo.Dac(), QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE "
+                                                            "dflt_value IS NOT NULL"));
+            info.BindText(1, AObj.Entity()->Name());
+            while (info.Next())
+                if (AInsert->Columns().contains(info.Str(0)) && !names.contains(info.Str(0)))
+                    return;
+            AInsert = TDirectInsert::ForColumns(repo, AObj, names);
+            TakeBackAllOnRefusal(repo, *AInsert);
+            if (BindsTextsInPlaceEnabled())
+                AInsert->BindTextsInPlace();
+            int position = 0;
+            for (int* c : APositions)
+                *c = position++;
+        };
+        auto& t = p->Table;
+        auto& d = p->Desc;
+        auto& f = p->Field;
+        auto& x = p->Index;
+        auto& i = p->Item;
+        narrow(w.Tables, table, {&t.Name, &t.Type, &t.Physical, &t.Info1, &t.Info2});
+        narrow(w.TableDescs, desc, {&d.Name, &d.Language, &d.Short});
+        narrow(w.Fields, field, {&f.Table, &f.Name, &f.Posit, &f.Key, &f.Mandatory, &f.DataElement, &f.Domain});
+        narrow(w.Indexes, index, {&x.Table, &x.Name, &x.Type});
+        narrow(w.IndexItems, item, {&i.Table, &i.Index, &i.Posit, &i.Field, &i.Descending});
     }
     FPlain = std::move(p);
     FPlainRows = std::make_unique<TJDETableRows>();
@@ -933,6 +969,7 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     }
     auto forget = qScopeGuard([this] {
         FDomainOf.clear();
+        FDomainByNo.clear();
         FRepairedDataElements.clear();
         FPlainRows.reset();
         FPlain.reset();
@@ -1106,7 +1143,7 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
         field.Text(p.Field.Mandatory, f.Key ? p.Yes : p.No);
         field.Text(p.Field.DataElement, f.DataElement);
         if (FWriteDomains)
-            if (const auto d = FDomainOf.constFind(f.DataElement); d != FDomainOf.cend())
+            if (const QString* d = FieldDomain(f.DataElement, f.DataElementNo))
                 field.Text(p.Field.Domain, *d);
         field.Write();
     }
@@ -1128,6 +1165,41 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
             item.Write();
         }
     }
+}
+
+bool& TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// FDomainOf is filled before the read and not changed during it, so pointers to its values stay valid.
+const QString* TExtractorStepJDED_ReadTableXML::FieldDomain(const QString& ADataElement, int ANo)
+{
+    if (ANo < 0) {
+        const auto d = FDomainOf.constFind(ADataElement);
+        return d == FDomainOf.cend() ? nullptr : &*d;
+    }
+    if (size_t(ANo) >= FDomainByNo.size())
+        FDomainByNo.resize(size_t(ANo) + 1);
+    TDomainByNo& known = FDomainByNo[size_t(ANo)];
+    if (!known.Known) {
+        const auto d = FDomainOf.constFind(ADataElement);
+        known = {true, d == FDomainOf.cend() ? nullptr : &*d};
+    }
+    return known.Domain;
 }
 
 void TExtractorStepJDED_ReadTableXML::ArrangeFieldsByPrimaryKey()

@@ -161,6 +161,16 @@ public:
     // Whether the run starts reading "Tables.xml" for the step before the steps ahead of it (where the step
     // would read into plain rows on the parsing thread); on by default.
     static bool& ReadsTablesAheadEnabled();
+    // Whether the reader of plain rows numbers the fields' data elements (on the parsing thread), so that the
+    // step looks up each data element's domain once and finds a field's by its number; on by default.
+    static bool& NumbersDataElementsEnabled();
+    // Whether the direct inserts of plain rows bind their texts where the batch keeps them, instead of
+    // letting SQLite copy each (into a buffer it allocates and frees again at the next binding); on by
+    // default.
+    static bool& BindsTextsInPlaceEnabled();
+    // Whether the direct inserts of plain rows name only the columns the plain rows give, where every other
+    // column of the table has no default (it is null either way); on by default.
+    static bool& NarrowsPlainInsertsEnabled();
 
 private:
     struct TRowPools;
@@ -186,6 +196,15 @@ private:
     // Each data element's domain as stored, when the fields are written with their domains.
     bool FWriteDomains = false;
     QHash<QString, QString> FDomainOf;
+    // The domain of each data element by the reader's number, looked up in FDomainOf the first time the number
+    // comes (null: none); the numbers start again with each read.
+    struct TDomainByNo
+    {
+        bool Known = false;
+        const QString* Domain = nullptr;
+    };
+    std::vector<TDomainByNo> FDomainByNo;
+    const QString* FieldDomain(const QString& ADataElement, int ANo);
     // The data elements of fields the database refused: the repair may have created them.
     QSet<QString> FRepairedDataElements;
     void CreateWorkingObjects();

@@ -904,12 +904,14 @@ void TJDEXMLReaderBase::StatusText(int ACounter)
 // ---- TJDEXMLTables ----------------------------------------------------------------------------------
 
 TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep)
-    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(AStep->PlainLengths())
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(AStep->PlainLengths()),
+      FNumbersDataElements(TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled())
 {
 }
 
 TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep, const TLengths& ALengths)
-    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(ALengths), FAheadOfTheStep(true)
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(ALengths), FAheadOfTheStep(true),
+      FNumbersDataElements(TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled())
 {
 }
 
@@ -1074,6 +1076,18 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             FFieldOpen = false;
             if (rows) {
                 FPlainField.DataElement = plain(TText::DataElement, Upper(AValue));
+                if (FNumbersDataElements) {
+                    // Numbered here, on the parsing thread where it runs: the step then finds a field's domain
+                    // by the number, once a data element, instead of hashing every field's name.
+                    const auto known = FDataElementNos.constFind(FPlainField.DataElement);
+                    if (known != FDataElementNos.cend()) {
+                        FPlainField.DataElement = known.key();
+                        FPlainField.DataElementNo = known.value();
+                    } else {
+                        FPlainField.DataElementNo = int(FDataElementNos.size());
+                        FDataElementNos.insert(FPlainField.DataElement, FPlainField.DataElementNo);
+                    }
+                }
                 rows->Fields.push_back(std::move(FPlainField));
             } else {
                 FField->SetDD_DATAELEMENTNAME(Upper(AValue));

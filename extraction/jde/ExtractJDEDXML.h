@@ -7,6 +7,7 @@
 // The files are exported from JD Edwards with the declaration encoding="US-ASCII" over Latin-1 bytes. The
 // reader never rewrites them: it reads them through a device that shows the declaration as ISO-8859-1.
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringView>
@@ -33,6 +34,9 @@ struct TJDETableRows
         QString Name, DataElement;
         int Posit = 0;
         bool Key = false;
+        // The reader's number of the data element, the same for the same name all through one read (whose
+        // fields then share one copy of the name); -1 where the reader gives none.
+        int DataElementNo = -1;
     };
     struct TIndexItem
     {
@@ -211,6 +215,9 @@ private:
     // What is being read: a column (SEQ read, DICT not yet), an index (NDX read, TYPE not yet), an index
     // column (SEQ read, DICT not yet), and whether an index takes the index columns.
     bool FFieldOpen = false, FIndexOpen = false, FItemOpen = false, FHasCurrentIndex = false;
+    // The data elements named so far with their numbers, where the reader numbers them (set when it is made).
+    bool FNumbersDataElements = false;
+    QHash<QString, int> FDataElementNos;
     // The same while the step reads into plain rows.
     TJDETableRows::TField FPlainField;
     TJDETableRows::TIndex FPlainIndex;

@@ -60,6 +60,11 @@ void DacSQLiteCursor::BindUtf8(int AIndex, QByteArrayView AText)
                       SQLITE_TRANSIENT);
 }
 
+void DacSQLiteCursor::BindUtf8InPlace(int AIndex, QByteArrayView AText)
+{
+    sqlite3_bind_text(FStmt, AIndex, AText.data() ? AText.data() : "", static_cast<int>(AText.size()), SQLITE_STATIC);
+}
+
 void DacSQLiteCursor::BindBlob(int AIndex, QByteArrayView ABytes)
 {
     sqlite3_bind_blob(FStmt, AIndex, ABytes.data() ? ABytes.data() : "", static_cast<int>(ABytes.size()),

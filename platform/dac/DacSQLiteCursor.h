@@ -32,6 +32,9 @@ public:
     void BindText(int AIndex, const QString& AText);
     // A value as another cursor's Utf8 or Blob gave it: text (UTF-8) or a blob of those bytes.
     void BindUtf8(int AIndex, QByteArrayView AText);
+    // The same without SQLite's own copy: the bytes must stay where they are, unchanged, until the statement
+    // has run (stepped to its end or reset) with them.
+    void BindUtf8InPlace(int AIndex, QByteArrayView AText);
     void BindBlob(int AIndex, QByteArrayView ABytes);
 
     // Steps to the next row: true on a row, false when the statement is done; raises DacError on failure.

@@ -1647,6 +1647,146 @@ TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
     }
 }
 
+// Tables after the sample's whose columns name data elements in either case, again from table to table (also
+// after a table that is never written, having no index list), missing from the dictionary or empty; attributes
+// in another order, characters a name cannot hold, a key column named by such a name, and a description of
+// Latin-1 bytes under the file's US-ASCII declaration.
+QByteArray NumberedTables()
+{
+    return QByteArray(R"(
+  <TABLE TYPE="TBLE" NAME="f55num1">
+    <TABLEHEADER PREFIX="n1" SQLNAME="F55NUM1" SYSCODE="55" DESC="Caf)") +
+           QByteArray("\xe9 \xe0 la carte") + QByteArray(R"("/>
+    <TABLECOLUMN SEQ="1" NAME="N1AN8" DICT="an8"/>
+    <TABLECOLUMN SEQ="2" NAME="N1MCU$" DICT="MCU"/>
+    <TABLECOLUMN SEQ="3" NAME="N1AN8B" DICT="AN8"/>
+    <TABLECOLUMN SEQ="4" NAME="N1ZZ55" DICT="ZZ55"/>
+    <TABLECOLUMN SEQ="5" NAME="N1E" DICT=""/>
+    <TABLEINDEXLIST>
+      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
+        <TABLEINDEXCOLUMN SEQ="1" DICT="MCU$"/>
+      </TABLEINDEX>
+    </TABLEINDEXLIST>
+  </TABLE>
+  <TABLE NAME="F55NUM2" TYPE="TBLE">
+    <TABLEHEADER DESC="No index list" SYSCODE="55" SQLNAME="F55NUM2" PREFIX="N2"/>
+    <TABLECOLUMN SEQ="1" NAME="N2ALPH" DICT="ALPH"/>
+    <TABLECOLUMN SEQ="2" NAME="N2ZZ56" DICT="ZZ56"/>
+  </TABLE>
+  <TABLE NAME="F55NUM3" TYPE="TBLE">
+    <TABLEHEADER DESC="Three" SYSCODE="55" SQLNAME="F55NUM3" PREFIX="N3"/>
+    <TABLECOLUMN SEQ="1" NAME="N3ZZ56" DICT="zz56"/>
+    <TABLECOLUMN SEQ="2" NAME="N3MCU" DICT="mcu"/>
+    <TABLECOLUMN SEQ="3" NAME="N3ALPH" DICT="ALPH"/>
+    <TABLECOLUMN SEQ="4" NAME="N3AN8" DICT="AN8"/>
+    <TABLECOLUMN SEQ="5" NAME="N3ZZ55" DICT="ZZ55"/>
+    <TABLEINDEXLIST/>
+  </TABLE>
+</OWSPECDOC>
+)");
+}
+
+// Gives DD_FIELD's TEMP_EXTRACT_INFO1, a column the table step leaves null, a default before the table step:
+// an insert not naming the column would store the default instead.
+class TExtractorJDEDWithAFieldDefault : public TExtractorJDEDUntilReorganisation
+{
+public:
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        TExtractorJDEDUntilReorganisation::BeforeStep(AStep, AContinue);
+        if (!dynamic_cast<TExtractorStepJDED_ReadTableXML*>(AStep))
+            return;
+        TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
+        const int version = talvex::test::RepoRows(repo, QStringLiteral("PRAGMA schema_version")).value(0).toInt();
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA writable_schema=ON"));
+        talvex::test::ExecSQL(repo, QStringLiteral("UPDATE sqlite_master SET sql=replace(sql, 'TEMP_EXTRACT_INFO1 "
+                                                   "VARCHAR(255)', 'TEMP_EXTRACT_INFO1 VARCHAR(255) DEFAULT ''none''') "
+                                                   "WHERE type='table' AND name='DD_FIELD'"));
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA schema_version=") + QString::number(version + 1));
+        talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA writable_schema=OFF"));
+    }
+};
+
+// The table step with the reader numbering the fields' data elements (each one's domain looked up once), the
+// direct inserts binding their texts where the batch keeps them and naming only the columns the plain rows give
+// gives the repository of the step without these: every table row by row with rowids, the schema and the log,
+// read up to the reorganisation, whose domain sync would mend a field's domain the step wrote wrongly. Sources:
+// the sample with the tables of every rule of the direct writes and plain rows and those above, the sample with
+// columns the repository refuses (the step goes back to the bulk statements after the numbered read), a
+// generated source (many full batches), and the sample with a default on a column of DD_FIELD the plain rows
+// leave null (its insert then names every column).
+TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameRepositoryRowidByRowid)
+{
+    const auto setAll = [](bool AOn) {
+        TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() = AOn;
+        TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() = AOn;
+        TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() = AOn;
+    };
+    auto restore = qScopeGuard([setAll] { setAll(true); });
+    enum TSource { Rules, Refused, Generated, Default };
+    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
+    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
+                             PlainRowTables().replace("</OWSPECDOC>", "") + NumberedTables();
+    const QString domains = "SELECT group_concat(DD_FIELDNAME || ':' || IFNULL(DD_DOMAINNAME, '-'), ',') FROM "
+                            "(SELECT * FROM DD_FIELD WHERE DD_TABLENAME IN ('F55NUM1', 'F55NUM3') ORDER BY "
+                            "DD_TABLENAME, POSIT)";
+    const auto domainOf = [this](const char* AItem) {
+        return One(QStringLiteral("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='%1'")
+                       .arg(QLatin1String(AItem)));
+    };
+    int repo = 0;
+    for (const TSource source : {Rules, Refused, Generated, Default}) {
+        SCOPED_TRACE(int(source));
+        if (source != Generated) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            if (source != Default)
+                AppendTables(source == Rules ? rules.constData()
+                                             : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
+                                                   .constData());
+        } else {
+            const QString xml = dir.filePath("numberedxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("numbered.sqlite"), xml, false));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const QString sourceFile = dir.filePath(source != Generated ? "src.sqlite" : "numbered.sqlite");
+        QStringList dumps[2], logs[2];
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "numbered, in place, narrow" : "names hashed, copied, every column");
+            setAll(on);
+            std::unique_ptr<TExtractorJDED> e;
+            if (source == Default)
+                e = std::make_unique<TExtractorJDEDWithAFieldDefault>();
+            else
+                e = std::make_unique<TExtractorJDEDUntilReorganisation>();
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            EXPECT_TRUE(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[on], logs[on]));
+            EXPECT_EQ(logs[on].filter(again).size(), source == Refused ? 1 : 0);
+            if (source == Rules) {
+                // The domains as the step writes them: the data element's in whatever case it is named, none
+                // for one the dictionary lacks or an empty one.
+                EXPECT_EQ(OneText(domains), ("N1MCU_3:" + domainOf("MCU") + ",N1AN8:" + domainOf("AN8") +
+                                             ",N1AN8B:" + domainOf("AN8") + ",N1ZZ55:-,N1E:-,N3ZZ56:-,N3MCU:" +
+                                             domainOf("MCU") + ",N3ALPH:" + domainOf("ALPH") + ",N3AN8:" +
+                                             domainOf("AN8") + ",N3ZZ55:-")
+                                                .toStdString());
+                EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"),
+                          "Caf\u00e9 \u00e0 la carte");
+            }
+            if (source == Default) {
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM pragma_table_info('DD_FIELD') WHERE dflt_value IS NOT NULL"),
+                          "1");
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"), "0");
+            }
+        }
+        EXPECT_GT(dumps[0].size(), 100);
+        EXPECT_EQ(FirstDifference(dumps[1], dumps[0]), "");
+        EXPECT_EQ(FirstDifference(logs[1], logs[0]), "");
+    }
+}
+
 // Views after the sample's with the rules the view step applies on the way: an empty description, lower-case
 // names, a column at SEQ 65535 (first), a column name joined from two tables (renamed apart), a character
 // replaced in a name, a column of a table the repository does not hold (dropped), a view of such columns
