@@ -5,7 +5,7 @@
 //
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
-//                       [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
+//                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
 //                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
@@ -17,7 +17,9 @@
 // copy is kept in temp instead of a memory database of its own; with --desc-mark the steps that write table
 // descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row); with
 // --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
-// source row's name (the reorganisation then renames them); with --texts-through-work-table the reorganisation
+// source row's name (the reorganisation then renames them); with --field-text-de-names the steps that write their
+// own texts over field descriptions leave the names of the data elements' texts there (the reorganisation then
+// renames them and the logical tables' copies of them); with --texts-through-work-table the reorganisation
 // puts the descriptions of a language without any through its work table too; with --sid-keys-per-step the
 // relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields into a table of
 // their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
@@ -196,6 +198,10 @@ int main(int argc, char** argv)
             SAPBW_LogicalFieldDescNamesEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--field-text-de-names")) {
+            SAPBW_FieldDescTextNamesEnabled() = false;
+            continue;
+        }
         if (a == QLatin1String("--sid-keys-per-step")) {
             SAPBW_KeepSIDKeyPlacesEnabled() = false;
             SAPBW_SIDKeysFromRunEnabled() = false;
@@ -222,6 +228,7 @@ int main(int argc, char** argv)
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
             std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
+                                 "[--field-text-de-names] "
                                  "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
                                  "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;

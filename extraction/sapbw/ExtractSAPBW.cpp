@@ -391,6 +391,8 @@ QString TSAPBWRepoWriter::Text(const char* AColumn) const
 void TSAPBWRepoWriter::Write()
 {
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(*FRow);
+    if (FNameByShortDesc)
+        Set("LOGICAL_UNIQUENAME", SAPBW_FieldDescName(Text("SHORT_DESC")));
     FStmts->DBWriteDirect(*FRow, FMode);
     FRow->ClearAllAttrValues();
 }
@@ -398,6 +400,21 @@ void TSAPBWRepoWriter::Write()
 void TSAPBWRepoWriter::Flush()
 {
     FStmts->ParamArrayApplyPendingExecutes();
+}
+
+// The writer of the texts a step puts over field descriptions (their short and long texts), naming each text as
+// it writes it where SAPBW_FieldDescTextNamesEnabled.
+std::unique_ptr<TSAPBWRepoWriter> SAPBW_FieldDescTextWriter(TExtractorStepBase& AStep, int AMin, int AMax)
+{
+    const bool names = SAPBW_FieldDescTextNamesEnabled();
+    QStringList columns{"SHORT_DESC", "LONG_DESC"};
+    if (names)
+        columns << QStringLiteral("LOGICAL_UNIQUENAME");
+    auto w = std::make_unique<TSAPBWRepoWriter>(AStep, EntityObjClassOf<TDD_Field_Desc>(),
+                                                TEntityObjDBWriteMode::objdbUpdate, AMin, AMax, columns);
+    if (names)
+        w->NameByShortDesc();
+    return w;
 }
 
 // ---- TExtractorStepSAPBW ----------------------------------------------------------------------------
@@ -1058,9 +1075,7 @@ void TExtractorStepSAPBW_RSDDIMET::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBA
     if (!FFieldDesc) {
         int min = 0, max = 0;
         ParamArraySizes(min, max);
-        FFieldDesc = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Field_Desc>(),
-                                                        TEntityObjDBWriteMode::objdbUpdate, min, max,
-                                                        QStringList{"SHORT_DESC", "LONG_DESC"});
+        FFieldDesc = SAPBW_FieldDescTextWriter(*this, min, max);
         FTableDesc = std::make_unique<TSAPBWRepoWriter>(*this, EntityObjClassOf<TDD_Table_Desc>(),
                                                         TEntityObjDBWriteMode::objdbUpdate, min, max,
                                                         QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
@@ -1191,8 +1206,8 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateFieldTexts(
         CurrentLogTreeMessage()->UpdateListStatusText(QStringLiteral("open select and fetch rows"));
     int min = 0, max = 0;
     ParamArraySizes(min, max);
-    TSAPBWRepoWriter w(*this, EntityObjClassOf<TDD_Field_Desc>(), TEntityObjDBWriteMode::objdbUpdate, min, max,
-                       {"SHORT_DESC", "LONG_DESC"});
+    const std::unique_ptr<TSAPBWRepoWriter> writer = SAPBW_FieldDescTextWriter(*this, min, max);
+    TSAPBWRepoWriter& w = *writer;
     auto q = OpenRepoQueryFetchAll(QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, ") + AThirdColumn +
                                        QStringLiteral(" FROM DD_FIELD A WHERE DD_TABLENAME IN (SELECT DD_TABLENAME "
                                                       "FROM DD_TABLE WHERE DD_TABLETYPE IN (") +
@@ -1568,6 +1583,23 @@ bool& SAPBW_LogicalFieldDescNamesEnabled()
 {
     static bool enabled = true;
     return enabled;
+}
+
+bool& SAPBW_FieldDescTextNamesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+QVariant SAPBW_FieldDescName(const QString& AShortDesc)
+{
+    if (AShortDesc.isNull())
+        return {};
+    const QByteArray text = AShortDesc.toUtf8();
+    QString name;
+    QByteArray utf8;
+    TableDescNameMaker().MakeBytes(std::string_view(text.constData(), size_t(text.size())), name, utf8);
+    return utf8.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(utf8));
 }
 
 const char* const SAPBW_FieldDescNameFunction = "talvex_bw_field_desc_name";

@@ -123,12 +123,19 @@ public:
     void Write();
     void Flush();
     TDBArrayStmtsForEntObjKW& Stmts() { return *FStmts; }
+    // Each row written from here on takes the name of its short text as written (after the cut to its column)
+    // into LOGICAL_UNIQUENAME, which must be one of the columns written.
+    void NameByShortDesc() { FNameByShortDesc = true; }
 
 private:
     std::unique_ptr<TEntityObjKW> FRow;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FStmts;
     TEntityObjDBWriteMode FMode;
+    bool FNameByShortDesc = false;
 };
+
+// The writer of the texts a step puts over field descriptions (see SAPBW_FieldDescTextNamesEnabled).
+std::unique_ptr<TSAPBWRepoWriter> SAPBW_FieldDescTextWriter(TExtractorStepBase& AStep, int AMin, int AMax);
 
 // The base of every BW step that reads the source.
 class TExtractorStepSAPBW : public TExtractorStepSAPBase
@@ -445,6 +452,17 @@ bool& SAPBW_LogicalFieldDescNamesEnabled();
 extern const char* const SAPBW_FieldDescNameFunction;
 bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb);
 void SAPBW_DropFieldDescNameFunction(sqlite3* ADb);
+// Whether the steps that write their own texts over field descriptions (the dimension texts on the fact tables'
+// dimension keys and the dimensions' DIMID, the InfoObject texts on the dimensions' characteristic fields and the
+// fact tables' key figures) store with each text the name the reorganisation gives it before its twins' numbers
+// (true, the default): its names pass then finds those rows, and the logical tables' copies of them, named. Or
+// whether they leave the name of the data element's text the rows had, which that pass rewrites on every such
+// row (false; the tests and the bench compare both). The pass writes every name that differs from its own
+// either way.
+bool& SAPBW_FieldDescTextNamesEnabled();
+// The name SAPBW_FieldDescNameFunction gives a field description's short text: null for no text and for an
+// empty name.
+QVariant SAPBW_FieldDescName(const QString& AShortDesc);
 
 // ---- Relationships ----------------------------------------------------------------------------------
 

@@ -1504,6 +1504,98 @@ TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourc
     EXPECT_EQ(source.NamesWritten - names.NamesWritten, renamed) << log.join(u'\n').toStdString();
 }
 
+// The steps that write their own texts over field descriptions (the dimension texts, the InfoObject texts of the
+// dimensions' characteristic fields and of the key figures) naming each text as they write it give the repository
+// of the steps that leave the data elements' texts' names there, every table row for row with its rowids, and its
+// log but for the names pass's count: on the sample and with twins (two dimensions of one InfoCube of one text),
+// a text cut to its column (characters of two bytes), a text its name spells otherwise (brackets). Those rows and
+// the logical tables' copies of them carry their final names when the logical tables are written, and the names
+// pass writes exactly those names fewer.
+TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElementsNames)
+{
+    const QString longText = QString(200, u'x') + QString(60, u'\u00e4');
+    ChangeSource({QStringLiteral("UPDATE bwsrc.RSDDIMET SET TXTLG = 'Customer' WHERE DIMENSION = '0SD_C012' AND "
+                                 "LANGU = 'E'"),
+                  QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTLG = '") + longText +
+                      QStringLiteral("' WHERE IOBJNM = '0MATERIAL' AND LANGU = 'D'"),
+                  QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTLG = '()' WHERE IOBJNM = '0AMOUNT' AND LANGU = 'E'")});
+    // How many names the reorganisation's names pass of the field descriptions wrote.
+    auto namesWritten = [&] {
+        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
+                            return AEntry.startsWith(QLatin1String("DD_FIELD_DESC: update empty description texts"));
+                        }).base();
+        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
+            return AEntry.startsWith(QLatin1String("names changed: "));
+        });
+        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
+    };
+    // The names of the descriptions of the fact and dimension tables and of their logical tables.
+    auto starNames = [&] {
+        return Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || quote(SHORT_DESC) "
+                    "|| '|' || quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC WHERE SUBSTR(DD_TABLENAME,6,1) IN "
+                    "('F','D') ORDER BY 1");
+    };
+    struct TRun
+    {
+        QStringList Repository, Log, Written, Final;
+        int NamesWritten = -1;
+    };
+    // A run stopped after the logical tables, then the whole run, which finds the repository still marked as
+    // extracting.
+    auto extract = [&](bool ANames) {
+        SAPBW_FieldDescTextNamesEnabled() = ANames;
+        auto restore = qScopeGuard([] { SAPBW_FieldDescTextNamesEnabled() = true; });
+        TRun run;
+        {
+            TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
+            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            EXPECT_FALSE(Run(stopped));
+        }
+        run.Written = starNames();
+        auto e = NewExtractor();
+        QString err;
+        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes({mrYes});
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        log = Entries(*e, R::ltrInfo);
+        run.NamesWritten = namesWritten();
+        run.Log = log;
+        // Less the names pass's count and the process's memory figures.
+        run.Log.removeIf([](const QString& A) {
+            return A.startsWith(QLatin1String("names changed: ")) || A.startsWith(QLatin1String("Memory Status: "));
+        });
+        run.Repository = DumpWithRowids();
+        run.Final = starNames();
+        return run;
+    };
+    const TRun old = extract(false);
+    const TRun named = extract(true);
+    EXPECT_EQ(named.Repository, old.Repository) << DumpDifference(old.Repository, named.Repository).toStdString();
+    EXPECT_EQ(named.Log, old.Log) << DumpDifference(old.Log, named.Log).toStdString();
+    ASSERT_EQ(named.Final, old.Final);
+    // The edge cases are there: the twins numbered, the long text cut, the brackets named otherwise.
+    const QString finals = named.Final.join(u'\n');
+    EXPECT_TRUE(finals.contains(QStringLiteral("/BI0/F0SD_C01|KEY_0SD_C012|E|'DimID-Customer'|'DimID-Customer")))
+        << finals.toStdString();
+    EXPECT_TRUE(finals.contains(QStringLiteral("|D|'SID-") + QString(200, u'x'))) << finals.toStdString();
+    EXPECT_TRUE(finals.contains(QStringLiteral("/BIC/FZSALES|AMOUNT|E|'()'|'{}'"))) << finals.toStdString();
+    // Every row the steps wrote, and every copy, written with its final name but for the twins' numbers (the two
+    // twins, in the InfoCube's fact table and in its logical table); the old way leaves many.
+    auto differing = [](const TRun& ARun) {
+        QStringList out;
+        for (qsizetype i = 0; i < ARun.Final.size() && i < ARun.Written.size(); ++i)
+            if (ARun.Written.at(i) != ARun.Final.at(i))
+                out << ARun.Final.at(i);
+        return out;
+    };
+    ASSERT_EQ(named.Written.size(), named.Final.size());
+    EXPECT_EQ(differing(named).size(), 4) << differing(named).join(u'\n').toStdString();
+    EXPECT_GT(differing(old).size(), 20);
+    // The names pass writes those names no more.
+    EXPECT_EQ(old.NamesWritten - named.NamesWritten, differing(old).size() - differing(named).size())
+        << named.NamesWritten << ' ' << old.NamesWritten;
+}
+
 // A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
 // attribute and text tables; the compoundings' and navigation attributes' relationships; the InfoObject
 // texts) and restarted from that step gives, row for row, the repository that a restart from the step after
