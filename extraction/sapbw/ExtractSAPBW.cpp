@@ -293,7 +293,7 @@ void TExtractorSAPBW::CommitRunTransaction()
         return;
     FRunShares = false;
     RepoConnection().Dac().CommitSharedTransaction();
-    // The steps could not detach the source inside the transaction; each step attaches it anew.
+    // Left attached by the steps, which could not detach it inside the transaction.
     try {
         TADxQueryKW q;
         q.SetConnection(&RepoConnection());
