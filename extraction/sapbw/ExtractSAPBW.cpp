@@ -293,21 +293,27 @@ void TExtractorSAPBW::CommitRunTransaction()
         return;
     FRunShares = false;
     RepoConnection().Dac().CommitSharedTransaction();
-    // Left attached by the steps, which could not detach it inside the transaction.
-    try {
-        TADxQueryKW q;
-        q.SetConnection(&RepoConnection());
-        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_source'"));
-        q.Open();
-        const bool attached = q.Fields()[0].AsInteger() != 0;
-        q.Close();
-        if (attached) {
-            q.SetSQLText(QStringLiteral("DETACH DATABASE talvex_source"));
-            q.ExecSQL();
+    // Left attached by the steps, which could not detach them inside the transaction: the source, and the
+    // database of the fields' copy once the field step dropped the copy (a copy still kept goes with the run).
+    QStringList left{QStringLiteral("talvex_source")};
+    if (!FFieldsKept)
+        left << KeptFieldsDatabase;
+    for (const QString& name : left)
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&RepoConnection());
+            q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = :NAME"));
+            q.ParamByName(QStringLiteral("NAME")).Value = name;
+            q.Open();
+            const bool attached = q.Fields()[0].AsInteger() != 0;
+            q.Close();
+            if (attached) {
+                q.SetSQLText(QStringLiteral("DETACH DATABASE ") + name);
+                q.ExecSQL();
+            }
+        } catch (const std::exception&) {
+            // Detached with the connection at the latest.
         }
-    } catch (const std::exception&) {
-        // Detached with the connection at the latest.
-    }
 }
 
 void TExtractorSAPBW::AfterRun()

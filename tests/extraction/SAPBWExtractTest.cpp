@@ -1044,24 +1044,38 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
     EXPECT_EQ(log.filter(kept).size(), 0);
     EXPECT_EQ(attachedAt, QStringList());
     // The copy in temp, then in a database of its own in memory in two runs in a row (the second attaches it
-    // again): made by the domain step, gone as the step after the field step starts.
-    for (const bool inMemory : {false, true, true}) {
-        SCOPED_TRACE(inMemory ? "in memory" : "in temp");
-        const QStringList copy = extract(true, inMemory);
-        EXPECT_EQ(attachedAt, inMemory ? QStringList({"DD01T / Domain Description", "DD07L / Domain Values",
-                                                      "DD07T / Domain Values Description", "DD04L / DataElement",
-                                                      "DD04T / DataElement Description", "DD02L / Table",
-                                                      "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
-                                                      "DD_TABLE_DESC / Fill Descriptions for all Languages",
-                                                      "DD03L / Field"})
-                                       : QStringList());
-        EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
-        EXPECT_EQ(
-            log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(), 1)
-            << log.join('\n').toStdString();
-        EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
-        EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
-        EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
+    // again): made by the domain step, gone as the step after the field step starts; where the run's steps share
+    // one transaction its emptied database can go only with the run's commit, after the last step.
+    const QStringList fieldSteps{"DD01T / Domain Description", "DD07L / Domain Values",
+                                 "DD07T / Domain Values Description", "DD04L / DataElement",
+                                 "DD04T / DataElement Description", "DD02L / Table",
+                                 "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
+                                 "DD_TABLE_DESC / Fill Descriptions for all Languages", "DD03L / Field"};
+    auto restoreShared = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
+    for (const bool shared : {false, true}) {
+        for (const bool inMemory : {false, true, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "in temp");
+            SCOPED_TRACE(shared ? "one transaction for the run" : "a commit per step");
+            SAPBW_RunSharesOneTransactionEnabled() = shared;
+            const QStringList copy = extract(true, inMemory);
+            if (!inMemory) {
+                EXPECT_EQ(attachedAt, QStringList());
+            } else if (!shared) {
+                EXPECT_EQ(attachedAt, fieldSteps);
+            } else {
+                EXPECT_EQ(attachedAt.mid(0, fieldSteps.size()), fieldSteps);
+                EXPECT_EQ(attachedAt.value(attachedAt.size() - 1), "Reorganisation of Repository after Extract");
+            }
+            EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
+            EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: "))
+                          .filter(QStringLiteral("records loaded in one statement"))
+                          .size(),
+                      1)
+                << log.join('\n').toStdString();
+            EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+            EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
+        }
     }
     // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
     // position in the order of their names), then those the row way takes (a name of two versions, the first
@@ -1162,7 +1176,8 @@ TEST_F(SAPBWExtraction, ARunSharingOneTransactionGivesTheRepositoryOfACommitPerS
             dm->dbSource().Close();
             NewRepository(QStringLiteral("SAP BW Run %1").arg(no), file);
             if (*c.Trigger)
-                talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("CREATE TRIGGER refuse ") + QLatin1String(c.Trigger));
+                talvex::test::ExecSQL(dm->dbRepo(),
+                                      QStringLiteral("CREATE TRIGGER refuse ") + QLatin1String(c.Trigger));
             std::unique_ptr<TExtractorSAPBW> e;
             if (c.StopAt)
                 e = std::make_unique<TExtractorSAPBWStoppedAt>(c.StopAt);
