@@ -6,7 +6,7 @@
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
 //                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
-//                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
+//                       [--commit-per-step] [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
@@ -24,7 +24,8 @@
 // relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields into a table of
 // their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
 // items (not once a run); with --odd-keys-first the dictionary loads that make no generic objects read the keys
-// two rows may claim before their insert (not in its own read). Prints each step's time, the
+// two rows may claim before their insert (not in its own read); with --commit-per-step the steps do not share one
+// transaction for the run, each commits its own. Prints each step's time, the
 // total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
 // --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
 // whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
@@ -211,6 +212,10 @@ int main(int argc, char** argv)
             TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--commit-per-step")) {
+            SAPBW_RunSharesOneTransactionEnabled() = false;
+            continue;
+        }
         if (a == QLatin1String("--texts-through-work-table")) {
             TRepoCleanUp::TextsStraightInEnabled() = false;
             continue;
@@ -230,7 +235,7 @@ int main(int argc, char** argv)
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
                                  "[--field-text-de-names] "
                                  "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
-                                 "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
+                                 "[--commit-per-step] [--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();

@@ -450,6 +450,19 @@ bool TExtractorStepConnectToSourceBase::SourceFileAttachable() const
 bool TExtractorStepConnectToSourceBase::AttachSourceFileToRepo(const QString& AAlias, const QString& AFallbackTitle)
 {
     try {
+        // Inside a transaction the run's steps share, a step before could not detach the source (SQLite keeps
+        // it until the commit): it is still there under the same name.
+        if (RepoConnection().Dac().InSharedTransaction()) {
+            TADxQueryKW attached;
+            attached.SetConnection(&RepoConnection());
+            attached.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = :NAME"));
+            attached.ParamByName(QStringLiteral("NAME")).Value = AAlias;
+            attached.Open();
+            const bool there = attached.Fields()[0].AsInteger() != 0;
+            attached.Close();
+            if (there)
+                return true;
+        }
         TADxQueryKW q;
         q.SetConnection(&RepoConnection());
         q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + AAlias);

@@ -267,8 +267,65 @@ void TExtractorSAPBW::BeforeRun()
     FSIDKeysKept = false;
 }
 
+void TExtractorSAPBW::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
+{
+    TExtractorSAPBase::BeforeStep(AStep, AContinue);
+    // Begun after the run's start mark, which is to last whatever becomes of the run.
+    if (!AContinue || FRunShares || !SAPBW_RunSharesOneTransactionEnabled() || IsTestOrExportSourceFileRun() ||
+        !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
+        RepoConnection().InTransaction())
+        return;
+    RepoConnection().Dac().BeginSharedTransaction();
+    FRunShares = true;
+}
+
+void TExtractorSAPBW::AfterStep(TExtractorStepBase* AStep, bool& AContinue)
+{
+    TExtractorSAPBase::AfterStep(AStep, AContinue);
+    const int n = ExtractorSteps().ExtractorStepsCount();
+    if (!AContinue || (n > 0 && ExtractorSteps().ExtractorSteps(n - 1) == AStep))
+        CommitRunTransaction();
+}
+
+void TExtractorSAPBW::CommitRunTransaction()
+{
+    if (!FRunShares)
+        return;
+    FRunShares = false;
+    RepoConnection().Dac().CommitSharedTransaction();
+    // Left attached by the steps, which could not detach them inside the transaction: the source, and the
+    // database of the fields' copy once the field step dropped the copy (a copy still kept goes with the run).
+    QStringList left{QStringLiteral("talvex_source")};
+    if (!FFieldsKept)
+        left << KeptFieldsDatabase;
+    for (const QString& name : left)
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&RepoConnection());
+            q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = :NAME"));
+            q.ParamByName(QStringLiteral("NAME")).Value = name;
+            q.Open();
+            const bool attached = q.Fields()[0].AsInteger() != 0;
+            q.Close();
+            if (attached) {
+                q.SetSQLText(QStringLiteral("DETACH DATABASE ") + name);
+                q.ExecSQL();
+            }
+        } catch (const std::exception&) {
+            // Detached with the connection at the latest.
+        }
+}
+
 void TExtractorSAPBW::AfterRun()
 {
+    // A run stopped by the user or by a failing step keeps what was written up to there.
+    try {
+        CommitRunTransaction();
+    } catch (const std::exception& e) {
+        LogTreeMessageList().AddRootSingleLog(TLogTreeMessageResultKW::ltrError,
+                                              QStringLiteral("The repository's changes could not be saved"),
+                                              QString::fromUtf8(e.what()), true);
+    }
     if (FUsedDomainsKept) {
         FUsedDomainsKept = false;
         DropRepoTempTable(RepoConnection(), UsedDomainsTable);
@@ -1284,6 +1341,12 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
     }
     if (own)
         db.CommitTrans();
+}
+
+bool& SAPBW_RunSharesOneTransactionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 bool& SAPBW_StepTransactionEnabled()

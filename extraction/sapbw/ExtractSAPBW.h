@@ -28,6 +28,8 @@ public:
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
     void BeforeRun() override;
     void AfterRun() override;
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
+    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override;
 
     // Whether temp.talvex_bw_domains (the domains of the data elements the BW fields use) was made in this
     // run; the run drops it at its end.
@@ -43,9 +45,13 @@ public:
     void SetSIDKeysKept(bool AKept) { FSIDKeysKept = AKept; }
 
 private:
+    // Makes lasting what the steps wrote in the transaction they share (SAPBW_RunSharesOneTransactionEnabled).
+    void CommitRunTransaction();
+
     bool FUsedDomainsKept = false;
     bool FFieldsKept = false;
     bool FSIDKeysKept = false;
+    bool FRunShares = false; // the steps write in the transaction this run began
 };
 
 // The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).
@@ -105,6 +111,12 @@ bool& SAPBW_SIDKeysFromRunEnabled();
 // Whether the BW metadata steps write in one transaction each (true, the default); false commits per batch
 // and statement as before (the tests compare both).
 bool& SAPBW_StepTransactionEnabled();
+// Whether a run's steps on a SQLite repository share one transaction (true, the default), from the first step
+// to the end of the last: each step's own transactions become savepoints of it, so that one commit writes
+// each page once, where a commit per step journals and writes again the pages the steps before it wrote.
+// What a failing step leaves, what the steps before it wrote and the log are as with a commit per step; a
+// stopped or failing run commits what was written up to there. false: a commit per step.
+bool& SAPBW_RunSharesOneTransactionEnabled();
 
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;

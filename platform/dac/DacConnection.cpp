@@ -141,6 +141,10 @@ void DacConnection::Close()
         return;
     if (FInTransaction)
         Rollback();
+    if (FShared) {
+        FShared = false;
+        Database().rollback();
+    }
     Database().close();
     FOpen = false;
     Trace(QStringLiteral("Disconnect"));
@@ -189,18 +193,73 @@ void DacConnection::StartTransaction()
         if (wanted & dacodbc::InfoUInt(OdbcHandle(db), SQL_TXN_ISOLATION_OPTION))
             dacodbc::SetIsolation(OdbcHandle(db), wanted);
     }
-    if (!db.transaction())
+    if (SharedTransactionOpen())
+        RunSQLite(db, QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"), {});
+    else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
 }
 
+bool DacConnection::InSharedTransaction() const
+{
+    // An error that ends the whole transaction (a full disk, INSERT OR ROLLBACK) ends the shared one with it.
+    return FShared && sqlite3_get_autocommit(static_cast<sqlite3*>(OdbcHandle(Database()))) == 0;
+}
+
+bool DacConnection::SharedTransactionOpen()
+{
+    if (InSharedTransaction())
+        return true;
+    FShared = false;
+    return false;
+}
+
+void DacConnection::BeginSharedTransaction()
+{
+    CheckConnected();
+    if (FDef.QtDriver != u"QSQLITE")
+        throw DacError(QStringLiteral("The connection %1 shares no transactions").arg(FDef.Name));
+    if (FInTransaction || FShared)
+        throw DacError(QStringLiteral("The connection %1 is already in a transaction").arg(FDef.Name));
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw DacError(DacErrorText(db.lastError()));
+    FShared = true;
+    ++FTransactionGeneration;
+    Trace(QStringLiteral("StartTransaction (shared)"));
+}
+
+void DacConnection::CommitSharedTransaction()
+{
+    CheckConnected();
+    if (FInTransaction && SharedTransactionOpen())
+        Rollback();
+    if (!SharedTransactionOpen())
+        return;
+    QSqlDatabase db = Database();
+    FShared = false;
+    ++FTransactionGeneration;
+    if (!db.commit()) {
+        // Nothing is left open: what could not be made lasting goes, as a failing commit of its own took it.
+        const QString error = DacErrorText(db.lastError());
+        db.rollback();
+        throw DacError(error);
+    }
+    Trace(QStringLiteral("Commit (shared)"));
+}
+
 void DacConnection::Commit()
 {
     CheckConnected();
     QSqlDatabase db = Database();
-    if (!db.commit())
+    if (SharedTransactionOpen()) {
+        // Never the shared transaction itself: without an own one this fails, as a commit of none would.
+        if (!FInTransaction)
+            throw DacError(QStringLiteral("cannot commit - no transaction is active"));
+        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+    } else if (!db.commit())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = false;
     ++FTransactionGeneration;
@@ -211,9 +270,15 @@ void DacConnection::Rollback()
 {
     CheckConnected();
     QSqlDatabase db = Database();
+    const bool shared = SharedTransactionOpen();
+    if (shared && !FInTransaction)
+        throw DacError(QStringLiteral("cannot rollback - no transaction is active"));
     FInTransaction = false;
     ++FTransactionGeneration;
-    if (!db.rollback())
+    if (shared) {
+        RunSQLite(db, QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"), {});
+        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+    } else if (!db.rollback())
         throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));
 }

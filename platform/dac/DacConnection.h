@@ -50,6 +50,15 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // A transaction the connection's own transactions nest in (SQLite only): while it is open,
+    // StartTransaction, Commit and Rollback mark, release and take back a savepoint of it, and InTransaction
+    // tells of those only; what they release becomes lasting with CommitSharedTransaction. Many writers that
+    // each commit their own work then pay one commit between them. Raises DacError where a transaction is open.
+    void BeginSharedTransaction();
+    // Commits the shared transaction; an own transaction still open in it is taken back first, as closing the
+    // connection would take it back. Nothing is done where none is open or SQLite has ended it itself.
+    void CommitSharedTransaction();
+    bool InSharedTransaction() const;
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
     // another transaction.
     quint64 TransactionGeneration() const { return FTransactionGeneration; }
@@ -78,10 +87,13 @@ public:
 
 private:
     void CheckConnected() const;
+    // Whether the shared transaction is still open (SQLite may have ended it).
+    bool SharedTransactionOpen();
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
     bool FInTransaction = false;
+    bool FShared = false;
     quint64 FTransactionGeneration = 0;
     bool FOpen = false;
 };

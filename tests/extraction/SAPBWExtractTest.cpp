@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,14 +83,19 @@ protected:
         RegisterExtractSAPBWClasses();
         ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), dir.filePath("src.sqlite")));
         QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        NewRepository(QStringLiteral("SAP BW Repo %1").arg(no), dir.filePath("repo.sqlite"));
+    }
+    // A new repository AFile of the sample source, opened as the current one.
+    void NewRepository(const QString& AName, const QString& AFile)
+    {
         TTalvexRepoSetting s;
-        s.Name = QStringLiteral("SAP BW Repo %1").arg(no);
+        s.Name = AName;
         s.ERPType = TERPType::ERPTypeSAPBW;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SAPBWSRC";
         s.SourceSAPViaRFC = false;
         s.SourceSAPRFCExtractPath = dir.path();
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
         talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
         DacWriteUdlFile(dir.filePath("SAPBWSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
@@ -1038,24 +1044,38 @@ TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSour
     EXPECT_EQ(log.filter(kept).size(), 0);
     EXPECT_EQ(attachedAt, QStringList());
     // The copy in temp, then in a database of its own in memory in two runs in a row (the second attaches it
-    // again): made by the domain step, gone as the step after the field step starts.
-    for (const bool inMemory : {false, true, true}) {
-        SCOPED_TRACE(inMemory ? "in memory" : "in temp");
-        const QStringList copy = extract(true, inMemory);
-        EXPECT_EQ(attachedAt, inMemory ? QStringList({"DD01T / Domain Description", "DD07L / Domain Values",
-                                                      "DD07T / Domain Values Description", "DD04L / DataElement",
-                                                      "DD04T / DataElement Description", "DD02L / Table",
-                                                      "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
-                                                      "DD_TABLE_DESC / Fill Descriptions for all Languages",
-                                                      "DD03L / Field"})
-                                       : QStringList());
-        EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
-        EXPECT_EQ(
-            log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(), 1)
-            << log.join('\n').toStdString();
-        EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
-        EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
-        EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
+    // again): made by the domain step, gone as the step after the field step starts; where the run's steps share
+    // one transaction its emptied database can go only with the run's commit, after the last step.
+    const QStringList fieldSteps{"DD01T / Domain Description", "DD07L / Domain Values",
+                                 "DD07T / Domain Values Description", "DD04L / DataElement",
+                                 "DD04T / DataElement Description", "DD02L / Table",
+                                 "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
+                                 "DD_TABLE_DESC / Fill Descriptions for all Languages", "DD03L / Field"};
+    auto restoreShared = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
+    for (const bool shared : {false, true}) {
+        for (const bool inMemory : {false, true, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "in temp");
+            SCOPED_TRACE(shared ? "one transaction for the run" : "a commit per step");
+            SAPBW_RunSharesOneTransactionEnabled() = shared;
+            const QStringList copy = extract(true, inMemory);
+            if (!inMemory) {
+                EXPECT_EQ(attachedAt, QStringList());
+            } else if (!shared) {
+                EXPECT_EQ(attachedAt, fieldSteps);
+            } else {
+                EXPECT_EQ(attachedAt.mid(0, fieldSteps.size()), fieldSteps);
+                EXPECT_EQ(attachedAt.value(attachedAt.size() - 1), "Reorganisation of Repository after Extract");
+            }
+            EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
+            EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: "))
+                          .filter(QStringLiteral("records loaded in one statement"))
+                          .size(),
+                      1)
+                << log.join('\n').toStdString();
+            EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
+            EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
+        }
     }
     // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
     // position in the order of their names), then those the row way takes (a name of two versions, the first
@@ -1113,6 +1133,87 @@ TEST_F(SAPBWExtraction, StepsInOneTransactionGiveTheRepositoryOfTheCommitsPerBat
         EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
                       "'ZTWICE'"),
                   "1");
+    }
+}
+
+// The run's steps sharing one transaction (each step's own transactions savepoints of it) leave what a commit per
+// step leaves: the sample; a BW step in the middle stopped by a refused row (the steps before it kept, the logical
+// tables and the reorganisation never reached); the reorganisation failing in its key indexes (the steps and the
+// clean-up's passes before it kept); and a run the user stops between two steps. Each is extracted both ways into a
+// new repository: what another connection reads afterwards (every table row by row with rowids, and the schema),
+// and the log, are equal; no transaction is left open, and the shared way commits fewer times.
+TEST_F(SAPBWExtraction, ARunSharingOneTransactionGivesTheRepositoryOfACommitPerStepRowidByRowid)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Trigger; // refuses a step's writes, or empty
+        bool (*StopAt)(const TExtractorStepBase*); // the user's stop as this step starts, or none
+        const char* KeptTable; // a table written before the failure or the stop
+    };
+    const TCase cases[] = {
+        {"sample", "", nullptr, "DD_TREENODE_TABLE"},
+        {"InfoArea tables refused",
+         "BEFORE INSERT ON main.DD_TREENODE_TABLE WHEN (SELECT COUNT(*) FROM DD_TREENODE_TABLE) >= 3 BEGIN "
+         "SELECT RAISE(FAIL, 'refused'); END",
+         nullptr, "DD_TREENODE"},
+        {"key indexes refused", "BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr,
+         "DD_FIELD_DESC"},
+        {"stopped", "", IsStep<TExtractorStepSAPBW_RSDAREA>, "DD_RELATIONSHIP"},
+    };
+    auto restore = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
+    const QRegularExpression numbered(QStringLiteral("(bwrun-|SAP BW Run |REPO_)\\d+"));
+    int no = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool fails = *c.Trigger != 0 || c.StopAt;
+        QStringList dumps[2], logs[2], statements[2];
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "one transaction" : "a commit per step");
+            SAPBW_RunSharesOneTransactionEnabled() = shared;
+            const QString file = dir.filePath(QStringLiteral("bwrun-%1.sqlite").arg(++no));
+            dm->DBRepoClose();
+            dm->dbSource().Close();
+            NewRepository(QStringLiteral("SAP BW Run %1").arg(no), file);
+            if (*c.Trigger)
+                talvex::test::ExecSQL(dm->dbRepo(),
+                                      QStringLiteral("CREATE TRIGGER refuse ") + QLatin1String(c.Trigger));
+            std::unique_ptr<TExtractorSAPBW> e;
+            if (c.StopAt)
+                e = std::make_unique<TExtractorSAPBWStoppedAt>(c.StopAt);
+            else
+                e = std::make_unique<TExtractorSAPBW>();
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+            {
+                const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()),
+                                                          statements[shared], true);
+                EXPECT_EQ(Run(*e), !fails) << Entries(*e, R::ltrError).join('\n').toStdString();
+            }
+            EXPECT_FALSE(dm->dbRepo().InTransaction());
+            EXPECT_FALSE(dm->dbRepo().Dac().InSharedTransaction());
+            EXPECT_NE(sqlite3_get_autocommit(DacSQLiteCursor::Handle(dm->dbRepo().Dac())), 0);
+            logs[shared] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
+            logs[shared].replaceInStrings(numbered, QStringLiteral("repo"));
+            // Read by another connection while the run's is still open: only what was committed.
+            TADxConnectionKW other("SapBwRunRepo");
+            other.SetConnectionName("SAPBWRUNREPO");
+            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + file);
+            other.Open();
+            dumps[shared] = talvex::test::RowidDump(other);
+            EXPECT_GT(talvex::test::RepoRows(other, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.KeptTable))
+                          .value(0)
+                          .toInt(),
+                      0);
+            other.Close();
+        }
+        EXPECT_GT(dumps[false].size(), 100);
+        EXPECT_EQ(dumps[true], dumps[false]) << DumpDifference(dumps[false], dumps[true]).toStdString();
+        EXPECT_EQ(logs[true], logs[false]) << DumpDifference(logs[false], logs[true]).toStdString();
+        EXPECT_EQ(statements[false].filter(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION")).size(), 0);
+        EXPECT_GT(statements[true].filter(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION")).size(), 0);
+        const auto commits = [](const QStringList& AStatements) { return AStatements.count(QStringLiteral("<commit>")); };
+        EXPECT_LT(commits(statements[true]) + (fails ? 2 : 10), commits(statements[false]))
+            << commits(statements[true]) << " against " << commits(statements[false]);
     }
 }
 

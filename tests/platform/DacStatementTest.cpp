@@ -374,6 +374,68 @@ TEST(DacConnection, NewSQLiteFileIsUtf8WithPageSize4096)
     EXPECT_EQ(s.Value(0).toInt(), 4096);
 }
 
+// Inside a shared transaction the connection's own transactions are savepoints of it: what one commits is kept and
+// what one rolls back goes, but another connection sees neither before the shared commit; an own transaction left
+// open at that commit is taken back; a commit or rollback without an own transaction fails and leaves the shared
+// one alone; a statement that rolls back the whole transaction ends the shared one, and the next own transaction
+// is a transaction of its own again.
+TEST(DacConnection, OwnTransactionsInASharedOneAreItsSavepoints)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.db");
+    DacConnection c, other;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + file));
+    other.Open(DacConnectionDef::FromConnectionString("Y", "Provider=SQLite;Data Source=" + file));
+    const auto exec = [](DacConnection& ACon, const QString& ASql) {
+        DacStatement s(&ACon);
+        s.SetSQL(ASql);
+        s.ExecSQL();
+    };
+    const auto rows = [](DacConnection& ACon) {
+        DacStatement s(&ACon);
+        s.SetSQL("SELECT group_concat(A, ',') FROM (SELECT A FROM T ORDER BY A)");
+        s.Open();
+        return s.Value(0).toString();
+    };
+    exec(c, "CREATE TABLE T (A INTEGER PRIMARY KEY)");
+    c.BeginSharedTransaction();
+    EXPECT_TRUE(c.InSharedTransaction());
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_THROW(c.BeginSharedTransaction(), DacError);
+    EXPECT_THROW(c.Commit(), DacError);
+    EXPECT_THROW(c.Rollback(), DacError);
+    exec(c, "INSERT INTO T VALUES (1)");
+    c.StartTransaction();
+    EXPECT_TRUE(c.InTransaction());
+    exec(c, "INSERT INTO T VALUES (2)");
+    c.Commit();
+    c.StartTransaction();
+    exec(c, "INSERT INTO T VALUES (3)");
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    c.StartTransaction();
+    exec(c, "INSERT INTO T VALUES (4)");
+    EXPECT_EQ(rows(c), "1,2,4");
+    EXPECT_EQ(rows(other), "");
+    c.CommitSharedTransaction();
+    EXPECT_FALSE(c.InSharedTransaction());
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(rows(other), "1,2");
+    c.CommitSharedTransaction();
+
+    c.BeginSharedTransaction();
+    exec(c, "INSERT INTO T VALUES (5)");
+    c.StartTransaction();
+    EXPECT_THROW(exec(c, "INSERT OR ROLLBACK INTO T VALUES (1)"), DacError);
+    EXPECT_FALSE(c.InSharedTransaction());
+    EXPECT_THROW(c.Rollback(), DacError);
+    EXPECT_FALSE(c.InTransaction());
+    c.StartTransaction();
+    exec(c, "INSERT INTO T VALUES (6)");
+    c.Commit();
+    EXPECT_EQ(rows(other), "1,2,6");
+}
+
 TEST(DacSQLiteTextFunction, AStatementStillRunningWhenTheFunctionEndsGetsAnErrorNotTheEndedFunction)
 {
     QTemporaryDir dir;
