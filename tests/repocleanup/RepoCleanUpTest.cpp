@@ -1803,21 +1803,16 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
             !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
         return r;
     };
-    // Each way in a repository of its own, with one switch set for it.
+    // Each way in a repository of its own, with one switch set for it (and set back to what it was: the way with
+    // the fields' notes sets its switch to its default).
     const auto runWith = [&](bool& ASwitch, bool AValue, const std::function<void()>& AMake) {
         dm->DBRepoClose();
         file = dir.filePath(QStringLiteral("repo-%1.sqlite").arg(repos));
         NewRepository(file);
+        const bool before = ASwitch;
         ASwitch = AValue;
-        TRun r;
-        try {
-            r = run(AMake);
-        } catch (...) {
-            ASwitch = !AValue;
-            throw;
-        }
-        ASwitch = !AValue;
-        return r;
+        auto back = qScopeGuard([&ASwitch, before] { ASwitch = before; });
+        return run(AMake);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
