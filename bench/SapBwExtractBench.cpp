@@ -6,7 +6,8 @@
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
 //                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
-//                       [--commit-per-step] [--trace-sql | --trace-sql-full] [--detail] [--cpu]
+//                       [--commit-per-step] [--proof-room-aggregate] [--empty-texts-update]
+//                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
@@ -25,8 +26,11 @@
 // their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
 // items (not once a run); with --odd-keys-first the dictionary loads that make no generic objects read the keys
 // two rows may claim before their insert (not in its own read); with --commit-per-step the steps do not share one
-// transaction for the run, each commits its own. Prints each step's time, the
-// total, rows written per second, the peak memory, the floor, and last the line "ratio <floor / ours>".
+// transaction for the run, each commits its own; with --proof-room-aggregate the proof that no field lacks a
+// description takes its room from one aggregate of both ends of the fields' rowids (not from a search of each
+// end); with --empty-texts-update the fill of field descriptions for all languages runs its update of empty texts
+// even where the copy before it wrote none. Prints each step's time, the total, rows written per second, the peak
+// memory, the floor, and last the line "ratio <floor / ours>".
 // --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
 // whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
 // time (of 0.01 s or more) and their sum.
@@ -216,6 +220,14 @@ int main(int argc, char** argv)
             SAPBW_RunSharesOneTransactionEnabled() = false;
             continue;
         }
+        if (a == QLatin1String("--proof-room-aggregate")) {
+            TRepoCleanUp::ProofRoomBySearchesEnabled() = false;
+            continue;
+        }
+        if (a == QLatin1String("--empty-texts-update")) {
+            TRepoCleanUp::FilledTextsProofEnabled() = false;
+            continue;
+        }
         if (a == QLatin1String("--texts-through-work-table")) {
             TRepoCleanUp::TextsStraightInEnabled() = false;
             continue;
@@ -235,7 +247,8 @@ int main(int argc, char** argv)
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
                                  "[--field-text-de-names] "
                                  "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
-                                 "[--commit-per-step] [--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
+                                 "[--commit-per-step] [--proof-room-aggregate] [--empty-texts-update] "
+                                 "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();

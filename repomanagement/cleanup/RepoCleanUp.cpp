@@ -947,6 +947,18 @@ bool& TRepoCleanUp::TouchedFieldsProofEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::ProofRoomBySearchesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::FilledTextsProofEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool& TRepoCleanUp::KeysBehindScreenEnabled()
 {
     static bool enabled = true;
@@ -1020,6 +1032,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FFieldDescsComplete = false;
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
+    FFieldDescTextsFilled = false;
     FParentRefsMatchItems = false;
     FRelatsHaveChildFields = false;
     FRelatCounts.reset();
@@ -1043,7 +1056,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         return std::find(AModes.begin(), AModes.end(), AStep) != AModes.end();
     };
     try {
-        const QStringList proof = TakeFieldDescsProof();
+        bool textsFilled = false;
+        const QStringList proof = TakeFieldDescsProof(textsFilled);
         // 1
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_DropDBMSStatistics}))
             DropDBMSStatistics();
@@ -1051,6 +1065,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
         if (!in({M::repoCleanUpMode_CreateDBMSStatistics, M::repoCleanUpMode_DropDBMSStatistics})) {
             TalvexRepoSetting->RepoLanguages_InitFromDB_DD_Languages(Repo(), false);
             FFieldDescsComplete = !proof.isEmpty() && proof == RepoLanguageIds();
+            FFieldDescTextsFilled = FFieldDescsComplete && textsFilled;
         }
         // 3, 4
         if (in({M::repoCleanUpMode_Sync_Field_DD_DomainName, M::repoCleanUpMode_AfterRepoImport,
@@ -1261,8 +1276,14 @@ bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
     // own. The texts the inserts for all languages write in between are their rows' name values, which the
     // update would write again unchanged.
     const bool emptyByNames = names && SetBased() && EmptyTextsByNamesEnabled();
+    // The copy before proved that no field description holds an empty text: the update would change nothing.
+    const bool filled = c.Table == QLatin1String("DD_FIELD_DESC") && std::exchange(FFieldDescTextsFilled, false) &&
+                        SetBased();
     if (!emptyByNames) {
-        EmptyDescTexts(c);
+        if (filled)
+            Info(c.Table + QStringLiteral(": update empty description texts"));
+        else
+            EmptyDescTexts(c);
         const bool complete = TextsForAllLanguages(c);
         if (names)
             UniqueLogicalNames(c);
@@ -1559,6 +1580,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
     if (ids.size() > 32)
         return false;
     bool complete = true;
+    bool textsFilled = false;
     SubStep(QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions"), [&] {
         Status(QStringLiteral("open select and fetch rows"));
         TRepoCleanUpTransaction tx(Repo());
@@ -1703,6 +1725,11 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
             DataElementTextsOf(Repo().Dac(), elements, idUtf8, texts);
         else if (anyMissing && !DataElementTextsByMerge(Repo().Dac(), has, idUtf8, elementOf, texts))
             DataElementTextsByHash(Repo().Dac(), has, idUtf8, elementOf, texts);
+        // Into an empty table only texts that are not empty are written: with no text a single blank either, no
+        // row the copy writes is one the update of empty texts would replace.
+        const bool noBlankText = std::none_of(texts.begin(), texts.end(), [](const QByteArray& AText) {
+            return AText.size() == 1 && AText.front() == ' ';
+        });
         // The rows come in the fields' rowid order, not in the descriptions' key order, and each language's
         // rows land between the ones before: where they are at least as many as the rows there are, the key
         // index is built once after the inserts instead of being kept up to date row by row (the rows are
@@ -1796,9 +1823,11 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 TFinalNames{toWrite, ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC"))};
         }
         tx.Commit();
+        textsFilled = complete && readOnce && descRows == 0 && noBlankText && FilledTextsProofEnabled();
         Status({});
     });
     FFieldDescsComplete = complete;
+    FFieldDescTextsFilled = complete && textsFilled;
     return true;
 }
 
@@ -1817,6 +1846,8 @@ const QLatin1String FieldDescsProofTable("TALVEX_FIELD_DESCS_PROOF");
 // The fields a change may have left without a description, as the triggers of the way that lets the proof
 // survive such changes note them (a field may come more than once).
 const QLatin1String FieldDescsTouchedTable("TALVEX_FIELD_DESCS_TOUCHED");
+// The trigger that voids the proof's word that no description holds an empty text once a text changes.
+const QLatin1String FieldDescsTextTrigger("TALVEX_FDP_DESC_TEXT");
 // Each trigger's name and the change it watches: every change after which a field may lack a description.
 // A description inserted is watched too, as an INSERT OR REPLACE may delete another row on its way. Keys: the
 // field (table and field name) such a change may have left without a description, as the way that notes the
@@ -1883,21 +1914,37 @@ void TRepoCleanUp::KeepFieldDescsProof()
     const QString table = QStringLiteral("temp.") + FieldDescsProofTable;
     const bool touched = TouchedFieldsProofEnabled();
     WorkTable(FieldDescsProofTable, QStringLiteral("(LANGS TEXT, DATA_VERSION INTEGER, ROOM INTEGER, SCHEMA_VERSION "
-                                                   "INTEGER, INSERTED INTEGER)"));
+                                                   "INTEGER, INSERTED INTEGER, FILLED INTEGER)"));
     if (touched)
         WorkTable(FieldDescsTouchedTable, QStringLiteral("(T, F)"));
     else
         ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsTouchedTable);
     {
+        // The room: a quarter of the fields' rowid span, TouchedFieldsRoom at least. A MAX and a MIN in one
+        // aggregate are no search of the rowids' ends for SQLite: it reads every entry of the smallest index of
+        // the fields for them (0.05 s at 420,000 fields, twice an extraction). Each end by a search of its own.
+        const QString room =
+            ProofRoomBySearchesEnabled()
+                ? QStringLiteral("(SELECT MAX(COALESCE((SELECT MAX(rowid) FROM main.DD_FIELD)-(SELECT MIN(rowid) FROM "
+                                 "main.DD_FIELD)+1,0)/4,") +
+                      N(TouchedFieldsRoom) + QStringLiteral("))")
+                : QStringLiteral("(SELECT MAX(COALESCE(MAX(rowid)-MIN(rowid)+1,0)/4,") + N(TouchedFieldsRoom) +
+                      QStringLiteral(") FROM main.DD_FIELD)");
         DacSQLiteCursor c(Repo().Dac(),
-                          QStringLiteral("INSERT INTO ") + table +
-                              QStringLiteral(" VALUES (?1, ?2, (SELECT MAX(COALESCE(MAX(rowid)-MIN(rowid)+1,0)/4,") +
-                              N(TouchedFieldsRoom) + QStringLiteral(") FROM main.DD_FIELD), ?3, 0)"));
+                          QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2, ") + room +
+                              QStringLiteral(", ?3, 0, ?4)"));
         c.BindText(1, RepoLanguageIds().join(u'\n'));
         c.BindInt64(2, DataVersion(Repo().Dac()));
         c.BindInt64(3, ScalarCount(QStringLiteral("PRAGMA main.schema_version")));
+        c.BindInt64(4, FFieldDescTextsFilled ? 1 : 0);
         c.Next();
     }
+    // No empty text, as long as no description's text changes (a description inserted marks INSERTED, or
+    // takes the proof where the fields are not noted).
+    if (FFieldDescTextsFilled)
+        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + FieldDescsTextTrigger +
+                QStringLiteral(" AFTER UPDATE OF SHORT_DESC ON DD_FIELD_DESC BEGIN UPDATE ") + FieldDescsProofTable +
+                QStringLiteral(" SET FILLED = 0 WHERE FILLED <> 0; END"));
     for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
         ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(t.Name) + u' ' +
                 (touched ? QLatin1String(t.KeysEvent) + QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") +
@@ -1917,16 +1964,17 @@ bool TRepoCleanUp::ReplaceKeepsField()
                                       "I.name IN ('DD_TABLENAME','DD_FIELDNAME','DD_LANGUAGE_ID')) < 3")) == 0;
 }
 
-QStringList TRepoCleanUp::TakeFieldDescsProof()
+QStringList TRepoCleanUp::TakeFieldDescsProof(bool& ATextsFilled)
 {
+    ATextsFilled = false;
     if (!DacSQLiteCursor::Handle(Repo().Dac()))
         return {};
     QStringList triggers;
     for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
         triggers << TalvexQuoted(QLatin1String(t.Name));
     if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name IN ('") + FieldDescsProofTable +
-                    QStringLiteral("','") + FieldDescsTouchedTable + QStringLiteral("',") + triggers.join(u',') +
-                    u')') == 0)
+                    QStringLiteral("','") + FieldDescsTouchedTable + QStringLiteral("','") + FieldDescsTextTrigger +
+                    QStringLiteral("',") + triggers.join(u',') + u')') == 0)
         return {};
     const qint64 present =
         ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='trigger' AND name IN (") +
@@ -1937,12 +1985,18 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
     };
     QStringList langs;
     bool stands = false;
+    bool filled = false;
     qint64 room = 0;
     if (exists(FieldDescsProofTable)) {
         DacSQLiteCursor c(Repo().Dac(),
-                          QStringLiteral("SELECT LANGS,DATA_VERSION,ROOM,SCHEMA_VERSION,INSERTED FROM temp.") +
+                          QStringLiteral("SELECT LANGS,DATA_VERSION,ROOM,SCHEMA_VERSION,INSERTED,FILLED FROM temp.") +
                               FieldDescsProofTable);
         if (c.Next() && !c.IsNull(0)) {
+            // No description inserted and no text changed since, the trigger that watches the texts still there.
+            filled = c.Int64(5) != 0 && c.Int64(4) == 0 &&
+                     ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='trigger' AND "
+                                                "name='") +
+                                 FieldDescsTextTrigger + u'\'') == 1;
             langs = c.Str(0).split(u'\n');
             stands = present == static_cast<qint64>(std::size(FieldDescsProofTriggers)) &&
                      c.Int64(1) == DataVersion(Repo().Dac());
@@ -1974,8 +2028,10 @@ QStringList TRepoCleanUp::TakeFieldDescsProof()
     }
     for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
         ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t.Name));
+    ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + FieldDescsTextTrigger);
     ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsProofTable);
     ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsTouchedTable);
+    ATextsFilled = stands && filled;
     return stands ? langs : QStringList();
 }
 

@@ -139,6 +139,15 @@ public:
     // mode looks at those alone; off, any change after which a field may lack a description voids the proof,
     // as tests compare.
     static bool& TouchedFieldsProofEnabled();
+    // Whether the room of that proof (a quarter of the fields' rowid span) comes from two searches, one for
+    // each end of the rowids (on by default); off, from one aggregate of both ends, which SQLite answers by
+    // reading every entry of an index of the fields, as tests compare.
+    static bool& ProofRoomBySearchesEnabled();
+    // Whether the copy of data-element texts into an empty DD_FIELD_DESC that wrote no empty text (none null,
+    // '' or ' ') hands that on with its proof, so that the fill of field descriptions for all languages in the
+    // mode after leaves out its update of empty texts while no description was inserted or had its text changed
+    // since (on by default); off, the update reads every description, as tests compare.
+    static bool& FilledTextsProofEnabled();
     // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
     // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
     // compare.
@@ -230,7 +239,7 @@ private:
     // (see the definition); Take answers the languages it holds where it still stands (empty otherwise) and
     // drops it in any case.
     void KeepFieldDescsProof();
-    QStringList TakeFieldDescsProof();
+    QStringList TakeFieldDescsProof(bool& ATextsFilled);
     bool ReplaceKeepsField();
     QStringList RepoLanguageIds() const;
     void ViewFieldDescsFromFieldDescs();
@@ -306,6 +315,10 @@ private:
     // Set where this mode leaves every field with a description in every language, proven, so that the
     // proof is kept for the next mode.
     bool FKeepFieldDescsProof = false;
+    // Set where no field description holds a text the update of empty texts would replace (null, '' or ' '):
+    // by the copy into an empty DD_FIELD_DESC that wrote none, or by the mode before proving so. Taken by the
+    // next update of empty field-description texts, which then has nothing to change.
+    bool FFieldDescTextsFilled = false;
     bool FSampledStatistics = false;
     bool FUniqueNamesFollow = false;
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements

@@ -693,6 +693,69 @@ TEST_F(SAPBWExtraction, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepo
     EXPECT_EQ(oldWays.join('\n').toStdString(), newWays.join('\n').toStdString());
 }
 
+// The fill of field descriptions for all languages right after the copy of the data elements' texts leaves out
+// its update of empty texts where the copy wrote none, and the proof of that copy takes its room from a search of
+// each end of the fields' rowids: the whole repository, rowids included, and the log are the update's and the
+// aggregate's, on the sample (the copy leaves fields without a German text, so the update runs) and with a text in
+// both languages for every data element (the copy leaves none without one and writes no empty text).
+TEST_F(SAPBWExtraction, TheFillWithoutTheUpdateOfEmptyTextsGivesTheRepositoryOfTheUpdate)
+{
+    const struct
+    {
+        const char* Case;
+        QStringList Change;
+        bool Updated;
+    } cases[] = {
+        // Four fields' data elements have an English text only: the fill writes their German ones.
+        {"the sample", {}, true},
+        {"every data element with texts in both languages",
+         {QStringLiteral("CREATE TEMP TABLE ONLY_E AS SELECT * FROM bwsrc.DD04T T WHERE DDLANGUAGE = 'E' AND NOT "
+                         "EXISTS (SELECT 1 FROM bwsrc.DD04T G WHERE G.ROLLNAME = T.ROLLNAME AND G.DDLANGUAGE = 'D')"),
+          QStringLiteral("UPDATE temp.ONLY_E SET DDLANGUAGE = 'D'"),
+          QStringLiteral("INSERT INTO bwsrc.DD04T SELECT * FROM temp.ONLY_E"), QStringLiteral("DROP TABLE temp.ONLY_E")},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (!c.Change.isEmpty())
+            ChangeSource(c.Change);
+        struct TRun
+        {
+            QStringList Repository, Log;
+            bool Updated = false;
+        };
+        const auto extract = [&](bool ANew) {
+            TRepoCleanUp::FilledTextsProofEnabled() = ANew;
+            TRepoCleanUp::ProofRoomBySearchesEnabled() = ANew;
+            auto restore = qScopeGuard(
+                [] { TRepoCleanUp::FilledTextsProofEnabled() = TRepoCleanUp::ProofRoomBySearchesEnabled() = true; });
+            QStringList statements;
+            {
+                const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+                Extract();
+            }
+            TRun r{DumpWithRowids(), log, false};
+            r.Updated = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC= ")).isEmpty();
+            return r;
+        };
+        const TRun oldWay = extract(false);
+        const TRun newWay = extract(true);
+        EXPECT_TRUE(oldWay.Updated);
+        EXPECT_EQ(newWay.Updated, c.Updated);
+        EXPECT_EQ(oldWay.Repository.join('\n').toStdString(), newWay.Repository.join('\n').toStdString());
+        // The log's entries but the memory figures of the moment and the clearing of the tables the first run
+        // finds empty.
+        const auto entries = [](QStringList ALog) {
+            ALog.removeIf([](const QString& AEntry) {
+                return AEntry.startsWith(QLatin1String("Memory Status")) ||
+                       AEntry.startsWith(QLatin1String("Empty Table "));
+            });
+            return ALog;
+        };
+        EXPECT_EQ(entries(oldWay.Log).join('\n').toStdString(), entries(newWay.Log).join('\n').toStdString());
+    }
+}
+
 // On SQLite the fields load in a few statements, as the SAP field step loads them: the repository is the row
 // way's, every table row for row, also at the rows the BW rule or the row way decides (a line-item SID column
 // of a fact table left out, a key SID column and a lower-case data element kept, a field without data element

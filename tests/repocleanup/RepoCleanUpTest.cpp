@@ -1803,21 +1803,16 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
             !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
         return r;
     };
-    // Each way in a repository of its own, with one switch set for it.
+    // Each way in a repository of its own, with one switch set for it (and set back to what it was: the way with
+    // the fields' notes sets its switch to its default).
     const auto runWith = [&](bool& ASwitch, bool AValue, const std::function<void()>& AMake) {
         dm->DBRepoClose();
         file = dir.filePath(QStringLiteral("repo-%1.sqlite").arg(repos));
         NewRepository(file);
+        const bool before = ASwitch;
         ASwitch = AValue;
-        TRun r;
-        try {
-            r = run(AMake);
-        } catch (...) {
-            ASwitch = !AValue;
-            throw;
-        }
-        ASwitch = !AValue;
-        return r;
+        auto back = qScopeGuard([&ASwitch, before] { ASwitch = before; });
+        return run(AMake);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
@@ -1842,6 +1837,172 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
             EXPECT_EQ(setBased.Dump, rowWay.Dump);
             EXPECT_EQ(setBased.Logs, rowWay.Logs);
         }
+    }
+}
+
+// The room of the copy's proof (a quarter of the fields' rowid span, TouchedFieldsRoom at least) is the same
+// from a search of each end of the rowids as from one aggregate of both: fields whose rowids start past 1 and
+// span more than four rooms, and fields within one room. Between the copy and the reorganisation more fields
+// come with their descriptions than TouchedFieldsRoom but fewer than the wide span's room, so the proof stands
+// there only by that room; each way gives the same repository row by row with rowids, the same log and the same
+// answer to whether the reorganisation searched for fields without a description.
+TEST_F(RepoCleanUp, TheProofsRoomFromTheRowidsEndsIsTheAggregatesRoom)
+{
+    const struct
+    {
+        const char* Case;
+        std::vector<int> RowIds; // of T1's fields F1.. of data element DE1
+        const char* Room;
+        bool Searched;
+    } cases[] = {
+        {"rowids 2,001 to 10,000", {2001, 2002, 6000, 10000}, "2000", false},
+        {"rowids 1 to 3", {1, 2, 3}, "1000", true},
+    };
+    int repoNo = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        struct TRun
+        {
+            QString Room;
+            QStringList All, Titles;
+            bool Searched = false;
+        };
+        const auto run = [&](bool ABySearches) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("room-%1.sqlite").arg(++repoNo)));
+            TRepoCleanUp::ProofRoomBySearchesEnabled() = ABySearches;
+            auto back = qScopeGuard([] { TRepoCleanUp::ProofRoomBySearchesEnabled() = true; });
+            const qsizetype before = Titles().size();
+            Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+            Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE1', 'DOM', "
+                 "'E')");
+            for (const char* lang : {"E", "D"})
+                Exec(QStringLiteral("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('DE1', '%1', 'Text %1')")
+                         .arg(QLatin1String(lang)));
+            Table("T1", "Table");
+            int f = 0;
+            for (const int rowid : c.RowIds)
+                Exec(QStringLiteral("INSERT INTO DD_FIELD (rowid, DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, "
+                                    "MANDATORY, DD_DOMAINNAME, DD_DATAELEMENTNAME) VALUES (%1, 'T1', 'F%2', %2, 'N', "
+                                    "'N', 'DOM', 'DE1')")
+                         .arg(rowid)
+                         .arg(++f));
+            Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+            TRun r;
+            r.Room = Scalar("SELECT ROOM FROM temp.TALVEX_FIELD_DESCS_PROOF");
+            // More fields with their descriptions than TouchedFieldsRoom, fewer than a quarter of the wide span.
+            const QString n = QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
+                                             "I < %1) ")
+                                  .arg(TRepoCleanUp::TouchedFieldsRoom + 200);
+            Exec(n + "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) "
+                     "SELECT 'T2', 'G' || I, I, 'N', 'N', 'DOM' FROM N");
+            Exec(n + "INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                     "'T2', 'G' || I, L.ID, 'Own ' || L.ID FROM N, (SELECT 'E' AS ID UNION ALL SELECT 'D') L");
+            QStringList statements;
+            {
+                const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+                Run(M::repoCleanUpMode_All);
+            }
+            r.Searched =
+                !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
+            r.All = DumpAll();
+            r.Titles = Titles().mid(before);
+            return r;
+        };
+        const TRun bySearches = run(true);
+        const TRun byAggregate = run(false);
+        EXPECT_EQ(bySearches.Room, QLatin1String(c.Room));
+        EXPECT_EQ(bySearches.Room, byAggregate.Room);
+        EXPECT_EQ(bySearches.Searched, c.Searched);
+        EXPECT_EQ(bySearches.Searched, byAggregate.Searched);
+        EXPECT_EQ(bySearches.All, byAggregate.All);
+        EXPECT_EQ(bySearches.Titles, byAggregate.Titles);
+        EXPECT_GT(bySearches.All.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(),
+                  2 * TRepoCleanUp::TouchedFieldsRoom);
+    }
+}
+
+// A copy from the data elements into an empty DD_FIELD_DESC that wrote no empty text spares the fill of field
+// descriptions for all languages in the mode after it its update of empty texts, but only while no text could
+// have become empty: each case gives, after the fill, the same repository row by row with rowids and the same log
+// as the update run every time, and the update is left out only where nothing could have changed.
+TEST_F(RepoCleanUp, TheUpdateOfEmptyTextsIsLeftOutOnlyAfterACopyThatWroteNone)
+{
+    const struct
+    {
+        const char* Case;
+        std::function<void()> Before; // before the copy
+        std::function<void()> Between; // between the copy and the fill
+        bool Updated; // the fill's update of empty texts runs
+    } cases[] = {
+        {"texts all filled", [] {}, [] {}, false},
+        {"a data element text of a single blank",
+         [this] {
+             AddDataElementWithTexts("DE2", " ", "Zwei");
+             Field("T1", "F4", 4, false);
+             Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = 'DE2' WHERE DD_FIELDNAME = 'F4'");
+         },
+         [] {}, true},
+        {"a description there before the copy",
+         [this] {
+             Exec("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', "
+                  "'F2', 'E', '')");
+         },
+         [] {}, true},
+        {"a text emptied after the copy",
+         [] {}, [this] { Exec("UPDATE DD_FIELD_DESC SET SHORT_DESC = ' ' WHERE DD_FIELDNAME = 'F1'"); }, true},
+        {"a text changed after the copy, none empty",
+         [] {}, [this] { Exec("UPDATE DD_FIELD_DESC SET SHORT_DESC = 'Other' WHERE DD_FIELDNAME = 'F1'"); }, true},
+        {"a description written again after the copy with no text",
+         [] {},
+         [this] {
+             Exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F3' AND DD_LANGUAGE_ID = 'D'");
+             Exec("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID) VALUES ('T1', 'F3', 'D')");
+         },
+         true},
+    };
+    int repoNo = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        struct TRun
+        {
+            QStringList All, Titles;
+            bool Updated = false;
+        };
+        const auto run = [&](bool AProofOn) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("filled-%1.sqlite").arg(++repoNo)));
+            TRepoCleanUp::FilledTextsProofEnabled() = AProofOn;
+            auto back = qScopeGuard([] { TRepoCleanUp::FilledTextsProofEnabled() = true; });
+            const qsizetype before = Titles().size();
+            FieldsOfOneDataElement();
+            c.Before();
+            Run(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+            c.Between();
+            QStringList statements;
+            {
+                const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+                Run(M::repoCleanUpMode_DD_Field_Desc_FillTextsForAllLanguages);
+            }
+            TRun r;
+            r.Updated = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC= ")).isEmpty();
+            r.All = DumpAll();
+            r.Titles = Titles().mid(before);
+            return r;
+        };
+        const TRun proven = run(true);
+        const TRun updated = run(false);
+        EXPECT_EQ(proven.Updated, c.Updated);
+        EXPECT_TRUE(updated.Updated);
+        EXPECT_EQ(proven.All, updated.All);
+        EXPECT_EQ(proven.Titles, updated.Titles);
+        EXPECT_TRUE(proven.Titles.contains("DD_FIELD_DESC: update empty description texts"))
+            << proven.Titles.join('\n').toStdString();
+        // No text the update replaces is left.
+        EXPECT_EQ(
+            proven.All.filter(QRegularExpression("^DD_FIELD_DESC: ([^|]*\\|){4}(NULL|''|' ')\\|")).size(), 0)
+            << proven.All.filter(QRegularExpression("^DD_FIELD_DESC: ")).join('\n').toStdString();
     }
 }
 
