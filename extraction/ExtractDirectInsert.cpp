@@ -153,36 +153,26 @@ void TDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
                 need += FEncoder.requiredSpace(FWaiting[i].Text.size());
         if (FUtf8.size() < need)
             FUtf8.resize(need);
-        char* at = FUtf8.data();
-        int param = 1;
-        for (size_t i = 0; i < values; ++i, ++param) {
-            const TValue& v = FWaiting[i];
-            if (v.IsNumber)
-                AInsert.BindInt64(param, v.Number);
-            else if (isNull(v))
-                AInsert.BindNull(param);
-            else {
-                char* end = FEncoder.appendToBuffer(at, v.Text);
-                AInsert.BindUtf8InPlace(param, QByteArrayView(at, end - at));
-                at = end;
-            }
-        }
-    } else {
-        int param = 1;
-        for (size_t i = 0; i < values; ++i, ++param) {
-            const TValue& v = FWaiting[i];
-            if (v.IsNumber)
-                AInsert.BindInt64(param, v.Number);
-            else if (isNull(v))
-                AInsert.BindNull(param);
-            else {
-                // Made UTF-8 in one buffer kept from row to row (SQLite takes its own copy).
-                const qsizetype need = FEncoder.requiredSpace(v.Text.size());
-                if (FUtf8.size() < need)
-                    FUtf8.resize(need);
-                char* end = FEncoder.appendToBuffer(FUtf8.data(), v.Text);
-                AInsert.BindUtf8(param, QByteArrayView(FUtf8.constData(), end - FUtf8.constData()));
-            }
+    }
+    char* at = FUtf8.data();
+    int param = 1;
+    for (size_t i = 0; i < values; ++i, ++param) {
+        const TValue& v = FWaiting[i];
+        if (v.IsNumber)
+            AInsert.BindInt64(param, v.Number);
+        else if (isNull(v))
+            AInsert.BindNull(param);
+        else if (FInPlace) {
+            char* end = FEncoder.appendToBuffer(at, v.Text);
+            AInsert.BindUtf8InPlace(param, QByteArrayView(at, end - at));
+            at = end;
+        } else {
+            // Made UTF-8 in one buffer kept from row to row (SQLite takes its own copy).
+            const qsizetype need = FEncoder.requiredSpace(v.Text.size());
+            if (FUtf8.size() < need)
+                FUtf8.resize(need);
+            char* end = FEncoder.appendToBuffer(FUtf8.data(), v.Text);
+            AInsert.BindUtf8(param, QByteArrayView(FUtf8.constData(), end - FUtf8.constData()));
         }
     }
     FWaiting.clear();

@@ -180,6 +180,23 @@ protected:
         Extract();
         return Dump();
     }
+    // A run stopped after the logical tables: the repository as the reorganisation finds it.
+    void ExtractUpToTheReorganisation()
+    {
+        TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
+        stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        EXPECT_FALSE(Run(stopped));
+    }
+    // The whole run over a repository a stopped run left marked as extracting (the restart offer answered yes).
+    void ExtractAfterAStop()
+    {
+        auto e = NewExtractor();
+        QString err;
+        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes({mrYes});
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        log = Entries(*e, R::ltrInfo);
+    }
     QStringList log;
 
     QTemporaryDir dir;
@@ -1031,11 +1048,7 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGives
     const QStringList setWay = extract(true);
     EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
     // The repository as the reorganisation finds it: the run stopped after the logical tables.
-    {
-        TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
-        stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        EXPECT_FALSE(Run(stopped));
-    }
+    ExtractUpToTheReorganisation();
     EXPECT_EQ(Rows(strays).join(u','), QString());
     EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM DD_FIELD "
                    "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
@@ -1634,18 +1647,9 @@ TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourc
         SAPBW_LogicalFieldDescNamesEnabled() = ANames;
         auto restore = qScopeGuard([] { SAPBW_LogicalFieldDescNamesEnabled() = true; });
         TRun run;
-        {
-            TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
-            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-            EXPECT_FALSE(Run(stopped));
-        }
+        ExtractUpToTheReorganisation();
         run.Written = changedCopies();
-        auto e = NewExtractor();
-        QString err;
-        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
-        ScriptedMessageBoxes boxes({mrYes});
-        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
-        log = Entries(*e, R::ltrInfo);
+        ExtractAfterAStop();
         run.Repository = DumpWithRowids();
         run.Final = changedCopies();
         run.NamesWritten = namesWritten();
@@ -1710,18 +1714,9 @@ TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElemen
         SAPBW_FieldDescTextNamesEnabled() = ANames;
         auto restore = qScopeGuard([] { SAPBW_FieldDescTextNamesEnabled() = true; });
         TRun run;
-        {
-            TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_LogicalTableCreate>);
-            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-            EXPECT_FALSE(Run(stopped));
-        }
+        ExtractUpToTheReorganisation();
         run.Written = starNames();
-        auto e = NewExtractor();
-        QString err;
-        EXPECT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
-        ScriptedMessageBoxes boxes({mrYes});
-        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
-        log = Entries(*e, R::ltrInfo);
+        ExtractAfterAStop();
         run.NamesWritten = namesWritten();
         run.Log = log;
         // Less the names pass's count and the process's memory figures.
