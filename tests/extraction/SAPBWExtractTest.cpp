@@ -197,6 +197,19 @@ protected:
         EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
         log = Entries(*e, R::ltrInfo);
     }
+    // How many names the reorganisation's names pass of ATable's descriptions ("DD_TABLE_DESC", "DD_FIELD_DESC")
+    // wrote in the last run's log: the pass is the last of its title (the run fills the descriptions earlier too).
+    int NamesWritten(const QString& ATable) const
+    {
+        const QString title = ATable + QStringLiteral(": update empty description texts");
+        const auto at = std::find_if(log.rbegin(), log.rend(), [&title](const QString& AEntry) {
+                            return AEntry.startsWith(title);
+                        }).base();
+        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
+            return AEntry.startsWith(QLatin1String("names changed: "));
+        });
+        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
+    }
     QStringList log;
 
     QTemporaryDir dir;
@@ -1545,17 +1558,6 @@ TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksReposi
     ChangeSource({QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
                   QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
                                  "LANGU = 'D'")});
-    // How many names the reorganisation's names pass of the table descriptions wrote.
-    auto namesWritten = [&] {
-        // The reorganisation's pass, the last of that title (the run fills the descriptions earlier too).
-        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
-                            return AEntry.startsWith(QLatin1String("DD_TABLE_DESC: update empty description texts"));
-                        }).base();
-        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
-            return AEntry.startsWith(QLatin1String("names changed: "));
-        });
-        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
-    };
     auto extract = [&](bool ANames) {
         SAPBW_TableDescNamesEnabled() = ANames;
         auto restore = qScopeGuard([] { SAPBW_TableDescNamesEnabled() = true; });
@@ -1563,9 +1565,9 @@ TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksReposi
         return DumpWithRowids();
     };
     const QStringList mark = extract(false);
-    const int markWritten = namesWritten();
+    const int markWritten = NamesWritten(QStringLiteral("DD_TABLE_DESC"));
     const QStringList names = extract(true);
-    const int namesWrittenNow = namesWritten();
+    const int namesWrittenNow = NamesWritten(QStringLiteral("DD_TABLE_DESC"));
     EXPECT_EQ(names, mark) << DumpDifference(mark, names).toStdString();
     const int rows = One("SELECT COUNT(*) FROM DD_TABLE_DESC").toInt();
     EXPECT_EQ(markWritten, rows) << log.join('\n').toStdString();
@@ -1617,16 +1619,6 @@ TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksReposi
 // reorganisation's names pass finds them named as it names them.
 TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourceNamesRepository)
 {
-    // How many names the reorganisation's names pass of the field descriptions wrote.
-    auto namesWritten = [&] {
-        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
-                            return AEntry.startsWith(QLatin1String("DD_FIELD_DESC: update empty description texts"));
-                        }).base();
-        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
-            return AEntry.startsWith(QLatin1String("names changed: "));
-        });
-        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
-    };
     // The names of the copies whose text changes: the (T) and (Q) attribute texts, the dimensions' fields of
     // characteristics.
     auto changedCopies = [&] {
@@ -1652,7 +1644,7 @@ TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourc
         ExtractAfterAStop();
         run.Repository = DumpWithRowids();
         run.Final = changedCopies();
-        run.NamesWritten = namesWritten();
+        run.NamesWritten = NamesWritten(QStringLiteral("DD_FIELD_DESC"));
         return run;
     };
     const TRun source = extract(false);
@@ -1687,16 +1679,6 @@ TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElemen
                   QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTLG = '") + longText +
                       QStringLiteral("' WHERE IOBJNM = '0MATERIAL' AND LANGU = 'D'"),
                   QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTLG = '()' WHERE IOBJNM = '0AMOUNT' AND LANGU = 'E'")});
-    // How many names the reorganisation's names pass of the field descriptions wrote.
-    auto namesWritten = [&] {
-        const auto at = std::find_if(log.rbegin(), log.rend(), [](const QString& AEntry) {
-                            return AEntry.startsWith(QLatin1String("DD_FIELD_DESC: update empty description texts"));
-                        }).base();
-        const auto written = std::find_if(at, log.end(), [](const QString& AEntry) {
-            return AEntry.startsWith(QLatin1String("names changed: "));
-        });
-        return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
-    };
     // The names of the descriptions of the fact and dimension tables and of their logical tables.
     auto starNames = [&] {
         return Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || quote(SHORT_DESC) "
@@ -1717,7 +1699,7 @@ TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElemen
         ExtractUpToTheReorganisation();
         run.Written = starNames();
         ExtractAfterAStop();
-        run.NamesWritten = namesWritten();
+        run.NamesWritten = NamesWritten(QStringLiteral("DD_FIELD_DESC"));
         run.Log = log;
         // Less the names pass's count and the process's memory figures.
         run.Log.removeIf([](const QString& A) {
