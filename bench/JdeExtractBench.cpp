@@ -84,9 +84,10 @@ int main(int argc, char** argv)
     if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
-                           QStringLiteral("--no-narrow-inserts")},
+                           QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-early-pages")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts]",
+                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
+                          "[--no-early-pages]",
                           values, flags))
         return 2;
     // The table step's ways that can be switched off, to compare in one binary.
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         !flags.contains(QStringLiteral("--no-texts-in-place"));
     TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
         !flags.contains(QStringLiteral("--no-narrow-inserts"));
+    TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = !flags.contains(QStringLiteral("--no-early-pages"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();

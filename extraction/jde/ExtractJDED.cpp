@@ -21,9 +21,20 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using TEnt = TEntityObjSQLHelperKW;
 
@@ -582,6 +593,103 @@ struct TExtractorStepJDED_ReadTableXML::TDirectRows
     }
 };
 
+// The pages of the load's transaction handed to the repository file before the commit: SQLite writes its
+// dirty pages as it does when its cache is full (its journal on the disk first, the file locked against
+// readers until the transaction ends), and a thread of its own asks the disk to flush the file while the load
+// goes on, so that the commit has only the pages since the last time to write and wait for. A rollback takes
+// the pages written back from the journal as after any such write; the rows and the commit are the same.
+class TExtractorStepJDED_ReadTableXML::TEarlyPages
+{
+public:
+    explicit TEarlyPages(sqlite3* ADb) : FDb(ADb)
+    {
+#ifdef Q_OS_UNIX
+        const char* name = sqlite3_db_filename(ADb, "main");
+        if (name && *name)
+            FFile = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (FFile >= 0)
+            FFlusher = std::thread([this] { Flush(); });
+#endif
+    }
+    ~TEarlyPages()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_one();
+        if (FFlusher.joinable())
+            FFlusher.join();
+#ifdef Q_OS_UNIX
+        if (FFile >= 0)
+            ::close(FFile);
+#endif
+    }
+    TEarlyPages(const TEarlyPages&) = delete;
+    TEarlyPages& operator=(const TEarlyPages&) = delete;
+    void Send()
+    {
+        // Pages a reader of another connection holds back go with the commit, as they would have.
+        const int rc = sqlite3_db_cacheflush(FDb);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            throw std::runtime_error(sqlite3_errmsg(FDb));
+        ++TExtractorStepJDED_ReadTableXML::PagesSentEarly();
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FPending = true;
+        }
+        FWake.notify_one();
+    }
+
+private:
+    void Flush()
+    {
+#ifdef Q_OS_UNIX
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FPending || FStop; });
+            if (FStop)
+                return;
+            FPending = false;
+            lock.unlock();
+            // Only a head start: the commit's own flush is what makes the transaction durable.
+            ::fdatasync(FFile);
+            lock.lock();
+        }
+#endif
+    }
+    sqlite3* FDb;
+    int FFile = -1;
+    std::thread FFlusher;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FPending = false;
+    bool FStop = false;
+};
+
+bool& TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+int& TExtractorStepJDED_ReadTableXML::PagesSentEarly()
+{
+    static int count = 0;
+    return count;
+}
+
+// About 2 MB of fields with their keys between two hand-overs: the pages written again at the next (the last
+// page and the branch pages of each table and index) stay few.
+void TExtractorStepJDED_ReadTableXML::SendPagesEarly(bool AAll)
+{
+    constexpr int FieldsBetween = 16384;
+    if (!FEarlyPages || (!AAll && FFieldsSinceSent < FieldsBetween))
+        return;
+    FFieldsSinceSent = 0;
+    FEarlyPages->Send();
+}
+
 TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
 TExtractorStepJDED_ReadTableXML::~TExtractorStepJDED_ReadTableXML() = default;
 
@@ -954,6 +1062,7 @@ void TExtractorStepJDED_ReadTableXML::DropTablesAhead()
 
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
+    PagesSentEarly() = 0;
     LoadDirectFirst(WritesDirectly(),
                     QStringLiteral("The tables are read again and written through the bulk statements"),
                     [this](bool ADirect) { Load(ADirect); });
@@ -974,6 +1083,8 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
         FPlainRows.reset();
         FPlain.reset();
         FDirect.reset();
+        // After the transaction's end: the flushing thread is stopped (its flush, if any, finished).
+        FEarlyPages.reset();
         ForgetNotes();
     });
     if (FDirect && ReadsIntoPlainRows())
@@ -988,6 +1099,10 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     TSQLiteRepoWriteScope scope(*this);
     try {
         DropFieldIndexes();
+        FFieldsSinceSent = 0;
+        if (FDirect && FPlainRows && SendsPagesEarlyEnabled() && !IsTestRun())
+            if (sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac()))
+                FEarlyPages = std::make_unique<TEarlyPages>(db);
         RunReader<TJDEXMLTables>(
             this,
             {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),
@@ -995,6 +1110,8 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
             [this] { FreeWorkingObjects(); }, std::move(ahead));
         if (FDirect)
             FDirect->Flush();
+        // The rows' pages go to the disk while the indexes are built.
+        SendPagesEarly(true);
     } catch (const TDirectRefused&) {
         // The scope takes back everything written, the dropped indexes with it.
         FDroppedFieldIndexes.clear();
@@ -1147,6 +1264,8 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
                 field.Text(p.Field.Domain, *d);
         field.Write();
     }
+    FFieldsSinceSent += int(t.Fields.size());
+    SendPagesEarly(false);
     TDirectInsert& index = *w.Indexes;
     TDirectInsert& item = *w.IndexItems;
     for (const TJDETableRows::TIndex& i : t.Indexes) {

@@ -171,6 +171,12 @@ public:
     // Whether the direct inserts of plain rows name only the columns the plain rows give, where every other
     // column of the table has no default (it is null either way); on by default.
     static bool& NarrowsPlainInsertsEnabled();
+    // Whether the direct load of a SQLite repository hands its pages to the file as it goes, inside its
+    // transaction (as SQLite does when its cache is full), with the disk's flush of them started on a thread of
+    // its own, so that the commit finds most of them on the disk already; on by default.
+    static bool& SendsPagesEarlyEnabled();
+    // How many times the last load handed its pages to the file before its commit.
+    static int& PagesSentEarly();
 
 private:
     struct TRowPools;
@@ -187,6 +193,11 @@ private:
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
     std::unique_ptr<TDirectRows> FDirect;
+    class TEarlyPages;
+    std::unique_ptr<TEarlyPages> FEarlyPages;
+    int FFieldsSinceSent = 0;
+    // Hands the pages written so far to the file when enough have come since the last time.
+    void SendPagesEarly(bool AAll);
     void ReadDataElementDomains();
     // Drops the indexes the load need not keep up, remembering them; false when none was dropped.
     bool DropFieldIndexes();
