@@ -679,12 +679,15 @@ int& TExtractorStepJDED_ReadTableXML::PagesSentEarly()
     return count;
 }
 
-// About 2 MB of fields with their keys between two hand-overs: the pages written again at the next (the last
-// page and the branch pages of each table and index) stay few.
+int& TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent()
+{
+    static int fields = 16384;
+    return fields;
+}
+
 void TExtractorStepJDED_ReadTableXML::SendPagesEarly(bool AAll)
 {
-    constexpr int FieldsBetween = 16384;
-    if (!FEarlyPages || (!AAll && FFieldsSinceSent < FieldsBetween))
+    if (!FEarlyPages || (!AAll && FFieldsSinceSent < FieldsBetweenPagesSent()))
         return;
     FFieldsSinceSent = 0;
     FEarlyPages->Send();

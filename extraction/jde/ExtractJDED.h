@@ -175,7 +175,11 @@ public:
     // transaction (as SQLite does when its cache is full), with the disk's flush of them started on a thread of
     // its own, so that the commit finds most of them on the disk already; on by default.
     static bool& SendsPagesEarlyEnabled();
-    // How many times the last load handed its pages to the file before its commit.
+    // How many fields are written between two hand-overs of the pages (16,384 by default: about 2 MB of fields
+    // with their keys, so that the pages written again at the next, the last page and the branch pages of each
+    // table and index, stay few).
+    static int& FieldsBetweenPagesSent();
+    // How many times the step handed its pages to the file before its commit.
     static int& PagesSentEarly();
 
 private:

@@ -1787,6 +1787,61 @@ TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameReposi
     }
 }
 
+// The table step's direct load handing its pages to the file as it goes (here after every table) gives the
+// repository and the log of a load whose pages wait for the commit: every table row by row with rowids, the
+// schema and the log. Sources: the sample with tables of every rule the reader and the plain rows apply; the
+// sample with columns the repository refuses and the sample with a table read twice (both refused after pages
+// went to the file: the transaction takes them back before the tables are read again through the bulk
+// statements); a generated source; that source cut off in a table (what was read before the error is kept).
+TEST_F(JDEDExtraction, TheLoadsPagesSentBeforeItsCommitGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = true;
+        TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() = 16384;
+    });
+    TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() = 1;
+    enum TSource { Rules, Refused, Twice, Generated, GeneratedCut };
+    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
+    const QByteArray numbered = NumberedTables();
+    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
+                             PlainRowTables().replace("</OWSPECDOC>", "") + numbered;
+    const QByteArray refused = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
+    const QByteArray twice = QByteArray(numbered).replace("</OWSPECDOC>", "") + numbered;
+    int repo = 0;
+    for (const TSource source : {Rules, Refused, Twice, Generated, GeneratedCut}) {
+        SCOPED_TRACE(int(source));
+        const bool sample = source != Generated && source != GeneratedCut;
+        if (sample) {
+            CopySample();
+            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+            AppendTables(source == Rules ? rules.constData() : source == Refused ? refused.constData() : twice.constData());
+        } else {
+            const QString xml = dir.filePath("earlyxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("early.sqlite"), xml, source == GeneratedCut));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        }
+        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
+        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "early.sqlite");
+        QStringList dumps[2], logs[2];
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "pages sent early" : "pages at the commit");
+            TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = on;
+            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[on], logs[on]), source != GeneratedCut);
+            EXPECT_EQ(logs[on].filter(again).size(), source == Refused || source == Twice ? 1 : 0)
+                << logs[on].join('\n').toStdString();
+            // After every table of the direct load, also of one refused later.
+            if (on)
+                EXPECT_GT(TExtractorStepJDED_ReadTableXML::PagesSentEarly(), 2);
+            else
+                EXPECT_EQ(TExtractorStepJDED_ReadTableXML::PagesSentEarly(), 0);
+        }
+        EXPECT_GT(dumps[0].size(), 100);
+        EXPECT_EQ(FirstDifference(dumps[1], dumps[0]), "");
+        EXPECT_EQ(FirstDifference(logs[1], logs[0]), "");
+    }
+}
+
 // Views after the sample's with the rules the view step applies on the way: an empty description, lower-case
 // names, a column at SEQ 65535 (first), a column name joined from two tables (renamed apart), a character
 // replaced in a name, a column of a table the repository does not hold (dropped), a view of such columns
