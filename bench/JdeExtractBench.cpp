@@ -5,12 +5,15 @@
 // wrote (every DD_ table but the settings) from the finished repository.
 //
 //   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | --trace-sql-full]
+//                     [--no-early-pages] [--fields-between-pages N]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
+// --no-early-pages keeps the table step's pages for its commit; --fields-between-pages sets how many fields it
+// writes between two hand-overs of its pages to the file.
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -81,13 +85,15 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
-    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
+    if (!ReadBenchOptions(args,
+                          {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo"),
+                           QStringLiteral("--fields-between-pages")},
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
                            QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-early-pages")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
                           "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
-                          "[--no-early-pages]",
+                          "[--no-early-pages] [--fields-between-pages N]",
                           values, flags))
         return 2;
     // The table step's ways that can be switched off, to compare in one binary.
@@ -98,6 +104,9 @@ int main(int argc, char** argv)
     TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
         !flags.contains(QStringLiteral("--no-narrow-inserts"));
     TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = !flags.contains(QStringLiteral("--no-early-pages"));
+    if (values.contains(QStringLiteral("--fields-between-pages")))
+        TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() =
+            std::max(1, values.value(QStringLiteral("--fields-between-pages")).toInt());
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();
