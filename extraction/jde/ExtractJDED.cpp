@@ -31,7 +31,7 @@
 
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -603,7 +603,7 @@ class TExtractorStepJDED_ReadTableXML::TEarlyPages
 public:
     explicit TEarlyPages(sqlite3* ADb) : FDb(ADb)
     {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
         const char* name = sqlite3_db_filename(ADb, "main");
         if (name && *name)
             FFile = ::open(name, O_RDONLY | O_CLOEXEC);
@@ -620,7 +620,7 @@ public:
         FWake.notify_one();
         if (FFlusher.joinable())
             FFlusher.join();
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
         if (FFile >= 0)
             ::close(FFile);
 #endif
@@ -644,7 +644,7 @@ public:
 private:
     void Flush()
     {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
             FWake.wait(lock, [this] { return FPending || FStop; });
