@@ -7,6 +7,7 @@
 #include "RtfPlainText.h"
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLitePageHandOver.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
@@ -21,20 +22,10 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
-#include <sqlite3.h>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 using TEnt = TEntityObjSQLHelperKW;
 
@@ -593,80 +584,6 @@ struct TExtractorStepJDED_ReadTableXML::TDirectRows
     }
 };
 
-// The pages of the load's transaction handed to the repository file before the commit: SQLite writes its
-// dirty pages as it does when its cache is full (its journal on the disk first, the file locked against
-// readers until the transaction ends), and a thread of its own asks the disk to flush the file while the load
-// goes on, so that the commit has only the pages since the last time to write and wait for. A rollback takes
-// the pages written back from the journal as after any such write; the rows and the commit are the same.
-class TExtractorStepJDED_ReadTableXML::TEarlyPages
-{
-public:
-    explicit TEarlyPages(sqlite3* ADb) : FDb(ADb)
-    {
-#ifdef Q_OS_LINUX
-        const char* name = sqlite3_db_filename(ADb, "main");
-        if (name && *name)
-            FFile = ::open(name, O_RDONLY | O_CLOEXEC);
-        if (FFile >= 0)
-            FFlusher = std::thread([this] { Flush(); });
-#endif
-    }
-    ~TEarlyPages()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-        }
-        FWake.notify_one();
-        if (FFlusher.joinable())
-            FFlusher.join();
-#ifdef Q_OS_LINUX
-        if (FFile >= 0)
-            ::close(FFile);
-#endif
-    }
-    TEarlyPages(const TEarlyPages&) = delete;
-    TEarlyPages& operator=(const TEarlyPages&) = delete;
-    void Send()
-    {
-        // Pages a reader of another connection holds back go with the commit, as they would have.
-        const int rc = sqlite3_db_cacheflush(FDb);
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            throw std::runtime_error(sqlite3_errmsg(FDb));
-        ++TExtractorStepJDED_ReadTableXML::PagesSentEarly();
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FPending = true;
-        }
-        FWake.notify_one();
-    }
-
-private:
-    void Flush()
-    {
-#ifdef Q_OS_LINUX
-        std::unique_lock<std::mutex> lock(FMutex);
-        for (;;) {
-            FWake.wait(lock, [this] { return FPending || FStop; });
-            if (FStop)
-                return;
-            FPending = false;
-            lock.unlock();
-            // Only a head start: the commit's own flush is what makes the transaction durable.
-            ::fdatasync(FFile);
-            lock.lock();
-        }
-#endif
-    }
-    sqlite3* FDb;
-    int FFile = -1;
-    std::thread FFlusher;
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FPending = false;
-    bool FStop = false;
-};
-
 bool& TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()
 {
     static bool enabled = true;
@@ -691,6 +608,7 @@ void TExtractorStepJDED_ReadTableXML::SendPagesEarly(bool AAll)
         return;
     FFieldsSinceSent = 0;
     FEarlyPages->Send();
+    ++PagesSentEarly();
 }
 
 TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
@@ -1105,7 +1023,7 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
         FFieldsSinceSent = 0;
         if (FDirect && FPlainRows && SendsPagesEarlyEnabled() && !IsTestRun())
             if (sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac()))
-                FEarlyPages = std::make_unique<TEarlyPages>(db);
+                FEarlyPages = std::make_unique<DacSQLitePageHandOver>(db);
         RunReader<TJDEXMLTables>(
             this,
             {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),

@@ -37,6 +37,7 @@ class TDD_TreeNode_Desc;
 class TDD_TreeStruct;
 class TDD_TreeNodeList;
 class TDBArrayStmtsForEntObjKW;
+class DacSQLitePageHandOver;
 class TExtractorJDED;
 class TJDEXMLTables;
 class TDirectInsert;
@@ -197,8 +198,7 @@ private:
     // Reads the file and writes what it holds, directly or the ordinary way.
     void Load(bool ADirect);
     std::unique_ptr<TDirectRows> FDirect;
-    class TEarlyPages;
-    std::unique_ptr<TEarlyPages> FEarlyPages;
+    std::unique_ptr<DacSQLitePageHandOver> FEarlyPages;
     int FFieldsSinceSent = 0;
     // Hands the pages written so far to the file when enough have come since the last time.
     void SendPagesEarly(bool AAll);
