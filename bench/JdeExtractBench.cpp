@@ -15,6 +15,7 @@
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
+#include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
 
@@ -84,18 +85,22 @@ int main(int argc, char** argv)
     if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
-                           QStringLiteral("--no-narrow-inserts")},
+                           QStringLiteral("--no-narrow-inserts"), QStringLiteral("--fill-sorts-always"),
+                           QStringLiteral("--fill-tests-every-field")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts]",
+                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
+                          "[--fill-sorts-always] [--fill-tests-every-field]",
                           values, flags))
         return 2;
-    // The table step's ways that can be switched off, to compare in one binary.
+    // The table step's and the reorganisation's fill's ways that can be switched off, to compare in one binary.
     TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() =
         !flags.contains(QStringLiteral("--no-numbered-data-elements"));
     TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() =
         !flags.contains(QStringLiteral("--no-texts-in-place"));
     TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
         !flags.contains(QStringLiteral("--no-narrow-inserts"));
+    TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled() = !flags.contains(QStringLiteral("--fill-sorts-always"));
+    TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled() = !flags.contains(QStringLiteral("--fill-tests-every-field"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();
