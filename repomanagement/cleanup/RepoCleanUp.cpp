@@ -1730,7 +1730,8 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                         ++missing[i];
             }
         }
-        // The read in rowid order gives both in order already: a check in one pass instead of a sort.
+        // The read once, in rowid order, gives both in order already (the read in key order does not): a check in
+        // one pass instead of a sort.
         const auto sortUnlessSorted = [](auto& AVector) {
             if (!FillSortsOnlyOutOfOrderEnabled() || !std::is_sorted(AVector.begin(), AVector.end()))
                 std::sort(AVector.begin(), AVector.end());
