@@ -5,19 +5,20 @@
 // wrote (every DD_ table but the settings) from the finished repository.
 //
 //   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | --trace-sql-full]
-//                     [--no-early-pages] [--fields-between-pages N]
+//                     [--fields-between-pages N] [--no-... switches, see the list in main]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
-// --no-early-pages keeps the table step's pages for its commit; --fields-between-pages sets how many fields it
-// writes between two hand-overs of its pages to the file.
+// Each --no-... (or --fill-...) option switches one way off and runs the old way; --fields-between-pages sets
+// how many fields the table step writes between two hand-overs of its pages to the file.
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
+#include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
 
@@ -85,25 +86,29 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
+    // The ways that can be switched off, to compare in one binary: each option clears its switch.
+    const std::pair<const char*, bool*> switches[] = {
+        {"--no-numbered-data-elements", &TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()},
+        {"--no-texts-in-place", &TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()},
+        {"--no-narrow-inserts", &TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled()},
+        {"--no-early-pages", &TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()},
+        {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
+        {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
+    };
+    QStringList flagOptions{QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")};
+    std::string usage = "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
+                        "--trace-sql-full] [--fields-between-pages N]";
+    for (const auto& [option, enabled] : switches) {
+        flagOptions << QLatin1String(option);
+        usage += std::string(" [") + option + ']';
+    }
     if (!ReadBenchOptions(args,
                           {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo"),
                            QStringLiteral("--fields-between-pages")},
-                          {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
-                           QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
-                           QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-early-pages")},
-                          "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
-                          "[--no-early-pages] [--fields-between-pages N]",
-                          values, flags))
+                          flagOptions, usage.c_str(), values, flags))
         return 2;
-    // The table step's ways that can be switched off, to compare in one binary.
-    TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() =
-        !flags.contains(QStringLiteral("--no-numbered-data-elements"));
-    TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() =
-        !flags.contains(QStringLiteral("--no-texts-in-place"));
-    TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
-        !flags.contains(QStringLiteral("--no-narrow-inserts"));
-    TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = !flags.contains(QStringLiteral("--no-early-pages"));
+    for (const auto& [option, enabled] : switches)
+        *enabled = !flags.contains(QLatin1String(option));
     if (values.contains(QStringLiteral("--fields-between-pages")))
         TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() =
             std::max(1, values.value(QStringLiteral("--fields-between-pages")).toInt());

@@ -1001,6 +1001,18 @@ bool& TRepoCleanUp::FieldsReadOnceEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -1718,8 +1730,14 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                         ++missing[i];
             }
         }
-        std::sort(has.begin(), has.end());
-        std::sort(tableOf.begin(), tableOf.end());
+        // The read once, in rowid order, gives both in order already (the read in key order does not): a check in
+        // one pass instead of a sort.
+        const auto sortUnlessSorted = [](auto& AVector) {
+            if (!FillSortsOnlyOutOfOrderEnabled() || !std::is_sorted(AVector.begin(), AVector.end()))
+                std::sort(AVector.begin(), AVector.end());
+        };
+        sortUnlessSorted(has);
+        sortUnlessSorted(tableOf);
         const bool anyMissing = std::any_of(missing.begin(), missing.end(), [](qint64 A) { return A > 0; });
         if (anyMissing && readOnce)
             DataElementTextsOf(Repo().Dac(), elements, idUtf8, texts);
@@ -1800,6 +1818,12 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                                return textNames[ti].isNull() ? QByteArrayView()
                                                                              : QByteArrayView(textNames[ti]);
                                            });
+                // Where every field gets a text, the select's test for one would pass every row: left out, the
+                // text is asked once a row instead of twice.
+                bool everyFieldTexted = FillAsksOnlyWhereTextsLackEnabled();
+                for (size_t i = 0; everyFieldTexted && i < has.size(); ++i)
+                    everyFieldTexted = textOf(has[i].first) >= 0;
+                hint = 0;
                 // The fields in rowid order, as the select of the row way reads them.
                 inserted = ExecSQL(
                     QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC") +
@@ -1807,8 +1831,10 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                     QStringLiteral(") SELECT A.DD_TABLENAME,A.DD_FIELDNAME,") + TalvexQuoted(ids.at(l)) +
                     QStringLiteral(",TALVEX_CLEANUP_DE_TEXT(A.rowid)") +
                     (withNames ? QStringLiteral(",TALVEX_CLEANUP_DE_NAME(A.rowid)") : QString()) +
-                    QStringLiteral(" FROM DD_FIELD A WHERE TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ORDER BY "
-                                   "A.rowid"));
+                    QStringLiteral(" FROM DD_FIELD A ") +
+                    (everyFieldTexted ? QString()
+                                      : QStringLiteral("WHERE TALVEX_CLEANUP_DE_TEXT(A.rowid) IS NOT NULL ")) +
+                    QStringLiteral("ORDER BY A.rowid"));
             }
             if (inserted != missing[li])
                 complete = false;

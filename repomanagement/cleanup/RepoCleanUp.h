@@ -210,6 +210,13 @@ public:
     // in rowid order, for their tables and data elements (on by default); off, it reads them in key order and
     // again in the order of their data elements, as where descriptions are there, as tests compare.
     static bool& FieldsReadOnceEnabled();
+    // Whether that copy sorts the fields it read (rowids, with their languages and tables) only where they did
+    // not come in rowid order (on by default); off, it sorts them in any case, as tests compare.
+    static bool& FillSortsOnlyOutOfOrderEnabled();
+    // Whether that copy, for a language in which every field gets a text, writes the rows without asking in
+    // the select whether each field has one (on by default); off, the select asks for every field, as tests
+    // compare.
+    static bool& FillAsksOnlyWhereTextsLackEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.

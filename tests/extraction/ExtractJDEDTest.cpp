@@ -1283,6 +1283,30 @@ TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
     });
 }
 
+// The reorganisation's fill into the empty DD_FIELD_DESC sorts the fields it read only where they are out of rowid
+// order: the repository (every table, every row with its rowid) and the whole log are those of the fill that sorts
+// them in any case, on the sample and with a table of twins.
+TEST_F(JDEDExtraction, TheFillsSortOnlyOutOfOrderGivesTheRepositoryOfItsSortInAnyCase)
+{
+    TwinsBothWays(TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled(), [](bool, const QStringList*) {});
+}
+
+// The fill writes a language's rows without asking for each whether it has a text where every field has one, as in
+// the sample: the repository (every table, every row with its rowid) and the whole log are those of the fill that
+// asks in any case, on the sample and with a table of twins.
+TEST_F(JDEDExtraction, TheFillsTestForATextLeftOutGivesTheRepositoryOfTheTestForEveryField)
+{
+    const QRegularExpression fill("^INSERT INTO DD_FIELD_DESC .*TALVEX_CLEANUP_DE_TEXT");
+    const QRegularExpression tested("WHERE TALVEX_CLEANUP_DE_TEXT\\(A\\.rowid\\) IS NOT NULL");
+    TwinsBothWays(TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled(), [&](bool, const QStringList* AStatements) {
+        for (const bool on : {false, true}) {
+            const QStringList inserts = AStatements[on].filter(fill);
+            EXPECT_EQ(inserts.size(), 1);
+            EXPECT_EQ(inserts.filter(tested).size(), on ? 0 : 1);
+        }
+    });
+}
+
 // The unique names ask SQLite once a row for each column they read, size their arrays of rows before the read and
 // keep the names packed: the repository (every table, every row with its rowid) and the whole log are those of the
 // names asking again for every test, on the sample and with a table of twins.

@@ -168,6 +168,29 @@ protected:
              "DD_DATAELEMENTNAME, L.ID, 'Text ' || L.ID || ' ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT, (SELECT "
              "'E' AS ID UNION ALL SELECT 'D') L WHERE DD_DATAELEMENTNAME LIKE 'P%'");
     }
+    // The copy's data elements and fields of three tables out of key order, every field with a text in both
+    // languages; then the statements AAfter.
+    void AddCopyFieldsOutOfKeyOrder(const QStringList& AAfter)
+    {
+        AddCopyDataElements();
+        // T3 between T1's fields and T2's, with T1's texts: twins of T1's names, were the tables not told apart.
+        for (const char* t : {"T1", "T2", "T3"})
+            Table(QLatin1String(t), "Table");
+        const std::tuple<const char*, const char*, const char*> fields[] = {
+            {"T1", "A1", "DA"}, {"T3", "A1", "DA"}, {"T1", "B1", "DB"}, {"T3", "F1", "DF"}, {"T1", "F1", "DF"}};
+        int posit = 0;
+        for (const auto& [t, f, de] : fields) {
+            Field(QLatin1String(t), QLatin1String(f), ++posit, false);
+            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
+                                "DD_FIELDNAME='%3'")
+                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
+        }
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+             "DD_DATAELEMENTNAME) SELECT 'T2', 'F' || DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
+             "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%' ORDER BY DD_DATAELEMENTNAME DESC");
+        for (const QString& sql : AAfter)
+            Exec(sql);
+    }
     QStringList Column(const QString& ASQL)
     {
         TADxQueryKW q;
@@ -1541,26 +1564,7 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
          false,
          false},
     };
-    const auto fill = [&](const TCase& ACase) {
-        AddCopyDataElements();
-        // T3 between T1's fields and T2's, with T1's texts: twins of T1's names, were the tables not told apart.
-        for (const char* t : {"T1", "T2", "T3"})
-            Table(QLatin1String(t), "Table");
-        const std::tuple<const char*, const char*, const char*> fields[] = {
-            {"T1", "A1", "DA"}, {"T3", "A1", "DA"}, {"T1", "B1", "DB"}, {"T3", "F1", "DF"}, {"T1", "F1", "DF"}};
-        int posit = 0;
-        for (const auto& [t, f, de] : fields) {
-            Field(QLatin1String(t), QLatin1String(f), ++posit, false);
-            Exec(QStringLiteral("UPDATE DD_FIELD SET DD_DATAELEMENTNAME='%1' WHERE DD_TABLENAME='%2' AND "
-                                "DD_FIELDNAME='%3'")
-                     .arg(QLatin1String(de), QLatin1String(t), QLatin1String(f)));
-        }
-        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
-             "DD_DATAELEMENTNAME) SELECT 'T2', 'F' || DD_DATAELEMENTNAME, rowid, 'N', 'N', 'DOM', DD_DATAELEMENTNAME "
-             "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'P%' ORDER BY DD_DATAELEMENTNAME DESC");
-        for (const QString& sql : ACase.After)
-            Exec(sql);
-    };
+    const auto fill = [&](const TCase& ACase) { AddCopyFieldsOutOfKeyOrder(ACase.After); };
     // 0: the copy without names, 1: with names, 2: the full reorganisation.
     const auto run = [&](const TCase& ACase, int AMode, bool& AReadOnce, bool& ANamesRead) {
         dm->DBRepoClose();
@@ -1603,6 +1607,85 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
             EXPECT_EQ(readOnce.join('\n').toStdString(), keyOrder.join('\n').toStdString());
             EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
             EXPECT_GT(readOnce.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 80);
+        }
+}
+
+// The copy of the data elements' texts into empty field descriptions sorts the fields it read only where they
+// are out of rowid order, and leaves out its select's test for a text in a language in which every field gets
+// one: the repository (every row with its rowid) and the log are those of the copy that sorts and tests in any
+// case, in the copy alone and in the full reorganisation (with names), with every field texted, rowids with
+// gaps, twins, fields without a data element or a text, a description there before (the fields read in key
+// order) and a third language in which most fields have no text.
+TEST_F(RepoCleanUp, TheCopysShortcutsGiveTheRepositoryOfItsSortAndTestForEveryField)
+{
+    const struct
+    {
+        const char* Name;
+        QStringList After;
+        int Untested; // languages whose rows are written without the test
+        int Languages = 2;
+    } cases[] = {
+        {"every field texted", {}, 2},
+        {"rowids with gaps", {"DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0"}, 2},
+        {"twins in a table",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T1', 'Z1', 9, 'N', 'N', 'DOM', 'DA')"},
+         2},
+        {"fields without a text",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T1', 'C1', 10, 'N', 'N', 'DOM', 'DC'), ('T1', 'N1', 12, 'N', 'N', 'DOM', "
+          "NULL), ('T1', 'X1', 13, 'N', 'N', 'DOM', 'DX'), ('T1', 'BL', 14, 'N', 'N', 'DOM', CAST('DA' AS BLOB))"},
+         0},
+        {"a field without a text in one language",
+         {"INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+          "DD_DATAELEMENTNAME) VALUES ('T3', 'D1', 11, 'N', 'N', 'DOM', 'DD')"},
+         1},
+        {"a description there before",
+         {"INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('T1', 'B1', "
+          "'E', 'Own')"},
+         1},
+        {"a third language", {"INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('F')"}, 2, 3},
+    };
+    const QRegularExpression insert("^INSERT INTO DD_FIELD_DESC .*TALVEX_CLEANUP_DE_TEXT");
+    const QRegularExpression tested("WHERE TALVEX_CLEANUP_DE_TEXT\\(A\\.rowid\\) IS NOT NULL");
+    struct TRun
+    {
+        QStringList Dump, Titles;
+        qsizetype Inserts = 0, Untested = 0;
+    };
+    // 0: the copy without names, 1: the full reorganisation (with names).
+    const auto run = [&](const QStringList& AAfter, int AMode) {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-shortcuts-%1.sqlite").arg(repos)));
+        AddCopyFieldsOutOfKeyOrder(AAfter);
+        const qsizetype before = Titles().size();
+        QStringList statements;
+        {
+            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+            TRepoCleanUp c(root);
+            c.Execute(AMode == 1 ? M::repoCleanUpMode_All
+                                 : M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
+        }
+        TRun out{DumpAll(), Titles().mid(before)};
+        const QStringList inserts = statements.filter(insert);
+        out.Inserts = inserts.size();
+        out.Untested = out.Inserts - inserts.filter(tested).size();
+        return out;
+    };
+    for (const auto& c : cases)
+        for (int mode = 0; mode < 2; ++mode) {
+            SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(QLatin1String(c.Name)).arg(mode).toStdString());
+            const TRun both = run(c.After, mode);
+            EXPECT_EQ(both.Untested, c.Untested);
+            EXPECT_EQ(both.Inserts, c.Languages);
+            EXPECT_GT(both.Dump.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 80);
+            const TRun old = WithSwitchOff(TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled(), [&] {
+                return WithSwitchOff(TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled(),
+                                     [&] { return run(c.After, mode); });
+            });
+            EXPECT_EQ(old.Untested, 0);
+            EXPECT_EQ(both.Dump.join('\n').toStdString(), old.Dump.join('\n').toStdString());
+            EXPECT_EQ(both.Titles.join('\n').toStdString(), old.Titles.join('\n').toStdString());
         }
 }
 
