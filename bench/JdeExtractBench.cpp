@@ -14,6 +14,7 @@
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "cleanup/RepoCleanUp.h"
 #include "JdeSourceGenerator.h"
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
@@ -84,9 +85,10 @@ int main(int argc, char** argv)
     if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
-                           QStringLiteral("--no-narrow-inserts")},
+                           QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-references-proof")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts]",
+                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
+                          "[--no-references-proof]",
                           values, flags))
         return 2;
     // The table step's ways that can be switched off, to compare in one binary.
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
         !flags.contains(QStringLiteral("--no-texts-in-place"));
     TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
         !flags.contains(QStringLiteral("--no-narrow-inserts"));
+    // The clean-up's proof that no field holds a parent reference, from the reorganisation to the relationships.
+    TRepoCleanUp::NoReferencesProofEnabled() = !flags.contains(QStringLiteral("--no-references-proof"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();
