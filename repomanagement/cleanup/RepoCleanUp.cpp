@@ -1985,7 +1985,8 @@ bool TriggersEnabled(sqlite3* ADb)
 } // namespace
 
 // A rewrite of the references that leaves no field with one (no item names a child field, as after an
-// extraction without relationships) proves that to the rewrite right after the relationship steps' deletions,
+// extraction without relationships), where the relationship steps follow in the same run (the caller tells),
+// proves that to the rewrite right after their deletions,
 // which would otherwise reset every field's reference again for nothing. The proof lives on the SQLite
 // connection, in temporary objects only it sees: a table of one row holding the connection's data version, and
 // triggers that delete the row once a field is inserted or updated with a reference. It stands while the row is

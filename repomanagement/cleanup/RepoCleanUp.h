@@ -86,6 +86,9 @@ public:
     // (the relationship steps' drop of the statistics): the proof a rewrite left that no field holds a
     // reference is left on the connection for the next mode instead of being taken.
     void SetLeavesReferencesProof(bool AOn) { FLeavesReferencesProof = AOn; }
+    // Tells that the relationship steps follow in the same run: a rewrite of the references that leaves no field
+    // with one keeps that proof on the connection for their rewrite after their deletions.
+    void SetKeepsReferencesProof(bool AOn) { FKeepsReferencesProof = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -362,8 +365,9 @@ private:
     std::shared_ptr<TRelatCounts> FRelatCounts;
     // Set by SetNoParentReferences.
     bool FNoParentReferences = false;
-    // Set by SetLeavesReferencesProof.
+    // Set by SetLeavesReferencesProof and SetKeepsReferencesProof.
     bool FLeavesReferencesProof = false;
+    bool FKeepsReferencesProof = false;
     // Set at the start of the mode that rewrites the references after the relationship steps' deletions where
     // the proof kept by an earlier rewrite stands: no field holds a reference; taken by that rewrite.
     bool FNoReferencesProved = false;

@@ -601,7 +601,7 @@ void TRepoCleanUp::FieldParentReferences()
             if (noReferences) {
                 Info(QStringLiteral("source opened and rows fetched"));
                 FParentRefsMatchItems = true;
-                if (NoReferencesProofEnabled())
+                if (FKeepsReferencesProof && NoReferencesProofEnabled())
                     KeepNoReferencesProof();
                 Info(QStringLiteral("Total No of Parent-Table/-Field references written: 0"));
                 Status({});
@@ -613,7 +613,7 @@ void TRepoCleanUp::FieldParentReferences()
             tx.Commit();
             FParentRefsMatchItems = matchItems;
             // No field got a reference: every one is left without, which the next rewrite may be told.
-            if (written == 0 && NoReferencesProofEnabled())
+            if (written == 0 && FKeepsReferencesProof && NoReferencesProofEnabled())
                 KeepNoReferencesProof();
             Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
             Status({});

@@ -2175,8 +2175,8 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
 }
 
 // The proof that a rewrite of the references left no field with one, which that rewrite keeps on the connection
-// for the rewrite after the relationship steps' deletions: that rewrite leaves out its reset only where no field
-// got a reference since. A reference updated (a text, even an empty one), a field inserted or replaced with one,
+// for the rewrite after the relationship steps' deletions where it is told they follow: that rewrite leaves out
+// its reset only where the proof was kept and no field got a reference since. A reference updated (a text, even an empty one), a field inserted or replaced with one,
 // one written by another connection, or a mode in between (which takes the proof) before one is written: each
 // case into a repository of its own with the proof and without, the whole repository (every table, every row with
 // its rowid) and the log are the reset's, and the reset runs but where nothing came in between.
@@ -2190,9 +2190,12 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
         const char* Name;
         std::function<void()> Change;
         bool Resets;
+        // Whether the first rewrite is told that the relationship steps follow.
+        bool Keeps = true;
     };
     const TCase cases[] = {
         {"nothing in between", [] {}, false},
+        {"nothing in between, no relationship steps told to follow", [] {}, true, false},
         {"a reference updated", [&] { Exec(reference); }, true},
         {"half a reference, an empty text",
          [&] { Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='' WHERE DD_TABLENAME='D'"); }, true},
@@ -2240,7 +2243,11 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
             ParentReferenceCases();
             // No item to point at: the rewrite leaves every field without a reference.
             Exec("DELETE FROM DD_RELATIONSHIPITEM");
-            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+            {
+                TRepoCleanUp first(root);
+                first.SetKeepsReferencesProof(c.Keeps);
+                first.Execute(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+            }
             ASSERT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR "
                              "DD_PARENT_FIELDNAME IS NOT NULL"),
                       "0");
