@@ -1986,20 +1986,21 @@ bool TriggersEnabled(sqlite3* ADb)
 
 // A rewrite of the references that leaves no field with one (no item names a child field, as after an
 // extraction without relationships), where the relationship steps follow in the same run (the caller tells),
-// proves that to the rewrite right after their deletions,
-// which would otherwise reset every field's reference again for nothing. The proof lives on the SQLite
-// connection, in temporary objects only it sees: a table of one row holding the connection's data version, and
-// triggers that delete the row once a field is inserted or updated with a reference. It stands while the row is
-// there, both triggers are there on DD_FIELD (dropping the table drops them), the connection's triggers are
-// enabled and no other connection has written (the data version is unchanged). Kept by the rewrite itself, inside
-// the run's transaction, it watches the passes after it and goes with the reset it stands for if that is rolled
-// back. Every mode takes it at its start and drops it, but for the one the relationship steps run between the
-// two rewrites, which writes no field.
+// proves that to the rewrite right after their deletions, which would otherwise reset every field's reference
+// again for nothing. The proof lives on the SQLite connection, in temporary objects only it sees: a table of one
+// row holding the connection's data version, and triggers on DD_FIELD that delete the row once a field is
+// inserted or updated with a reference. It stands while the row is there, both triggers are there on DD_FIELD
+// (dropping DD_FIELD drops them), the connection's triggers are enabled and no other connection has written (the
+// data version is unchanged). Kept by the rewrite itself, inside the run's transaction, it watches the passes
+// after it and goes with the reset it stands for if that is rolled back. Every mode takes it at its start and
+// drops it, but for the one the relationship steps run between the two rewrites, which writes no field.
 void TRepoCleanUp::KeepNoReferencesProof()
 {
     sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
     if (!SetBased() || !db || !TriggersEnabled(db))
         return;
+    for (const auto& t : NoReferencesProofTriggers)
+        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
     const QString table = WorkTable(NoReferencesProofTable, QStringLiteral("(DATA_VERSION INTEGER)"));
     {
         DacSQLiteCursor c(Repo().Dac(), QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1)"));
