@@ -17,6 +17,7 @@
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "cleanup/RepoCleanUp.h"
 #include "JdeSourceGenerator.h"
 #include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDED.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         {"--no-early-pages", &TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()},
         {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
+        {"--no-references-proof", &TRepoCleanUp::NoReferencesProofEnabled()},
     };
     QStringList flagOptions{QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")};
     std::string usage = "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "

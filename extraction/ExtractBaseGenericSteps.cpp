@@ -300,6 +300,10 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
                                  SelectedLater([](const TExtractorStepBase* s) {
                                      return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
                                  }));
+    // The relationship steps' rewrite of the references after their deletions may be told that none is left.
+    cleanUp.SetKeepsReferencesProof(SelectedLater([](const TExtractorStepBase* s) {
+        return dynamic_cast<const TExtractorStep_GenerateRelatsBase*>(s) != nullptr;
+    }));
     cleanUp.Execute(RepoCleanUpMode());
 }
 

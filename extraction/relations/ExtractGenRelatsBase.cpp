@@ -27,8 +27,12 @@ void DefaultRepoCleanUp(TExtractorStepBase& AStep, const QString& AModeName)
     // The statistics are refreshed after the step's own writes, not asked for by the user: a sample of each
     // index gives the planner its proportions without reading every field row again.
     cleanUp.SetSampledStatistics(true);
-    if (const auto* step = dynamic_cast<const TExtractorStep_GenerateRelatsBase*>(&AStep))
+    if (const auto* step = dynamic_cast<const TExtractorStep_GenerateRelatsBase*>(&AStep)) {
         cleanUp.SetNoParentReferences(step->NoParentReferences());
+        // The drop of the statistics between the deletions and the rewrite of the references writes no field:
+        // what the rewrite before proved about the references still holds for the rewrite after it.
+        cleanUp.SetLeavesReferencesProof(AModeName == QLatin1String("repoCleanUpMode_DropDBMSStatistics"));
+    }
     cleanUp.Execute(RepoCleanUpModeByName(AModeName));
 }
 

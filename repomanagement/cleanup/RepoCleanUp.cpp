@@ -1013,6 +1013,12 @@ bool& TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::NoReferencesProofEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 bool TRepoCleanUp::SetBased()
 {
     return SetBasedEnabled() && TalvexRepoSetting &&
@@ -1061,6 +1067,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FKeyFlagOthers.clear();
     FParentTwinsKnown = false;
     FItemTwinsKnown = false;
+    FNoReferencesProved = false;
     TLogTreeMessageKW* prev =
         OpenProcessLog(QStringLiteral("Repository Reorganisation process [") + RepoCleanUpModeText(AStep) + u']');
     Status(QStringLiteral("Reorganisation ..."));
@@ -1070,6 +1077,11 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     try {
         bool textsFilled = false;
         const QStringList proof = TakeFieldDescsProof(textsFilled);
+        // The rewrite after the relationship steps' deletions is this mode's first pass: what the proof tells
+        // still holds there.
+        if (!FLeavesReferencesProof)
+            FNoReferencesProved = TakeNoReferencesProof() &&
+                                  AStep == M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete;
         // 1
         if (in({M::repoCleanUpMode_AfterRepoImport, M::repoCleanUpMode_All, M::repoCleanUpMode_DropDBMSStatistics}))
             DropDBMSStatistics();
@@ -1979,6 +1991,81 @@ void TRepoCleanUp::KeepFieldDescsProof()
                                QLatin1String(t.Also) + QStringLiteral(" END")
                          : QLatin1String(t.Event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
                                QStringLiteral("; END")));
+}
+
+namespace {
+
+// What keeps the proof that no field holds a parent reference: a temporary table of one row (the connection's
+// data version) and the triggers that empty it once a field gets a reference.
+const QLatin1String NoReferencesProofTable("TALVEX_NO_REFERENCES_PROOF");
+const char* const NoReferencesProofTriggers[][2] = {
+    {"TALVEX_NRP_FIELD_INS", "AFTER INSERT ON DD_FIELD"},
+    {"TALVEX_NRP_FIELD_REF", "AFTER UPDATE OF DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME ON DD_FIELD"}};
+
+bool TriggersEnabled(sqlite3* ADb)
+{
+    int on = 0;
+    return sqlite3_db_config(ADb, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &on) == SQLITE_OK && on != 0;
+}
+
+} // namespace
+
+// A rewrite of the references that leaves no field with one (no item names a child field, as after an
+// extraction without relationships), where the relationship steps follow in the same run (the caller tells),
+// proves that to the rewrite right after their deletions, which would otherwise reset every field's reference
+// again for nothing. The proof lives on the SQLite connection, in temporary objects only it sees: a table of one
+// row holding the connection's data version, and triggers on DD_FIELD that delete the row once a field is
+// inserted or updated with a reference. It stands while the row is there, both triggers are there on DD_FIELD
+// (dropping DD_FIELD drops them), the connection's triggers are enabled and no other connection has written (the
+// data version is unchanged). Kept by the rewrite itself, inside the run's transaction, it watches the passes
+// after it and goes with the reset it stands for if that is rolled back. Every mode takes it at its start and
+// drops it, but for the one the relationship steps run between the two rewrites, which writes no field.
+void TRepoCleanUp::KeepNoReferencesProof()
+{
+    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
+    if (!SetBased() || !db || !TriggersEnabled(db))
+        return;
+    for (const auto& t : NoReferencesProofTriggers)
+        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
+    const QString table = WorkTable(NoReferencesProofTable, QStringLiteral("(DATA_VERSION INTEGER)"));
+    {
+        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1)"));
+        c.BindInt64(1, DataVersion(Repo().Dac()));
+        c.Next();
+    }
+    for (const auto& t : NoReferencesProofTriggers)
+        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(t[0]) + u' ' + QLatin1String(t[1]) +
+                QStringLiteral(" WHEN NEW.DD_PARENT_TABLENAME IS NOT NULL OR NEW.DD_PARENT_FIELDNAME IS NOT NULL "
+                               "BEGIN DELETE FROM ") +
+                NoReferencesProofTable + QStringLiteral("; END"));
+}
+
+bool TRepoCleanUp::TakeNoReferencesProof()
+{
+    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
+    if (!db)
+        return false;
+    QStringList triggers;
+    for (const auto& t : NoReferencesProofTriggers)
+        triggers << TalvexQuoted(QLatin1String(t[0]));
+    if (ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name IN ('") +
+                    NoReferencesProofTable + QStringLiteral("',") + triggers.join(u',') + u')') == 0)
+        return false;
+    bool stands =
+        ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='trigger' AND "
+                                   "tbl_name='DD_FIELD' AND name IN (") +
+                    triggers.join(u',') + u')') == static_cast<qint64>(std::size(NoReferencesProofTriggers)) &&
+        ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='") +
+                    NoReferencesProofTable + u'\'') == 1 &&
+        TriggersEnabled(db);
+    if (stands) {
+        DacSQLiteCursor c(Repo().Dac(), QStringLiteral("SELECT DATA_VERSION FROM temp.") + NoReferencesProofTable);
+        stands = c.Next() && !c.IsNull(0) && c.Int64(0) == DataVersion(Repo().Dac());
+    }
+    for (const auto& t : NoReferencesProofTriggers)
+        ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
+    ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + NoReferencesProofTable);
+    return stands && NoReferencesProofEnabled();
 }
 
 // Whether every unique index of the field descriptions holds table, field and language, so that a row an

@@ -82,6 +82,13 @@ public:
     // deletions comes after it): the rewrite of this mode would write nothing and leaves out its scan of the
     // fields.
     void SetNoParentReferences(bool AOn) { FNoParentReferences = AOn; }
+    // Tells that the mode runs between a rewrite of the references and the next one without writing any field
+    // (the relationship steps' drop of the statistics): the proof a rewrite left that no field holds a
+    // reference is left on the connection for the next mode instead of being taken.
+    void SetLeavesReferencesProof(bool AOn) { FLeavesReferencesProof = AOn; }
+    // Tells that the relationship steps follow in the same run: a rewrite of the references that leaves no field
+    // with one keeps that proof on the connection for their rewrite after their deletions.
+    void SetKeepsReferencesProof(bool AOn) { FKeepsReferencesProof = AOn; }
 
     // The tree-node clean-up stops with a warning after this many deleting loops.
     static constexpr int TreeNodeLoopLimit = 21;
@@ -218,6 +225,13 @@ public:
     // compare.
     static bool& FillAsksOnlyWhereTextsLackEnabled();
 
+    // Whether a rewrite of the references that leaves no field with one keeps that proof on a SQLite connection
+    // (a temporary table and triggers that void it once a field gets a reference, and the data version against
+    // other connections), so that the rewrite right after the deletions of the relationship steps, finding no
+    // item to point at, leaves out its reset of every field's reference (on by default); off, that rewrite resets
+    // them, as tests compare.
+    static bool& NoReferencesProofEnabled();
+
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
     static QString CutToStoredLength(const QString& AText, int AMaxLength);
@@ -247,6 +261,8 @@ private:
     // drops it in any case.
     void KeepFieldDescsProof();
     QStringList TakeFieldDescsProof(bool& ATextsFilled);
+    void KeepNoReferencesProof();
+    bool TakeNoReferencesProof();
     bool ReplaceKeepsField();
     QStringList RepoLanguageIds() const;
     void ViewFieldDescsFromFieldDescs();
@@ -283,7 +299,8 @@ private:
     // The SQLite way of FieldParentReferences: the items read once in rowid order and walked in memory in
     // the select's order; only the fields whose reference changes are written. Answers the count logged;
     // AMatchItems tells whether every reference written matches its item as the final check compares them.
-    qint64 FieldParentReferencesInMemory(bool& AMatchItems);
+    // ANoReferences: no field holds a reference before (a proof tells), so that a reset would write nothing.
+    qint64 FieldParentReferencesInMemory(bool& AMatchItems, bool ANoReferences);
     void RelationshipCounters();
     // Whether the table names of relationships and tables compare as their bytes and storage class alone (text
     // affinity and binary collation in the three columns), so that counts kept by name in memory are the
@@ -356,6 +373,12 @@ private:
     std::shared_ptr<TRelatCounts> FRelatCounts;
     // Set by SetNoParentReferences.
     bool FNoParentReferences = false;
+    // Set by SetLeavesReferencesProof and SetKeepsReferencesProof.
+    bool FLeavesReferencesProof = false;
+    bool FKeepsReferencesProof = false;
+    // Set at the start of the mode that rewrites the references after the relationship steps' deletions where
+    // the proof kept by an earlier rewrite stands: no field holds a reference; taken by that rewrite.
+    bool FNoReferencesProved = false;
     // The temporary table of the tables that got their primary key from their key flags in this run (empty
     // when none was made): their key flags and primary-key items agree by construction, so the final checks
     // of key flags need not look at their fields.

@@ -593,6 +593,7 @@ void TRepoCleanUp::FieldParentReferences()
         FRelatsHaveChildFields = false;
         FRelatCounts.reset();
         const bool noReferences = std::exchange(FNoParentReferences, false);
+        const bool proved = std::exchange(FNoReferencesProved, false);
         Info(QStringLiteral("Reset all Parent-Table/-Field references"));
         if (SetBased()) {
             Status(QStringLiteral("open relationshipitems and fetch rows"));
@@ -600,15 +601,20 @@ void TRepoCleanUp::FieldParentReferences()
             if (noReferences) {
                 Info(QStringLiteral("source opened and rows fetched"));
                 FParentRefsMatchItems = true;
+                if (FKeepsReferencesProof && NoReferencesProofEnabled())
+                    KeepNoReferencesProof();
                 Info(QStringLiteral("Total No of Parent-Table/-Field references written: 0"));
                 Status({});
                 return;
             }
             TRepoCleanUpTransaction tx(Repo());
             bool matchItems = false;
-            const qint64 written = FieldParentReferencesInMemory(matchItems);
+            const qint64 written = FieldParentReferencesInMemory(matchItems, proved);
             tx.Commit();
             FParentRefsMatchItems = matchItems;
+            // No field got a reference: every one is left without, which the next rewrite may be told.
+            if (written == 0 && FKeepsReferencesProof && NoReferencesProofEnabled())
+                KeepNoReferencesProof();
             Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
             Status({});
             return;
@@ -1039,7 +1045,7 @@ bool& TRepoCleanUp::RelatChecksFromItemsReadEnabled()
     return enabled;
 }
 
-qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
+qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoReferences)
 {
     // The select of the row way walks the items with a child table in the order of child table, child field
     // and position, equal positions in the order of their rows (SQLite sorts stably, whether it reads the
@@ -1165,8 +1171,10 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems)
     AMatchItems = std::all_of(refs->Entries.cbegin(), refs->Entries.cend(),
                               [](const TParentRefs::TEntry& AEntry) { return AEntry.Matches; });
     if (refs->Entries.empty()) {
-        // No field gets a reference: the reset alone, which reads only the fields' two reference columns.
-        ExecSQL(ResetParentReferencesSQL());
+        // No field gets a reference: the reset alone, which reads only the fields' two reference columns; where
+        // the proof kept on the connection tells that no field holds one, it would write nothing.
+        if (!ANoReferences)
+            ExecSQL(ResetParentReferencesSQL());
         FRelatCounts = std::move(counts);
         return written;
     }

@@ -2051,8 +2051,10 @@ struct TRelationshipScans
 class TExtractorJDEDCountingRelationshipScans : public TExtractorJDED
 {
 public:
-    TExtractorJDEDCountingRelationshipScans(TRelationshipScans& AScans, bool AReference, bool ACounter)
-        : FScans(AScans), FReference(AReference), FCounter(ACounter)
+    // AOtherConnection: the reference is written through a connection of its own.
+    TExtractorJDEDCountingRelationshipScans(TRelationshipScans& AScans, bool AReference, bool ACounter,
+                                            bool AOtherConnection = false)
+        : FScans(AScans), FReference(AReference), FCounter(ACounter), FOtherConnection(AOtherConnection)
     {
     }
     ~TExtractorJDEDCountingRelationshipScans() override { StopCounting(); }
@@ -2062,9 +2064,18 @@ public:
         if (!dynamic_cast<TExtractorStep_GenerateRelatsExtended*>(AStep))
             return;
         TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
-        if (FReference)
-            talvex::test::ExecSQL(repo, "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='F0101',DD_PARENT_FIELDNAME='ABAN8' "
-                                        "WHERE rowid=(SELECT MAX(rowid) FROM DD_FIELD)");
+        static constexpr const char* reference = "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='F0101',"
+                                                 "DD_PARENT_FIELDNAME='ABAN8' WHERE rowid=(SELECT MAX(rowid) FROM "
+                                                 "DD_FIELD)";
+        if (FReference && FOtherConnection) {
+            sqlite3* other = nullptr;
+            const int opened = sqlite3_open(sqlite3_db_filename(DacSQLiteCursor::Handle(repo.Dac()), "main"), &other);
+            const int written = opened == SQLITE_OK ? sqlite3_exec(other, reference, nullptr, nullptr, nullptr) : opened;
+            sqlite3_close(other);
+            ASSERT_EQ(written, SQLITE_OK);
+        } else if (FReference) {
+            talvex::test::ExecSQL(repo, reference);
+        }
         if (FCounter)
             talvex::test::ExecSQL(repo, "UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES=2 WHERE rowid=(SELECT MIN(rowid) "
                                         "FROM DD_TABLE)");
@@ -2091,7 +2102,7 @@ private:
         return 0;
     }
     TRelationshipScans& FScans;
-    bool FReference, FCounter;
+    bool FReference, FCounter, FOtherConnection;
     sqlite3* FHandle = nullptr;
 };
 
@@ -2110,8 +2121,11 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     auto restore = qScopeGuard([&cleanUp] {
         TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
         TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
+        TRepoCleanUp::NoReferencesProofEnabled() = true;
         SetGenerateRelatsRepoCleanUp(cleanUp);
     });
+    // The rewrite after the deletions is counted with its reset (the proof of no reference has a test of its own).
+    TRepoCleanUp::NoReferencesProofEnabled() = false;
     struct TCase
     {
         const char* Name;
@@ -2149,6 +2163,58 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
                           "DD_PARENT_FIELDNAME='ABAN8' AND rowid=(SELECT MAX(rowid) FROM DD_FIELD)"),
                       "0")
                 << "the reference left over is cleared";
+        }
+        EXPECT_GT(dumps[true].size(), 500);
+        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+    }
+}
+
+// The proof that the reorganisation's rewrite of the references left no field with one, kept on the connection
+// until the relationship step's rewrite after its deletions, gives the repository (every table, every row with
+// its rowid, the schema) and the log of the reset it leaves out. It must not stand where a field got a reference
+// in between: written on the run's connection (a trigger voids it) or by another connection (the data version
+// tells). The sample gets relationships from the passes, the generated source none.
+TEST_F(JDEDExtraction, TheProofOfNoReferencesLeavesOutTheResetAfterTheDeletionsRowidByRowid)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::NoReferencesProofEnabled() = true; });
+    struct TCase
+    {
+        const char* Name;
+        bool Generated, Reference, OtherConnection;
+        // The step's writes of references, without the proof and with it.
+        int References[2];
+    };
+    const TCase cases[] = {
+        {"the sample", false, false, false, {2, 1}},
+        {"a generated source", true, false, false, {1, 0}},
+        {"a reference written on the run's connection", true, true, false, {1, 1}},
+        {"a reference written by another connection", true, true, true, {1, 1}},
+    };
+    const QString xml = dir.filePath("proofxml");
+    ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("proof.sqlite"), xml, false));
+    int repo = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList dumps[2], logs[2];
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "with the proof" : "without");
+            TRepoCleanUp::NoReferencesProofEnabled() = on;
+            TRelationshipScans scans;
+            auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, false,
+                                                                               c.OtherConnection);
+            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
+                                             c.Generated ? dir.filePath("proof.sqlite") : dir.filePath("src.sqlite"),
+                                             c.Generated ? xml : dir.filePath("xml"), dumps[on], logs[on]));
+            EXPECT_EQ(scans.ReferenceWrites, c.References[on]);
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
+            if (c.Generated) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "0")
+                    << "the reference left over is cleared";
+            }
+            EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'TALVEX_N%'"), "0")
+                << "no proof is left behind";
         }
         EXPECT_GT(dumps[true].size(), 500);
         EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");

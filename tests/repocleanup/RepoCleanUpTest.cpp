@@ -2257,6 +2257,103 @@ TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
               "0");
 }
 
+// The proof that a rewrite of the references left no field with one, which that rewrite keeps on the connection
+// for the rewrite after the relationship steps' deletions where it is told they follow: that rewrite leaves out
+// its reset only where the proof was kept and no field got a reference since. A reference updated (a text, even an empty one), a field inserted or replaced with one,
+// one written by another connection, or a mode in between (which takes the proof) before one is written: each
+// case into a repository of its own with the proof and without, the whole repository (every table, every row with
+// its rowid) and the log are the reset's, and the reset runs but where nothing came in between.
+TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::NoReferencesProofEnabled() = true; });
+    const QString reference = QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='P2',DD_PARENT_FIELDNAME='K' "
+                                             "WHERE DD_TABLENAME='C' AND DD_FIELDNAME='A'");
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Change;
+        bool Resets;
+        // Whether the first rewrite is told that the relationship steps follow.
+        bool Keeps = true;
+    };
+    const TCase cases[] = {
+        {"nothing in between", [] {}, false},
+        {"nothing in between, no relationship steps told to follow", [] {}, true, false},
+        {"a reference updated", [&] { Exec(reference); }, true},
+        {"half a reference, an empty text",
+         [&] { Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='' WHERE DD_TABLENAME='D'"); }, true},
+        {"a field inserted with a reference",
+         [&] {
+             Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, DD_PARENT_TABLENAME) VALUES "
+                  "('D', 'NEW', 2, 'N', 'P1')");
+         },
+         true},
+        {"a field replaced with a reference",
+         [&] {
+             Exec("INSERT OR REPLACE INTO DD_FIELD (rowid, DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, "
+                  "DD_PARENT_FIELDNAME) SELECT rowid, DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, 'K' FROM DD_FIELD "
+                  "WHERE DD_TABLENAME='D'");
+         },
+         true},
+        {"a reference written by another connection",
+         [&] {
+             sqlite3* other = nullptr;
+             const int opened =
+                 sqlite3_open(sqlite3_db_filename(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), "main"), &other);
+             const int written = opened == SQLITE_OK
+                                     ? sqlite3_exec(other, reference.toUtf8().constData(), nullptr, nullptr, nullptr)
+                                     : opened;
+             sqlite3_close(other);
+             ASSERT_EQ(written, SQLITE_OK);
+         },
+         true},
+        {"a mode in between, then a reference",
+         [&] {
+             Run(M::repoCleanUpMode_RecalcNoOfTableRelats);
+             Exec(reference);
+         },
+         true},
+    };
+    const QRegularExpression reset(QStringLiteral("^UPDATE DD_FIELD SET DD_PARENT_TABLENAME = NULL"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList dumps[2], titles[2];
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "with the proof" : "without");
+            TRepoCleanUp::NoReferencesProofEnabled() = on;
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-no-references-%1.sqlite").arg(repos)));
+            ParentReferenceCases();
+            // No item to point at: the rewrite leaves every field without a reference.
+            Exec("DELETE FROM DD_RELATIONSHIPITEM");
+            {
+                TRepoCleanUp first(root);
+                first.SetKeepsReferencesProof(c.Keeps);
+                first.Execute(M::repoCleanUpMode_ReorgRelationshipsRefFields);
+            }
+            ASSERT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR "
+                             "DD_PARENT_FIELDNAME IS NOT NULL"),
+                      "0");
+            ASSERT_NO_FATAL_FAILURE(c.Change());
+            const qsizetype before = Titles().size();
+            QStringList statements;
+            {
+                const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+                Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
+            }
+            EXPECT_EQ(statements.filter(reset).size(), on && !c.Resets ? 0 : 1);
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR "
+                             "DD_PARENT_FIELDNAME IS NOT NULL"),
+                      "0");
+            dumps[on] = DumpAll();
+            titles[on] = Titles().mid(before);
+        }
+        EXPECT_GT(dumps[true].size(), 20);
+        EXPECT_EQ(dumps[true].join(u'\n').toStdString(), dumps[false].join(u'\n').toStdString());
+        EXPECT_EQ(titles[true].join(u'\n').toStdString(), titles[false].join(u'\n').toStdString());
+    }
+}
+
 // The rewrite of the parent references asks once per field whether its stored reference differs, where the
 // UPDATE asked once per column. On the cases of ParentReferencesAreTheRowWays, run twice, the second time after
 // references were changed by hand (a parent field wrong, a parent table gone, a parent field stored as a blob
