@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLitePageHandOver.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -21,6 +22,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -917,6 +919,28 @@ bool& TRepoCleanUp::PassesShareTransactionEnabled()
     return enabled;
 }
 
+bool& TRepoCleanUp::HandsOverPagesEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+int& TRepoCleanUp::PagesHandedOver()
+{
+    static int count = 0;
+    return count;
+}
+
+// After the passes that write the most (the field descriptions, the keys and texts of the full run): their
+// pages reach the disk while the passes after them run, instead of all waiting for the commit.
+void TRepoCleanUp::HandOverPages()
+{
+    if (!FPageHandOver)
+        return;
+    FPageHandOver->Send();
+    ++PagesHandedOver();
+}
+
 bool& TRepoCleanUp::SetBasedEnabled()
 {
     static bool enabled = true;
@@ -1047,6 +1071,12 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled());
+    std::unique_ptr<DacSQLitePageHandOver> handOver;
+    if (HandsOverPagesEnabled())
+        if (sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac()); db && !sqlite3_get_autocommit(db))
+            handOver = std::make_unique<DacSQLitePageHandOver>(db);
+    FPageHandOver = handOver.get();
+    const auto noHandOver = qScopeGuard([this] { FPageHandOver = nullptr; });
     FFieldDescsComplete = false;
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;
@@ -1104,8 +1134,12 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
             Descriptions(QStringLiteral("DD_DOMAIN_DESC"), true);
             Descriptions(QStringLiteral("DD_DOMAINVALUE_DESC"), true);
         }
-        if (in({M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs, M::repoCleanUpMode_All}))
+        if (in({M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs, M::repoCleanUpMode_All})) {
             FieldDescsFromDataElements();
+            // Only where more passes follow in the run to overlap with the disk's flush.
+            if (all)
+                HandOverPages();
+        }
         // A copy or a fill that left no field without a description proves it to the mode that follows (the
         // full reorganisation uses it at once and keeps nothing for later).
         if (AStep == M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs)
@@ -1128,6 +1162,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
             ViewFieldDataElements();
             ViewFieldDescsFromFieldDescs();
             Descriptions(QStringLiteral("DD_VIEWFIELD_DESC"), true);
+            HandOverPages();
         }
         // 10
         if (in({M::repoCleanUpMode_TreeNodes, M::repoCleanUpMode_All})) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class DacSQLitePageHandOver;
 class TADxConnectionKW;
 class TDBArrayStmtsForEntObjKW;
 class TEntityObjClassKW;
@@ -104,6 +105,12 @@ public:
     // before a failure is reported, a pass that takes its work back doing so behind a savepoint (on by
     // default); off, every pass commits by itself, as tests compare.
     static bool& PassesShareTransactionEnabled();
+    // Whether, inside a run's transaction on a SQLite repository file, the pages of the passes that write the
+    // most go to the file as the run goes on, the disk's flush of them started on a thread of its own, so that
+    // the commit finds most of them written (on by default); off, every page waits for the commit.
+    static bool& HandsOverPagesEnabled();
+    // How many times the clean-ups since the count was set handed their pages over.
+    static int& PagesHandedOver();
     // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
     // row as other servers are, which tests compare the set-based ways with.
     static bool& SetBasedEnabled();
@@ -344,6 +351,9 @@ private:
     // next update of empty field-description texts, which then has nothing to change.
     bool FFieldDescTextsFilled = false;
     bool FSampledStatistics = false;
+    // The run's hand-over of pages to the file, while one is open (see HandsOverPagesEnabled).
+    DacSQLitePageHandOver* FPageHandOver = nullptr;
+    void HandOverPages();
     bool FUniqueNamesFollow = false;
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
     // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.

@@ -2657,9 +2657,14 @@ private:
 // after it wrote the indexes (its savepoint takes the indexes back, as its own transaction's rollback did) and
 // the view-field texts' insert stopping after 50 rows (a statement without a transaction of its own keeps them).
 // What the passes before the failure wrote is committed: another connection sees it; no transaction is open.
+// The same with the largest passes' pages handed to the file before the commit (a failing pass's savepoint
+// then takes back pages already written).
 TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::PassesShareTransactionEnabled() = true; });
+    auto restore = qScopeGuard([] {
+        TRepoCleanUp::PassesShareTransactionEnabled() = true;
+        TRepoCleanUp::HandsOverPagesEnabled() = true;
+    });
     struct Case
     {
         bool generated;
@@ -2690,15 +2695,20 @@ TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommi
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
         const bool fails = *c.trigger != 0;
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool shared : {false, true}) {
-            SCOPED_TRACE(shared ? "shared" : "own commits");
-            TRepoCleanUp::PassesShareTransactionEnabled() = shared;
+        // Own commits; shared; shared with the pages handed over.
+        QStringList dumps[3], logs[3], statements[3];
+        for (const int way : {0, 1, 2}) {
+            SCOPED_TRACE(way == 0 ? "own commits" : way == 1 ? "shared" : "shared, pages handed over");
+            TRepoCleanUp::PassesShareTransactionEnabled() = way > 0;
+            TRepoCleanUp::HandsOverPagesEnabled() = way == 2;
+            TRepoCleanUp::PagesHandedOver() = 0;
             auto e = std::make_unique<TExtractorJDEDWithARefusingPass>(c.trigger);
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[shared], logs[shared],
-                                           &statements[shared]),
+            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[way], logs[way],
+                                           &statements[way]),
                       !fails);
+            // Handed over after the field descriptions, and after the texts unless a failure came first.
+            EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), way < 2 ? 0 : c.keptViewFieldTexts == -1 ? 2 : 1);
             EXPECT_FALSE(dm->dbRepo().InTransaction());
             TADxConnectionKW other("JdeRepoPasses");
             other.SetConnectionName("JDEREPOPASSES");
@@ -2725,14 +2735,16 @@ TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommi
             }
             other.Close();
         }
-        EXPECT_GT(dumps[false].size(), 100);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        EXPECT_EQ(statements[false].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
-        EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
+        EXPECT_GT(dumps[0].size(), 100);
+        EXPECT_EQ(statements[0].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
         const auto commits = [](const QStringList& AStatements) {
             return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
         };
-        EXPECT_LT(commits(statements[true]) + (fails ? 0 : 5), commits(statements[false]));
+        for (const int way : {1, 2}) {
+            EXPECT_EQ(FirstDifference(dumps[way], dumps[0]), "");
+            EXPECT_EQ(FirstDifference(logs[way], logs[0]), "");
+            EXPECT_GT(statements[way].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
+            EXPECT_LT(commits(statements[way]) + (fails ? 0 : 5), commits(statements[0]));
+        }
     }
 }

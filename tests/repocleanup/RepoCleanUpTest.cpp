@@ -4198,3 +4198,61 @@ TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWor
         EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
+
+// Inside a caller's transaction (a run that shares one among its steps), the full reorganisation hands the pages
+// of its largest passes to the file and yet makes nothing lasting: the caller's rollback gives back the
+// repository as it was before, and its commit gives the repository of a reorganisation whose pages all waited
+// for the commit — every table row by row with rowids, and the same log.
+TEST_F(RepoCleanUp, PagesHandedOverInsideTheCallersTransactionStayItsToCommitOrTakeBack)
+{
+    auto restore = qScopeGuard([] { TRepoCleanUp::HandsOverPagesEnabled() = true; });
+    const auto fill = [this] {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<400) INSERT INTO DD_DATAELEMENT "
+             "(DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) SELECT 'DE' || I, 'DOM', 'E' FROM N");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+             "DD_DATAELEMENTNAME, 'E', 'Text of data element ' || DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE "
+             "rowid % 7 <> 0");
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<300) INSERT INTO DD_TABLE "
+             "(DD_TABLENAME, DD_TABLETYPE) SELECT 'T' || I, 'T' FROM N");
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<30) INSERT INTO DD_FIELD "
+             "(DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DATAELEMENTNAME) SELECT T.DD_TABLENAME, "
+             "'F' || N.I, 31 - N.I, CASE WHEN N.I > 28 THEN 'Y' ELSE 'N' END, 'N', 'DE' || ((T.rowid * 31 + N.I) % 450) "
+             "FROM DD_TABLE T, N ORDER BY T.rowid, N.I");
+    };
+    sqlite3* db = nullptr;
+    const auto runInCallersTransaction = [&](bool AHandOver, bool ACommit) {
+        TRepoCleanUp::HandsOverPagesEnabled() = AHandOver;
+        TRepoCleanUp::PagesHandedOver() = 0;
+        db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+        dm->dbRepo().Dac().BeginSharedTransaction();
+        Run(M::repoCleanUpMode_All);
+        EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), AHandOver ? 2 : 0);
+        EXPECT_FALSE(sqlite3_get_autocommit(db));
+        if (!ACommit) {
+            ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        // Commits, or (after the rollback) finds nothing open and only forgets the transaction.
+        dm->dbRepo().Dac().CommitSharedTransaction();
+        EXPECT_TRUE(sqlite3_get_autocommit(db));
+    };
+    fill();
+    const QStringList before = DumpAll();
+    runInCallersTransaction(true, false);
+    EXPECT_EQ(DumpAll(), before);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check<>'ok'"), "0");
+    QStringList dumps[2], titles[2];
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(handOver ? "handed over" : "waiting for the commit");
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(QStringLiteral("repo-pages-%1.sqlite").arg(repos)));
+        fill();
+        const qsizetype logged = Titles().size();
+        runInCallersTransaction(handOver, true);
+        dumps[handOver] = DumpAll();
+        titles[handOver] = Titles().mid(logged);
+    }
+    EXPECT_GT(dumps[true].filter("DD_FIELD_DESC: ").size(), 9000);
+    EXPECT_EQ(dumps[true], dumps[false]);
+    EXPECT_EQ(titles[true], titles[false]);
+}
