@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
         {"--no-references-proof", &TRepoCleanUp::NoReferencesProofEnabled()},
+        {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
     };
     QStringList flagOptions{QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")};
     std::string usage = "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
