@@ -84,9 +84,11 @@ int main(int argc, char** argv)
     if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")},
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
-                           QStringLiteral("--no-narrow-inserts")},
+                           QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-whole-number-digits"),
+                           QStringLiteral("--no-domain-name-buffer")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts]",
+                          "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
+                          "[--no-whole-number-digits] [--no-domain-name-buffer]",
                           values, flags))
         return 2;
     // The table step's ways that can be switched off, to compare in one binary.
@@ -96,6 +98,10 @@ int main(int argc, char** argv)
         !flags.contains(QStringLiteral("--no-texts-in-place"));
     TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() =
         !flags.contains(QStringLiteral("--no-narrow-inserts"));
+    // The database steps' ways.
+    TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() =
+        !flags.contains(QStringLiteral("--no-whole-number-digits"));
+    JDEDomainNamesInOneBufferEnabled() = !flags.contains(QStringLiteral("--no-domain-name-buffer"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();

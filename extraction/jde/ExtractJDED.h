@@ -54,6 +54,9 @@ void RegisterExtractJDEDClasses();
 // "_A" and the array member number when above 0 (ABC, S, 40, "0", 0 gives ABC_S00040_00).
 QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
                       const QString& ADecimals);
+// Whether the usual domain name (ASCII texts, a length and an array number of plain digits) is written into one
+// buffer instead of string by string; on by default, the same name either way.
+bool& JDEDomainNamesInOneBufferEnabled();
 
 // ---- The XML steps ----------------------------------------------------------------------------------
 

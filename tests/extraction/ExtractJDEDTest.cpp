@@ -137,6 +137,41 @@ TEST(JDEDRules, DomainNames)
         EXPECT_EQ(JDEDomainName(c.cls, c.type, c.len, c.array, c.dec), QLatin1String(c.name)) << c.name;
 }
 
+// The usual name written into one buffer gives the general rules' name, and input the buffer does not take
+// (letters beyond ASCII, blanks Unicode knows, lengths with a sign, array numbers beyond an int) is left to them.
+TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
+{
+    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
+    struct Case
+    {
+        QString cls, type, len, array, dec, name;
+    } cases[] = {
+        {"ABC", "S", "40", "0", "0", "ABC_S00040_00"},
+        {"\t abc\r\n", "string ", "0040", "00", " 1 ", "ABC_STRING00040_01"},
+        {"", "", "", "", "", "U00000"},
+        {"a", "", "999999999999999999", "999999999", "123", "A_999999999999999999_123_A999999999"},
+        {"", "x", "1e+15", "0", "", "X00000"},
+        {"", "x", "+5", "-2", "", "X00005"},
+        {"", "x", "-3", "3", "", "X000-3_A3"},
+        {"", "x", "5", "2147483648", "", "X00005"},
+        {"", "x", "5", "1e+15", "", "X00005"},
+        {QStringLiteral("stra\u00dfe"), "x", "5", "1", "", "STRASSE_X00005_A1"},
+        {QStringLiteral("abc\u00a0"), QStringLiteral("\u00a0s"), "5", "0", QStringLiteral("\u00a02"), "ABC_S00005_02"},
+        {"a", "b", QStringLiteral("\u0665"), "0", "", "A_B00000"},
+        {QString(70, u'c'), QString(70, u't'), "1", "1", QString(30, u'd'),
+         QString(70, u'C') + u'_' + QString(70, u'T') + "00001_" + QString(30, u'd') + "_A1"},
+    };
+    for (const Case& c : cases) {
+        QString names[2];
+        for (const bool on : {false, true}) {
+            JDEDomainNamesInOneBufferEnabled() = on;
+            names[on] = JDEDomainName(c.cls, c.type, c.len, c.array, c.dec);
+        }
+        EXPECT_EQ(names[false].toStdString(), c.name.toStdString());
+        EXPECT_EQ(names[true].toStdString(), c.name.toStdString());
+    }
+}
+
 TEST(JDEDRules, RichTextBecomesPlainText)
 {
     const std::pair<QString, QString> cases[] = {
@@ -2336,6 +2371,49 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     }
     // The table completed before the damaged one was written.
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
+}
+
+// Whole numbers of the source's columns made text without the driver's value, and domain names written into
+// one buffer: the same repository row by row with rowids and the same log as the general ways, each switch alone
+// and both, on the sample with data items whose sizes, decimals and array numbers are stored as numbers at the
+// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null) and
+// whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows.
+TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = true;
+        JDEDomainNamesInOneBufferEnabled() = true;
+    });
+    ExecSource(QStringLiteral(
+        "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+        "('ZWN1','abc','string',0,0,0,'ZWN1'), ('ZWN2','ADDNO','MATH_NUMERIC',999999999999999,12,3,'ZWN2'), "
+        "('ZWN3','ADDNO','MATH_NUMERIC',1000000000000000,'2',1000000000000000,'ZWN3'), "
+        "('ZWN4','','',9007199254740993,NULL,-1,'ZWN4'), ('ZWN5','x','y',-3,-4,2147483648,'ZWN5'), "
+        "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
+        "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
+        "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA')"));
+    struct Way
+    {
+        bool digits, buffer;
+    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    QStringList dumps[4], logs[4];
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
+        JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
+        ASSERT_TRUE(RunIntoNewRepository(i + 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
+        if (i == 0)
+            EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
+                              "DD_DATAELEMENTNAME LIKE 'ZWN%' ORDER BY 1"),
+                      "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC999999999999999_12_A3,"
+                      "ZWN3:ADDNO_MATH_NUMERIC00000_02,ZWN4:U00000,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02,"
+                      "ZWN7:X_Y00007_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,ZWNA:CLS_TYP32767_32768");
+        else {
+            EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
+            EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
+        }
+    }
+    EXPECT_GT(dumps[0].size(), 500);
 }
 
 TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
