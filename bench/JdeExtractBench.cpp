@@ -85,10 +85,10 @@ int main(int argc, char** argv)
                           {QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full"),
                            QStringLiteral("--no-numbered-data-elements"), QStringLiteral("--no-texts-in-place"),
                            QStringLiteral("--no-narrow-inserts"), QStringLiteral("--no-whole-number-digits"),
-                           QStringLiteral("--no-domain-name-buffer")},
+                           QStringLiteral("--no-domain-name-buffer"), QStringLiteral("--no-desc-texts-by-position")},
                           "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
                           "--trace-sql-full] [--no-numbered-data-elements] [--no-texts-in-place] [--no-narrow-inserts] "
-                          "[--no-whole-number-digits] [--no-domain-name-buffer]",
+                          "[--no-whole-number-digits] [--no-domain-name-buffer] [--no-desc-texts-by-position]",
                           values, flags))
         return 2;
     // The table step's ways that can be switched off, to compare in one binary.
@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() =
         !flags.contains(QStringLiteral("--no-whole-number-digits"));
     JDEDomainNamesInOneBufferEnabled() = !flags.contains(QStringLiteral("--no-domain-name-buffer"));
+    JDEDescTextsByPositionEnabled() = !flags.contains(QStringLiteral("--no-desc-texts-by-position"));
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();

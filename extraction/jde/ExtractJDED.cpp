@@ -57,8 +57,22 @@ QString PadLeft(const QString& AText, int AWidth)
     return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
 }
 
+void LimitDescText(TAttributeLinkObjKW* ALink, bool AUtf8)
+{
+    if (ALink && !ALink->IsNull())
+        ALink->SetAsStringLimitedToDomLen(ALink->AsString(), AUtf8, 0);
+}
+
 void LimitDescTexts(TEntityObjKW& AObj)
 {
+    // The data items' texts, a row each, reach their two texts by position instead of by name.
+    if (JDEDescTextsByPositionEnabled())
+        if (auto* d = dynamic_cast<TDD_DataElement_Desc*>(&AObj)) {
+            const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
+            LimitDescText(d->SHORT_DESC_Obj(), utf8);
+            LimitDescText(d->LONG_DESC_Obj(), utf8);
+            return;
+        }
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
@@ -276,6 +290,12 @@ bool PlainDigits(QStringView APart, qint64& AValue)
 }
 
 } // namespace
+
+bool& JDEDescTextsByPositionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
 
 bool& JDEDomainNamesInOneBufferEnabled()
 {

@@ -57,6 +57,9 @@ QString JDEDomainName(const QString& AClass, const QString& AType, const QString
 // Whether the usual domain name (ASCII texts, a length and an array number of plain digits) is written into one
 // buffer instead of string by string; on by default, the same name either way.
 bool& JDEDomainNamesInOneBufferEnabled();
+// Whether the data items' texts are cut to their columns' lengths reaching the two texts by position instead of
+// by name; on by default, the same texts either way.
+bool& JDEDescTextsByPositionEnabled();
 
 // ---- The XML steps ----------------------------------------------------------------------------------
 

@@ -2416,6 +2416,37 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
     EXPECT_GT(dumps[0].size(), 500);
 }
 
+// The data items' texts cut to their columns reaching the two texts by position: the same repository row by
+// row with rowids and the same log as by name, with a text (of the most letters its column takes) and a long
+// text cut inside a two-byte letter, a long text of an item without a text row and one of an item whose text is
+// empty.
+TEST_F(JDEDExtraction, TextsCutByPositionGiveTheRepositoryOfTheTextsCutByName)
+{
+    auto restore = qScopeGuard([] { JDEDescTextsByPositionEnabled() = true; });
+    AddTextedItem("ZLT1", QString(250, u'b') + QString(5, u'\u00f6'));
+    AddTextedItem("ZLT3", QString());
+    ExecSource("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES ('ZLT2','ADDNO',"
+               "'MATH_NUMERIC',8,'0',0,'ZLT2')");
+    for (const char* item : {"ZLT1", "ZLT2", "ZLT3"})
+        ExecSource(QStringLiteral("INSERT INTO F00165 (GDOBNM,GDTXKY,GDMOSEQN,GDLNGP,GDTXVC) VALUES ('GT92002','%1|||',"
+                                  "1,'  ','%2')")
+                       .arg(QLatin1String(item), QString(3998, u'a') + QString(30, u'\u00e4')));
+    QStringList dumps[2], logs[2];
+    for (const bool byPosition : {false, true}) {
+        SCOPED_TRACE(byPosition ? "by position" : "by name");
+        JDEDescTextsByPositionEnabled() = byPosition;
+        ASSERT_TRUE(RunIntoNewRepository(byPosition ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"),
+                                         dumps[byPosition], logs[byPosition]));
+        EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || IFNULL(length(CAST(SHORT_DESC AS BLOB)), '-') || ':' || "
+                          "IFNULL(length(CAST(LONG_DESC AS BLOB)), '-') FROM DD_DATAELEMENT_DESC WHERE "
+                          "DD_DATAELEMENTNAME LIKE 'ZLT%' ORDER BY 1"),
+                  "ZLT1:254:3998,ZLT2:4:-,ZLT3:4:3998");
+    }
+    EXPECT_GT(dumps[false].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+}
+
 TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
 {
     ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTXFT");
