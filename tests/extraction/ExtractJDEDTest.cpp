@@ -2376,8 +2376,9 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
 // Whole numbers of the source's columns made text without the driver's value, and domain names written into
 // one buffer: the same repository row by row with rowids and the same log as the general ways, each switch alone
 // and both, on the sample with data items whose sizes, decimals and array numbers are stored as numbers at the
-// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null) and
-// whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows.
+// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16
+// and 32 bits) and whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows; then
+// with those three columns declared as 16-, 64- and 32-bit integers.
 TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
 {
     auto restore = qScopeGuard([] {
@@ -2391,29 +2392,44 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
         "('ZWN4','','',9007199254740993,NULL,-1,'ZWN4'), ('ZWN5','x','y',-3,-4,2147483648,'ZWN5'), "
         "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
         "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
-        "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA')"));
+        "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA'), ('ZWNB','x','y',40000,-32769,7,'ZWNB')"));
     struct Way
     {
         bool digits, buffer;
     } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    QStringList dumps[4], logs[4];
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
-        JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
-        ASSERT_TRUE(RunIntoNewRepository(i + 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
-        if (i == 0)
-            EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
-                              "DD_DATAELEMENTNAME LIKE 'ZWN%' ORDER BY 1"),
-                      "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC999999999999999_12_A3,"
-                      "ZWN3:ADDNO_MATH_NUMERIC00000_02,ZWN4:U00000,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02,"
-                      "ZWN7:X_Y00007_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,ZWNA:CLS_TYP32767_32768");
-        else {
-            EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
-            EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
+    int repo = 0;
+    for (const bool integers : {false, true}) {
+        SCOPED_TRACE(integers ? "integer columns" : "the sample's columns");
+        if (integers)
+            for (const char* sql :
+                 {"CREATE TABLE F9210X (FRDTAI VARCHAR(10) NOT NULL, FRCLAS VARCHAR(10), FRDTAT VARCHAR(20), FRDTAS "
+                  "SMALLINT, FRCDEC BIGINT, FRARRN INTEGER, FROWDI VARCHAR(32), PRIMARY KEY (FRDTAI))",
+                  "INSERT INTO F9210X SELECT * FROM F9210", "DROP TABLE F9210", "ALTER TABLE F9210X RENAME TO F9210"})
+                ExecSource(QLatin1String(sql));
+        QStringList dumps[4], logs[4];
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
+            JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
+            ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
+            if (i > 0) {
+                EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
+                EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
+            }
         }
+        EXPECT_GT(dumps[0].size(), 500);
+        // What every way makes of the edges: exponents and wrapped values included.
+        EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
+                          "DD_DATAELEMENTNAME LIKE 'ZWN%' ORDER BY 1"),
+                  integers ? "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC32767_12_A3,"
+                             "ZWN3:ADDNO_MATH_NUMERIC-32768_02,ZWN4:U00001,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02_A3,"
+                             "ZWN7:X_Y00007_00_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,"
+                             "ZWNA:CLS_TYP32767_32768_A2147483647,ZWNB:X_Y-25536_-32769_A7"
+                           : "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC999999999999999_12_A3,"
+                             "ZWN3:ADDNO_MATH_NUMERIC00000_02,ZWN4:U00000,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02,"
+                             "ZWN7:X_Y00007_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,ZWNA:CLS_TYP32767_32768,"
+                             "ZWNB:X_Y40000_-32769_A7");
     }
-    EXPECT_GT(dumps[0].size(), 500);
 }
 
 // The data items' texts cut to their columns reaching the two texts by position: the same repository row by
