@@ -257,9 +257,9 @@ void RegisterExtractJDEDClasses()
 
 namespace {
 
-// The part of AText between blanks at either end, when every character is ASCII (where trimming and upper case
+// AText without blanks at either end, when every character is ASCII (where trimming and upper case
 // mean what they mean to plain Latin letters).
-bool AsciiTrimmed(const QString& AText, QStringView& APart)
+bool AsciiTrimmed(const QString& AText, QStringView& ASpan)
 {
     const auto* p = reinterpret_cast<const char16_t*>(AText.utf16());
     qsizetype b = 0, e = AText.size();
@@ -271,17 +271,17 @@ bool AsciiTrimmed(const QString& AText, QStringView& APart)
         ++b;
     while (e > b && blank(p[e - 1]))
         --e;
-    APart = QStringView(p + b, e - b);
+    ASpan = QStringView(p + b, e - b);
     return true;
 }
 
-// The whole number of a part of nothing but at most 18 digits (none: 0); false for any other part.
-bool PlainDigits(QStringView APart, qint64& AValue)
+// The whole number of a text of nothing but at most 18 digits (none: 0); false for any other text.
+bool PlainDigits(QStringView ASpan, qint64& AValue)
 {
-    if (APart.size() > 18)
+    if (ASpan.size() > 18)
         return false;
     AValue = 0;
-    for (const QChar c : APart) {
+    for (const QChar c : ASpan) {
         if (c < u'0' || c > u'9')
             return false;
         AValue = AValue * 10 + (c.unicode() - u'0');
