@@ -17,7 +17,6 @@
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
-#include "cleanup/RepoCleanUp.h"
 #include "JdeSourceGenerator.h"
 #include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDED.h"
@@ -97,6 +96,9 @@ int main(int argc, char** argv)
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
         {"--no-references-proof", &TRepoCleanUp::NoReferencesProofEnabled()},
         {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
+        {"--no-whole-number-digits", &TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()},
+        {"--no-domain-name-buffer", &JDEDomainNamesInOneBufferEnabled()},
+        {"--no-desc-texts-by-position", &JDEDescTextsByPositionEnabled()},
     };
     QStringList flagOptions{QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")};
     std::string usage = "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "

@@ -196,6 +196,9 @@ public:
     // Whether the rows OpenSourceRows opens on a SQLite source are read straight from SQLite, each value
     // made text as the driver's value would give it, instead of through a row of driver values.
     virtual bool ReadsSourceTextDirectly() const { return false; }
+    // Whether those rows give a whole number stored as such in a column of numbers as its digits without the
+    // driver's value and its formatting in between (the same text); on by default.
+    static bool& WholeNumbersAsDigitsEnabled();
     void CloseSourceRows() noexcept;
     bool SourceRowsOpen() const { return FSourceRows != nullptr; }
     bool SourceRowsEof() const;

@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <limits>
 #include <cxxabi.h>
 
 namespace {
@@ -401,6 +402,9 @@ public:
             v = FCursor.Str(AIndex);
             break;
         case SQLITE_INTEGER:
+            if (TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled())
+                if (const QString digits = WholeNumberText(FCursor.Int64(AIndex), type); !digits.isNull())
+                    return digits;
             v = FCursor.Int64(AIndex);
             break;
         case SQLITE_FLOAT:
@@ -414,6 +418,39 @@ public:
     }
 
 private:
+    // The text the driver's value of a whole number converted to AType gives, null where only that way can say.
+    static QString WholeNumberText(qint64 AValue, DacDataType AType)
+    {
+        switch (AType) {
+        case DacDataType::dtInt64:
+        case DacDataType::dtUnknown:
+        case DacDataType::dtAnsiString:
+        case DacDataType::dtWideString:
+        case DacDataType::dtMemo:
+        case DacDataType::dtWideMemo:
+            return QString::number(AValue);
+        case DacDataType::dtInt32:
+            // The driver's value is cut to the column's width.
+            if (AValue >= std::numeric_limits<qint32>::min() && AValue <= std::numeric_limits<qint32>::max())
+                return QString::number(AValue);
+            return {};
+        case DacDataType::dtInt16:
+            if (AValue >= std::numeric_limits<qint16>::min() && AValue <= std::numeric_limits<qint16>::max())
+                return QString::number(AValue);
+            return {};
+        case DacDataType::dtDouble:
+        case DacDataType::dtBCD:
+        case DacDataType::dtFmtBCD:
+            // Fifteen significant digits write a whole number below 10^15 as its digits; beyond that the
+            // double may round and is written with an exponent.
+            if (AValue > -1'000'000'000'000'000 && AValue < 1'000'000'000'000'000)
+                return QString::number(AValue);
+            return {};
+        default:
+            return {};
+        }
+    }
+
     DacSQLiteCursor FCursor;
     QList<DacColumn> FColumns;
     bool FEof = true;
@@ -524,6 +561,12 @@ void TExtractorStepConnectToSourceBase::OpenSource(bool AForward)
                         (FqrySource ? FqrySource->SQLText().trimmed() : QString()) + QStringLiteral("\r\nError: ") +
                         ErrorMessage(e));
     }
+}
+
+bool& TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
 }
 
 void TExtractorStepConnectToSourceBase::CloseSourceRows() noexcept

@@ -59,8 +59,22 @@ QString PadLeft(const QString& AText, int AWidth)
     return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
 }
 
+void LimitDescText(TAttributeLinkObjKW* ALink, bool AUtf8)
+{
+    if (ALink && !ALink->IsNull())
+        ALink->SetAsStringLimitedToDomLen(ALink->AsString(), AUtf8, 0);
+}
+
 void LimitDescTexts(TEntityObjKW& AObj)
 {
+    // The data items' texts, a row each, reach their two texts by position instead of by name.
+    if (JDEDescTextsByPositionEnabled())
+        if (auto* d = dynamic_cast<TDD_DataElement_Desc*>(&AObj)) {
+            const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
+            LimitDescText(d->SHORT_DESC_Obj(), utf8);
+            LimitDescText(d->LONG_DESC_Obj(), utf8);
+            return;
+        }
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
@@ -243,9 +257,122 @@ void RegisterExtractJDEDClasses()
     RegisterExtractorClass(QStringLiteral("TExtractorJDED"), [] { return std::make_unique<TExtractorJDED>(); });
 }
 
+namespace {
+
+// AText without blanks at either end, when every character is ASCII (where trimming and upper case
+// mean what they mean to plain Latin letters).
+bool AsciiTrimmed(const QString& AText, QStringView& ASpan)
+{
+    const auto* p = reinterpret_cast<const char16_t*>(AText.utf16());
+    qsizetype b = 0, e = AText.size();
+    for (qsizetype i = 0; i < e; ++i)
+        if (p[i] >= 0x80)
+            return false;
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (b < e && blank(p[b]))
+        ++b;
+    while (e > b && blank(p[e - 1]))
+        --e;
+    ASpan = QStringView(p + b, e - b);
+    return true;
+}
+
+// The whole number of a text of nothing but at most 18 digits (none: 0); false for any other text.
+bool PlainDigits(QStringView ASpan, qint64& AValue)
+{
+    if (ASpan.size() > 18)
+        return false;
+    AValue = 0;
+    for (const QChar c : ASpan) {
+        if (c < u'0' || c > u'9')
+            return false;
+        AValue = AValue * 10 + (c.unicode() - u'0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool& JDEDescTextsByPositionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+bool& JDEDomainNamesInOneBufferEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// The common case written into one buffer: ASCII texts, a length and an array number of plain digits. Any other
+// input is left to the general rules (false).
+static bool JDEDomainNameInOneBuffer(const QString& AClass, const QString& AType, const QString& ALength,
+                                     const QString& AArrayNo, const QString& ADecimals, QString& AName)
+{
+    QStringView cls, type, length, arrayNo, dec;
+    qint64 len = 0, array = 0;
+    if (!AsciiTrimmed(AClass, cls) || !AsciiTrimmed(AType, type) || !AsciiTrimmed(ALength, length) ||
+        !AsciiTrimmed(AArrayNo, arrayNo) || !AsciiTrimmed(ADecimals, dec) || !PlainDigits(length, len) ||
+        arrayNo.size() > 9 || !PlainDigits(arrayNo, array))
+        return false;
+    char16_t buf[160];
+    const qsizetype most = cls.size() + type.size() + dec.size() + 40;
+    if (most > qsizetype(std::size(buf)))
+        return false;
+    qsizetype n = 0;
+    const auto upper = [&](QStringView AText) {
+        for (const QChar c : AText) {
+            const char16_t u = c.unicode();
+            buf[n++] = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+        }
+    };
+    const auto padded = [&](QStringView AText, qsizetype AWidth) {
+        for (qsizetype i = AText.size(); i < AWidth; ++i)
+            buf[n++] = u'0';
+        for (const QChar c : AText)
+            buf[n++] = c.unicode();
+    };
+    upper(cls);
+    if (!cls.isEmpty())
+        buf[n++] = u'_';
+    upper(type);
+    if (n == 0)
+        buf[n++] = u'U';
+    char16_t digits[20];
+    qsizetype d = std::size(digits);
+    do {
+        digits[--d] = char16_t(u'0' + len % 10);
+        len /= 10;
+    } while (len > 0);
+    padded(QStringView(digits + d, qsizetype(std::size(digits)) - d), 5);
+    if (!dec.isEmpty()) {
+        buf[n++] = u'_';
+        padded(dec, 2);
+    }
+    if (array > 0) {
+        buf[n++] = u'_';
+        buf[n++] = u'A';
+        d = std::size(digits);
+        do {
+            digits[--d] = char16_t(u'0' + array % 10);
+            array /= 10;
+        } while (array > 0);
+        for (; d < qsizetype(std::size(digits)); ++d)
+            buf[n++] = digits[d];
+    }
+    AName = QString(reinterpret_cast<const QChar*>(buf), n);
+    return true;
+}
+
 QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
                       const QString& ADecimals)
 {
+    if (JDEDomainNamesInOneBufferEnabled()) {
+        QString name;
+        if (JDEDomainNameInOneBuffer(AClass, AType, ALength, AArrayNo, ADecimals, name))
+            return name;
+    }
     QString n = AClass.trimmed().toUpper();
     if (!n.isEmpty())
         n += u'_';

@@ -55,6 +55,12 @@ void RegisterExtractJDEDClasses();
 // "_A" and the array member number when above 0 (ABC, S, 40, "0", 0 gives ABC_S00040_00).
 QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
                       const QString& ADecimals);
+// Whether the usual domain name (ASCII texts, a length and an array number of plain digits) is written into one
+// buffer instead of string by string; on by default, the same name either way.
+bool& JDEDomainNamesInOneBufferEnabled();
+// Whether the data items' texts are cut to their columns' lengths reaching the two texts by position instead of
+// by name; on by default, the same texts either way.
+bool& JDEDescTextsByPositionEnabled();
 
 // ---- The XML steps ----------------------------------------------------------------------------------
 

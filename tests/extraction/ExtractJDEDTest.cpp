@@ -137,6 +137,41 @@ TEST(JDEDRules, DomainNames)
         EXPECT_EQ(JDEDomainName(c.cls, c.type, c.len, c.array, c.dec), QLatin1String(c.name)) << c.name;
 }
 
+// The usual name written into one buffer gives the general rules' name, and input the buffer does not take
+// (letters beyond ASCII, blanks Unicode knows, lengths with a sign, array numbers beyond an int) is left to them.
+TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
+{
+    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
+    struct Case
+    {
+        QString cls, type, len, array, dec, name;
+    } cases[] = {
+        {"ABC", "S", "40", "0", "0", "ABC_S00040_00"},
+        {"\t abc\r\n", "string ", "0040", "00", " 1 ", "ABC_STRING00040_01"},
+        {"", "", "", "", "", "U00000"},
+        {"a", "", "999999999999999999", "999999999", "123", "A_999999999999999999_123_A999999999"},
+        {"", "x", "1e+15", "0", "", "X00000"},
+        {"", "x", "+5", "-2", "", "X00005"},
+        {"", "x", "-3", "3", "", "X000-3_A3"},
+        {"", "x", "5", "2147483648", "", "X00005"},
+        {"", "x", "5", "1e+15", "", "X00005"},
+        {QStringLiteral("stra\u00dfe"), "x", "5", "1", "", "STRASSE_X00005_A1"},
+        {QStringLiteral("abc\u00a0"), QStringLiteral("\u00a0s"), "5", "0", QStringLiteral("\u00a02"), "ABC_S00005_02"},
+        {"a", "b", QStringLiteral("\u0665"), "0", "", "A_B00000"},
+        {QString(70, u'c'), QString(70, u't'), "1", "1", QString(30, u'd'),
+         QString(70, u'C') + u'_' + QString(70, u'T') + "00001_" + QString(30, u'd') + "_A1"},
+    };
+    for (const Case& c : cases) {
+        QString names[2];
+        for (const bool on : {false, true}) {
+            JDEDomainNamesInOneBufferEnabled() = on;
+            names[on] = JDEDomainName(c.cls, c.type, c.len, c.array, c.dec);
+        }
+        EXPECT_EQ(names[false].toStdString(), c.name.toStdString());
+        EXPECT_EQ(names[true].toStdString(), c.name.toStdString());
+    }
+}
+
 TEST(JDEDRules, RichTextBecomesPlainText)
 {
     const std::pair<QString, QString> cases[] = {
@@ -2481,6 +2516,96 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     }
     // The table completed before the damaged one was written.
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
+}
+
+// Whole numbers of the source's columns made text without the driver's value, and domain names written into
+// one buffer: the same repository row by row with rowids and the same log as the general ways, each switch alone
+// and both, on the sample with data items whose sizes, decimals and array numbers are stored as numbers at the
+// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16
+// and 32 bits) and whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows; then
+// with those three columns declared as 16-, 64- and 32-bit integers.
+TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
+{
+    auto restore = qScopeGuard([] {
+        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = true;
+        JDEDomainNamesInOneBufferEnabled() = true;
+    });
+    ExecSource(QStringLiteral(
+        "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
+        "('ZWN1','abc','string',0,0,0,'ZWN1'), ('ZWN2','ADDNO','MATH_NUMERIC',999999999999999,12,3,'ZWN2'), "
+        "('ZWN3','ADDNO','MATH_NUMERIC',1000000000000000,'2',1000000000000000,'ZWN3'), "
+        "('ZWN4','','',9007199254740993,NULL,-1,'ZWN4'), ('ZWN5','x','y',-3,-4,2147483648,'ZWN5'), "
+        "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
+        "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
+        "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA'), ('ZWNB','x','y',40000,-32769,7,'ZWNB')"));
+    struct Way
+    {
+        bool digits, buffer;
+    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    int repo = 0;
+    for (const bool integers : {false, true}) {
+        SCOPED_TRACE(integers ? "integer columns" : "the sample's columns");
+        if (integers)
+            for (const char* sql :
+                 {"CREATE TABLE F9210X (FRDTAI VARCHAR(10) NOT NULL, FRCLAS VARCHAR(10), FRDTAT VARCHAR(20), FRDTAS "
+                  "SMALLINT, FRCDEC BIGINT, FRARRN INTEGER, FROWDI VARCHAR(32), PRIMARY KEY (FRDTAI))",
+                  "INSERT INTO F9210X SELECT * FROM F9210", "DROP TABLE F9210", "ALTER TABLE F9210X RENAME TO F9210"})
+                ExecSource(QLatin1String(sql));
+        QStringList dumps[4], logs[4];
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
+            JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
+            ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
+            if (i > 0) {
+                EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
+                EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
+            }
+        }
+        EXPECT_GT(dumps[0].size(), 500);
+        // What every way makes of the edges: exponents and wrapped values included.
+        EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
+                          "DD_DATAELEMENTNAME LIKE 'ZWN%' ORDER BY 1"),
+                  integers ? "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC32767_12_A3,"
+                             "ZWN3:ADDNO_MATH_NUMERIC-32768_02,ZWN4:U00001,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02_A3,"
+                             "ZWN7:X_Y00007_00_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,"
+                             "ZWNA:CLS_TYP32767_32768_A2147483647,ZWNB:X_Y-25536_-32769_A7"
+                           : "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC999999999999999_12_A3,"
+                             "ZWN3:ADDNO_MATH_NUMERIC00000_02,ZWN4:U00000,ZWN5:X_Y000-3_-4,ZWN6:X_Y00012_02,"
+                             "ZWN7:X_Y00007_A4,ZWN8:U00000,ZWN9:STRASSE_STR00040_01_A65536,ZWNA:CLS_TYP32767_32768,"
+                             "ZWNB:X_Y40000_-32769_A7");
+    }
+}
+
+// The data items' texts cut to their columns reaching the two texts by position: the same repository row by
+// row with rowids and the same log as by name, with a text (of the most letters its column takes) and a long
+// text cut inside a two-byte letter, a long text of an item without a text row and one of an item whose text is
+// empty.
+TEST_F(JDEDExtraction, TextsCutByPositionGiveTheRepositoryOfTheTextsCutByName)
+{
+    auto restore = qScopeGuard([] { JDEDescTextsByPositionEnabled() = true; });
+    AddTextedItem("ZLT1", QString(250, u'b') + QString(5, u'\u00f6'));
+    AddTextedItem("ZLT3", QString());
+    ExecSource("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES ('ZLT2','ADDNO',"
+               "'MATH_NUMERIC',8,'0',0,'ZLT2')");
+    for (const char* item : {"ZLT1", "ZLT2", "ZLT3"})
+        ExecSource(QStringLiteral("INSERT INTO F00165 (GDOBNM,GDTXKY,GDMOSEQN,GDLNGP,GDTXVC) VALUES ('GT92002','%1|||',"
+                                  "1,'  ','%2')")
+                       .arg(QLatin1String(item), QString(3998, u'a') + QString(30, u'\u00e4')));
+    QStringList dumps[2], logs[2];
+    for (const bool byPosition : {false, true}) {
+        SCOPED_TRACE(byPosition ? "by position" : "by name");
+        JDEDescTextsByPositionEnabled() = byPosition;
+        ASSERT_TRUE(RunIntoNewRepository(byPosition ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"),
+                                         dumps[byPosition], logs[byPosition]));
+        EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || IFNULL(length(CAST(SHORT_DESC AS BLOB)), '-') || ':' || "
+                          "IFNULL(length(CAST(LONG_DESC AS BLOB)), '-') FROM DD_DATAELEMENT_DESC WHERE "
+                          "DD_DATAELEMENTNAME LIKE 'ZLT%' ORDER BY 1"),
+                  "ZLT1:254:3998,ZLT2:4:-,ZLT3:4:3998");
+    }
+    EXPECT_GT(dumps[false].size(), 500);
+    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
+    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
 TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
