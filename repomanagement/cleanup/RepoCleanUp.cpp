@@ -933,10 +933,17 @@ int& TRepoCleanUp::PagesHandedOver()
 
 // After the passes that write the most (the field descriptions, the keys and texts of the full run): their
 // pages reach the disk while the passes after them run, instead of all waiting for the commit.
+// Only inside the run's transaction on a SQLite file: without one every pass has committed its pages already.
 void TRepoCleanUp::HandOverPages()
 {
-    if (!FPageHandOver)
+    if (!HandsOverPagesEnabled())
         return;
+    if (!FPageHandOver) {
+        sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
+        if (!db || sqlite3_get_autocommit(db))
+            return;
+        FPageHandOver = std::make_unique<DacSQLitePageHandOver>(db);
+    }
     FPageHandOver->Send();
     ++PagesHandedOver();
 }
@@ -1071,12 +1078,8 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
     TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled());
-    std::unique_ptr<DacSQLitePageHandOver> handOver;
-    if (HandsOverPagesEnabled())
-        if (sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac()); db && !sqlite3_get_autocommit(db))
-            handOver = std::make_unique<DacSQLitePageHandOver>(db);
-    FPageHandOver = handOver.get();
-    const auto noHandOver = qScopeGuard([this] { FPageHandOver = nullptr; });
+    // Made at the run's first hand-over; ended with the run (after its commit), its flush joined.
+    const auto endHandOver = qScopeGuard([this] { FPageHandOver.reset(); });
     FFieldDescsComplete = false;
     FViewFieldDescsComplete = false;
     FKeepFieldDescsProof = false;

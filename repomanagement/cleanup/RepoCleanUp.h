@@ -351,8 +351,9 @@ private:
     // next update of empty field-description texts, which then has nothing to change.
     bool FFieldDescTextsFilled = false;
     bool FSampledStatistics = false;
-    // The run's hand-over of pages to the file, while one is open (see HandsOverPagesEnabled).
-    DacSQLitePageHandOver* FPageHandOver = nullptr;
+    // The run's hand-over of pages to the file, from its first hand-over to the run's end (see
+    // HandsOverPagesEnabled).
+    std::unique_ptr<DacSQLitePageHandOver> FPageHandOver;
     void HandOverPages();
     bool FUniqueNamesFollow = false;
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
