@@ -118,11 +118,15 @@ TEST(JDEDRules, ColumnNamesBecomeRepositoryNames)
     EXPECT_FALSE(IsUniqueIndexType("pu"));
 }
 
-TEST(JDEDRules, DomainNames)
+// The repository domain names of data items, the same whether the usual name is written into one buffer or made
+// by the general rules; input the buffer does not take (letters beyond ASCII, blanks Unicode knows, lengths with
+// a sign, array numbers beyond an int) is left to them.
+TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
 {
+    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
     struct Case
     {
-        const char *cls, *type, *len, *array, *dec, *name;
+        QString cls, type, len, array, dec, name;
     } cases[] = {
         {"ABC", "S", "40", "0", "0", "ABC_S00040_00"},
         {" abc ", "string", "40", "0", "", "ABC_STRING00040"},
@@ -132,21 +136,6 @@ TEST(JDEDRules, DomainNames)
         {"AMOUNT", "MATH_NUMERIC", "15", "3", "2", "AMOUNT_MATH_NUMERIC00015_02_A3"},
         {"", "JDEDATE", "6", "0", "", "JDEDATE00006"},
         {"LONG", "STRING", "123456", "0", "12", "LONG_STRING123456_12"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JDEDomainName(c.cls, c.type, c.len, c.array, c.dec), QLatin1String(c.name)) << c.name;
-}
-
-// The usual name written into one buffer gives the general rules' name, and input the buffer does not take
-// (letters beyond ASCII, blanks Unicode knows, lengths with a sign, array numbers beyond an int) is left to them.
-TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
-{
-    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
-    struct Case
-    {
-        QString cls, type, len, array, dec, name;
-    } cases[] = {
-        {"ABC", "S", "40", "0", "0", "ABC_S00040_00"},
         {"\t abc\r\n", "string ", "0040", "00", " 1 ", "ABC_STRING00040_01"},
         {"", "", "", "", "", "U00000"},
         {"a", "", "999999999999999999", "999999999", "123", "A_999999999999999999_123_A999999999"},
