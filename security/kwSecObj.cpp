@@ -1,4 +1,5 @@
 #include "kwSecObj.h"
+#include "kwSecUsers.h"
 
 #include "kwError.h"
 #include "kwMetObjGen.h"
@@ -334,7 +335,7 @@ void SecAddClassInfos(TObjectPoolKW& APool)
     AddClassInfo<TProdUserGroupsKW, TProdUserGroupsListKW>(APool, 6, "TProdUserGroupsKW");
     AddClassInfo<TProdUserLogKW, TProdUserLogListKW>(APool, 7, "TProdUserLogKW");
     AddClassInfo<TProdUsersKWBase, TProdUsersListKWBase>(APool, 8, "TProdUsersKWBase");
-    AddClassInfo<TProdUserSettingsKWBase, TProdUserSettingsListKWBase>(APool, 9, "TProdUserSettingsKWBase");
+    AddClassInfo<TProdUserSettingsKW, TProdUserSettingsListKW>(APool, 9, "TProdUserSettingsKW");
 }
 
 // ---- entity and list classes ----

@@ -887,8 +887,8 @@ public:
 
 using TProdUserSettingsListKWBaseEnumerator = TEntityObjListKWGenericEnumerator<TProdUserSettingsKWBase>;
 
-// The entity classes users extend: users (kwSecUsers.h) and the stored settings of users are bound
-// through their base classes until their own classes take over.
+// The entity classes users extend. Users are bound through their base class (their behaviour lives in
+// TProdUsersKW, kwSecUsers.h); the stored settings of users through TProdUserSettingsKW (kwSecUsers.h).
 class TProdCACertificatesKW : public TProdCACertificatesKWBase
 {
 };

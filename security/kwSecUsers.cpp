@@ -683,9 +683,9 @@ void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& APr
 
 // ---- Per-user settings ------------------------------------------------------------------------------
 
-QString TProdUserSettingsKW::GetCurrUserID() const
+QString TProdUserSettingsKW::CurrUserIDOf(TSchemabankKW* ASchemabank)
 {
-    auto* bank = dynamic_cast<TSecuritySchemabankKW*>(FSchemabank);
+    auto* bank = dynamic_cast<TSecuritySchemabankKW*>(ASchemabank);
     if (!bank)
         SchemabankError(QStringLiteral("TProdUserSettingsKW: no SecuritySchemabank connected!"));
     if (!bank->ProdUser())

@@ -5,6 +5,7 @@
 // The built-in user INTERNAL has no row in the user table, all rights, never expires and is never
 // locked. It has no built-in password: it can log in only with the password whose hash an administrator
 // has stored in the security settings file. Its events are logged like everyone else's.
+#include "kwSecObj.h"
 #include "kwSecTypes.h"
 
 #include "kwDBObjPool.h"
@@ -136,14 +137,17 @@ std::unique_ptr<class TProdUserGroupMembersListKWBase> SecReadMemberships(TSecur
 void SecValidateMainGroup(TSecuritySchemabankKW& ASchemabank, const QString& AProdUserID,
                           const QString& AProdUserGroupID);
 
-// Per-user stored settings of a meta base with security.
-class TProdUserSettingsKW
+// One stored setting of a user of a meta base with security (a grid layout, query values, user data),
+// found by user id and setting id. The security pool link makes objects of this class.
+class TProdUserSettingsKW : public TProdUserSettingsKWBase
 {
 public:
-    explicit TProdUserSettingsKW(TSchemabankKW* ASchemabank) : FSchemabank(ASchemabank) {}
-    // The id of the user logged in to the owning meta base.
-    QString GetCurrUserID() const;
+    // The id of the user logged in to the meta base the object belongs to.
+    QString GetCurrUserID() const { return CurrUserIDOf(Schemabank()); }
+    // The same for ASchemabank: raises when it is no security meta base or has no user.
+    static QString CurrUserIDOf(TSchemabankKW* ASchemabank);
+};
 
-private:
-    TSchemabankKW* FSchemabank;
+class TProdUserSettingsListKW : public TProdUserSettingsListKWBase
+{
 };

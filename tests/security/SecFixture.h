@@ -108,7 +108,7 @@ protected:
         WriteSettings([](TSecurityIniFileKW&) {});
         Bank = std::make_unique<TSecuritySchemabankKW>();
         Bank->OpenOnLoad = false;
-        Bank->MetaAssign(SecTestModel());
+        Bank->MetaAssign(Model());
         TSchemabankOwnedPoolKW::CreateFor<SecTestObjectPool>(*Bank);
         Bank->SetExeFileName(Dir.filePath("secapp"));
         Bank->SetStartParams({Dir.filePath("secapp")});
@@ -125,6 +125,8 @@ protected:
         Con.reset();
     }
 
+    // The application's meta model.
+    virtual std::unique_ptr<TModelsmithKW> Model() const { return SecTestModel(); }
     // The database as the settings file names it (without credentials), and as the set-up reaches it.
     virtual QString ConnectionString() const { return "Provider=SQLite;Data Source=" + Dir.filePath("secapp.db"); }
     virtual QString SetupConnectionString() const { return ConnectionString(); }

@@ -1,6 +1,7 @@
 #include "SecFixture.h"
 
 #include "kwSecObj.h"
+#include "kwSecUsers.h"
 
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDateTime.h"
@@ -57,7 +58,8 @@ TEST_F(SecObj, TheLinkBorrowsTheTenEntitiesInItsIndexOrder)
             [&] { return std::unique_ptr<TEntityObjListKW>(link.N##ListKWCreate()); }, typeid(T),                  \
             typeid(TL)       \
     }
-    // Users and their stored settings are bound through their base classes (see kwSecObj.h).
+    // Users are bound through their base class, their stored settings through the settings class of
+    // kwSecUsers.h (see kwSecObj.h).
     const std::vector<Case> cases = {
         SEC_CASE(ProdCACertificates, TProdCACertificatesKW, TProdCACertificatesListKW),
         SEC_CASE(ProdSecurityAreas, TProdSecurityAreasKW, TProdSecurityAreasListKW),
@@ -68,7 +70,7 @@ TEST_F(SecObj, TheLinkBorrowsTheTenEntitiesInItsIndexOrder)
         SEC_CASE(ProdUserGroups, TProdUserGroupsKW, TProdUserGroupsListKW),
         SEC_CASE(ProdUserLog, TProdUserLogKW, TProdUserLogListKW),
         SEC_CASE(ProdUsers, TProdUsersKWBase, TProdUsersListKWBase),
-        SEC_CASE(ProdUserSettings, TProdUserSettingsKWBase, TProdUserSettingsListKWBase),
+        SEC_CASE(ProdUserSettings, TProdUserSettingsKW, TProdUserSettingsListKW),
     };
 #undef SEC_CASE
     ASSERT_EQ(cases.size(), 10u);

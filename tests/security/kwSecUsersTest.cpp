@@ -387,12 +387,14 @@ TEST_F(SecUsers, ExactlyOneMainGroup)
 TEST_F(SecUsers, CurrentUserOfTheUserSettings)
 {
     TSchemabankKW plain;
-    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(&plain).GetCurrUserID(); }),
+    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW::CurrUserIDOf(&plain); }),
               "TProdUserSettingsKW: no SecuritySchemabank connected!");
-    EXPECT_EQ(talvex::test::MessageOf([&] { TProdUserSettingsKW(Bank.get()).GetCurrUserID(); }),
-              "TProdUserSettingsKW: no User logged in!");
+    const auto setting = SecRequireLink(*Bank).ProdUserSettingsKWCreate();
+    auto* own = dynamic_cast<TProdUserSettingsKW*>(setting.get());
+    ASSERT_NE(own, nullptr) << "the link makes the settings class of the security layer";
+    EXPECT_EQ(talvex::test::MessageOf([&] { own->GetCurrUserID(); }), "TProdUserSettingsKW: no User logged in!");
     Bank->EnsureProdUser().ProdUserID = "MAYER";
-    EXPECT_EQ(TProdUserSettingsKW(Bank.get()).GetCurrUserID(), "MAYER");
+    EXPECT_EQ(own->GetCurrUserID(), "MAYER");
 }
 
 } // namespace

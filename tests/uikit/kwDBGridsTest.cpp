@@ -666,14 +666,14 @@ class MemoryStore : public IGridSettingsStoreKW
 {
 public:
     QString CurrentUserID(TSchemabankKW*) override { return User; }
-    bool DBRead(TSchemabankKW*, const QString& AUser, const QString& AId, TProdUserSettingsKW& ARow) override
+    bool DBRead(TSchemabankKW*, const QString& AUser, const QString& AId, TGridSettingsRowKW& ARow) override
     {
         if (!Rows.contains(AUser + u'|' + AId))
             return false;
         ARow = Rows[AUser + u'|' + AId];
         return true;
     }
-    void DBWrite(TSchemabankKW*, const TProdUserSettingsKW& ARow) override
+    void DBWrite(TSchemabankKW*, const TGridSettingsRowKW& ARow) override
     {
         if (FailWrite)
             throw ESchemabankError(QStringLiteral("disk full"));
@@ -686,7 +686,7 @@ public:
 
     QString User = QStringLiteral("U1");
     bool FailWrite = false;
-    QMap<QString, TProdUserSettingsKW> Rows;
+    QMap<QString, TGridSettingsRowKW> Rows;
 };
 
 class GridLayoutTest : public GridTest
@@ -746,7 +746,7 @@ TEST_P(GridLayoutTest, ALayoutRoundTripsThroughTheStore)
     saver->SaveGridSettings();
     EXPECT_EQ(saver->Status(), TCompSaverStatusKW::cssSaved);
     ASSERT_EQ(store->Rows.size(), 1);
-    const TProdUserSettingsKW row = store->Rows.first();
+    const TGridSettingsRowKW row = store->Rows.first();
     EXPECT_EQ(row.SettingID, "frmGridTestgrdParent");
     EXPECT_EQ(row.SettingType, sec_SettingType_GridColumns);
     EXPECT_EQ(row.SettingVersion, 1);
@@ -882,14 +882,14 @@ TEST(LocalGridSettingsStore, KeepsALayoutPerUserAndGridInTheSettingsFile)
     TLocalGridSettingsStoreKW store(QStringLiteral("Software\\Velmora\\TalvexTest"));
     qputenv("USER", "modeller");
     EXPECT_EQ(store.CurrentUserID(nullptr), QStringLiteral("modeller"));
-    TProdUserSettingsKW row;
+    TGridSettingsRowKW row;
     row.ProdUserID = QStringLiteral("modeller");
     row.SettingID = QStringLiteral("frmOverviewgrdTables");
     row.SettingType = 1;
     row.SettingVersion = 3;
     row.Setting = QByteArray("\x00\x01;|=\xff layout", 14);
     store.DBWrite(nullptr, row);
-    TProdUserSettingsKW back;
+    TGridSettingsRowKW back;
     ASSERT_TRUE(store.DBRead(nullptr, row.ProdUserID, row.SettingID, back));
     EXPECT_EQ(back.Setting, row.Setting);
     EXPECT_EQ(back.SettingType, 1);

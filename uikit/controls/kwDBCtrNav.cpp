@@ -148,6 +148,7 @@ void TDBNavigatorKW::BtnClick(TNavigateBtnKW ABtn)
             ds->Refresh();
             break;
         }
+    } catch (const EAbort&) { // a Before event that refused has said why, or chose to say nothing
     } catch (const std::exception& e) {
         S_EBox(QString::fromUtf8(e.what()));
     }
@@ -221,6 +222,7 @@ std::unique_ptr<QMenu> BuildMenu(TDBPopupKW& APopup, const TPopupItemDef (&AItem
         QObject::connect(a, &QAction::triggered, menu.get(), [&APopup, cmd] {
             try {
                 (APopup.*cmd)();
+            } catch (const EAbort&) {
             } catch (const std::exception& e) {
                 S_EBox(QString::fromUtf8(e.what()));
             }

@@ -65,6 +65,21 @@ void TFormStandardBaseKW::CheckSecurityBank(TSchemabankKW* ASchemabank)
         SchemabankError(QString::fromLatin1(SNoSecuritySchemabank));
 }
 
+std::optional<TSecRightSetKW> TFormStandardBaseKW::SchemabankRights() const
+{
+    if (FSecFormCtrl)
+        return FSecFormCtrl->Rights();
+    // A form without an area still stands on a security schema bank when the security layer can make a
+    // controller for it; that controller, bound to no area, answers the rights of no area.
+    TSchemabankKW* bank = FormSchemabank();
+    if (!bank || !ControllerFactory().Create)
+        return std::nullopt;
+    const std::unique_ptr<ISecurityFormControllerKW> ctrl = ControllerFactory().Create(bank);
+    if (!ctrl)
+        return std::nullopt;
+    return ctrl->Rights();
+}
+
 TFormStandardBaseKW::TFormStandardBaseKW(QWidget* AParent) : TFormBaseKW(AParent) {}
 
 void TFormStandardBaseKW::SetFormStatus(TFormStandardStatusKW AValue)

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum class TFormStandardStatusKW { fstNormal, fstEdit };
@@ -140,6 +141,10 @@ protected:
     // A form with a security controller binds it to ASchemabank; raises when that is not a security
     // schema bank.
     void CheckSecurityBank(TSchemabankKW* ASchemabank);
+    // The logged-in user's rights in the form's area when the form's schema bank is a security schema
+    // bank (none without a user or an area the user holds rights in); nothing for a plain schema bank,
+    // which leaves every right to everyone.
+    std::optional<TSecRightSetKW> SchemabankRights() const;
     // Shows the status; here the caption suffix " [read only]" or " [edit]".
     virtual void UpdateFormStatusView();
     virtual void DoBeforeEditModeChange(bool AEdit, bool& AAllow);

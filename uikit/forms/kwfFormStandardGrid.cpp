@@ -126,6 +126,7 @@ TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AP
     qryDaten.AfterPost = afterChange;
     qryDaten.AfterCancel = afterChange;
     qryDaten.AfterScroll = [this](db::DataSet&) { SyncGridToCursor(); };
+    qryDaten.BeforeDelete = [this](db::DataSet&) { qryDatenBeforeDelete(); };
 
     timerDetail.setSingleShot(true);
     connect(&timerDetail, &QTimer::timeout, this, [this] {
@@ -154,6 +155,7 @@ TfrmStandardGridKW::~TfrmStandardGridKW()
     qryDaten.AfterPost = nullptr;
     qryDaten.AfterCancel = nullptr;
     qryDaten.AfterScroll = nullptr;
+    qryDaten.BeforeDelete = nullptr;
     FFilterFields.reset();
     FDetailFields.reset();
 }
@@ -323,6 +325,15 @@ void TfrmStandardGridKW::btnChangeLimitClick()
     if (qryDaten.Active())
         qryDaten.DisplayChangeDialogForMaxRecord(true);
     RefreshStatusTexts();
+}
+
+void TfrmStandardGridKW::qryDatenBeforeDelete()
+{
+    const std::optional<TSecRightSetKW> rights = SchemabankRights();
+    if (rights && !rights->Contains(TSecRightKW::secRightDelete)) {
+        S_EBox(QStringLiteral("You do not have delete priviledge here"));
+        Abort();
+    }
 }
 
 void TfrmStandardGridKW::qryDatenTestExpertMode()

@@ -77,6 +77,8 @@ protected:
 
 private:
     void qryDatenTestExpertMode();
+    // On a security schema bank a row is deleted only with the Delete right of the form's area.
+    void qryDatenBeforeDelete();
     void SyncGridToCursor();
     void pnlDetailResize();
 

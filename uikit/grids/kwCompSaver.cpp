@@ -43,7 +43,7 @@ QString TLocalGridSettingsStoreKW::CurrentUserID(TSchemabankKW*)
 }
 
 bool TLocalGridSettingsStoreKW::DBRead(TSchemabankKW*, const QString& AUserID, const QString& ASettingID,
-                                       TProdUserSettingsKW& ARow)
+                                       TGridSettingsRowKW& ARow)
 {
     TRegistryIniFile reg(TRegRootKey::CurrentUser, FKeyPath, true);
     const QString text = reg.ReadString(QStringLiteral("GridLayouts"), LocalLayoutIdent(AUserID, ASettingID), {});
@@ -58,7 +58,7 @@ bool TLocalGridSettingsStoreKW::DBRead(TSchemabankKW*, const QString& AUserID, c
     return true;
 }
 
-void TLocalGridSettingsStoreKW::DBWrite(TSchemabankKW*, const TProdUserSettingsKW& ARow)
+void TLocalGridSettingsStoreKW::DBWrite(TSchemabankKW*, const TGridSettingsRowKW& ARow)
 {
     TRegistryIniFile reg(TRegRootKey::CurrentUser, FKeyPath);
     reg.WriteString(QStringLiteral("GridLayouts"), LocalLayoutIdent(ARow.ProdUserID, ARow.SettingID),
@@ -137,7 +137,7 @@ bool TCompSaverGridKW::HasGridSettings()
     QString user;
     if (!DBGrid() || !Storage(store, user))
         return false;
-    TProdUserSettingsKW row;
+    TGridSettingsRowKW row;
     return store->DBRead(Schemabank(), user, SettingID(), row) && row.SettingType == sec_SettingType_GridColumns &&
            row.SettingVersion == GridColumnsSettingVersion;
 }
@@ -152,7 +152,7 @@ void TCompSaverGridKW::LoadGridSettings()
     TSQLWaitCursorKW cursor;
     if (OnBeforeLoadSettings)
         OnBeforeLoadSettings();
-    TProdUserSettingsKW row;
+    TGridSettingsRowKW row;
     // A read that fails raises before the status changes.
     if (!store->DBRead(Schemabank(), user, SettingID(), row) || row.SettingType != sec_SettingType_GridColumns ||
         row.SettingVersion != GridColumnsSettingVersion) {
@@ -175,7 +175,7 @@ void TCompSaverGridKW::SaveGridSettings()
     if (!Storage(store, user))
         return;
     TSQLWaitCursorKW cursor;
-    TProdUserSettingsKW row;
+    TGridSettingsRowKW row;
     {
         QBuffer buf(&row.Setting);
         buf.open(QIODevice::WriteOnly);

@@ -3,7 +3,8 @@
 // subsystem's user-settings table, as a blob setting of type GridColumns, version 1.
 //
 // The user-settings table belongs to the security layer, above this kit: it installs the store
-// (SetGridSettingsStoreKW) through which the button reads, writes and deletes its rows. Without a store,
+// (SetGridSettingsStoreKW, SecInstallGridSettingsStore) through which the button reads, writes and
+// deletes its rows; a program without logins installs the local store. Without a store,
 // or while the store has no logged-in user for the button's meta model, loading and saving do nothing
 // and deleting only restores the default columns.
 //
@@ -20,8 +21,9 @@ class TSchemabankKW;
 constexpr int sec_SettingType_GridColumns = 1;
 constexpr int GridColumnsSettingVersion = 1;
 
-// One row of the user-settings table.
-struct TProdUserSettingsKW
+// What a store keeps of one layout: a row of the user-settings table (the security layer's
+// TProdUserSettingsKW), or its stand-in in a store without logins.
+struct TGridSettingsRowKW
 {
     QString ProdUserID;
     QString SettingID;
@@ -39,9 +41,9 @@ public:
     virtual QString CurrentUserID(TSchemabankKW* ASchemabank) = 0;
     // Reads the row of AUserID and ASettingID into ARow; false when there is none.
     virtual bool DBRead(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID,
-                        TProdUserSettingsKW& ARow) = 0;
+                        TGridSettingsRowKW& ARow) = 0;
     // Inserts or updates the row.
-    virtual void DBWrite(TSchemabankKW* ASchemabank, const TProdUserSettingsKW& ARow) = 0;
+    virtual void DBWrite(TSchemabankKW* ASchemabank, const TGridSettingsRowKW& ARow) = 0;
     virtual void DBDelete(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID) = 0;
 };
 
@@ -53,8 +55,8 @@ public:
     explicit TLocalGridSettingsStoreKW(QString AKeyPath) : FKeyPath(std::move(AKeyPath)) {}
     QString CurrentUserID(TSchemabankKW* ASchemabank) override;
     bool DBRead(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID,
-                TProdUserSettingsKW& ARow) override;
-    void DBWrite(TSchemabankKW* ASchemabank, const TProdUserSettingsKW& ARow) override;
+                TGridSettingsRowKW& ARow) override;
+    void DBWrite(TSchemabankKW* ASchemabank, const TGridSettingsRowKW& ARow) override;
     void DBDelete(TSchemabankKW* ASchemabank, const QString& AUserID, const QString& ASettingID) override;
 
 private:
