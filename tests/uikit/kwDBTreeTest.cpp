@@ -1,8 +1,9 @@
 // The entity-object tree: children read only when a node is expanded and dropped on collapse, root
 // rebuilds that keep what is unchanged, searches and paths, the dataset over the selected object, the
-// read-only guard, and the sort dialog with its moves.
+// read-only guard, the sort dialog with its moves, and inserting records into the database.
 #include "tree/kwDBTree.h"
 #include "../entityobjects/EntityTestModel.h"
+#include "UikitFixture.h"
 #include "TestSupport.h"
 #include "tree/kwDBTreeNav.h"
 #include "tree/kwfDBTreeSort.h"
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace talvex::test;
 
@@ -242,7 +244,7 @@ TEST_F(DBTree, TheNavigatorFollowsTheTreesStateAndRunsItsCommands)
               "Insert Child: Insert a node below the selected one");
 
     Tree.SetDBReadOnly(false);
-    EXPECT_EQ(EnabledButtons(nav), QStringList({"Delete", "Edit", "Refresh", "Search"}));
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Insert", "Insert Child", "Delete", "Edit", "Refresh", "Search"}));
     Tree.setCurrentItem(Root(1));
     nav.GetButtonByType(TDBTreeNavButtonKW::btnEdit)->click();
     EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Edit);
@@ -263,7 +265,7 @@ TEST_F(DBTree, TheNavigatorFollowsTheTreesStateAndRunsItsCommands)
     }
     nav.GetButtonByType(TDBTreeNavButtonKW::btnCancel)->click();
     EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Browse);
-    EXPECT_EQ(EnabledButtons(nav), QStringList({"Delete", "Edit", "Refresh", "Search"}));
+    EXPECT_EQ(EnabledButtons(nav), QStringList({"Insert", "Insert Child", "Delete", "Edit", "Refresh", "Search"}));
 
     EXPECT_EQ(MessageOf([&] { nav.GetButtonByType(TDBTreeNavButtonKW(8)); }),
               "Internal error in TDBTreeNavigatorKW.GetButtonByType: No Button for button type 8 created!");
@@ -380,3 +382,174 @@ TEST_F(DBTree, DropsAreRefusedOntoTheDraggedNodesOwnChain)
 }
 
 } // namespace
+
+namespace {
+
+// A writable tree over the test tables: parents 1 Anna and 2 bert at the root, each parent's children
+// read from CHILD when it is expanded. Inserts below a parent are children (C_PID the parent's id, the
+// next free C_NO); inserts at the root level are parents (P_ID 9).
+class DBTreeInsert : public UikitTest
+{
+protected:
+    void SetUp() override
+    {
+        UikitTest::SetUp();
+        Tree.SetMetaSource(&source);
+        Tree.SetConnection(&FCon);
+        Tree.SetDBReadOnly(false);
+        Tree.OnGetText = [](TDBTreeNodeKW* ANode, QString& AText) {
+            const TEntityObjKW* o = ANode->EntityObj();
+            AText += A(*o, o->Entity()->Name() == u"PARENT" ? "P_NAME" : "C_TEXT")->AsString();
+        };
+        Tree.OnExpandNode = [this](TDBTreeNodeKW* ANode) {
+            const TEntityObjKW* o = ANode->EntityObj();
+            if (o->Entity()->Name() != u"PARENT")
+                return;
+            const int pid = A(*o, "P_ID")->AsInteger();
+            TChildList children;
+            const QStringList texts =
+                Rows(QStringLiteral("SELECT C_TEXT FROM CHILD WHERE C_PID = %1 ORDER BY C_NO").arg(pid)).split(u',');
+            for (int no = 1; no <= texts.size() && !texts[no - 1].isEmpty(); ++no) {
+                TEntityObjKW* c = children.AppendEntityObj();
+                A(*c, "C_PID")->SetAsInteger(pid);
+                A(*c, "C_NO")->SetAsInteger(no);
+                A(*c, "C_TEXT")->SetAsString(texts[no - 1]);
+            }
+            Tree.AddEntityObjList(ANode, children, false);
+        };
+        Tree.OnBeforeInsert = [this](TDBTreeNodeKW* AParent, const TEntityObjListClassKW*& AListClass, bool&) {
+            Log << QStringLiteral("before ") + (AParent ? AParent->text(0) : QStringLiteral("root"));
+            if (AParent)
+                AListClass = EntityObjListClassOf<TChildList>();
+        };
+        Tree.OnAfterInsert = [this](TDBTreeNodeKW* AParent, TEntityObjKW*& AObj) {
+            Log << QStringLiteral("after ") + (AParent ? AParent->text(0) : QStringLiteral("root"));
+            if (!AParent) {
+                A(*AObj, "P_ID")->SetAsInteger(9);
+                return;
+            }
+            const int pid = A(*AParent->EntityObj(), "P_ID")->AsInteger();
+            A(*AObj, "C_PID")->SetAsInteger(pid);
+            A(*AObj, "C_NO")->SetAsInteger(NextNo.value_or(
+                Rows(QStringLiteral("SELECT COUNT(*) FROM CHILD WHERE C_PID = %1").arg(pid)).toInt() + 1));
+        };
+        Tree.OnBeforeEntityTypeChange = [this](TEntityObjKW* AOld) {
+            Log << QStringLiteral("leave ") + (AOld ? AOld->Entity()->Name() : QStringLiteral("-"));
+        };
+        Tree.OnChangedEntityType = [this](TEntityObjKW* ANew) { Log << QStringLiteral("show ") + ANew->Entity()->Name(); };
+        TParentList roots;
+        AddParent(roots, 1, "Anna");
+        AddParent(roots, 2, "bert");
+        Tree.BuildRoot(roots);
+        Log.clear();
+    }
+    TDBTreeNodeKW* Root(int i) { return static_cast<TDBTreeNodeKW*>(Tree.topLevelItem(i)); }
+    QStringList Texts(QTreeWidgetItem* AParent)
+    {
+        QStringList t;
+        for (int i = 0; i < AParent->childCount(); ++i)
+            t << AParent->child(i)->text(0);
+        return t;
+    }
+    db::Field& Field(const char* AName) { return Tree.ObjDataSetKW().FieldByName(QString::fromLatin1(AName)); }
+
+    TDBTreeKW Tree;
+    QStringList Log;
+    std::optional<int> NextNo;
+};
+
+TEST_P(DBTreeInsert, InsertChildAddsANodeOfTheChildEntityAndPostingWritesIt)
+{
+    Tree.setCurrentItem(Root(0));
+    Tree.MenuAction(TDBTreeMenuButtonKW::mnuInsertChild)->trigger();
+    EXPECT_EQ(Log, QStringList({"before Anna", "leave PARENT", "after Anna", "show CHILD", "after Anna"}))
+        << "the handler fills the key when the record is appended, and is asked once more at the end";
+    ASSERT_TRUE(Root(0)->isExpanded()) << "the new node joins the children read from the database";
+    EXPECT_EQ(Texts(Root(0)), QStringList({"a", "b", ""}));
+    TDBTreeNodeKW* added = Tree.SelectedDBNode();
+    ASSERT_EQ(added, Root(0)->child(2));
+    EXPECT_EQ(added->EntityObj(), nullptr);
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Insert);
+    EXPECT_EQ(Field("C_PID").AsInteger(), 1);
+    EXPECT_EQ(Field("C_NO").AsInteger(), 3);
+    EXPECT_FALSE(Tree.MenuAction(TDBTreeMenuButtonKW::mnuInsert)->isEnabled()) << "one insert at a time";
+    EXPECT_TRUE(Tree.MenuAction(TDBTreeMenuButtonKW::mnuPost)->isEnabled());
+
+    Field("C_TEXT").SetAsString(QStringLiteral("new"));
+    Tree.CmdPost(added);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT C_TEXT FROM CHILD WHERE C_PID = 1 AND C_NO = 3")), "new");
+    ASSERT_NE(added->EntityObj(), nullptr) << "the node carries the written object";
+    EXPECT_EQ(added->text(0), "new");
+    EXPECT_EQ(Tree.ObjDataSetKW().ActiveEntityObj(), added->EntityObj()) << "and the dataset shows it";
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Browse);
+    Tree.CmdEdit(added);
+    Field("C_TEXT").SetAsString(QStringLiteral("newer"));
+    Tree.CmdPost(added);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT C_TEXT FROM CHILD WHERE C_PID = 1 AND C_NO = 3")), "newer");
+    EXPECT_EQ(added->text(0), "newer");
+}
+
+TEST_P(DBTreeInsert, ACancelledInsertLeavesNoNodeAndNoRow)
+{
+    Tree.setCurrentItem(Root(1));
+    const int parents = Count(QStringLiteral("PARENT"));
+    Tree.RunNodeCommand(TDBTreeMenuButtonKW::mnuInsert, Root(1)); // a sibling: at the root level
+    ASSERT_EQ(Tree.topLevelItemCount(), 3);
+    EXPECT_EQ(Field("P_ID").AsInteger(), 9);
+    Tree.CmdCancel(Tree.SelectedDBNode());
+    EXPECT_EQ(Tree.topLevelItemCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("PARENT")), parents);
+    ASSERT_NE(Tree.SelectedDBNode(), nullptr);
+    EXPECT_NE(Tree.SelectedDBNode()->EntityObj(), nullptr);
+    EXPECT_TRUE(Tree.ObjDataSetKW().Active());
+    EXPECT_EQ(Tree.ObjDataSetKW().ActiveEntityObj(), Tree.SelectedDBNode()->EntityObj());
+}
+
+TEST_P(DBTreeInsert, AKeyThatIsTakenKeepsTheRecordOpenForCorrection)
+{
+    QStringList errors;
+    Tree.OnPostError = [&](TDBTreeNodeKW*, const QString& AText) { errors << AText; };
+    NextNo = 2; // taken by "b"
+    Tree.setCurrentItem(Root(0));
+    Tree.CmdInsert(Root(0));
+    Field("C_TEXT").SetAsString(QStringLiteral("late"));
+    TDBTreeNodeKW* added = Tree.SelectedDBNode();
+    Tree.CmdPost(added);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(added->EntityObj(), nullptr);
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Edit) << "the user corrects the key";
+    Field("C_NO").SetAsInteger(7);
+    Tree.CmdPost(added);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT C_TEXT FROM CHILD WHERE C_PID = 1 AND C_NO = 7")), "late");
+    EXPECT_NE(added->EntityObj(), nullptr);
+}
+
+TEST_P(DBTreeInsert, AnInsertNeedsARootClassAndAHandlerForTheKey)
+{
+    TDBTreeKW fresh;
+    fresh.SetMetaSource(&source);
+    fresh.SetDBReadOnly(false);
+    EXPECT_EQ(MessageOf([&] { fresh.CmdInsert(nullptr); }),
+              "You must set the RootEntityObjClass by using the method BuildRoot");
+
+    Tree.OnAfterInsert = nullptr;
+    Tree.setCurrentItem(Root(0));
+    EXPECT_EQ(MessageOf([&] { Tree.CmdInsert(Root(0)); }),
+              "You must use the OnAfterInsert Event to define PK if you insert Nodes");
+    EXPECT_EQ(Texts(Root(0)), QStringList({"a", "b"})) << "no node for a record without key";
+    EXPECT_EQ(Tree.ObjDataSetKW().State(), db::DataSetState::Browse);
+    EXPECT_EQ(Tree.ObjDataSetKW().ActiveEntityObj(), Root(0)->EntityObj()) << "the dataset shows the selection again";
+
+    Tree.OnBeforeInsert = [](TDBTreeNodeKW*, const TEntityObjListClassKW*&, bool& AAllow) { AAllow = false; };
+    Tree.CmdInsert(nullptr);
+    EXPECT_EQ(Tree.topLevelItemCount(), 2) << "a refused insert does nothing";
+    Tree.SetDBReadOnly(true);
+    Tree.OnBeforeInsert = nullptr;
+    QTest::keyClick(&Tree, Qt::Key_Insert);
+    EXPECT_EQ(Tree.topLevelItemCount(), 2) << "a read-only tree ignores the Insert key";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DBTreeInsert, ::testing::Values(Driver::SQLite));

@@ -212,9 +212,18 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
         if (OnAfterEdit)
             OnAfterEdit(SelectedDBNode());
     };
+    FObjDataSetKW.AfterInsert = [this](db::DataSet&) {
+        if (!OnAfterInsert)
+            SchemabankError(QStringLiteral("You must use the OnAfterInsert Event to define PK if you insert Nodes"));
+        TEntityObjKW* obj = FObjDataSetKW.ActiveEntityObjIncludingState();
+        OnAfterInsert(FParentOfInsertedNode, obj);
+    };
     FObjDataSetKW.AfterPost = [this](db::DataSet&) {
         TDBTreeNodeKW* node = SelectedDBNode();
-        if (TEntityObjKW* obj = FObjDataSetKW.ActiveEntityObj()) {
+        if (TEntityObjKW* obj = FObjDataSetKW.ActiveEntityObj(); obj && node && !node->EntityObj()) {
+            if (!PostInsertedObject(node, *obj))
+                return;
+        } else if (obj) {
             try {
                 TEntityObjSQLHelperKW::DBWrite(*obj, TEntityObjDBWriteMode::objdbUpdate, FConnection);
             } catch (const std::exception& e) {
@@ -233,7 +242,13 @@ TDBTreeKW::TDBTreeKW(QWidget* AParent) : QTreeWidget(AParent)
     };
     FObjDataSetKW.AfterCancel = [this](db::DataSet&) {
         TDBTreeNodeKW* node = SelectedDBNode();
-        if (node && node->EntityObj())
+        if (node && !node->EntityObj()) {
+            // The insert was not posted: its node goes, and the dataset shows the node selected then.
+            DeleteTreeOnly(node);
+            node = SelectedDBNode();
+            if (node && node->EntityObj() && !FObjDataSetKW.Active())
+                ShowInDataSet(node);
+        } else if (node && node->EntityObj())
             SetNodeText(node, QString());
         SetCommandStates();
         if (OnAfterCancel)
@@ -325,9 +340,10 @@ void TDBTreeKW::FreeChildren(QTreeWidgetItem* ANode)
 
 void TDBTreeKW::ReleaseInternalList()
 {
-    // The list only borrows node objects: let go of them without freeing.
+    // The list only borrows node objects: let go of them without freeing (an unposted insert's is its own).
     if (FInternalObjList)
-        FInternalObjList->Clear(false);
+        FInternalObjList->Clear(std::exchange(FInternalObjListOwned, false));
+    FInternalObjListOwned = false;
     FInternalObjList.reset();
 }
 
@@ -723,7 +739,7 @@ void TDBTreeKW::ShowInDataSet(TDBTreeNodeKW* ANode)
         FInternalObjList && FObjDataSetKW.Active() && FInternalObjList->EntityObjEntityObjListClass() == listClass;
     if (sameClass) {
         FObjDataSetKW.Close();
-        FInternalObjList->Clear(false);
+        FInternalObjList->Clear(std::exchange(FInternalObjListOwned, false));
         FInternalObjList->AddEntityObj(std::unique_ptr<TEntityObjKW>(obj));
         FObjDataSetKW.Open();
         return;
@@ -774,8 +790,6 @@ void TDBTreeKW::SetCommandStates()
     const bool writable = !FDBReadOnly;
     for (Mnu m : {Mnu::mnuInsert, Mnu::mnuInsertChild, Mnu::mnuDelete, Mnu::mnuEdit, Mnu::mnuSort})
         FMenuActions[int(m)]->setEnabled(writable && !editing);
-    FMenuActions[int(Mnu::mnuInsert)]->setEnabled(false);
-    FMenuActions[int(Mnu::mnuInsertChild)]->setEnabled(false);
     FMenuActions[int(Mnu::mnuPost)]->setEnabled(editing);
     FMenuActions[int(Mnu::mnuCancel)]->setEnabled(editing);
     FMenuActions[int(Mnu::mnuRefresh)]->setEnabled(!editing);
@@ -783,9 +797,9 @@ void TDBTreeKW::SetCommandStates()
     if (TDBTreeNavigatorKW* nav = Navigator()) {
         using B = TDBTreeNavButtonKW;
         TDBTreeNavButtonSetKW states;
-        // Inserting is the host's (see the class comment): the insert buttons stay off like the menu's.
         if (writable && !editing)
-            states = states | TDBTreeNavButtonSetKW{B::btnDelete, B::btnEdit, B::btnSearch};
+            states = states |
+                     TDBTreeNavButtonSetKW{B::btnInsert, B::btnInsertChild, B::btnDelete, B::btnEdit, B::btnSearch};
         if (editing)
             states = states | TDBTreeNavButtonSetKW{B::btnPost, B::btnCancel};
         if (!editing)
@@ -837,8 +851,12 @@ void TDBTreeKW::RunNodeCommand(TDBTreeMenuButtonKW ACommand, TDBTreeNodeKW* ANod
         CmdExpandAll(ANode);
         break;
     case Mnu::mnuInsert:
+        // A sibling of ANode: below its parent, at the root level for a root node (the navigator's way too).
+        CmdInsert(ANode ? ANode->DBParent() : nullptr);
+        break;
     case Mnu::mnuInsertChild:
-        break; // inserting is the host's (see the class comment)
+        CmdInsert(ANode);
+        break;
     }
 }
 
@@ -859,6 +877,11 @@ void TDBTreeKW::contextMenuEvent(QContextMenuEvent* AEvent)
 
 void TDBTreeKW::keyReleaseEvent(QKeyEvent* AEvent)
 {
+    if (!FDBReadOnly && AEvent->key() == Qt::Key_Insert) {
+        CmdInsert(SelectedDBNode());
+        AEvent->accept();
+        return;
+    }
     if (!FDBReadOnly && AEvent->key() == Qt::Key_Delete) {
         if (TDBTreeNodeKW* node = SelectedDBNode())
             CmdDelete(node);
@@ -1010,6 +1033,102 @@ void TDBTreeKW::CmdDelete(TDBTreeNodeKW* ANode)
     DeleteTreeOnly(ANode);
     if (topLevelItemCount() > 0 && OnAfterDelete)
         OnAfterDelete(*this);
+}
+
+void TDBTreeKW::CmdInsert(TDBTreeNodeKW* AParentNode)
+{
+    // While a record is edited a new one would drop its changes.
+    if (FDBReadOnly || Editing())
+        return;
+    const TEntityObjListClassKW* listClass =
+        AParentNode && AParentNode->EntityObj() ? AParentNode->EntityObj()->EntityObjListClass() : nullptr;
+    bool allow = true;
+    if (OnBeforeInsert)
+        OnBeforeInsert(AParentNode, listClass, allow);
+    if (!allow)
+        return;
+    RecordInsert(AParentNode, AParentNode ? listClass : nullptr);
+    if (OnAfterInsert) {
+        TEntityObjKW* obj = FObjDataSetKW.ActiveEntityObjIncludingState();
+        OnAfterInsert(AParentNode, obj);
+    }
+}
+
+void TDBTreeKW::RecordInsert(TDBTreeNodeKW* AParentNode, const TEntityObjListClassKW* AListClass)
+{
+    FParentOfInsertedNode = AParentNode;
+    const TEntityObjListClassKW* listClass = AListClass;
+    if (!AParentNode) {
+        if (!FRootEntityObjClass)
+            SchemabankError(QStringLiteral("You must set the RootEntityObjClass by using the method BuildRoot"));
+        listClass = FRootEntityObjClass;
+    }
+    if (!listClass)
+        return; // a parent without object (an insert not posted yet) has no class to offer
+    // The new node joins the parent's children after they are loaded, not instead of them.
+    if (AParentNode && !AParentNode->isExpanded())
+        AParentNode->setExpanded(true);
+    TDBTreeNodeKW* selected = SelectedDBNode();
+    if (selected && selected->EntityObj() && selected->EntityObj()->EntityObjListClass() != listClass &&
+        OnBeforeEntityTypeChange)
+        OnBeforeEntityTypeChange(selected->EntityObj());
+    FObjDataSetKW.Close();
+    FObjDataSetKW.SetEntityObjList(nullptr);
+    ReleaseInternalList();
+    FInternalObjList = listClass->Create();
+    FInternalObjListOwned = true;
+    FObjDataSetKW.SetEntityObjList(FInternalObjList.get());
+    try {
+        FObjDataSetKW.Open();
+        FObjDataSetKW.Append();
+    } catch (...) {
+        // Without a key the new record cannot stand: back to the selected node's object.
+        FObjDataSetKW.Cancel();
+        FObjDataSetKW.Close();
+        FObjDataSetKW.SetEntityObjList(nullptr);
+        ReleaseInternalList();
+        if (selected && selected->EntityObj())
+            ShowInDataSet(selected);
+        SetCommandStates();
+        throw;
+    }
+    if (OnChangedEntityType) {
+        const std::unique_ptr<TEntityObjKW> probe = listClass->EntityObjClass()->Create();
+        OnChangedEntityType(probe.get());
+    }
+    TDBTreeNodeKW* node = NewNode(AParentNode, -1, nullptr, false);
+    if (AParentNode)
+        AParentNode->SetHasChildren(true);
+    SetCommandStates();
+    setCurrentItem(node);
+    scrollToItem(node);
+}
+
+bool TDBTreeKW::PostInsertedObject(TDBTreeNodeKW* ANode, TEntityObjKW& AObj)
+{
+    try {
+        TEntityObjSQLHelperKW::DBWrite(AObj, TEntityObjDBWriteMode::objdbInsert, FConnection);
+    } catch (const std::exception& e) {
+        // The user corrects the key and posts again.
+        FEditSelfTriggered = true;
+        try {
+            FObjDataSetKW.Edit();
+        } catch (...) {
+            FEditSelfTriggered = false;
+            throw;
+        }
+        FEditSelfTriggered = false;
+        FObjDataSetKW.SkemaHelperImpl().SetEditInsOnlyFieldsEditable(true);
+        SetCommandStates();
+        if (!OnPostError)
+            throw;
+        OnPostError(ANode, QString::fromUtf8(e.what()));
+        return false;
+    }
+    // The node takes the written object over; the dataset goes on showing it, as after a selection.
+    ANode->FEntityObj.reset(&AObj);
+    FInternalObjListOwned = false;
+    return true;
 }
 
 void TDBTreeKW::CmdEdit(TDBTreeNodeKW* ANode)

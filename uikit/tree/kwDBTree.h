@@ -8,9 +8,14 @@
 // with its node. The tree owns a dataset ("TreeDataSet") and a data source ("TreeDataSource") over the
 // selected node's object, so data-aware controls bound to DataSource() show that object.
 //
-// The tree is read-only until DBReadOnly is set false; then the popup commands and the Delete key change
-// the database through the tree's connection. Paths of nodes (TDBTreeExpandNodeListKW, root first) are
-// opened again with ExpandNodeList after a rebuild.
+// The tree is read-only until DBReadOnly is set false; then the popup commands and the Insert and Delete
+// keys change the database through the tree's connection. Paths of nodes (TDBTreeExpandNodeListKW, root
+// first) are opened again with ExpandNodeList after a rebuild.
+//
+// Inserting a record: CmdInsert adds a node without object below its parent (the root level for none)
+// and appends a new object of the parent object's class to the dataset; OnBeforeInsert may name another
+// class (a child entity's), and OnAfterInsert must fill the new object's key. Posting the dataset writes
+// the object and hands it to the node; cancelling removes the node.
 #include "kwDBObj.h"
 #include "kwDBTablesDataSource.h"
 #include "kwObjDataSet.h"
@@ -181,6 +186,9 @@ public:
     QString NodePath() const;
 
     // --- Commands (popup menu, keys)
+    // A new record below AParentNode (the root level for none): nothing while the dataset is being edited
+    // or the tree is read-only.
+    void CmdInsert(TDBTreeNodeKW* AParentNode);
     void CmdDelete(TDBTreeNodeKW* ANode);
     void CmdEdit(TDBTreeNodeKW* ANode);
     void CmdPost(TDBTreeNodeKW* ANode);
@@ -242,6 +250,14 @@ public:
     std::function<void(TDBTreeKW& ADBTree, const TDBTreeExpandNodeListKW& AExpandList, TDBTreeNodeKW* ALastExpanded)>
         OnCannotExpandPath;
     TNodeEvent OnDBNodeModified;
+    // Before an insert below AParentNode (none: the root level); AEntityObjListClass starts as the list
+    // class of the parent's object and may be changed (a child insert of another entity).
+    std::function<void(TDBTreeNodeKW* AParentNode, const TEntityObjListClassKW*& AEntityObjListClass, bool& AAllow)>
+        OnBeforeInsert;
+    // After the new object was appended to the dataset: the handler fills its key (AInsertedEntityObj may be
+    // replaced). It runs twice per insert command (for the dataset's append, and once more at its end) and
+    // must give the same answer both times.
+    std::function<void(TDBTreeNodeKW* AParentNode, TEntityObjKW*& AInsertedEntityObj)> OnAfterInsert;
     TAllowEvent OnBeforeDelete, OnBeforeEdit, OnBeforePost, OnBeforeCancel, OnBeforeRefresh, OnBeforeSort;
     std::function<void(TDBTreeNodeKW* ANode, const QString& AErrorText)> OnPostError;
     std::function<void(TDBTreeKW& ATree)> OnAfterDelete;
@@ -280,6 +296,11 @@ private:
     void NodeCollapsed(QTreeWidgetItem* AItem);
     void SelectionChangedTo(QTreeWidgetItem* ACurrent, QTreeWidgetItem* APrevious);
     void ShowInDataSet(TDBTreeNodeKW* ANode);
+    // The dataset over a new, empty list of AListClass, appended to, and a node without object for it.
+    void RecordInsert(TDBTreeNodeKW* AParentNode, const TEntityObjListClassKW* AListClass);
+    // Writes the posted new object and hands it to ANode; a failed write leaves the dataset editing the
+    // object with its insert-only fields writable and goes to OnPostError (false) or passes on.
+    bool PostInsertedObject(TDBTreeNodeKW* ANode, TEntityObjKW& AObj);
     void ReleaseInternalList();
     bool Editing() const;
     void SetCommandStates();
@@ -298,6 +319,9 @@ private:
     TADxConnectionKW* FConnection = nullptr;
     bool FDBReadOnly = true;
     std::unique_ptr<TEntityObjListKW> FInternalObjList; // holds the selected node's object without owning it
+    // The internal list of an insert owns its object until a node takes it over.
+    bool FInternalObjListOwned = false;
+    TDBTreeNodeKW* FParentOfInsertedNode = nullptr;
     QMenu* FPopupMenu = nullptr;
     QPointer<QWidget> FDBNavigator; // a TDBTreeNavigatorKW
     QAction* FMenuActions[9] = {};
