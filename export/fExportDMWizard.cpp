@@ -261,6 +261,16 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     fileRow->addWidget(browse);
     flay->addRow(lblFileName, fileRow);
     right->addWidget(pnlFile);
+    pnlKandor = new QGroupBox(QStringLiteral("Model and Diagram Name"), p2);
+    pnlKandor->setObjectName(QStringLiteral("pnlKandor"));
+    auto* klay = new QFormLayout(pnlKandor);
+    edtKandor_ModelName = new QLineEdit(pnlKandor);
+    edtKandor_ModelName->setObjectName(QStringLiteral("edtKandor_ModelName"));
+    edtKandor_DiagramName = new QLineEdit(pnlKandor);
+    edtKandor_DiagramName->setObjectName(QStringLiteral("edtKandor_DiagramName"));
+    klay->addRow(QStringLiteral("Model Name"), edtKandor_ModelName);
+    klay->addRow(QStringLiteral("Diagram Name"), edtKandor_DiagramName);
+    right->addWidget(pnlKandor);
     auto* verBox = new QGroupBox(QStringLiteral("ERwin Version"), p2);
     grpErwinVersion = verBox;
     auto* vlay = new QVBoxLayout(verBox);
@@ -502,6 +512,8 @@ void TfrmExportDMWizard::ShowTypeFields()
     // A tool that cannot run here asks for no file; the wizard says why instead.
     const QString reason = UnavailableReason();
     pnlFile->setVisible(UsesFile(t) && reason.isEmpty());
+    // The names are the target's settings, kept whether or not its tool runs here.
+    pnlKandor->setVisible(t == TExportType::expType_ZerixCorundPF);
     lblUnavailable->setText(reason);
     lblUnavailable->setVisible(!reason.isEmpty());
     const bool erwin = t == TExportType::expType_ERwin;
@@ -540,7 +552,21 @@ bool TfrmExportDMWizard::CheckPage2()
     }
     TTalvexProgSetting& prog = Prog();
     const auto ver = TErwinVersion(rbgERwinVer->checkedId() < 0 ? int(TErwinVersion::erwV35) : rbgERwinVer->checkedId());
-    if (UsesFile(t) && UnavailableReason().isEmpty()) {
+    if (t == TExportType::expType_ZerixCorundPF) {
+        const QString model = edtKandor_ModelName->text().trimmed();
+        const QString diagram = edtKandor_DiagramName->text().trimmed();
+        if (model.isEmpty()) {
+            S_WBox(QStringLiteral("Please define a model name!"));
+            return false;
+        }
+        if (diagram.isEmpty()) {
+            S_WBox(QStringLiteral("Please define a diagram name!"));
+            return false;
+        }
+        prog.ExpKandorModelName = model;
+        prog.ExpKandorDiagramName = diagram;
+        prog.WriteToReg_Options_ExpKandor();
+    } else if (UsesFile(t) && UnavailableReason().isEmpty()) {
         QString name = edtFileName->text().trimmed();
         if (name.isEmpty()) {
             S_WBox(QStringLiteral("Please define a file name!"));
@@ -647,6 +673,9 @@ void TfrmExportDMWizard::btnExportClick()
         prog.ReadFromReg_Options_ExpMTACompare();
         prog.ReadFromReg_Options_ExpZerix_NSW();
         prog.ReadFromReg_Options_ExpPd();
+        prog.ReadFromReg_Options_ExtKandor();
+        edtKandor_ModelName->setText(prog.ExpKandorModelName);
+        edtKandor_DiagramName->setText(prog.ExpKandorDiagramName);
         const TExportType t = SelectedExportType();
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
             edtFileName->setText(prog.ExpErwinFileName);

@@ -53,6 +53,10 @@ public:
     QLabel* lblFileName = nullptr;
     QLineEdit* edtFileName = nullptr;
     QWidget* pnlFile = nullptr;
+    // The system-architecture target's model and the diagram in it, by name.
+    QWidget* pnlKandor = nullptr;
+    QLineEdit* edtKandor_ModelName = nullptr;
+    QLineEdit* edtKandor_DiagramName = nullptr;
     QWidget* grpErwinVersion = nullptr;
     QWidget* grpErwinNotation = nullptr;
     QButtonGroup* rbgERwinVer = nullptr;

@@ -183,6 +183,56 @@ TEST_F(ExportWizard, PageChecksKeepTheUserOnThePage)
     EXPECT_FALSE(offered.contains(TExportType::expType_Unknown));
 }
 
+// The system-architecture target needs a model and a diagram name instead of a file; both are kept with
+// the target's settings and offered again.
+TEST_F(ExportWizard, TheSystemArchitectureTargetAsksForAModelAndADiagramNameAndKeepsThem)
+{
+    Prog->ExpKandorModelName = QStringLiteral("SalesModel");
+    Prog->ExpKandorDiagramName = QStringLiteral("Orders");
+    Prog->WriteToReg_Options_ExpKandor();
+    TfrmExportDMWizard w;
+    S_FitWindowToScreen(w);
+    w.show();
+    w.btnExportClick();
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+    w.SelectExportType(TExportType::expType_ZerixCorundPF);
+    EXPECT_TRUE(w.pnlKandor->isVisibleTo(&w));
+    EXPECT_FALSE(w.pnlFile->isVisibleTo(&w));
+    EXPECT_EQ(w.edtKandor_ModelName->text(), "SalesModel");
+    EXPECT_EQ(w.edtKandor_DiagramName->text(), "Orders");
+    Shot(w, QStringLiteral("export-wizard-model-names.png"));
+    struct Case
+    {
+        const char* Model;
+        const char* Diagram;
+        const char* Warning;
+    };
+    for (const Case& c : {Case{"", "Orders", "Please define a model name!"},
+                          Case{"  ", "", "Please define a model name!"},
+                          Case{"SalesModel", " ", "Please define a diagram name!"}}) {
+        SCOPED_TRACE(c.Warning);
+        w.edtKandor_ModelName->setText(QString::fromLatin1(c.Model));
+        w.edtKandor_DiagramName->setText(QString::fromLatin1(c.Diagram));
+        ScriptedMessageBoxes boxes{mrOk};
+        w.btnExportClick();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, QString::fromLatin1(c.Warning));
+        EXPECT_EQ(w.pgcExport->currentIndex(), 2);
+    }
+    w.edtKandor_ModelName->setText(QStringLiteral("Finance"));
+    w.edtKandor_DiagramName->setText(QStringLiteral("Ledger"));
+    w.btnExportClick();
+    EXPECT_EQ(w.pgcExport->currentIndex(), 3);
+    TTalvexProgSetting stored;
+    stored.ReadFromReg_Options_ExtKandor();
+    EXPECT_EQ(stored.ExpKandorModelName, "Finance");
+    EXPECT_EQ(stored.ExpKandorDiagramName, "Ledger");
+    w.btnBackClick();
+    w.SelectExportType(TExportType::expType_CSVFile);
+    EXPECT_FALSE(w.pnlKandor->isVisibleTo(&w)) << "other targets ask for no names";
+}
+
 TEST_F(ExportWizard, ComparisonDialogShowsTheReport)
 {
     for (const char* f : {"a.mta", "b.mta"}) {
