@@ -29,6 +29,13 @@ TAttributeLinkObjKW* A(const TEntityObjKW& AObj, const char* ALink)
     return AObj.GetAttributeLinkObjByAttrLinkName(QString::fromLatin1(ALink));
 }
 
+// A parent node shows its name, a child node its text.
+void NameOrText(TDBTreeNodeKW* ANode, QString& AText)
+{
+    const TEntityObjKW* o = ANode->EntityObj();
+    AText += A(*o, o->Entity()->Name() == u"PARENT" ? "P_NAME" : "C_TEXT")->AsString();
+}
+
 void AddParent(TParentList& AList, int AId, const char* AName)
 {
     TEntityObjKW* o = AList.AppendEntityObj();
@@ -44,10 +51,7 @@ protected:
     void SetUp() override
     {
         Tree.SetMetaSource(&Source);
-        Tree.OnGetText = [](TDBTreeNodeKW* ANode, QString& AText) {
-            const TEntityObjKW* o = ANode->EntityObj();
-            AText += A(*o, o->Entity()->Name() == u"PARENT" ? "P_NAME" : "C_TEXT")->AsString();
-        };
+        Tree.OnGetText = NameOrText;
         Tree.OnExpandNode = [this](TDBTreeNodeKW* ANode) {
             const TEntityObjKW* o = ANode->EntityObj();
             if (o->Entity()->Name() != u"PARENT")
@@ -397,10 +401,7 @@ protected:
         Tree.SetMetaSource(&source);
         Tree.SetConnection(&FCon);
         Tree.SetDBReadOnly(false);
-        Tree.OnGetText = [](TDBTreeNodeKW* ANode, QString& AText) {
-            const TEntityObjKW* o = ANode->EntityObj();
-            AText += A(*o, o->Entity()->Name() == u"PARENT" ? "P_NAME" : "C_TEXT")->AsString();
-        };
+        Tree.OnGetText = NameOrText;
         Tree.OnExpandNode = [this](TDBTreeNodeKW* ANode) {
             const TEntityObjKW* o = ANode->EntityObj();
             if (o->Entity()->Name() != u"PARENT")

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -1110,14 +1111,7 @@ bool TDBTreeKW::PostInsertedObject(TDBTreeNodeKW* ANode, TEntityObjKW& AObj)
         TEntityObjSQLHelperKW::DBWrite(AObj, TEntityObjDBWriteMode::objdbInsert, FConnection);
     } catch (const std::exception& e) {
         // The user corrects the key and posts again.
-        FEditSelfTriggered = true;
-        try {
-            FObjDataSetKW.Edit();
-        } catch (...) {
-            FEditSelfTriggered = false;
-            throw;
-        }
-        FEditSelfTriggered = false;
+        EditSelfTriggered();
         FObjDataSetKW.SkemaHelperImpl().SetEditInsOnlyFieldsEditable(true);
         SetCommandStates();
         if (!OnPostError)
@@ -1131,18 +1125,16 @@ bool TDBTreeKW::PostInsertedObject(TDBTreeNodeKW* ANode, TEntityObjKW& AObj)
     return true;
 }
 
+void TDBTreeKW::EditSelfTriggered()
+{
+    const QScopedValueRollback guard(FEditSelfTriggered, true);
+    FObjDataSetKW.Edit();
+}
+
 void TDBTreeKW::CmdEdit(TDBTreeNodeKW* ANode)
 {
-    if (!Allowed(OnBeforeEdit, ANode) || !FObjDataSetKW.Active())
-        return;
-    FEditSelfTriggered = true;
-    try {
-        FObjDataSetKW.Edit();
-    } catch (...) {
-        FEditSelfTriggered = false;
-        throw;
-    }
-    FEditSelfTriggered = false;
+    if (Allowed(OnBeforeEdit, ANode) && FObjDataSetKW.Active())
+        EditSelfTriggered();
 }
 
 void TDBTreeKW::CmdPost(TDBTreeNodeKW* ANode)

@@ -302,6 +302,8 @@ private:
     // object with its insert-only fields writable and goes to OnPostError (false) or passes on.
     bool PostInsertedObject(TDBTreeNodeKW* ANode, TEntityObjKW& AObj);
     void ReleaseInternalList();
+    // Puts the dataset into edit mode without asking OnBeforeEdit again.
+    void EditSelfTriggered();
     bool Editing() const;
     void SetCommandStates();
     void ApplyColor();
