@@ -156,6 +156,14 @@ protected:
         QFile::remove(Dir.filePath("secapp.db"));
         SetUp();
     }
+    // AID as the logged-in user of the meta base, as a login leaves it (without the login dialog).
+    void LogInAs(const QString& AID)
+    {
+        TProdUsersKW& u = Bank->EnsureProdUser();
+        u.ProdUserID = AID;
+        u.ReReadMetaProdUser();
+        Bank->SetUserLoggedIn(true);
+    }
     // The user row AID as stored; fails the test when there is none.
     std::unique_ptr<TProdUsersKW> ReadUser(const QString& AID)
     {

@@ -59,13 +59,6 @@ protected:
         SetSecurityFormControllerFactoryKW(std::move(PreviousFactory));
         SecFixture::TearDown();
     }
-    void LogInAs(const QString& AID)
-    {
-        TProdUsersKW& u = Bank->EnsureProdUser();
-        u.ProdUserID = AID;
-        u.ReReadMetaProdUser();
-        Bank->SetUserLoggedIn(true);
-    }
     int Orders() { return Scalar("SELECT COUNT(*) FROM ORDERS").toInt(); }
 
     TSecurityFormControllerFactoryKW PreviousFactory;

@@ -28,13 +28,6 @@ protected:
         AddRight("CLERKS", "SALES", "YYNNNNNN");
         AddRight("CLERKS", "ADMIN", "NYNNNNNN");
     }
-    void LogInAs(const QString& AID)
-    {
-        TProdUsersKW& u = Bank->EnsureProdUser();
-        u.ProdUserID = AID;
-        u.ReReadMetaProdUser();
-        Bank->SetUserLoggedIn(true);
-    }
     // File (no area) > Orders (SALES); Stock (STOCK) > Levels (SALES), Moves (STOCK); Admin (ADMIN, hidden
     // without right); Disabled (SALES, turned off by the application).
     void BuildMenu()
