@@ -9,7 +9,6 @@ namespace {
 
 using talvex::test::ScriptedMessageBoxes;
 using talvex::test::SecFixture;
-using talvex::test::ZoneScope;
 using R = TSecRightKW;
 
 const QString NotCorrect = QStringLiteral("Password is not correct!");
@@ -218,20 +217,11 @@ TEST_F(SecUsers, WrongPasswordsCountAcrossTimeZones)
     WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    TProdUsersKW u(Bank.get());
-    {
-        const ZoneScope east("UTC-9");
-        ASSERT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
-        u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
-    }
-    const ZoneScope west("UTC+5");
-    ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk};
-    for (const char* bad : {"bad1", "bad2", "bad3"})
-        EXPECT_FALSE(u.IsValidUserPW("MAYER", bad, true, true));
-    ASSERT_EQ(boxes.Shown().size(), 3u);
-    EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 2");
-    EXPECT_EQ(boxes.Shown()[1].Text, NotCorrect + "\r\n\r\nRemaining tries 1");
-    EXPECT_TRUE(boxes.Shown()[2].Text.startsWith("Maximum allowed wrong password tries reached. (3)"));
+    const QStringList boxes = LoginAheadThenWrongBehind("MAYER", "Secret#1", {"bad1", "bad2", "bad3"});
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0], NotCorrect + "\r\n\r\nRemaining tries 2");
+    EXPECT_EQ(boxes[1], NotCorrect + "\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(boxes[2].startsWith("Maximum allowed wrong password tries reached. (3)"));
     EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
 }
 

@@ -97,21 +97,11 @@ TEST_F(SecurityOnFirebird, WrongPasswordsCountAcrossTimeZonesAndTheLockAnswersAl
     WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 2; });
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QStringList shown = LoginAheadThenWrongBehind("MAYER", "Secret#1", {"bad1", "bad2"});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Password is not correct!\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(shown[1].startsWith("Maximum allowed wrong password tries reached. (2)"));
     TProdUsersKW u(Bank.get());
-    {
-        const ZoneScope east("UTC-9");
-        ASSERT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
-        u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
-    }
-    const ZoneScope west("UTC+5");
-    {
-        ScriptedMessageBoxes boxes{mrOk, mrOk};
-        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad1", true, true));
-        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad2", true, true));
-        ASSERT_EQ(boxes.Shown().size(), 2u);
-        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!\r\n\r\nRemaining tries 1");
-        EXPECT_TRUE(boxes.Shown()[1].Text.startsWith("Maximum allowed wrong password tries reached. (2)"));
-    }
     ScriptedMessageBoxes boxes{mrOk, mrOk};
     EXPECT_FALSE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
     EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad3", true, true));
