@@ -133,8 +133,8 @@ void TIniTextKW::Save(Access AAccess) const
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         QFile existing(FFileName);
         if (existing.exists()) {
-            if (!existing.setPermissions(existing.permissions() & ownerBits))
-                RaiseFileError(QStringLiteral("protect"), existing);
+            // Only the owner may change the mode: a file another user shared on purpose stays as it is.
+            existing.setPermissions(existing.permissions() & ownerBits);
         } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             existing.close();
