@@ -124,8 +124,22 @@ QString TIniTextKW::Canonical() const { return Compose(false); }
 
 QString TIniTextKW::Text() const { return Compose(FKeepComments); }
 
-void TIniTextKW::Save() const
+void TIniTextKW::Save(Access AAccess) const
 {
+    if (AAccess == Access::OwnerOnly) {
+        // Narrowed before the new text is written: the save copies the mode of the file it replaces, so the
+        // text is never readable by others, not even for a moment.
+        constexpr auto ownerBits =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QFile existing(FFileName);
+        if (existing.exists()) {
+            // Only the owner may change the mode: a file another user shared on purpose stays as it is.
+            existing.setPermissions(existing.permissions() & ownerBits);
+        } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            existing.close();
+        }
+    }
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseFileError(QStringLiteral("create"), file);

@@ -27,6 +27,10 @@ public:
         QStringList comments; // comment lines just above the section header
     };
     enum class Comments { Drop, Keep };
+    // OwnerOnly: a file that holds secrets. A new file is created readable and writable by its owner only,
+    // and every save takes the group's and others' rights away again (the owner's own rights stay, so a
+    // read-only file stays read-only); Default: a new file gets the usual mode, a rewrite keeps the mode.
+    enum class Access { Default, OwnerOnly };
 
     // A missing file gives an empty text; a file that cannot be read raises.
     explicit TIniTextKW(const QString& fileName, Comments comments = Comments::Drop);
@@ -50,7 +54,7 @@ public:
     QString Canonical() const;
     // What Save writes: Canonical() with the kept comments in their places.
     QString Text() const;
-    void Save() const;
+    void Save(Access AAccess = Access::Default) const;
     // How often the whole list of sections was walked (to index it); the look-ups themselves do not walk it.
     qsizetype SectionScans() const { return FSectionScans; }
 

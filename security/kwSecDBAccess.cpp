@@ -1,5 +1,7 @@
 #include "kwSecDBAccess.h"
 
+#include "dac/DacConnectionDef.h"
+
 #include "kwSecLogin.h"
 
 #include "kwSecPassword.h"
@@ -254,8 +256,14 @@ void TfrmSecDBPasswordKW::SetSCardParameterFileName(const QString& AValue)
 
 void TfrmSecDBPasswordKW::accept()
 {
-    const QString upper = FConnectionString->text().toUpper();
-    if (FUseString->isChecked() && (upper.contains(QLatin1String("PASSWORD=")) || upper.contains(QLatin1String("USER ID=")))) {
+    S_ShowErrors([this] { AcceptChecked(); });
+}
+
+void TfrmSecDBPasswordKW::AcceptChecked()
+{
+    // Every form of a user or password the connection would read (PWD=, UID=, "Password =", nested ones):
+    // the credentials belong in their own, enciphered keys.
+    if (FUseString->isChecked() && DacNamesCredentials(FConnectionString->text())) {
         S_EBox(QStringLiteral("Do not store persistent security info [User ID / Password] within the connection string!"));
         FConnectionString->setFocus();
         return;

@@ -57,6 +57,7 @@ public:
 
 private:
     void UpdateState();
+    void AcceptChecked();
 
     TSecuritySchemabankKW* FSchemabank = nullptr;
     QRadioButton* FUseUDL = nullptr;

@@ -12,6 +12,7 @@
 
 const QString TSecurityIniFileKW::HashSection = QStringLiteral("HashSection");
 const QString TSecurityIniFileKW::HashIdent = QStringLiteral("HashIdent");
+const QString TSecurityIniFileKW::MigrateParam = QStringLiteral("/MigrateIniFile");
 
 namespace {
 
@@ -24,7 +25,8 @@ int IntValue(const TIniTextKW& AIni, const QString& ASect, const QString& AKey, 
 
 bool IsUserKeyForm(const QString& AStored)
 {
-    return AStored.startsWith(QLatin1String("U1:")) || AStored.startsWith(QLatin1String("U2:"));
+    return AStored.startsWith(QLatin1String("U1:")) || AStored.startsWith(QLatin1String("U2:")) ||
+           AStored.startsWith(QLatin1String("U3:"));
 }
 
 } // namespace
@@ -65,7 +67,7 @@ QString TSecurityIniFileKW::DecipherOld(const QString& AStored) const
     return StringFromAnsi(FCipher->DecryptToAnsiStringFromHex(AStored));
 }
 
-void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess)
+void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected)
 {
     const TIniTextKW ini(IniFileName);
     FIniFileVersion = IntValue(ini, IniSect, QStringLiteral("IniFileVersion"), -1);
@@ -86,8 +88,9 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess)
 
     FDBPassword.clear();
     const QString stored = storedPassword.trimmed();
+    FPasswordUnderUserKey = IsUserKeyForm(stored);
     if (!stored.isEmpty()) {
-        if (IsUserKeyForm(stored)) {
+        if (FPasswordUnderUserKey) {
             // With /SetDBAccess the administrator enters the password again instead.
             if (!TalvexRepoPasswordDecode(stored, FDBPassword) && !ASetDBAccess)
                 SchemabankError(QStringLiteral("The database password in the IniFile cannot be read with the key of "
@@ -108,9 +111,11 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess)
                            "to define \r\nvalid DB connection information.")
                 .arg(IniFileName.toLower()));
     // A file the program has protected is checked before anything is migrated, so a migration never
-    // protects an edit made outside the program.
+    // protects an edit made outside the program. A file without protection is taken for an old one only
+    // when the program is asked to migrate it: otherwise deleting the protection along with an edit would
+    // pass for an old file and be protected anew.
     const bool wasProtected = !FHashIdent.isEmpty() || FIniFileVersion >= 1;
-    if (wasProtected && !ProtectionOk())
+    if (wasProtected ? !ProtectionOk() : !AMigrateUnprotected)
         SchemabankError(QStringLiteral("The IniFile was manipulated! The Appication will close now. Please contact "
                                        "your System Administrator."));
     if (FIniFileVersion <= 0)
@@ -147,13 +152,13 @@ void TSecurityIniFileKW::MigrateToVersion1()
     // Version 0 enciphered with the built-in cipher whatever the meta base's cipher was.
     TCryptoSymTwofishKW twofish;
     twofish.InitKeyWithHash(S_DefaultCryptoPassPhrase(), FHashClass);
-    if (!FDBPassword.isEmpty())
+    if (!FDBPassword.isEmpty() && !FPasswordUnderUserKey)
         FDBPassword = StringFromAnsi(twofish.DecryptToAnsiString(FCipher->EncryptFromAnsiString(AnsiFromString(FDBPassword))));
     TIniTextKW ini(IniFileName);
     ini.SetValue(IniSect, QStringLiteral("DBPassword"), EncipheredOld(FDBPassword));
     FIniFileVersion = 1;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
     RenewProtection();
 }
 
@@ -169,7 +174,7 @@ void TSecurityIniFileKW::MigrateToVersion2()
     ini.DeleteKey(IniSect, QStringLiteral("DBAlias"));
     FIniFileVersion = 2;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
     RenewProtection();
 }
 
@@ -180,7 +185,7 @@ void TSecurityIniFileKW::MigrateToVersion3()
     ini.SetValue(IniSect, QStringLiteral("DBPassword"), TalvexRepoPasswordEncode(FDBPassword));
     FIniFileVersion = 3;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
     RenewProtection();
 }
 
@@ -206,7 +211,7 @@ void TSecurityIniFileKW::WriteIniFile()
     };
     for (const auto& [key, value] : values)
         ini.SetValue(IniSect, QString::fromLatin1(key), value);
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
     RenewProtection();
 }
 

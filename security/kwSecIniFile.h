@@ -43,9 +43,11 @@ public:
     QString ExeFileName; // for FingerPrint
 
     // Reads every key and deciphers the password; unless ASetDBAccess, checks the file (missing, version,
-    // manipulation) and migrates older versions in place. Raises ESchemabankError with the texts of the
-    // settings file.
-    void ReadIniFile(bool ASetDBAccess);
+    // manipulation) and migrates older versions in place. A file without protection is migrated (and
+    // protected) only with AMigrateUnprotected (the start parameter MigrateParam); otherwise it counts as
+    // manipulated. Raises ESchemabankError with the texts of the settings file.
+    void ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected = false);
+    static const QString MigrateParam; // "/MigrateIniFile"
     void WriteIniFile();
     QString FingerPrint() const;
     QStringList ProtectedSections() const { return SecureSections + QStringList{IniSect}; }
@@ -76,6 +78,7 @@ private:
     QString DecipherOld(const QString& AStored) const;
 
     QString FConnectionName;
+    bool FPasswordUnderUserKey = false; // the stored password is in a form of the per-user key
     TCryptoHashClassKW FHashClass;
     std::unique_ptr<TCryptoSymKW> FCipher;
 };

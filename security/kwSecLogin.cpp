@@ -3,6 +3,7 @@
 #include "kwApplUtils.h"
 #include "kwSecSCard.h"
 #include "kwSecSchemabank.h"
+#include "kwSecTypes.h"
 #include "kwSecUsers.h"
 
 #include "kwDialogUtils.h"
@@ -226,11 +227,17 @@ bool TfrmSecLoginKW::CheckUser(bool ALogWrongPassword)
 {
     const QString id = FUserID->text();
     const QString password = FPassword->text();
-    if (!FProdUser->IsValidUserID(id, password, true)) {
+    // INTERNAL has no row: its password is its whole check, and a wrong one is counted like anyone's.
+    if (!SecIsInternalID(id) && !FProdUser->IsValidUserID(id, password, true)) {
         FUserID->setFocus();
         return false;
     }
+    // A locked account is answered there, whatever password was typed.
     if (!FProdUser->IsValidUserPW(id, password, ALogWrongPassword, true)) {
+        if (FProdUser->LoginEnded()) {
+            reject();
+            return false;
+        }
         FPassword->setFocus();
         FPassword->selectAll();
         return false;
@@ -240,22 +247,29 @@ bool TfrmSecLoginKW::CheckUser(bool ALogWrongPassword)
 
 void TfrmSecLoginKW::accept()
 {
-    if (!CheckUser(true))
-        return;
-    if (FProdUser->IsProdUserLocked()) {
-        S_EBox(QStringLiteral("Your account is locked! Please contact your System administrator for further "
-                              "information."));
-        return;
-    }
-    if (FProdUser->IsPWExpired()) {
-        S_EBox(QStringLiteral("Your password has expired! Please define a new password."));
-        ChangePW();
-        return;
-    }
-    QDialog::accept();
+    // The checks read the database: an error (a lost connection, say) is shown, and the dialog stays open.
+    S_ShowErrors([this] {
+        if (!CheckUser(true))
+            return;
+        if (FProdUser->IsProdUserLocked()) {
+            S_EBox(SecLockedMessage());
+            return;
+        }
+        if (FProdUser->IsPWExpired()) {
+            S_EBox(QStringLiteral("Your password has expired! Please define a new password."));
+            ChangePW();
+            return;
+        }
+        QDialog::accept();
+    });
 }
 
 void TfrmSecLoginKW::ChangePW()
+{
+    S_ShowErrors([this] { ChangePWChecked(); });
+}
+
+void TfrmSecLoginKW::ChangePWChecked()
 {
     if (!CheckUser(true))
         return;
@@ -354,17 +368,19 @@ QString TfrmChangePasswordKW::NewPassword() const
 
 void TfrmChangePasswordKW::accept()
 {
-    if (FMode == TChangePasswordModeKW::cpmUserKW && !FProdUser->PasswordMatches(FOld->text())) {
-        S_EBox(QStringLiteral("Password is not correct!"));
-        FOld->setFocus();
-        FOld->selectAll();
-        return;
-    }
-    if (!FProdUser->IsNewPasswordValid(FNew->text(), FConfirm->text())) {
-        FNew->setFocus();
-        FNew->selectAll();
-        return;
-    }
-    FProdUser->ChangePassword(FNew->text());
-    QDialog::accept();
+    S_ShowErrors([this] {
+        if (FMode == TChangePasswordModeKW::cpmUserKW && !FProdUser->PasswordMatches(FOld->text())) {
+            S_EBox(QStringLiteral("Password is not correct!"));
+            FOld->setFocus();
+            FOld->selectAll();
+            return;
+        }
+        if (!FProdUser->IsNewPasswordValid(FNew->text(), FConfirm->text())) {
+            FNew->setFocus();
+            FNew->selectAll();
+            return;
+        }
+        FProdUser->ChangePassword(FNew->text());
+        QDialog::accept();
+    });
 }

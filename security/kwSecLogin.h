@@ -76,6 +76,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
     // Both checks of OK and "Change PW...": false keeps the dialog open with the focus on the culprit.
     bool CheckUser(bool ALogWrongPassword);
+    void ChangePWChecked();
     void BuildUserPanel(QWidget* APanel);
 
     TProdUsersKW* FProdUser = nullptr;

@@ -120,7 +120,7 @@ void TSecuritySchemabankKW::ReadSettingsOnce()
     if (OnGetSecIniSections)
         OnGetSecIniSections(FSecureSections);
     file->SecureSections = FSecureSections;
-    file->ReadIniFile(StartParamExist(QStringLiteral("/SetDBAccess")));
+    file->ReadIniFile(StartParamExist(QStringLiteral("/SetDBAccess")), StartParamExist(TSecurityIniFileKW::MigrateParam));
     FIniFile = std::move(file);
 }
 

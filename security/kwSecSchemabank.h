@@ -48,7 +48,7 @@ public:
     virtual TCryptoHashClassKW GetCryptoHashClass();
     virtual TSecuritySCardClassKW GetSCardReaderClass();
 
-    // The start parameters the meta base reads (/IniFile, /SetDBAccess, /MLog, /SyncSecAreas,
+    // The start parameters the meta base reads (/IniFile, /SetDBAccess, /MigrateIniFile, /MLog, /SyncSecAreas,
     // /SyncSecAreasFull); the process's own unless set.
     QStringList StartParams() const;
     void SetStartParams(const QStringList& AParams)

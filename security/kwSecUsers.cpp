@@ -92,6 +92,10 @@ bool TProdUsersKW::DBReadByKey()
 {
     RequireSecurityBank();
     const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    // An id longer than the column has no row (and cannot even be set as a key).
+    const TDomainKW* idDomain = row->ProdUserID_Obj()->Domain();
+    if (idDomain && idDomain->Len() > 0 && ProdUserID.size() > idDomain->Len())
+        return false;
     row->SetProdUserID(ProdUserID);
     TEntityObjSQLHelperKW::DBRead(*row);
     if (!row->Found())
@@ -195,27 +199,43 @@ bool TProdUsersKW::IsValidUserID(const QString& AUserID, const QString& APasswor
 bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APassword, bool ALogPassWrongPassWord,
                                  bool AShowError)
 {
+    RequireSecurityBank();
     if (SecIsInternalID(AUserID)) {
-        const bool ok = IsValidUserID(AUserID, APassword, AShowError);
-        if (!ok && ALogPassWrongPassWord && FSchemabank->InternalUserEnabled() &&
-            !FSchemabank->InternalUserPasswordHash().trimmed().isEmpty()) {
-            ProdUserID = AUserID;
-            AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
-            FSchemabank->AddLogMessageWrngUsrPswd();
-        }
-        return ok;
+        // Without a password, or disabled, INTERNAL has nothing to guess: the boxes of the id check.
+        if (!FSchemabank->InternalUserEnabled() || FSchemabank->InternalUserPasswordHash().trimmed().isEmpty())
+            return IsValidUserID(AUserID, APassword, AShowError);
+        if (IsValidUserID(AUserID, APassword, false))
+            return true;
+        // Counted and logged under one spelling of the id, however it was typed.
+        ProdUserID = SecInternalUserID();
+        WrongPassword(ALogPassWrongPassWord, AShowError);
+        return false;
     }
     if (!IsValidUserID(AUserID, APassword, AShowError))
         return false;
+    // A locked account gets the same answer whatever was typed: its password is not even compared, so
+    // guessing after the lock learns nothing, and nothing of the account changes.
+    if (IsProdUserLocked()) {
+        if (AShowError)
+            S_EBox(SecLockedMessage());
+        return false;
+    }
     bool outdated = false;
     if (SecPasswordVerify(ProdUserPassword, APassword, AUserID, FSchemabank->GetCryptoHashClass(), &outdated)) {
-        if (outdated) {
-            // The old form is accepted once: this login stores the current one.
+        if (outdated && !IsPWExpired()) {
+            // The old form is accepted once: this login stores the current one. An expired password is
+            // replaced by the change that the login asks for instead.
             ProdUserPassword = SecPasswordHash(APassword);
             DBUpdate();
         }
         return true;
     }
+    WrongPassword(ALogPassWrongPassWord, AShowError);
+    return false;
+}
+
+void TProdUsersKW::WrongPassword(bool ALogPassWrongPassWord, bool AShowError)
+{
     if (AShowError) {
         const int max = FSchemabank->MaxWrongPasswordTries();
         if (max == 0)
@@ -229,7 +249,6 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
     }
     if (ALogPassWrongPassWord)
         AddLogEventWrongPassWord();
-    return false;
 }
 
 bool TProdUsersKW::IsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW)
@@ -341,13 +360,22 @@ int TProdUsersKW::WrongPasswordCount()
     RequireSecurityBank();
     // Bound and portable: the count is the same on every server kind. A user who never logged in counts
     // every wrong password, so a new account is locked after the limit too.
+    //
+    // Log dates are UTC (SecLogClock). Rows written before in a client's local time stay as they are: a
+    // login dated later than now (beyond a few minutes of clock difference) can only be such a row of a
+    // client east of UTC, and is not taken as the start of the count, so the count starts at the login
+    // before it. An old row may therefore count a wrong password more, never one less. The log has whole
+    // seconds: a wrong password in the second of the login counts too.
     DacStatement s(&FSchemabank->Connection());
     s.SetSQL(QStringLiteral(
         "SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :ID AND PRODUSEREVENT = :P "
         "AND PRODUSEREVENTTEXT LIKE :WRONG "
-        "AND (PRODUSEREVENTDATE > (SELECT MAX(L.PRODUSEREVENTDATE) FROM PRODUSERLOG L WHERE L.PRODUSERID = :ID "
-        "AND L.PRODUSEREVENT = :I) "
-        "OR NOT EXISTS (SELECT 1 FROM PRODUSERLOG L2 WHERE L2.PRODUSERID = :ID AND L2.PRODUSEREVENT = :I))"));
+        "AND (PRODUSEREVENTDATE >= (SELECT MAX(L.PRODUSEREVENTDATE) FROM PRODUSERLOG L WHERE L.PRODUSERID = :ID "
+        "AND L.PRODUSEREVENT = :I AND L.PRODUSEREVENTDATE <= :LATEST) "
+        "OR NOT EXISTS (SELECT 1 FROM PRODUSERLOG L2 WHERE L2.PRODUSERID = :ID AND L2.PRODUSEREVENT = :I "
+        "AND L2.PRODUSEREVENTDATE <= :LATEST))"));
+    s.ParamByName(QStringLiteral("LATEST")).Value =
+        S_DateTimeToQDateTime(S_QDateTimeToDateTime(SecLogClock().addSecs(SecLogClockTolerance)));
     s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
     s.ParamByName(QStringLiteral("P")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_WrongPassword);
     s.ParamByName(QStringLiteral("I")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_Login);
@@ -514,17 +542,37 @@ void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
 
 void TProdUsersKW::AddLogEventWrongPassWord()
 {
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
+    const bool recorded =
+        AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
     FSchemabank->AddLogMessageWrngUsrPswd();
+    // A wrong password that is not in the log is not counted either: rather than let guessing go on
+    // uncounted (another connection holding the log, say), the login ends here.
+    if (!recorded) {
+        S_EBox(QStringLiteral("The wrong password could not be recorded in the user event log!\r\n\r\nThe login is "
+                              "refused. Please try again later or contact the system administrator."));
+        EndLogin();
+        return;
+    }
     const int max = FSchemabank->MaxWrongPasswordTries();
     if (max > 0 && WrongPasswordCount() >= max) {
-        LockProdUser();
-        S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)\r\n\r\nYour account is locked!\r\n"
-                              "Please contact the system administrator.")
-                   .arg(max));
-        if (FSchemabank->OnTerminateApplication)
-            FSchemabank->OnTerminateApplication();
+        // INTERNAL is never locked (it is the way back in), but its guessing ends with the program too.
+        if (InternalConnection()) {
+            S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max));
+        } else {
+            LockProdUser();
+            S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)\r\n\r\nYour account is "
+                                  "locked!\r\nPlease contact the system administrator.")
+                       .arg(max));
+        }
+        EndLogin();
     }
+}
+
+void TProdUsersKW::EndLogin()
+{
+    FLoginEnded = true;
+    if (FSchemabank->OnTerminateApplication)
+        FSchemabank->OnTerminateApplication();
 }
 
 void TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID)
@@ -548,7 +596,19 @@ void TProdUsersKW::AddLogEventLogDeleted()
     AddLogEventText(TProdUserEventTypeKW::sec_EventType_ClearLog, QStringLiteral("Log deleted"));
 }
 
-void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText)
+QString SecLockedMessage()
+{
+    return QStringLiteral("Your account is locked! Please contact your System administrator for further information.");
+}
+
+QDateTime SecLogClock()
+{
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const QTime t = utc.time();
+    return QDateTime(utc.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+}
+
+bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText)
 {
     RequireSecurityBank();
     const int len = qMax(4, FSchemabank->UserEventTextLength);
@@ -558,8 +618,7 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
         try {
             // The rows go through the log's entity objects, which bind every value.
             TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
-            QDateTime date = QDateTime::currentDateTime();
-            date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
+            QDateTime date = SecLogClock();
             QString rest = AText;
             do {
                 date = date.addSecs(1);
@@ -578,11 +637,13 @@ void TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
                 row->SetProdUserEventText(part);
                 TEntityObjSQLHelperKW::DBWrite(*row, TEntityObjDBWriteMode::objdbInsert);
             } while (!rest.isEmpty());
-            return;
+            return true;
         } catch (const std::exception&) {
-            // Logging never stops the user's work: try again, then give up silently.
+            // Logging never stops the user's work: try again, then give up (the caller decides what a
+            // missing row means).
         }
     }
+    return false;
 }
 
 // ---- Renaming ---------------------------------------------------------------------------------------

@@ -112,17 +112,35 @@ public:
     void AddLogEventUserAdded(const QString& AUserID);
     void AddLogEventUserDeleted(const QString& AUserID);
     void AddLogEventLogDeleted();
-    void AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText);
+    // False when the rows could not be written (after the retries).
+    bool AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText);
     // The context of log texts: program (database user, computer, operating-system user).
     QString LogContext();
 
+    // Whether a wrong password ended the login (the limit was reached, or it could not be recorded): the
+    // program has been told to end, and a login dialog closes.
+    bool LoginEnded() const { return FLoginEnded; }
+
 private:
     void RequireSecurityBank() const;
+    // The answer to a wrong password: the box (with the remaining tries), the log row and the limit.
+    void WrongPassword(bool ALogPassWrongPassWord, bool AShowError);
+    void EndLogin();
+    bool FLoginEnded = false;
     void WriteRow(TEntityObjDBWriteMode AMode); // through the entity object, which binds every value
     std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
     std::optional<std::vector<TProdUserGroupRightKW>> FRights;
     TSecuritySchemabankKW* FSchemabank;
 };
+
+// The clock of the user event log: the current UTC date and time of day in whole seconds, so that the
+// rows of clients in different time zones compare as they happened. Rows are stored without a zone.
+QDateTime SecLogClock();
+// The answer of the login dialogs to a locked account.
+QString SecLockedMessage();
+// How far a login row may lie ahead of SecLogClock and still start the wrong-password count (clocks of
+// clients differ a little).
+constexpr int SecLogClockTolerance = 300;
 
 // The security pool link of the meta base; raises when no object pool with the security classes is
 // registered with it.

@@ -191,6 +191,21 @@ QString DacStripPassword(const QString& AConnectionString)
     return s;
 }
 
+bool DacNamesCredentials(const QString& AConnectionString)
+{
+    for (const RawItem& it : Scan(AConnectionString)) {
+        const QString key = it.Key.trimmed().toLower();
+        if (IsPasswordKey(key) || key == u"user id" || key == u"uid")
+            return true;
+        QString inner = it.Value;
+        if (it.Quote.isNull() && inner.startsWith(u'{') && inner.endsWith(u'}'))
+            inner = inner.mid(1, inner.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+        if (inner.contains(u'=') && DacNamesCredentials(inner))
+            return true;
+    }
+    return false;
+}
+
 bool DacPersistsPassword(const QString& AConnectionString)
 {
     return DacConnectionItemValue(DacParseConnectionString(AConnectionString), QStringLiteral("Persist Security Info"))

@@ -57,6 +57,10 @@ QString DacConnectionItemValue(const QList<DacConnectionItem>& AItems, const QSt
 // Removes every password item ("Password", "PWD", and keys ending in " Password", any case and position,
 // also inside a quoted nested string such as "Extended Properties") with its ";".
 QString DacStripPassword(const QString& AConnectionString);
+// Whether the string names a user or a password in any form the connection reads ("User ID", "UID",
+// "Password", "PWD", keys ending in " Password"; any case, blanks around the key, also inside a quoted or
+// braced nested string).
+bool DacNamesCredentials(const QString& AConnectionString);
 // Whether the user asked to keep the password in the definition ("Persist Security Info=True").
 bool DacPersistsPassword(const QString& AConnectionString);
 

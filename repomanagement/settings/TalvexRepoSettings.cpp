@@ -16,6 +16,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <sodium.h>
+
+#include <mutex>
 
 TTalvexRepoSetting* TalvexRepoSetting = nullptr;
 
@@ -35,6 +40,11 @@ const QString EncodedLineBreak = QStringLiteral("\\\\n");
 const QString UserKeyPrefix = QStringLiteral("U1:");
 // Values with a check of the key they were enciphered with: "U2:" + key check + ":" + enciphered text.
 const QString CheckedUserKeyPrefix = QStringLiteral("U2:");
+// The current form: "U3:" + key check + ":" + hexadecimal nonce and sealed box. Every value has a random
+// nonce and an authentication tag, so stored values never share a key stream and a changed value is
+// refused instead of read as another text. U1 and U2 values are read and replaced at the next save.
+const QString SealedPrefix = QStringLiteral("U3:");
+constexpr std::size_t SealedPadBlock = 32; // the stored length tells only the password's length in blocks
 
 using ST = TSQLServerTypeKW;
 
@@ -111,6 +121,76 @@ std::unique_ptr<TCryptoSymKW> UserCipher(const QByteArray& AKey)
     auto c = S_DefaultCryptoSymClass()();
     c->InitKey(AKey);
     return c;
+}
+
+void InitSodium()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sodium_init() < 0)
+            throw Exception(QStringLiteral("The cryptographic library could not be initialised"));
+    });
+}
+
+// The sealing key: derived from the user's key for this one use.
+QByteArray SealingKey(const QByteArray& AKey)
+{
+    static const QByteArray label = QByteArrayLiteral("Talvex stored password v3");
+    const QByteArray key = AKey.left(crypto_generichash_KEYBYTES_MAX);
+    QByteArray out(crypto_secretbox_KEYBYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), static_cast<std::size_t>(out.size()),
+                       reinterpret_cast<const unsigned char*>(label.constData()),
+                       static_cast<unsigned long long>(label.size()),
+                       reinterpret_cast<const unsigned char*>(key.constData()), static_cast<std::size_t>(key.size()));
+    return out;
+}
+
+QString Seal(const QByteArray& AKey, const QString& APassword)
+{
+    InitSodium();
+    QByteArray plain = APassword.toUtf8();
+    std::size_t paddedLength = 0;
+    const std::size_t used = static_cast<std::size_t>(plain.size());
+    plain.resize(static_cast<qsizetype>(used + SealedPadBlock));
+    if (sodium_pad(&paddedLength, reinterpret_cast<unsigned char*>(plain.data()), used, SealedPadBlock,
+                   static_cast<std::size_t>(plain.size())) != 0)
+        throw Exception(QStringLiteral("The password could not be sealed"));
+    plain.resize(static_cast<qsizetype>(paddedLength));
+    const QByteArray key = SealingKey(AKey);
+    QByteArray out(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + paddedLength), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          paddedLength, nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    sodium_memzero(plain.data(), static_cast<std::size_t>(plain.size()));
+    return QString::fromLatin1(out.toHex().toUpper());
+}
+
+bool Unseal(const QByteArray& AKey, const QString& AHex, QString& APassword)
+{
+    InitSodium();
+    const QByteArray box = QByteArray::fromHex(AHex.toLatin1());
+    constexpr auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (box.size() < overhead || box.toHex().compare(AHex.toLatin1(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray key = SealingKey(AKey);
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    QByteArray plain(box.size() - overhead, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(box.size()) - crypto_secretbox_NONCEBYTES, nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+        return false;
+    std::size_t length = 0;
+    if (sodium_unpad(&length, reinterpret_cast<const unsigned char*>(plain.constData()),
+                     static_cast<std::size_t>(plain.size()), SealedPadBlock) != 0)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(plain.left(static_cast<qsizetype>(length)));
+    sodium_memzero(plain.data(), static_cast<std::size_t>(plain.size()));
+    if (utf8.hasError())
+        return false;
+    APassword = text;
+    return true;
 }
 
 // A short fingerprint of the key, stored with every value: another user's key, or a new key after a lost
@@ -200,7 +280,7 @@ QString TalvexRepoPasswordEncode(const QString& APassword)
     if (APassword.isEmpty())
         return {};
     const QByteArray key = UserKey();
-    return CheckedUserKeyPrefix + UserKeyCheck(key) + u':' + UserCipher(key)->EncryptFromUTF8StringToHex(APassword);
+    return SealedPrefix + UserKeyCheck(key) + u':' + Seal(key, APassword);
 }
 
 bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword)
@@ -209,6 +289,12 @@ bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword)
     if (AStored.isEmpty())
         return true;
     try {
+        if (AStored.startsWith(SealedPrefix)) {
+            const QString rest = AStored.mid(SealedPrefix.size());
+            const qsizetype colon = rest.indexOf(u':');
+            const QByteArray key = UserKey();
+            return colon >= 0 && rest.left(colon) == UserKeyCheck(key) && Unseal(key, rest.mid(colon + 1), APassword);
+        }
         if (AStored.startsWith(CheckedUserKeyPrefix)) {
             const QString rest = AStored.mid(CheckedUserKeyPrefix.size());
             const qsizetype colon = rest.indexOf(u':');
@@ -448,7 +534,7 @@ void TTalvexRepoSetting::WriteToIni_All()
     TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     WriteTo(ini, false);
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
 }
 
 QStringList TTalvexRepoSetting::WriteToLogStrList() const
@@ -464,7 +550,7 @@ void TTalvexRepoSetting::WriteToIni_SAPRFCExtractSubMode()
     CheckSection(ini);
     ini.SetValue(IniFileSectionName, QStringLiteral("SourceSAPRFCExtractSubMode"),
                  QString::number(static_cast<int>(SourceSAPRFCExtractSubMode)));
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
 }
 
 void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASettingStr)
@@ -472,7 +558,7 @@ void TTalvexRepoSetting::WriteToIni_ExtractLanguageSettings(const QString& ASett
     TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     CheckSection(ini);
     ini.SetValue(IniFileSectionName, QStringLiteral("ExtractLanguageSettings"), ASettingStr);
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
 }
 
 void TTalvexRepoSetting::WriteToIni_ImportRunning(const QString& AValue)
@@ -483,7 +569,7 @@ void TTalvexRepoSetting::WriteToIni_ImportRunning(const QString& AValue)
         ini.DeleteKey(IniFileSectionName, QStringLiteral("ImportRunning"));
     else
         ini.SetValue(IniFileSectionName, QStringLiteral("ImportRunning"), AValue);
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
 }
 
 QString TTalvexRepoSetting::ReadFromIni_ImportRunning() const
@@ -837,7 +923,8 @@ bool TTalvexRepoSettingMgr::CheckRepoIniFileName(QString& AErrorString)
     try {
         QDir().mkpath(QFileInfo(FIniFileName).absolutePath());
         QFile f(FIniFileName);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // The file will hold enciphered passwords: its owner's only.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             SchemabankError(QStringLiteral("Repository definition File already exists: ") + QuotedStr(FIniFileName));
     } catch (const std::exception& e) {
         AErrorString = QString::fromUtf8(e.what());
@@ -886,7 +973,7 @@ void TTalvexRepoSettingMgr::ReadRepoSettings()
                                    "EXTRACT_LANGUAGES_ERP_JDE", "EXTRACT_LANGUAGES_ERP_Other", "DOMAIN_TYPE_CONVERSION",
                                    "JDEHINTS_DIMENSION_TABLES", "PSOFTHINTS_PARENT_TABLES"})
             ini.EraseSection(QLatin1String(legacy));
-        ini.Save();
+        ini.Save(TIniTextKW::Access::OwnerOnly);
     }
     FItems = std::move(items);
     TADxConnectionPoolKW& pool = ADxConnectionPool();
@@ -935,7 +1022,7 @@ void CreateSection(const QString& ASection)
 {
     TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
     ini.SetValue(ASection, QStringLiteral("Name"), QString());
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
 }
 } // namespace
 
@@ -982,6 +1069,6 @@ void TTalvexRepoSettingMgr::DeleteRepoSettingByIniFileSectionName(const QString&
         SchemabankError(QStringLiteral("Failed to delete Repository setting / Section ") + QuotedStr(AName) +
                         QStringLiteral(" not in ini file"));
     ini.EraseSection(AName);
-    ini.Save();
+    ini.Save(TIniTextKW::Access::OwnerOnly);
     FItems.erase(FItems.begin() + at);
 }

@@ -7,6 +7,7 @@
 #include "kwIniText.h"
 #include "kwSchemabankExt_SecInit.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST_F(RepoSettings, WriteAndReadBack)
 TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
 {
     const QString stored = TalvexRepoPasswordEncode("geheim");
-    EXPECT_TRUE(stored.startsWith("U2:")) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith("U3:")) << stored.toStdString();
     EXPECT_EQ(TalvexRepoPasswordDecode(stored), "geheim");
     const QFileInfo key(TalvexRepoPasswordKeyFileName());
     ASSERT_TRUE(key.exists());
@@ -175,6 +176,90 @@ TEST_F(RepoSettings, PasswordsAreObfuscatedWithTheUsersKey)
     user->InitKey(QByteArray::fromHex(keyFile.readAll().trimmed()));
     EXPECT_EQ(TalvexRepoPasswordDecode("U1:" + user->EncryptFromUTF8StringToHex("frueher")), "frueher");
     EXPECT_EQ(TalvexRepoPasswordEncode(""), "");
+}
+
+// Each stored value has its own nonce and an authentication tag: equal passwords give different texts, two
+// values and one known password tell nothing about the other, and a changed value reads as unreadable. The
+// values of the previous form (one key stream for every value) are still read.
+TEST_F(RepoSettings, StoredPasswordsAreSealedOneByOne)
+{
+    const QString a = TalvexRepoPasswordEncode("same-password");
+    const QString b = TalvexRepoPasswordEncode("same-password");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(TalvexRepoPasswordDecode(a), "same-password");
+    EXPECT_EQ(TalvexRepoPasswordDecode(b), "same-password");
+    // The known password's bytes laid over the other value's do not give that password.
+    const QString known = TalvexRepoPasswordEncode("known-password");
+    const QString secret = TalvexRepoPasswordEncode("secret-passwrd");
+    const auto body = [](const QString& v) { return QByteArray::fromHex(v.section(u':', 2).toLatin1()); };
+    QByteArray guess = body(secret);
+    const QByteArray k = body(known);
+    const QByteArray plain = QByteArrayLiteral("known-password");
+    for (qsizetype i = 0; i < guess.size() && i < k.size(); ++i)
+        guess[i] = char(guess[i] ^ k[i] ^ (i < plain.size() ? plain[i] : 0));
+    EXPECT_FALSE(guess.contains("secret-passwrd"));
+    // A changed value is refused.
+    QString changed = secret;
+    changed[changed.size() - 1] = changed.back() == u'0' ? u'1' : u'0';
+    QString plainText;
+    EXPECT_FALSE(TalvexRepoPasswordDecode(changed, plainText));
+    EXPECT_EQ(plainText, "");
+    // The password's length shows only in blocks.
+    EXPECT_EQ(TalvexRepoPasswordEncode("a").size(), TalvexRepoPasswordEncode("abcdefghijklmnopqrst").size());
+
+    // A value of the previous form is read, and the next save writes the current form.
+    QFile keyFile(TalvexRepoPasswordKeyFileName());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = QByteArray::fromHex(keyFile.readAll().trimmed());
+    auto user = S_DefaultCryptoSymClass()();
+    user->InitKey(key);
+    const QString check = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("Talvex password key check\n") + key, QCryptographicHash::Sha256)
+            .left(8)
+            .toHex()
+            .toUpper());
+    const QString previous = "U2:" + check + ":" + user->EncryptFromUTF8StringToHex("vorher");
+    EXPECT_EQ(TalvexRepoPasswordDecode(previous), "vorher");
+    TTalvexRepoSettingMgr mgr;
+    mgr.ReadRepoSettings();
+    TTalvexRepoSetting s;
+    s.Name = "Old";
+    mgr.SaveAsNewRepoSetting(s);
+    {
+        TIniTextKW ini(IniFile());
+        ini.SetValue("REPO_0", "RepoPassword", previous);
+        ini.Save();
+    }
+    auto old = mgr.CreateRepoSettingByIniFileSectionName("REPO_0");
+    EXPECT_EQ(old->RepoPassword, "vorher");
+    old->WriteToIni_All();
+    const QString rewritten = TIniTextKW(IniFile()).Value("REPO_0", "RepoPassword");
+    EXPECT_TRUE(rewritten.startsWith("U3:")) << rewritten.toStdString();
+    EXPECT_EQ(TalvexRepoPasswordDecode(rewritten), "vorher");
+}
+
+// The definition file holds enciphered passwords: only its owner may read it, also after a rewrite.
+TEST_F(RepoSettings, TheDefinitionFileIsReadableByItsOwnerOnly)
+{
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QFile::remove(IniFile());
+    TTalvexRepoSettingMgr mgr;
+    QString error;
+    ASSERT_TRUE(mgr.CheckRepoIniFileName(error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(IniFile()).permissions() & others, QFile::Permissions());
+    mgr.ReadRepoSettings();
+    TTalvexRepoSetting s;
+    s.Name = "Secret";
+    s.RepoPassword = "pw";
+    mgr.SaveAsNewRepoSetting(s);
+    EXPECT_EQ(QFileInfo(IniFile()).permissions() & others, QFile::Permissions());
+    // A file others could read (an older one) is narrowed at its next write.
+    QFile::setPermissions(IniFile(), QFileInfo(IniFile()).permissions() | QFile::ReadGroup | QFile::ReadOther);
+    auto r = mgr.CreateRepoSettingByIniFileSectionName("REPO_0");
+    r->WriteToIni_All();
+    EXPECT_EQ(QFileInfo(IniFile()).permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(IniFile()).permissions() & QFile::WriteOwner);
 }
 
 // A definition file shared by two users, or a lost key file: the other key's values are detected, read as

@@ -223,6 +223,27 @@ protected:
         Exec("INSERT INTO PRODSECURITYAREAS (PRODSECID, SECDESCR, SORTID, SECAREAACTIVE) VALUES (:A, :D, 1, :Y)",
              {AArea, AArea, AActive ? "Y" : "N"});
     }
+    // A login of AUser on a machine whose clock reads nine hours ahead of UTC, then the wrong passwords
+    // AWrong typed on one five hours behind; the texts of the boxes they showed.
+    QStringList LoginAheadThenWrongBehind(const QString& AUser, const QString& APassword, const QStringList& AWrong)
+    {
+        TProdUsersKW u(Bank.get());
+        {
+            const ZoneScope east("UTC-9");
+            EXPECT_TRUE(u.IsValidUserPW(AUser, APassword, true, true));
+            u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+        }
+        const ZoneScope west("UTC+5");
+        ScriptedMessageBoxes boxes;
+        for (qsizetype i = 0; i < AWrong.size(); ++i)
+            boxes.Answer(mrOk);
+        for (const QString& wrong : AWrong)
+            EXPECT_FALSE(u.IsValidUserPW(AUser, wrong, true, true));
+        QStringList texts;
+        for (const auto& box : boxes.Shown())
+            texts << box.Text;
+        return texts;
+    }
     int LogCount(const QString& AUser, const QString& AEvent)
     {
         return Scalar("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :U AND PRODUSEREVENT = :E", {AUser, AEvent})

@@ -7,8 +7,10 @@
 #include "kwCryptoSymTwofish.h"
 #include "kwIniText.h"
 #include "kwSchemabankExt_SecInit.h"
+#include "settings/TalvexRepoSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,14 @@ protected:
     QTemporaryDir FDir;
 };
 
+// The password key these tests make lies in the run's own settings folder, never in the user's home.
+TEST(SecTestSettings, ThePasswordKeyFileStaysInTheRunsFolder)
+{
+    const QString dir = qEnvironmentVariable("TALVEX_TEST_SETTINGS_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    EXPECT_TRUE(TalvexRepoPasswordKeyFileName().startsWith(dir + "/")) << TalvexRepoPasswordKeyFileName().toStdString();
+}
+
 TEST_F(SecIniFile, FileNameFromTheExecutableAndTheStartParameter)
 {
     struct Case
@@ -109,7 +119,7 @@ TEST_F(SecIniFile, WriteAndReadBackWithThePasswordUnderTheUsersKey)
     w->WriteIniFile();
     const QByteArray bytes = Bytes();
     EXPECT_FALSE(bytes.contains("db-secret"));
-    EXPECT_TRUE(bytes.contains("DBPassword=U2:")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("DBPassword=U3:")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("ComplexPasswords=Yes"));
     EXPECT_TRUE(bytes.contains("EnableInternal=No"));
 
@@ -173,13 +183,19 @@ TEST_F(SecIniFile, OlderVersionsMigrateInPlace)
                 ini.SetValue(Sect, k, v);
             ini.Save();
         }
+        // A file without protection is migrated only when asked to.
+        if (!c.protect) {
+            const QByteArray before = Bytes();
+            EXPECT_EQ(MessageOf([&] { Make()->ReadIniFile(false); }), Manipulated) << c.version;
+            EXPECT_EQ(Bytes(), before);
+        }
         auto r = Make();
-        ASSERT_EQ(MessageOf([&] { r->ReadIniFile(false); }), QString()) << c.version;
+        ASSERT_EQ(MessageOf([&] { r->ReadIniFile(false, !c.protect); }), QString()) << c.version;
         EXPECT_EQ(r->FIniFileVersion, 3);
         EXPECT_EQ(r->FDBPassword, "old-secret") << c.version;
         const TIniTextKW ini(FileName());
         EXPECT_EQ(ini.Value(Sect, "IniFileVersion"), "3");
-        EXPECT_TRUE(ini.Value(Sect, "DBPassword").startsWith("U2:"));
+        EXPECT_TRUE(ini.Value(Sect, "DBPassword").startsWith("U3:"));
         EXPECT_FALSE(ini.HasValue(Sect, "DBAlias"));
         EXPECT_EQ(ini.Value(Sect, "ConnectionDefName"), c.version < 2 ? QString("LEGACYDB") : QString()) << c.version;
         // The migrated file passes its check at the next start.
@@ -209,6 +225,54 @@ TEST_F(SecIniFile, AnEditedOldFileIsNotMigratedIntoAValidOne)
     const QByteArray before = Bytes();
     EXPECT_EQ(MessageOf([&] { Make()->ReadIniFile(false); }), Manipulated);
     EXPECT_EQ(Bytes(), before);
+}
+
+// Deleting the version and the protection along with an edit does not make the file pass for an old one.
+TEST_F(SecIniFile, AFileStrippedOfItsProtectionIsRefused)
+{
+    auto w = Make();
+    w->FDBUserName = "appuser";
+    w->FMaxWrongPasswordTries = 3;
+    w->WriteIniFile();
+    {
+        TIniTextKW ini(FileName());
+        ini.DeleteKey(Sect, "IniFileVersion");
+        ini.EraseSection("HashSection");
+        ini.SetValue(Sect, "MaxWrongPasswordTries", "0");
+        ini.SetValue(Sect, "InternalUserPasswordHash", "0123456789012345678901234567890123456789");
+        ini.Save();
+    }
+    const QByteArray before = Bytes();
+    EXPECT_EQ(MessageOf([&] { Make()->ReadIniFile(false); }), Manipulated);
+    EXPECT_EQ(Bytes(), before);
+    // With the migration asked for, the administrator takes the file as it is.
+    auto r = Make();
+    EXPECT_EQ(MessageOf([&] { r->ReadIniFile(false, true); }), QString());
+    EXPECT_EQ(r->FMaxWrongPasswordTries, 0);
+    EXPECT_EQ(MessageOf([&] { Make()->ReadIniFile(false); }), QString());
+}
+
+// The file holds INTERNAL's hash and the enciphered database password: only its owner may read it, also
+// after a rewrite of a file that others could read.
+TEST_F(SecIniFile, TheFileIsReadableByItsOwnerOnly)
+{
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    auto w = Make();
+    w->FDBUserName = "appuser";
+    w->FDBPassword = "db-secret";
+    w->WriteIniFile();
+    EXPECT_EQ(QFileInfo(FileName()).permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(FileName()).permissions() & QFile::WriteOwner);
+    QFile::setPermissions(FileName(), QFileInfo(FileName()).permissions() | QFile::ReadGroup | QFile::ReadOther);
+    w->WriteIniFile();
+    EXPECT_EQ(QFileInfo(FileName()).permissions() & others, QFile::Permissions());
+    // An old file readable by everyone is narrowed by its migration.
+    QFile::remove(FileName());
+    WriteOld(1, {{"DBUserName", "appuser"}, {"DBPassword", OldEnciphered("x")}});
+    QFile::setPermissions(FileName(), QFileInfo(FileName()).permissions() | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_EQ(MessageOf([&] { Make()->ReadIniFile(false); }), QString());
+    EXPECT_EQ(QFileInfo(FileName()).permissions() & others, QFile::Permissions());
 }
 
 TEST_F(SecIniFile, AFutureVersionIsRefused)

@@ -171,6 +171,69 @@ TEST_F(SecLogin, LockedAndExpiredAccountsInTheDialog)
     EXPECT_EQ(LogCount("OLD", "F"), 1);
 }
 
+// An error in the dialog's checks ends in a message, and the dialog stays open.
+TEST_F(SecLogin, ErrorsOfTheChecksKeepTheDialogOpen)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    TProdUsersKW work(Bank.get());
+    TfrmSecLoginKW dlg;
+    dlg.Init(&work, "x");
+    dlg.PasswordEdit()->setText("Secret#1");
+    for (const QString& id : {QString(65, u'A'), QString(300, u'M')}) {
+        dlg.UserIDEdit()->setText(id);
+        ScriptedMessageBoxes boxes{mrOk};
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        ASSERT_EQ(boxes.Shown().size(), 1u) << id.size();
+        EXPECT_EQ(boxes.Shown()[0].Text, "User ID is not correct!");
+    }
+    // The connection is lost.
+    Con->Close();
+    dlg.UserIDEdit()->setText("MAYER");
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    dlg.ChangePW();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains("connection")) << boxes.Shown()[0].Text.toStdString();
+}
+
+// A wrong password for INTERNAL typed into the dialog is logged and counted; at the limit the login ends.
+TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
+{
+    WriteSettings([](TSecurityIniFileKW& f) {
+        f.FForceLogin = "MLOG";
+        f.FMaxWrongPasswordTries = 2;
+    });
+    Login.ForceLogin = "MLOG";
+    Open();
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        ScriptedModal modal(TypeAndOK("INTERNAL", "guess"));
+        EXPECT_FALSE(Login.Execute());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!\r\n\r\nRemaining tries 1");
+    }
+    EXPECT_EQ(LogCount("INTERNAL", "P"), 1);
+    EXPECT_EQ(Terminated, 0);
+    ScriptedMessageBoxes boxes{mrOk};
+    bool closed = false;
+    ScriptedModal modal([&](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+        dlg.UserIDEdit()->setText("internal");
+        dlg.PasswordEdit()->setText("guess");
+        dlg.accept();
+        return dlg.result();
+    });
+    EXPECT_FALSE(Login.Execute());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Maximum allowed wrong password tries reached. (2)");
+    EXPECT_EQ(LogCount("INTERNAL", "P"), 2);
+    EXPECT_EQ(Terminated, 1);
+}
+
 TEST_F(SecLogin, InternalPasswordCannotBeChangedFromTheDialog)
 {
     Open();

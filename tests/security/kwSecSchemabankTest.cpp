@@ -141,6 +141,47 @@ TEST_F(SecBank, SetDBAccessShowsTheDialogWritesOnlyAfterOKAndEnds)
     EXPECT_TRUE(SecPasswordVerify(r.FInternalUserPasswordHash, "NewIntern#2", "INTERNAL", &TCryptoHashSHA1KW::Create));
 }
 
+// Every form of a user or password the connection would read is refused, not only "PASSWORD=" and
+// "USER ID=".
+TEST_F(SecBank, TheAccessDialogRefusesCredentialsInEveryForm)
+{
+    TfrmSecDBPasswordKW dlg;
+    dlg.SetSchemabank(Bank.get());
+    for (const char* text : {"Provider=SQLite;Data Source=x.db;PWD=s", "Provider=SQLite;Data Source=x.db;UID=u",
+                             "Provider=SQLite;Data Source=x.db;Password =s", "Provider=SQLite;Data Source=x.db; user id = u",
+                             "Provider=MSDASQL;Extended Properties=\"DSN=d;Pwd=s\"",
+                             "Provider=MSDASQL;Extended Properties={DSN=d;UID=u}", "DRIVER={SQLite3};Database=x;pwd=s"}) {
+        dlg.InitDBConnectionControls({}, text);
+        ScriptedMessageBoxes boxes{mrOk};
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected)) << text;
+        ASSERT_EQ(boxes.Shown().size(), 1u) << text;
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Do not store persistent security info [User ID / Password] within the connection string!");
+    }
+    dlg.InitDBConnectionControls({}, "Provider=SQLite;Data Source=/data/pwd=uid.db");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+// A settings file stripped of its version and protection is not taken for an old one unless the
+// migration is asked for.
+TEST_F(SecBank, AnUnprotectedFileIsMigratedOnlyWhenAsked)
+{
+    {
+        TIniTextKW ini(IniFile());
+        ini.DeleteKey("Database Access SECAPP", "IniFileVersion");
+        ini.EraseSection("HashSection");
+        ini.Save();
+    }
+    EXPECT_EQ(MessageOf([&] { Bank->SecurityOpen(); }),
+              "The IniFile was manipulated! The Appication will close now. Please contact your System Administrator.");
+    Bank->SetStartParams({Dir.filePath("secapp"), "/MigrateIniFile"});
+    Open();
+    EXPECT_EQ(TIniTextKW(IniFile()).Value("Database Access SECAPP", "IniFileVersion"), "3");
+    EXPECT_EQ(Bank->SecurityIniFileObj().FDBPassword, "dbpw");
+}
+
 TEST_F(SecBank, AreasOutOfSyncStopOrdinaryUsersOnly)
 {
     Open();

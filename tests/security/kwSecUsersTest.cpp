@@ -15,7 +15,21 @@ const QString NotCorrect = QStringLiteral("Password is not correct!");
 
 class SecUsers : public SecFixture
 {
+protected:
+    // The log's clock as stored: UTC date and time, without a zone.
+    static QDateTime LogNow()
+    {
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        return QDateTime(utc.date(), utc.time());
+    }
+    void LogRow(const QString& AUser, const char* AEvent, const QDateTime& ADate, const char* AText)
+    {
+        Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
+             "(:U, :D, :E, :T)",
+             {AUser, ADate, AEvent, AText});
+    }
 };
+
 
 TEST_F(SecUsers, ValidUserAndPasswordInBothHashForms)
 {
@@ -180,7 +194,7 @@ TEST_F(SecUsers, OnlyWrongPasswordsSinceTheLastLoginCount)
     WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = LogNow();
     auto log = [&](const char* event, int secondsAgo, const char* text) {
         Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
              "(:U, :D, :E, :T)",
@@ -194,6 +208,114 @@ TEST_F(SecUsers, OnlyWrongPasswordsSinceTheLastLoginCount)
     TProdUsersKW u(Bank.get());
     u.ProdUserID = "MAYER";
     EXPECT_EQ(u.WrongPasswordCount(), 1);
+}
+
+// A login on a machine whose clock reads nine hours ahead of UTC, then wrong passwords on one five hours
+// behind: they are counted all the same.
+TEST_F(SecUsers, WrongPasswordsCountAcrossTimeZones)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QStringList boxes = LoginAheadThenWrongBehind("MAYER", "Secret#1", {"bad1", "bad2", "bad3"});
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0], NotCorrect + "\r\n\r\nRemaining tries 2");
+    EXPECT_EQ(boxes[1], NotCorrect + "\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(boxes[2].startsWith("Maximum allowed wrong password tries reached. (3)"));
+    EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
+}
+
+// Rows written before in a client's local time stay readable: a login row dated ahead of the UTC clock (an
+// older client east of UTC) does not hide the wrong passwords after the login before it.
+TEST_F(SecUsers, AnOlderLoginRowAheadOfTheClockHidesNoWrongPassword)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 5; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QDateTime now = LogNow();
+    LogRow("MAYER", "P", now.addSecs(-7200), "Wrong PW! x");
+    LogRow("MAYER", "I", now.addSecs(-3600), "Login x");
+    LogRow("MAYER", "P", now.addSecs(-1800), "Wrong PW! x");
+    LogRow("MAYER", "I", now.addSecs(3 * 3600), "Login x");
+    TProdUsersKW u(Bank.get());
+    u.ProdUserID = "MAYER";
+    EXPECT_EQ(u.WrongPasswordCount(), 1);
+    ScriptedMessageBoxes boxes{mrOk};
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+    EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 3");
+    EXPECT_EQ(u.WrongPasswordCount(), 2);
+    // A login within the clock difference of two clients still starts the count.
+    LogRow("MAYER", "I", now.addSecs(60), "Login x");
+    EXPECT_EQ(u.WrongPasswordCount(), 0);
+}
+
+// A locked account tells a right password from a wrong one by nothing, and no refused login changes the
+// account (an old-form hash is not rewritten, neither for a locked nor for an expired account).
+TEST_F(SecUsers, ALockedAccountAnswersTheSameWhateverWasTyped)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    const auto sha1 = &TCryptoHashSHA1KW::Create;
+    AddUser("LOCKED", SecOldPasswordHash("Secret#1", "LOCKED", sha1), -1);
+    AddUser("EXPIRED", SecOldPasswordHash("Secret#1", "EXPIRED", sha1), 90,
+            QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    const auto stored = [&](const char* AID) {
+        return Scalar("SELECT PRODUSERPASSWORD FROM PRODUSERS WHERE PRODUSERID = :U", {AID}).toString();
+    };
+    const QString lockedHash = stored("LOCKED");
+    const QString expiredHash = stored("EXPIRED");
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    TProdUsersKW u(Bank.get());
+    EXPECT_FALSE(u.IsValidUserPW("LOCKED", "Secret#1", true, true));
+    EXPECT_FALSE(u.IsValidUserPW("LOCKED", "wrong", true, true));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, SecLockedMessage());
+    EXPECT_EQ(boxes.Shown()[1].Text, SecLockedMessage());
+    EXPECT_EQ(Terminated, 0);
+    EXPECT_EQ(stored("LOCKED"), lockedHash);
+    EXPECT_TRUE(u.IsValidUserPW("EXPIRED", "Secret#1", true, true));
+    EXPECT_EQ(stored("EXPIRED"), expiredHash);
+}
+
+// INTERNAL is guessed no longer than anyone: its wrong passwords are logged and counted under one id
+// however it is typed, and the limit ends the program; INTERNAL itself is not locked.
+TEST_F(SecUsers, InternalsWrongPasswordsAreCountedAndEndTheProgram)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 2; });
+    Open();
+    TProdUsersKW u(Bank.get());
+    {
+        ScriptedMessageBoxes boxes{mrOk, mrOk};
+        EXPECT_FALSE(u.IsValidUserPW("INTERNAL", "guess1", true, true));
+        EXPECT_FALSE(u.IsValidUserPW("Internal", "guess2", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 1");
+        EXPECT_EQ(boxes.Shown()[1].Text, "Maximum allowed wrong password tries reached. (2)");
+    }
+    EXPECT_EQ(LogCount("INTERNAL", "P"), 2);
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_TRUE(u.LoginEnded());
+    EXPECT_TRUE(u.IsValidUserPW("INTERNAL", "Intern#1", true, true));
+}
+
+// Another connection holds the log: the wrong password cannot be recorded, so the login ends instead of
+// letting the guessing go on uncounted.
+TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedEndsTheLogin)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Bank->LogWriteAttempts = 2;
+    Exec("CREATE TRIGGER LOG_HELD BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    TProdUsersKW u(Bank.get());
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 2");
+    EXPECT_TRUE(boxes.Shown()[1].Text.startsWith("The wrong password could not be recorded in the user event log!"));
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_TRUE(u.LoginEnded());
+    EXPECT_EQ(LogCount("MAYER", "P"), 0);
 }
 
 TEST_F(SecUsers, ExpiryAndLock)

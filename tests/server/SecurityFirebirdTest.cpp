@@ -89,4 +89,25 @@ TEST_F(SecurityOnFirebird, LoginLockOutRightsAndLog)
     EXPECT_EQ(LogCount("OLDIE", "F"), 3);
 }
 
+// Clients in different time zones share one log: a login on a machine nine hours ahead of UTC, then wrong
+// passwords on one five hours behind are counted and lock the account; the locked account then answers a
+// right password as it answers a wrong one.
+TEST_F(SecurityOnFirebird, WrongPasswordsCountAcrossTimeZonesAndTheLockAnswersAlike)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 2; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QStringList shown = LoginAheadThenWrongBehind("MAYER", "Secret#1", {"bad1", "bad2"});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Password is not correct!\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(shown[1].startsWith("Maximum allowed wrong password tries reached. (2)"));
+    TProdUsersKW u(Bank.get());
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad3", true, true));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].Text, SecLockedMessage());
+    EXPECT_EQ(boxes.Shown()[1].Text, SecLockedMessage());
+}
+
 } // namespace
