@@ -267,6 +267,20 @@ protected:
         }
         return e;
     }
+    // AFile with ABytes, and the domain step of AExtractor with AColumns mapping lines of its own (none: no line
+    // is judged).
+    static TExtractorStepSAP_DD01L* AreaStepOnFile(TExtractorSAP& AExtractor, const QString& AFile,
+                                                   const QByteArray& ABytes, int AColumns)
+    {
+        QFile f(AFile);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ABytes);
+        f.close();
+        auto* step = AExtractor.ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
+        for (int i = 0; i < AColumns; ++i)
+            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
+        return step;
+    }
     QByteArray Normalize(const QByteArray& bytes)
     {
         const QString file = dir.filePath("DD01L.txt");
@@ -319,18 +333,12 @@ TEST_F(SAPExtractFiles, MalformedLinesAreNamedCountedAndLeftOut)
         {0, "A\tB\r\nC\r\n", "A\tB\r\nC\r\n", {}},
     };
     for (const auto& c : cases) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.In);
-        f.close();
         auto e = NewExtractor();
-        auto* step = e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
-        for (int i = 0; i < c.Columns; ++i)
-            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
+        auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
         step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.Out) << c.In.toStdString();
-        f.close();
         EXPECT_EQ(step->MalformedLineCount(), c.Named.size()) << c.In.toStdString();
         const QString log = Entries(*e, R::ltrWarning).join('\n');
         for (const int line : c.Named)
@@ -386,14 +394,8 @@ TEST_F(SAPExtractFiles, AFileDamagedAsAWholeStopsTheStepNamingIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.In.left(40).toStdString());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.In);
-        f.close();
         auto e = NewExtractor();
-        auto* step = e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
-        for (int i = 0; i < c.Columns; ++i)
-            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
+        auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
         QString error;
         try {
             step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
