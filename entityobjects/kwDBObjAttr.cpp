@@ -607,7 +607,7 @@ void TAttributeLinkObjKW::SetAsStringLimitedToDomLen(const QString& AString, boo
         return;
     }
     const int limit = ALimitToLen > 0 ? ALimitToLen : domLen;
-    SetAsString(ACheckUTF8ConvLength ? S_TruncateToUTF8Length(AString, limit) : AString.left(limit));
+    SetAsString(ACheckUTF8ConvLength ? S_TruncateToUTF8Length(AString, limit) : S_TruncateToLength(AString, limit));
 }
 
 void TAttributeLinkObjKW::Clear()

@@ -264,6 +264,16 @@ QString S_TruncateToUTF8Length(const QString& AText, int AMaxBytes)
     return AText.left(i);
 }
 
+QString S_TruncateToLength(const QString& AText, int AMaxChars)
+{
+    if (AMaxChars < 0 || AText.size() <= AMaxChars)
+        return AText;
+    qsizetype n = AMaxChars;
+    if (n > 0 && AText[n - 1].isHighSurrogate() && AText[n].isLowSurrogate())
+        --n;
+    return AText.left(n);
+}
+
 QString S_TextToIdentifier(const QString& AText, bool ABlankToUnderscore)
 {
     static int Counter = 0; // process-wide, so generated names stay distinct

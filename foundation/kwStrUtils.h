@@ -34,6 +34,8 @@ QString S_BufferToHex(const QByteArray& ABytes, bool AWithBlanks);
 QByteArray S_HexToBuffer(const QString& AHex, bool AWithBlanks);
 void S_SaveStringsAsUTF16File(const QString& AFileName, const QStringList& AStrings);
 QString S_TruncateToUTF8Length(const QString& AText, int AMaxBytes);
+// The text cut to at most AMaxChars UTF-16 units, never between the two halves of a surrogate pair.
+QString S_TruncateToLength(const QString& AText, int AMaxChars);
 
 // Text helpers for identifiers, file names and field values.
 QString S_TextToIdentifier(const QString& AText, bool ABlankToUnderscore);

@@ -1062,6 +1062,10 @@ QString TExtractorStepJDED_ReadTableXML::PlainText(const TPlainLengths& ALengths
     const int length = ALengths[size_t(AWhat)];
     if (length <= 0 || AValue.size() <= length)
         return AValue;
+    // A description is cut to its column (the write cuts it further to the bytes a UTF-8 repository stores);
+    // a name that does not fit is an error.
+    if (AWhat == TPlainText::Desc)
+        return S_TruncateToLength(AValue, length);
     // The object's own error for a text it cannot hold.
     switch (AWhat) {
     case TPlainText::TableName: TDD_Table().SetDD_TABLENAME(AValue); break;
@@ -1296,7 +1300,7 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
     // Cut to the column as the description objects are.
     desc.Text(p.Desc.Short, t.Desc.isEmpty() || p.DescLength <= 0
                                 ? t.Desc
-                                : (p.Utf8 ? S_TruncateToUTF8Length(t.Desc, p.DescLength) : t.Desc.left(p.DescLength)));
+                                : (p.Utf8 ? S_TruncateToUTF8Length(t.Desc, p.DescLength) : S_TruncateToLength(t.Desc, p.DescLength)));
     desc.Write();
     TDirectInsert& field = *w.Fields;
     for (const TJDETableRows::TField& f : t.Fields) {

@@ -4,6 +4,7 @@
 
 #include "ExtractJDED.h"
 #include "TalvexObj.h"
+#include "kwDBObjAttr.h"
 #include "kwError.h"
 #include "Exception.h"
 
@@ -44,6 +45,13 @@ QString Upper(QStringView AText)
     return AText.toString().toUpper();
 }
 
+// A description longer than its column is cut to the length the repository stores (bytes of UTF-8 or
+// characters), never inside a character.
+void SetDescription(TAttributeLinkObjKW* ALink, QStringView AValue)
+{
+    ALink->SetAsStringLimitedToDomLen(AValue.toString(), TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8(), 0);
+}
+
 } // namespace
 
 // ---- The file device --------------------------------------------------------------------------------
@@ -58,7 +66,9 @@ bool TJDEXMLFileDevice::OpenFile(QString& AErrorText)
     }
     const QByteArray from(JDEXMLDeclarationUSASCII);
     FHead = FFile.read(from.size());
-    if (FHead == from)
+    // Exported by hand or by other tools the declaration may be spelled in lower case; its bytes are Latin-1 all
+    // the same.
+    if (FHead.compare(from, Qt::CaseInsensitive) == 0)
         FHead = QByteArray(JDEXMLDeclarationLatin1);
     FHeadPos = 0;
     return QIODevice::open(QIODevice::ReadOnly);
@@ -593,12 +603,22 @@ public:
         return chunk;
     }
 
+    // How many chunks wait, and whether the reading thread waits for room or has ended (AIdle).
+    size_t Waiting(bool& AIdle)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        AIdle = FIdle;
+        return FQueue.size();
+    }
+
 private:
     // False when the reader was stopped.
     bool Hand(std::unique_ptr<TXMLChunk> AChunk)
     {
         std::unique_lock<std::mutex> lock(FMutex);
+        FIdle = true;
         FChanged.wait(lock, [this] { return FStop || FQueue.size() < FQueued; });
+        FIdle = false;
         if (FStop)
             return false;
         FQueue.push_back(std::move(AChunk));
@@ -634,6 +654,10 @@ private:
 
     void Read(QIODevice& ADevice, const QString& AFileName)
     {
+        auto ended = qScopeGuard([this] {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FIdle = true;
+        });
         auto chunk = std::make_unique<TXMLChunk>();
         try {
             const auto take = [&](bool AStart, QStringView AName, const TXMLAttrs& AAttrs) {
@@ -697,6 +721,7 @@ private:
     std::condition_variable FChanged;
     std::deque<std::unique_ptr<TXMLChunk>> FQueue;
     bool FStop = false;
+    bool FIdle = false;
     // Last: the thread starts when everything it uses exists.
     std::thread FThread;
 };
@@ -742,7 +767,7 @@ void TJDEXMLReaderBase::ParseHere(QIODevice& ADevice)
             ElementStarted(xml.name());
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const QXmlStreamAttribute& a : attributes)
-                ProcessAttribute(a.name(), TrimRight(a.value()));
+                Attribute(a.name(), TrimRight(a.value()));
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -779,11 +804,14 @@ void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
     if (!QFileInfo(AFileName).isFile())
         SchemabankError(QStringLiteral("File ") + AFileName + QStringLiteral(" does not exist"));
     if (FAhead && FAhead->FileName == AFileName) {
-        // The thread goes before the handlers stop taking their rows for it.
-        auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
-        const std::unique_ptr<TAhead> ahead = std::move(FAhead);
-        ++AheadReadsTakenOver();
-        TakeChunks(*ahead->Source);
+        {
+            // The thread goes before the handlers stop taking their rows for it.
+            auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
+            const std::unique_ptr<TAhead> ahead = std::move(FAhead);
+            ++AheadReadsTakenOver();
+            TakeChunks(*ahead->Source);
+        }
+        WarnOfReplacedCharacters(AFileName);
         return;
     }
     DropReadAhead();
@@ -792,13 +820,41 @@ void TJDEXMLReaderBase::ProcessXMLFile(const QString& AFileName)
     if (!device.OpenFile(error))
         SchemabankError(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
     FFileName = AFileName;
+    FReplacedCharacters = false;
     Parse(device);
+    WarnOfReplacedCharacters(AFileName);
+}
+
+void TJDEXMLReaderBase::Attribute(QStringView AName, QStringView AValue)
+{
+    if (!FReplacedCharacters.load(std::memory_order_relaxed) && AValue.contains(QChar::ReplacementCharacter))
+        FReplacedCharacters = true;
+    ProcessAttribute(AName, AValue);
+}
+
+void TJDEXMLReaderBase::WarnOfReplacedCharacters(const QString& AFileName)
+{
+    // Bytes the declared encoding does not give come out as U+FFFD: the texts would be stored damaged
+    // without a word.
+    if (!FReplacedCharacters.exchange(false) || !FExtractorStepJDED)
+        return;
+    FExtractorStepJDED->LogWarning(
+        QStringLiteral("Characters of ") + XMLFileShortName() + QStringLiteral(" replaced"),
+        QStringLiteral("'") + AFileName +
+            QStringLiteral("' holds bytes that its declared encoding does not give; they were read as the "
+                           "replacement character U+FFFD"));
 }
 
 std::atomic<int>& TJDEXMLReaderBase::AheadReadsTakenOver()
 {
     static std::atomic<int> count{0};
     return count;
+}
+
+size_t TJDEXMLReaderBase::ChunksReadAhead(bool& AReaderIdle) const
+{
+    AReaderIdle = true;
+    return FAhead ? FAhead->Source->Reader.Waiting(AReaderIdle) : 0;
 }
 
 void TJDEXMLReaderBase::DropReadAhead()
@@ -821,7 +877,10 @@ bool TJDEXMLReaderBase::ReadAhead()
         return false;
     FFileName = file;
     FWhileParsing = true;
-    ahead->Source = NewChunkSource(ahead->Device, std::numeric_limits<size_t>::max());
+    FReplacedCharacters = false;
+    // Bounded like any read: the thread waits for the step once that much is read, so a large file is never held
+    // whole in memory (and read twice over while the step takes it).
+    ahead->Source = NewChunkSource(ahead->Device, QueuedChunks);
     FAhead = std::move(ahead);
     return true;
 }
@@ -838,7 +897,7 @@ std::unique_ptr<TJDEXMLReaderBase::TChunkSource> TJDEXMLReaderBase::NewChunkSour
             }
             ElementStarted(AName);
             for (const TXMLAttr& a : AAttrs)
-                ProcessAttribute(a.Name, TrimRight(a.Value));
+                Attribute(a.Name, TrimRight(a.Value));
         };
     return std::make_unique<TChunkSource>(ADevice, FFileName, std::move(handler), AQueued);
 }
@@ -875,7 +934,7 @@ void TJDEXMLReaderBase::TakeChunks(TChunkSource& ASource)
             StatusText(FCounter);
             ElementStarted(chunk->View(e.Name));
             for (int i = e.FirstAttr; i < e.FirstAttr + e.AttrCount; ++i)
-                ProcessAttribute(chunk->View(chunk->Attrs[size_t(i)].first), chunk->View(chunk->Attrs[size_t(i)].second));
+                Attribute(chunk->View(chunk->Attrs[size_t(i)].first), chunk->View(chunk->Attrs[size_t(i)].second));
         }
         if (chunk->Failure)
             std::rethrow_exception(chunk->Failure);
@@ -1022,7 +1081,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             if (rows)
                 rows->Desc = plain(TText::Desc, AValue.toString());
             else
-                FStep->DD_Table_Desc().SetSHORT_DESC(AValue.toString());
+                SetDescription(FStep->DD_Table_Desc().SHORT_DESC_Obj(), AValue);
         } else if (AName == u"SYSCODE") {
             if (rows)
                 rows->SysCode = plain(TText::SysCode, Upper(AValue));
@@ -1229,7 +1288,7 @@ void TJDEXMLViews::ProcessAttribute(QStringView AName, QStringView AValue)
             TDD_View_Desc& d = FStep->DD_View_Desc();
             d.SetDD_VIEWNAME(FStep->DD_View().DD_VIEWNAME());
             d.SetDD_VIEWTYPE(TDD_ViewType::dd_viewtype_DBView);
-            d.SetSHORT_DESC(AValue.toString());
+            SetDescription(d.SHORT_DESC_Obj(), AValue);
         } else if (AName == u"SYSCODE")
             FStep->DD_View().SetTEMP_EXTRACT_INFO1(AValue.toString());
         return;
@@ -1306,5 +1365,5 @@ void TJDEXMLSysCodes::ProcessAttribute(QStringView AName, QStringView AValue)
         FStep->DD_TreeNode().SetDD_TREENODE_ID(FCounter + 1);
         FStep->DD_TreeNode().SetTEMP_EXTRACT_INFO1(AValue.toString());
     } else if (AName == u"DESC" && FCodeOpen)
-        FStep->DD_TreeNode_Desc().SetSHORT_DESC(AValue.toString());
+        SetDescription(FStep->DD_TreeNode_Desc().SHORT_DESC_Obj(), AValue);
 }

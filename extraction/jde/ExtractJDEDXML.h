@@ -120,11 +120,13 @@ public:
     // How many reads went over from the own scanner to QXmlStreamReader.
     static std::atomic<int>& ScannerHandOvers();
     // Starts reading the file now, on its own thread with the handlers there, for ProcessXML later in the run
-    // to take over: the chunks read wait, however many, until then. Nothing is started (false) where the
+    // to take over: the chunks read wait until then, the thread waiting once a few of them do. Nothing is started (false) where the
     // handlers cannot run there or the file cannot be opened now; ProcessXML then reads as it would have.
     bool ReadAhead();
     // How many reads took over a file read ahead.
     static std::atomic<int>& AheadReadsTakenOver();
+    // How many chunks of a read ahead wait for ProcessXML, and whether its thread waits for room or has ended.
+    size_t ChunksReadAhead(bool& AReaderIdle) const;
     // Ends a read ahead not taken over (its thread calls the handlers: a reader that reads ahead ends it
     // before its own members go).
     void DropReadAhead();
@@ -166,6 +168,11 @@ private:
     void TakeChunks(TChunkSource& ASource);
     std::unique_ptr<TAhead> FAhead;
     void StatusText(int ACounter);
+    // Every attribute goes to ProcessAttribute through here, noting a replacement character in its value.
+    void Attribute(QStringView AName, QStringView AValue);
+    void WarnOfReplacedCharacters(const QString& AFileName);
+    // Whether a value of the file being read held U+FFFD (set on the parsing thread, read after it ended).
+    std::atomic<bool> FReplacedCharacters{false};
     // The tables of the chunk being filled on the parsing thread.
     std::vector<std::unique_ptr<TJDETableRows>>* FDeliveries = nullptr;
 };

@@ -61,19 +61,33 @@ public:
             const QChar c = FText.at(i);
             if (c == u'{') {
                 FlushBytes();
+                // "{\*\word" is an optional destination this reader does not know: skipped.
+                const bool optional = FText.mid(i + 1, 2) == QLatin1String("\\*");
                 if (depth < MaxDepth) {
                     stack.push_back(stack.back());
                     ++depth;
-                    // "{\*\word" is an optional destination this reader does not know: skipped.
-                    if (FText.mid(i + 1, 2) == QLatin1String("\\*"))
+                    if (optional)
                         stack.back().Skip = true;
+                } else {
+                    // Deeper groups share the state of the deepest one kept; only where skipping began is
+                    // remembered, so that their ends close exactly the groups they opened.
+                    if (FOver == 0)
+                        FOverSaved = stack.back();
+                    ++FOver;
+                    if (optional)
+                        StartSkip(stack.back());
                 }
                 ++i;
                 continue;
             }
             if (c == u'}') {
                 FlushBytes();
-                if (depth > 0) {
+                if (FOver > 0) {
+                    if (FSkipFrom == FOver)
+                        FSkipFrom = 0;
+                    if (--FOver == 0)
+                        stack.back() = FOverSaved;
+                } else if (depth > 0) {
                     stack.pop_back();
                     --depth;
                 }
@@ -94,7 +108,7 @@ public:
                 continue;
             }
             FlushBytes();
-            if (!stack.back().Skip)
+            if (!Skipping(stack.back()))
                 FOut += c;
             ++i;
         }
@@ -121,7 +135,7 @@ private:
                     i += 2;
                     if (FPendingSkip > 0)
                         --FPendingSkip;
-                    else if (!AState.Skip)
+                    else if (!Skipping(AState))
                         FBytes += static_cast<char>(hiHex * 16 + lo);
                 }
                 return i;
@@ -131,7 +145,7 @@ private:
                 --FPendingSkip;
                 return i;
             }
-            if (AState.Skip)
+            if (Skipping(AState))
                 return i;
             switch (c.unicode()) {
             case u'\\':
@@ -201,7 +215,7 @@ private:
     {
         if (AWord == u"u" && AHasParam) {
             FlushBytes();
-            if (!AState.Skip)
+            if (!Skipping(AState))
                 FOut += QChar(static_cast<char16_t>(AParam < 0 ? AParam + 65536 : AParam));
             FPendingSkip = AState.UnicodeSkip;
             return;
@@ -218,10 +232,10 @@ private:
             return;
         }
         if (IsSkippedDestination(AWord)) {
-            AState.Skip = true;
+            StartSkip(AState);
             return;
         }
-        if (AState.Skip)
+        if (Skipping(AState))
             return;
         FlushBytes();
         if (AWord == u"par" || AWord == u"line" || AWord == u"sect" || AWord == u"page")
@@ -254,8 +268,22 @@ private:
         FBytes.clear();
     }
 
+    bool Skipping(const State& AState) const { return AState.Skip || FSkipFrom > 0; }
+    void StartSkip(State& AState)
+    {
+        if (FOver == 0)
+            AState.Skip = true;
+        else if (FSkipFrom == 0 && !AState.Skip)
+            FSkipFrom = FOver;
+    }
+
     const QString& FText;
     QString FOut;
+    // Groups open beyond MaxDepth, the state of the deepest kept group before them, and the one of those groups
+    // (counted from 1) in which skipping began (0: none).
+    int FOver = 0;
+    State FOverSaved;
+    int FSkipFrom = 0;
     QByteArray FBytes;
     QByteArray FCodePage; // empty: the ANSI code page
     int FPendingSkip = 0;

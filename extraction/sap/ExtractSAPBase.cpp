@@ -5,6 +5,7 @@
 #include "ExtractSourceRows.h"
 
 #include "AnsiCodePage.h"
+#include "ReplacingFile.h"
 #include "TalvexObj.h"
 #include "dac/DacStatement.h"
 #include "dmTalvex.h"
@@ -19,8 +20,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -180,7 +181,11 @@ bool TSAPFlatFileRows::ReadLine()
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const QString text = StringFromAnsi(line);
+        // Rewritten files are UTF-8; a line that is not (a file read in a test run as it came) is ANSI.
+        QString text = QString::fromUtf8(line);
+        bool multi = false;
+        if (text.contains(QChar::ReplacementCharacter) && !IsValidUTF8(line, multi))
+            text = StringFromAnsi(line);
         FValues = text.split(u'\t');
         return true;
     }
@@ -436,23 +441,24 @@ void TExtractorStepSAPBase::WriteSchemaIni()
     const QString file = SchemaIniFileName();
     if (QFile::exists(file) && !QFile::remove(file))
         SchemabankError(QStringLiteral("cannot delete ") + file);
+    // The extract files are rewritten into UTF-8 (code page 65001), so that no text is cut to the ANSI code page.
     QStringList lines{u'[' + RFCExtractTableName() + u']', QStringLiteral("Format=TabDelimited"),
                       QStringLiteral("TextDelimiter=none"), QStringLiteral("ColNameHeader=False"),
-                      QStringLiteral("CharacterSet=ANSI")};
+                      QStringLiteral("CharacterSet=65001")};
     for (int i = 0; i < FMapping.size(); ++i) {
         const QString& line = FMapping.at(i);
         const qsizetype eq = line.indexOf(u'=');
         lines << QStringLiteral("Col%1=").arg(i + 1) + QString(line.mid(eq + 1)).replace(u';', u' ');
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        SchemabankError(f.errorString());
+    TReplacingFile f(file);
+    if (!f.Open())
+        SchemabankError(f.ErrorString());
     f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!f.commit())
-        SchemabankError(f.errorString());
+    if (!f.Commit())
+        SchemabankError(f.ErrorString());
 }
 
-bool TExtractorStepSAPBase::FileNeedsUTF8Conversion(const QString& AFileName)
+bool TExtractorStepSAPBase::FileHoldsUTF8(const QString& AFileName)
 {
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -461,123 +467,151 @@ bool TExtractorStepSAPBase::FileNeedsUTF8Conversion(const QString& AFileName)
     return IsValidUTF8(f.readAll(), multi) && multi;
 }
 
-void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8)
+void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool AFileIsUTF8, const QString& AShownName)
 {
     const QString temp = AFileName + QStringLiteral("_$$$");
     if (QFile::exists(temp) && !QFile::remove(temp))
         SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
     if (!QFile::rename(AFileName, temp))
         SchemabankError(QStringLiteral("Can not rename File ") + AFileName);
-    {
-        QFile in(temp);
-        if (!in.open(QIODevice::ReadOnly))
-            SchemabankError(QStringLiteral("Cannot open file '") + temp + QStringLiteral("': ") + in.errorString());
-        // A byte-order mark at the start is no part of the first value.
-        if (in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
-            in.skip(3);
-        QSaveFile out(AFileName);
-        if (!out.open(QIODevice::WriteOnly))
-            SchemabankError(out.errorString());
-        bool converted = false;
-        QByteArray line;
-        // Line numbers count the line ends of the file as written: CR LF, LF or a lone CR.
-        qint64 breaks = 0;
-        qint64 lineNo = 0;
-        char prev = 0;
-        const qsizetype columns = FMapping.size();
-        FMalformedLines = 0;
-        auto finish = [&] {
-            if (line.isEmpty())
-                return;
-            QByteArray bytes = line;
-            line.clear();
-            if (AConvertUTF8) {
-                bool multi = false;
-                if (IsValidUTF8(bytes, multi) && multi) {
-                    if (!converted) {
-                        converted = true;
-                        LogInfo(QStringLiteral("UTF8 -> ANSI conversion applied to input file"));
-                    }
-                    bytes = AnsiFromString(QString::fromUtf8(bytes));
-                }
-            }
-            qsizetype i = 0;
-            while (i < bytes.size() && bytes.at(i) == ' ')
-                ++i;
-            if (i == bytes.size())
-                return;
-            const qsizetype values = bytes.count('\t') + 1;
-            if (columns > 0 && values != columns) {
-                // Never read as a row: its values would land in the wrong columns or be taken as empty.
-                if (++FMalformedLines <= MaxMalformedLinesNamed)
-                    LogWarning(QStringLiteral("Malformed line %1 of the extract file skipped").arg(lineNo),
-                               QStringLiteral("Line %1 of '%2' has %3 values where %4 are expected: ")
-                                       .arg(lineNo)
-                                       .arg(AFileName)
-                                       .arg(values)
-                                       .arg(columns) +
-                                   QuotedStr(StringFromAnsi(bytes.left(80))));
-                return;
-            }
-            out.write(bytes);
-            out.write("\r\n");
-        };
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        char buf[8192];
-        for (;;) {
-            const qint64 n = in.read(buf, sizeof buf);
-            if (n <= 0)
-                break;
-            for (qint64 k = 0; k < n; ++k) {
-                const char c = buf[k];
-                if (c == '\r' || c == '\n') {
-                    finish();
-                    if (c == '\r' || prev != '\r')
-                        ++breaks;
-                    prev = c;
-                    continue;
-                }
-                prev = c;
-                if (line.isEmpty())
-                    lineNo = breaks + 1;
-                line.append(c);
-                if (line.size() > MaxLineBytes)
-                    SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please check "
-                                                   "your ") +
-                                    exe +
-                                    QStringLiteral(" RFC installation (GUI_DOWNLAOD / Parameter WRITE_LF='X') / "
-                                                   "current file: ") +
-                                    AFileName);
-            }
-        }
-        finish();
-        if (!out.commit())
-            SchemabankError(out.errorString());
-        if (FMalformedLines > 0)
-            LogWarning(QStringLiteral("%1 malformed lines of the extract file skipped").arg(FMalformedLines),
-                       QStringLiteral("'%1': %2 lines do not have the %3 tab-separated values of the area and were "
-                                      "not extracted")
-                           .arg(AFileName)
-                           .arg(FMalformedLines)
-                           .arg(columns));
+    try {
+        NormalizeRFCFlatFileFrom(temp, AFileName, AFileIsUTF8, AShownName.isEmpty() ? AFileName : AShownName);
+    } catch (...) {
+        // Neither the copy nor half a file stays behind a failure.
+        QFile::remove(temp);
+        throw;
     }
     if (!QFile::remove(temp))
         SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
+}
+
+void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const QString& AFileName, bool AFileIsUTF8,
+                                                     const QString& AShownName)
+{
+    QFile in(ATemp);
+    if (!in.open(QIODevice::ReadOnly))
+        SchemabankError(QStringLiteral("Cannot open file '") + ATemp + QStringLiteral("': ") + in.errorString());
+    // A byte-order mark at the start is no part of the first value.
+    if (in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
+        in.skip(3);
+    // A new file in place of the name: a link planted there is replaced, never written through.
+    TReplacingFile out(AFileName);
+    if (!out.Open())
+        SchemabankError(out.ErrorString());
+    bool converted = false;
+    QByteArray line;
+    // Line numbers count the line ends of the file as written: CR LF, LF or a lone CR.
+    qint64 breaks = 0;
+    qint64 lineNo = 0;
+    qint64 good = 0;
+    char prev = 0;
+    const qsizetype columns = FMapping.size();
+    FMalformedLines = 0;
+    // False for a malformed line.
+    auto finish = [&]() -> bool {
+        if (line.isEmpty())
+            return true;
+        QByteArray bytes = line;
+        line.clear();
+        if (!AFileIsUTF8 && std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return c & 0x80; })) {
+            if (!converted) {
+                converted = true;
+                LogInfo(QStringLiteral("ANSI -> UTF8 conversion applied to input file"));
+            }
+            bytes = StringFromAnsi(bytes).toUtf8();
+        }
+        qsizetype i = 0;
+        while (i < bytes.size() && bytes.at(i) == ' ')
+            ++i;
+        if (i == bytes.size())
+            return true;
+        const qsizetype values = bytes.count('\t') + 1;
+        if (columns > 0 && values != columns) {
+            // Never read as a row: its values would land in the wrong columns or be taken as empty.
+            if (++FMalformedLines <= MaxMalformedLinesNamed)
+                LogWarning(QStringLiteral("Malformed line %1 of the extract file skipped").arg(lineNo),
+                           QStringLiteral("Line %1 of '%2' has %3 values where %4 are expected: ")
+                                   .arg(lineNo)
+                                   .arg(AShownName)
+                                   .arg(values)
+                                   .arg(columns) +
+                               QuotedStr(QString::fromUtf8(bytes).left(80)));
+            return false;
+        }
+        ++good;
+        out.write(bytes);
+        out.write("\r\n");
+        return true;
+    };
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    char buf[8192];
+    for (;;) {
+        const qint64 n = in.read(buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (qint64 k = 0; k < n; ++k) {
+            const char c = buf[k];
+            if (c == '\r' || c == '\n') {
+                finish();
+                if (c == '\r' || prev != '\r')
+                    ++breaks;
+                prev = c;
+                continue;
+            }
+            prev = c;
+            if (line.isEmpty())
+                lineNo = breaks + 1;
+            line.append(c);
+            if (line.size() > MaxLineBytes)
+                SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please check "
+                                               "your ") +
+                                exe +
+                                QStringLiteral(" RFC installation (GUI_DOWNLAOD / Parameter WRITE_LF='X') / "
+                                               "current file: ") +
+                                AShownName);
+        }
+    }
+    const qint64 lastLineNo = lineNo;
+    const bool cutShort = !line.isEmpty() && !finish();
+    if (FMalformedLines > 0)
+        LogWarning(QStringLiteral("%1 malformed lines of the extract file skipped").arg(FMalformedLines),
+                   QStringLiteral("'%1': %2 lines do not have the %3 tab-separated values of the area and were "
+                                  "not extracted")
+                       .arg(AShownName)
+                       .arg(FMalformedLines)
+                       .arg(columns));
+    // A few malformed lines are the rows' own; a file of which most cannot be read is damaged as a whole, and
+    // what could be read of it is no picture of the area.
+    const qint64 lines = good + FMalformedLines;
+    if (FMalformedLines > 0 && good * 2 < lines)
+        SchemabankError(QStringLiteral("The extract file '%1' is damaged: %2 of its %3 lines could not be read")
+                            .arg(AShownName)
+                            .arg(FMalformedLines)
+                            .arg(lines));
+    if (cutShort)
+        SchemabankError(QStringLiteral("The extract file '%1' is cut short: its last line %2 ends without its "
+                                       "values and its line end")
+                            .arg(AShownName)
+                            .arg(lastLineNo));
+    if (!out.Commit())
+        SchemabankError(out.ErrorString());
 }
 
 void TExtractorStepSAPBase::PrepareRFCFlatFile()
 {
     const QString txt = RFCExtractFileName();
     const TSAPRFCExtract_SubMode mode = TalvexRepoSetting->SourceSAPRFCExtractSubMode;
-    if (mode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles) {
+    const bool fromLoadFile = mode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    if (fromLoadFile) {
         const QString dat = RFCDataFileName();
         if (!QFile::exists(dat))
             SchemabankError(QStringLiteral("Cannot find file '") + dat +
                             QStringLiteral("'\r\nplease check for a valid set of RFC SAP Data Files?"));
         if (IsTestRun()) {
-            QFile f(txt);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                SchemabankError(f.errorString());
+            // An empty table for the test; a new file, so that a link planted under the name is not followed.
+            TReplacingFile f(txt);
+            if (!f.Open() || !f.Commit())
+                SchemabankError(f.ErrorString());
         } else {
             LogInfo(QStringLiteral("SAP export file is found on: ") + dat);
             QFile::remove(txt);
@@ -618,7 +652,8 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
                             QStringLiteral("'\r\ndid the RFC work properly?"));
     }
     if (!IsTestRun())
-        NormalizeRFCFlatFile(txt, FileNeedsUTF8Conversion(txt));
+        // The user knows the load file, not its copy.
+        NormalizeRFCFlatFile(txt, FileHoldsUTF8(txt), fromLoadFile ? RFCDataFileName() : QString());
     FFileSourceOpen = false;
     try {
         WriteSchemaIni();

@@ -52,8 +52,8 @@ public:
 };
 
 // Reads an extract file as the text driver would under the step's "schema.ini": tab-separated columns in
-// the order of the mapping lines, no header, no text delimiter, ANSI text; rows whose filter column is
-// empty are passed over ("DEVCLASS <> null").
+// the order of the mapping lines, no header, no text delimiter, UTF-8 text (a line that is not UTF-8 read as
+// ANSI); rows whose filter column is empty are passed over ("DEVCLASS <> null").
 class TSAPFlatFileRows : public TSAPSourceRows
 {
 public:
@@ -142,17 +142,21 @@ public:
     static bool IsRegularSAPName(const QString& AName);
     static QString PackTypeLenDec(const QString& AType, const QString& ALength, const QString& ADecimals);
     static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
-    // Rewrites an extract file: lines ended by CR LF, blank lines dropped, UTF-8 lines converted to ANSI
-    // when AConvertUTF8 (the extract files are read as ANSI); raises when a line grows beyond 10000 bytes.
-    // With mapping lines, a line whose count of tab-separated values is not the count of mapping lines is
-    // malformed: it is left out of the rewritten file, named with its line number in the file as written
-    // (a warning each, up to MaxMalformedLinesNamed) and counted (a warning with the count at the end).
-    void NormalizeRFCFlatFile(const QString& AFileName, bool AConvertUTF8);
+    // Rewrites an extract file into UTF-8, the encoding the extract files are read in: lines ended by CR LF,
+    // blank lines dropped; the lines of a file that is not UTF-8 (AFileIsUTF8 false) are read as ANSI. Raises
+    // when a line grows beyond 10000 bytes. With mapping lines, a line whose count of tab-separated values is not
+    // the count of mapping lines is malformed: it is left out of the rewritten file, named with its line number
+    // in the file as written (a warning each, up to MaxMalformedLinesNamed) and counted (a warning with the count
+    // at the end). A file damaged as a whole raises, naming it: one with lines of which none, or fewer than half,
+    // could be read, or whose last line is malformed and lacks its line end (the file was cut short). On every
+    // path the temporary copy goes, and so does the file when it raises. Messages name AShownName where given
+    // (the load file a copy came from).
+    void NormalizeRFCFlatFile(const QString& AFileName, bool AFileIsUTF8, const QString& AShownName = {});
     // Malformed lines of the last extract file rewritten.
     int MalformedLineCount() const { return FMalformedLines; }
     static constexpr int MaxMalformedLinesNamed = 100;
     // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
-    static bool FileNeedsUTF8Conversion(const QString& AFileName);
+    static bool FileHoldsUTF8(const QString& AFileName);
 
     // Cuts the descriptions of a description row to their columns (in bytes for a UTF-8 repository).
     static void LimitDescTextsToColumnLength(TEntityObjKW& AEntObj);
@@ -170,6 +174,8 @@ public:
     static bool& SetBasedLoadEnabled();
 
 private:
+    void NormalizeRFCFlatFileFrom(const QString& ATemp, const QString& AFileName, bool AFileIsUTF8,
+                                  const QString& AShownName);
     int FMalformedLines = 0;
 
 protected:

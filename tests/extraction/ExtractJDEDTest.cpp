@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -184,6 +185,12 @@ TEST(JDEDRules, RichTextBecomesPlainText)
         EXPECT_EQ(RTFToPlainText(rtf), text) << rtf.toStdString();
     // Deep nesting is bounded, not recursive.
     EXPECT_EQ(RTFToPlainText(QString(5000, u'{') + QStringLiteral("deep") + QString(5000, u'}')), "deep");
+    // Groups beyond the bound end exactly the groups they opened: a skipped destination holding them stays
+    // skipped after them, and one beyond the bound is skipped while the text around it is kept.
+    const QString open(250, u'{'), close(250, u'}');
+    EXPECT_EQ(RTFToPlainText("{\\rtf1{\\fonttbl" + open + close + "Arial;}Body}"), "Body");
+    EXPECT_EQ(RTFToPlainText("{\\rtf1" + open + "A{\\fonttbl Arial;}B{\\*\\unknown x}C" + close + "D}"), "ABCD");
+    EXPECT_EQ(RTFToPlainText("{\\rtf1{\\info" + open + "{x}" + close + "Title}{\\b Body}}"), "Body");
 }
 
 TEST(JDEDRules, LongTextsFromTheDictionary)
@@ -469,6 +476,78 @@ TEST_F(JDEDReaders, SystemCodesWithAlternateDescriptions)
     EXPECT_EQ(step->Codes.join(u','), "2=01|Address Book,3=55|Reserved for Clients,4=42b|Sales");
 }
 
+// A description longer than its column is cut to it (in bytes for a UTF-8 repository), never inside a character;
+// names stay errors. Tables in every way the step reads them, views and system codes.
+TEST_F(JDEDReaders, DescriptionsLongerThanTheirColumnsAreCut)
+{
+    const bool utf8 = TalvexRepoSetting->RepoServerIsUTF8();
+    // 254 letters and a character of two UTF-16 units (four UTF-8 bytes) across the column's end; Latin-1
+    // letters of two UTF-8 bytes.
+    const QByteArray pair = QByteArray(254, 'a') + "&#x1F30D;tail";
+    const QString pairCut(254, u'a');
+    const QByteArray latin(300, '\xe9');
+    const QString latinCut(utf8 ? 127 : 255, QChar(0xe9));
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
+    for (const TTableWay way : TableWays) {
+        SCOPED_TRACE(TableWayName(way));
+        SetTableWay(way);
+        extractor = std::make_unique<TExtractorJDED>();
+        extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        TRecordingTableStep* step = nullptr;
+        ASSERT_EQ(Read(step, "Tables.xml",
+                       Doc("<TABLE NAME=\"F1\"><TABLEHEADER DESC=\"" + pair + "\" PREFIX=\"AA\"/>"
+                           "<TABLECOLUMN SEQ=\"1\" NAME=\"AAX\" DICT=\"X\"/><TABLEINDEXLIST/></TABLE>"
+                           "<TABLE NAME=\"F2\"><TABLEHEADER DESC=\"" + latin + "\" PREFIX=\"BB\"/>"
+                           "<TABLECOLUMN SEQ=\"1\" NAME=\"BBX\" DICT=\"X\"/><TABLEINDEXLIST/></TABLE>")),
+                  QString());
+        EXPECT_EQ(Rows("SELECT SHORT_DESC FROM DD_TABLE_DESC ORDER BY DD_TABLENAME"), pairCut + u',' + latinCut);
+        talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE_DESC");
+        talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
+    }
+    TRecordingViewStep* views = nullptr;
+    ASSERT_EQ(Read(views, "Views.xml",
+                   Doc("<BUSVIEW NAME=\"V1\"><BVHEADER DESC=\"" + pair + "\"/></BUSVIEW><BUSVIEW NAME=\"V2\"><BVHEADER DESC=\"" +
+                       latin + "\"/></BUSVIEW>")),
+              QString());
+    EXPECT_EQ(views->Views, QStringList({"V1||" + pairCut + "|", "V2||" + latinCut + "|"}));
+    TRecordingSysCodeStep* codes = nullptr;
+    ASSERT_EQ(Read(codes, "SysCodes.xml",
+                   Doc("<SYSTEMCODE CODE=\"01\" DESC=\"" + pair + "\"/><SYSTEMCODE CODE=\"02\" DESC=\"" + latin + "\"/>")),
+              QString());
+    EXPECT_EQ(codes->Codes, QStringList({"2=01|" + pairCut, "3=02|" + latinCut}));
+}
+
+// The declaration is taken without regard to case; a file whose declared encoding does not give its bytes is
+// read, and the run says that characters were replaced.
+TEST_F(JDEDReaders, TheDeclarationInAnyCaseAndReplacedCharactersAreSaid)
+{
+    const QByteArray body = "<TABLE NAME=\"F1\"><TABLEHEADER DESC=\"Z\xfcrich\" PREFIX=\"AA\"/>"
+                            "<TABLECOLUMN SEQ=\"1\" NAME=\"AAX\" DICT=\"X\"/><TABLEINDEXLIST/></TABLE>";
+    const QString warning = QStringLiteral("Characters of Tables.xml replaced");
+    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
+    for (const TTableWay way : {TTableWay::Objects, TTableWay::PlainRowsScanned}) {
+        SCOPED_TRACE(TableWayName(way));
+        SetTableWay(way);
+        for (const char* declaration : {"encoding=\"us-ascii\"", "encoding=\"Us-Ascii\"", "encoding=\"ASCII\""}) {
+            SCOPED_TRACE(declaration);
+            extractor = std::make_unique<TExtractorJDED>();
+            extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            TRecordingTableStep* step = nullptr;
+            const bool replaced = !QByteArray(declaration).contains("-");
+            ASSERT_EQ(Read(step, "Tables.xml", Doc(body).replace("encoding=\"US-ASCII\"", declaration)), QString());
+            EXPECT_EQ(Rows("SELECT SHORT_DESC FROM DD_TABLE_DESC"),
+                      replaced ? QStringLiteral("Z\ufffdrich") : QStringLiteral("Z\u00fcrich"));
+            const QStringList warnings = Entries(*extractor, R::ltrWarning).filter(warning);
+            EXPECT_EQ(warnings.size(), replaced ? 1 : 0) << Entries(*extractor, R::ltrInfo).join('\n').toStdString();
+            if (replaced) {
+                EXPECT_TRUE(warnings.value(0).contains(dir.filePath("Tables.xml"))) << warnings.value(0).toStdString();
+            }
+            talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE_DESC");
+            talvex::test::ExecSQL(dm->dbRepo(), "DELETE FROM DD_TABLE");
+        }
+    }
+}
+
 TEST_F(JDEDReaders, AMissingFileIsNamedInTestAndRealRuns)
 {
     TRecordingSysCodeStep* step = extractor->AddExtractorStep<TRecordingSysCodeStep>(true);
@@ -546,6 +625,36 @@ QByteArray ManyTables(int AIndent, int ATables)
 }
 
 } // namespace
+
+// A file read ahead is read only so far: the reading thread waits once a few chunks wait for the step, which
+// then takes the whole file.
+TEST_F(JDEDReaders, AReadAheadWaitsOnceAFewChunksWait)
+{
+    class TAheadRecorder : public TEventRecorder
+    {
+    public:
+        TAheadRecorder() : TEventRecorder(true) {}
+
+    protected:
+        bool HandlesAheadOfTheStep() const override { return true; }
+    };
+    const int tables = 15000; // some 44 chunks of the reading thread
+    WriteFile(dir.filePath("Events.xml"), ManyTables(0, tables));
+    TAheadRecorder reader;
+    ASSERT_TRUE(reader.ReadAhead());
+    bool idle = false;
+    size_t waiting = reader.ChunksReadAhead(idle);
+    while (!idle) {
+        QThread::msleep(2);
+        waiting = reader.ChunksReadAhead(idle);
+    }
+    EXPECT_LE(waiting, 20u);
+    EXPECT_GT(waiting, 0u);
+    reader.ProcessXMLFile(reader.XMLFileName());
+    // The document's two events and twelve of each table: every one once.
+    EXPECT_EQ(reader.Events.size(), 2 + tables * 12);
+    EXPECT_EQ(reader.Events.value(reader.Events.size() - 3), "/TABLEINDEXLIST");
+}
 
 // The reader's own scanner gives the handlers the elements QXmlStreamReader gives, with the same error text
 // (same line and column) and the same elements before it; what it does not take it leaves to QXmlStreamReader

@@ -314,6 +314,102 @@ TEST_F(SAPRFCExtraction, AnAreaFileInWindows1252IsReadAsIt)
     EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("Länder"));
 }
 
+// Only the steps up to and including the step of class T.
+template <class T> void SelectUpTo(TExtractorSAP& e)
+{
+    bool past = false;
+    for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e.ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(!past);
+        past = past || dynamic_cast<T*>(s);
+    }
+}
+
+// Texts beyond the ANSI code page (Greek, Cyrillic, CJK and a character beyond the basic plane) come through
+// RFC as the SQL route gives them, and so through load files written by an export and read back.
+TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
+{
+    const QString text = QString::fromUtf8("\xce\xa7\xcf\x8e\xcf\x81\xce\xb5\xcf\x82 \xd0\xa1\xd1\x82\xd1\x80\xd0\xb0"
+                                           "\xd0\xbd\xd1\x8b \xe5\x9b\xbd\xe5\xae\xb6 \xf0\x9f\x8c\x8d L\xc3\xa4nder");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.filePath("src.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql = "UPDATE DD02T SET DDTEXT = '" + text.toUtf8() + "' WHERE TABNAME = 'T005'";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto descs = [this] {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(QStringLiteral("SELECT DD_LANGUAGE_ID || ':' || SHORT_DESC FROM DD_TABLE_DESC WHERE "
+                                    "DD_TABLENAME = 'T005' ORDER BY DD_LANGUAGE_ID"));
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields()[0].AsString();
+        return out;
+    };
+    const QStringList want{"D:" + text, "E:" + text};
+    const auto run = [&](TSAPRFCExtract_SubMode AMode) {
+        NewRepository(true);
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = AMode;
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD02T>(*e);
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    };
+    for (const auto mode : {TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer,
+                            TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles,
+                            TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles}) {
+        SCOPED_TRACE(int(mode));
+        run(mode);
+        EXPECT_EQ(descs(), mode == TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles ? QStringList() : want);
+        dm->DBRepoClose();
+    }
+}
+
+// A load file damaged as a whole (random bytes, cut in half in a line) stops the run with an error naming it;
+// what it would have given is never taken as the area.
+TEST_F(SAPRFCExtraction, ALoadFileDamagedAsAWholeStopsTheRunNamingIt)
+{
+    NewRepository(true);
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+    {
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD03L>(*e);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    const QString dd03l = QDir(dir.filePath("extract")).filePath("DD03L.dat");
+    QFile f(dd03l);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_GT(whole.count('\n'), 20);
+    QByteArray random(whole.size(), 0);
+    quint32 seed = 11;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    // Cut before a tab: the line cut has fewer values than the area's.
+    const QByteArray half = whole.left(whole.indexOf('\t', whole.size() / 2));
+    for (const QByteArray& damaged : {random, half}) {
+        dm->DBRepoClose();
+        NewRepository(true);
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD03L>(*e);
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(e->RunExtract());
+        const QString log = Entries(*e, R::ltrError).join('\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("The extract file '") + dd03l + QStringLiteral("' is "))) << log.toStdString();
+    }
+}
+
 TEST_F(SAPRFCExtraction, APathTooLongForTheModulesParameterIsRefusedNotCut)
 {
     NewRepository(true);

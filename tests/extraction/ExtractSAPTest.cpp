@@ -17,7 +17,9 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwLogTreeMsg.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -265,6 +267,20 @@ protected:
         }
         return e;
     }
+    // AFile with ABytes, and the domain step of AExtractor with AColumns mapping lines of its own (none: no line
+    // is judged).
+    static TExtractorStepSAP_DD01L* AreaStepOnFile(TExtractorSAP& AExtractor, const QString& AFile,
+                                                   const QByteArray& ABytes, int AColumns)
+    {
+        QFile f(AFile);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ABytes);
+        f.close();
+        auto* step = AExtractor.ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
+        for (int i = 0; i < AColumns; ++i)
+            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
+        return step;
+    }
     QByteArray Normalize(const QByteArray& bytes)
     {
         const QString file = dir.filePath("DD01L.txt");
@@ -274,7 +290,7 @@ protected:
         f.close();
         auto e = NewExtractor();
         e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(
-            file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
+            file, TExtractorStepSAPBase::FileHoldsUTF8(file));
         QFile r(file);
         EXPECT_TRUE(r.open(QIODevice::ReadOnly));
         EXPECT_FALSE(QFile::exists(file + "_$$$"));
@@ -285,16 +301,17 @@ protected:
 TEST_F(SAPExtractFiles, LinesEndingsBlankLinesAndUTF8)
 {
     EXPECT_EQ(Normalize("A\tB\r\nC\n\n   \nD\rE"), QByteArray("A\tB\r\nC\r\nD\r\nE\r\n"));
-    // Pure ASCII stays; UTF-8 text becomes the ANSI code page; one invalid sequence keeps the whole file.
+    // The files are read as UTF-8: pure ASCII and UTF-8 text stay as they are, characters beyond the ANSI code
+    // page (Greek, Cyrillic, CJK) whole; one invalid sequence makes the whole file ANSI, rewritten in UTF-8.
     EXPECT_EQ(Normalize("plain\n"), QByteArray("plain\r\n"));
     EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
-                        "e\n"),
-              QByteArray("Gr\xf6\xdf"
-                         "e\r\n"));
-    EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
-                        "e\nbad \xff\n"),
+                        "e \xce\xa7\xcf\x8e\xcf\x81\xce\xb5\xcf\x82 \xd0\xa1\xd1\x82\xd1\x80 \xe5\x9b\xbd\n"),
               QByteArray("Gr\xc3\xb6\xc3\x9f"
-                         "e\r\nbad \xff\r\n"));
+                         "e \xce\xa7\xcf\x8e\xcf\x81\xce\xb5\xcf\x82 \xd0\xa1\xd1\x82\xd1\x80 \xe5\x9b\xbd\r\n"));
+    EXPECT_EQ(Normalize("Gr\xf6\xdf"
+                        "e\nbad \xff\x80\n"),
+              QByteArray("Gr\xc3\xb6\xc3\x9f"
+                         "e\r\nbad \xc3\xbf\xe2\x82\xac\r\n"));
 }
 
 // With the area's mapping lines known, a line without their count of values is left out, named with its
@@ -316,18 +333,12 @@ TEST_F(SAPExtractFiles, MalformedLinesAreNamedCountedAndLeftOut)
         {0, "A\tB\r\nC\r\n", "A\tB\r\nC\r\n", {}},
     };
     for (const auto& c : cases) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.In);
-        f.close();
         auto e = NewExtractor();
-        auto* step = e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
-        for (int i = 0; i < c.Columns; ++i)
-            step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
-        step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileNeedsUTF8Conversion(file));
+        auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
+        step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.Out) << c.In.toStdString();
-        f.close();
         EXPECT_EQ(step->MalformedLineCount(), c.Named.size()) << c.In.toStdString();
         const QString log = Entries(*e, R::ltrWarning).join('\n');
         for (const int line : c.Named)
@@ -351,6 +362,93 @@ TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("do not contain any LineFeeds")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(file + "_$$$")) << "the temporary copy goes on a failure too";
+}
+
+// A file damaged as a whole stops the step naming it, where single malformed lines are only warnings: one of
+// random bytes, one of whose lines none or fewer than half have the area's values, one cut short in a line.
+// Neither the temporary copy nor half a file stays.
+TEST_F(SAPExtractFiles, AFileDamagedAsAWholeStopsTheStepNamingIt)
+{
+    const QString file = dir.filePath("DD01L.txt");
+    QByteArray random(20000, 0);
+    quint32 seed = 7;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    const struct
+    {
+        int Columns;
+        QByteArray In;
+        const char* Error; // empty: the file is read
+    } cases[] = {
+        {8, random, "is damaged"},
+        {3, "A\tB\r\nC\tD\r\nE\tF\r\n", "is damaged: 3 of its 3 lines could not be read"},
+        {2, "A\tB\r\nC\r\nD\r\n", "is damaged: 2 of its 3 lines could not be read"},
+        {2, "A\tB\r\nC\tD\r\nE\r\nF\r\n", ""},
+        {3, "A\tB\tC\r\nD\tE\tF\r\nG\tH", "is cut short: its last line 3 ends"},
+        {3, "A\tB\tC\r\nD\tE\tF\r\nG\tH\r\n", ""},
+        {0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.In.left(40).toStdString());
+        auto e = NewExtractor();
+        auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
+        QString error;
+        try {
+            step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+        } catch (const std::exception& x) {
+            error = QString::fromUtf8(x.what());
+        }
+        if (*c.Error) {
+            EXPECT_TRUE(error.startsWith("The extract file '" + file + "' " + c.Error)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_TRUE(QFile::exists(file));
+        }
+        EXPECT_FALSE(QFile::exists(file + "_$$$"));
+        EXPECT_EQ(QDir(dir.path()).entryList({"DD01L.txt.*"}, QDir::Files | QDir::System), QStringList());
+    }
+}
+
+// A test run from load files writes an empty extract file and "schema.ini": links planted under their names
+// (in a folder shared with others) are replaced, and the files they point at stay as they were.
+TEST_F(SAPExtractFiles, ATestRunFromLoadFilesFollowsNoPlantedLink)
+{
+    TalvexRepoSetting->SourceSAPViaRFC = true;
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    auto restore = qScopeGuard([] { TalvexRepoSetting->SourceSAPViaRFC = false; });
+    auto e = NewExtractor();
+    bool past = false;
+    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e->ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(!past);
+        past = past || dynamic_cast<TExtractorStepSAP_DD01L*>(s);
+    }
+    QFile dat(dir.filePath("DD01L.dat"));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("MANDT\tCLNT\t000003\t000000\t\n");
+    dat.close();
+    QTemporaryDir other;
+    const QString victims[] = {other.filePath("mine.txt"), other.filePath("mine.ini")};
+    for (const QString& v : victims) {
+        QFile f(v);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another user's file\n");
+    }
+    ASSERT_TRUE(QFile::link(victims[0], dir.filePath("DD01L.txt")));
+    ASSERT_TRUE(QFile::link(victims[1], dir.filePath("schema.ini")));
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e->RunTest()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
+    for (const QString& v : victims) {
+        QFile f(v);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "another user's file\n") << v.toStdString();
     }
 }
 
@@ -717,7 +815,7 @@ TEST_F(SAPExtractFiles, LongDataElementTextsFromTheDocumentationFile)
 TEST_F(SAPExtractFiles, AByteOrderMarkIsNoPartOfTheFirstValue)
 {
     EXPECT_EQ(Normalize("\xEF\xBB\xBFMATNR\tE\tKey\r\nKUNNR\tE\tKey\r\n"), "MATNR\tE\tKey\r\nKUNNR\tE\tKey\r\n");
-    EXPECT_EQ(Normalize("\xEF\xBB\xBFMATNR\tE\tSchl\xC3\xBCssel\n"), "MATNR\tE\tSchl\xFCssel\r\n");
+    EXPECT_EQ(Normalize("\xEF\xBB\xBFMATNR\tE\tSchl\xC3\xBCssel\n"), "MATNR\tE\tSchl\xC3\xBCssel\r\n");
 }
 
 // Texts up to the server's long-text length are kept whole; a longer one is cut to it. Neither ends the step.
