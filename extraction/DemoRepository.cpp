@@ -94,12 +94,16 @@ bool RepositoryExtractionInterrupted(QString& AText)
     if (!dmFrmTalvex || !TalvexRepoSetting || !dmFrmTalvex->dbRepo().Connected())
         return false;
     try {
-        QString started;
-        if (!TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(dmFrmTalvex->dbRepo(), started))
+        QString started, step, how;
+        if (TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(dmFrmTalvex->dbRepo(), started))
+            how = QStringLiteral(", did not end");
+        else if (TalvexRepoSetting->IsExtractFailedBasedOnInfoInRepoDB(dmFrmTalvex->dbRepo(), started, step))
+            how = QStringLiteral(", failed in the step '") + step + u'\'';
+        else
             return false;
         AText = QStringLiteral("The last extraction into the repository '") + TalvexRepoSetting->Name +
-                QStringLiteral("', started ") + started +
-                QStringLiteral(", did not end: the repository may be incomplete.\r\nRun the extraction again "
+                QStringLiteral("', started ") + started + how +
+                QStringLiteral(": the repository may be incomplete.\r\nRun the extraction again "
                                "(File, ERP Extract) for a complete repository.");
         return true;
     } catch (const std::exception&) {

@@ -31,7 +31,7 @@ bool DemoRepositoryNeedsFilling();
 bool FillDemoRepositoryIfEmpty(QString& AError);
 
 // True when the open repository holds an extraction that began and never ended (the program was stopped
-// during it), with the text a start shows. Never raises.
+// during it), or one that ended failed in a step, with the text a start shows. Never raises.
 bool RepositoryExtractionInterrupted(QString& AText);
 
 // Called after a successful fill before the rename (tests stop the fill there, as a kill would).

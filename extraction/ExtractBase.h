@@ -385,6 +385,7 @@ private:
     TExtractorDDArea FExtractorDDPopulationRestartFrom = TExtractorDDArea::ext_dd_none;
     TADxConnectionKW* FDBSource = nullptr;
     TLogTreeMessageKW* FRunRootLog = nullptr;
+    QString FFailedStep; // the caption of the step whose error ended the run's steps, else empty
 };
 
 // ---- Class registry ---------------------------------------------------------------------------------

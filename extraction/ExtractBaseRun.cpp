@@ -156,12 +156,14 @@ void TExtractorBase::RunProper()
             FExtractLanguages->SyncCurrentRepoLanguagesToThisList();
         }
     }
+    FFailedStep.clear();
     if (!FIsTerminated)
         FExtractorSteps->RunSteps();
     if (!FIsTerminated) {
         FEndTime = QDateTime::currentDateTime();
+        // A run that failed in a step ends too, and says where: opening the repository tells of it.
         if (writesMarks && WritesExtractInfoToRepoDB())
-            TalvexRepoSetting->WriteExtractEndInfoToRepoDB(RepoConnection(), FStartTime, FEndTime);
+            TalvexRepoSetting->WriteExtractEndInfoToRepoDB(RepoConnection(), FStartTime, FEndTime, FFailedStep);
     }
 }
 
@@ -209,8 +211,10 @@ void TExtractorStepList::RunSteps()
                 TLogTreeMessageKW* finished = openStep;
                 openStep = nullptr;
                 finished->FinalizeMessage();
-                if (finished->LogResult() >= R::ltrError)
+                if (finished->LogResult() >= R::ltrError) {
+                    e.FFailedStep = step->DescriptionText();
                     break;
+                }
                 if (e.IsTerminated()) {
                     // Where the run stopped stays in the log: the next run offers the restart from here.
                     root->AddChildSingleLog(R::ltrError, p + QStringLiteral(" terminated by the user"),

@@ -500,11 +500,8 @@ bool TExtractorStepConnectToSourceBase::AttachSourceFileToRepo(const QString& AA
             if (there)
                 return true;
         }
-        TADxQueryKW q;
-        q.SetConnection(&RepoConnection());
-        q.SetSQLText(QStringLiteral("ATTACH DATABASE :FILE AS ") + AAlias);
-        q.ParamByName(QStringLiteral("FILE")).Value = SourceConnection()->CurrentDataBaseName();
-        q.ExecSQL();
+        // A source is only ever read.
+        DacSQLiteAttachReadOnly(RepoConnection().Dac(), SourceConnection()->CurrentDataBaseName(), AAlias);
     } catch (const std::exception& e) {
         LogInfo(AFallbackTitle, ErrorMessage(e));
         return false;

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 using TEnt = TEntityObjSQLHelperKW;
@@ -1365,9 +1366,10 @@ TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
         return;
     db.BeginTrans();
     FOwn = &db;
+    FUnwinding = std::uncaught_exceptions();
 }
 
-TSAPBWStepTransaction::~TSAPBWStepTransaction()
+TSAPBWStepTransaction::~TSAPBWStepTransaction() noexcept(false)
 {
     if (!FOwn || !FOwn->InTransaction())
         return;
@@ -1375,12 +1377,15 @@ TSAPBWStepTransaction::~TSAPBWStepTransaction()
     // kept it.
     try {
         FOwn->CommitTrans();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        const QString reason = ErrorText(e);
         try {
             FOwn->RollbackTrans();
         } catch (const std::exception&) {
             // The connection's next transaction finds it ended at the latest.
         }
+        if (std::uncaught_exceptions() == FUnwinding)
+            SchemabankError(QStringLiteral("The step's rows could not be committed to the repository: ") + reason);
     }
 }
 
@@ -1679,7 +1684,7 @@ void SAPBW_DropFieldDescNameFunction(sqlite3* ADb)
 
 void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     const bool names = SAPBW_TableDescNamesInRun(*this);

@@ -86,16 +86,19 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
 // statement, each of which costs SQLite a sync and a walk over its page cache. Nothing else changes: the
 // rows, their order and the repairs of rejected rows are the same, and a step that fails keeps what it wrote
 // up to the failure, as the commits per batch kept it. Begins only where no transaction is open already.
+// A commit the repository refuses leaves nothing of the step: the step fails with the reason (raised from the
+// destructor, unless the step is failing already).
 class TSAPBWStepTransaction
 {
 public:
     explicit TSAPBWStepTransaction(TExtractorStepBase& AStep);
-    ~TSAPBWStepTransaction();
+    ~TSAPBWStepTransaction() noexcept(false);
     TSAPBWStepTransaction(const TSAPBWStepTransaction&) = delete;
     TSAPBWStepTransaction& operator=(const TSAPBWStepTransaction&) = delete;
 
 private:
     TADxConnectionKW* FOwn = nullptr; // the connection whose transaction this began
+    int FUnwinding = 0;               // the exceptions in flight when it began
 };
 // Whether the relationship steps whose parent is an SID table share one reading of the SID tables' key fields
 // a run (true, the default); false: each reads them itself, twice (the tests compare both).

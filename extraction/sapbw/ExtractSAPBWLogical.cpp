@@ -505,7 +505,7 @@ QString TExtractorStepSAPBW_LogicalTableCreate::FixComponentChildField(const QSt
 
 void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     DropOldContent();

@@ -165,7 +165,7 @@ void TExtractorStepSAPBW::LogRepoRecordCountOfRelationships() const
 
 void TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     const auto fields = TableFieldRows(
@@ -259,7 +259,7 @@ void TExtractorStepSAPBW_FillRelatDToR_Base::AfterMoveLoop(TEntityObjKW* AEntObj
 
 void TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     QStringList tables;
@@ -489,7 +489,7 @@ bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
 
 void TExtractorStepSAPBW_FillRelatTableSToRPTQ::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     if (FillSetBased())

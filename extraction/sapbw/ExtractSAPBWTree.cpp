@@ -216,7 +216,7 @@ void TExtractorStepSAPBW_RSDAREAT::AfterMoveCleanup()
 
 void TExtractorStepSAPBW_RSDAREATables::DoExtract()
 {
-    if (IsTestRun())
+    if (IsTestOrExportSourceFileRun())
         return;
     const TSAPBWStepTransaction transaction(*this);
     // Tree 1 only: the logical copy of the tree carries the same InfoAreas. SQLite, left to itself, walks

@@ -2,7 +2,10 @@
 
 #include "Exception.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -139,6 +142,21 @@ QString DriverIDOfProvider(const QString& AProvider)
     return {};
 }
 
+// A SQLite file named by a relative path lies in the program's folder (where the shipped definitions name
+// their samples from), else in the installed data folder beside it, never in whatever the working folder is;
+// a full path and the names SQLite reads itself (":memory:", "file:" URIs) stay as they are.
+QString SQLiteFileOfProgram(const QString& AName)
+{
+    if (AName.isEmpty() || AName.startsWith(u':') || AName.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+        !QDir::isRelativePath(AName) || !QCoreApplication::instance())
+        return AName;
+    const QString name = QString(AName).replace(u'\\', u'/');
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = QDir::cleanPath(folder + u'/' + name);
+    const QString installed = QDir::cleanPath(folder + QStringLiteral("/../share/talvex/") + name);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+}
+
 } // namespace
 
 QList<DacConnectionItem> DacParseConnectionString(const QString& AConnectionString)
@@ -250,7 +268,7 @@ DacConnectionDef DacConnectionDef::FromConnectionString(const QString& AName, co
                             .arg(provider, AName));
     if (d.DriverID == u"SQLite") {
         d.QtDriver = QStringLiteral("QSQLITE");
-        d.Database = dataSource.isEmpty() ? value("Database") : dataSource;
+        d.Database = SQLiteFileOfProgram(dataSource.isEmpty() ? value("Database") : dataSource);
         d.QtDatabaseName = d.Database;
         return d;
     }

@@ -5,7 +5,8 @@
 //
 // Provider -> driver id -> Qt target (Provider compared without regard to case; a trailing ".<n>" version
 // is ignored):
-//   SQLite                                   SQLite  QSQLITE, file = "Data Source"
+//   SQLite                                   SQLite  QSQLITE, file = "Data Source" (a relative path from the
+//                                                    program's folder, else from ../share/talvex beside it)
 //   MSDASQL                                  ODBC    QODBC, "Extended Properties" or DSN = "Data Source"
 //   OraOLEDB.Oracle, MSDAORA                 Ora     QODBC, DSN = "Data Source"
 //   SQLOLEDB, SQLNCLI*, MSOLEDBSQL           MSSQL   QODBC, DSN = "Data Source", DATABASE = "Initial Catalog"

@@ -1,6 +1,9 @@
 #include "dac/DacSQLiteCursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDriver>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -194,4 +197,31 @@ DacSQLiteTextFunction::~DacSQLiteTextFunction()
     // registered, so it must no longer reach the caller's data, which ends with this object.
     FState->Function = nullptr;
     sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void DacSQLiteAttachReadOnly(DacConnection& AConnection, const QString& AFile, const QString& AAlias)
+{
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    if (!db)
+        throw DacError(
+            QStringLiteral("The connection %1 is no open SQLite connection").arg(AConnection.Definition().Name));
+    // A URI names the file with the mode; every character of the path a URI would read otherwise is escaped.
+    const QString path = QFileInfo(AFile).absoluteFilePath();
+    const QString uri = QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                        QStringLiteral("?mode=ro");
+    const QString alias = QString(AAlias).replace(u'"', QStringLiteral("\"\""));
+    {
+        DacSQLiteCursor attach(AConnection, QStringLiteral("ATTACH DATABASE ?1 AS \"") + alias + u'"');
+        attach.BindText(1, uri);
+        attach.Next();
+    }
+    // Where the library takes a URI for a plain name, something else was attached: it goes again.
+    const QByteArray name = AAlias.toUtf8();
+    const char* attached = sqlite3_db_filename(db, name.constData());
+    if (sqlite3_db_readonly(db, name.constData()) != 1 || !attached ||
+        QFileInfo(QString::fromUtf8(attached)).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
+        DacSQLiteCursor detach(AConnection, QStringLiteral("DETACH DATABASE \"") + alias + u'"');
+        detach.Next();
+        throw DacError(QStringLiteral("The database file %1 cannot be attached read-only").arg(path));
+    }
 }

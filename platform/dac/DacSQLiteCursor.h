@@ -89,3 +89,8 @@ private:
     QByteArray FName;
     TState* FState = nullptr;
 };
+
+// Attaches the SQLite database file AFile to the open SQLite connection as AAlias, read-only: nothing the
+// connection runs can write into that file (an ANALYZE of every schema, say). Raises DacError, the connection
+// as before, when the file cannot be attached so.
+void DacSQLiteAttachReadOnly(DacConnection& AConnection, const QString& AFile, const QString& AAlias);

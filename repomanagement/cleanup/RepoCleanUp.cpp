@@ -1243,8 +1243,10 @@ void TRepoCleanUp::CreateDBMSStatistics(bool AApproximate)
         return;
     SubStep(QStringLiteral("Repository DBMS Maintenance"), [this, AApproximate] {
         Info(QStringLiteral("create statistics"));
+        // The repository's own statistics only: an attached database (an extraction's source) is never
+        // written.
         if (!AApproximate || !DacSQLiteCursor::Handle(Repo().Dac())) {
-            ExecSQL(QStringLiteral("ANALYZE"));
+            ExecSQL(QStringLiteral("ANALYZE main"));
             return;
         }
         // After a reorganisation the statistics come from a sample of each index (its first thousand rows
@@ -1257,7 +1259,7 @@ void TRepoCleanUp::CreateDBMSStatistics(bool AApproximate)
         const qint64 limit = pragma({});
         pragma(QStringLiteral("=") + N(StatisticsRowLimit));
         try {
-            ExecSQL(QStringLiteral("ANALYZE"));
+            ExecSQL(QStringLiteral("ANALYZE main"));
         } catch (...) {
             pragma(QStringLiteral("=") + N(limit));
             throw;

@@ -340,9 +340,14 @@ public:
     void OpenSourceDB(TADxConnectionKW& ADB) const;
 
     void WriteExtractStartInfoToRepoDB(TADxConnectionKW& ADB, const QDateTime& AExtractStartDateTime) const;
+    // AFailedStep: the caption of the step a run that ended failed in, kept beside the end row until the next
+    // run starts; empty for a run that ended well.
     void WriteExtractEndInfoToRepoDB(TADxConnectionKW& ADB, const QDateTime& AExtractStartDateTime,
-                                     const QDateTime& AExtractEndDateTime) const;
+                                     const QDateTime& AExtractEndDateTime, const QString& AFailedStep = {}) const;
     bool IsExtractRunningBasedOnInfoInRepoDB(TADxConnectionKW& ADB, QString& AStartedDateTimeStr) const;
+    // True when the last extraction ended, but failed in a step: its start text and the step's caption.
+    bool IsExtractFailedBasedOnInfoInRepoDB(TADxConnectionKW& ADB, QString& AStartedDateTimeStr,
+                                            QString& AFailedStep) const;
     void SyncRuntimeInfoTo(TADxConnectionKW& ADBRepo, TSchemabankKW& ASkemaTalvex) const;
 
 private:

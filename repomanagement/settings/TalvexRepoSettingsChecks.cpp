@@ -26,6 +26,7 @@ constexpr int SettingValueLength = 255;
 
 const QString SettingExtractStart = QStringLiteral("EXTRACTSTA");
 const QString SettingExtractEnd = QStringLiteral("EXTRACTEND");
+const QString SettingExtractFailed = QStringLiteral("EXTRACTERR");
 const QString SettingERPType = QStringLiteral("ERPTYPE");
 const QString SettingCharEncoding = QStringLiteral("DBCHARENCD");
 
@@ -470,16 +471,22 @@ void TTalvexRepoSetting::WriteExtractStartInfoToRepoDB(TADxConnectionKW& ADB,
 {
     WriteSetting(ADB, SettingExtractStart, MarkerTime(AExtractStartDateTime));
     DeleteSetting(ADB, SettingExtractEnd);
+    DeleteSetting(ADB, SettingExtractFailed);
     WriteSetting(ADB, SettingERPType, ERPTypeAsUniqueID());
 }
 
 void TTalvexRepoSetting::WriteExtractEndInfoToRepoDB(TADxConnectionKW& ADB, const QDateTime& AExtractStartDateTime,
-                                                     const QDateTime& AExtractEndDateTime) const
+                                                     const QDateTime& AExtractEndDateTime,
+                                                     const QString& AFailedStep) const
 {
     WriteSetting(ADB, SettingExtractStart, MarkerTime(AExtractStartDateTime));
     WriteSetting(ADB, SettingExtractEnd,
                  MarkerTime(AExtractEndDateTime.isValid() ? AExtractEndDateTime : QDateTime::currentDateTime()));
     WriteSetting(ADB, SettingERPType, ERPTypeAsUniqueID());
+    if (AFailedStep.isEmpty())
+        DeleteSetting(ADB, SettingExtractFailed);
+    else
+        WriteSetting(ADB, SettingExtractFailed, AFailedStep.left(SettingValueLength));
 }
 
 bool TTalvexRepoSetting::IsExtractRunningBasedOnInfoInRepoDB(TADxConnectionKW& ADB, QString& AStartedDateTimeStr) const
@@ -488,6 +495,16 @@ bool TTalvexRepoSetting::IsExtractRunningBasedOnInfoInRepoDB(TADxConnectionKW& A
     if (ReadSetting(ADB, SettingExtractEnd, end))
         return false;
     return ReadSetting(ADB, SettingExtractStart, AStartedDateTimeStr);
+}
+
+bool TTalvexRepoSetting::IsExtractFailedBasedOnInfoInRepoDB(TADxConnectionKW& ADB, QString& AStartedDateTimeStr,
+                                                            QString& AFailedStep) const
+{
+    QString end;
+    if (!ReadSetting(ADB, SettingExtractEnd, end) || !ReadSetting(ADB, SettingExtractFailed, AFailedStep))
+        return false;
+    ReadSetting(ADB, SettingExtractStart, AStartedDateTimeStr);
+    return true;
 }
 
 namespace {

@@ -2,13 +2,20 @@
 // only then: a filled one, another repository, or a source that does not fit are left as they are.
 #include "DemoRepository.h"
 #include "ExtractionFixture.h"
+#include "ebs/ExtractORAEBS.h"
+#include "jde/ExtractJDED.h"
+#include "psoft/ExtractPSoft.h"
 #include "sap/ExtractSAP.h"
+#include "sapbw/ExtractSAPBW.h"
+#include "siebel/ExtractSiebel.h"
 
 #include "ScriptedDialogs.h"
 #include "dac/DacConnectionDef.h"
 #include "settings/TalvexRepoSettings.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -142,6 +149,93 @@ TEST_F(DemoRepository, ADemoWithoutItsTablesOrWithAnExtractionThatNeverEndedIsFi
     EXPECT_FALSE(DemoRepositoryNeedsFilling());
     EXPECT_FALSE(RepositoryExtractionInterrupted(interrupted));
     EXPECT_TRUE(Rows("SELECT DD_TABLENAME FROM DD_TABLE").split(u',').contains("KNA1"));
+}
+
+// No extraction writes into its source: each shipped sample, copied as it ships (the JD Edwards one with its XML
+// definition files), stays byte for byte the same through a whole run of its extractor, which reads a SQLite
+// source in the repository too where it can.
+TEST_F(DemoRepository, EveryExtractorLeavesItsSampleSourceByteForByte)
+{
+    RegisterExtractSAPBWClasses();
+    RegisterExtractJDEDClasses();
+    RegisterExtractPSoftClasses();
+    RegisterExtractSiebelClasses();
+    RegisterExtractORAEBSClasses();
+    struct TSample
+    {
+        TERPType ERPType;
+        QString File;     // the sample database
+        bool WholeFolder; // copied with every file of its folder (the XML definition files)
+        const char* Languages;
+    };
+    const TSample samples[] = {
+        {TERPType::ERPTypeSAP, QStringLiteral(TALVEX_SAP_SAMPLE_DB), false, "E#;"},
+        {TERPType::ERPTypeSAPBW, QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), false, "E#;D;"},
+        {TERPType::ERPTypeJDED, QStringLiteral(TALVEX_JDE_SAMPLE_DIR "/JDESample.db"), true, "E#;"},
+        {TERPType::ERPTypePSoft, QStringLiteral(TALVEX_PSOFT_SAMPLE_DB), false, "E#;D;"},
+        {TERPType::ERPTypeSiebel, QStringLiteral(TALVEX_SIEBEL_SAMPLE_DB), false, "E#;"},
+        {TERPType::ERPTypeORAEBS, QStringLiteral(TALVEX_EBS_SAMPLE_DB), false, "E#;"},
+    };
+    for (const TSample& sample : samples) {
+        const QString code = ERPTypeAsUniqueID(sample.ERPType);
+        SCOPED_TRACE(code.toStdString());
+        const QDir from = QFileInfo(sample.File).absoluteDir();
+        const QDir copy(dir.filePath(code));
+        ASSERT_TRUE(QDir().mkpath(copy.path()));
+        const QStringList files = sample.WholeFolder ? from.entryList(QDir::Files, QDir::Name)
+                                                     : QStringList{QFileInfo(sample.File).fileName()};
+        for (const QString& f : files) {
+            ASSERT_TRUE(QFile::copy(from.filePath(f), copy.filePath(f))) << f.toStdString();
+            QFile(copy.filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const auto contents = [&] {
+            QStringList out;
+            for (const QString& f : copy.entryList(QDir::Files, QDir::Name)) {
+                QFile file(copy.filePath(f));
+                out << f + u' ' +
+                           (file.open(QIODevice::ReadOnly)
+                                ? QString::fromLatin1(
+                                      QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+                                : QStringLiteral("unreadable"));
+            }
+            return out;
+        };
+        const QStringList before = contents();
+        ASSERT_EQ(before.size(), files.size());
+
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("Sample %1 %2").arg(code).arg(++repoNo);
+        s.ERPType = sample.ERPType;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SRC";
+        s.SourceSAPViaRFC = false;
+        s.SourceJDEXMLDirectory = copy.path();
+        s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+        CreateSQLiteRepository(*dm, s, dir.filePath(code + QStringLiteral(".sqlite")));
+        OpenRepository(*dm, s.IniFileSectionName);
+        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        DacWriteUdlFile(dir.filePath("SRC.udl"),
+                        "Provider=SQLite;Data Source=" + copy.filePath(QFileInfo(sample.File).fileName()));
+        {
+            std::unique_ptr<TExtractorBase> e = ExtractorClassForERPType(sample.ERPType)();
+            e->ExtractLanguages().ApplySelectionSettingStr(QLatin1String(sample.Languages));
+            QString err;
+            ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+            ScriptedMessageBoxes boxes;
+            EXPECT_TRUE(e->RunExtract()) << LogEntries(*e, TLogTreeMessageResultKW::ltrError).join('\n').toStdString();
+            EXPECT_NE(Count("DD_FIELD"), "0");
+            // Read in the repository where the extractor does so, not row by row instead.
+            EXPECT_EQ(LogEntries(*e, TLogTreeMessageResultKW::ltrInfo)
+                          .filter("cannot be read in the repository")
+                          .join('\n')
+                          .toStdString(),
+                      "");
+        }
+        dm->dbSource().Close();
+        EXPECT_EQ(contents().join('\n').toStdString(), before.join('\n').toStdString());
+    }
 }
 
 } // namespace

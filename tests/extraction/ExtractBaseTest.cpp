@@ -1,6 +1,7 @@
 // The extractor framework and the run against a SQLite repository and a SQLite source: a small extractor
 // moves two source tables into DD_LANGUAGE and DD_DOMAIN through the template step.
 #include "ExtractBase.h"
+#include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 
@@ -624,6 +625,38 @@ TEST_F(Extraction, AFailingStepStopsTheRunAndStillWritesTheEndMarks)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], "2|Exception occured in " + e.ProcessDescriptionText() + " step");
     EXPECT_EQ(Marks(), "EXTRACTEND,EXTRACTSTA");
+}
+
+// A run that failed in a step ends with the end marks, and the repository keeps where it failed: opening it says
+// so, as it does for an extraction that never ended; the next run that ends well clears it.
+TEST_F(Extraction, ARunThatFailedInAStepIsNamedWhenTheRepositoryOpens)
+{
+    Exec(*src, "ALTER TABLE SRC_DOMAIN RENAME TO SRC_DOMAIN_AWAY");
+    const QString failed = "SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'EXTRACTERR'";
+    {
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(e.RunExtract());
+    }
+    EXPECT_EQ(Marks(), "EXTRACTEND,EXTRACTSTA");
+    EXPECT_EQ(Rows(failed), "Move domains");
+    QString started, text;
+    EXPECT_FALSE(TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(dm->dbRepo(), started));
+    ASSERT_TRUE(RepositoryExtractionInterrupted(text));
+    EXPECT_EQ(text, "The last extraction into the repository '" + TalvexRepoSetting->Name + "', started " +
+                        Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'EXTRACTSTA'") +
+                        ", failed in the step 'Move domains': the repository may be incomplete.\r\nRun the "
+                        "extraction again (File, ERP Extract) for a complete repository.");
+    Exec(*src, "ALTER TABLE SRC_DOMAIN_AWAY RENAME TO SRC_DOMAIN");
+    {
+        TFakeExtractor e;
+        ASSERT_TRUE(Check(e));
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    }
+    EXPECT_EQ(Rows(failed), "");
+    EXPECT_FALSE(RepositoryExtractionInterrupted(text)) << text.toStdString();
 }
 
 TEST_F(Extraction, AnExtractorOfAnotherERPTypeIsAnInternalError)

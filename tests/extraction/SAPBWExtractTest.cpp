@@ -210,6 +210,38 @@ protected:
         });
         return written == log.end() ? -1 : written->mid(15).section(u' ', 0, 0).toInt();
     }
+    // The simulated SAP BW system, serving the test's copy of the sample through its export module, as the
+    // source of ASetting (its logon, the export module and the extract folder "extract" are set); the program
+    // reaches it as it would reach SAP's library until the answer goes.
+    [[nodiscard]] auto UseTheSimulatedBWSystem(TTalvexRepoSetting& ASetting)
+    {
+        InstallSAPRFCConnectivity();
+        QFile users(dir.filePath("users.txt"));
+        EXPECT_TRUE(users.open(QIODevice::WriteOnly));
+        const QString password = QStringLiteral("bw-Pa55word");
+        users.write("800\tRFCUSER\t" + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() +
+                    "\n");
+        users.close();
+        qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
+        qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
+        varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
+        QDir(dir.path()).mkpath(QStringLiteral("extract"));
+        ASetting.SourceSAPViaRFC = true;
+        ASetting.SourceSAPRFCApplServer = QStringLiteral("simhost");
+        ASetting.SourceSAPRFCSystemNo = QStringLiteral("00");
+        ASetting.SourceSAPRFCClientNo = QStringLiteral("800");
+        ASetting.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
+        ASetting.SourceSAPRFCPassword = password;
+        ASetting.SourceSAPRFCLanguage = QStringLiteral("E");
+        ASetting.SourceSAPRFCFuncName =
+            TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW);
+        ASetting.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
+        ASetting.SourceSAPRFCExtractPath = dir.filePath("extract");
+        return qScopeGuard([] {
+            qunsetenv("TALVEX_RFCSIM_SOURCE");
+            varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
+        });
+    }
     QStringList log;
 
     QTemporaryDir dir;
@@ -1853,44 +1885,71 @@ TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
     }
     dm->DBRepoClose();
 
-    InstallSAPRFCConnectivity();
-    QFile users(dir.filePath("users.txt"));
-    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
-    const QString password = QStringLiteral("bw-Pa55word");
-    users.write("800\tRFCUSER\t" + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() +
-                "\n");
-    users.close();
-    qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
-    qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
-    varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
-    QDir(dir.path()).mkpath(QStringLiteral("extract"));
     TTalvexRepoSetting s;
     s.Name = QStringLiteral("SAP BW RFC Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
     s.ERPType = TERPType::ERPTypeSAPBW;
     s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
     s.SourceDBConnectionDefName = "SAPBWSRC";
-    s.SourceSAPViaRFC = true;
-    s.SourceSAPRFCApplServer = QStringLiteral("simhost");
-    s.SourceSAPRFCSystemNo = QStringLiteral("00");
-    s.SourceSAPRFCClientNo = QStringLiteral("800");
-    s.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
-    s.SourceSAPRFCPassword = password;
-    s.SourceSAPRFCLanguage = QStringLiteral("E");
-    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW);
-    s.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
-    s.SourceSAPRFCExtractPath = dir.filePath("extract");
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
     {
+        const auto simulated = UseTheSimulatedBWSystem(s);
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
         auto e = NewExtractor();
         const bool ok = Run(*e);
-        qunsetenv("TALVEX_RFCSIM_SOURCE");
-        varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
         ASSERT_TRUE(ok) << Entries(*e, R::ltrWarning).join('\n').toStdString();
     }
     const QStringList viaRFC = Dump();
     EXPECT_GT(viaRFC.size(), 500);
     EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
+}
+
+// A step's commit that the repository refuses fails the step: the run stops there with the reason, instead of
+// going on without the step's rows as if they were written; opening the repository then names the step.
+TEST_F(SAPBWExtraction, ACommitTheRepositoryRefusesFailsTheStep)
+{
+    SAPBW_RunSharesOneTransactionEnabled() = false; // each step commits what it wrote
+    auto restore = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
+    // Every InfoArea link leaves behind a reference that nothing satisfies, checked only at the commit.
+    for (const char* sql :
+         {"PRAGMA foreign_keys = ON", "CREATE TABLE REFUSED_PARENT (ID INTEGER PRIMARY KEY)",
+          "CREATE TABLE REFUSED_CHILD (ID INTEGER REFERENCES REFUSED_PARENT (ID) DEFERRABLE INITIALLY DEFERRED)",
+          "CREATE TRIGGER REFUSE AFTER INSERT ON DD_TREENODE_TABLE BEGIN INSERT INTO REFUSED_CHILD VALUES (1); END"})
+        talvex::test::ExecSQL(dm->dbRepo(), QString::fromLatin1(sql));
+    auto e = NewExtractor();
+    EXPECT_FALSE(Run(*e));
+    const QStringList errors = Entries(*e, R::ltrError);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("FOREIGN KEY constraint failed")) << errors[0].toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE"), "0");
+    EXPECT_NE(One("SELECT COUNT(*) FROM DD_TREENODE"), "0") << "the steps before kept their rows";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLETYPE IN ('V','W')"), "0") << "no later step ran";
+    QString text;
+    EXPECT_TRUE(RepositoryExtractionInterrupted(text));
+    EXPECT_TRUE(text.contains("'RSDAREA / add Cube+ODS References'")) << text.toStdString();
+}
+
+// "Export SAP Data to Load Files" writes the load files and nothing else: a filled repository stays row for row
+// with its rowids, settings and schema included, while every area of the run leaves its load file.
+TEST_F(SAPBWExtraction, AnExportToLoadFilesLeavesAFilledRepositoryAsItWas)
+{
+    Extract();
+    const auto everyRow = [this] {
+        QStringList rows = talvex::test::RowidDump(dm->dbRepo());
+        for (const QString& t : Rows("SELECT name FROM sqlite_master WHERE type='table' AND (name NOT LIKE 'DD\\_%' "
+                                     "ESCAPE '\\' OR name='DD_SETTING') ORDER BY name"))
+            rows << u'#' + t << Rows(QStringLiteral("SELECT rowid, * FROM ") + t + QStringLiteral(" ORDER BY rowid"));
+        return rows;
+    };
+    const QStringList before = everyRow();
+    ASSERT_GT(before.filter(QStringLiteral("'/LX0/F0SD_C01'")).size(), 0) << "the logical tables are there";
+    const auto simulated = UseTheSimulatedBWSystem(*TalvexRepoSetting);
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+    auto e = NewExtractor();
+    ASSERT_TRUE(e->IsExportSourceToFilesRun());
+    EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    const QStringList after = everyRow();
+    EXPECT_TRUE(after == before) << DumpDifference(before, after).toStdString();
+    EXPECT_EQ(QDir(dir.filePath("extract")).entryList({QStringLiteral("*.dat")}, QDir::Files).size(), 26);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -59,6 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "QIBASE", "127.0.0.1/3051:/srv/fb/talvex.fdb", "127.0.0.1/3051:/srv/fb/talvex.fdb", "SYSDBA"},
         DefCase{"Provider=LCPI.IBProvider.3;Data Source=dbhost:/srv/fb/t.fdb", "IB", "QIBASE", "dbhost:/srv/fb/t.fdb",
                 "dbhost:/srv/fb/t.fdb", ""}));
+
+// A SQLite file named by a relative path lies in the program's folder, whatever the working folder is, so that
+// the shipped definitions find the samples of a copied program; other names stay as written.
+TEST(DacConnectionDef, ARelativeSQLiteFileLiesInTheProgramsFolder)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const std::pair<const char*, QString> cases[] = {
+        {"Samples/SAPSample.db", folder + "/Samples/SAPSample.db"},
+        {"Samples\\JDE\\JDESample.db", folder + "/Samples/JDE/JDESample.db"},
+        {"/tmp/repo.db", "/tmp/repo.db"},
+        {":memory:", ":memory:"},
+    };
+    for (const auto& [name, file] : cases) {
+        const DacConnectionDef d =
+            DacConnectionDef::FromConnectionString("X", QStringLiteral("Provider=SQLite;Data Source=") + name);
+        EXPECT_EQ(d.Database, file) << name;
+        EXPECT_EQ(d.QtDatabaseName, file) << name;
+    }
+}
 
 TEST(DacConnectionDef, RejectsUnknownProviderAndEmptyString)
 {

@@ -374,6 +374,48 @@ TEST(DacConnection, NewSQLiteFileIsUtf8WithPageSize4096)
     EXPECT_EQ(s.Value(0).toInt(), 4096);
 }
 
+// A database file attached read-only is read, and nothing run on the connection writes into it, an ANALYZE of
+// every schema included; its name may hold what a URI would read otherwise.
+TEST(DacConnection, AFileAttachedReadOnlyIsReadAndNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("src ?#%41.db");
+    {
+        DacConnection src;
+        src.Open(DacConnectionDef::FromConnectionString("SRC", "Provider=SQLite;Data Source=" + file));
+        DacStatement s(&src);
+        for (const char* sql : {"CREATE TABLE T (A INTEGER)", "CREATE INDEX XT ON T (A)", "INSERT INTO T VALUES (7)"}) {
+            s.SetSQL(sql);
+            s.ExecSQL();
+        }
+    }
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + dir.filePath("repo.db")));
+    DacSQLiteAttachReadOnly(c, file, "src");
+    DacStatement s(&c);
+    s.SetSQL("SELECT A FROM src.T");
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 7);
+    s.Close();
+    for (const char* sql : {"INSERT INTO src.T VALUES (8)", "ANALYZE"}) {
+        s.SetSQL(sql);
+        EXPECT_THROW(s.ExecSQL(), DacError) << sql;
+    }
+    s.SetSQL("ANALYZE main");
+    s.ExecSQL();
+    s.SetSQL("DETACH DATABASE src");
+    s.ExecSQL();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_THROW(DacSQLiteAttachReadOnly(c, dir.filePath("none.db"), "src"), DacError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.db")));
+}
+
 // Inside a shared transaction the connection's own transactions are savepoints of it: what one commits is kept and
 // what one rolls back goes, but another connection sees neither before the shared commit; an own transaction left
 // open at that commit is taken back; a commit or rollback without an own transaction fails and leaves the shared

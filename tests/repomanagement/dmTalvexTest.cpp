@@ -272,6 +272,8 @@ TEST_F(DataModule, AFreshMachineOpensTheShippedDemoRepository)
     // Its source is the sample SAP source beside the program, through the connection definition laid out
     // beside the definition file.
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("SAPSAMPLE.udl")));
+    // It names the sample from the program's folder, so that a copied program reads its own samples.
+    EXPECT_EQ(DacReadUdlFile(dir.filePath("SAPSAMPLE.udl")), "Provider=SQLite;Data Source=Samples/SAPSample.db");
     EXPECT_TRUE(TalvexRepoSetting->SourceDBConnectCheck(err)) << err.toStdString();
     // The PeopleSoft Demo repository beside it, with the sample PeopleSoft source.
     ASSERT_TRUE(dm.DBRepoOpenByRepoName("PeopleSoft Demo", err)) << err.toStdString();

@@ -154,7 +154,7 @@ inline const CodeList KCodeLists[] = {
     {"DD_ObjectOriginType", "dd_ObjectOrginType_ERP", "dd_ObjectOrginType_GenericDataElement", {"E", "XR", "RR", "GD", "GE"}, "E"},
     {"DD_RelatCardinalityType", "dd_relat_cardin_type_ZM", "dd_relat_cardin_type_E1", {"ZM", "1M", "Z1", "E1"}, "ZM"},
     {"DD_RelatType", "dd_relattype_Ident", "dd_relattype_NonIdent", {"I", "N"}, "N"},
-    {"DD_Setting_Type", "dd_setting_type_Undefined", "dd_setting_type_DBCharEncoding", {"UNDEF", "EXTRACTSTA", "EXTRACTEND", "ERPTYPE", "DBCHARENCD"}, "UNDEF"},
+    {"DD_Setting_Type", "dd_setting_type_Undefined", "dd_setting_type_FailedExtract", {"UNDEF", "EXTRACTSTA", "EXTRACTEND", "ERPTYPE", "DBCHARENCD", "EXTRACTERR"}, "UNDEF"},
     {"DD_TableType", "dd_tabletype_Transp", "dd_tabletype_SAPBW_LogicalChar",
      {"T", "P", "C", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "V", "W", "X", "Y", "Z"}, "T"},
     {"DD_ViewFieldType", "dd_vft_Undefined", "dd_vft_Calc", {"UK", "TB", "VW", "CL"}, "UK"},

@@ -47,9 +47,14 @@ int main(int argc, char** argv)
             con.Close();
         }
         if (args.size() >= 5) {
-            QDir().mkpath(QFileInfo(args.at(3)).absolutePath());
+            // The definition lies in the program's folder and names a sample inside it from there, so that a
+            // copied or installed program reads its own samples; a sample elsewhere keeps its full path.
+            const QDir folder(QFileInfo(args.at(3)).absolutePath());
+            folder.mkpath(QStringLiteral("."));
+            const QString sample = QFileInfo(args.at(4)).absoluteFilePath();
+            const QString relative = folder.relativeFilePath(sample);
             DacWriteUdlFile(args.at(3), QStringLiteral("Provider=SQLite;Data Source=") +
-                                            QFileInfo(args.at(4)).absoluteFilePath());
+                                            (relative.startsWith(QLatin1String("../")) ? sample : relative));
         }
         QFile::remove(target);
         if (!QFile::rename(building, target))
