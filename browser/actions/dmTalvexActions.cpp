@@ -252,6 +252,12 @@ QWidget* TdmFrmTalvexActions::CreateAndPlaceMDIChild(const QString& AClassName)
     return form;
 }
 
+void TdmFrmTalvexActions::FitMDIChildToContent(QWidget* AForm) const
+{
+    if (auto* sub = AForm ? qobject_cast<QMdiSubWindow*>(AForm->parentWidget()) : nullptr; sub && frmMain)
+        frmMain->FitMDIChild(*sub);
+}
+
 QPoint TdmFrmTalvexActions::PlaceNewForm(const QRect& AForm, bool AFormSideBySide, const QRect* APrevious,
                                          bool APreviousSideBySide, QSize AMainSize, int AClientHeight,
                                          int AToolsHeight)
@@ -625,9 +631,7 @@ QWidget* TdmFrmTalvexActions::NewTableWindow(const QString& AClassName, const QS
                 sub->close();
             return nullptr;
         }
-        // Its rows arrived with their columns: it takes the room they ask for, within the work area.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && frmMain)
-            frmMain->FitMDIChild(*sub);
+        FitMDIChildToContent(w);
         return w;
     }
     std::unique_ptr<QWidget> w = CreateForm(AClassName);

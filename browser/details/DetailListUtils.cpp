@@ -1,13 +1,57 @@
 #include "DetailListUtils.h"
 
+#include "kwLook.h"
+
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+namespace {
+
+class TDetailList : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    QSize sizeHint() const override
+    {
+        QSize size = QTreeWidget::sizeHint();
+        const int columns = header()->length() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        size.setWidth(std::max(size.width(), columns));
+        return size;
+    }
+};
+
+class TShortMemo : public QPlainTextEdit
+{
+public:
+    explicit TShortMemo(int ALines) : FLines(ALines)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        const int margins = 2 * frameWidth() + 2 * int(document()->documentMargin());
+        return {QPlainTextEdit::sizeHint().width(), FLines * fontMetrics().lineSpacing() + margins};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {QPlainTextEdit::minimumSizeHint().width(),
+                fontMetrics().lineSpacing() + 2 * frameWidth() + 2 * int(document()->documentMargin())};
+    }
+
+private:
+    int FLines;
+};
+
+} // namespace
+
 QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect)
 {
-    auto* list = new QTreeWidget(AParent);
+    auto* list = new TDetailList(AParent);
     list->setObjectName(AName);
     list->setColumnCount(int(AColumns.size()));
     list->setHeaderLabels(AColumns);
@@ -29,6 +73,14 @@ void ApplyDefaultWidths(QTreeWidget& AList, const QList<int>& AWidths)
         if (AList.columnWidth(c) < AWidths[c])
             AList.setColumnWidth(c, AWidths[c]);
     }
+    AList.updateGeometry();
+}
+
+QPlainTextEdit* NewShortMemo(int ALines)
+{
+    auto* memo = new TShortMemo(ALines);
+    S_SetReadOnlyLook(*memo);
+    return memo;
 }
 
 void SortDetailList(QTreeWidget& AList, int AKey, int ANumericColumn)

@@ -123,9 +123,9 @@ QLineEdit* TfrmTableDetail::AddBox(QFormLayout* AForm, const QString& ACaption, 
     return box;
 }
 
-QPlainTextEdit* TfrmTableDetail::AddMemo(const QString& AName)
+QPlainTextEdit* TfrmTableDetail::AddMemo(const QString& AName, int ALines)
 {
-    auto* memo = new QPlainTextEdit;
+    QPlainTextEdit* memo = ALines > 0 ? NewShortMemo(ALines) : new QPlainTextEdit;
     memo->setObjectName(AName);
     S_SetReadOnlyLook(*memo);
     FMemos.insert(AName, memo);
@@ -341,8 +341,9 @@ QWidget* TfrmTableDetail::BuildRelationsPage()
     btnRelShowParentTable->setToolTip(QStringLiteral("Show Parent Table Details"));
     parent->addWidget(btnRelShowParentTable);
     form->addRow(QStringLiteral("Parent Table"), parent);
-    form->addRow(QStringLiteral("Long Desc:"), AddMemo(QStringLiteral("memRelatLongDesc")));
-    form->addRow(QStringLiteral("Tech Desc:"), AddMemo(QStringLiteral("memRelatTechDesc")));
+    // The descriptions are mostly short or empty: the member lists below take the height.
+    form->addRow(QStringLiteral("Long Desc:"), AddMemo(QStringLiteral("memRelatLongDesc"), 3));
+    form->addRow(QStringLiteral("Tech Desc:"), AddMemo(QStringLiteral("memRelatTechDesc"), 3));
     rv->addLayout(form);
     auto* members = new QHBoxLayout;
     auto* gParent = new QGroupBox(QStringLiteral("Parent"), right);
