@@ -12,15 +12,23 @@
 
 namespace {
 
-class TDetailList : public QTreeWidget
+// A list that asks for the width of its columns.
+class TColumnsWideList : public QTreeWidget
 {
 public:
     using QTreeWidget::QTreeWidget;
     QSize sizeHint() const override
     {
+        // The columns as sized, the last one (stretched to the list's width) by its content, so the hint does
+        // not grow with the window.
+        int columns = 0;
+        const int last = columnCount() - 1;
+        for (int c = 0; c < last; ++c)
+            columns += columnWidth(c);
+        if (last >= 0)
+            columns += std::max(sizeHintForColumn(last), header()->sectionSizeHint(last));
         QSize size = QTreeWidget::sizeHint();
-        const int columns = header()->length() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-        size.setWidth(std::max(size.width(), columns));
+        size.setWidth(std::max(size.width(), columns + 2 * frameWidth() + verticalScrollBar()->sizeHint().width()));
         return size;
     }
 };
@@ -49,9 +57,10 @@ private:
 
 } // namespace
 
-QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect)
+QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect,
+                           bool AAsksForColumns)
 {
-    auto* list = new TDetailList(AParent);
+    QTreeWidget* list = AAsksForColumns ? new TColumnsWideList(AParent) : new QTreeWidget(AParent);
     list->setObjectName(AName);
     list->setColumnCount(int(AColumns.size()));
     list->setHeaderLabels(AColumns);

@@ -15,9 +15,10 @@ template <class E> QString DescOfCode(const QString& ACode)
     return E::TypeToDescText(E::StringToType(ACode));
 }
 
-// A read-only report list with the given columns, named AName. It asks for the width of its columns, so a
-// window opened after its rows arrived shows their texts whole (the work area bounds it).
-QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect);
+// A read-only report list with the given columns, named AName. With AAsksForColumns it asks for the width of
+// its columns, so a window opened after its rows arrived shows their texts whole (the work area bounds it).
+QTreeWidget* NewDetailList(QWidget* AParent, const QString& AName, const QStringList& AColumns, bool AMultiSelect,
+                           bool AAsksForColumns = false);
 // Fits every column to its content, at least to its default width, and lets the window know the list's
 // new width.
 void ApplyDefaultWidths(QTreeWidget& AList, const QList<int>& AWidths);

@@ -192,7 +192,8 @@ QWidget* TfrmTableDetail::BuildFieldsPage()
     auto* split = new QSplitter(page);
     h->addWidget(split);
     lvField = NewDetailList(split, QStringLiteral("lvField"),
-                            {QStringLiteral("Fieldname"), QStringLiteral("Posit"), QStringLiteral("Fieldtext")}, false);
+                            {QStringLiteral("Fieldname"), QStringLiteral("Posit"), QStringLiteral("Fieldtext")}, false,
+                            true);
     split->addWidget(lvField);
 
     auto* right = new QWidget(split);

@@ -140,13 +140,15 @@ TEST_F(BrowseWindowsTest, TableDetailsShowFieldsInOrderKeyIndexFirstAndRelations
 
 TEST_F(BrowseWindowsTest, TableDetailsOpenWithFieldTextsWholeAndTheRelationsHeightForTheMemberLists)
 {
-    // Opened as the program opens it once the table arrived: at the size its content asks for, in a work
-    // area of a 1280 x 800 screen.
+    // Opened as the program opens it in a work area of a 1280 x 800 screen: shown at its empty content's size,
+    // then fitted to the content once the table arrived.
     TfrmTableDetail frm;
     frm.setAttribute(Qt::WA_DeleteOnClose, false);
-    frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
-    frm.resize(S_OpeningSize(frm, QSize(1270, 690)));
+    const QSize area(1270, 690);
+    frm.resize(S_OpeningSize(frm, area));
     frm.show();
+    frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    frm.resize(S_OpeningSize(frm, area));
     QCoreApplication::processEvents();
     const QFontMetrics fm(frm.lvField->font());
     EXPECT_GE(frm.lvField->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Flag for deletion at plant level")));
