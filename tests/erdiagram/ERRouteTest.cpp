@@ -51,25 +51,18 @@ int SidesRunAlong(const TTMS_ER_DiagramLinkKW& ALink, const QRectF& ABlock)
     const double near = LayoutBlockGap / 2;
     bool side[4] = {};
     for (const TSegment& s : Segments(ALink)) {
-        if (s.Vertical()) {
-            const auto [y0, y1] = std::minmax({s.A.y(), s.B.y()});
-            if (std::min(y1, ABlock.bottom()) - std::max(y0, ABlock.top()) <= 1)
-                continue;
-            const double x = s.A.x();
-            if (x <= ABlock.left() && ABlock.left() - x < near)
-                side[0] = true;
-            if (x >= ABlock.right() && x - ABlock.right() < near)
-                side[1] = true;
-        } else {
-            const auto [x0, x1] = std::minmax({s.A.x(), s.B.x()});
-            if (std::min(x1, ABlock.right()) - std::max(x0, ABlock.left()) <= 1)
-                continue;
-            const double y = s.A.y();
-            if (y <= ABlock.top() && ABlock.top() - y < near)
-                side[2] = true;
-            if (y >= ABlock.bottom() && y - ABlock.bottom() < near)
-                side[3] = true;
-        }
+        // Along the segment: its stretch against the block's; across it: its line against the block's sides.
+        const bool v = s.Vertical();
+        const auto [s0, s1] = v ? std::minmax({s.A.y(), s.B.y()}) : std::minmax({s.A.x(), s.B.x()});
+        const double b0 = v ? ABlock.top() : ABlock.left(), b1 = v ? ABlock.bottom() : ABlock.right();
+        if (std::min(s1, b1) - std::max(s0, b0) <= 1)
+            continue;
+        const double line = v ? s.A.x() : s.A.y();
+        const double before = v ? ABlock.left() : ABlock.top(), after = v ? ABlock.right() : ABlock.bottom();
+        if (line <= before && before - line < near)
+            side[v ? 0 : 2] = true;
+        if (line >= after && line - after < near)
+            side[v ? 1 : 3] = true;
     }
     return int(side[0]) + int(side[1]) + int(side[2]) + int(side[3]);
 }
