@@ -3,6 +3,7 @@
 #include "fExportDMWizard.h"
 
 #include "fAddSubjectArea.h"
+#include "kwWindowPlacement.h"
 
 #include "TalvexObj.h"
 
@@ -33,7 +34,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -794,14 +794,8 @@ void TfrmExportDMWizard::actAddSubjectAreaExecute()
 {
     if (!oAddFrm) {
         oAddFrm = new TfrmAddSubjectArea(this);
-        QPoint pos = mapToGlobal(QPoint(320, 300));
-        if (QScreen* screen = this->screen()) {
-            const QRect avail = screen->availableGeometry();
-            const QSize hint = oAddFrm->sizeHint();
-            pos.setX(std::min(pos.x(), avail.right() - hint.width()));
-            pos.setY(std::min(pos.y(), avail.bottom() - hint.height()));
-        }
-        oAddFrm->move(pos);
+        // Beside the wizard: its list, where the chosen areas go, stays in sight.
+        S_PlaceBeside(*oAddFrm, *this);
     }
     oAddFrm->Init(*lvSubjectArea);
     oAddFrm->show();

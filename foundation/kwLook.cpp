@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -115,6 +116,8 @@ void S_WidenWindowTo(QWidget& AWindow, int AWidth)
 
 QSize S_OpeningSize(QWidget& AWindow, const QSize& AArea)
 {
+    // Content that just arrived (rows, columns) asks for its room through posted layout requests.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     AWindow.ensurePolished();
     if (QLayout* l = AWindow.layout())
         l->activate();

@@ -9,6 +9,7 @@
 #include "kwDialogUtils.h"
 #include "kwError.h"
 #include "kwLook.h"
+#include "kwWindowPlacement.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjMeta.h"
 #include "kwSchBank.h"
@@ -248,8 +249,17 @@ QWidget* TdmFrmTalvexActions::CreateAndPlaceMDIChild(const QString& AClassName)
                      previous && IsSideBySideClass(previous->widget()), frmMain->size(),
                      frmMain->MDIArea()->height(), 0);
     sub->move(pos);
+    // Beside the window it reports on, giving up size rather than cover it.
+    if (sideBySide && previous && !IsSideBySideClass(previous->widget()))
+        S_PlaceBeside(*form, *previous);
     frmMain->KeepMDIChildInArea(*sub);
     return form;
+}
+
+void TdmFrmTalvexActions::FitMDIChildToContent(QWidget* AForm) const
+{
+    if (auto* sub = AForm ? qobject_cast<QMdiSubWindow*>(AForm->parentWidget()) : nullptr; sub && frmMain)
+        frmMain->FitMDIChild(*sub);
 }
 
 QPoint TdmFrmTalvexActions::PlaceNewForm(const QRect& AForm, bool AFormSideBySide, const QRect* APrevious,
@@ -266,15 +276,9 @@ QPoint TdmFrmTalvexActions::PlaceNewForm(const QRect& AForm, bool AFormSideBySid
             p = {5, 5};
         return p;
     }
-    int left = APrevious->left() + APrevious->width();
-    int top = APrevious->top() + 100;
-    if (left + AForm.width() > AMainSize.width() - 15)
-        left = AMainSize.width() - AForm.width() - 15;
-    left = std::max(left, 5);
-    if (top + AForm.height() > AMainSize.height() - 100)
-        top = AMainSize.height() - AForm.height() - 100;
-    top = std::max(top, 5);
-    return {left, top};
+    // Beside the previous window, not over it, within the work area (5 from its left and top edges).
+    const QRect area(QPoint(5, 5), QPoint(AMainSize.width() - 15 - 1, AClientHeight - AToolsHeight - 1));
+    return S_PlaceBesideRect(*APrevious, AForm.size(), area).topLeft();
 }
 
 bool TdmFrmTalvexActions::IsSideBySideClass(const QWidget* AWindow) const
@@ -625,9 +629,7 @@ QWidget* TdmFrmTalvexActions::NewTableWindow(const QString& AClassName, const QS
                 sub->close();
             return nullptr;
         }
-        // Its rows arrived with their columns: it takes the room they ask for, within the work area.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && frmMain)
-            frmMain->FitMDIChild(*sub);
+        FitMDIChildToContent(w);
         return w;
     }
     std::unique_ptr<QWidget> w = CreateForm(AClassName);

@@ -162,6 +162,9 @@ public:
     // freed on close), placed and returned shown; other kinds are returned to the caller, who shows and
     // frees them. Raises for a class that is not registered.
     QWidget* CreateAndPlaceMDIChild(const QString& AClassName);
+    // An MDI child whose content arrived after it opened (rows with their columns) takes the room the
+    // content asks for, within the work area.
+    void FitMDIChildToContent(QWidget* AForm) const;
     std::unique_ptr<QWidget> CreateForm(const QString& AClassName);
 
     // The most recently active open window of the class (by class name), nullptr when none.

@@ -123,9 +123,9 @@ QLineEdit* TfrmTableDetail::AddBox(QFormLayout* AForm, const QString& ACaption, 
     return box;
 }
 
-QPlainTextEdit* TfrmTableDetail::AddMemo(const QString& AName)
+QPlainTextEdit* TfrmTableDetail::AddMemo(const QString& AName, int ALines)
 {
-    auto* memo = new QPlainTextEdit;
+    QPlainTextEdit* memo = ALines > 0 ? NewShortMemo(ALines) : new QPlainTextEdit;
     memo->setObjectName(AName);
     S_SetReadOnlyLook(*memo);
     FMemos.insert(AName, memo);
@@ -192,7 +192,8 @@ QWidget* TfrmTableDetail::BuildFieldsPage()
     auto* split = new QSplitter(page);
     h->addWidget(split);
     lvField = NewDetailList(split, QStringLiteral("lvField"),
-                            {QStringLiteral("Fieldname"), QStringLiteral("Posit"), QStringLiteral("Fieldtext")}, false);
+                            {QStringLiteral("Fieldname"), QStringLiteral("Posit"), QStringLiteral("Fieldtext")}, false,
+                            true);
     split->addWidget(lvField);
 
     auto* right = new QWidget(split);
@@ -341,8 +342,9 @@ QWidget* TfrmTableDetail::BuildRelationsPage()
     btnRelShowParentTable->setToolTip(QStringLiteral("Show Parent Table Details"));
     parent->addWidget(btnRelShowParentTable);
     form->addRow(QStringLiteral("Parent Table"), parent);
-    form->addRow(QStringLiteral("Long Desc:"), AddMemo(QStringLiteral("memRelatLongDesc")));
-    form->addRow(QStringLiteral("Tech Desc:"), AddMemo(QStringLiteral("memRelatTechDesc")));
+    // The descriptions are mostly short or empty: the member lists below take the height.
+    form->addRow(QStringLiteral("Long Desc:"), AddMemo(QStringLiteral("memRelatLongDesc"), 3));
+    form->addRow(QStringLiteral("Tech Desc:"), AddMemo(QStringLiteral("memRelatTechDesc"), 3));
     rv->addLayout(form);
     auto* members = new QHBoxLayout;
     auto* gParent = new QGroupBox(QStringLiteral("Parent"), right);

@@ -105,7 +105,8 @@ private:
     QWidget* BuildRelationsPage();
     QWidget* BuildIndexesPage();
     QLineEdit* AddBox(class QFormLayout* AForm, const QString& ACaption, const QString& AName);
-    QPlainTextEdit* AddMemo(const QString& AName);
+    // A read-only memo named AName; ALines > 0 asks for that many lines of height only.
+    QPlainTextEdit* AddMemo(const QString& AName, int ALines = 0);
     void PageChanged(int AIndex);
     void FillFields();
     void FieldSelected();

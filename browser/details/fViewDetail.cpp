@@ -145,7 +145,7 @@ QWidget* TfrmViewDetail::BuildFieldsPage()
     lvViewFields = NewDetailList(split, QStringLiteral("lvViewFields"),
                                  {QStringLiteral("View Field"), QStringLiteral("Posit"), QStringLiteral("Fieldtext"),
                                   QStringLiteral("Reference")},
-                                 false);
+                                 false, true);
     split->addWidget(lvViewFields);
     auto* right = new QWidget(split);
     auto* rv = new QVBoxLayout(right);

@@ -6,6 +6,7 @@
 #include "details/BrowseHooks.h"
 #include "dmTalvex.h"
 #include "fERPHierarchySearch.h"
+#include "kwWindowPlacement.h"
 #include "kwADx.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwDialogUtils.h"
@@ -648,6 +649,8 @@ TfrmERPHierachySearch* TfrmERPHierarchy::OpenSearch(bool ABranch)
         search->Init(this, DDTree, ChosenTreeID(), FLanguageID, filter);
         if (domAssist_Tree_ID->isVisible() || FTreeList.size() > 1)
             search->setWindowTitle(QStringLiteral("Search in ") + Quoted(domAssist_Tree_ID->currentText()));
+        // Beside the tree, so the node it finds is in sight.
+        S_PlaceBeside(*search, *this);
         search->ShowStayOnTop();
         return search;
     } catch (...) {

@@ -77,6 +77,7 @@ void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
         }
         auto* w = static_cast<TfrmTableDetail*>(actions->CreateAndPlaceMDIChild(QStringLiteral("TfrmTableDetail")));
         w->InitWithV_Table(std::move(table), lang);
+        actions->FitMDIChildToContent(w);
         return w;
     };
     AActions.Hooks.NewViewDetail = [actions](const QString& AViewTypeCode, const QString& AViewName) -> QWidget* {
@@ -88,6 +89,7 @@ void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
         }
         auto* w = static_cast<TfrmViewDetail*>(actions->CreateAndPlaceMDIChild(QStringLiteral("TfrmViewDetail")));
         w->InitWithV_View(std::move(view));
+        actions->FitMDIChildToContent(w);
         return w;
     };
     AActions.Hooks.SelectTableDetailField = [](QWidget* AWindow, const QString& AFieldName) {

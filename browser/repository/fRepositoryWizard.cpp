@@ -170,6 +170,16 @@ QWidget* FolderEdit(QLineEdit* AEdit, const QString& ATitle, bool AFolder, const
     return w;
 }
 
+// Shows or hides a form row with its caption, so no caption stands beside an empty place.
+void SetRowVisible(QWidget* AField, bool AVisible)
+{
+    if (auto* form = AField->parentWidget() ? qobject_cast<QFormLayout*>(AField->parentWidget()->layout()) : nullptr;
+        form && form->indexOf(AField) >= 0)
+        form->setRowVisible(AField, AVisible);
+    else
+        AField->setVisible(AVisible);
+}
+
 } // namespace
 
 TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
@@ -568,12 +578,49 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     edSAPRFCFuncName->setText(s.SourceSAPRFCFuncName);
     edSAPRFCExtractPath->setText(s.SourceSAPRFCExtractPath);
 
+    // A new repository starts on the database that needs no server.
+    if (AWizardMode == TRepositoryWizardMode::repoWiz_New)
+        SelectRadioByText(rgRepoDBType, S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite));
+
+    ReserveRoomForEveryPage();
     PreparePage2();
     PreparePage4();
     // The source server type of the setting is chosen once its list exists.
     SelectRadioByText(rgSourceDBType, S_SQLServerTypeName(s.SourceServerType));
     PreparePage5();
     GoToPage(AWizardMode == TRepositoryWizardMode::repoWiz_ModifySource ? 4 : 0);
+}
+
+void TfrmRepositoryWizard::ReserveRoomForEveryPage()
+{
+    // The window keeps one size from page to page (its buttons stay under the mouse): it asks at once for
+    // the room of its largest page, with every part shown that some choice shows there, and for the width
+    // of the widest heading.
+    for (QWidget* w : {pnlRepoDBCmdTimeout, pnlSourceCmdTimeout})
+        SetRowVisible(w, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{butRepoDBServerCreateDB, btnGrantSQL, pnlSourceConnectionType,
+                                                      gbJDEXMLPath, gbSiebelRepository})
+        w->setVisible(true);
+    QStringList sourceTypes;
+    for (TSQLServerTypeKW t : FRepoServerTypes)
+        sourceTypes << S_SQLServerTypeName(t);
+    rgSourceDBType->SetItems(sourceTypes);
+    pcWizard->setMinimumSize(pcWizard->sizeHint().expandedTo(pcWizard->minimumSizeHint()));
+    rgSourceDBType->SetItems({});
+
+    QStringList headings{QStringLiteral("Step 2:   Database Configuration"),
+                         QStringLiteral("Please define the database type  and the connection information of the repository."),
+                         QStringLiteral("Please define and test the database connection of the source system."),
+                         QStringLiteral("Please define and test the RFC Connection of the source system."),
+                         QStringLiteral("Step 5:   SAP RFC Connection")};
+    for (TERPType erp : FERPTypes)
+        headings << QStringLiteral("Step 4:   Database for ") + ERPTypeAsDispStringLong(erp)
+                 << QStringLiteral("Step 5:   ") + ERPTypeAsDispStringLong(erp) + QStringLiteral(" Database Connection");
+    const QFontMetrics fm(lblHeaderText->font());
+    int widest = 0;
+    for (const QString& h : headings)
+        widest = std::max(widest, fm.horizontalAdvance(h));
+    lblHeaderText->setMinimumSize(widest, 2 * fm.lineSpacing());
 }
 
 int TfrmRepositoryWizard::PageIndex() const
@@ -665,7 +712,7 @@ void TfrmRepositoryWizard::PreparePage2()
 {
     TTalvexRepoSetting probe;
     probe.RepoServerType = ChosenRepoServerType();
-    pnlRepoDBCmdTimeout->setVisible(probe.RepoDatabaseTypeHasConnectionTimeout());
+    SetRowVisible(pnlRepoDBCmdTimeout, probe.RepoDatabaseTypeHasConnectionTimeout());
     pcRepoDB->setCurrentIndex(probe.RepoServerType == TSQLServerTypeKW::SQLServerSQLite ? 1 : 0);
     // A server database is created here only where the program can create one itself.
     butRepoDBServerCreateDB->setVisible(probe.RepoServerType == TSQLServerTypeKW::SQLServerInterBase);
@@ -716,7 +763,7 @@ void TfrmRepositoryWizard::PreparePage5()
     gbSiebelRepository->setVisible(erp == TERPType::ERPTypeSiebel || erp == TERPType::ERPTypeSiebelALY);
     TTalvexRepoSetting probe;
     probe.SourceServerType = ChosenSourceServerType();
-    pnlSourceCmdTimeout->setVisible(probe.SrcDatabaseTypeHasConnectionTimeout());
+    SetRowVisible(pnlSourceCmdTimeout, probe.SrcDatabaseTypeHasConnectionTimeout());
 }
 
 void TfrmRepositoryWizard::btnNextClick()

@@ -161,6 +161,8 @@ private:
     void FormCreate();
     void UpdateButtons();
     void GoToPage(int APage);
+    // Gives the window the room of its largest page, so it keeps its size while the pages change.
+    void ReserveRoomForEveryPage();
     void PreparePage2();
     void PreparePage4();
     void PreparePage5();

@@ -215,9 +215,19 @@ void TTMS_ER_DiagramKW::UpdateContent()
     for (auto& c : FControls)
         if (auto* b = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible())
             b->ArrangeLinkPoints();
-    for (auto& c : FControls)
-        if (auto* l = dynamic_cast<TTMS_ER_DiagramLinkKW*>(c.get()))
+    std::vector<std::vector<QPointF>*> routes;
+    std::vector<QRectF> blocks;
+    for (auto& c : FControls) {
+        if (auto* l = dynamic_cast<TTMS_ER_DiagramLinkKW*>(c.get())) {
             l->UpdateRoute();
+            if (l->Visible())
+                routes.push_back(&l->FPoints);
+        } else if (auto* b = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible()) {
+            blocks.push_back(b->BoundsRect());
+        }
+    }
+    // Two links on one line cannot be told apart: their shared stretches move apart.
+    SeparateRoutes(routes, blocks, LinkLaneSpacing);
     StructureChanged();
     EndUpdate();
 }

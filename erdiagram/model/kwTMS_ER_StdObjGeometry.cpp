@@ -214,6 +214,10 @@ constexpr double DetourClearance = 12;
 // A corner costs as much as this many units of length: among routes of similar length, the one with
 // fewer corners wins.
 constexpr double DetourCornerCost = 60;
+// A lane nearer a block's side than half the gap between two blocks of a column runs close along it; each
+// unit of it costs as much as this many units of a lane in the open.
+constexpr double DetourNear = 17.5;
+constexpr double DetourCloseCost = 4;
 
 QPointF StepOut(const TRoutePointKW& AEnd)
 {
@@ -268,13 +272,25 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
         if (SegmentCrossesRect(a, s, r) || SegmentCrossesRect(b, e, r))
             return {};
 
-    // The lanes a route may take: along the ends and just outside every block's sides.
-    std::vector<double> xs{s.x(), e.x()}, ys{s.y(), e.y()};
+    // The lanes a route may take: along the ends, just outside every block's sides, a little farther out and
+    // midway between two neighbouring block edges (the middle of a gap).
+    std::vector<double> xs{s.x(), e.x()}, ys{s.y(), e.y()}, xEdges, yEdges;
     for (const QRectF& r : ABlocks) {
-        xs.push_back(r.left() - DetourClearance);
-        xs.push_back(r.right() + DetourClearance);
-        ys.push_back(r.top() - DetourClearance);
-        ys.push_back(r.bottom() + DetourClearance);
+        for (const double d : {DetourClearance, 2 * DetourClearance}) {
+            xs.push_back(r.left() - d);
+            xs.push_back(r.right() + d);
+            ys.push_back(r.top() - d);
+            ys.push_back(r.bottom() + d);
+        }
+        xEdges.insert(xEdges.end(), {r.left(), r.right()});
+        yEdges.insert(yEdges.end(), {r.top(), r.bottom()});
+    }
+    for (std::vector<double>* edges : {&xEdges, &yEdges}) {
+        *edges = SortedUnique(std::move(*edges));
+        std::vector<double>& lanes = edges == &xEdges ? xs : ys;
+        for (size_t i = 1; i < edges->size(); ++i)
+            if ((*edges)[i] - (*edges)[i - 1] > 2 * DetourClearance)
+                lanes.push_back(((*edges)[i] + (*edges)[i - 1]) / 2);
     }
     xs = SortedUnique(std::move(xs));
     ys = SortedUnique(std::move(ys));
@@ -282,6 +298,25 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
     // Grid edges that run through a block: horizontal ones between xs[i] and xs[i+1] on ys[j], vertical
     // ones between ys[j] and ys[j+1] on xs[i].
     std::vector<char> hBlocked(size_t(nx) * size_t(ny), 0), vBlocked(size_t(nx) * size_t(ny), 0);
+    // Grid edges that run close along a block's side: a route taken along several of them reads as a frame
+    // round that block, so they cost more than the middle of a gap.
+    std::vector<char> hClose(size_t(nx) * size_t(ny), 0), vClose(size_t(nx) * size_t(ny), 0);
+    for (const QRectF& r : ABlocks) {
+        const QRectF near = r.adjusted(-DetourNear, -DetourNear, DetourNear, DetourNear);
+        // Lanes strictly nearer than DetourNear: from the first beyond near's edge to the last before its other.
+        const int i0 = IndexOf(xs, near.left() + 1e-5), i1 = IndexOf(xs, near.right() + 1e-6);
+        const int j0 = IndexOf(ys, near.top() + 1e-5), j1 = IndexOf(ys, near.bottom() + 1e-6);
+        for (int j = j0; j < j1 && j < ny; ++j)
+            if (ys[size_t(j)] < r.top() || ys[size_t(j)] > r.bottom())
+                for (int i = std::max(0, i0 - 1); i < i1 && i + 1 < nx; ++i)
+                    if (std::min(xs[size_t(i) + 1], r.right()) - std::max(xs[size_t(i)], r.left()) > 1e-6)
+                        hClose[size_t(j) * size_t(nx) + size_t(i)] = 1;
+        for (int i = i0; i < i1 && i < nx; ++i)
+            if (xs[size_t(i)] < r.left() || xs[size_t(i)] > r.right())
+                for (int j = std::max(0, j0 - 1); j < j1 && j + 1 < ny; ++j)
+                    if (std::min(ys[size_t(j) + 1], r.bottom()) - std::max(ys[size_t(j)], r.top()) > 1e-6)
+                        vClose[size_t(i) * size_t(ny) + size_t(j)] = 1;
+    }
     for (const QRectF& r : ABlocks) {
         const int i0 = IndexOf(xs, r.left() - DetourClearance), i1 = IndexOf(xs, r.right() + DetourClearance);
         const int j0 = IndexOf(ys, r.top() - DetourClearance), j1 = IndexOf(ys, r.bottom() + DetourClearance);
@@ -328,11 +363,13 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
             const int ni = i + di[nd], nj = j + dj[nd];
             if (ni < 0 || nj < 0 || ni >= nx || nj >= ny)
                 continue;
-            const bool blocked = nd < 2 ? hBlocked[size_t(j) * size_t(nx) + size_t(std::min(i, ni))] != 0
-                                        : vBlocked[size_t(i) * size_t(ny) + size_t(std::min(j, nj))] != 0;
-            if (blocked)
+            const size_t edge = nd < 2 ? size_t(j) * size_t(nx) + size_t(std::min(i, ni))
+                                       : size_t(i) * size_t(ny) + size_t(std::min(j, nj));
+            if ((nd < 2 ? hBlocked : vBlocked)[edge] != 0)
                 continue;
-            const double len = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
+            double len = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
+            if ((nd < 2 ? hClose : vClose)[edge] != 0)
+                len *= DetourCloseCost;
             const double nc = c + len + (nd == d ? 0 : DetourCornerCost);
             const size_t ns = state(ni, nj, nd);
             if (nc < cost[ns]) {
@@ -373,6 +410,109 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
         }
     }
     return out;
+}
+
+namespace {
+
+// One segment of a route: the index of its first point; its line (x of a vertical segment, y of a
+// horizontal one) and its stretch along the line.
+struct TRouteSegment
+{
+    std::vector<QPointF>* Route;
+    size_t Index;
+    bool Vertical;
+    double Line() const { return Vertical ? (*Route)[Index].x() : (*Route)[Index].y(); }
+    std::pair<double, double> Stretch() const
+    {
+        const QPointF& a = (*Route)[Index];
+        const QPointF& b = (*Route)[Index + 1];
+        return Vertical ? std::minmax({a.y(), b.y()}) : std::minmax({a.x(), b.x()});
+    }
+    bool Inner() const { return Index > 0 && Index + 2 < Route->size(); }
+};
+
+bool Overlap(std::pair<double, double> a, std::pair<double, double> b)
+{
+    return std::min(a.second, b.second) - std::max(a.first, b.first) > 0.5;
+}
+
+// The blocks a route runs through.
+std::vector<size_t> CrossedBlocks(const std::vector<QPointF>& ARoute, const std::vector<QRectF>& ABlocks)
+{
+    std::vector<size_t> out;
+    for (size_t b = 0; b < ABlocks.size(); ++b)
+        for (size_t i = 1; i < ARoute.size(); ++i)
+            if (SegmentCrossesRect(ARoute[i - 1], ARoute[i], ABlocks[b])) {
+                out.push_back(b);
+                break;
+            }
+    return out;
+}
+
+void MoveLine(const TRouteSegment& ASegment, double ALine)
+{
+    std::vector<QPointF>& r = *ASegment.Route;
+    for (size_t i : {ASegment.Index, ASegment.Index + 1})
+        (ASegment.Vertical ? r[i].rx() : r[i].ry()) = ALine;
+}
+
+} // namespace
+
+void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std::vector<QRectF>& ABlocks,
+                    double ASpacing)
+{
+    // A move changes the stretches of the segments next to it: a few rounds over both directions settle it.
+    for (int round = 0; round < 3; ++round) {
+        bool moved = false;
+        for (const bool vertical : {true, false}) {
+            std::vector<TRouteSegment> segments;
+            for (std::vector<QPointF>* r : ARoutes)
+                for (size_t i = 0; i + 1 < r->size(); ++i) {
+                    const QPointF d = (*r)[i + 1] - (*r)[i];
+                    const bool isVertical = std::abs(d.x()) < 1e-9 && std::abs(d.y()) > 1e-9;
+                    const bool isHorizontal = std::abs(d.y()) < 1e-9 && std::abs(d.x()) > 1e-9;
+                    if ((vertical && isVertical) || (!vertical && isHorizontal))
+                        segments.push_back({r, i, vertical});
+                }
+            // The line of AOther is too near ALine for ASegment.
+            const auto crowds = [&](const TRouteSegment& ASegment, const TRouteSegment& AOther, double ALine, double AGap) {
+                return AOther.Route != ASegment.Route && std::abs(AOther.Line() - ALine) < AGap &&
+                       Overlap(AOther.Stretch(), ASegment.Stretch());
+            };
+            for (const TRouteSegment& seg : segments) {
+                if (!seg.Inner())
+                    continue;
+                const double line = seg.Line();
+                const bool shared = std::any_of(segments.begin(), segments.end(),
+                                                [&](const TRouteSegment& o) { return crowds(seg, o, line, 0.5); });
+                if (!shared)
+                    continue;
+                const std::vector<size_t> crossedBefore = CrossedBlocks(*seg.Route, ABlocks);
+                const std::vector<QPointF> before = *seg.Route;
+                // The nearest free line at AGap from the others, within eight full spacings.
+                const auto tryGap = [&](double AGap) {
+                    for (int step = 1; step * AGap <= 8 * ASpacing; ++step)
+                        for (const int sign : {-1, 1}) {
+                            const double candidate = line + sign * step * AGap;
+                            if (std::any_of(segments.begin(), segments.end(), [&](const TRouteSegment& o) {
+                                    return crowds(seg, o, candidate, AGap - 1e-6);
+                                }))
+                                continue;
+                            MoveLine(seg, candidate);
+                            if (CrossedBlocks(*seg.Route, ABlocks) == crossedBefore)
+                                return true;
+                            *seg.Route = before;
+                        }
+                    return false;
+                };
+                // A crowded gap takes its lines at half the distance.
+                if (tryGap(ASpacing) || tryGap(ASpacing / 2))
+                    moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
 }
 
 bool IsVerticalSide(TAnchorOrientationKW ASide)

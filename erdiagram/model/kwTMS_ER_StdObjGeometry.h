@@ -40,6 +40,14 @@ bool RouteCrossesBlocks(const std::vector<QPointF>& ARoute, const std::vector<QR
 std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
                                        const std::vector<QRectF>& ABlocks);
 
+// Moves routes apart where two of them run on one line, so every line can be followed to its end: an inner
+// segment (not the first or last, which its block holds) that shares a stretch of its line with another
+// route's segment moves across its direction by steps of ASpacing to the nearest line that is at least
+// ASpacing from every other route's parallel segment beside it, as long as the route then crosses no block
+// of ABlocks it did not cross before. The corners at its ends move with it.
+void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std::vector<QRectF>& ABlocks,
+                    double ASpacing);
+
 // Where a link end sits on its block: the side and the position in percent of the block's extent.
 struct TSidePositionKW
 {
@@ -58,13 +66,15 @@ TSidePositionKW DragEndOnSide(const QRectF& ABlock, TAnchorOrientationKW ASide, 
 constexpr double LayoutColumnGap = 70;
 constexpr double LayoutBlockGap = 35;
 constexpr double LayoutDefaultBlockWidth = 140;
+// The distance between two links that would share a line.
+constexpr double LinkLaneSpacing = 8;
 
 struct TLayoutBlockKW
 {
     double Width = LayoutDefaultBlockWidth, Height = 0;
     int Level = 0;
     bool Star = false;
-    int LinkCount = 0;        // links to star blocks
+    int LinkCount = 0;        // links to star blocks (in columns: all its links)
     double Left = 0, Top = 0; // result
 };
 

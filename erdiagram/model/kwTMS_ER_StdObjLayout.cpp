@@ -55,6 +55,13 @@ void TTMS_ER_DiagramKW::AutoLayout(TTMS_ER_DiagramBlockKW* AStarBlock)
                 if (p->Link && (isStar(p->Link->EndBlock(0)) || isStar(p->Link->EndBlock(1))))
                     ++in[i].LinkCount;
         }
+    } else {
+        // Columns: the blocks with links first, so a block without any stands after them and no link has to
+        // find its way round it.
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (const auto& p : blocks[i]->LinkPoints())
+                if (p->Link && p->Link->Visible() && p->Link->EndBlock(0) != p->Link->EndBlock(1))
+                    ++in[i].LinkCount;
     }
     LayoutBlocks(in, levelMode);
     for (size_t i = 0; i < blocks.size(); ++i)

@@ -253,6 +253,9 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     lblStatus = new QLabel(gbExtractStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long step or status text is cut at the window's edge: the window never widens itself while it runs.
+    for (QLabel* l : {lblStep, lblStatus})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* labels = new QFormLayout();
     labels->addRow(QStringLiteral("Step:"), lblStep);
     labels->addRow(QStringLiteral("Status:"), lblStatus);
@@ -267,6 +270,9 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     FLogTree->setMinimumHeight(FLogTree->fontMetrics().height() * 14);
     status->addWidget(FLogTree, 1);
     body->addWidget(gbExtractStatus, 1);
+    // Until the first run shows the status, the page's controls stay at its top (the status takes the
+    // height once shown).
+    body->addStretch(0);
     mnuPopLogTree = new QMenu(this);
     a = mnuPopLogTree->addAction(S_ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Export Log ..."));
     a->setObjectName(QStringLiteral("mnuExportLogTree"));

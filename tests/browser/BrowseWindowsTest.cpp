@@ -12,6 +12,7 @@
 #include "kwQryCtr.h"
 #include "kwSchBankFieldOps.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 #include "export/kwExportDataSetOptionForm.h"
 #include "settings/TalvexProgSettings.h"
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -134,6 +136,30 @@ TEST_F(BrowseWindowsTest, TableDetailsShowFieldsInOrderKeyIndexFirstAndRelations
     EXPECT_TRUE(frm->btnShowView->isEnabled());
     EXPECT_EQ(frm->Box(QStringLiteral("edtPhysicalTableName"))->text(), QStringLiteral("MARC"));
     Render(*frm, "table-details-info.png");
+}
+
+TEST_F(BrowseWindowsTest, TableDetailsOpenWithFieldTextsWholeAndTheRelationsHeightForTheMemberLists)
+{
+    // Opened as the program opens it in a work area of a 1280 x 800 screen: shown at its empty content's size,
+    // then fitted to the content once the table arrived.
+    TfrmTableDetail frm;
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QSize area(1270, 690);
+    frm.resize(S_OpeningSize(frm, area));
+    frm.show();
+    frm.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    frm.resize(S_OpeningSize(frm, area));
+    QCoreApplication::processEvents();
+    const QFontMetrics fm(frm.lvField->font());
+    EXPECT_GE(frm.lvField->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Flag for deletion at plant level")));
+    EXPECT_EQ(frm.lvField->horizontalScrollBar()->maximum(), 0) << "every column of the field list shows whole";
+
+    frm.pgcDetail->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    for (const char* memo : {"memRelatLongDesc", "memRelatTechDesc"})
+        EXPECT_GT(frm.lvRelMembers->height(), 2 * frm.Memo(QString::fromLatin1(memo))->height())
+            << "the member lists take the height, not the description " << memo;
+    EXPECT_EQ(frm.lvRelFKMembers->height(), frm.lvRelMembers->height());
 }
 
 TEST_F(BrowseWindowsTest, TableWithoutRelationshipsShowsEmptyRelationsPage)

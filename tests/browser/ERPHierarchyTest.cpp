@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -451,6 +452,21 @@ TEST_F(HierarchyDb, SearchFindsTablesNewestFirstAndOpensAHitInTheTree)
 
     delete s;
     EXPECT_TRUE(w.domAssist_Tree_ID->isEnabled());
+}
+
+TEST_F(HierarchyDb, TheSearchOpensBesideTheTreeSoTheNodeItFindsStaysInSight)
+{
+    TfrmERPHierarchy w;
+    w.setGeometry(QRect(w.screen()->availableGeometry().topLeft(), QSize(320, 420)));
+    w.show();
+    QCoreApplication::processEvents();
+    TfrmERPHierachySearch* s = w.OpenSearch(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s->frameGeometry().intersects(w.frameGeometry()))
+        << s->frameGeometry().x() << "," << s->frameGeometry().y() << " " << s->frameGeometry().width() << "x"
+        << s->frameGeometry().height();
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(s->frameGeometry()));
+    delete s;
 }
 
 TEST_F(HierarchyDb, BranchSearchKeepsOnlyHitsBelowTheNodeAndEmptyCriteriaFindNothing)

@@ -92,6 +92,25 @@ TEST_F(WindowOpening, EveryBrowserWindowOpensInsideTheWorkArea)
     }
 }
 
+TEST_F(WindowOpening, TableRelationshipsOpenBesideTheDetailsNotOverThem)
+{
+    actions->TableDetailsShow(QStringLiteral("MARC"));
+    QApplication::processEvents();
+    QMdiSubWindow* details = Newest();
+    ASSERT_TRUE(details);
+    // The details on the left half of the work area: the right half has room for the relationships.
+    details->setGeometry(0, 0, WorkArea().width() / 2, WorkArea().height());
+    actions->TableRelationShow(QStringLiteral("MARC"));
+    QApplication::processEvents();
+    QMdiSubWindow* relationships = Newest();
+    ASSERT_NE(relationships, details);
+    EXPECT_FALSE(relationships->geometry().intersects(details->geometry()))
+        << relationships->geometry().x() << "," << relationships->geometry().y() << " " << relationships->width() << "x"
+        << relationships->height() << " beside " << details->width() << " in " << WorkArea().width();
+    EXPECT_TRUE(WorkArea().contains(relationships->geometry()));
+    EXPECT_GE(relationships->width(), relationships->minimumSizeHint().width());
+}
+
 TEST_F(WindowOpening, TableDetailsEnableTheirObjectCommandsWhenTheirTableArrives)
 {
     actions->UpdateFMainMenuItems();

@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"CascadeRestartsBelowTheArea", QRect(0, 0, 400, 300), false, QRect(285, 285, 400, 300), false,
                   QPoint(5, 5)},
         PlaceCase{"AfterSideBySide", QRect(0, 0, 400, 300), false, QRect(300, 300, 400, 300), true, QPoint(5, 5)},
-        PlaceCase{"BesideThePrevious", QRect(0, 0, 300, 300), true, QRect(5, 5, 400, 300), false, QPoint(405, 105)},
+        PlaceCase{"BesideThePrevious", QRect(0, 0, 300, 300), true, QRect(5, 5, 400, 300), false, QPoint(405, 5)},
         PlaceCase{"BesideKeptInsideTheMainWindow", QRect(0, 0, 700, 500), true, QRect(200, 200, 400, 300), false,
                   QPoint(285, 100)},
         PlaceCase{"BesideAtLeastFive", QRect(0, 0, 1200, 900), true, QRect(200, 200, 400, 300), false, QPoint(5, 5)},

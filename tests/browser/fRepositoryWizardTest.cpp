@@ -5,16 +5,21 @@
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
 #include "kwDialogUtils.h"
+#include "kwLook.h"
 #include "kwStdCtrFrames.h"
 #include "repository/fRepositorySelect.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace talvex::test;
 
@@ -162,6 +167,53 @@ TEST_F(RepositoryWizard, SourcePagesFollowTheERPTypeAndItsExtractor)
     EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection Timeout is not valid!"));
 }
 
+TEST_F(RepositoryWizard, KeepsItsSizeFromPageToPageAndShowsOnlyTheRowsThatApply)
+{
+    TTalvexRepoSetting s;
+    auto w = NewWizard(s);
+    EXPECT_EQ(w->rgRepoDBType->ItemIndex(),
+              w->rgRepoDBType->Items().indexOf(S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite)))
+        << "a new repository starts on the database that needs no server";
+    w->resize(S_OpeningSize(*w, QSize(1270, 760)));
+    w->show();
+    QCoreApplication::processEvents();
+    const QSize opened = w->size();
+    const auto caption = [](QWidget* AField) {
+        auto* form = qobject_cast<QFormLayout*>(AField->parentWidget()->layout());
+        return form ? form->labelForField(AField) : nullptr;
+    };
+    const auto step = [&](const std::function<void()>& AAction, const char* AWhat) {
+        AAction();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->size(), opened) << AWhat;
+    };
+    w->edRepoName->setText("Sales");
+    step([&] { NextTo(*w, 2); }, "the database page");
+    ASSERT_TRUE(caption(w->pnlRepoDBCmdTimeout));
+    step([&] { ChooseRadio(w->rgRepoDBType, S_SQLServerTypeName(TSQLServerTypeKW::SQLServerOracle)); }, "Oracle");
+    EXPECT_FALSE(caption(w->pnlRepoDBCmdTimeout)->isVisible()) << "no caption beside an empty place";
+    step([&] { ChooseRadio(w->rgRepoDBType, S_SQLServerTypeName(TSQLServerTypeKW::SQLServerMSSQL)); }, "MS SQL");
+    EXPECT_TRUE(caption(w->pnlRepoDBCmdTimeout)->isVisible());
+    EXPECT_TRUE(w->pnlRepoDBCmdTimeout->isVisible());
+    step([&] { NextTo(*w, 3); }, "the ERP page");
+    ChooseRadio(w->rgERPType, ERPTypeAsDispStringLong(TERPType::ERPTypeSAP));
+    step([&] { NextTo(*w, 4); }, "the SAP source page");
+    ChooseRadio(w->rgSourceConnectionType, "SAP RFC Connect");
+    step([&] { NextTo(*w, 5); }, "the RFC page");
+    step([&] { w->btnBack->click(); }, "back to the source page");
+    ChooseRadio(w->rgSourceConnectionType, "Direct DB Connect");
+    ChooseRadio(w->rgSourceDBType, S_SQLServerTypeName(TSQLServerTypeKW::SQLServerOracle));
+    step([&] { NextTo(*w, 5); }, "the SAP database page");
+    EXPECT_FALSE(caption(w->pnlSourceCmdTimeout)->isVisible());
+    step([&] { w->btnBack->click(); w->btnBack->click(); }, "back to the ERP page");
+    ChooseRadio(w->rgERPType, ERPTypeAsDispStringLong(TERPType::ERPTypeJDED));
+    step([&] { NextTo(*w, 4); }, "the JD Edwards source page");
+    ChooseRadio(w->rgSourceDBType, S_SQLServerTypeName(TSQLServerTypeKW::SQLServerMSSQL));
+    step([&] { NextTo(*w, 5); }, "the JD Edwards database page with its XML folder");
+    EXPECT_TRUE(caption(w->pnlSourceCmdTimeout)->isVisible());
+    EXPECT_TRUE(w->gbJDEXMLPath->isVisible());
+}
+
 TEST_F(RepositoryWizard, RFCFunctionNameGetsTheDefaultOnlyWhenUnset)
 {
     for (const char* given : {"?", "", "Z_OWN_FUNCTION"}) {
@@ -263,7 +315,7 @@ TEST_F(RepositoryWizard, OkRefusesANamelessDefinitionAndOtherwiseCopiesEveryCont
     EXPECT_EQ(w->result(), int(QDialog::Accepted));
     TTalvexRepoSetting defaults;
     EXPECT_EQ(s.Name, "Plain");
-    EXPECT_EQ(s.RepoServerType, defaults.RepoServerType);
+    EXPECT_EQ(s.RepoServerType, TSQLServerTypeKW::SQLServerSQLite) << "a new repository needs no server";
     EXPECT_EQ(s.RepoCmdTimeout, -1);
     EXPECT_EQ(s.RepoSQLiteCacheSize, defaults.RepoSQLiteCacheSize);
     EXPECT_EQ(s.ERPType, TERPType::ERPTypeSAP);

@@ -11,6 +11,8 @@
 #include "kwLook.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +52,22 @@ protected:
     }
     std::unique_ptr<TTalvexProgSetting> Prog;
 };
+
+TEST_F(ExportWizard, TheSubjectAreaPickerOpensBesideTheWizardNotOverItsList)
+{
+    TfrmExportDMWizard w;
+    const QRect screen = w.screen()->availableGeometry();
+    w.setGeometry(QRect(screen.topLeft(), w.minimumSizeHint()));
+    w.show();
+    w.btnExportClick();
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.oAddFrm->frameGeometry().intersects(w.frameGeometry()))
+        << w.oAddFrm->frameGeometry().x() << "," << w.oAddFrm->frameGeometry().y() << " beside " << w.width();
+    EXPECT_TRUE(screen.contains(w.oAddFrm->frameGeometry()));
+    w.oAddFrm->close();
+}
 
 TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
 {

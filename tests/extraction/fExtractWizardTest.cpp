@@ -288,6 +288,33 @@ TEST_F(ExtractWizardWindow, OpensAtItsContentsSizeWithinTheScreen)
         << " wide in " << w->memConfiguration->viewport()->width();
 }
 
+TEST_F(ExtractWizardWindow, TheLastPageKeepsItsControlsAtTheTopAndTheWindowItsWidthWhileItRuns)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    S_FitWindowToScreen(*w);
+    w->show();
+    ToLastPage(*w);
+    QCoreApplication::processEvents();
+    // Before the first run the status is hidden: the run buttons stand under the page's heading.
+    EXPECT_LT(w->btnTestExtract->mapTo(w->pcPages, QPoint(0, 0)).y(), w->pcPages->height() / 4);
+    const int width = w->width();
+    {
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->width(), width);
+    // A long status text (a statement, a path) is cut at the window's edge instead of widening it.
+    w->lblStatus->setText(QString(400, u'x'));
+    w->lblStep->setText(QString(400, u'y'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->width(), width);
+    EXPECT_TRUE(w->gbExtractStatus->isVisible());
+    EXPECT_GT(w->FLogTree->height(), w->pcPages->height() / 2) << "the log takes the page once shown";
+}
+
 TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepositoryAndTheLogFile)
 {
     QString err;

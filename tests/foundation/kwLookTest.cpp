@@ -16,6 +16,7 @@
 #include "kwStdCtrDateEdit.h"
 #include "kwStdCtrFolder.h"
 #include "kwStdCtrFrames.h"
+#include "kwWindowPlacement.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -406,6 +407,35 @@ TEST(WindowOpeningSize, ModalWindowsOpenWithinTheScreen)
     EXPECT_EQ(opened, area.size());
     EXPECT_LE(opened.width(), w.screen()->availableGeometry().width());
     EXPECT_LE(opened.height(), w.screen()->availableGeometry().height());
+}
+
+TEST(WindowPlacement, BesideTheOwnerNeverOverItWhereTheAreaHasRoom)
+{
+    struct TCase
+    {
+        const char* Name;
+        QRect Owner;
+        QSize Size, Minimum;
+        QRect Expected;
+    };
+    const QRect area(0, 0, 1000, 600);
+    const TCase cases[] = {
+        {"right, lined up with the top", {100, 50, 400, 300}, {300, 200}, {}, {500, 50, 300, 200}},
+        {"right, kept in the area", {100, 500, 400, 100}, {300, 200}, {}, {500, 400, 300, 200}},
+        {"left where the right is short", {500, 50, 400, 300}, {300, 200}, {}, {200, 50, 300, 200}},
+        {"below where neither side has room", {100, 0, 800, 300}, {300, 200}, {}, {100, 300, 300, 200}},
+        {"above where only the top has room", {100, 300, 800, 300}, {300, 200}, {}, {100, 100, 300, 200}},
+        {"narrowed to the room down to its minimum", {0, 0, 800, 600}, {300, 200}, {150, 100}, {800, 0, 200, 200}},
+        {"no room: the side with the most, whole", {0, 0, 850, 600}, {300, 200}, {200, 100}, {700, 0, 300, 200}},
+    };
+    for (const TCase& c : cases) {
+        const QRect placed = S_PlaceBesideRect(c.Owner, c.Size, area, c.Minimum);
+        EXPECT_EQ(placed, c.Expected) << c.Name;
+        EXPECT_TRUE(area.contains(placed)) << c.Name;
+        if (c.Name != std::string("no room: the side with the most, whole")) {
+            EXPECT_FALSE(placed.intersects(c.Owner)) << c.Name;
+        }
+    }
 }
 
 } // namespace
