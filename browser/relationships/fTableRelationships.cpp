@@ -201,6 +201,8 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
     grid = new TDBGridKW(panel);
     grid->setObjectName(AParentList ? QStringLiteral("grdParentTables") : QStringLiteral("grdChildTables"));
     grid->SetReadOnly(true);
+    // Rows to pick: no cell editor opens over the current cell, so a double click always opens the details.
+    grid->SetEditing(false);
     grid->SetOptionsKW(TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort, TOptDBGridKW::ogOverrideColumnColors,
                                        TOptDBGridKW::ogPersistentColumns});
     grid->Columns().SetDesignColumns({QStringLiteral("DD_TABLENAME"), QStringLiteral("SHORT_DESC")});

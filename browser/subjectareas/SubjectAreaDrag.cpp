@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -22,6 +23,8 @@ public:
 
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
+        if (FForwarding)
+            return false;
         switch (AEvent->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(AEvent);
@@ -29,9 +32,13 @@ public:
             if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !TfrmSubjectAreas::FirstOpen())
                 return false;
             const QModelIndex at = FView->indexAt(e->position().toPoint());
-            if (!at.isValid() || !FView->selectionModel()->isRowSelected(at.row(), at.parent()))
+            if (!at.isValid())
                 return false;
-            // Pressing on a selected row must not reduce the selection to that row before the drag.
+            // Pressing on a selected row must not reduce the selection to that row before the drag; a row
+            // not selected yet becomes the selection, so that it is what a drag carries.
+            if (!FView->selectionModel()->isRowSelected(at.row(), at.parent()))
+                FView->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
             FPressed = true;
             FPressRow = at;
             FPressPos = e->position().toPoint();
@@ -55,10 +62,20 @@ public:
             if (!FPressed)
                 return false;
             FPressed = false;
-            // No drag came of it: the press acts as the plain click it was.
+            // No drag came of it: the press acts as the plain click it was, given to the view now so that
+            // the double click a user follows it with opens the row.
             if (FPressRow.isValid()) {
                 FView->selectionModel()->setCurrentIndex(FPressRow, QItemSelectionModel::ClearAndSelect |
                                                                         QItemSelectionModel::Rows);
+                QWidget* viewport = FView->viewport();
+                const QPointF global = viewport->mapToGlobal(QPointF(FPressPos));
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(FPressPos), global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(FPressPos), global, Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                const QScopedValueRollback forwarding(FForwarding, true);
+                QCoreApplication::sendEvent(viewport, &press);
+                QCoreApplication::sendEvent(viewport, &release);
             }
             return true;
         default:
@@ -70,6 +87,7 @@ private:
     QAbstractItemView* FView;
     std::function<QMimeData*()> FMakeData;
     bool FPressed = false;
+    bool FForwarding = false;
     QPersistentModelIndex FPressRow;
     QPoint FPressPos;
 };
