@@ -1,5 +1,7 @@
 #include "fTableRelationships.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+
 #include "../details/BrowseHooks.h"
 #include "TalvexViewObj.h"
 #include "db/DataSetTableModel.h"
@@ -412,6 +414,7 @@ void TfrmTableRelationships::StartDrag(TDBGridKW* AGrid)
         names << static_cast<TV_DD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
     auto* mime = new QMimeData;
     mime->setText(names.join(u'\n'));
+    RaiseSubjectAreasForDrop();
     auto* drag = new QDrag(AGrid);
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction);

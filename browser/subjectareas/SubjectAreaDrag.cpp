@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -52,6 +53,7 @@ public:
                 return true;
             FPressed = false;
             if (QMimeData* data = FMakeData ? FMakeData() : nullptr) {
+                RaiseSubjectAreasForDrop();
                 auto* drag = new QDrag(FView);
                 drag->setMimeData(data);
                 drag->exec(Qt::CopyAction);
@@ -93,6 +95,19 @@ private:
 };
 
 } // namespace
+
+void RaiseSubjectAreasForDrop()
+{
+    TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
+    if (!target)
+        return;
+    for (QWidget* w = target; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->raise();
+            return;
+        }
+    target->window()->raise();
+}
 
 void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData)
 {

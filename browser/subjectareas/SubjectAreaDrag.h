@@ -10,3 +10,7 @@ class QAbstractItemView;
 class QMimeData;
 
 void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData);
+
+// Brings the open subject-area window to the front as a drag of members begins: pressing on the source
+// window raised that one, and it may cover the window the drop is meant for.
+void RaiseSubjectAreasForDrop();
