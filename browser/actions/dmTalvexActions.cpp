@@ -441,6 +441,8 @@ void TdmFrmTalvexActions::OpenRepository(const QString& ARepoName)
         return;
     }
     if (reason.isEmpty() && dmFrmTalvex && dmFrmTalvex->DBRepoOpenByIniFileSectionName(section, reason)) {
+        // The status bar names the repository while its first opening fills it.
+        UpdateFMainMenuItems();
         if (Hooks.RepositoryOpened)
             Hooks.RepositoryOpened();
         UpdateFMainMenuItems();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QWindow>
 
@@ -41,6 +42,9 @@ bool FillDemoRepositoryShowingProgress(QWidget* AOwner, QString& AError)
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     progress.setLabel(label);
     progress.setCancelButton(nullptr);
+    auto* bar = new QProgressBar(&progress);
+    bar->setFormat(QStringLiteral("%v of %m steps"));
+    progress.setBar(bar);
     progress.setRange(0, 0);
     progress.setWindowTitle(QStringLiteral("Filling ") + TalvexRepoSetting->Name);
     progress.setWindowModality(Qt::ApplicationModal);

@@ -39,6 +39,8 @@
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 
+#include "../shots/Shots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -67,13 +69,7 @@ void Settle()
 
 void Save(const QImage& AImage, const QString& AName)
 {
-    const QString path = QDir(gOutDir).filePath(AName + QStringLiteral(".png"));
-    if (!AImage.save(path, "PNG", 9)) {
-        ++gFailures;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), AImage.width(), AImage.height());
+    shots::Save(AImage, gOutDir, AName, gFailures);
 }
 
 // The whole screen, frames of the window manager included: what a user sees at that moment.
@@ -85,11 +81,7 @@ void ShootScreen(const QString& AName)
 
 void Shoot(QWidget& AWindow, const QString& AName)
 {
-    if (!AWindow.isVisible())
-        AWindow.show();
-    AWindow.raise();
-    Settle();
-    Save(AWindow.grab().toImage(), AName);
+    shots::Shoot(AWindow, gOutDir, AName, gFailures, Settle);
 }
 
 // Nothing may wait for a user: boxes and dialogs are printed and answered as Escape would.
@@ -124,10 +116,26 @@ int main(int argc, char** argv)
     }
     gOutDir = args.at(1);
     S_SetMessageBoxService(std::make_unique<TPrintedMessageBoxes>());
+    QGuiApplication::setApplicationDisplayName(TTalvexProgSetting::OemVersionNameShort());
+    // The repository manager of the first start is shot over the main window; every other dialog is
+    // printed; all are answered as Escape would.
     S_SetModalRunner([](QDialog& ADialog) {
-        std::fprintf(stderr, "window: %s\n", qPrintable(ADialog.windowTitle()));
+        if (dynamic_cast<TfrmRepositorySelect*>(&ADialog)) {
+            ADialog.show();
+            Settle();
+            ShootScreen(QStringLiteral("first-start"));
+            Shoot(ADialog, QStringLiteral("repository-manager"));
+            ADialog.hide();
+        } else {
+            std::fprintf(stderr, "window: %s\n", qPrintable(ADialog.windowTitle()));
+        }
         return int(QDialog::Rejected);
     });
+    // The manager's actions that open other windows are there as in the program (none is used here).
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting&, bool) { return false; };
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                            const QList<TDBRepositoryMgrActionKW>&) {};
+    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool) {};
     {
         TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
         reg.WriteString("Pref", "RepoIniFileName", QFileInfo(args.at(2)).absoluteFilePath());
@@ -168,18 +176,11 @@ int main(int argc, char** argv)
     S_FitWindowToScreen(*mainWindow);
     mainWindow->show();
     Settle();
-    // The first start: the repository manager over the main window, the repository used last (here none,
-    // so the Demo) selected.
-    if (std::unique_ptr<QDialog> manager = TfrmRepositorySelect::Create(mainWindow.get())) {
-        manager->show();
-        Settle();
-        ShootScreen(QStringLiteral("first-start"));
-        Shoot(*manager, QStringLiteral("repository-manager"));
-        manager->close();
-        Settle();
-    } else {
-        Fail(QStringLiteral("no repository manager"));
-    }
+    // The first start as the program makes it: the repository manager over the main window, the repository
+    // used last (here none, so the Demo) selected.
+    actions->Hooks.CreateRepositoryManager = [&] { return TfrmRepositorySelect::Create(mainWindow.get()); };
+    mainWindow->FinalStartup();
+    Settle();
     // A Demo repository opened the first time is filled as the program fills it, with its progress window;
     // the first such window is shot once the extraction itself runs.
     QString error;
