@@ -425,7 +425,7 @@ TEST_F(RepositorySelect, AnUnusableDefinitionFileAtStartEndsWithAbortWhenNoOther
     EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Can not open Repository Manager.\r\n\r\nReason: "));
 }
 
-TEST_F(RepositorySelect, Screenshot)
+TEST_F(RepositorySelect, AmongFiveDefinitionsTheOneOpenedLastIsSelected)
 {
     const struct
     {
