@@ -41,6 +41,7 @@
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
 #include "sourcedata/fERPSourceDataBrowse.h"
+#include "windows/DemoFillProgress.h"
 #include "windows/fCreateSQLScripts.h"
 #include "windows/fExtractWizard.h"
 #include "windows/fRepositoryImpExp.h"
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
         TfrmExtractWizard::ShowRepositoryWizardModifySource = [](TTalvexRepoSetting& ASetting) {
             return ShowRepositoryWizardModifySource(ASetting);
         };
-        // The Demo repository ships empty; its first opening extracts the sample source beside the program.
+        // The Demo repositories ship empty; the first opening of one, at start or from the repository manager,
+        // extracts its sample source beside the program.
         actions->Hooks.RepositoryOpened = [] {
             // An import that never ended left the repository partial: say so and offer it again.
             TRepositoryImportMark mark;
@@ -175,11 +177,8 @@ int main(int argc, char** argv)
                     S_WBox(interrupted);
                 return;
             }
-            QApplication::setOverrideCursor(Qt::WaitCursor);
             QString error;
-            const bool filled = FillDemoRepositoryIfEmpty(error);
-            QApplication::restoreOverrideCursor();
-            if (!filled)
+            if (!FillDemoRepositoryShowingProgress(frmMain, error))
                 S_WBoxRes(QStringLiteral("The Demo repository could not be filled from the sample source.\r\n\r\n"
                                          "Reason: %S"),
                           {error});

@@ -137,7 +137,7 @@ void RemoveWorkFile(const QString& AFile)
 
 } // namespace
 
-bool FillDemoRepositoryIfEmpty(QString& AError)
+bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgress)
 {
     AError.clear();
     try {
@@ -148,6 +148,22 @@ bool FillDemoRepositoryIfEmpty(QString& AError)
         // fills it again.
         const QString target = TalvexRepoSetting->RepoSQLiteDBFilePath();
         const QString work = target + QStringLiteral(".filling");
+        // Last of all, the languages of the repository as filled: the browser limits its lists to one of
+        // them as soon as there are several.
+        struct TSyncLanguagesAtEnd
+        {
+            ~TSyncLanguagesAtEnd()
+            {
+                try {
+                    if (dmFrmTalvex->dbRepo().Connected()) {
+                        QString info;
+                        TalvexRepoSetting->RepoDBSyncLanguages(info, dmFrmTalvex->dbRepo());
+                    }
+                } catch (const std::exception&) {
+                    // The fill's own outcome stands; the next opening reads the languages again.
+                }
+            }
+        } syncLanguages;
         TWorkFileGuard restore{TalvexRepoSetting->RepoSQLiteDBFileName};
         dmFrmTalvex->DBRepoClose();
         RemoveWorkFile(work);
@@ -161,6 +177,14 @@ bool FillDemoRepositoryIfEmpty(QString& AError)
         if (!extractor->ExtractLanguages().HasAtLeastOneSelectedLanguages())
             extractor->ExtractLanguages().ApplySelectionSettingStr(
                 QLatin1String(ShippedSampleOf(*TalvexRepoSetting)->Languages));
+        // The test run's steps and then the real run's: twice the selected steps in all.
+        if (AProgress)
+            extractor->OnStepProgress = [&AProgress, &extractor](const QString& AStep, int ANo, int ACount) {
+                const bool test = extractor->IsTestRun();
+                AProgress((test ? QStringLiteral("Test run: ") : QStringLiteral("Extraction: ")) +
+                              (AStep.isEmpty() ? QStringLiteral("done") : AStep),
+                          test ? ANo : ACount + ANo, 2 * ACount);
+            };
         bool ok = extractor->ExtractorStepsCheck(AError);
         // The test run opens every statement against the source and writes nothing: a source that does not
         // fit leaves the repository as it was.

@@ -2,6 +2,8 @@
 // The Demo repository that ships beside the program is created empty at build time; the first time the
 // program opens it, it is filled by a real SAP extraction of the sample source beside the program, so a
 // fresh machine shows a populated browser and every later start reuses what was extracted.
+#include "settings/TalvexTypes.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,8 +12,8 @@
 // from the sample SAP source, the PeopleSoft Demo repository from the sample PeopleSoft source, the JD
 // Edwards Demo repository from the sample JD Edwards source with its XML definition files, the E-Business
 // Suite Demo repository from the sample E-Business Suite source, the Siebel Demo repository from the sample
-// Siebel source, the SAP BW Demo repository from the sample SAP BW source.
-inline constexpr const char* DemoRepositoryName = "Demo";
+// Siebel source, the SAP BW Demo repository from the sample SAP BW source (the SAP one's name,
+// DemoRepositoryName, is declared with the settings' types).
 inline constexpr const char* PSoftDemoRepositoryName = "PeopleSoft Demo";
 inline constexpr const char* JDEDemoRepositoryName = "JD Edwards Demo";
 inline constexpr const char* EBSDemoRepositoryName = "E-Business Suite Demo";
@@ -27,8 +29,11 @@ bool DemoRepositoryNeedsFilling();
 // file ("<file>.filling"), with the extractor of the repository's ERP type from the extractor class
 // registry, a test run first, then the real run; only a run that ended well is renamed over the Demo file,
 // which is open again afterwards. Answers true when nothing had to be done or the extraction succeeded;
-// false with the reason in AError, the Demo file then unchanged.
-bool FillDemoRepositoryIfEmpty(QString& AError);
+// false with the reason in AError, the Demo file then unchanged. AProgress, when given, is told each step
+// of both runs as it begins and each run's end: AStep names the run and the step, ADone of ATotal steps
+// are done.
+using TDemoFillProgress = std::function<void(const QString& AStep, int ADone, int ATotal)>;
+bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgress = {});
 
 // True when the open repository holds an extraction that began and never ended (the program was stopped
 // during it), or one that ended failed in a step, with the text a start shows. Never raises.

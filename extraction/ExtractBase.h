@@ -362,6 +362,10 @@ public:
     QDateTime StartTime() const { return FStartTime; }
     QDateTime EndTime() const { return FEndTime; }
     std::function<void(TExtractorBase*)> OnSyncGUIToExtractorStatus;
+    // A run's progress: told as each selected step begins (AStepNo counts from 0, AStepText names the step)
+    // and once more when the run's steps are through (AStepText empty, AStepNo the number of steps begun,
+    // AStepCount when none stopped the run early).
+    std::function<void(const QString& AStepText, int AStepNo, int AStepCount)> OnStepProgress;
 
     // The root process log of the running run (nullptr outside RunSteps).
     TLogTreeMessageKW* RunRootLog() const { return FRunRootLog; }

@@ -9,6 +9,7 @@
 #include "kwError.h"
 
 #include <QFile>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -184,12 +185,20 @@ void TExtractorStepList::RunSteps()
                                 TalvexRepoSetting->WriteToLogStrList().join(QStringLiteral("\r\n")), true);
         const QString status = e.IsTestRun() ? QStringLiteral("testing ...") : QStringLiteral("running ...");
         root->UpdateListStatusText(status);
+        const int stepCount = static_cast<int>(std::count_if(FExtractorSteps.cbegin(), FExtractorSteps.cend(),
+                                                             [](const auto& s) { return s->Selected(); }));
+        int stepNo = 0;
+        const auto progress = [&e, stepCount](const QString& AText, int ANo) {
+            if (e.OnStepProgress)
+                e.OnStepProgress(AText, std::min(ANo, stepCount), stepCount);
+        };
         for (const auto& step : FExtractorSteps) {
             bool go = true;
             e.BeforeStep(step.get(), go);
             if (!go)
                 break;
             if (step->Selected()) {
+                progress(step->DescriptionText(), stepNo++);
                 openStep = root->AddChildProcessLog(step->DescriptionText(), {}, true);
                 step->SetCurrentLogTreeMessage(openStep);
                 root->UpdateListStatusText(status);
@@ -202,7 +211,7 @@ void TExtractorStepList::RunSteps()
                                                     QString::number(before) + QStringLiteral(" / Current = ") +
                                                     QString::number(after) + QStringLiteral(" / Difference = ") +
                                                     QString::number(after - before),
-                                                {}, true);
+                                                {}, false); // a detail: the step's node does not unfold for it
                 } catch (const std::exception& ex) {
                     openStep->AddChildSingleLog(R::ltrError,
                                                 QStringLiteral("Exception occured in ") + p + QStringLiteral(" step"),
@@ -227,6 +236,7 @@ void TExtractorStepList::RunSteps()
             if (!go)
                 break;
         }
+        progress({}, stepNo);
         root->AddChildSingleLog(R::ltrInfo, title, {}, true);
     } catch (const std::exception& ex) {
         if (openStep)

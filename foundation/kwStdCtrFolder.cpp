@@ -127,8 +127,11 @@ QStringList S_FileDialogNameFilters(const QString& AFilter)
         }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        // The dialog takes the patterns from the last parentheses of an entry.
-        result << parts.at(i) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        // The dialog takes the patterns from the last parentheses of an entry; a description that ends
+        // with these patterns already shows them once.
+        const QString own = u'(' + patterns.join(u' ') + u')';
+        const QString description = parts.at(i).trimmed();
+        result << (description.endsWith(own) ? description : parts.at(i) + u' ' + own);
     }
     return result;
 }

@@ -14,6 +14,8 @@ BUILD_DIR="${TALVEX_SCREENSHOT_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON >/dev/null
 fi
+# Every Demo repository starts empty, as on a fresh installation, so that its first opening is rendered too.
+rm -f "$BUILD_DIR"/bin/Demo/*.sqlite "$BUILD_DIR"/bin/Demo/*.sqlite.filling
 SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram test_security)
 cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
   talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_sapbw_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
@@ -48,7 +50,7 @@ off_screen() {
 
 mkdir -p "$OUT"
 on_screen "$BUILD_DIR/tools/talvex_screenshots" "$OUT" "$BUILD_DIR/bin/Meta/talvex.mta"
-# The main windows on the Demo repository beside the program (filled from the sample source if still empty).
+# The first start, a Demo being filled, and the main windows on the Demo repositories beside the program.
 on_screen "$BUILD_DIR/bin/talvex_demoshots" "$OUT" "$BUILD_DIR/bin/Talvex.ini"
 # The windows the tests check, each rendered with the test's data as the test opens it.
 for t in "${SHOOTING_TESTS[@]}"; do

@@ -56,7 +56,7 @@ bool TSecAreasKW::InSync()
     for (int i = 0; i < FBank.Meta()->SecurityAreasCount(); ++i)
         if (!present.count(FBank.Meta()->SecurityAreas(i)->SecID())) {
             S_WBox(QStringLiteral("Security areas of your application are out of sync!\r\n\r\nPlease restart the "
-                                  "application with start paramter %1")
+                                  "application with start parameter %1")
                        .arg(SyncParamName));
             return CurrentUserIsInternal();
         }

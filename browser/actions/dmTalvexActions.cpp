@@ -379,7 +379,8 @@ void TdmFrmTalvexActions::UpdateFMainMenuItems(QObject* /*ASender*/)
 
     if (!frmMain)
         return;
-    frmMain->SetStatusPanelText(0, QString());
+    // The hint panel keeps what the last command did.
+    frmMain->SetStatusPanelText(0, frmMain->StatusMessage());
     if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected() && TalvexRepoSetting) {
         frmMain->SetStatusPanelText(1, QStringLiteral("Repository: ") + TalvexRepoSetting->Name);
         frmMain->SetStatusPanelText(2, QStringLiteral("Type: ") + TalvexRepoSetting->ERPTypeAsDispStringShort());
@@ -417,6 +418,9 @@ void TdmFrmTalvexActions::CloseRepositoryDB()
 {
     if (dmFrmTalvex)
         dmFrmTalvex->DBRepoClose();
+    // What was done in the repository closed is told no more.
+    if (frmMain)
+        frmMain->ShowStatusMessage({});
     UpdateFMainMenuItems();
 }
 
@@ -441,6 +445,8 @@ void TdmFrmTalvexActions::OpenRepository(const QString& ARepoName)
         return;
     }
     if (reason.isEmpty() && dmFrmTalvex && dmFrmTalvex->DBRepoOpenByIniFileSectionName(section, reason)) {
+        // The status bar names the repository while its first opening fills it.
+        UpdateFMainMenuItems();
         if (Hooks.RepositoryOpened)
             Hooks.RepositoryOpened();
         UpdateFMainMenuItems();
@@ -472,6 +478,9 @@ void TdmFrmTalvexActions::ShowRepositoryManager(bool ACloseRepoDB)
     dlg.reset();
     if (r == mrOk) {
         CloseAllWindows();
+        UpdateFMainMenuItems();
+        if (Hooks.RepositoryOpened)
+            Hooks.RepositoryOpened();
         UpdateFMainMenuItems();
     } else if (r == ResultAbort) {
         TerminateApplication();

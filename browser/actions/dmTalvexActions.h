@@ -74,7 +74,8 @@ struct TBrowserHooksKW
     std::function<std::unique_ptr<QDialog>()> CreateExportDMWizard;
     // Opens a new, empty ER diagrammer window (the hook owns and shows it).
     std::function<void()> OpenERDiagrammer;
-    // Runs after the start opened a repository by name (the program fills an empty Demo repository).
+    // Runs after a repository was opened, by name at start or from the repository manager (the program
+    // fills an empty Demo repository).
     std::function<void()> RepositoryOpened;
     // Shows the comparison file (a meta file) read-only and modally.
     std::function<void(const QString& AFileName)> ShowComparisonFile;

@@ -272,8 +272,10 @@ bool TfrmMain::event(QEvent* e)
 {
     // Hints go to the first status panel; the other panels stay.
     if (e->type() == QEvent::StatusTip) {
-        if (!FDestroying)
-            SetStatusPanelText(0, static_cast<QStatusTipEvent*>(e)->tip());
+        if (!FDestroying) {
+            const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+            SetStatusPanelText(0, tip.isEmpty() ? FStatusMessage : tip);
+        }
         return true;
     }
     return QMainWindow::event(e);
@@ -346,6 +348,12 @@ void TfrmMain::SetStatusPanelText(int AIndex, const QString& AText)
 {
     if (QLabel* p = FPanels.value(AIndex))
         p->setText(AText);
+}
+
+void TfrmMain::ShowStatusMessage(const QString& AText)
+{
+    FStatusMessage = AText;
+    SetStatusPanelText(0, AText);
 }
 
 int TfrmMain::StatusPanelWidth(int AIndex) const

@@ -33,6 +33,9 @@ public:
     QString StatusPanelText(int AIndex) const;
     void SetStatusPanelText(int AIndex, const QString& AText);
     int StatusPanelWidth(int AIndex) const;
+    // What the last command did, in the hint panel; a hint shown over it gives way to it again.
+    void ShowStatusMessage(const QString& AText);
+    QString StatusMessage() const { return FStatusMessage; }
 
     // Run once after the window was shown: logo and captions, menu state, the repository of
     // "/Repository=" or the repository manager, hints and the logo timer.
@@ -73,6 +76,7 @@ private:
     QList<QLabel*> FPanels;
     bool FDestroying = false;
     bool FStarted = false;
+    QString FStatusMessage;
 };
 
 // The program's main window; set while one exists.

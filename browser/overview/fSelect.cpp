@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using Op = TSQLCompOperator;
 
@@ -157,6 +158,10 @@ void TfrmSelect::showEvent(QShowEvent* AEvent)
     // The field editors may have been made anew since (a change of the field's style).
     ShowNameHints();
     QWidget::showEvent(AEvent);
+    // The window opens ready for typing a name.
+    if (!std::exchange(FShown, true))
+        if (TQBEDBFieldKW* name = FPages[int(ActivePage())]->NameFilter)
+            name->setFocus();
 }
 
 TfrmSelect::~TfrmSelect()
@@ -258,6 +263,9 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
                                                                    : QStringLiteral("grdV_DD_Domain"));
     ui->Grid->SetDataSource(&FLists->ListSource(APage));
     ui->Grid->SetReadOnly(true);
+    // A list to pick rows from: a click on the current cell opens no cell editor, so that a double click
+    // on any row opens its details.
+    ui->Grid->SetEditing(false);
     ui->Model = &ui->Grid->Model();
     buttons->insertWidget(buttons->count() - 1, S_AddGridLayoutSaver(ui->Grid, filter));
     ui->Grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -116,4 +116,5 @@ private:
     TDataSourceKW dsQBESubjectArea_Table_Include, dsQBESubjectArea_View_Include;
     std::vector<std::unique_ptr<TPageUi>> FPages;
     QHash<QString, QLineEdit*> FDetailBoxes;
+    bool FShown = false;
 };

@@ -27,22 +27,19 @@ TBrowseLanguageKW TBrowseLanguageKW::Current()
         lang.MoreThanOne = TalvexRepoSetting->RepoMoreThanOneLanguage();
     if (TalvexProgSetting)
         lang.LanguageID = TalvexProgSetting->CurrentRepoLanguage_ID;
+    lang.FollowsRepository = true;
     return lang;
 }
 
 TSelectListsKW::TSelectListsKW(TMetaSourceKW& AMetaSource, const TBrowseLanguageKW& ALanguage)
     : FMetaSource(AMetaSource), FLanguage(ALanguage)
 {
-    InitQuery(qryV_DD_Table, "V_DD_TABLE", "DD_TABLENAME", true);
-    InitQuery(qryV_DD_View, "V_DD_VIEW", "DD_VIEWNAME", true);
-    InitQuery(qryV_DD_DataElement, "V_DD_DATAELEMENT", "DD_DATAELEMENTNAME", true);
-    InitQuery(qryV_DD_Domain, "V_DD_DOMAIN", "DD_DOMAINNAME", true);
-    InitQuery(qryV_DD_DomainValue, "V_DD_DOMAINVALUE", "DD_DOMAINVALUE_KEY", false);
-    InitQuery(qryDD_SubjectArea, "DD_SUBJECTAREA", "", false);
-    qryV_DD_DomainValue.SetSQLPlusText(
-        QStringLiteral("SELECT * FROM %EntityName\r\nWHERE %MasterRelat\r\n") +
-        (FLanguage.MoreThanOne ? QStringLiteral("AND DD_LANGUAGE_ID = :ParamLanguage") : QString()) +
-        QStringLiteral("\r\n%if(OrderFList){ORDER BY %OrderFList}"));
+    InitQuery(qryV_DD_Table, "V_DD_TABLE", "DD_TABLENAME");
+    InitQuery(qryV_DD_View, "V_DD_VIEW", "DD_VIEWNAME");
+    InitQuery(qryV_DD_DataElement, "V_DD_DATAELEMENT", "DD_DATAELEMENTNAME");
+    InitQuery(qryV_DD_Domain, "V_DD_DOMAIN", "DD_DOMAINNAME");
+    InitQuery(qryV_DD_DomainValue, "V_DD_DOMAINVALUE", "DD_DOMAINVALUE_KEY");
+    InitQuery(qryDD_SubjectArea, "DD_SUBJECTAREA", "");
     dsV_DD_DomainValue.SetQueryDataSet(&qryV_DD_DomainValue);
     dsDD_SubjectArea.SetQueryDataSet(&qryDD_SubjectArea);
 
@@ -53,26 +50,27 @@ TSelectListsKW::TSelectListsKW(TMetaSourceKW& AMetaSource, const TBrowseLanguage
     InitQBE(qbeSubjetArea_Table_Include, qryV_DD_Table, "DD_SUBJECTAREA_TABLE", inSub);
     InitQBE(qbeSubjetArea_Table_Exclude, qryV_DD_Table, "DD_SUBJECTAREA_TABLE",
             QStringLiteral("DD_TABLENAME not in \r\n(select  DD_TABLENAME from %EntityName\r\nwhere %QBE)"));
-    InitQBE(qbe_V_DD_Field, qryV_DD_Table, "V_DD_FIELD", DescSubSelect("DD_TABLENAME", FLanguage));
+    InitQBE(qbe_V_DD_Field, qryV_DD_Table, "V_DD_FIELD", {});
     for (int row = 1; row <= 6; ++row)
         InitQBE(*Field_Header(row), qryV_DD_Table, "DD_FIELD", fieldHeader);
     InitQBE(qbe_DataElement, qryV_DD_Table, "DD_DATAELEMENT",
             QStringLiteral("DD_TABLENAME in\r\n(SELECT DISTINCT DD_TABLENAME FROM DD_FIELD WHERE\r\n"
                            "DD_DATAELEMENTNAME IN\r\n(SELECT DISTINCT DD_DATAELEMENTNAME FROM %EntityName\r\n"
                            "where %QBE))"));
-    InitQBE(qbeV_DD_Table_GridCriterias, qryV_DD_Table, "V_DD_TABLE", DescSubSelect("DD_TABLENAME", FLanguage));
+    InitQBE(qbeV_DD_Table_GridCriterias, qryV_DD_Table, "V_DD_TABLE", {});
 
     InitQBE(qbeV_DD_View, qryV_DD_View, "V_DD_VIEW", {});
     InitQBE(qbeSubjectArea_View_Include, qryV_DD_View, "DD_SUBJECTAREA_VIEW",
             QStringLiteral("DD_VIEWNAME in \r\n(select DD_VIEWNAME from %EntityName\r\nwhere %QBE)"));
     InitQBE(qbeSubjectArea_View_Exclude, qryV_DD_View, "DD_SUBJECTAREA_VIEW",
             QStringLiteral("DD_VIEWNAME not in \r\n(select DD_VIEWNAME from %EntityName\r\nwhere %QBE)"));
-    InitQBE(qbe_V_ViewElementsWithScreenText, qryV_DD_View, "V_DD_VIEWFIELD", DescSubSelect("DD_VIEWNAME", FLanguage));
+    InitQBE(qbe_V_ViewElementsWithScreenText, qryV_DD_View, "V_DD_VIEWFIELD", {});
     InitQBE(qbe_V_View_Element, qryV_DD_View, "DD_VIEWFIELD",
             QStringLiteral("DD_VIEWNAME in \r\n(select distinct DD_VIEWNAME from %EntityName\r\n  where %QBE)"));
-    InitQBE(qbeV_DD_View_GridCriterias, qryV_DD_View, "V_DD_VIEW", DescSubSelect("DD_VIEWNAME", FLanguage));
+    InitQBE(qbeV_DD_View_GridCriterias, qryV_DD_View, "V_DD_VIEW", {});
     InitQBE(qbeV_DD_DataElement, qryV_DD_DataElement, "V_DD_DATAELEMENT", {});
     InitQBE(qbeV_DD_Domain, qryV_DD_Domain, "V_DD_DOMAIN", {});
+    ApplyLanguage();
 
     const std::pair<TDataSourceQBEKW*, TDataSourceKW*> sources[] = {
         {&dsV_DD_Table, &dsV_DD_TableQBE}, {&dsV_DD_View, &dsV_DD_ViewQBE},
@@ -113,7 +111,7 @@ TQBEDataSetKW* TSelectListsKW::Field_Header(int ARow)
     return ARow >= 1 && ARow <= 6 ? rows[ARow - 1] : nullptr;
 }
 
-void TSelectListsKW::InitQuery(TQueryKW& AQuery, const char* AEntity, const char* AOrder, bool AMain)
+void TSelectListsKW::InitQuery(TQueryKW& AQuery, const char* AEntity, const char* AOrder)
 {
     AQuery.SetName(QStringLiteral("qry") + QString::fromLatin1(AEntity));
     AQuery.SetMetaSource(&FMetaSource);
@@ -121,18 +119,42 @@ void TSelectListsKW::InitQuery(TQueryKW& AQuery, const char* AEntity, const char
     // The views' columns come from joins whose declared types the driver reports loosely.
     AQuery.SetOptionsKW(AQuery.OptionsKW() | TOptDataSetKWSet{TOptDataSetKW::ogNotCheckFieldTypeModelMapping});
     AQuery.SetOrderFieldNames(QString::fromLatin1(AOrder));
-    if (AMain)
-        AQuery.SetSQLPlusText(
-            QStringLiteral("SELECT * FROM %EntityName\r\n%if(QBE){WHERE %QBE}\r\n") +
-            (FLanguage.MoreThanOne ? QStringLiteral("%if(QBE){AND} %ifn(QBE){WHERE} DD_LANGUAGE_ID = :ParamLanguage")
-                                   : QString()) +
-            QStringLiteral("\r\n%if(OrderFList){ORDER BY %OrderFList}"));
     AQuery.OnFillParams = [this](TQueryKW& q) {
         if (!FLanguage.MoreThanOne)
             return;
         if (DacParam* p = q.FindParam(LanguageParam))
             p->Value = FLanguage.LanguageID;
     };
+}
+
+void TSelectListsKW::RefreshLanguage()
+{
+    if (!FLanguage.FollowsRepository)
+        return;
+    const TBrowseLanguageKW now = TBrowseLanguageKW::Current();
+    if (now.MoreThanOne == FLanguage.MoreThanOne && now.LanguageID == FLanguage.LanguageID)
+        return;
+    FLanguage = now;
+    ApplyLanguage();
+}
+
+void TSelectListsKW::ApplyLanguage()
+{
+    const QString mainText =
+        QStringLiteral("SELECT * FROM %EntityName\r\n%if(QBE){WHERE %QBE}\r\n") +
+        (FLanguage.MoreThanOne ? QStringLiteral("%if(QBE){AND} %ifn(QBE){WHERE} DD_LANGUAGE_ID = :ParamLanguage")
+                               : QString()) +
+        QStringLiteral("\r\n%if(OrderFList){ORDER BY %OrderFList}");
+    for (TQueryKW* q : {&qryV_DD_Table, &qryV_DD_View, &qryV_DD_DataElement, &qryV_DD_Domain})
+        q->SetSQLPlusText(mainText);
+    qryV_DD_DomainValue.SetSQLPlusText(
+        QStringLiteral("SELECT * FROM %EntityName\r\nWHERE %MasterRelat\r\n") +
+        (FLanguage.MoreThanOne ? QStringLiteral("AND DD_LANGUAGE_ID = :ParamLanguage") : QString()) +
+        QStringLiteral("\r\n%if(OrderFList){ORDER BY %OrderFList}"));
+    qbe_V_DD_Field.SetQBEPlusText(DescSubSelect("DD_TABLENAME", FLanguage));
+    qbeV_DD_Table_GridCriterias.SetQBEPlusText(DescSubSelect("DD_TABLENAME", FLanguage));
+    qbe_V_ViewElementsWithScreenText.SetQBEPlusText(DescSubSelect("DD_VIEWNAME", FLanguage));
+    qbeV_DD_View_GridCriterias.SetQBEPlusText(DescSubSelect("DD_VIEWNAME", FLanguage));
 }
 
 void TSelectListsKW::InitQBE(TQBEDataSetKW& AQBE, TQueryKW& AQuery, const char* AEntity, const QString& ATemplate)
@@ -215,6 +237,7 @@ int TSelectListsKW::RecordLimit(TSelectPageKW APage)
 
 void TSelectListsKW::Search(TSelectPageKW APage)
 {
+    RefreshLanguage();
     ListSource(APage).QBEStart();
 }
 

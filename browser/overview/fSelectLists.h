@@ -5,7 +5,9 @@
 // drive them without any widget.
 //
 // Language rule: with one repository language no language condition is sent at all; with several every
-// list and every description sub-select is limited to the current language through :ParamLanguage.
+// list and every description sub-select is limited to the current language through :ParamLanguage. The
+// rule follows the open repository at each search, so an extraction that adds a language while a window
+// is open does not list every row once per language.
 #include "kwDBTables.h"
 #include "kwDBTablesDataSource.h"
 
@@ -20,6 +22,8 @@ struct TBrowseLanguageKW
 {
     bool MoreThanOne = false;
     QString LanguageID;
+    // Read again from the open repository before each search (Current sets it); else fixed.
+    bool FollowsRepository = false;
     // From the open repository's setting and the program settings (single language without them).
     static TBrowseLanguageKW Current();
 };
@@ -80,7 +84,11 @@ public:
     TQBEDataSetKW* Field_Header(int ARow); // rows 1 to 6 of the field patterns
 
 private:
-    void InitQuery(TQueryKW& AQuery, const char* AEntity, const char* AOrder, bool AMain);
+    // Follows the open repository's languages when the lists do; rebuilds the statements when they changed.
+    void RefreshLanguage();
+    // Puts the language rule into the statements of the lists and the description sub-selects.
+    void ApplyLanguage();
+    void InitQuery(TQueryKW& AQuery, const char* AEntity, const char* AOrder);
     void InitQBE(TQBEDataSetKW& AQBE, TQueryKW& AQuery, const char* AEntity, const QString& ATemplate);
 
     TMetaSourceKW& FMetaSource;

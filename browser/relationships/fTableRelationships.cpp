@@ -1,5 +1,7 @@
 #include "fTableRelationships.h"
 
+#include "../subjectareas/SubjectAreaDrag.h"
+
 #include "../details/BrowseHooks.h"
 #include "TalvexViewObj.h"
 #include "db/DataSetTableModel.h"
@@ -201,6 +203,8 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
     grid = new TDBGridKW(panel);
     grid->setObjectName(AParentList ? QStringLiteral("grdParentTables") : QStringLiteral("grdChildTables"));
     grid->SetReadOnly(true);
+    // Rows to pick: no cell editor opens over the current cell, so a double click always opens the details.
+    grid->SetEditing(false);
     grid->SetOptionsKW(TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort, TOptDBGridKW::ogOverrideColumnColors,
                                        TOptDBGridKW::ogPersistentColumns});
     grid->Columns().SetDesignColumns({QStringLiteral("DD_TABLENAME"), QStringLiteral("SHORT_DESC")});
@@ -410,6 +414,7 @@ void TfrmTableRelationships::StartDrag(TDBGridKW* AGrid)
         names << static_cast<TV_DD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
     auto* mime = new QMimeData;
     mime->setText(names.join(u'\n'));
+    RaiseSubjectAreasForDrop();
     auto* drag = new QDrag(AGrid);
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction);

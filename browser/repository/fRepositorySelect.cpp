@@ -39,6 +39,7 @@ QString DescriptionLines(const QString& ADescription)
     return QString(ADescription).replace(breaks, QStringLiteral("\n"));
 }
 
+constexpr int DescriptionColumn = 2;
 constexpr int SettingRole = Qt::UserRole;
 constexpr int SectionRole = Qt::UserRole + 1;
 
@@ -125,8 +126,9 @@ TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
     auto* list = new QVBoxLayout(gbRepositories);
     lvRepository = new QTreeWidget(gbRepositories);
     lvRepository->setObjectName(QStringLiteral("lvRepository"));
-    lvRepository->setColumnCount(2);
-    lvRepository->setHeaderLabels({QStringLiteral("Repository"), QStringLiteral("Description")});
+    // Name, ERP type and description: which ERP a Demo or a copy holds shows without selecting it.
+    lvRepository->setColumnCount(3);
+    lvRepository->setHeaderLabels({QStringLiteral("Repository"), QStringLiteral("ERP Type"), QStringLiteral("Description")});
     lvRepository->setHeaderHidden(true);
     lvRepository->setRootIsDecorated(false);
     lvRepository->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -134,6 +136,7 @@ TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
     lvRepository->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvRepository->setAllColumnsShowFocus(true);
     lvRepository->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvRepository->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     lvRepository->header()->setStretchLastSection(true);
     lvRepository->setMinimumWidth(lvRepository->fontMetrics().averageCharWidth() * 70);
     lvRepository->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -262,6 +265,7 @@ void TfrmRepositorySelect::FillRepositoryList()
     if (icon.isNull())
         icon = S_ThemeIcon(QStringLiteral("meta-table"));
     QTreeWidgetItem* selected = nullptr;
+    QTreeWidgetItem* demo = nullptr;
     {
         const QSignalBlocker block(lvRepository);
         lvRepository->setSortingEnabled(false);
@@ -269,19 +273,25 @@ void TfrmRepositorySelect::FillRepositoryList()
             TTalvexRepoSetting* s = FTalvexRepoSettingMgr->RepoSettings(i);
             auto* item = new QTreeWidgetItem(lvRepository);
             item->setText(0, s->Name);
-            item->setText(1, DescriptionLines(s->Description));
+            item->setText(1, s->ERPTypeAsDispStringLong());
+            item->setText(DescriptionColumn, DescriptionLines(s->Description));
             item->setIcon(0, icon);
             item->setData(0, SettingRole, QVariant::fromValue(static_cast<void*>(s)));
             item->setData(0, SectionRole, s->IniFileSectionName);
             if (!s->Description.isEmpty()) {
                 item->setToolTip(0, s->Description);
-                item->setToolTip(1, s->Description);
+                item->setToolTip(DescriptionColumn, s->Description);
             }
             if (!last.isEmpty() && s->IniFileSectionName == last)
                 selected = item;
+            else if (s->Name == QLatin1String(DemoRepositoryName))
+                demo = item;
         }
         lvRepository->sortItems(0, Qt::AscendingOrder);
     }
+    // Nothing opened before: the shipped Demo, else the last item.
+    if (!selected)
+        selected = demo;
     if (!selected && lvRepository->topLevelItemCount() > 0)
         selected = lvRepository->topLevelItem(lvRepository->topLevelItemCount() - 1);
     if (selected) {
@@ -320,7 +330,7 @@ void TfrmRepositorySelect::lvRepositorySelectItem()
         item = nullptr;
     // The marker moves with the selection.
     if (FMarkedItem && FMarkedItem != item) {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < lvRepository->columnCount(); ++c) {
             QFont f = FMarkedItem->font(c);
             f.setBold(false);
             FMarkedItem->setFont(c, f);
@@ -328,7 +338,7 @@ void TfrmRepositorySelect::lvRepositorySelectItem()
         FMarkedItem = nullptr;
     }
     if (item) {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < lvRepository->columnCount(); ++c) {
             QFont f = item->font(c);
             f.setBold(true);
             item->setFont(c, f);

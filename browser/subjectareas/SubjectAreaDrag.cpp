@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -22,6 +24,8 @@ public:
 
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
+        if (FForwarding)
+            return false;
         switch (AEvent->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(AEvent);
@@ -29,9 +33,13 @@ public:
             if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !TfrmSubjectAreas::FirstOpen())
                 return false;
             const QModelIndex at = FView->indexAt(e->position().toPoint());
-            if (!at.isValid() || !FView->selectionModel()->isRowSelected(at.row(), at.parent()))
+            if (!at.isValid())
                 return false;
-            // Pressing on a selected row must not reduce the selection to that row before the drag.
+            // Pressing on a selected row must not reduce the selection to that row before the drag; a row
+            // not selected yet becomes the selection, so that it is what a drag carries.
+            if (!FView->selectionModel()->isRowSelected(at.row(), at.parent()))
+                FView->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
             FPressed = true;
             FPressRow = at;
             FPressPos = e->position().toPoint();
@@ -45,6 +53,7 @@ public:
                 return true;
             FPressed = false;
             if (QMimeData* data = FMakeData ? FMakeData() : nullptr) {
+                RaiseSubjectAreasForDrop();
                 auto* drag = new QDrag(FView);
                 drag->setMimeData(data);
                 drag->exec(Qt::CopyAction);
@@ -55,10 +64,20 @@ public:
             if (!FPressed)
                 return false;
             FPressed = false;
-            // No drag came of it: the press acts as the plain click it was.
+            // No drag came of it: the press acts as the plain click it was, given to the view now so that
+            // the double click a user follows it with opens the row.
             if (FPressRow.isValid()) {
                 FView->selectionModel()->setCurrentIndex(FPressRow, QItemSelectionModel::ClearAndSelect |
                                                                         QItemSelectionModel::Rows);
+                QWidget* viewport = FView->viewport();
+                const QPointF global = viewport->mapToGlobal(QPointF(FPressPos));
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(FPressPos), global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(FPressPos), global, Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                const QScopedValueRollback forwarding(FForwarding, true);
+                QCoreApplication::sendEvent(viewport, &press);
+                QCoreApplication::sendEvent(viewport, &release);
             }
             return true;
         default:
@@ -70,11 +89,25 @@ private:
     QAbstractItemView* FView;
     std::function<QMimeData*()> FMakeData;
     bool FPressed = false;
+    bool FForwarding = false;
     QPersistentModelIndex FPressRow;
     QPoint FPressPos;
 };
 
 } // namespace
+
+void RaiseSubjectAreasForDrop()
+{
+    TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
+    if (!target)
+        return;
+    for (QWidget* w = target; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->raise();
+            return;
+        }
+    target->window()->raise();
+}
 
 void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData)
 {

@@ -1,6 +1,7 @@
 #include "fSubjectAreas.h"
 
 #include "../details/BrowseHooks.h"
+#include "../main/fMain.h"
 #include "TalvexObj.h"
 #include "TalvexSubjectAreaExchange.h"
 #include "TalvexViewObj.h"
@@ -61,39 +62,28 @@ bool IsTableNameGrid(const QObject* ASource)
                        ASource->objectName() == QLatin1String("grdChildTables"));
 }
 
-// The member list: accepts member lines dropped from other windows.
+// The member list: takes what its window takes.
 class TMembersView : public QTreeView
 {
 public:
-    std::function<bool(const QMimeData*, const QObject*)> Accepts;
-    std::function<void(const QMimeData*, const QObject*)> Dropped;
+    TfrmSubjectAreas* Form = nullptr;
     using QTreeView::QTreeView;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override
     {
-        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData(), AEvent->source())) {
+        if (Form->AcceptDrag(AEvent))
             window()->raise();
-            AEvent->acceptProposedAction();
-        } else {
-            AEvent->ignore();
-        }
     }
-    void dragMoveEvent(QDragMoveEvent* AEvent) override
-    {
-        if (AEvent->source() != this && Accepts && Accepts(AEvent->mimeData(), AEvent->source()))
-            AEvent->acceptProposedAction();
-        else
-            AEvent->ignore();
-    }
-    void dropEvent(QDropEvent* AEvent) override
-    {
-        if (AEvent->source() == this || !Dropped)
-            return;
-        AEvent->acceptProposedAction();
-        Dropped(AEvent->mimeData(), AEvent->source());
-    }
+    void dragMoveEvent(QDragMoveEvent* AEvent) override { Form->AcceptDrag(AEvent); }
+    void dropEvent(QDropEvent* AEvent) override { Form->TakeDrop(AEvent); }
 };
+
+void ShowStatus(const QString& AText)
+{
+    if (frmMain)
+        frmMain->ShowStatusMessage(AText);
+}
 
 } // namespace
 
@@ -207,15 +197,9 @@ TfrmSubjectAreas::TfrmSubjectAreas(QWidget* AParent)
     lvSubjectAreaMembers->header()->resizeSection(0, 220);
     lvSubjectAreaMembers->header()->resizeSection(1, 320);
     lvSubjectAreaMembers->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->Accepts = [this](const QMimeData* AData, const QObject* ASource) {
-        return FEditable && !FListUpdating && SelectedSubjectArea() && AData &&
-               (AData->hasFormat(SubjectAreaMembersMimeType()) ||
-                (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()) ||
-                (IsTableNameGrid(ASource) && AData->hasText()));
-    };
-    view->Dropped = [this](const QMimeData* AData, const QObject* ASource) {
-        S_ShowErrors([&] { AddFromDrop(AData, ASource); });
-    };
+    view->Form = this;
+    // A drop anywhere on the window counts, not only one that hits the list.
+    setAcceptDrops(true);
     lay->addWidget(lvSubjectAreaMembers, 1);
 
     auto* memberButtons = new QHBoxLayout;
@@ -583,6 +567,7 @@ void TfrmSubjectAreas::AddMembers(const QList<std::pair<QString, QString>>& AMem
         TProcessLogKW& PC;
         ~HideAtEnd() { PC.HideProcessForm(); }
     } hide{*FPC};
+    const int before = area->ItemCount();
     for (const auto& [type, name] : AMembers) {
         if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled)
             break;
@@ -593,6 +578,29 @@ void TfrmSubjectAreas::AddMembers(const QList<std::pair<QString, QString>>& AMem
             area->AddViewItem(TDD_ViewType_Enum::StringToType(type), name);
     }
     area->ReadItems();
+    ReportAdded(*area, before, int(AMembers.size()), AMembers.size() == 1 ? AMembers.first().second : QString());
+}
+
+void TfrmSubjectAreas::ReportAdded(const TDD_SubjectArea& AArea, int ABefore, int AOffered, const QString& AName)
+{
+    const int added = AArea.ItemCount() - ABefore;
+    const QString area = u'\'' + AArea.DD_SUBJECTAREANAME() + u'\'';
+    QString text;
+    if (AOffered == 1 && !AName.isEmpty())
+        text = added > 0 ? QStringLiteral("'%1' added to subject area %2.").arg(AName, area)
+                         : QStringLiteral("'%1' is a member of subject area %2 already.").arg(AName, area);
+    else if (added == 0)
+        text = QStringLiteral("No member added: all are members of subject area %1 already.").arg(area);
+    else if (AOffered > added)
+        text = QStringLiteral("%1 of %2 members added to subject area %3; the others were members already.")
+                   .arg(added)
+                   .arg(AOffered)
+                   .arg(area);
+    else
+        text = QStringLiteral("%1 member%2 added to subject area %3.")
+                   .arg(added)
+                   .arg(added == 1 ? QString() : QStringLiteral("s"), area);
+    ShowStatus(text);
 }
 
 void TfrmSubjectAreas::AddAllTablesFromEntityObjList(const QStringList& ATableNames)
@@ -681,8 +689,10 @@ void TfrmSubjectAreas::AddFromTreeNode(const TV_DD_TreeNode& ANode, TAddFromTree
         TProcessLogKW& PC;
         ~HideAtEnd() { PC.HideProcessForm(); }
     } hide{*FPC};
+    const int before = area->ItemCount();
     AddTreeNodeMembers(*area, ANode, AAddFromTreeNodeMode);
     area->ReadItems();
+    ReportAdded(*area, before, -1, {});
 }
 
 void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AAddFromTreeNodeMode)
@@ -700,6 +710,7 @@ void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AA
         TProcessLogKW& PC;
         ~HideAtEnd() { PC.HideProcessForm(); }
     } hide{*FPC};
+    const int before = area->ItemCount();
     for (QTreeWidgetItem* item : ADDTree->selectedItems()) {
         if (FPC->Status() == TProcessLogStatusKW::prstUserCanceled)
             break;
@@ -717,6 +728,59 @@ void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AA
         }
     }
     area->ReadItems();
+    ReportAdded(*area, before, -1, {});
+}
+
+QString TfrmSubjectAreas::DropRefusedReason(const QMimeData* AData, const QObject* ASource) const
+{
+    const bool members =
+        AData && (AData->hasFormat(SubjectAreaMembersMimeType()) ||
+                  (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()) ||
+                  (IsTableNameGrid(ASource) && AData->hasText()));
+    if (!members)
+        return QStringLiteral("Drop refused: only tables and views can be added to a subject area.");
+    if (!FEditable)
+        return QStringLiteral("Drop refused: the members are shown read-only here.");
+    if (FListUpdating)
+        return QStringLiteral("Drop refused: the subject area is being updated; drop again when it is done.");
+    if (!SelectedSubjectArea())
+        return QStringLiteral("Drop refused: no subject area is chosen; choose or create one first.");
+    return {};
+}
+
+bool TfrmSubjectAreas::AcceptDrag(QDropEvent* AEvent)
+{
+    const QString reason = DropRefusedReason(AEvent->mimeData(), AEvent->source());
+    if (!reason.isEmpty()) {
+        ShowStatus(reason);
+        AEvent->ignore();
+        return false;
+    }
+    AEvent->acceptProposedAction();
+    return true;
+}
+
+void TfrmSubjectAreas::TakeDrop(QDropEvent* AEvent)
+{
+    if (!AcceptDrag(AEvent))
+        return;
+    S_ShowErrors([&] { AddFromDrop(AEvent->mimeData(), AEvent->source()); });
+}
+
+void TfrmSubjectAreas::dragEnterEvent(QDragEnterEvent* AEvent)
+{
+    if (AcceptDrag(AEvent))
+        window()->raise();
+}
+
+void TfrmSubjectAreas::dragMoveEvent(QDragMoveEvent* AEvent)
+{
+    AcceptDrag(AEvent);
+}
+
+void TfrmSubjectAreas::dropEvent(QDropEvent* AEvent)
+{
+    TakeDrop(AEvent);
 }
 
 bool TfrmSubjectAreas::AddFromDrop(const QMimeData* AData, const QObject* ASource)

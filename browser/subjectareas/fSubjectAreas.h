@@ -63,6 +63,12 @@ public:
     // Any drop the member list accepts, by what it carries and where it comes from (the relationships
     // window's table grids drag plain name lines); false when nothing could be taken from it.
     bool AddFromDrop(const class QMimeData* AData, const QObject* ASource);
+    // Why a drop of AData from ASource is refused, empty when it is taken.
+    QString DropRefusedReason(const class QMimeData* AData, const QObject* ASource) const;
+    // A drag over the window: accepted when it can be taken, else refused with the reason in the status
+    // bar; and the drop itself.
+    bool AcceptDrag(class QDropEvent* AEvent);
+    void TakeDrop(class QDropEvent* AEvent);
 
     // Commands (the actions of the tool bars and the popup).
     void actEditExecute();
@@ -102,6 +108,9 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* AEvent) override;
+    void dragEnterEvent(class QDragEnterEvent* AEvent) override;
+    void dragMoveEvent(class QDragMoveEvent* AEvent) override;
+    void dropEvent(class QDropEvent* AEvent) override;
 
 private:
     class TUpdateGuard;
@@ -115,6 +124,9 @@ private:
     void AddMembers(const QList<std::pair<QString, QString>>& AMembers);
     // Adds the members below ANode, while the user has not stopped the progress window.
     void AddTreeNodeMembers(TDD_SubjectArea& AArea, const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AMode);
+    // Says in the status bar what an add did: AArea held ABefore members, AOffered were offered (-1: not
+    // counted), AName is the one offered when it was one.
+    static void ReportAdded(const TDD_SubjectArea& AArea, int ABefore, int AOffered, const QString& AName);
 
     std::unique_ptr<TDD_SubjectAreaList> FSubjectAreas;
     std::unique_ptr<TProcessLogKW> FPC;

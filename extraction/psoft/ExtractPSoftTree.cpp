@@ -44,8 +44,9 @@ void TPSExtractorStep_Hierarchy::DoExtract()
             for (const auto& l : ExtractLanguages())
                 languages << l->LanguageIDRepo;
             TDD_Tree tree;
+            // A node is a PeopleSoft object owner and says so in its own words.
             tree.InitDBForNewTree(PSTreeID, QStringLiteral("PS Application Tree"), 1, QStringLiteral("Appl Root"),
-                                  PSNodeClassID, QStringLiteral("Application Component"), QStringLiteral("ApplComp"), 1,
+                                  PSNodeClassID, QStringLiteral("Object Owner"), QStringLiteral("Object Owner"), 1,
                                   true, languages);
         }
         ReadComponentNodes();

@@ -23,6 +23,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -259,6 +261,12 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     auto* labels = new QFormLayout();
     labels->addRow(QStringLiteral("Step:"), lblStep);
     labels->addRow(QStringLiteral("Status:"), lblStatus);
+    pbSteps = new QProgressBar(gbExtractStatus);
+    pbSteps->setObjectName(QStringLiteral("pbSteps"));
+    pbSteps->setFormat(QStringLiteral("%v of %m steps"));
+    pbSteps->setRange(0, 1);
+    pbSteps->setValue(0);
+    labels->addRow(QStringLiteral("Progress:"), pbSteps);
     status->addLayout(labels);
     FLogTree = new TLogTreeKW(gbExtractStatus);
     FLogTree->setObjectName(QStringLiteral("FLogTree"));
@@ -405,6 +413,10 @@ void TfrmExtractWizard::RecreateExtractor()
     FExtractor = ExtractorClassForERPType(TalvexRepoSetting->ERPType)();
     FLogTree->SetLogList(&FExtractor->LogTreeMessageList());
     FExtractor->OnSyncGUIToExtractorStatus = [this](TExtractorBase*) { UpdateButtons(); };
+    FExtractor->OnStepProgress = [this](const QString&, int ANo, int ACount) {
+        pbSteps->setRange(0, std::max(ACount, 1));
+        pbSteps->setValue(ANo);
+    };
     PreselectLanguage();
     FillSteps();
     FillLanguages(0);
@@ -709,6 +721,8 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
     FExtractor->LogTreeMessageList().Clear();
     lblStep->clear();
     lblStatus->clear();
+    pbSteps->setRange(0, 1);
+    pbSteps->setValue(0);
     gbExtractStatus->show();
     SaveExtractSettings();
     if (!ATest) {

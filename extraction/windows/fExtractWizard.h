@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -72,6 +73,7 @@ public:
     TGroupBoxKW* gbExtractStatus;
     QLabel* lblStep;
     QLabel* lblStatus;
+    QProgressBar* pbSteps; // the steps of the run done
     TLogTreeKW* FLogTree;
     QMenu* mnuPopLogTree;
     QPushButton* btnBack;

@@ -306,7 +306,7 @@ void TDBRepositoryMgrKW::RunScript(const QString& AFullName)
             SchemabankError(aborted);
         }
         if (FScriptLog)
-            FStmtLog = FScriptLog->AddChildProcessLog(TitleOf(s.Text), s.Text, true);
+            FStmtLog = FScriptLog->AddChildProcessLog(TitleOf(s.Text), s.Text, FollowsDetails());
         FinalizeGuard stmtDone(FStmtLog);
         try {
             q.SetSQLText(s.Text);
@@ -457,7 +457,7 @@ void TDBRepositoryMgrKW::ExecuteRecreateIndexes()
             try {
                 sql.SQLCreateIndex(*idx, FConnection);
                 FScriptLog->AddChildSingleLog(TLogTreeMessageResultKW::ltrInfo, QStringLiteral("Create Index: ") + desc,
-                                              {}, true);
+                                              {}, FollowsDetails());
             } catch (const std::exception& ex) {
                 FScriptLog->AddChildSingleLog(TLogTreeMessageResultKW::ltrError,
                                               QStringLiteral("Error creating Index: ") + desc,

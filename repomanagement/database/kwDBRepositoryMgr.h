@@ -107,6 +107,9 @@ private:
     std::unique_ptr<TLogTreeMessageListKW> FOwnLog;
     TLogTreeMessageKW* FRootLog = nullptr;
     TLogTreeMessageKW* FScriptLog = nullptr;
+    // In a log of its own the statements and indexes are followed as they run; inside another process's
+    // log (an extraction that recreates the repository) they are details a viewer does not unfold.
+    bool FollowsDetails() const { return FParentLog == nullptr; }
     TLogTreeMessageKW* FStmtLog = nullptr;
     QString FDBVersionNeeded;
     QString FVersionTable = QStringLiteral("SCHEMABANKDBVERSION");

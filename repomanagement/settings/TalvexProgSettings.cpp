@@ -23,7 +23,7 @@ const QString SubjExp = QStringLiteral("SubjectAreaExpand");
 const QString ERPHier = QStringLiteral("ERPHierarchy");
 
 // The build's edition.
-constexpr TTalvexOEMVersion BuildEdition = TTalvexOEMVersion::oemZerixCorundPF;
+constexpr TTalvexOEMVersion BuildEdition = TTalvexOEMVersion::oemNone;
 
 template <class E> E EnumFrom(int AValue, E ADefault, E ALast)
 {

@@ -45,6 +45,10 @@ inline QString QuotedStr(const QString& AText)
     return u'\'' + AText + u'\'';
 }
 
+// The shipped SAP Demo repository's definition: filled on first use, and the one the repository manager
+// offers when no repository was opened before.
+inline constexpr const char* DemoRepositoryName = "Demo";
+
 QString ERPTypeAsUniqueID(TERPType AERPType);
 TERPType ERPTypeFromUniqueID(const QString& AText);
 // An ordinal as stored; anything outside 0 to 10 is the unknown type.

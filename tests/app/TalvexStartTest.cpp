@@ -99,7 +99,7 @@ TEST_P(ProgramRepositoryTest, OpensTheNamedRepositoryOrWarns)
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Status 1: ") + c.Status1 + u'\n')) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("Caption: Zerix Corund ERP Browser\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Caption: Talvex Data Model Browser\n"))) << out.toStdString();
     if (c.Warning.isEmpty())
         EXPECT_FALSE(err.contains(QStringLiteral("could not be"))) << err.toStdString();
     else

@@ -17,6 +17,7 @@
 #include "settings/TalvexProgSettings.h"
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <QAction>
@@ -247,6 +248,32 @@ TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
     EXPECT_EQ(ListColumn(frm.lvDomainValue, 0), (QStringList{"A", "B"}));
     EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("PSTAT_D"));
     Render(frm, "model-overview-domains.png");
+}
+
+TEST_F(BrowseWindowsTest, OverviewOpensOnTheNameFieldAndADoubleClickOpensTheRow)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.resize(900, 500);
+    frm.show();
+    QWidget* name = frm.NameFilter(TSelectPageKW::Tables);
+    ASSERT_TRUE(frm.focusWidget());
+    EXPECT_TRUE(frm.focusWidget() == name || name->isAncestorOf(frm.focusWidget()));
+
+    frm.Search(TSelectPageKW::Tables);
+    TDBGridKW* grid = frm.Grid(TSelectPageKW::Tables);
+    QWidget* viewport = grid->viewport();
+    // The current row's first cell, clicked and then double-clicked where the pointer is: the details open.
+    for (int row : {0, 2}) {
+        const QPoint cell = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+        QWidget* under = viewport->childAt(cell);
+        QWidget* target = under ? under : viewport;
+        opened.clear();
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(viewport, cell));
+        EXPECT_EQ(opened, QStringList{grid->model()->index(row, 0).data().toString() + QLatin1Char('.')}) << row;
+    }
 }
 
 TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)

@@ -134,9 +134,10 @@ TEST_F(MainWindow, TheRepositoryManagersResultDecides)
         bool ManagerCreated;
         bool Terminates;
         int WindowsLeft;
+        int OpenedHookRuns; // what fills a shipped Demo repository, whichever way it was opened
     };
-    for (const Case& c : {Case{mrOk, true, false, 0}, Case{TdmFrmTalvexActions::ResultAbort, true, true, 1},
-                          Case{mrCancel, true, false, 1}, Case{mrNone, false, true, 1}}) {
+    for (const Case& c : {Case{mrOk, true, false, 0, 1}, Case{TdmFrmTalvexActions::ResultAbort, true, true, 1, 0},
+                          Case{mrCancel, true, false, 1, 0}, Case{mrNone, false, true, 1, 0}}) {
         SCOPED_TRACE(c.Result);
         TdmFrmTalvexActions module;
         TfrmMain main(module);
@@ -150,8 +151,11 @@ TEST_F(MainWindow, TheRepositoryManagersResultDecides)
         module.Hooks.CreateRepositoryManager = [&]() -> std::unique_ptr<QDialog> {
             return c.ManagerCreated ? NewManager() : nullptr;
         };
+        int opened = 0;
+        module.Hooks.RepositoryOpened = [&] { ++opened; };
         module.ShowRepositoryManager(false);
         EXPECT_EQ(runs, c.ManagerCreated ? 1 : 0);
+        EXPECT_EQ(opened, c.OpenedHookRuns);
         EXPECT_EQ(module.TerminateRequested(), c.Terminates);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(main.MDIChildCount(), c.WindowsLeft);

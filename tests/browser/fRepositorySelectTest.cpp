@@ -106,6 +106,22 @@ TEST_F(RepositorySelect, AnEmptyDefinitionFileLeavesOnlyNewCopyAndTheFileEnabled
     EXPECT_EQ(boxes.Shown()[0].Text, "Please select a repository.");
 }
 
+TEST_F(RepositorySelect, WithNoRepositoryOpenedBeforeTheDemoIsSelected)
+{
+    NewRepository("Alpha");
+    NewRepository(DemoRepositoryName);
+    const QString zeta = NewRepository("Zeta");
+    struct Case
+    {
+        QString Last, Selected;
+    } cases[] = {{"", "Demo"}, {"REPO_99", "Demo"}, {zeta, "Zeta"}};
+    for (const Case& c : cases) {
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = c.Last;
+        auto d = NewWindow();
+        EXPECT_EQ(SelectedCaption(*d), c.Selected) << c.Last.toStdString();
+    }
+}
+
 TEST_F(RepositorySelect, ListsSortedAndSelectsTheLastOpenedOrElseTheLastItem)
 {
     const QString zeta = NewRepository("Zeta");
@@ -136,8 +152,10 @@ TEST_F(RepositorySelect, ListsSortedAndSelectsTheLastOpenedOrElseTheLastItem)
     }
     auto d = NewWindow();
     const QTreeWidgetItem* a = d->lvRepository->topLevelItem(0);
-    // The description shows its own line breaks, in the list and in the details.
-    EXPECT_EQ(a->text(1), "First line\nsecond line");
+    // Each definition names its ERP type; the description shows its own line breaks, in the list and in
+    // the details.
+    EXPECT_EQ(a->text(1), "SAP ERP (R/3 and ECC)");
+    EXPECT_EQ(a->text(2), "First line\nsecond line");
     Select(*d, "Alpha");
     EXPECT_TRUE(d->mmoRepositoryDetails->toPlainText().contains("Description: First line\nsecond line\n"))
         << d->mmoRepositoryDetails->toPlainText().toStdString();
@@ -322,7 +340,7 @@ TEST_F(RepositorySelect, EditWritesTheWizardsValues)
     auto d = NewWindow();
     d->actEdit->trigger();
     EXPECT_EQ(Shown, QStringList{"wizard edit Sales"});
-    EXPECT_EQ(d->lvRepository->topLevelItem(0)->text(1), "Edited");
+    EXPECT_EQ(d->lvRepository->topLevelItem(0)->text(2), "Edited");
     TTalvexRepoSettingMgr mgr;
     mgr.ReadRepoSettings();
     EXPECT_EQ(mgr.RepoSettings(0)->Description, "Edited");
@@ -407,7 +425,7 @@ TEST_F(RepositorySelect, AnUnusableDefinitionFileAtStartEndsWithAbortWhenNoOther
     EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Can not open Repository Manager.\r\n\r\nReason: "));
 }
 
-TEST_F(RepositorySelect, Screenshot)
+TEST_F(RepositorySelect, AmongFiveDefinitionsTheOneOpenedLastIsSelected)
 {
     const struct
     {
@@ -435,5 +453,5 @@ TEST_F(RepositorySelect, Screenshot)
     d->resize(d->sizeHint().expandedTo(QSize(720, 560)));
     d->show();
     EXPECT_EQ(SelectedCaption(*d), "SAP ECC Production");
-    Screenshot(*d, "repository-manager");
+    // (The picture of the manager in the guide shows the shipped definitions: talvex_demoshots renders it.)
 }

@@ -71,6 +71,33 @@ TEST_F(SelectListsTest, TwoLanguagesLimitEveryListToTheCurrentLanguage)
     EXPECT_EQ(Names(lists.qryV_DD_Table, "DD_TABLENAME"), QStringLiteral("MARC"));
 }
 
+TEST_F(SelectListsTest, TheLanguageRuleFollowsTheRepositoryAtEachSearch)
+{
+    auto setLanguages = [](const QStringList& AIDs) {
+        TRepoLanguageList& list = TalvexRepoSetting->RepoLanguages();
+        list.Clear();
+        for (const QString& id : AIDs)
+            list.CreateAndAddLanguage()->LanguageIDRepo = id;
+    };
+    setLanguages({QStringLiteral("E")});
+    TSelectListsKW lists(Source(), TBrowseLanguageKW::Current());
+    lists.Search(Page::Tables);
+    EXPECT_EQ(Names(lists.qryV_DD_Table, "DD_TABLENAME"), QStringLiteral("MAKT,MARA,MARC,T001W,T134"));
+    // An extraction adds German while the window stays open: every table is still listed once.
+    AddGerman();
+    setLanguages({QStringLiteral("E"), QStringLiteral("D")});
+    lists.Search(Page::Tables);
+    EXPECT_EQ(Names(lists.qryV_DD_Table, "DD_TABLENAME"), QStringLiteral("MAKT,MARA,MARC,T001W,T134"));
+    EXPECT_EQ(Names(lists.qryV_DD_Table, "SHORT_DESC"),
+              QStringLiteral("Material Descriptions,General Material Data,Plant Data for Material,Plants/Branches,"
+                             "Material Types"));
+    // The description sub-select takes the language as well: a German text is not found in English.
+    TSelectListsKW::SetCriterion(lists.qbe_V_DD_Field, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Eq,
+                                 QStringLiteral("Werk"));
+    lists.Search(Page::Tables);
+    EXPECT_EQ(Names(lists.qryV_DD_Table, "DD_TABLENAME"), QString());
+}
+
 TEST_F(SelectListsTest, SubjectAreaIncludeAndExclude)
 {
     TSelectListsKW lists(Source(), {});

@@ -11,12 +11,14 @@
 #include "kwProcessLog.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
+#include "subjectareas/SubjectAreaDrag.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fEditSubjectAreas.h"
 #include "subjectareas/fImpExpSubAreaMembers.h"
 #include "tree/kwDBTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -329,6 +331,11 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     EXPECT_FALSE(many->isVisible());
     one->trigger();
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T001W"));
+    // Every add says what it did, also when it added nothing.
+    auto status = [this] { return mainWindow->StatusPanelText(0); };
+    EXPECT_EQ(status(), QStringLiteral("'T001W' added to subject area 'Materials'."));
+    one->trigger();
+    EXPECT_EQ(status(), QStringLiteral("'T001W' is a member of subject area 'Materials' already."));
 
     grid->selectAll();
     overview.PrepareSelectPopup(TSelectPageKW::Tables);
@@ -337,6 +344,12 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     many->trigger();
     EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:T001W 1:T134"));
     EXPECT_EQ(frm->lblElementsCount->text(), QStringLiteral("Total 5 Elements"));
+    EXPECT_EQ(status(), QStringLiteral("2 of 5 members added to subject area 'Materials'; the others were members "
+                                       "already."));
+    grid->selectAll();
+    overview.PrepareSelectPopup(TSelectPageKW::Tables);
+    overview.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopAddObjectsToSubjectArea"))->trigger();
+    EXPECT_EQ(status(), QStringLiteral("No member added: all are members of subject area 'Materials' already."));
 
     // A press on a selected row keeps the selection for a drag; released without moving it acts as a click.
     grid->selectAll();
@@ -346,6 +359,20 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 5);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    // A press on a row not selected drags that row once the mouse moves.
+    int drags = 0;
+    QStringList dragged;
+    InstallSubjectAreaDragSource(grid, [&]() -> QMimeData* {
+        ++drags;
+        dragged = overview.GetSelectedTablesFromDBGrid();
+        return nullptr;
+    });
+    const QPoint other = grid->visualRect(grid->model()->index(3, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, other);
+    QTest::mouseMove(grid->viewport(), other + QPoint(0, QApplication::startDragDistance() + 2));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, other);
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(dragged, QStringList{"T001W"});
 
     // Without a subject-area window the items stay hidden.
     frm.reset();
@@ -504,6 +531,13 @@ TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
     parentGrid.setObjectName(QStringLiteral("grdParentTables"));
     EXPECT_TRUE(frm->AddFromDrop(&plain, &parentGrid));
     EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:MATERIAL 1:T001W 1:T134"));
+    // A refused drop says why.
+    EXPECT_EQ(frm->DropRefusedReason(&plain, &parentGrid), QString());
+    EXPECT_EQ(frm->DropRefusedReason(&plain, &otherList),
+              QStringLiteral("Drop refused: only tables and views can be added to a subject area."));
+    frm->cbbSubjectAreas->setCurrentIndex(-1);
+    EXPECT_EQ(frm->DropRefusedReason(data.get(), nullptr),
+              QStringLiteral("Drop refused: no subject area is chosen; choose or create one first."));
 }
 
 TEST_F(SubjectAreasWindow, ReadOnlyListShowsOneAreaWithOk)

@@ -96,8 +96,10 @@ TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
     ASSERT_EQ(w.pgcExport->currentIndex(), 2);
     EXPECT_EQ(Prog->ExpSubjectAreas, QStringLiteral("1|Sales|2|Customers"));
     w.SelectExportType(TExportType::expType_CSVFile);
-    w.edtFileName->setText(Work.filePath(QStringLiteral("wizard")));
+    // The picture shows a file where a user keeps one, not the test's folder.
+    w.edtFileName->setText(QStringLiteral("/home/user/exports/sales-model"));
     Shot(w, QStringLiteral("export-wizard-2.png"));
+    w.edtFileName->setText(Work.filePath(QStringLiteral("wizard")));
     w.btnExportClick();
     ASSERT_EQ(w.pgcExport->currentIndex(), 3);
     EXPECT_EQ(w.edtFileName->text(), Work.filePath(QStringLiteral("wizard.dat")));

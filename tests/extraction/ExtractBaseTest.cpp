@@ -293,7 +293,31 @@ TEST_F(Extraction, TestRunWritesNothingAndPasses)
         ++syncs;
         EXPECT_EQ(x->IsRunning(), syncs == 1);
     };
+    // The progress: each selected step as it begins, then the end.
+    QStringList progress, expected;
+    e.OnStepProgress = [&](const QString& AText, int ANo, int ACount) {
+        progress << QStringLiteral("%1/%2 %3").arg(ANo).arg(ACount).arg(AText);
+    };
+    QStringList selected;
+    for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i)
+        if (e.ExtractorSteps().ExtractorSteps(i)->Selected())
+            selected << e.ExtractorSteps().ExtractorSteps(i)->DescriptionText();
+    for (int i = 0; i < selected.size(); ++i)
+        expected << QStringLiteral("%1/%2 %3").arg(i).arg(selected.size()).arg(selected[i]);
+    expected << QStringLiteral("%1/%1 ").arg(selected.size());
+    // The memory figures of each step are a detail: a viewer does not unfold the step for them.
+    int memoryLogs = 0, memoryFollowed = 0;
+    e.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* m, bool ANotify) {
+        if (m->LogTitle().startsWith(QStringLiteral("Memory Status"))) {
+            ++memoryLogs;
+            memoryFollowed += ANotify ? 1 : 0;
+        }
+    };
     EXPECT_TRUE(e.RunTest()) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    e.LogTreeMessageList().OnAddLogMessage = nullptr;
+    EXPECT_EQ(memoryLogs, selected.size());
+    EXPECT_EQ(memoryFollowed, 0);
+    EXPECT_EQ(progress, expected);
     EXPECT_TRUE(e.IsTestRunPassedOK());
     EXPECT_EQ(syncs, 2);
     EXPECT_FALSE(e.IsRunning());

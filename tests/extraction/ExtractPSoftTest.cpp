@@ -1033,6 +1033,11 @@ TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
               "Person,Person");
     EXPECT_EQ(One("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY 1"), "D,E");
     EXPECT_NE(One("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "0");
+    // The application tree speaks of PeopleSoft's object owners.
+    EXPECT_EQ(One("SELECT DISTINCT SHORT_DESC || '/' || DESC_SUFFIX FROM DD_TREENODECLASS_DESC"),
+              "Object Owner/Object Owner");
+    // The open repository knows its two languages at once, so the lists show each table once.
+    EXPECT_TRUE(TalvexRepoSetting->RepoMoreThanOneLanguage());
 }
 
 TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)

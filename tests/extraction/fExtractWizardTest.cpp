@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -333,6 +334,12 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     EXPECT_TRUE(w->gbExtractStatus->isVisibleTo(w.get()));
     EXPECT_TRUE(w->btnStartExtract->isEnabled());
     EXPECT_EQ(w->lblStep->text(), "");
+    // The bar counts the steps of the run: all of them done.
+    int selected = 0;
+    for (int i = 0; i < x.ExtractorSteps().ExtractorStepsCount(); ++i)
+        selected += x.ExtractorSteps().ExtractorSteps(i)->Selected() ? 1 : 0;
+    EXPECT_EQ(w->pbSteps->maximum(), selected);
+    EXPECT_EQ(w->pbSteps->value(), selected);
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     // The choices were stored before the run.
     EXPECT_EQ(TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings(), x.ExtractLanguages().SelectionAsSettingStr());

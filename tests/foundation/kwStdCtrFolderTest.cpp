@@ -54,8 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TwoPairs",
                    QStringLiteral("Text files|*.txt;*.log|All files|*.*"),
                    {QStringLiteral("Text files (*.txt *.log)"), QStringLiteral("All files (*)")}},
-        FilterCase{
-            "DescriptionWithPatterns", QStringLiteral("CSV (*.csv)|*.csv"), {QStringLiteral("CSV (*.csv) (*.csv)")}},
+        FilterCase{"DescriptionWithPatterns", QStringLiteral("CSV (*.csv)|*.csv"), {QStringLiteral("CSV (*.csv)")}},
+        FilterCase{"DescriptionWithListedPatterns",
+                   QStringLiteral("Texts (*.txt;*.log)|*.txt;*.log"),
+                   {QStringLiteral("Texts (*.txt;*.log) (*.txt *.log)")}},
+        FilterCase{"DescriptionWithOtherPatterns",
+                   QStringLiteral("All Files (*.*)|*.*"),
+                   {QStringLiteral("All Files (*.*) (*)")}},
         FilterCase{"DescriptionWithoutPatterns", QStringLiteral("Anything"), {QStringLiteral("Anything (*)")}}),
     [](const auto& i) { return std::string(i.param.Name); });
 

@@ -137,6 +137,33 @@ TEST_F(RepoMgr, CreateRunsScriptsAndStoresTheVersion)
     EXPECT_EQ(log.GetChildLogMessages(stmts[1])[0]->LogTitle(), "Warning: Error in SQL statement");
 }
 
+TEST_F(RepoMgr, InsideAnotherProcesssLogTheStatementsAreDetailsNotFollowed)
+{
+    Script("TALVEX_SQLITE_TABLES.SQL", "create table A (x int);\ninsert into A values (1);\n");
+    mgr.AddCreateSQLScripts("TALVEX_$SERVERTYPE$_Tables.sql");
+    // A viewer unfolds the messages it is told to follow: in a log of its own every statement, inside an
+    // extraction's log none.
+    for (const bool nested : {false, true}) {
+        TLogTreeMessageListKW outer;
+        TLogTreeMessageKW* step = outer.AddRootProcessLog(QStringLiteral("Recreate"), {}, true);
+        mgr.Init(&con, nested ? step : nullptr);
+        QStringList followed;
+        mgr.LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* m, bool ANotify) {
+            if (ANotify)
+                followed << m->LogTitle();
+        };
+        mgr.ExecuteCreateSQL();
+        EXPECT_EQ(followed.contains(QStringLiteral("create table A (x int)")), !nested) << followed.join('|').toStdString();
+        EXPECT_TRUE(followed.contains(QStringLiteral("Operation: 'Create Repository'"))) << nested;
+        mgr.LogTreeMessageList().OnAddLogMessage = nullptr;
+        mgr.Init(&con, nullptr);
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText("DROP TABLE A");
+        q.ExecSQL();
+    }
+}
+
 TEST_F(RepoMgr, FailuresEndTheActionAndBadScriptsRunNothing)
 {
     struct C

@@ -192,7 +192,7 @@ TEST_F(SecBank, AreasOutOfSyncStopOrdinaryUsersOnly)
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].Text,
                   "Security areas of your application are out of sync!\r\n\r\nPlease restart the application with start "
-                  "paramter /SyncSecAreas");
+                  "parameter /SyncSecAreas");
     }
     EXPECT_EQ(AreaCount(), 0);
 }

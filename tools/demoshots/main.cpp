@@ -1,6 +1,7 @@
-// Renders the main windows of the program on the Demo repository into PNG files: the main window with the
-// model overview, the table details of a customer table, the subject areas with one area, the application
-// hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
+// Renders the main windows of the program on the Demo repository into PNG files: the first start (the
+// repository manager over the main window, the manager alone), a Demo repository being filled, the main
+// window with the model overview, the table details of a customer table, the subject areas with one area,
+// the application hierarchy opened at the customer table, the relationships of the sales order table, the source data of a
 // transparent table and of a pool table, and an ER diagram of customers and their sales orders; then, on the
 // PeopleSoft Demo repository, the model overview, the details of the job table and the application tree, and on
 // the SAP BW Demo repository a logical InfoCube sent to the ER diagrammer as its star. Run by
@@ -8,8 +9,8 @@
 //
 //     talvex_demoshots <output folder> <definition file>
 //
-// The definition file is the one that ships beside the program; its Demo repository is filled from the
-// sample source first if it is still empty, as the program's first start does.
+// The definition file is the one that ships beside the program; each Demo repository is filled from its
+// sample source if it is still empty, as the program fills it when it is opened.
 #include "DemoRepository.h"
 #include "ERPModelExport.h"
 #include "TalvexObj.h"
@@ -26,6 +27,8 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
+#include "repository/fRepositorySelect.h"
+#include "windows/DemoFillProgress.h"
 #include "psoft/ExtractPSoft.h"
 #include "siebel/ExtractSiebel.h"
 #include "jde/ExtractJDED.h"
@@ -36,12 +39,17 @@
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 
+#include "../shots/Shots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -59,20 +67,21 @@ void Settle()
     }
 }
 
+void Save(const QImage& AImage, const QString& AName)
+{
+    shots::Save(AImage, gOutDir, AName, gFailures);
+}
+
+// The whole screen, frames of the window manager included: what a user sees at that moment.
+void ShootScreen(const QString& AName)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        Save(screen->grabWindow(0).toImage(), AName);
+}
+
 void Shoot(QWidget& AWindow, const QString& AName)
 {
-    if (!AWindow.isVisible())
-        AWindow.show();
-    AWindow.raise();
-    Settle();
-    const QString path = QDir(gOutDir).filePath(AName + QStringLiteral(".png"));
-    const QImage image = AWindow.grab().toImage();
-    if (!image.save(path, "PNG", 9)) {
-        ++gFailures;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), image.width(), image.height());
+    shots::Shoot(AWindow, gOutDir, AName, gFailures, Settle);
 }
 
 // Nothing may wait for a user: boxes and dialogs are printed and answered as Escape would.
@@ -107,10 +116,26 @@ int main(int argc, char** argv)
     }
     gOutDir = args.at(1);
     S_SetMessageBoxService(std::make_unique<TPrintedMessageBoxes>());
+    QGuiApplication::setApplicationDisplayName(TTalvexProgSetting::OemVersionNameShort());
+    // The repository manager of the first start is shot over the main window; every other dialog is
+    // printed; all are answered as Escape would.
     S_SetModalRunner([](QDialog& ADialog) {
-        std::fprintf(stderr, "window: %s\n", qPrintable(ADialog.windowTitle()));
+        if (dynamic_cast<TfrmRepositorySelect*>(&ADialog)) {
+            ADialog.show();
+            Settle();
+            ShootScreen(QStringLiteral("first-start"));
+            Shoot(ADialog, QStringLiteral("repository-manager"));
+            ADialog.hide();
+        } else {
+            std::fprintf(stderr, "window: %s\n", qPrintable(ADialog.windowTitle()));
+        }
         return int(QDialog::Rejected);
     });
+    // The manager's actions that open other windows are there as in the program (none is used here).
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting&, bool) { return false; };
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                            const QList<TDBRepositoryMgrActionKW>&) {};
+    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool) {};
     {
         TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
         reg.WriteString("Pref", "RepoIniFileName", QFileInfo(args.at(2)).absoluteFilePath());
@@ -150,8 +175,30 @@ int main(int argc, char** argv)
     auto mainWindow = std::make_unique<TfrmMain>(*actions);
     S_FitWindowToScreen(*mainWindow);
     mainWindow->show();
-    actions->OpenRepository(QString::fromLatin1(DemoRepositoryName));
+    Settle();
+    // The first start as the program makes it: the repository manager over the main window, the repository
+    // used last (here none, so the Demo) selected.
+    actions->Hooks.CreateRepositoryManager = [&] { return TfrmRepositorySelect::Create(mainWindow.get()); };
+    mainWindow->FinalStartup();
+    Settle();
+    // A Demo repository opened the first time is filled as the program fills it, with its progress window;
+    // the first such window is shot once the extraction itself runs.
     QString error;
+    actions->Hooks.RepositoryOpened = [&] {
+        if (!FillDemoRepositoryShowingProgress(mainWindow.get(), error))
+            Fail(error);
+    };
+    bool fillShot = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(mainWindow->findChild<QWidget*>(QStringLiteral("dlgDemoFill")));
+        if (fillShot || !progress || !progress->isVisible() || progress->value() <= progress->maximum() / 2 + 2)
+            return;
+        fillShot = true;
+        ShootScreen(QStringLiteral("demo-filling"));
+    });
+    watch.start(50);
+    actions->OpenRepository(QString::fromLatin1(DemoRepositoryName));
     if (!FillDemoRepositoryIfEmpty(error)) {
         Fail(error);
         return 1;
@@ -389,6 +436,9 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("no ER diagrammer of the SAP BW cube"));
         }
     }
+    if (!fillShot)
+        std::fprintf(stderr, "talvex_demoshots: every Demo was filled already: no picture of a fill "
+                             "(remove bin/Demo/*.sqlite and build the Demo targets for one)\n");
     mainWindow->close();
     Settle();
     mainWindow.reset();

@@ -27,6 +27,8 @@
 #include "kwStdCtrFrames.h"
 #include "kwfSchemabankTreeSearch.h"
 
+#include "../shots/Shots.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFormLayout>
@@ -59,23 +61,13 @@ void Settle()
 
 void Save(const QImage& AImage, const QString& AName)
 {
-    const QString path = QDir(gOutDir).filePath(AName + QStringLiteral(".png"));
-    if (!AImage.save(path, "PNG", 9)) {
-        ++gFailures;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), AImage.width(), AImage.height());
+    shots::Save(AImage, gOutDir, AName, gFailures);
 }
 
 // The window as it shows, its frame left to the desktop.
 void Shoot(QWidget& AWindow, const QString& AName)
 {
-    if (!AWindow.isVisible())
-        AWindow.show();
-    AWindow.raise();
-    Settle();
-    Save(AWindow.grab().toImage(), AName);
+    shots::Shoot(AWindow, gOutDir, AName, gFailures, Settle);
 }
 
 // Several top-level windows (a popup over its window) in one picture, placed as on the screen.
