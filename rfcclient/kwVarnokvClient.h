@@ -69,7 +69,7 @@ public:
     void Prepare();
     TVarnokParametersListKW& InParams() { return FRemoteObject->InParams(); }
     // Runs the function; a system failure (the library closed the connection) leaves the connection
-    // component disconnected. Every error reaches the caller unchanged.
+    // component disconnected. Every error reaches the caller unchanged, unless an OnError handler silences it.
     void ExecFunction();
 
     // The inner function's events; the sender is the inner function (RFCFunction()). OnError runs after
