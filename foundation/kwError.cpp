@@ -137,7 +137,8 @@ QString DoFormat(const QString& fmt, const QVariantList& args)
     auto takeInt = [&](int& pos) -> std::optional<int> {
         if (pos < n && fmt[pos] == u'*') {
             ++pos;
-            if (next >= args.size() || !IsIntegerArg(args[next]))
+            // An index taken from an earlier '*' may be negative.
+            if (next < 0 || next >= args.size() || !IsIntegerArg(args[next]))
                 throw FormatFailed{};
             return static_cast<int>(qBound(qint64(-SafeFormatMaxWidth), args[next++].toLongLong(), qint64(SafeFormatMaxWidth)));
         }

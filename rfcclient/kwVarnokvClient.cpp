@@ -5,12 +5,11 @@
 
 TVarnokvClientConnectionKW::TVarnokvClientConnectionKW() : FConnection(std::make_unique<TVarnokClientConnectionKW>())
 {
+    FConnection->AfterConnect = [this](TVarnokObjectKW*) { DoAfterConnect(); };
+    FConnection->AfterDisconnect = [this](TVarnokObjectKW*) { DoAfterDisconnect(); };
     FConnection->OnEnterBusy = [this](TVarnokObjectKW*) { DoEnterBusy(); };
     FConnection->OnExitBusy = [this](TVarnokObjectKW*) { DoExitBusy(); };
-    FConnection->OnError = [this](TVarnokObjectKW*, const std::exception& E, TVarnokErrorActionKW& AAction) {
-        if (OnError)
-            OnError(nullptr, E, AAction);
-    };
+    FConnection->OnError = [this](TVarnokObjectKW*, const std::exception& E, TVarnokErrorActionKW& AAction) { DoError(E, AAction); };
 }
 
 TVarnokvClientConnectionKW::~TVarnokvClientConnectionKW()
@@ -82,7 +81,42 @@ void TVarnokvClientConnectionKW::DoExitBusy()
         OnExitBusy();
 }
 
-TVarnokvFunctionKW::TVarnokvFunctionKW() : FRemoteObject(std::make_unique<TVarnokFunctionKW>()) {}
+// The inner connection reports its own state changes, also a connection dropped after a system failure.
+// The component's state is the inner connection's, so these find it in step already and run no events.
+void TVarnokvClientConnectionKW::DoAfterConnect()
+{
+    SetConnected(true);
+}
+
+void TVarnokvClientConnectionKW::DoAfterDisconnect()
+{
+    SetConnected(false);
+}
+
+void TVarnokvClientConnectionKW::DoError(const std::exception& E, TVarnokErrorActionKW& AAction)
+{
+    if (OnError)
+        OnError(FConnection.get(), E, AAction);
+}
+
+TVarnokvFunctionKW::TVarnokvFunctionKW() : FRemoteObject(std::make_unique<TVarnokFunctionKW>())
+{
+    const auto forward = [this](TVarnokNotifyEventKW TVarnokvFunctionKW::*AEvent) {
+        return [this, AEvent](TVarnokObjectKW* ASender) {
+            if (this->*AEvent)
+                (this->*AEvent)(ASender);
+        };
+    };
+    FRemoteObject->AfterPrepare = forward(&TVarnokvFunctionKW::AfterPrepare);
+    FRemoteObject->AfterUnPrepare = forward(&TVarnokvFunctionKW::AfterUnPrepare);
+    FRemoteObject->BeforePrepare = forward(&TVarnokvFunctionKW::BeforePrepare);
+    FRemoteObject->BeforeUnPrepare = forward(&TVarnokvFunctionKW::BeforeUnPrepare);
+    FRemoteObject->AfterCall = forward(&TVarnokvFunctionKW::AfterCall);
+    FRemoteObject->BeforeCall = forward(&TVarnokvFunctionKW::BeforeCall);
+    FRemoteObject->OnError = [this](TVarnokObjectKW* ASender, const std::exception& E, TVarnokErrorActionKW& AAction) {
+        DoError(ASender, E, AAction);
+    };
+}
 
 TVarnokvFunctionKW::~TVarnokvFunctionKW()
 {
@@ -130,4 +164,10 @@ void TVarnokvFunctionKW::ExecFunction()
             FConnection->SetConnected(false);
         throw;
     }
+}
+
+void TVarnokvFunctionKW::DoError(TVarnokObjectKW* ASender, const std::exception& E, TVarnokErrorActionKW& AAction)
+{
+    if (OnError)
+        OnError(ASender, E, AAction);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The connection and function components: the RFC connection and a remote function as the rest of the
 // system uses them, with a busy cursor while the connection works and the function unprepared whenever
-// its connection goes away.
+// its connection goes away. Both forward the events of their inner objects as their own.
 #include "kwVarnokClient.h"
 
 #include <Qt>
@@ -30,6 +30,7 @@ public:
     void Close() { SetConnected(false); }
 
     std::function<void()> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect, OnEnterBusy, OnExitBusy;
+    // The sender is the inner connection (Connection()); a handler may change the error's action.
     TVarnokErrorEventKW OnError;
 
 private:
@@ -38,6 +39,9 @@ private:
     void UnregisterClient(TVarnokvFunctionKW* AClient);
     void DoEnterBusy();
     void DoExitBusy();
+    void DoAfterConnect();
+    void DoAfterDisconnect();
+    void DoError(const std::exception& E, TVarnokErrorActionKW& AAction);
 
     std::unique_ptr<TVarnokClientConnectionKW> FConnection;
     bool FLoginPrompt = true;
@@ -65,12 +69,18 @@ public:
     void Prepare();
     TVarnokParametersListKW& InParams() { return FRemoteObject->InParams(); }
     // Runs the function; a system failure (the library closed the connection) leaves the connection
-    // component disconnected. Every error reaches the caller unchanged.
+    // component disconnected. Every error reaches the caller unchanged, unless an OnError handler silences it.
     void ExecFunction();
+
+    // The inner function's events; the sender is the inner function (RFCFunction()). OnError runs after
+    // the connection component's OnError, and only while that left the action at eaDefault.
+    TVarnokNotifyEventKW AfterPrepare, AfterUnPrepare, BeforePrepare, BeforeUnPrepare, AfterCall, BeforeCall;
+    TVarnokErrorEventKW OnError;
 
 private:
     friend class TVarnokvClientConnectionKW;
     void ConnectChange(bool AConnecting);
+    void DoError(TVarnokObjectKW* ASender, const std::exception& E, TVarnokErrorActionKW& AAction);
 
     std::unique_ptr<TVarnokFunctionKW> FRemoteObject;
     TVarnokvClientConnectionKW* FConnection = nullptr;

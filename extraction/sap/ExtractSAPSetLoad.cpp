@@ -382,8 +382,24 @@ void NotPlain(sqlite3_context* AContext)
 }
 
 // The generic data element of each kind (type, length, decimals) the field load made; a kind is found by
-// a view of its type as well as by a copy.
-using TGenericDataElements = std::map<std::tuple<std::string, qint64, qint64>, std::string, std::less<>>;
+// a view of its type as well as by a copy. Both sides are compared as views: a tuple of a string against
+// a tuple of a view is not taken by every compiler.
+struct TGenericKindLess
+{
+    using is_transparent = void;
+    using TKindView = std::tuple<std::string_view, qint64, qint64>;
+    static TKindView View(const std::tuple<std::string, qint64, qint64>& AKind)
+    {
+        return {std::get<0>(AKind), std::get<1>(AKind), std::get<2>(AKind)};
+    }
+    static const TKindView& View(const TKindView& AKind) { return AKind; }
+    template <class A, class B>
+    bool operator()(const A& ALeft, const B& ARight) const
+    {
+        return View(ALeft) < View(ARight);
+    }
+};
+using TGenericDataElements = std::map<std::tuple<std::string, qint64, qint64>, std::string, TGenericKindLess>;
 
 // The field load's text of a kind, "type;length;decimals", into AText (what it held goes).
 void KindText(std::string& AText, const TPlainKind& AKind)

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FmtCase{"%s %s", {QStringLiteral("only one")}, "%s %s"}, // too few arguments
                       FmtCase{"%.1n", {1234567.75}, "1,234,567.8"},
                       FmtCase{"%*d", {4, 2}, "   2"},
+                      // An index from '*' below 0 followed by a '*' width or precision: no argument there.
+                      FmtCase{"%*:*d", {-2, 5, 6}, "%*:*d"},
+                      FmtCase{"%*:.*d", {-1000, 5, 6}, "%*:.*d"},
                       FmtCase{"%.5e|%e", {12345.678, -0.000012}, "1.2346E+004|-1.20000000000000E-005"},
                       FmtCase{"%s Export %4.4d-%2.2d-%2.2d %2.2d:%2.2d", {QStringLiteral("P"), 2024, 3, 7, 9, 5},
                               "P Export 2024-03-07 09:05"},

@@ -1,6 +1,6 @@
 // Logon parameters and the client connection: the connection string, logging on to the simulated system,
 // its attributes, the partner's formats, a refused logon, and the connection and function components
-// with a connection lost to a short dump.
+// with their events and a connection lost to a short dump.
 #include "RfcSimFixture.h"
 #include "TestSupport.h"
 #include "kwVarnokStdFunc.h"
@@ -145,6 +145,101 @@ TEST_F(VarnokConnectionTest, ComponentsRunTheExportModuleAndForgetALostConnectio
     // A new connect prepares the function again.
     fn->Prepare();
     EXPECT_TRUE(fn->Prepared());
+}
+
+// The components' events as a caller sees them: connecting and preparing, a call, a call that fails with an
+// ABAP exception (once passed on, once silenced by the connection's handler), a call that loses the
+// connection to a short dump, and a close. Every sender is the component's inner object.
+TEST_F(VarnokConnectionTest, ComponentsReportTheirEventsInOrderAroundCallsFailuresAndALostConnection)
+{
+    QStringList log;
+    TVarnokvClientConnectionKW con;
+    TVarnokvFunctionKW fn;
+    const auto take = [&log] { return std::exchange(log, {}); };
+    const auto note = [&log](const char* AName) { return [&log, AName] { log << QLatin1String(AName); }; };
+    const auto noteFn = [&log, &fn](const char* AName) {
+        return [&log, &fn, AName](TVarnokObjectKW* ASender) {
+            log << QLatin1String(AName) + (ASender == &fn.RFCFunction() ? "" : " from another sender");
+        };
+    };
+    bool silence = false;
+    con.BeforeConnect = note("BeforeConnect");
+    con.AfterConnect = note("AfterConnect");
+    con.BeforeDisconnect = note("BeforeDisconnect");
+    con.AfterDisconnect = note("AfterDisconnect");
+    con.OnEnterBusy = note("EnterBusy");
+    con.OnExitBusy = note("ExitBusy");
+    con.OnError = [&](TVarnokObjectKW* ASender, const std::exception&, TVarnokErrorActionKW& AAction) {
+        log << (ASender == &con.Connection() ? "Connection.OnError" : "Connection.OnError from another sender");
+        if (silence)
+            AAction = TVarnokErrorActionKW::eaSilence;
+    };
+    fn.AfterPrepare = noteFn("AfterPrepare");
+    fn.AfterUnPrepare = noteFn("AfterUnPrepare");
+    fn.BeforePrepare = noteFn("BeforePrepare");
+    fn.BeforeUnPrepare = noteFn("BeforeUnPrepare");
+    fn.AfterCall = noteFn("AfterCall");
+    fn.BeforeCall = noteFn("BeforeCall");
+    fn.OnError = [&](TVarnokObjectKW* ASender, const std::exception& E, TVarnokErrorActionKW&) {
+        log << (ASender == &fn.RFCFunction() ? "Function.OnError " : "Function.OnError from another sender ") +
+                   QString::fromUtf8(E.what());
+    };
+    SetLogon(con.Params());
+    con.SetLoginPrompt(false);
+    con.SetWaitCursor(Qt::BlankCursor);
+    fn.SetConnection(&con);
+    fn.SetObjName(QStringLiteral("Z_TALVEX_RFCS_DDEXPV5"));
+    const auto param = [&fn](const char* AName, const QString& AValue) {
+        fn.InParams().ParameterByName(QLatin1String(AName))->SetAsString(AValue);
+    };
+
+    // Connecting (the logon reads the partner's formats) and preparing (reading the interface).
+    const QStringList connectAndPrepare{"BeforeConnect", "EnterBusy",     "ExitBusy", "AfterConnect",
+                                        "BeforePrepare", "EnterBusy",     "ExitBusy", "AfterPrepare"};
+    fn.Prepare();
+    EXPECT_EQ(take(), connectAndPrepare);
+
+    param("P_EXP_AREA", QStringLiteral("DDANY"));
+    param("P_EXP_FILE_NAME", Dir.filePath(QStringLiteral("RFCFunc.ver")));
+    param("P_TRIAL_MODE", QStringLiteral("V"));
+    fn.ExecFunction();
+    EXPECT_EQ(take(), QStringList({"BeforeCall", "EnterBusy", "ExitBusy", "AfterCall"}));
+
+    qputenv("TALVEX_RFCSIM_FAULT", "abap");
+    param("P_TRIAL_MODE", QStringLiteral("N"));
+    param("P_EXP_AREA", QStringLiteral("DD01L"));
+    EXPECT_EQ(MessageOf<EVarnokCustomExceptionKW>([&] { fn.ExecFunction(); }), "RFC custom exception 'EXPORT_FAILED'.");
+    EXPECT_EQ(take(), QStringList({"BeforeCall", "EnterBusy", "Connection.OnError",
+                                   "Function.OnError RFC custom exception 'EXPORT_FAILED'.", "ExitBusy", "AfterCall"}));
+    EXPECT_TRUE(con.Connected());
+    EXPECT_TRUE(fn.Prepared());
+
+    // The connection's handler decides the action; the function's handler then no longer runs.
+    silence = true;
+    EXPECT_NO_THROW(fn.ExecFunction());
+    EXPECT_EQ(take(), QStringList({"BeforeCall", "EnterBusy", "Connection.OnError", "ExitBusy", "AfterCall"}));
+    silence = false;
+
+    // A short dump drops the connection inside the call: the function is unprepared before the call ends.
+    // The component's own disconnect events belong to a close by its caller; the loss shows in Connected.
+    qputenv("TALVEX_RFCSIM_FAULT", "dump");
+    EXPECT_TRUE(MessageOf<EVarnokNativeExceptionKW>([&] { fn.ExecFunction(); })
+                    .startsWith(QStringLiteral("C_RFC_SYS_EXCEPTION: System exception occured, connection closed.\r\n")));
+    const QStringList lost = take();
+    ASSERT_EQ(lost.size(), 8) << lost.join(QLatin1String(", ")).toStdString();
+    EXPECT_EQ(lost.mid(0, 3), QStringList({"BeforeCall", "EnterBusy", "Connection.OnError"}));
+    EXPECT_TRUE(lost[3].startsWith(QStringLiteral("Function.OnError C_RFC_SYS_EXCEPTION: "))) << lost[3].toStdString();
+    EXPECT_EQ(lost.mid(4), QStringList({"BeforeUnPrepare", "AfterUnPrepare", "ExitBusy", "AfterCall"}));
+    EXPECT_FALSE(con.Connected());
+    con.Close();
+    EXPECT_EQ(take(), QStringList());
+
+    qunsetenv("TALVEX_RFCSIM_FAULT");
+    fn.Prepare();
+    EXPECT_EQ(take(), connectAndPrepare);
+    con.Close();
+    EXPECT_EQ(take(), QStringList({"BeforeDisconnect", "BeforeUnPrepare", "AfterUnPrepare", "EnterBusy", "ExitBusy",
+                                   "AfterDisconnect"}));
 }
 
 TEST_F(VarnokConnectionTest, FreeingTheConnectionComponentFirstDetachesItsFunctions)
