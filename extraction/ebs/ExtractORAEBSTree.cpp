@@ -40,8 +40,9 @@ void TORAEBSExtractorStep_ApplHierarchy::DoExtract()
             if (l->SelectedForExtract)
                 languages << l->LanguageIDRepo;
         TDD_Tree tree;
+        // A node is an E-Business Suite application and says so in its own words.
         tree.InitDBForNewTree(EBSTreeID, QStringLiteral("EBS Application Tree"), 1, QStringLiteral("Appl Root"),
-                              EBSNodeClassID, QStringLiteral("Application Component"), QStringLiteral("ApplComp"), 1,
+                              EBSNodeClassID, QStringLiteral("Application"), QStringLiteral("Application"), 1,
                               true, languages);
     }
     SetSourceSQL(EBSStatements::ApplHierarchy(P(), SourceIsOracle(), TalvexQuoted(language->LanguageIDSource)));

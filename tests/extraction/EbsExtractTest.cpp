@@ -480,6 +480,9 @@ TEST_F(EBSExtraction, TheEBusinessSuiteDemoIsFilledFromItsSampleOnFirstOpening)
     EXPECT_FALSE(DemoRepositoryNeedsFilling());
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "24");
     EXPECT_EQ(One("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE"), "E");
+    // The application tree speaks of the suite's applications.
+    EXPECT_EQ(One("SELECT DISTINCT SHORT_DESC || '/' || DESC_SUFFIX FROM DD_TREENODECLASS_DESC"),
+              "Application/Application");
 }
 
 TEST_F(EBSExtraction, TheExtractionWizardTestsThenExtractsTheSample)
