@@ -8,8 +8,6 @@
 #include "kwADx.h"
 #include "kwError.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <exception>
 
@@ -157,22 +155,49 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         // alone finds them without reading each table's other fields; it goes when the passes end. Holding
         // only the key fields (a partial index, used where a statement asks for the same key flag), it is
         // made in a third of the time an index of every field takes.
+        // The index and the passes' rows share one transaction, so that a run that dies during the passes leaves
+        // no index behind; what the passes wrote before an error is kept, as their own commits kept it.
         const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
-        if (keyIndex)
-            ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
-                        QStringLiteral(" ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG=") + YesCode());
-        auto dropKeyIndex = qScopeGuard([&] {
+        TADxConnectionKW& repo = RepoConnection();
+        const bool own = keyIndex && !repo.InTransaction();
+        if (own)
+            repo.BeginTrans();
+        const auto end = [&](bool AThrow) {
             if (keyIndex)
                 try {
                     ExecRepoSQL(QStringLiteral("DROP INDEX IF EXISTS ") + KeyFlagIndex);
                 } catch (const std::exception& e) {
                     LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
                 }
-        });
-        for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
-            TablePass(p);
-        for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
-            DataElementPass(p);
+            if (!own || !repo.InTransaction())
+                return;
+            try {
+                repo.CommitTrans();
+            } catch (...) {
+                try {
+                    if (repo.InTransaction())
+                        repo.RollbackTrans();
+                } catch (...) {
+                    // The failed commit is the error to report.
+                }
+                // After an error of the passes that error is the one reported.
+                if (AThrow)
+                    throw;
+            }
+        };
+        try {
+            if (keyIndex)
+                ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
+                            QStringLiteral(" ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG=") + YesCode());
+            for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
+                TablePass(p);
+            for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
+                DataElementPass(p);
+        } catch (...) {
+            end(false);
+            throw;
+        }
+        end(true);
         break;
     }
     case TERPType::ERPTypePSoft: {
