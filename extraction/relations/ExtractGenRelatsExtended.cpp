@@ -225,18 +225,21 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
 
 void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
 {
+    // The parent tables are a derived table of distinct names joined to their key fields: a server evaluates
+    // "IN (SELECT ...)" once per field row, and the grouped views of the JD Edwards pass once per view field
+    // of each, which on a large repository never ends.
     QString parents;
     switch (FPass) {
     case P::gextrelat_jde_pass1A:
-        parents = QStringLiteral("SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME IN (SELECT DISTINCT "
-                                 "DD_VIEWNAME FROM DD_VIEWFIELD GROUP BY DD_VIEWNAME HAVING COUNT(DISTINCT "
-                                 "DD_TABLENAME)>1)");
+        parents = QStringLiteral("SELECT DISTINCT V.DD_TABLENAME FROM DD_VIEWFIELD V JOIN (SELECT DD_VIEWNAME FROM "
+                                 "DD_VIEWFIELD GROUP BY DD_VIEWNAME HAVING COUNT(DISTINCT DD_TABLENAME)>1) M ON "
+                                 "M.DD_VIEWNAME=V.DD_VIEWNAME");
         break;
     case P::gextrelat_PSo_pass1A:
     case P::gextrelat_PSo_pass1B:
     case P::gextrelat_PSo_pass3A:
     case P::gextrelat_PSo_pass3B:
-        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP WHERE NOT "
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME AS DD_TABLENAME FROM DD_RELATIONSHIP WHERE NOT "
                                  "DD_PARENT_TABLENAME LIKE '%TMP' AND NOT DD_PARENT_TABLENAME LIKE '%TEMP'");
         break;
     case P::gextrelat_PSo_pass2A:
@@ -247,13 +250,14 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
                                  "NOT DD_TABLENAME LIKE '%TEMP'");
         break;
     default:
-        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP");
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME AS DD_TABLENAME FROM DD_RELATIONSHIP");
     }
     FParents.clear();
     ReadRepoRows(
         QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
-                       "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME IN (") +
-            parents + QStringLiteral(") AND F.KEY_FLAG=") + YesCode() + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
+                       "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM (") +
+            parents + QStringLiteral(") P JOIN DD_FIELD F ON F.DD_TABLENAME=P.DD_TABLENAME WHERE F.KEY_FLAG=") +
+            YesCode() + QStringLiteral(" ORDER BY F.DD_TABLENAME,F.POSIT"),
         [this](const auto& f) {
             const QString table = f(0);
             if (FParents.empty() || FParents.back().Table != table)
@@ -327,11 +331,14 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
     };
     try {
         const int addedBefore = FNoOfAddedRelats;
-        QString additional;
+        // The tables with a second key field (and, for the JD Edwards pass 1A, those of a view) are derived
+        // tables of distinct names joined to the key fields, as the parents are.
+        QString viewTables, additional;
         if (APass == P::gextrelat_jde_pass1A)
-            additional = QStringLiteral("AND DD_TABLENAME IN (SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD)");
+            viewTables = QStringLiteral(" JOIN (SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD) V ON "
+                                        "V.DD_TABLENAME=F.DD_TABLENAME");
         else if (IsPSoftPass(APass))
-            additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
+            additional = QStringLiteral(" AND NOT F.DD_TABLENAME LIKE '%TMP' AND NOT F.DD_TABLENAME LIKE '%TEMP'");
         LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
         // The parents first (nothing is written between the two reads): a pass without any parent candidate
         // can match no table, so that it only counts the key rows and tables it would have scanned. A failure
@@ -344,10 +351,10 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         }
         const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
         const QString selection =
-            QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 "
-                           "AND A.KEY_FLAG=") +
-            YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode();
-        const QString from = selection + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT");
+            QStringLiteral(" FROM (SELECT DISTINCT A.DD_TABLENAME FROM DD_FIELD A WHERE A.POSIT=2 AND A.KEY_FLAG=") +
+            YesCode() + QStringLiteral(") K JOIN DD_FIELD F ON F.DD_TABLENAME=K.DD_TABLENAME") + viewTables +
+            QStringLiteral(" WHERE F.KEY_FLAG=") + YesCode() + additional;
+        const QString from = selection + QStringLiteral(" ORDER BY F.DD_TABLENAME,F.POSIT");
         std::vector<TKeyField> rows;
         qint64 keyRows = 0;
         int count = 0;
