@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <set>
+#include <tuple>
 
 using P = TGenerateRelatsExtendedProcessPass;
 
@@ -548,14 +551,16 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                     QStringLiteral(" AND NOT EXISTS(SELECT B.DD_FIELDNAME FROM DD_FIELD B WHERE "
                                    "B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG=") +
                     YesCode() +
-                    QStringLiteral(") AND SUBSTR(COALESCE(F.DD_DATAELEMENTNAME,''),1,9)<>'<GENERIC_' AND NOT "
-                                   "EXISTS(SELECT R.DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM R WHERE "
+                    QStringLiteral(") AND NOT EXISTS(SELECT R.DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM R WHERE "
                                    "R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) "
                                    "ORDER BY F.DD_DATAELEMENTNAME,F.DD_TABLENAME"),
                 1000);
+            // The generic data elements stay out here rather than in the statement: a substring function has
+            // another name on every server.
             for (; !q->Eof(); q->Next())
-                FSingleKeys.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
-                                       q->Fields()[2].AsString(), q->Fields()[3].AsVariant().toInt() > 0});
+                if (!q->Fields()[2].AsString().startsWith(QLatin1String("<GENERIC_")))
+                    FSingleKeys.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
+                                           q->Fields()[2].AsString(), q->Fields()[3].AsVariant().toInt() > 0});
             FSingleKeysAddedRelats = FNoOfAddedRelats;
         }
         struct TMarkedKey
@@ -580,19 +585,33 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
         fieldQuery->SetSQLText(
             QStringLiteral("SELECT DD_PARENT_TABLENAME FROM DD_FIELD WHERE DD_TABLENAME=:T AND DD_FIELDNAME=:F"));
         fieldQuery->Prepare();
-        // The view fields are bound as parameters rather than pasted into the statement.
-        auto viewQuery = CreateRepoReadQuery(0);
-        viewQuery->SetSQLText(
-            QStringLiteral("SELECT DISTINCT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME FROM DD_VIEWFIELD A WHERE "
-                           "DD_DATAELEMENTNAME=:DE AND DD_TABLENAME<>:T AND DD_VIEWTYPE=:VT AND NOT EXISTS(SELECT "
-                           "DD_PARENT_TABLENAME FROM DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=A.DD_TABLENAME "
-                           "AND R.DD_CHILD_FIELDNAME=A.DD_FIELDNAME)") +
-            (APass == P::gextrelat_jde_passN1
-                 ? QStringLiteral(" AND EXISTS(SELECT DD_VIEWNAME FROM DD_VIEWFIELD C WHERE C.DD_TABLENAME=:T AND "
-                                  "A.DD_VIEWTYPE=C.DD_VIEWTYPE AND A.DD_VIEWNAME=C.DD_VIEWNAME)")
-                 : QString()));
-        viewQuery->Prepare();
+        // The database views' fields are read once per pass and looked up by data element in memory: a select
+        // per field would read every view field again on a server (no index leads with the data element), so
+        // that the pass would take the square of the repository's size. They come in the order of their table
+        // and field names, with the views each stands in; the tables' views answer whether a view holds a table.
         const QString dbView = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_DBView);
+        struct TViewFieldRow
+        {
+            QString Element, Table, Field, View;
+        };
+        std::vector<TViewFieldRow> viewFields;
+        std::map<QString, std::set<QString>> viewsOfTable;
+        ReadRepoRows(QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_TABLENAME,DD_FIELDNAME,DD_VIEWNAME FROM DD_VIEWFIELD "
+                                    "WHERE DD_VIEWTYPE=") +
+                         TalvexQuoted(dbView) + QStringLiteral(" AND DD_TABLENAME IS NOT NULL"),
+                     [&](const auto& r) {
+                         viewsOfTable[r(1)].insert(r(3));
+                         if (!r(0).isNull())
+                             viewFields.push_back({r(0), r(1), r(2), r(3)});
+                     });
+        std::sort(viewFields.begin(), viewFields.end(), [](const TViewFieldRow& a, const TViewFieldRow& b) {
+            return std::tie(a.Element, a.Table, a.Field, a.View) < std::tie(b.Element, b.Table, b.Field, b.View);
+        });
+        // The fields that are a relationship member's child already, and those this pass makes one.
+        std::set<std::pair<QString, QString>> children;
+        ReadRepoRows(QStringLiteral("SELECT DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM WHERE "
+                                    "DD_CHILD_TABLENAME IS NOT NULL AND DD_CHILD_FIELDNAME IS NOT NULL"),
+                     [&](const auto& r) { children.emplace(r(0), r(1)); });
 
         TADxQueryVarKW pkQuery;
         QElapsedTimer status;
@@ -613,19 +632,34 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
             fieldQuery->Close();
             if (!exists || hasParent)
                 continue;
-            viewQuery->Close();
-            viewQuery->ParamByName(QStringLiteral("DE")).Value = f.DataElement;
-            viewQuery->ParamByName(QStringLiteral("T")).Value = f.Table;
-            viewQuery->ParamByName(QStringLiteral("VT")).Value = dbView;
-            viewQuery->Open();
+            // The fields of other tables in database views with F's data element that are no member's child yet
+            // (in pass N1 only those in a view that holds F's table too), each once.
             struct TViewField
             {
                 QString Table, Field;
             };
             std::vector<TViewField> vfs;
-            for (; !viewQuery->Eof(); viewQuery->Next())
-                vfs.push_back({viewQuery->Fields()[0].AsString(), viewQuery->Fields()[1].AsString()});
-            viewQuery->Close();
+            const auto tableViews = viewsOfTable.find(f.Table);
+            auto it = std::lower_bound(viewFields.begin(), viewFields.end(), f.DataElement,
+                                       [](const TViewFieldRow& r, const QString& e) { return r.Element < e; });
+            for (; !f.DataElement.isEmpty() && it != viewFields.end() && it->Element == f.DataElement; ++it) {
+                if (it->Table == f.Table || (!vfs.empty() && vfs.back().Table == it->Table && vfs.back().Field == it->Field))
+                    continue;
+                if (!it->Field.isNull() && children.count({it->Table, it->Field}))
+                    continue;
+                if (APass == P::gextrelat_jde_passN1) {
+                    // Any of the views this field of this data element stands in.
+                    bool shared = false;
+                    for (auto v = it; v != viewFields.end() && v->Element == it->Element && v->Table == it->Table &&
+                                      v->Field == it->Field && !shared;
+                         ++v)
+                        shared = tableViews != viewsOfTable.end() && tableViews->second.count(v->View);
+                    if (!shared)
+                        continue;
+                }
+                vfs.push_back({it->Table, it->Field});
+            }
+            std::vector<TViewField> made;
             for (const TViewField& v : vfs) {
                 bool qualifies = false;
                 if (APass == P::gextrelat_jde_passN1)
@@ -638,7 +672,8 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                     continue;
                 try {
                     QString err;
-                    AddRelationship(v.Table, f.Table, QStringList{v.Field}, true, pkQuery, err);
+                    if (AddRelationship(v.Table, f.Table, QStringList{v.Field}, true, pkQuery, err) && !v.Field.isEmpty())
+                        made.push_back(v);
                 } catch (const std::exception& e) {
                     SchemabankError(QStringLiteral("Error while adding Relationship: Parent: ") + f.Table + u'/' +
                                     f.Field + QStringLiteral(" to Child: ") + v.Table + u'/' + v.Field +
@@ -646,6 +681,8 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                 }
             }
             ApplyPendingWrites();
+            for (const TViewField& v : made)
+                children.emplace(v.Table, v.Field);
         }
         ApplyPendingWrites();
         LogInfo(QStringLiteral("Summary: ") + QString::number(n) + QStringLiteral(" DataElements scanned"));
