@@ -6,6 +6,7 @@
 
 #include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
+#include "kwADxTransaction.h"
 #include "kwError.h"
 
 #include <algorithm>
@@ -172,17 +173,11 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
                 } catch (const std::exception& e) {
                     LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
                 }
-            if (!own || !repo.InTransaction())
+            if (!own)
                 return;
             try {
-                repo.CommitTrans();
+                ADxCommitTransOrRollBack(repo);
             } catch (...) {
-                try {
-                    if (repo.InTransaction())
-                        repo.RollbackTrans();
-                } catch (...) {
-                    // The failed commit is the error to report.
-                }
                 // After an error of the passes that error is the one reported.
                 if (AThrow)
                     throw;

@@ -1084,6 +1084,34 @@ TEST_F(JDEDExtraction, ARunKilledInTheExtendedRelationshipsLeavesNoWorkIndex)
     EXPECT_EQ(Dump(), full);
 }
 
+// Each data-element pass reads the view fields once, however many single-key fields it looks up in them (a
+// read per field takes the square of the repository's size on a server, whose indexes of the view fields
+// do not lead with the data element).
+TEST_F(JDEDExtraction, TheDataElementPassesReadTheViewFieldsOncePerPass)
+{
+    QStringList statements;
+    std::vector<qsizetype> passes;
+    auto e = NewExtractor();
+    e->LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+        if (AMessage->LogTitle().startsWith(QLatin1String("Create Extended Relationship for DataElements, pass ")) ||
+            AMessage->LogTitle().startsWith(QLatin1String("Relationships generation finished")))
+            passes.push_back(statements.size());
+    };
+    {
+        const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_GT(One("SELECT COUNT(*) FROM DD_FIELD F WHERE F.POSIT=1 AND F.KEY_FLAG='Y' AND NOT EXISTS (SELECT 1 FROM "
+                  "DD_FIELD B WHERE B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG='Y')")
+                  .toInt(),
+              1)
+        << "the sample has several single-key tables";
+    for (size_t i = 0; i + 1 < passes.size(); ++i)
+        EXPECT_EQ(statements.mid(passes[i], passes[i + 1] - passes[i]).filter("DD_VIEWFIELD").size(), 1)
+            << "pass " << i + 1;
+}
+
 // Tables after the sample's own whose columns lack what a column usually has: a column without a name and
 // one naming a missing data element (created, and the row sent again), in tables read after others, so a
 // field or index column object used again from an earlier table must not keep any of its values.
