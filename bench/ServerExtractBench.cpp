@@ -1,29 +1,37 @@
-// The whole SAP R/3 extraction from a synthetic SAP source into a repository on a Firebird server, against the
-// floor: the same rows loaded into an empty repository on the same server with plain prepared INSERTs in one
-// transaction per table, in the same run.
+// The whole SAP R/3 (or JD Edwards) extraction from a synthetic source into a repository on a Firebird server,
+// against the floor: the same rows loaded into an empty repository on the same server with plain prepared
+// INSERTs in one transaction per table, in the same run.
 //
-//   bench_server_extract [--tables N]
+//   bench_server_extract [--tables N] [--jde [--source FILE --xml FOLDER]] [--trace FILE]
 //
 // A private Firebird server is started for the run (scripts/firebird-test-server.sh, a free loopback port,
-// its own folders) and stopped at the end. The synthetic source has N tables (default 10,000) with twenty
-// fields each (generated first, not timed). Prints each step's time, the total, rows written per second, the
-// floor, and last the line "ratio <floor / ours>".
+// its own folders) and stopped at the end. The synthetic SAP source has N tables (default 10,000) with twenty
+// fields each; with --jde a JD Edwards source of N tables with fifteen columns each, N / 5 business views and
+// its XML definition files (generated first, not timed), or with --source and --xml that JD Edwards source and
+// its XML definition files. --trace writes every statement with its time into
+// FILE. Prints each step's time (for JD Edwards also the extended relationships' passes), the total, rows
+// written per second, the floor, and last the line "ratio <floor / ours>".
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "JdeSourceGenerator.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacFirebird.h"
+#include "dac/DacTrace.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
+#include "jde/ExtractJDED.h"
 #include "kwLogTreeMsg.h"
+#include "relations/ExtractGenRelats.h"
 #include "sap/ExtractSAP.h"
 #include "settings/Registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -142,16 +150,32 @@ qint64 Rows(QSqlDatabase& ADb)
     return rows;
 }
 
-int Run(QTemporaryDir& dir, qint64 ATables)
+int Run(QTemporaryDir& dir, qint64 ATables, bool AJde, const QString& ATrace, const QString& ASource,
+        const QString& AXml)
 {
-    const QString source = dir.filePath("sapsource.sqlite");
-    std::printf("generating a synthetic source of %lld tables / %lld fields ...\n", static_cast<long long>(ATables),
-                static_cast<long long>(ATables * 20));
-    std::fflush(stdout);
-    sapsource::SyntheticSize size;
-    size.Tables = ATables;
-    size.Fields = ATables * 20;
-    sapsource::GenerateSynthetic(source.toStdString(), size);
+    const QString source = ASource.isEmpty() ? dir.filePath("source.sqlite") : ASource;
+    const QString xml = AXml.isEmpty() ? dir.filePath("xml") : AXml;
+    if (AJde && !ASource.isEmpty()) {
+        std::printf("JD Edwards source %s with the XML files of %s\n", qPrintable(source), qPrintable(xml));
+    } else if (AJde) {
+        std::printf("generating a synthetic JD Edwards source of %lld tables / %lld columns / %lld views ...\n",
+                    static_cast<long long>(ATables), static_cast<long long>(ATables * 15),
+                    static_cast<long long>(ATables / 5));
+        std::fflush(stdout);
+        jdesource::SyntheticSize size;
+        size.Tables = ATables;
+        size.Columns = ATables * 15;
+        size.Views = ATables / 5;
+        jdesource::GenerateSynthetic(source.toStdString(), xml.toStdString(), size);
+    } else {
+        std::printf("generating a synthetic source of %lld tables / %lld fields ...\n", static_cast<long long>(ATables),
+                    static_cast<long long>(ATables * 20));
+        std::fflush(stdout);
+        sapsource::SyntheticSize size;
+        size.Tables = ATables;
+        size.Fields = ATables * 20;
+        sapsource::GenerateSynthetic(source.toStdString(), size);
+    }
 
     PrivateServer server(dir.filePath("firebird"));
     TApplicationSkemaKW appl;
@@ -166,6 +190,8 @@ int Run(QTemporaryDir& dir, qint64 ATables)
     auto dm = std::make_unique<TdmFrmTalvex>(&appl);
     dm->DataModuleCreate();
     RegisterExtractSAPClasses();
+    RegisterExtractJDEDClasses();
+    RegisterRelationshipGenerationSteps();
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
@@ -175,7 +201,7 @@ int Run(QTemporaryDir& dir, qint64 ATables)
         DacWriteUdlFile(dir.filePath(AName + ".udl"), "Provider=Firebird;Data Source=" + database);
         TTalvexRepoSetting s;
         s.Name = AName;
-        s.ERPType = TERPType::ERPTypeSAP;
+        s.ERPType = AJde ? TERPType::ERPTypeJDED : TERPType::ERPTypeSAP;
         s.RepoServerType = TSQLServerTypeKW::SQLServerInterBase;
         // Firebird counts text lengths in characters, which the repository check calls "ANSI"; a UTF-8 setting
         // is refused by that check before anything is extracted.
@@ -186,6 +212,8 @@ int Run(QTemporaryDir& dir, qint64 ATables)
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SAPSRC";
         s.SourceSAPViaRFC = false;
+        if (AJde)
+            s.SourceJDEXMLDirectory = xml;
         QString err;
         if (!s.RepoDBCreateServerDatabase(err))
             throw std::runtime_error(err.toStdString());
@@ -200,26 +228,41 @@ int Run(QTemporaryDir& dir, qint64 ATables)
     const auto [section, database] = newRepository("BENCH");
     const auto floorDatabase = newRepository("FLOOR").second;
     QString err;
+    // Traced from the extraction's opening of the repository on.
+    if (!ATrace.isEmpty())
+        DacTraceStart(ATrace);
     if (!dm->DBRepoOpenByIniFileSectionName(section, err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
-    TTimedExtractorSAP e;
-    e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-    if (!e.ExtractorStepsCheck(err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
+    double seconds = 0;
+    const auto extract = [&](auto& e, const QString& ALanguages) {
+        e.ExtractLanguages().ApplySelectionSettingStr(ALanguages);
+        if (!e.ExtractorStepsCheck(err) || (AJde && !e.ExtractLanguagesCheck(err))) {
+            std::fprintf(stderr, "%s\n", qPrintable(err));
+            return false;
+        }
+        QElapsedTimer total;
+        total.start();
+        const bool ok = e.RunExtract();
+        seconds = total.elapsed() / 1000.0;
+        PrintStepTimes(e);
+        if (!ok)
+            PrintExtractErrors(e);
+        return ok;
+    };
+    if (AJde) {
+        TTimedExtractor<TExtractorJDED> e;
+        if (!extract(e, QStringLiteral("E#;")))
+            return 1;
+        PrintChildLogTimes(e, QStringLiteral("Generate Extended Relationships"), "relationships");
+    } else {
+        TTimedExtractorSAP e;
+        if (!extract(e, QStringLiteral("E#;D;")))
+            return 1;
     }
-    QElapsedTimer total;
-    total.start();
-    const bool ok = e.RunExtract();
-    const double seconds = total.elapsed() / 1000.0;
-    if (!ok) {
-        PrintExtractErrors(e);
-        return 1;
-    }
-    PrintStepTimes(e);
     dm->DBRepoClose();
+    DacTraceStop();
     dm.reset();
     double floor = 0;
     qint64 rows = 0, floorRows = 0;
@@ -249,13 +292,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qint64 tables = 10000;
+    bool jde = false;
+    QString trace, source, xml;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args.at(i) == QLatin1String("--tables"))
+    for (int i = 1; i < args.size(); ++i)
+        if (args.at(i) == QLatin1String("--tables") && i + 1 < args.size())
             tables = args.at(++i).toLongLong();
+        else if (args.at(i) == QLatin1String("--trace") && i + 1 < args.size())
+            trace = args.at(++i);
+        else if (args.at(i) == QLatin1String("--source") && i + 1 < args.size())
+            source = QFileInfo(args.at(++i)).absoluteFilePath();
+        else if (args.at(i) == QLatin1String("--xml") && i + 1 < args.size())
+            xml = QFileInfo(args.at(++i)).absoluteFilePath();
+        else if (args.at(i) == QLatin1String("--jde"))
+            jde = true;
     QTemporaryDir dir;
     try {
-        return Run(dir, tables);
+        return Run(dir, tables, jde, trace, source, xml);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_server_extract: %s\n", e.what());
         return 1;

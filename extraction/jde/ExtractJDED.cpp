@@ -9,6 +9,7 @@
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLitePageHandOver.h"
 #include "kwADx.h"
+#include "kwADxTransaction.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
@@ -449,21 +450,8 @@ void TExtractorJDED::EndSharedTransaction()
     if (!FSharedOpen)
         return;
     FSharedOpen = false;
-    TADxConnectionKW& repo = RepoConnection();
-    if (!repo.InTransaction())
-        return;
-    try {
-        repo.CommitTrans();
-    } catch (...) {
-        // As a step's own transaction that could not be committed: nothing of it stays half done.
-        try {
-            if (repo.InTransaction())
-                repo.RollbackTrans();
-        } catch (...) {
-            // The commit's error is the one to report.
-        }
-        throw;
-    }
+    // As a step's own transaction that could not be committed: nothing of it stays half done.
+    ADxCommitTransOrRollBack(RepoConnection());
 }
 
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)

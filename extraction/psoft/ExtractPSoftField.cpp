@@ -928,6 +928,11 @@ void TPSExtractorStep_Field::DoExtract()
         FIndexItemStmts = makeSet(10000);
         FIndexStmts->SetParentCachedStmts(FFieldStmts.get());
         FIndexItemStmts->SetParentCachedStmts(FFieldStmts.get());
+
+        // A database can be attached only outside a transaction.
+        const bool setLoad = SetLoadPossible() && AttachSourceToRepo();
+        transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
+        // The indexes go inside the step's transaction: a run that dies before its commit leaves them standing.
         LogInfo(QStringLiteral("Drop Indexes"));
         indexesDropped = true;
         for (const TEntityObjKW* obj :
@@ -938,10 +943,6 @@ void TPSExtractorStep_Field::DoExtract()
             } catch (const std::exception& e) {
                 LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
             }
-
-        // A database can be attached only outside a transaction.
-        const bool setLoad = SetLoadPossible() && AttachSourceToRepo();
-        transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
         int count = 0;
         int waiting = 0;
         FRangeRead = RangeReadEnabled();
@@ -966,10 +967,12 @@ void TPSExtractorStep_Field::DoExtract()
         FFieldStmts->ParamArrayApplyPendingExecutes();
         FIndexStmts->ParamArrayApplyPendingExecutes();
         FIndexItemStmts->ParamArrayApplyPendingExecutes();
+        // The indexes come back in the same transaction as the rows.
+        restoreIndexes();
         transaction->Commit();
         LogInfo(QStringLiteral("DD_FIELD: ") + QString::number(count) + QStringLiteral(" records extracted"));
     } catch (...) {
-        // What the loop queued is written before the error ends the step.
+        // What the loop queued is written before the error ends the step, with the indexes back.
         try {
             if (FFieldStmts) {
                 FFieldStmts->ParamArrayApplyPendingExecutes();
@@ -978,13 +981,12 @@ void TPSExtractorStep_Field::DoExtract()
             }
         } catch (...) {
         }
-        transaction.reset();
         restoreIndexes();
+        transaction.reset();
         FreeWorkingState();
         DetachSourceFromRepo();
         throw;
     }
-    restoreIndexes();
     FreeWorkingState();
     DetachSourceFromRepo();
     LogRepoRecordCount(TDD_Field());

@@ -6,12 +6,14 @@
 
 #include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
+#include "kwADxTransaction.h"
 #include "kwError.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <set>
+#include <tuple>
 
 using P = TGenerateRelatsExtendedProcessPass;
 
@@ -157,22 +159,43 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         // alone finds them without reading each table's other fields; it goes when the passes end. Holding
         // only the key fields (a partial index, used where a statement asks for the same key flag), it is
         // made in a third of the time an index of every field takes.
+        // The index and the passes' rows share one transaction, so that a run that dies during the passes leaves
+        // no index behind; what the passes wrote before an error is kept, as their own commits kept it.
         const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
-        if (keyIndex)
-            ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
-                        QStringLiteral(" ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG=") + YesCode());
-        auto dropKeyIndex = qScopeGuard([&] {
+        TADxConnectionKW& repo = RepoConnection();
+        const bool own = keyIndex && !repo.InTransaction();
+        if (own)
+            repo.BeginTrans();
+        const auto end = [&](bool AThrow) {
             if (keyIndex)
                 try {
                     ExecRepoSQL(QStringLiteral("DROP INDEX IF EXISTS ") + KeyFlagIndex);
                 } catch (const std::exception& e) {
                     LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
                 }
-        });
-        for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
-            TablePass(p);
-        for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
-            DataElementPass(p);
+            if (!own)
+                return;
+            try {
+                ADxCommitTransOrRollBack(repo);
+            } catch (...) {
+                // After an error of the passes that error is the one reported.
+                if (AThrow)
+                    throw;
+            }
+        };
+        try {
+            if (keyIndex)
+                ExecRepoSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + KeyFlagIndex +
+                            QStringLiteral(" ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG=") + YesCode());
+            for (P p : {P::gextrelat_jde_pass1A, P::gextrelat_jde_pass2A, P::gextrelat_jde_pass3A})
+                TablePass(p);
+            for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
+                DataElementPass(p);
+        } catch (...) {
+            end(false);
+            throw;
+        }
+        end(true);
         break;
     }
     case TERPType::ERPTypePSoft: {
@@ -200,18 +223,21 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
 
 void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
 {
+    // The parent tables are a derived table of distinct names joined to their key fields: a server evaluates
+    // "IN (SELECT ...)" once per field row, and the grouped views of the JD Edwards pass once per view field
+    // of each, which on a large repository never ends.
     QString parents;
     switch (FPass) {
     case P::gextrelat_jde_pass1A:
-        parents = QStringLiteral("SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD WHERE DD_VIEWNAME IN (SELECT DISTINCT "
-                                 "DD_VIEWNAME FROM DD_VIEWFIELD GROUP BY DD_VIEWNAME HAVING COUNT(DISTINCT "
-                                 "DD_TABLENAME)>1)");
+        parents = QStringLiteral("SELECT DISTINCT V.DD_TABLENAME FROM DD_VIEWFIELD V JOIN (SELECT DD_VIEWNAME FROM "
+                                 "DD_VIEWFIELD GROUP BY DD_VIEWNAME HAVING COUNT(DISTINCT DD_TABLENAME)>1) M ON "
+                                 "M.DD_VIEWNAME=V.DD_VIEWNAME");
         break;
     case P::gextrelat_PSo_pass1A:
     case P::gextrelat_PSo_pass1B:
     case P::gextrelat_PSo_pass3A:
     case P::gextrelat_PSo_pass3B:
-        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP WHERE NOT "
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME AS DD_TABLENAME FROM DD_RELATIONSHIP WHERE NOT "
                                  "DD_PARENT_TABLENAME LIKE '%TMP' AND NOT DD_PARENT_TABLENAME LIKE '%TEMP'");
         break;
     case P::gextrelat_PSo_pass2A:
@@ -222,13 +248,14 @@ void TExtractorStep_GenerateRelatsExtended::ReadParentCandidates()
                                  "NOT DD_TABLENAME LIKE '%TEMP'");
         break;
     default:
-        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME FROM DD_RELATIONSHIP");
+        parents = QStringLiteral("SELECT DISTINCT DD_PARENT_TABLENAME AS DD_TABLENAME FROM DD_RELATIONSHIP");
     }
     FParents.clear();
     ReadRepoRows(
         QStringLiteral("SELECT F.DD_TABLENAME,F.DD_FIELDNAME,F.POSIT,F.KEY_FLAG,F.DD_DATAELEMENTNAME,F.DD_DOMAINNAME,"
-                       "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME IN (") +
-            parents + QStringLiteral(") AND F.KEY_FLAG=") + YesCode() + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT"),
+                       "F.DD_PARENT_TABLENAME,F.DD_PARENT_FIELDNAME FROM (") +
+            parents + QStringLiteral(") P JOIN DD_FIELD F ON F.DD_TABLENAME=P.DD_TABLENAME WHERE F.KEY_FLAG=") +
+            YesCode() + QStringLiteral(" ORDER BY F.DD_TABLENAME,F.POSIT"),
         [this](const auto& f) {
             const QString table = f(0);
             if (FParents.empty() || FParents.back().Table != table)
@@ -302,11 +329,14 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
     };
     try {
         const int addedBefore = FNoOfAddedRelats;
-        QString additional;
+        // The tables with a second key field (and, for the JD Edwards pass 1A, those of a view) are derived
+        // tables of distinct names joined to the key fields, as the parents are.
+        QString viewTables, additional;
         if (APass == P::gextrelat_jde_pass1A)
-            additional = QStringLiteral("AND DD_TABLENAME IN (SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD)");
+            viewTables = QStringLiteral(" JOIN (SELECT DISTINCT DD_TABLENAME FROM DD_VIEWFIELD) V ON "
+                                        "V.DD_TABLENAME=F.DD_TABLENAME");
         else if (IsPSoftPass(APass))
-            additional = QStringLiteral("AND NOT DD_TABLENAME LIKE '%TMP' AND NOT DD_TABLENAME LIKE '%TEMP'");
+            additional = QStringLiteral(" AND NOT F.DD_TABLENAME LIKE '%TMP' AND NOT F.DD_TABLENAME LIKE '%TEMP'");
         LogInfo(QStringLiteral("create list of potential DD_TABLES and their primary keys"));
         // The parents first (nothing is written between the two reads): a pass without any parent candidate
         // can match no table, so that it only counts the key rows and tables it would have scanned. A failure
@@ -319,10 +349,10 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         }
         const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
         const QString selection =
-            QStringLiteral(" FROM DD_FIELD F WHERE F.DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_FIELD A WHERE POSIT=2 "
-                           "AND A.KEY_FLAG=") +
-            YesCode() + QStringLiteral(") ") + additional + QStringLiteral(" AND F.KEY_FLAG=") + YesCode();
-        const QString from = selection + QStringLiteral(" ORDER BY DD_TABLENAME,POSIT");
+            QStringLiteral(" FROM (SELECT DISTINCT A.DD_TABLENAME FROM DD_FIELD A WHERE A.POSIT=2 AND A.KEY_FLAG=") +
+            YesCode() + QStringLiteral(") K JOIN DD_FIELD F ON F.DD_TABLENAME=K.DD_TABLENAME") + viewTables +
+            QStringLiteral(" WHERE F.KEY_FLAG=") + YesCode() + additional;
+        const QString from = selection + QStringLiteral(" ORDER BY F.DD_TABLENAME,F.POSIT");
         std::vector<TKeyField> rows;
         qint64 keyRows = 0;
         int count = 0;
@@ -516,14 +546,16 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                     QStringLiteral(" AND NOT EXISTS(SELECT B.DD_FIELDNAME FROM DD_FIELD B WHERE "
                                    "B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG=") +
                     YesCode() +
-                    QStringLiteral(") AND SUBSTR(COALESCE(F.DD_DATAELEMENTNAME,''),1,9)<>'<GENERIC_' AND NOT "
-                                   "EXISTS(SELECT R.DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM R WHERE "
+                    QStringLiteral(") AND NOT EXISTS(SELECT R.DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM R WHERE "
                                    "R.DD_CHILD_TABLENAME=F.DD_TABLENAME AND R.DD_CHILD_FIELDNAME=F.DD_FIELDNAME) "
                                    "ORDER BY F.DD_DATAELEMENTNAME,F.DD_TABLENAME"),
                 1000);
+            // The generic data elements stay out here rather than in the statement: a substring function has
+            // another name on every server.
             for (; !q->Eof(); q->Next())
-                FSingleKeys.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
-                                       q->Fields()[2].AsString(), q->Fields()[3].AsVariant().toInt() > 0});
+                if (!q->Fields()[2].AsString().startsWith(QLatin1String("<GENERIC_")))
+                    FSingleKeys.push_back({q->Fields()[0].AsString(), q->Fields()[1].AsString(),
+                                           q->Fields()[2].AsString(), q->Fields()[3].AsVariant().toInt() > 0});
             FSingleKeysAddedRelats = FNoOfAddedRelats;
         }
         struct TMarkedKey
@@ -548,19 +580,33 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
         fieldQuery->SetSQLText(
             QStringLiteral("SELECT DD_PARENT_TABLENAME FROM DD_FIELD WHERE DD_TABLENAME=:T AND DD_FIELDNAME=:F"));
         fieldQuery->Prepare();
-        // The view fields are bound as parameters rather than pasted into the statement.
-        auto viewQuery = CreateRepoReadQuery(0);
-        viewQuery->SetSQLText(
-            QStringLiteral("SELECT DISTINCT DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME FROM DD_VIEWFIELD A WHERE "
-                           "DD_DATAELEMENTNAME=:DE AND DD_TABLENAME<>:T AND DD_VIEWTYPE=:VT AND NOT EXISTS(SELECT "
-                           "DD_PARENT_TABLENAME FROM DD_RELATIONSHIPITEM R WHERE R.DD_CHILD_TABLENAME=A.DD_TABLENAME "
-                           "AND R.DD_CHILD_FIELDNAME=A.DD_FIELDNAME)") +
-            (APass == P::gextrelat_jde_passN1
-                 ? QStringLiteral(" AND EXISTS(SELECT DD_VIEWNAME FROM DD_VIEWFIELD C WHERE C.DD_TABLENAME=:T AND "
-                                  "A.DD_VIEWTYPE=C.DD_VIEWTYPE AND A.DD_VIEWNAME=C.DD_VIEWNAME)")
-                 : QString()));
-        viewQuery->Prepare();
+        // The database views' fields are read once per pass and looked up by data element in memory: a select
+        // per field would read every view field again on a server (no index leads with the data element), so
+        // that the pass would take the square of the repository's size. They come in the order of their table
+        // and field names, with the views each stands in; the tables' views answer whether a view holds a table.
         const QString dbView = TDD_ViewType_Enum::TypeToString(TDD_ViewType::dd_viewtype_DBView);
+        struct TViewFieldRow
+        {
+            QString Element, Table, Field, View;
+        };
+        std::vector<TViewFieldRow> viewFields;
+        std::map<QString, std::set<QString>> viewsOfTable;
+        ReadRepoRows(QStringLiteral("SELECT DD_DATAELEMENTNAME,DD_TABLENAME,DD_FIELDNAME,DD_VIEWNAME FROM DD_VIEWFIELD "
+                                    "WHERE DD_VIEWTYPE=") +
+                         TalvexQuoted(dbView) + QStringLiteral(" AND DD_TABLENAME IS NOT NULL"),
+                     [&](const auto& r) {
+                         viewsOfTable[r(1)].insert(r(3));
+                         if (!r(0).isNull())
+                             viewFields.push_back({r(0), r(1), r(2), r(3)});
+                     });
+        std::sort(viewFields.begin(), viewFields.end(), [](const TViewFieldRow& a, const TViewFieldRow& b) {
+            return std::tie(a.Element, a.Table, a.Field, a.View) < std::tie(b.Element, b.Table, b.Field, b.View);
+        });
+        // The fields that are a relationship member's child already, and those this pass makes one.
+        std::set<std::pair<QString, QString>> children;
+        ReadRepoRows(QStringLiteral("SELECT DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM WHERE "
+                                    "DD_CHILD_TABLENAME IS NOT NULL AND DD_CHILD_FIELDNAME IS NOT NULL"),
+                     [&](const auto& r) { children.emplace(r(0), r(1)); });
 
         TADxQueryVarKW pkQuery;
         QElapsedTimer status;
@@ -581,19 +627,34 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
             fieldQuery->Close();
             if (!exists || hasParent)
                 continue;
-            viewQuery->Close();
-            viewQuery->ParamByName(QStringLiteral("DE")).Value = f.DataElement;
-            viewQuery->ParamByName(QStringLiteral("T")).Value = f.Table;
-            viewQuery->ParamByName(QStringLiteral("VT")).Value = dbView;
-            viewQuery->Open();
+            // The fields of other tables in database views with F's data element that are no member's child yet
+            // (in pass N1 only those in a view that holds F's table too), each once.
             struct TViewField
             {
                 QString Table, Field;
             };
             std::vector<TViewField> vfs;
-            for (; !viewQuery->Eof(); viewQuery->Next())
-                vfs.push_back({viewQuery->Fields()[0].AsString(), viewQuery->Fields()[1].AsString()});
-            viewQuery->Close();
+            const auto tableViews = viewsOfTable.find(f.Table);
+            auto it = std::lower_bound(viewFields.begin(), viewFields.end(), f.DataElement,
+                                       [](const TViewFieldRow& r, const QString& e) { return r.Element < e; });
+            for (; !f.DataElement.isEmpty() && it != viewFields.end() && it->Element == f.DataElement; ++it) {
+                if (it->Table == f.Table || (!vfs.empty() && vfs.back().Table == it->Table && vfs.back().Field == it->Field))
+                    continue;
+                if (!it->Field.isNull() && children.count({it->Table, it->Field}))
+                    continue;
+                if (APass == P::gextrelat_jde_passN1) {
+                    // Any of the views this field of this data element stands in.
+                    bool shared = false;
+                    for (auto v = it; v != viewFields.end() && v->Element == it->Element && v->Table == it->Table &&
+                                      v->Field == it->Field && !shared;
+                         ++v)
+                        shared = tableViews != viewsOfTable.end() && tableViews->second.count(v->View);
+                    if (!shared)
+                        continue;
+                }
+                vfs.push_back({it->Table, it->Field});
+            }
+            std::vector<TViewField> made;
             for (const TViewField& v : vfs) {
                 bool qualifies = false;
                 if (APass == P::gextrelat_jde_passN1)
@@ -606,7 +667,8 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                     continue;
                 try {
                     QString err;
-                    AddRelationship(v.Table, f.Table, QStringList{v.Field}, true, pkQuery, err);
+                    if (AddRelationship(v.Table, f.Table, QStringList{v.Field}, true, pkQuery, err) && !v.Field.isEmpty())
+                        made.push_back(v);
                 } catch (const std::exception& e) {
                     SchemabankError(QStringLiteral("Error while adding Relationship: Parent: ") + f.Table + u'/' +
                                     f.Field + QStringLiteral(" to Child: ") + v.Table + u'/' + v.Field +
@@ -614,6 +676,8 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
                 }
             }
             ApplyPendingWrites();
+            for (const TViewField& v : made)
+                children.emplace(v.Table, v.Field);
         }
         ApplyPendingWrites();
         LogInfo(QStringLiteral("Summary: ") + QString::number(n) + QStringLiteral(" DataElements scanned"));

@@ -408,16 +408,20 @@ void TRepoCleanUp::RelationshipCleanUpPass(int APass)
               QStringLiteral(" ") + QStringLiteral("AND DD_ORIGIN = ") + Q("RR") + QStringLiteral(") ") +
               QStringLiteral("ORDER BY DD_RELATIONSHIP_ID");
         break;
+    // The relationships of the grouped items are a derived table joined to DD_RELATIONSHIP: a server would
+    // group the items once per relationship for "IN (SELECT ... GROUP BY ...)".
     case 1:
-        sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
-                             "FROM DD_RELATIONSHIPITEM RI WHERE DD_CHILD_FIELDNAME IS NOT NULL GROUP BY "
-                             "DD_RELATIONSHIP_ID,DD_CHILD_FIELDNAME HAVING COUNT(POSIT)>1)ORDER BY "
-                             "DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
+        sql = QStringLiteral("SELECT R.* FROM DD_RELATIONSHIP R JOIN (SELECT DISTINCT DD_RELATIONSHIP_ID FROM "
+                             "DD_RELATIONSHIPITEM RI WHERE DD_CHILD_FIELDNAME IS NOT NULL GROUP BY "
+                             "DD_RELATIONSHIP_ID,DD_CHILD_FIELDNAME HAVING COUNT(POSIT)>1) D ON "
+                             "D.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID ORDER BY "
+                             "R.DD_PARENT_TABLENAME,R.DD_CHILD_TABLENAME,R.DD_RELATIONSHIP_ID");
         break;
     case 2:
-        sql = QStringLiteral("SELECT * FROM DD_RELATIONSHIP R WHERE R.DD_RELATIONSHIP_ID IN (SELECT DD_RELATIONSHIP_ID "
-                             "FROM DD_RELATIONSHIPITEM RI GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME HAVING "
-                             "COUNT(POSIT)>1)ORDER BY DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATIONSHIP_ID");
+        sql = QStringLiteral("SELECT R.* FROM DD_RELATIONSHIP R JOIN (SELECT DISTINCT DD_RELATIONSHIP_ID FROM "
+                             "DD_RELATIONSHIPITEM RI GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME HAVING "
+                             "COUNT(POSIT)>1) D ON D.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID ORDER BY "
+                             "R.DD_PARENT_TABLENAME,R.DD_CHILD_TABLENAME,R.DD_RELATIONSHIP_ID");
         break;
     case 3:
         sql = QStringLiteral(

@@ -3,6 +3,7 @@
 
 #include "Exception.h"
 #include "kwADx.h"
+#include "kwADxTransaction.h"
 #include "kwDBObjAttr.h"
 #include "kwDBObjEntity.h"
 #include "kwDBObjTypes.h"
@@ -241,20 +242,8 @@ void TRepoCleanUpSharedTransaction::Commit()
     FOwn = false;
     GSharedRepo = nullptr;
     GPassSavepoint = false;
-    if (!FConnection.InTransaction())
-        return;
-    try {
-        FConnection.CommitTrans();
-    } catch (...) {
-        // As a pass's own transaction that could not be committed: nothing of it stays half done.
-        try {
-            if (FConnection.InTransaction())
-                FConnection.RollbackTrans();
-        } catch (...) {
-            // The commit's error is the one to report.
-        }
-        throw;
-    }
+    // As a pass's own transaction that could not be committed: nothing of it stays half done.
+    ADxCommitTransOrRollBack(FConnection);
 }
 
 bool TRepoCleanUpSharedTransaction::Open(const TADxConnectionKW& AConnection)

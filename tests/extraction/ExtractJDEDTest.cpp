@@ -1126,6 +1126,101 @@ TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(sample.readAll(), tables) << "the XML definition files are read, never rewritten";
 }
 
+// A restart from a later step (the tables, the views, the system codes, the long texts) gives the full run's
+// repository: the clearing empties the restart area and the later ones, and the selected steps load them again.
+TEST_F(JDEDExtraction, ARestartFromALaterStepGivesTheFullRunsRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList full = Dump();
+    for (const char* from : {"Read Table Info from XML", "Read View Info from XML",
+                             "Read System Code Hierarchy Info from XML", "Read Data Element Long Description Info from DB"}) {
+        SCOPED_TRACE(from);
+        auto e = NewExtractor();
+        TExtractorStepList& steps = e->ExtractorSteps();
+        TExtractorStepBase* step = nullptr;
+        for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+            if (steps.ExtractorSteps(i)->DescriptionText() == QLatin1String(from))
+                step = steps.ExtractorSteps(i);
+        ASSERT_NE(step, nullptr);
+        steps.SelectForRestartFromStep(step);
+        EXPECT_FALSE(steps.GetStepByClass<TExtractorStepJDED_ReadDomainDB>()->Selected());
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(e->ExtractorDDPopulationRestartFrom(), step->ExtractorRestartArea());
+        EXPECT_EQ(Dump(), full);
+    }
+}
+
+// A run killed while it generates the extended relationships (the process dies as the first pass starts):
+// the repository holds no work index of the passes, and a restart from that step gives the full run's
+// repository.
+TEST_F(JDEDExtraction, ARunKilledInTheExtendedRelationshipsLeavesNoWorkIndex)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList full = Dump();
+    const QString workIndex = "SELECT COUNT(*) FROM sqlite_master WHERE name='XXKDD_FIELD'";
+    ASSERT_EQ(One(workIndex), "0");
+    const QString section = TalvexRepoSetting->IniFileSectionName;
+    const bool killed = talvex::test::KilledInChild([this](const std::function<void()>& AKill) {
+        auto e = NewExtractor();
+        e->LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+            if (AMessage->LogTitle().startsWith(QLatin1String("Create Extended Relationship, pass ")))
+                AKill();
+        };
+        Run(*e);
+    });
+    ASSERT_TRUE(killed) << "the run never came to the extended relationships";
+    dm->DBRepoClose();
+    talvex::test::OpenRepository(*dm, section);
+    EXPECT_EQ(OneText(workIndex), "0");
+
+    auto e = NewExtractor();
+    e->ExtractorSteps().SelectForRestartFromStep(
+        e->ExtractorSteps().GetStepByClass<TExtractorStep_GenerateRelatsExtended>());
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    {
+        ScriptedMessageBoxes boxes{mrYes};
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "the restart question";
+    }
+    EXPECT_EQ(OneText(workIndex), "0");
+    EXPECT_EQ(Dump(), full);
+}
+
+// Each data-element pass reads the view fields once, however many single-key fields it looks up in them (a
+// read per field takes the square of the repository's size on a server, whose indexes of the view fields
+// do not lead with the data element).
+TEST_F(JDEDExtraction, TheDataElementPassesReadTheViewFieldsOncePerPass)
+{
+    QStringList statements;
+    std::vector<qsizetype> passes;
+    auto e = NewExtractor();
+    e->LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+        if (AMessage->LogTitle().startsWith(QLatin1String("Create Extended Relationship for DataElements, pass ")) ||
+            AMessage->LogTitle().startsWith(QLatin1String("Relationships generation finished")))
+            passes.push_back(statements.size());
+    };
+    {
+        const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_GT(One("SELECT COUNT(*) FROM DD_FIELD F WHERE F.POSIT=1 AND F.KEY_FLAG='Y' AND NOT EXISTS (SELECT 1 FROM "
+                  "DD_FIELD B WHERE B.DD_TABLENAME=F.DD_TABLENAME AND B.POSIT=2 AND B.KEY_FLAG='Y')")
+                  .toInt(),
+              1)
+        << "the sample has several single-key tables";
+    for (size_t i = 0; i + 1 < passes.size(); ++i)
+        EXPECT_EQ(statements.mid(passes[i], passes[i + 1] - passes[i]).filter("DD_VIEWFIELD").size(), 1)
+            << "pass " << i + 1;
+}
+
 // Tables after the sample's own whose columns lack what a column usually has: a column without a name and
 // one naming a missing data element (created, and the row sent again), in tables read after others, so a
 // field or index column object used again from an earlier table must not keep any of its values.

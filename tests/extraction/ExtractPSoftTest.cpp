@@ -746,6 +746,52 @@ TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFull
     }
 }
 
+// A run killed in the fields step right after it dropped the secondary indexes of its three tables for the
+// load (the process dies; nothing of the step's own error path runs): the repository still has every index,
+// and a restart from the step gives the full run's repository.
+TEST_F(PSoftExtraction, ARunKilledInTheFieldsStepLeavesTheIndexesAndARestartGivesTheFullRepository)
+{
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList full = Dump();
+    const QString indexes = "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name IN ('DD_FIELD','DD_INDEX',"
+                            "'DD_INDEXITEM') ORDER BY 1";
+    const QStringList before = Rows(indexes);
+    ASSERT_TRUE(before.contains("XIE1DD_FIELD") && before.contains("XIE2DD_FIELD")) << before.join(',').toStdString();
+    const QString section = TalvexRepoSetting->IniFileSectionName;
+    const bool killed = talvex::test::KilledInChild([](const std::function<void()>& AKill) {
+        auto e = NewExtractor();
+        e->ExtractorSteps().SelectForRestartFromStep(e->ExtractorSteps().GetStepByClass<TPSExtractorStep_Field>());
+        bool dropped = false;
+        e->LogTreeMessageList().OnAddLogMessage = [&](TLogTreeMessageKW* AMessage, bool) {
+            if (dropped)
+                AKill();
+            dropped = AMessage->LogTitle() == QLatin1String("Drop Indexes");
+        };
+        Run(*e);
+    });
+    ASSERT_TRUE(killed) << "the run never came past the drop of the indexes";
+    dm->DBRepoClose();
+    talvex::test::OpenRepository(*dm, section);
+    EXPECT_EQ(Rows(indexes).join(',').toStdString(), before.join(',').toStdString());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_SETTING WHERE DD_SETTING_TYPE='EXTRACTEND'").toStdString(), "0")
+        << "the killed run left the repository marked as extracting";
+
+    auto e = NewExtractor();
+    e->ExtractorSteps().SelectForRestartFromStep(e->ExtractorSteps().GetStepByClass<TPSExtractorStep_Field>());
+    QString err;
+    ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();
+    {
+        ScriptedMessageBoxes boxes{mrYes};
+        EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "the restart question";
+    }
+    EXPECT_EQ(Rows(indexes).join(',').toStdString(), before.join(',').toStdString());
+    EXPECT_EQ(Dump(), full);
+}
+
 // The ERP-based relationships with each table's key read once per run and a child table's fields asked
 // for one by one give what reading both again for every rule gives: the same repository row for row (the
 // relationship ids too) and the same relationship and warning entries in the same order; on the sample

@@ -19,6 +19,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace talvex::test {
 
 struct TProcessDataModule
@@ -232,6 +239,30 @@ inline void OpenRepository(TdmFrmTalvex& ADm, const QString& ASection)
 {
     QString err;
     ASSERT_TRUE(ADm.DBRepoOpenByIniFileSectionName(ASection, err)) << err.toStdString();
+}
+
+// A run killed part-way: ABody runs in a child process (a fork of the test) and calls its argument at the
+// moment to kill it with SIGKILL, so that none of the run's own clean-up (destructors, rollbacks, the error
+// path) happens and the files stay as a crash leaves them. The test waits for the child; whoever reads the
+// repository afterwards should open it anew. Answers whether the child died of SIGKILL (not where the body
+// ended without calling its argument).
+inline bool KilledInChild(const std::function<void(const std::function<void()>& AKill)>& ABody)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        try {
+            ABody([] { ::kill(::getpid(), SIGKILL); });
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // A test with a new, empty SQLite repository of its own, open as the current repository.

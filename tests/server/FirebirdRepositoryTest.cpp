@@ -1,6 +1,7 @@
 // Repositories on a real Firebird server (the InterBase kind), started by ctest for this executable: the
 // wizard creates the database and the repository and tests the connection, the database manager's
-// actions run on it, the sample SAP source is extracted into it and the browser reads it, a repository
+// actions run on it, the sample SAP source is extracted into it and the browser reads it, the JD Edwards
+// sample gives the rows it gives an embedded repository, a repository
 // export from SQLite is imported into it and back with equal rows, two connections work on it at once,
 // and wrong input (login, address, a database that is no repository, a newer schema) is refused with the
 // program's texts, leaving the server as it was.
@@ -20,6 +21,8 @@
 #include "overview/fSelect.h"
 #include "overview/fSelectLists.h"
 #include "repository/RepositoryImpExp.h"
+#include "jde/ExtractJDED.h"
+#include "relations/ExtractGenRelats.h"
 #include "repository/fRepositoryWizard.h"
 #include "sap/ExtractSAP.h"
 
@@ -78,10 +81,11 @@ protected:
         DacWriteUdlFile(dir.filePath(AName + QStringLiteral(".udl")), QStringLiteral("Provider=Firebird;Data Source=") + ADatabase);
         return AName;
     }
-    static void Fill(TTalvexRepoSetting& s, const QString& AName, const QString& ADefinition)
+    // A repository of the sample SAP source, or of the JD Edwards sample after UseJDESample.
+    void Fill(TTalvexRepoSetting& s, const QString& AName, const QString& ADefinition) const
     {
         s.Name = AName;
-        s.ERPType = TERPType::ERPTypeSAP;
+        s.ERPType = jde ? TERPType::ERPTypeJDED : TERPType::ERPTypeSAP;
         s.RepoServerType = TSQLServerTypeKW::SQLServerInterBase;
         // Firebird counts text lengths in characters, which the program's check calls "ANSI".
         s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_ANSI;
@@ -89,8 +93,25 @@ protected:
         s.RepoUserName = Firebird().User;
         s.RepoPassword = Firebird().Password;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = QStringLiteral("SAPSRC");
+        s.SourceDBConnectionDefName = jde ? QStringLiteral("JDESRC") : QStringLiteral("SAPSRC");
         s.SourceSAPViaRFC = false;
+        if (jde)
+            s.SourceJDEXMLDirectory = dir.filePath(QStringLiteral("jdexml"));
+    }
+    // The repositories made from here on extract a copy of the JD Edwards sample: its source and XML files.
+    void UseJDESample()
+    {
+        const QDir sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR));
+        const QString db = dir.filePath(QStringLiteral("jde.sqlite"));
+        ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("JDESample.db")), db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("jdexml")));
+        for (const char* f : {"Tables.xml", "Views.xml", "SysCodes.xml"})
+            ASSERT_TRUE(QFile::copy(sample.filePath(QLatin1String(f)), dir.filePath(QStringLiteral("jdexml/") + QLatin1String(f))));
+        DacWriteUdlFile(dir.filePath(QStringLiteral("JDESRC.udl")), QStringLiteral("Provider=SQLite;Data Source=") + db);
+        RegisterExtractJDEDClasses();
+        RegisterRelationshipGenerationSteps();
+        jde = true;
     }
     static QString Save(TTalvexRepoSetting& s)
     {
@@ -222,6 +243,18 @@ protected:
         std::unique_ptr<TExtractorBase> e = ExtractorClassForERPType(TERPType::ERPTypeSAP)();
         return Extract(*e);
     }
+    // The JD Edwards extraction in its one language, every step of its list as it stands.
+    bool ExtractJDE()
+    {
+        TExtractorJDED e;
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        QString err;
+        EXPECT_TRUE(e.ExtractorStepsCheck(err) && e.ExtractLanguagesCheck(err)) << err.toStdString();
+        ScriptedMessageBoxes boxes;
+        const bool ok = e.RunTest() && e.RunExtract();
+        EXPECT_TRUE(ok) << Errors(e.LogTreeMessageList()).toStdString();
+        return ok;
+    }
     void Transfer(const QString& AFromSection, const QString& AToSection, const QString& AArchive)
     {
         Open(AFromSection);
@@ -241,6 +274,7 @@ protected:
     }
 
     QString source;
+    bool jde = false;
 };
 
 TEST_F(FirebirdRepository, TheWizardCreatesTheDatabaseAndRepositoryAndTestsTheConnection)
@@ -381,6 +415,24 @@ TEST_F(FirebirdRepository, TheSampleSourceIsExtractedIntoItAndTheBrowserReadsIt)
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM V_DD_TREENODE WHERE DD_LANGUAGE_ID = 'E'")),
               Column(QStringLiteral("SELECT COUNT(*) FROM DD_TREENODE")));
     EXPECT_NE(Column(QStringLiteral("SELECT COUNT(*) FROM DD_TREENODE")), QStringList{"0"});
+}
+
+// The JD Edwards sample into an embedded repository and into the server: the same rows in every table, the
+// extended relationships of every pass included.
+TEST_F(FirebirdRepository, TheJDEdwardsSampleGivesTheRowsOfAnEmbeddedRepository)
+{
+    UseJDESample();
+    Open(NewSQLiteRepository(QStringLiteral("JDEEmbedded")));
+    ASSERT_TRUE(ExtractJDE());
+    const QStringList counts = Counts();
+    const QStringList content = Content(dm->dbRepo());
+    const QString extended = QStringLiteral("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'");
+    ASSERT_NE(Column(extended), QStringList{"0"}) << "the sample gives extended relationships";
+    Open(NewFirebirdRepository(QStringLiteral("JDEServer")));
+    ASSERT_TRUE(ExtractJDE());
+    EXPECT_EQ(Counts(), counts);
+    const QStringList onServer = Content(dm->dbRepo());
+    EXPECT_TRUE(onServer == content) << FirstDifference(onServer, content);
 }
 
 TEST_F(FirebirdRepository, ARepositoryTravelsFromSQLiteToTheServerAndBackWithEveryRow)
