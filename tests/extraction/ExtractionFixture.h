@@ -12,6 +12,7 @@
 #include "kwLogTreeMsg.h"
 #include "settings/Registry.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -232,6 +233,38 @@ inline void CreateSQLiteRepository(TdmFrmTalvex& ADm, TTalvexRepoSetting& ASetti
     }
     ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
     ADm.DBRepoClose();
+}
+
+// The simulated SAP system's side of an RFC test: one user (client 800, "RFCUSER" with APassword) written to
+// AUsersFile, and the system serving ASource. The caller points the binding at the simulated library.
+inline bool ServeSimulatedSAPSystem(const QString& AUsersFile, const QString& APassword, const QString& ASource)
+{
+    QFile users(AUsersFile);
+    if (!users.open(QIODevice::WriteOnly))
+        return false;
+    users.write("800\tRFCUSER\t" + QCryptographicHash::hash(APassword.toUtf8(), QCryptographicHash::Sha256).toHex() +
+                "\n");
+    users.close();
+    qputenv("TALVEX_RFCSIM_USERS", AUsersFile.toLocal8Bit());
+    qputenv("TALVEX_RFCSIM_SOURCE", ASource.toLocal8Bit());
+    return true;
+}
+
+// The logon values of a definition that reaches the simulated system of ServeSimulatedSAPSystem through RFC
+// with the function AFuncName, its load files going to AExtractPath.
+inline void SetSimulatedSAPLogon(TTalvexRepoSetting& ASetting, const QString& APassword, const QString& AFuncName,
+                                 const QString& AExtractPath)
+{
+    ASetting.SourceSAPViaRFC = true;
+    ASetting.SourceSAPRFCApplServer = QStringLiteral("simhost");
+    ASetting.SourceSAPRFCSystemNo = QStringLiteral("00");
+    ASetting.SourceSAPRFCClientNo = QStringLiteral("800");
+    ASetting.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
+    ASetting.SourceSAPRFCPassword = APassword;
+    ASetting.SourceSAPRFCLanguage = QStringLiteral("E");
+    ASetting.SourceSAPRFCFuncName = AFuncName;
+    ASetting.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
+    ASetting.SourceSAPRFCExtractPath = AExtractPath;
 }
 
 // Opens the repository of a definition as the current one; a failure fails the test with the reason.

@@ -216,27 +216,13 @@ protected:
     [[nodiscard]] auto UseTheSimulatedBWSystem(TTalvexRepoSetting& ASetting)
     {
         InstallSAPRFCConnectivity();
-        QFile users(dir.filePath("users.txt"));
-        EXPECT_TRUE(users.open(QIODevice::WriteOnly));
         const QString password = QStringLiteral("bw-Pa55word");
-        users.write("800\tRFCUSER\t" + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() +
-                    "\n");
-        users.close();
-        qputenv("TALVEX_RFCSIM_USERS", users.fileName().toLocal8Bit());
-        qputenv("TALVEX_RFCSIM_SOURCE", dir.filePath("src.sqlite").toLocal8Bit());
+        EXPECT_TRUE(talvex::test::ServeSimulatedSAPSystem(dir.filePath("users.txt"), password, dir.filePath("src.sqlite")));
         varnok::RfcLibraryName = QStringLiteral(TALVEX_RFCSIM_DIR "/librfcsim.so");
         QDir(dir.path()).mkpath(QStringLiteral("extract"));
-        ASetting.SourceSAPViaRFC = true;
-        ASetting.SourceSAPRFCApplServer = QStringLiteral("simhost");
-        ASetting.SourceSAPRFCSystemNo = QStringLiteral("00");
-        ASetting.SourceSAPRFCClientNo = QStringLiteral("800");
-        ASetting.SourceSAPRFCUserName = QStringLiteral("RFCUSER");
-        ASetting.SourceSAPRFCPassword = password;
-        ASetting.SourceSAPRFCLanguage = QStringLiteral("E");
-        ASetting.SourceSAPRFCFuncName =
-            TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW);
-        ASetting.SourceSAPRFCGUIVersion = TSAPGUIVersion::SAPGUI_4_x;
-        ASetting.SourceSAPRFCExtractPath = dir.filePath("extract");
+        talvex::test::SetSimulatedSAPLogon(ASetting, password,
+                                           TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAPBW),
+                                           dir.filePath("extract"));
         return qScopeGuard([] {
             qunsetenv("TALVEX_RFCSIM_SOURCE");
             varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
