@@ -15,7 +15,20 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON >/dev/null
 fi
 # Every Demo repository starts empty, as on a fresh installation, so that its first opening is rendered too.
-rm -f "$BUILD_DIR"/bin/Demo/*.sqlite "$BUILD_DIR"/bin/Demo/*.sqlite.filling
+# The Demos the build folder had (with any subject areas made in them) are put back when the script ends.
+KEPT_DEMOS="$(mktemp -d)"
+restore_demos() {
+  if compgen -G "$KEPT_DEMOS/*.sqlite" >/dev/null; then
+    rm -f "$BUILD_DIR"/bin/Demo/*.sqlite
+    mv "$KEPT_DEMOS"/*.sqlite "$BUILD_DIR"/bin/Demo/
+  fi
+  rm -rf "$KEPT_DEMOS"
+}
+trap restore_demos EXIT
+if compgen -G "$BUILD_DIR/bin/Demo/*.sqlite" >/dev/null; then
+  mv "$BUILD_DIR"/bin/Demo/*.sqlite "$KEPT_DEMOS"/
+fi
+rm -f "$BUILD_DIR"/bin/Demo/*.sqlite.filling
 SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram test_security)
 cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
   talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_sapbw_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
@@ -23,7 +36,7 @@ cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex
 
 # A home of its own: no settings of the user are read or written, and the folder dialog shows a tidy home.
 SANDBOX="$(mktemp -d)"
-trap 'rm -rf "$SANDBOX"' EXIT
+trap 'rm -rf "$SANDBOX"; restore_demos' EXIT
 mkdir -p "$SANDBOX/home/exports" "$SANDBOX/home/models" "$SANDBOX/home/repositories/sales" \
   "$SANDBOX/home/repositories/finance" "$SANDBOX/config" "$SANDBOX/runtime"
 chmod 700 "$SANDBOX/runtime"
