@@ -269,3 +269,8 @@ TExtractorFactory ExtractorClassForERPType(TERPType AERPType)
         SchemabankError(QStringLiteral("Extractor Class not registred for ERPType :") + ERPTypeAsUniqueID(AERPType));
     return it->second;
 }
+
+bool TExtractorBase::SetBasedWays() const
+{
+    return RepoWriteWay(TalvexRepoSetting, FRowWay) == TRepoWriteWay::SetBased;
+}

@@ -97,6 +97,8 @@ public:
     bool IsTestRun() const;
     bool IsExportSourceToFilesRun() const;
     bool IsTestOrExportSourceFileRun() const;
+    // Whether the run writes a SQLite repository the set-based ways (forwarded to the extractor).
+    bool SetBasedWays() const;
     void Terminate();
     bool IsTerminated() const;
     TERPType ExtractorERPType() const;
@@ -323,6 +325,13 @@ public:
 
     bool HasSourceGrantTableNameList() const { return SourceGrantTableNameList() != nullptr; }
     bool IsTestOrExportSourceFileRun() const { return FIsTestRun || IsExportSourceToFilesRun(); }
+    // Sends a SQLite repository the row way a server repository takes, for this extractor's runs; tests
+    // compare the repositories of both ways with it. Off by default.
+    void SetRowWay(bool AOn) { FRowWay = AOn; }
+    bool RowWay() const { return FRowWay; }
+    // Whether the run writes the repository the set-based ways: an SQLite repository not sent the row way
+    // (RepoWriteWay).
+    bool SetBasedWays() const;
     TADxConnectionKW* SourceConnection() const { return FDBSource; }
     TADxConnectionKW& RepoConnection() const;
     void OpenSourceDB();
@@ -384,6 +393,7 @@ private:
     bool FIsTestRunPassedOK = false;
     bool FIsRunning = false;
     bool FIsTerminated = false;
+    bool FRowWay = false;
     std::unique_ptr<TExtractLanguageList> FExtractLanguages;
     std::unique_ptr<TExtractorStepList> FExtractorSteps;
     TExtractorDDArea FExtractorDDPopulationRestartFrom = TExtractorDDArea::ext_dd_none;

@@ -129,7 +129,7 @@ void TExtractorStep_ClearAffectedRepoDDTables::DoExtract()
         RecreateRepository(true);
         return;
     }
-    TRepoCleanUp(CurrentLogTreeMessage()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
+    TRepoCleanUp(CurrentLogTreeMessage(), !SetBasedWays()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
     const QStringList tables = TablesToEmpty(from);
     for (const QString& t : tables)
         EmptyRepoTable(t);
@@ -198,7 +198,7 @@ void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreK
         }
         kept.push_back(std::move(k));
     }
-    TRepoCleanUp(CurrentLogTreeMessage()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
+    TRepoCleanUp(CurrentLogTreeMessage(), !SetBasedWays()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
     mgr->ExecuteDropSQL();
     if (CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError)
         return;
@@ -294,7 +294,7 @@ void TExtractorStepRepoCleanUpBase::DoExtract()
 {
     if (IsTestOrExportSourceFileRun())
         return;
-    TRepoCleanUp cleanUp(CurrentLogTreeMessage());
+    TRepoCleanUp cleanUp(CurrentLogTreeMessage(), !SetBasedWays());
     // A mode before the full reorganisation of the same run may write what its unique-name pass would.
     cleanUp.SetUniqueNamesFollow(RepoCleanUpMode() != TRepoCleanUpMode::repoCleanUpMode_All &&
                                  SelectedLater([](const TExtractorStepBase* s) {

@@ -64,8 +64,7 @@ void TExtractorStepBase::DeleteTablesWithoutFields()
                 AIn,
             QStringLiteral("DELETE FROM DD_TABLE WHERE DD_TABLENAME ") + AIn};
     };
-    if (TRepoCleanUp::SetBasedEnabled() && TalvexRepoSetting &&
-        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite) {
+    if (SetBasedWays()) {
         // One statement per dependant table over all the tables at once, in one transaction; should it
         // fail, nothing is changed and the tables are deleted one by one below, each with its warning.
         TADxConnectionKW& con = RepoConnection();
@@ -145,8 +144,7 @@ void TExtractorStepBase::SyncFieldKeyFlagsWithPKIndexMembers()
     // On SQLite the search starts from the primary-key indexes' items (a tenth of the fields or less) and
     // ends at their fields, in the fields' row order as the field-first search finds them; the flags are
     // then set in one statement. Elsewhere every field asks whether it is a member of a primary-key index.
-    const bool setBased = TRepoCleanUp::SetBasedEnabled() && TalvexRepoSetting &&
-                          TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+    const bool setBased = SetBasedWays();
     const QString pkMemberRowids = QStringLiteral(
         "SELECT F2.rowid FROM DD_INDEX I JOIN DD_INDEXITEM M ON M.DD_TABLENAME=I.DD_TABLENAME AND "
         "M.DD_INDEXNAME=I.DD_INDEXNAME JOIN DD_FIELD F2 ON F2.DD_TABLENAME=M.DD_TABLENAME AND "

@@ -65,6 +65,11 @@ bool TExtractorStepBase::IsTestOrExportSourceFileRun() const
     return FExtractor->IsTestOrExportSourceFileRun();
 }
 
+bool TExtractorStepBase::SetBasedWays() const
+{
+    return FExtractor ? FExtractor->SetBasedWays() : RepoWriteWay(TalvexRepoSetting, false) == TRepoWriteWay::SetBased;
+}
+
 void TExtractorStepBase::Terminate()
 {
     FExtractor->Terminate();

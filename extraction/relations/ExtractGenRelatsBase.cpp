@@ -23,7 +23,7 @@ constexpr int DependentBatch = 10000;
 // The repository clean-up.
 void DefaultRepoCleanUp(TExtractorStepBase& AStep, const QString& AModeName)
 {
-    TRepoCleanUp cleanUp(AStep.CurrentLogTreeMessage());
+    TRepoCleanUp cleanUp(AStep.CurrentLogTreeMessage(), !AStep.SetBasedWays());
     // The statistics are refreshed after the step's own writes, not asked for by the user: a sample of each
     // index gives the planner its proportions without reading every field row again.
     cleanUp.SetSampledStatistics(true);

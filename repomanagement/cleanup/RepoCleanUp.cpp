@@ -850,7 +850,10 @@ QString TRepoCleanUp::CutToStoredLength(const QString& AText, int AMaxLength)
 
 // ---- Frame --------------------------------------------------------------------------------------------
 
-TRepoCleanUp::TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage) : FCurrentLogTreeMessage(AParentLogTreeMessage) {}
+TRepoCleanUp::TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage, bool ARowWay)
+    : FCurrentLogTreeMessage(AParentLogTreeMessage), FRowWay(ARowWay)
+{
+}
 
 TRepoCleanUp::~TRepoCleanUp() = default;
 
@@ -1050,10 +1053,9 @@ bool& TRepoCleanUp::NoReferencesProofEnabled()
     return enabled;
 }
 
-bool TRepoCleanUp::SetBased()
+bool TRepoCleanUp::SetBased() const
 {
-    return SetBasedEnabled() && TalvexRepoSetting &&
-           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+    return SetBasedEnabled() && RepoWriteWay(TalvexRepoSetting, FRowWay) == TRepoWriteWay::SetBased;
 }
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)

@@ -64,7 +64,8 @@ const TRepoCleanUpDescClass& RepoCleanUpDescClass(const QString& ATable);
 class TRepoCleanUp
 {
 public:
-    explicit TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage);
+    // ARowWay: the run asked a SQLite repository to be cleaned up row by row, as a server's (see RepoWriteWay).
+    explicit TRepoCleanUp(TLogTreeMessageKW* AParentLogTreeMessage, bool ARowWay = false);
     ~TRepoCleanUp();
     TRepoCleanUp(const TRepoCleanUp&) = delete;
     TRepoCleanUp& operator=(const TRepoCleanUp&) = delete;
@@ -329,13 +330,14 @@ private:
     QString WorkTable(const QString& AName, const QString& ADefinition);
     // A SQLite repository takes the set-based ways of the large sub-steps (temporary tables, window
     // functions, UPDATE ... FROM); other servers keep the row-by-row ways through the array statements.
-    static bool SetBased();
+    bool SetBased() const;
     qint64 ScalarCount(const QString& ASQL);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewArrayStmts(int AMin, int AMax);
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewRepoSizedArrayStmts();
     TADxConnectionKW& Repo() const;
 
     TLogTreeMessageKW* FCurrentLogTreeMessage;
+    bool FRowWay = false;
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FTargetCached_IndexItem;
     // Set when the copy from the data elements left no field without a description in any language (or the
     // mode before proved so), so that the fill of DD_FIELD_DESC later in the same run need not look for

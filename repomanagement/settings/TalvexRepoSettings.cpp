@@ -24,6 +24,13 @@
 
 TTalvexRepoSetting* TalvexRepoSetting = nullptr;
 
+TRepoWriteWay RepoWriteWay(const TTalvexRepoSetting* ARepo, bool ARowWayAsked)
+{
+    return ARepo && ARepo->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && !ARowWayAsked
+               ? TRepoWriteWay::SetBased
+               : TRepoWriteWay::RowByRow;
+}
+
 const QString TTalvexRepoSetting::DefaultLogicalNameExcludeRules = QStringLiteral(R"(.-|[{|]}|({|)}|:-|"'|)");
 const QString TTalvexRepoSetting::DefaultLogicalNameNotEndWithRules = QStringLiteral("- ({");
 const QString TTalvexRepoSetting::DefaultLogicalNameReplaceRules =

@@ -367,6 +367,13 @@ private:
 // whenever a repository is opened.
 extern TTalvexRepoSetting* TalvexRepoSetting;
 
+// How a run writes a repository. An embedded SQLite repository takes the set-based ways (whole tables by a few
+// statements on the file); a server repository, and a SQLite one whose run asked for it, goes row by row. The
+// row way on SQLite exists so that tests can compare both ways on the same repository; nothing else asks for it.
+enum class TRepoWriteWay { SetBased, RowByRow };
+// The one place the way is chosen: from the repository's kind (no repository: row by row) and the run's ask.
+TRepoWriteWay RepoWriteWay(const TTalvexRepoSetting* ARepo, bool ARowWayAsked);
+
 // Passwords at rest: the file of the user's random key (created readable only by its owner on first
 // use), and the two directions of the stored form.
 QString TalvexRepoPasswordKeyFileName();
