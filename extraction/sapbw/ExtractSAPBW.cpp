@@ -4,6 +4,7 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractStepRegistry.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "TalvexObj.h"
 #include "kwADx.h"
@@ -12,7 +13,6 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
-#include "sap/ExtractSAPRowTests.h"
 #include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>
@@ -146,18 +146,6 @@ void DropRepoTempTable(TADxConnectionKW& AConnection, const QString& ATable) noe
 
 } // namespace
 
-bool& SAPBW_KeepFieldsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_KeepFieldsInMemoryEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 namespace {
 
 // The schema of the kept copy: the in-memory database when it is attached, else temp.
@@ -199,7 +187,7 @@ void DropKeptFieldsOf(TADxConnectionKW& AConnection) noexcept
 QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
 {
     auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
-    if (!run || !SAPBW_KeepFieldsEnabled())
+    if (!run)
         return {};
     try {
         if (run->FieldsKept()) {
@@ -217,7 +205,7 @@ QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
         // transaction only): no page of it goes to a temporary file and back, and it goes at once when the
         // database is detached. Else in temp.
         QString schema = QStringLiteral("temp");
-        if (SAPBW_KeepFieldsInMemoryEnabled() && !AStep.RepoConnection().InTransaction())
+        if (!AStep.RepoConnection().InTransaction())
             try {
                 AStep.ExecRepoSQL(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + KeptFieldsDatabase);
                 schema = KeptFieldsDatabase;
@@ -272,7 +260,7 @@ void TExtractorSAPBW::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorSAPBase::BeforeStep(AStep, AContinue);
     // Begun after the run's start mark, which is to last whatever becomes of the run.
-    if (!AContinue || FRunShares || !SAPBW_RunSharesOneTransactionEnabled() || IsTestOrExportSourceFileRun() ||
+    if (!AContinue || FRunShares || IsTestOrExportSourceFileRun() ||
         !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
         RepoConnection().InTransaction())
         return;
@@ -461,17 +449,13 @@ void TSAPBWRepoWriter::Flush()
 }
 
 // The writer of the texts a step puts over field descriptions (their short and long texts), naming each text as
-// it writes it where SAPBW_FieldDescTextNamesEnabled.
+// it writes it.
 std::unique_ptr<TSAPBWRepoWriter> SAPBW_FieldDescTextWriter(TExtractorStepBase& AStep, int AMin, int AMax)
 {
-    const bool names = SAPBW_FieldDescTextNamesEnabled();
-    QStringList columns{"SHORT_DESC", "LONG_DESC"};
-    if (names)
-        columns << QStringLiteral("LOGICAL_UNIQUENAME");
     auto w = std::make_unique<TSAPBWRepoWriter>(AStep, EntityObjClassOf<TDD_Field_Desc>(),
-                                                TEntityObjDBWriteMode::objdbUpdate, AMin, AMax, columns);
-    if (names)
-        w->NameByShortDesc();
+                                                TEntityObjDBWriteMode::objdbUpdate, AMin, AMax,
+                                                QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+    w->NameByShortDesc();
     return w;
 }
 
@@ -659,8 +643,7 @@ void TExtractorStepSAPBW_DD01L::DoExtract()
 
 bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
 {
-    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!SetBasedWays())
         return false;
     // The row as the row way fills it from the source values, then by the step's own rule (the data type
     // from the mapping of the ERP type, the origin, a blank value table none).
@@ -674,21 +657,21 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
     // The source values of the row worked out last, each a null mark or its text.
     std::string last, values;
     bool filled = false;
-    const SAPRowTests::TProgramFunction column(
-        RepoConnection().Dac(), "talvex_bw_domain_column", 5, [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    const DacSQLiteFunction column(
+        RepoConnection().Dac(), QStringLiteral("talvex_bw_domain_column"), 5,
+        [&](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             try {
                 values.clear();
                 for (int i = 0; i < 4; ++i) {
-                    if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                    if (AArgs.IsNull(i)) {
                         values += '\x01';
                         continue;
                     }
-                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i]));
-                    const int bytes = sqlite3_value_bytes(AArgs[i]);
+                    const QByteArrayView text = AArgs.Utf8(i);
                     values += '\x02';
-                    values += std::to_string(bytes);
+                    values += std::to_string(text.size());
                     values += ':';
-                    values.append(text, size_t(bytes));
+                    values.append(text.data() ? text.data() : "", size_t(text.size()));
                 }
                 // Each column of a row asks in turn: the row is worked out once.
                 if (!filled || values != last) {
@@ -696,12 +679,11 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                     for (int i = 0; i < 4; ++i) {
                         TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(QLatin1String(bound[i]));
                         const TDomainKW_Type type = link->DomType();
-                        if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                        if (AArgs.IsNull(i)) {
                             link->Clear();
                             continue;
                         }
-                        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
-                                                         sqlite3_value_bytes(AArgs[i]));
+                        QString text = QString::fromUtf8(AArgs.Utf8(i));
                         if (type == TDomainKW_Type::DomainKW_Type_String ||
                             type == TDomainKW_Type::DomainKW_Type_Memo) {
                             while (text.endsWith(u' '))
@@ -715,10 +697,9 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                     last.swap(values);
                     filled = true;
                 }
-                TAttributeLinkObjKW* link =
-                    row->GetAttributeLinkObjByAttrLinkName(worked.value(sqlite3_value_int(AArgs[4])));
+                TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(worked.value(AArgs.Int(4)));
                 if (!link || link->IsNull()) {
-                    sqlite3_result_null(AContext);
+                    AResult.SetNull();
                     return;
                 }
                 const QVariant v = link->AsVariant();
@@ -726,19 +707,17 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                 case QMetaType::Int:
                 case QMetaType::LongLong:
                 case QMetaType::Bool:
-                    sqlite3_result_int64(AContext, v.toLongLong());
+                    AResult.SetInt64(v.toLongLong());
                     break;
                 case QMetaType::Double:
-                    sqlite3_result_double(AContext, v.toDouble());
+                    AResult.SetDouble(v.toDouble());
                     break;
-                default: {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_result_text(AContext, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                }
+                default:
+                    AResult.SetUtf8(v.toString().toUtf8());
                 }
             } catch (const std::exception& e) {
                 // The statement fails and writes nothing; the row way takes the step.
-                sqlite3_result_error(AContext, e.what(), -1);
+                AResult.SetError(ErrorText(e));
             }
         });
     TSetLoad load;
@@ -770,12 +749,6 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
     return LoadSetBased(load);
 }
 
-bool& SAPBW_DomainsInOneStatementEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStepSAPBW_DD01T::DoExtract()
 {
     FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
@@ -794,8 +767,7 @@ void TExtractorStepSAPBW_DD01T::DoExtract()
 // source one by one through the repository connection, the most of the step's time.
 bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
 {
-    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || !UsedDomainsAtHand())
+    if (!SetBasedWays() || !UsedDomainsAtHand())
         return false;
     auto obj = CreateRepoEntityObj();
     const int lenDom = DomainLength(*obj, "DD_DOMAINNAME"), lenLang = DomainLength(*obj, "DD_LANGUAGE_ID"),
@@ -887,7 +859,7 @@ void TExtractorStepSAPBW_DD02L::DoExtract()
     FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
                            "?=TABCLASS;TEXT Width 8"};
     DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"),
-                 [this] { return SAPBW_SetBasedEnabled() && SetBasedLoad(); });
+                 [this] { return SetBasedWays() && SetBasedLoad(); });
 }
 
 bool TExtractorStepSAPBW_DD02L::SetBasedLoad()
@@ -972,7 +944,7 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
                 return kept.isEmpty() ? TSAPBWSource::DD03L(Owner()) : kept;
             },
             QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
-            SAPBW_SetBasedEnabled());
+            SetBasedWays());
     });
 }
 
@@ -1344,22 +1316,9 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
         db.CommitTrans();
 }
 
-bool& SAPBW_RunSharesOneTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_StepTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
 {
-    if (!SAPBW_StepTransactionEnabled() || !TalvexRepoSetting ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return;
     TADxConnectionKW& db = AStep.RepoConnection();
     if (db.InTransaction())
@@ -1391,7 +1350,7 @@ TSAPBWStepTransaction::~TSAPBWStepTransaction() noexcept(false)
 
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
 {
-    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!SetBasedWays())
         return false;
     // Only texts that fit their columns once prefixed, one per InfoObject and language: the row way cuts the
     // others and writes the last of two texts of a language.
@@ -1431,14 +1390,10 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
     };
     const QString infoObject = QStringLiteral("(CASE WHEN SUBSTR(%1,4,1) = '0' THEN '0' || SUBSTR(%1,7) ELSE "
                                               "SUBSTR(%1,7) END)");
-    sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
     const bool names = SAPBW_TableDescNamesInRun(*this);
-    if (names && !SAPBW_CreateTableDescNameFunction(db))
+    const std::unique_ptr<DacSQLiteFunction> nameFunction = names ? SAPBW_TableDescNameFunctionOf(*this) : nullptr;
+    if (names && !nameFunction)
         return false;
-    auto dropNames = qScopeGuard([db, names] {
-        if (names)
-            SAPBW_DropTableDescNameFunction(db);
-    });
     try {
         drop();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt (IOBJ TEXT, LANG TEXT, SH TEXT, LG TEXT, "
@@ -1550,12 +1505,6 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
 
 // ---- Missing table descriptions ---------------------------------------------------------------------
 
-bool& SAPBW_TableDescNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 namespace {
 
 // The maker of the descriptions' names, made again when the repository's rules are not those it was made from:
@@ -1578,20 +1527,21 @@ QByteArray TableDescName(std::string_view AText)
     return utf8.isEmpty() ? QByteArrayLiteral("X") : utf8;
 }
 
-void TableDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+std::string_view TextView(QByteArrayView AText)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    const QByteArray name =
-        TableDescName(text ? std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))) : std::string_view());
-    sqlite3_result_text(AContext, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return AText.data() ? std::string_view(AText.data(), size_t(AText.size())) : std::string_view();
+}
+
+void TableDescNameOf(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
+{
+    AResult.SetUtf8(TableDescName(TextView(AArgs.Utf8(0))));
 }
 
 } // namespace
 
 bool SAPBW_TableDescNamesInRun(const TExtractorStepBase& AStep)
 {
-    return SAPBW_TableDescNamesEnabled() &&
-           TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(AStep.Extractor()->ExtractorDDPopulationRestartFrom())
+    return TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(AStep.Extractor()->ExtractorDDPopulationRestartFrom())
                .contains(QLatin1String("DD_TABLE_DESC"));
 }
 
@@ -1607,56 +1557,38 @@ const char* const SAPBW_TableDescNameFunction = "talvex_bw_table_desc_name";
 
 namespace {
 
-bool CreateNameFunction(sqlite3* ADb, const char* AName, void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+// A name function of one argument on the step's repository connection; null when it cannot be made.
+std::unique_ptr<DacSQLiteFunction> NameFunction(TExtractorStepBase& AStep, const char* AName,
+                                                DacSQLiteFunction::TFunction AFunction)
 {
-    return ADb && sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, AFunction,
-                                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        return std::make_unique<DacSQLiteFunction>(AStep.RepoConnection().Dac(), QLatin1String(AName), 1,
+                                                   std::move(AFunction));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
-void DropNameFunction(sqlite3* ADb, const char* AName)
+void FieldDescNameOf(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    if (ADb)
-        sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void FieldDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    if (!text) {
-        sqlite3_result_null(AContext);
+    if (AArgs.IsNull(0)) {
+        AResult.SetNull();
         return;
     }
     QString name;
     QByteArray utf8;
-    TableDescNameMaker().MakeBytes(std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))), name, utf8);
+    TableDescNameMaker().MakeBytes(TextView(AArgs.Utf8(0)), name, utf8);
     if (utf8.isEmpty())
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
     else
-        sqlite3_result_text(AContext, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        AResult.SetUtf8(utf8);
 }
 
 } // namespace
 
-bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb)
+std::unique_ptr<DacSQLiteFunction> SAPBW_TableDescNameFunctionOf(TExtractorStepBase& AStep)
 {
-    return CreateNameFunction(ADb, SAPBW_TableDescNameFunction, TableDescNameOf);
-}
-
-void SAPBW_DropTableDescNameFunction(sqlite3* ADb)
-{
-    DropNameFunction(ADb, SAPBW_TableDescNameFunction);
-}
-
-bool& SAPBW_LogicalFieldDescNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_FieldDescTextNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
+    return NameFunction(AStep, SAPBW_TableDescNameFunction, TableDescNameOf);
 }
 
 QVariant SAPBW_FieldDescName(const QString& AShortDesc)
@@ -1672,14 +1604,9 @@ QVariant SAPBW_FieldDescName(const QString& AShortDesc)
 
 const char* const SAPBW_FieldDescNameFunction = "talvex_bw_field_desc_name";
 
-bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb)
+std::unique_ptr<DacSQLiteFunction> SAPBW_FieldDescNameFunctionOf(TExtractorStepBase& AStep)
 {
-    return CreateNameFunction(ADb, SAPBW_FieldDescNameFunction, FieldDescNameOf);
-}
-
-void SAPBW_DropFieldDescNameFunction(sqlite3* ADb)
-{
-    DropNameFunction(ADb, SAPBW_FieldDescNameFunction);
+    return NameFunction(AStep, SAPBW_FieldDescNameFunction, FieldDescNameOf);
 }
 
 void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()
