@@ -73,7 +73,13 @@ struct TSAPBWSource
     // RSDCHA, RSDTIM, RSDUNI, RSDAREA: the active rows of the table.
     static QString ActiveRows(const QString& AOwner, const QString& ATable);
     static QString RSDAREAT(const QString& AOwner);
+    // The condition of the active version of a dictionary row.
+    static QString Active();
 };
+// The domains of the data elements the BW fields use, worked out once a run for the dictionary steps: the temporary
+// table, and the SELECT of its names.
+extern const QString SAPBW_UsedDomainsTable;
+extern const QString SAPBW_UsedDomainsSelect;
 
 // Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository through one
 // prepared statement over parameter arrays, in one transaction: the work tables the set-based ways fill from
