@@ -511,47 +511,48 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
     // the logical tables are rebuilt (see the checks of the case).
     const QString logicalLongText = QString(250, u'x') + QStringLiteral("äö");
     const QStringList logicalRows{
-             // a characteristic with SID, attribute, time-dependent attribute and text tables
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1) VALUES ('/BIC/SZODD','5',''),"
-             "('/BIC/PZODD','6',NULL),('/BIC/QZODD','7',NULL),('/BIC/TZODD','8',NULL)",
-             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','E','(S)-Odd (one)-two','')",
-             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','D','(S)-Übel','(S)-Lang')",
-             // the key without a position and with an empty text; stamps that stay out; an attribute that the
-             // text table defines once more (the first one stays) and one that differs in case only
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,TEMP_EXTRACT_INFO2,DD_PARENT_TABLENAME) "
-             "VALUES ('/BIC/SZODD','/BIC/ZODD',NULL,'Y','','/BIC/PZODD'),('/BIC/PZODD','/BIC/ZODD',1,'Y',NULL,NULL),"
-             "('/BIC/PZODD','CHANGED',2,'N',NULL,NULL),('/BIC/PZODD','ATTR',3,'N','','X'),"
-             "('/BIC/TZODD','ATTR',2,'N',NULL,NULL),('/BIC/TZODD','DATEFROM',3,'N',NULL,NULL),"
-             "('/BIC/QZODD','attr',4,'N',NULL,NULL)",
-             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
-             "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
-             "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
-             "('/BIC/PZODD','GHOST','E','No field',NULL)",
-             // relationships of the characteristic to itself once logical
-             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
-             "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
-             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
-             "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
-             "'/BIC/ZODD')",
-             // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
-             // namespace), with two key fields and only a text table; of a short name; without key fields
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
-             "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
-             "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
-             "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
-             // a characteristic whose name is not plain ASCII, with its key fields written last first
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZÖL\U0001F600','5'),"
-             "('/BIC/PZÖL\U0001F600','6')",
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/SZÖL\U0001F600','Z',3,'Y'),"
-             "('/BIC/SZÖL\U0001F600','Y',2,'Y'),('/BIC/SZÖL\U0001F600','X',1,'Y'),('/BIC/PZÖL\U0001F600','X',1,'Y'),"
-             "('/BIC/PZÖL\U0001F600','Ä',2,'N')",
-             // a text the limit cuts once prefixed
-             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
-             "('/BIC/QZODD','attr','D','" + logicalLongText + "')"};
+        // a characteristic with SID, attribute, time-dependent attribute and text tables
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1) VALUES ('/BIC/SZODD','5',''),"
+        "('/BIC/PZODD','6',NULL),('/BIC/QZODD','7',NULL),('/BIC/TZODD','8',NULL)",
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','E','(S)-Odd (one)-two','')",
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','D','(S)-Übel','(S)-Lang')",
+        // the key without a position and with an empty text; stamps that stay out; an attribute that the
+        // text table defines once more (the first one stays) and one that differs in case only
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,TEMP_EXTRACT_INFO2,DD_PARENT_TABLENAME) "
+        "VALUES ('/BIC/SZODD','/BIC/ZODD',NULL,'Y','','/BIC/PZODD'),('/BIC/PZODD','/BIC/ZODD',1,'Y',NULL,NULL),"
+        "('/BIC/PZODD','CHANGED',2,'N',NULL,NULL),('/BIC/PZODD','ATTR',3,'N','','X'),"
+        "('/BIC/TZODD','ATTR',2,'N',NULL,NULL),('/BIC/TZODD','DATEFROM',3,'N',NULL,NULL),"
+        "('/BIC/QZODD','attr',4,'N',NULL,NULL)",
+        "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
+        "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
+        "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
+        "('/BIC/PZODD','GHOST','E','No field',NULL)",
+        // relationships of the characteristic to itself once logical
+        "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
+        "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
+        "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+        "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
+        "'/BIC/ZODD')",
+        // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
+        // namespace), with two key fields and only a text table; of a short name; without key fields
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
+        "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
+        "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
+        "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
+        // a characteristic whose name is not plain ASCII, with its key fields written last first
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZÖL\U0001F600','5'),"
+        "('/BIC/PZÖL\U0001F600','6')",
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/SZÖL\U0001F600','Z',3,'Y'),"
+        "('/BIC/SZÖL\U0001F600','Y',2,'Y'),('/BIC/SZÖL\U0001F600','X',1,'Y'),('/BIC/PZÖL\U0001F600','X',1,'Y'),"
+        "('/BIC/PZÖL\U0001F600','Ä',2,'N')",
+        // a text the limit cuts once prefixed
+        "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
+        "('/BIC/QZODD','attr','D','" +
+            logicalLongText + "')"};
     // A characteristic with four key fields and its dimensions, written into the repository before the logical
     // tables are rebuilt.
     auto text = [](int AFill, const QString& AFollow) { return QString(AFill, u'x') + AFollow; };
@@ -587,30 +588,35 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
     // text fields of the characteristic whose prefixed texts reach the column's end at every byte of é, € and 😀
     for (int fill = 242; fill <= 250; ++fill) {
         dimensionRows << QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
-                                  "('/BIC/TZQUAD','CUT%1',%1,'N')")
-                       .arg(fill);
-        dimensionRows << QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
-                                  "VALUES ('/BIC/TZQUAD','CUT%1','E','%2')")
-                       .arg(fill)
-                       .arg(text(fill, QStringLiteral("é€😀")));
+                                        "('/BIC/TZQUAD','CUT%1',%1,'N')")
+                             .arg(fill);
+        dimensionRows << QStringLiteral(
+                             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+                             "VALUES ('/BIC/TZQUAD','CUT%1','E','%2')")
+                             .arg(fill)
+                             .arg(text(fill, QStringLiteral("é€😀")));
     }
     // A second SID table of the view ties the dimension join's rows.
-    const QStringList tiedJoin = QString::fromUtf8("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME) VALUES "
-         "(900014,'/BIC/SZQUAD2','/BIC/RZQUAD');INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,"
-         "DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES "
-         "(900014,1,'/BIC/SZQUAD2','A','/BIC/RZQUAD','A');INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,"
-         "KEY_FLAG,DD_DATAELEMENTNAME) VALUES ('/BIC/SZQUAD2','A',1,'Y','DEA2')").split(u';', Qt::SkipEmptyParts);
+    const QStringList tiedJoin =
+        QString::fromUtf8(
+            "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME) VALUES "
+            "(900014,'/BIC/SZQUAD2','/BIC/RZQUAD');INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,"
+            "DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES "
+            "(900014,1,'/BIC/SZQUAD2','A','/BIC/RZQUAD','A');INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,"
+            "KEY_FLAG,DD_DATAELEMENTNAME) VALUES ('/BIC/SZQUAD2','A',1,'Y','DEA2')")
+            .split(u';', Qt::SkipEmptyParts);
     // Twins among the data elements' texts (one text twice, texts differing only in case or blanks, long ones
     // whose names meet the column's length), empty and blank texts.
     const QString twinLongText = QString(50, u'L') + QStringLiteral(" long enough");
-    const QStringList twinTexts{QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
-                                 "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
-                      twinLongText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
-                  QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
-                  // The screen texts go first: the same as the text.
-                  QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
-                                 "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
-                  QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")};
+    const QStringList twinTexts{
+        QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
+                       "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
+            twinLongText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
+        QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
+        // The screen texts go first: the same as the text.
+        QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
+                       "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
+        QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")};
     // Fields the BW rule or the row way decides: a line-item SID column of a fact table left out, a key SID
     // column and a lower-case data element kept, a field without data element given the generic one, two names
     // that differ in case only, a position given as a number.
@@ -625,45 +631,46 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
         "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")};
     // Dictionary rows the active fields of the BW tables do not reach (a plain table's, an inactive field's or an
     // inactive data element's domain; a text of a language not extracted), two versions of one domain.
-    const QStringList dictionaryRows{QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
-                                 "('ZPLAIN','A','0000','TRANSP')"),
-                  QStringLiteral(
-                      "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,"
-                      "INTLEN,DATATYPE,LENG,DECIMALS) VALUES "
-                      "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
-                      "('/BIC/DZSALES1','ZBWFIELD','A','0000','0020',' ',' ','ZDE_BW','000004','CHAR','000004',"
-                      "'000000'),"
-                      "('/BIC/DZSALES1','ZOLDFIELD','N','0000','0021',' ',' ','ZDE_NFIELD','000004','CHAR','000004',"
-                      "'000000'),"
-                      "('/BIC/DZSALES1','.INCLUDE','A','0000','0022',' ',' ','ZDE_INCL','000004','CHAR','000004',"
-                      "'000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) "
-                                 "VALUES ('ZDE_PLAIN','A','0000','ZDOM_PLAIN','CHAR','000004','000000'),"
-                                 "('ZDE_BW','A','0000','ZDOM_BW','CHAR','000004','000000'),"
-                                 "('ZDE_BW','N','0000','ZDOM_INACTIVE','CHAR','000004','000000'),"
-                                 "('ZDE_NFIELD','A','0000','ZDOM_NFIELD','CHAR','000004','000000'),"
-                                 "('ZDE_INCL','A','0000','ZDOM_INCL','CHAR','000004','000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD04T (ROLLNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT,SCRTEXT_M) "
-                                 "VALUES ('ZDE_BW','E','A','0000','BW element','BW el'),"
-                                 "('ZDE_BW','F','A','0000','element','el'),"
-                                 "('ZDE_PLAIN','E','A','0000','Plain element','Plain')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS) VALUES "
-                                 "('ZDOM_BW','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_BW','A','0001','NUMC','000008','000000'),"
-                                 "('ZDOM_PLAIN','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_INACTIVE','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_NFIELD','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_INCL','A','0000','CHAR','000004','000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES "
-                                 "('ZDOM_BW','E','A','0000','BW domain'),('ZDOM_BW','D','A','0000','BW-Domäne'),"
-                                 "('ZDOM_BW','F','A','0000','domaine'),('ZDOM_PLAIN','E','A','0000','Plain')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD07L (DOMNAME,AS4LOCAL,VALPOS,AS4VERS,DOMVALUE_L) VALUES "
-                                 "('ZDOM_BW','A','0001','0000','X'),('ZDOM_BW','A','0002','0000','Y'),"
-                                 "('ZDOM_BW','N','0003','0000','Z'),('ZDOM_PLAIN','A','0001','0000','P')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD07T (DOMNAME,DDLANGUAGE,AS4LOCAL,VALPOS,AS4VERS,DDTEXT,"
-                                 "DOMVALUE_L) VALUES ('ZDOM_BW','E','A','0001','0000','Ex','X'),"
-                                 "('ZDOM_BW','F','A','0002','0000','Why','Y'),"
-                                 "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")};
+    const QStringList dictionaryRows{
+        QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                       "('ZPLAIN','A','0000','TRANSP')"),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,"
+            "INTLEN,DATATYPE,LENG,DECIMALS) VALUES "
+            "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+            "('/BIC/DZSALES1','ZBWFIELD','A','0000','0020',' ',' ','ZDE_BW','000004','CHAR','000004',"
+            "'000000'),"
+            "('/BIC/DZSALES1','ZOLDFIELD','N','0000','0021',' ',' ','ZDE_NFIELD','000004','CHAR','000004',"
+            "'000000'),"
+            "('/BIC/DZSALES1','.INCLUDE','A','0000','0022',' ',' ','ZDE_INCL','000004','CHAR','000004',"
+            "'000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) "
+                       "VALUES ('ZDE_PLAIN','A','0000','ZDOM_PLAIN','CHAR','000004','000000'),"
+                       "('ZDE_BW','A','0000','ZDOM_BW','CHAR','000004','000000'),"
+                       "('ZDE_BW','N','0000','ZDOM_INACTIVE','CHAR','000004','000000'),"
+                       "('ZDE_NFIELD','A','0000','ZDOM_NFIELD','CHAR','000004','000000'),"
+                       "('ZDE_INCL','A','0000','ZDOM_INCL','CHAR','000004','000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD04T (ROLLNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT,SCRTEXT_M) "
+                       "VALUES ('ZDE_BW','E','A','0000','BW element','BW el'),"
+                       "('ZDE_BW','F','A','0000','element','el'),"
+                       "('ZDE_PLAIN','E','A','0000','Plain element','Plain')"),
+        QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS) VALUES "
+                       "('ZDOM_BW','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_BW','A','0001','NUMC','000008','000000'),"
+                       "('ZDOM_PLAIN','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_INACTIVE','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_NFIELD','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_INCL','A','0000','CHAR','000004','000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES "
+                       "('ZDOM_BW','E','A','0000','BW domain'),('ZDOM_BW','D','A','0000','BW-Domäne'),"
+                       "('ZDOM_BW','F','A','0000','domaine'),('ZDOM_PLAIN','E','A','0000','Plain')"),
+        QStringLiteral("INSERT INTO bwsrc.DD07L (DOMNAME,AS4LOCAL,VALPOS,AS4VERS,DOMVALUE_L) VALUES "
+                       "('ZDOM_BW','A','0001','0000','X'),('ZDOM_BW','A','0002','0000','Y'),"
+                       "('ZDOM_BW','N','0003','0000','Z'),('ZDOM_PLAIN','A','0001','0000','P')"),
+        QStringLiteral("INSERT INTO bwsrc.DD07T (DOMNAME,DDLANGUAGE,AS4LOCAL,VALPOS,AS4VERS,DDTEXT,"
+                       "DOMVALUE_L) VALUES ('ZDOM_BW','E','A','0001','0000','Ex','X'),"
+                       "('ZDOM_BW','F','A','0002','0000','Why','Y'),"
+                       "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")};
     // Domains and texts the row way decides: a blank text, one longer than its column, two versions of one key (also
     // where only one of them is plain), a length that is not plain digits; texts of a language not selected, of an
     // inactive version or of a domain not in use; a blank value table.
@@ -676,35 +683,35 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
         QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS,ENTITYTAB) VALUES ");
     const QString texts =
         QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES ");
-    QStringList domainRows{fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
-                                          "'000004','000000'),"
-                                          "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
-                                          "'000004','000000')"),
-                  elements + QStringLiteral("('ZDE_TXA','A','0000','ZDOM_TXA','CHAR','000004','000000'),"
-                                            "('ZDE_TXB','A','0000','ZDOM_TXB','CHAR','000004','000000')"),
-                  domains + QStringLiteral("('ZDOM_TXA','A','0000','CHAR','000004','000000','/BIC/DZSALES1'),"
-                                           "('ZDOM_TXB','A','0000','DEC','000015','000002','   '),"
-                                           "('ZDOM_UNUSED','A','0000','CHAR','000004','000000',NULL)"),
-                  texts + QStringLiteral("('ZDOM_TXA','E','A','0000','Trailing blanks   '),"
-                                         "('ZDOM_TXA','D','A','0000','Domäne'),('ZDOM_TXA','F','A','0000','domaine'),"
-                                         "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
-                                         "('ZDOM_UNUSED','E','A','0000','not in use')")};
+    QStringList domainRows{
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
+                                "'000004','000000'),"
+                                "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXA','A','0000','ZDOM_TXA','CHAR','000004','000000'),"
+                                  "('ZDE_TXB','A','0000','ZDOM_TXB','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXA','A','0000','CHAR','000004','000000','/BIC/DZSALES1'),"
+                                 "('ZDOM_TXB','A','0000','DEC','000015','000002','   '),"
+                                 "('ZDOM_UNUSED','A','0000','CHAR','000004','000000',NULL)"),
+        texts + QStringLiteral("('ZDOM_TXA','E','A','0000','Trailing blanks   '),"
+                               "('ZDOM_TXA','D','A','0000','Domäne'),('ZDOM_TXA','F','A','0000','domaine'),"
+                               "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
+                               "('ZDOM_UNUSED','E','A','0000','not in use')")};
     domainRows << QStringList{
-          fields + QStringLiteral("('/BIC/DZSALES1','ZTXD','A','0000','0043',' ',' ','ZDE_TXD','000004','CHAR',"
-                                  "'000004','000000')"),
-          elements + QStringLiteral("('ZDE_TXD','A','0000','ZDOM_TXD','CHAR','000004','000000')"),
-          domains + QStringLiteral("('ZDOM_TXD','A','0000','NUMC',' 12','000000',NULL),"
-                                   "('ZDOM_TXD','A','0001','CHAR','000004','000000',NULL)"),
-          fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
-                                  "'000004','000000')"),
-          elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
-          domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
-                                   "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
-          texts +
-              QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
-                             "('ZDOM_TXB','D','A','0001','") +
-              QString(61, u'x') + QStringLiteral("')")
-    };
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXD','A','0000','0043',' ',' ','ZDE_TXD','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXD','A','0000','ZDOM_TXD','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXD','A','0000','NUMC',' 12','000000',NULL),"
+                                 "('ZDOM_TXD','A','0001','CHAR','000004','000000',NULL)"),
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
+                                 "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
+        texts +
+            QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
+                           "('ZDOM_TXB','D','A','0001','") +
+            QString(61, u'x') + QStringLiteral("')")};
     // Fields whose source names a domain of their own, a data element the repository lacks, none.
     const QStringList fieldDomains{QStringLiteral(
         "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
@@ -722,20 +729,20 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
     // element and one named in lower case.
     const QStringList clauseFields{
         QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
-                        "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
-         QStringLiteral(
-             "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
-             "DATATYPE,LENG,DECIMALS) VALUES "
-             "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
-             "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
-             "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
-             "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")};
+                       "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+            "DATATYPE,LENG,DECIMALS) VALUES "
+            "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+            "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
+            "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+            "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")};
     // An attribute the text table defines once more: the row way's repair skips the rejected row.
     const QStringList attributeTwice{QStringLiteral(
         "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
@@ -783,22 +790,22 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
     // InfoObject texts of one language only, of an InfoObject without tables, with blanks around and with non-ASCII
     // letters; a text its column would cut once prefixed (which sends every kind the row way).
     const QString charLongText = QString(250, u'x') + QStringLiteral("äöü");
-    const QString charTexts =
-        QStringLiteral("INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
-         "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')");
-    const QString charTextCut = "UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + charLongText +
-                                "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'";
+    const QString charTexts = QStringLiteral(
+        "INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
+        "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')");
+    const QString charTextCut =
+        "UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + charLongText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'";
 
     using TLogged = std::vector<std::pair<QStringList, int>>; // log filters in turn, and the entries (-1: some)
     struct TCase
     {
         const char* Name;
         QStringList Source = {}; // statements on the copy of the sample
-        bool Generated = false; // a generated source instead of the sample
-        QStringList Repo = {};  // statements on the repository a run left, then rebuilt from RestartFrom
+        bool Generated = false;  // a generated source instead of the sample
+        QStringList Repo = {};   // statements on the repository a run left, then rebuilt from RestartFrom
         bool (*RestartFrom)(const TExtractorStepBase*) = nullptr;
-        TLogged Logged = {};    // what the set way wrote in statements
-        bool Rowids = false;   // both ways write every table in one order
+        TLogged Logged = {};        // what the set way wrote in statements
+        bool Rowids = false;        // both ways write every table in one order
         QStringList Unordered = {}; // but these
         std::function<void()> Check = {};
     };
@@ -818,33 +825,44 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
          .Rowids = true,
          .Check =
              [&] {
-            EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
-                           "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZÖL\U0001F600' "
-                           "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
-                      QStringList({"1|X", "2|Y", "3|Z"}));
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZÖL\U0001F600' "
-                           "ORDER BY POSIT"),
-                      QStringList({"X|1", "Y|2", "Z|3", "Ä|2002"}));
-            EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R "
-                           "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
-                           "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
-                      QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
-                                   "/BIC/R|1|S"}));
-            // The rules at the odd rows (the reorganisation after the step names a field without a text by its name).
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
-                           "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
-                      QStringList({"/BIC/ZODD|null|null|null", "ATTR|2003|null|null", "attr|3004|null|null"}));
-            EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || COALESCE(LONG_DESC, 'null') FROM "
-                           "DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
-                      QStringList({"D|(SV)-Übel|(SV)-Lang", "E|(SV)-Odd (one)-two|null"}));
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
-                           "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZODD' AND "
-                           "DD_LANGUAGE_ID = 'E' ORDER BY 1"),
-                      QStringList({"/BIC/ZODD|E|/BIC/ZODD|null", "ATTR|E|Attribute|null", "attr|E|(Q) Lower|null"}));
-            EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) BETWEEN 250 AND 255 FROM DD_FIELD_DESC WHERE "
-                          "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
-                      "1");
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"), "0");
+                 EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN "
+                                "DD_RELATIONSHIPITEM I ON "
+                                "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = "
+                                "'/BIC/SZÖL\U0001F600' "
+                                "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
+                           QStringList({"1|X", "2|Y", "3|Z"}));
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZÖL\U0001F600' "
+                         "ORDER BY POSIT"),
+                     QStringList({"X|1", "Y|2", "Z|3", "Ä|2002"}));
+                 EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM "
+                                "DD_RELATIONSHIP R "
+                                "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                                "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
+                           QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
+                                        "/BIC/R|1|S"}));
+                 // The rules at the odd rows (the reorganisation after the step names a field without a text by its
+                 // name).
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || "
+                                "COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
+                                "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' "
+                                "ORDER BY 1"),
+                           QStringList({"/BIC/ZODD|null|null|null", "ATTR|2003|null|null", "attr|3004|null|null"}));
+                 EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || COALESCE(LONG_DESC, 'null') FROM "
+                                "DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
+                           QStringList({"D|(SV)-Übel|(SV)-Lang", "E|(SV)-Odd (one)-two|null"}));
+                 EXPECT_EQ(
+                     Rows("SELECT DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC, 'null') || '|' "
+                          "|| "
+                          "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZODD' AND "
+                          "DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+                     QStringList({"/BIC/ZODD|E|/BIC/ZODD|null", "ATTR|E|Attribute|null", "attr|E|(Q) Lower|null"}));
+                 EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) BETWEEN 250 AND 255 FROM DD_FIELD_DESC WHERE "
+                               "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"),
+                           "0");
              }},
         {.Name = "dimension levels and cut texts",
          .Repo = dimensionRows,
@@ -858,53 +876,71 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
          .Rowids = true,
          .Check =
              [&] {
-            // The rules at the odd rows (the last rebuild: the dimension levels by rows; a field without a text of its
-            // own is named by the reorganisation after the step).
-            EXPECT_EQ(Rows("SELECT DD_RELATIONSHIP_ID || '|' || POSIT || '|' || DD_PARENT_FIELDNAME || '|' || "
-                           "DD_CHILD_FIELDNAME || '|' || COALESCE(TECH_DESC, 'null') FROM DD_RELATIONSHIPITEM WHERE "
-                           "DD_RELATIONSHIP_ID IN (1900011, 1900012) ORDER BY 1"),
-                      QStringList({"1900011|1|A|0A|Fixed by InfoObject Component Group",
-                                   "1900011|2|B|ZCB|Fixed by InfoObject Component Group",
-                                   "1900011|3|C|0C|Fixed by InfoObject Component Group",
-                                   "1900011|4|ZQUAD|ZQUAD|ZCA=A\r\nZCB=OTHER\r\nnoequals\r\n",
-                                   "1900012|1|A|0A|Fixed by InfoObject Component Group",
-                                   "1900012|2|B|0B|Fixed by InfoObject Component Group",
-                                   "1900012|3|C|0C|Fixed by InfoObject Component Group",
-                                   "1900012|4|ZQUAD|?" "?" "?-NOSID|null"}));
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = "
-                           "'/LXC/DZQCUBE1' ORDER BY POSIT"),
-                      QStringList({"DIMID|RSDIMID", "ZQUAD|DEQ", "?" "?" "?-NOSID|DEQ"}));
-            EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
-                           "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME LIKE '/LXC/DZQCUBE_' AND "
-                           "DD_FIELDNAME <> 'DIMID' AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
-                      QStringList({"/LXC/DZQCUBE1|?" "?" "?-NOSID|?" "?" "?-NOSID|plain", "/LXC/DZQCUBE1|ZQUAD|Quad|Quad long",
-                                   "/LXC/DZQCUBEP|ZQUAD|ZQUAD|null"}));
-            // The cut texts end before the character the column's end falls into.
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, -1) "
-                           "FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' AND DD_FIELDNAME LIKE 'CUT%' AND DD_LANGUAGE_ID = 'E' "
-                           "ORDER BY 1"),
-                      QStringList({"CUT242|255|😀", "CUT243|252|€", "CUT244|253|€", "CUT245|254|€", "CUT246|255|€",
-                                   "CUT247|253|é", "CUT248|254|é", "CUT249|255|é", "CUT250|254|x"}));
-            EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, 1, 6) "
-                           "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' ORDER BY 1"),
-                      QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
+                 // The rules at the odd rows (the last rebuild: the dimension levels by rows; a field without a text of
+                 // its own is named by the reorganisation after the step).
+                 EXPECT_EQ(
+                     Rows("SELECT DD_RELATIONSHIP_ID || '|' || POSIT || '|' || DD_PARENT_FIELDNAME || '|' || "
+                          "DD_CHILD_FIELDNAME || '|' || COALESCE(TECH_DESC, 'null') FROM DD_RELATIONSHIPITEM WHERE "
+                          "DD_RELATIONSHIP_ID IN (1900011, 1900012) ORDER BY 1"),
+                     QStringList({"1900011|1|A|0A|Fixed by InfoObject Component Group",
+                                  "1900011|2|B|ZCB|Fixed by InfoObject Component Group",
+                                  "1900011|3|C|0C|Fixed by InfoObject Component Group",
+                                  "1900011|4|ZQUAD|ZQUAD|ZCA=A\r\nZCB=OTHER\r\nnoequals\r\n",
+                                  "1900012|1|A|0A|Fixed by InfoObject Component Group",
+                                  "1900012|2|B|0B|Fixed by InfoObject Component Group",
+                                  "1900012|3|C|0C|Fixed by InfoObject Component Group",
+                                  "1900012|4|ZQUAD|?"
+                                  "?"
+                                  "?-NOSID|null"}));
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = "
+                                "'/LXC/DZQCUBE1' ORDER BY POSIT"),
+                           QStringList({"DIMID|RSDIMID", "ZQUAD|DEQ",
+                                        "?"
+                                        "?"
+                                        "?-NOSID|DEQ"}));
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
+                          "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME LIKE '/LXC/DZQCUBE_' AND "
+                          "DD_FIELDNAME <> 'DIMID' AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+                     QStringList({"/LXC/DZQCUBE1|?"
+                                  "?"
+                                  "?-NOSID|?"
+                                  "?"
+                                  "?-NOSID|plain",
+                                  "/LXC/DZQCUBE1|ZQUAD|Quad|Quad long", "/LXC/DZQCUBEP|ZQUAD|ZQUAD|null"}));
+                 // The cut texts end before the character the column's end falls into.
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || "
+                                "SUBSTR(SHORT_DESC, -1) "
+                                "FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' AND DD_FIELDNAME LIKE 'CUT%' "
+                                "AND DD_LANGUAGE_ID = 'E' "
+                                "ORDER BY 1"),
+                           QStringList({"CUT242|255|😀", "CUT243|252|€", "CUT244|253|€", "CUT245|254|€", "CUT246|255|€",
+                                        "CUT247|253|é", "CUT248|254|é", "CUT249|255|é", "CUT250|254|x"}));
+                 EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || "
+                                "SUBSTR(SHORT_DESC, 1, 6) "
+                                "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = "
+                                "'/LXC/SZQUAD' ORDER BY 1"),
+                           QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
              }},
-        {.Name = "twins and blanks among the texts", .Source = twinTexts, .Logged = {{{logicalLevels}, -1}}},
         {.Name = "fact fields the rules decide",
          .Source = factFields,
          .Logged = {{{QStringLiteral("DD_FIELD: "), QStringLiteral("records loaded in one statement")}, 1}},
          .Check =
              [&] {
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND "
-                           "DD_FIELDNAME IN ('SID_ZLINE','SID_ZLOWER','KEY_ZSALESX') ORDER BY 1"),
-                      QStringList({"SID_ZLOWER|N"}));
-            // The key SID column was loaded: the fact's keys without a dimension go later.
-            EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: /BIC/FZSALES/KEY_ZSALESX deleted")).size(), 1);
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'SID_ZEXTRA'"),
-                      "1");
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = 'NODE' AND "
-                          "DD_DATAELEMENTNAME <> ''"),
-                      "1");
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_FIELDNAME || '|' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND "
+                         "DD_FIELDNAME IN ('SID_ZLINE','SID_ZLOWER','KEY_ZSALESX') ORDER BY 1"),
+                     QStringList({"SID_ZLOWER|N"}));
+                 // The key SID column was loaded: the fact's keys without a dimension go later.
+                 EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: /BIC/FZSALES/KEY_ZSALESX deleted")).size(), 1);
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = "
+                               "'SID_ZEXTRA'"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = "
+                               "'NODE' AND "
+                               "DD_DATAELEMENTNAME <> ''"),
+                           "1");
              }},
         {.Name = "dictionary rows out of reach",
          .Source = dictionaryRows,
@@ -912,106 +948,121 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
                     {{QStringLiteral("DD_DATAELEMENT: "), QStringLiteral("loaded in one statement")}, 1}},
          .Check =
              [&] {
-            EXPECT_EQ(One("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM%'"),
-                      "ZDOM_BW|CHAR");
-            EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'ZDE%'"), "ZDE_BW");
-            EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID FROM DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE "
-                           "'ZDOM%' ORDER BY 1"),
-                      QStringList({"ZDOM_BW|D", "ZDOM_BW|E"}));
-            EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME LIKE "
-                           "'ZDOM%' ORDER BY 1"),
-                      QStringList({"ZDOM_BW|X", "ZDOM_BW|Y"}));
-            EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC "
-                           "FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' AND SHORT_DESC IN ('Ex','Why','Pe') "
-                           "ORDER BY 1"),
-                      QStringList({"ZDOM_BW|X|E|Ex"}));
+                 EXPECT_EQ(One("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE "
+                               "'ZDOM%'"),
+                           "ZDOM_BW|CHAR");
+                 EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'ZDE%'"),
+                           "ZDE_BW");
+                 EXPECT_EQ(
+                     Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID FROM DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE "
+                          "'ZDOM%' ORDER BY 1"),
+                     QStringList({"ZDOM_BW|D", "ZDOM_BW|E"}));
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE "
+                                "DD_DOMAINNAME LIKE "
+                                "'ZDOM%' ORDER BY 1"),
+                           QStringList({"ZDOM_BW|X", "ZDOM_BW|Y"}));
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY || '|' || DD_LANGUAGE_ID || '|' || "
+                                "SHORT_DESC "
+                                "FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' AND SHORT_DESC IN "
+                                "('Ex','Why','Pe') "
+                                "ORDER BY 1"),
+                           QStringList({"ZDOM_BW|X|E|Ex"}));
              }},
         {.Name = "domains the row way decides",
          .Source = domainRows,
-         .Logged = {{{QStringLiteral("DD_DOMAIN: "), QStringLiteral("loaded in one statement, 5 left to the row way")}, 1},
-                    {{QStringLiteral("DD_DOMAIN_DESC: "), QStringLiteral("loaded in one statement, 5 left to the row way")}, 1}},
+         .Logged =
+             {{{QStringLiteral("DD_DOMAIN: "), QStringLiteral("loaded in one statement, 5 left to the row way")}, 1},
+              {{QStringLiteral("DD_DOMAIN_DESC: "), QStringLiteral("loaded in one statement, 5 left to the row way")},
+               1}},
          .Rowids = true,
          .Unordered = {QStringLiteral("DD_DOMAIN"), QStringLiteral("DD_DOMAIN_DESC")},
          .Check =
              [&] {
-            EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS || "
-                           "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
-                           "ORDER BY 1"),
-                      QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-",
-                                   "ZDOM_TXD|NUMC|12|0|-"}));
-            // The first version of a key; a text the row way leaves empty takes the domain's name in the
-            // reorganisation.
-            EXPECT_EQ(
-                Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
-                     "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
-                QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB", "ZDOM_TXB|E|ZDOM_TXB",
-                             "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC", "ZDOM_TXD|D|ZDOM_TXD", "ZDOM_TXD|E|ZDOM_TXD"}));
-             }},
-        {.Name = "fields with domains of their own",
-         .Source = fieldDomains,
-         .Logged = {{{QStringLiteral("DD_FIELD: "), QStringLiteral("records loaded in one statement")}, 1}},
-         .Check =
-             [&] {
-            // The repository as the reorganisation finds it: the run stopped after the logical tables.
-            ExtractUpToTheReorganisation();
-            EXPECT_EQ(Rows(strays).join(u','), QString());
-            EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM DD_FIELD "
-                           "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
-                           "'AMOUNT') ORDER BY 1")
-                          .join(u','),
-                      QStringLiteral("/BIC/FZSALES|AMOUNT|/BI0/OAMOUNT,/BIC/FZSALES|NODE|-,/BIC/FZSALES|OWNDOM|/BI0/OAMOUNT,"
-                                     "/LXC/FZSALES|AMOUNT|/BI0/OAMOUNT,/LXC/FZSALES|NODE|-,/LXC/FZSALES|OWNDOM|/BI0/OAMOUNT"));
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD F JOIN DD_DATAELEMENT E ON E.DD_DATAELEMENTNAME = "
-                          "F.DD_DATAELEMENTNAME WHERE F.DD_FIELDNAME = 'PLAIN' AND F.DD_DOMAINNAME = E.DD_DOMAINNAME"),
-                      "2");
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS "
+                         "|| "
+                         "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
+                         "ORDER BY 1"),
+                     QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-",
+                                  "ZDOM_TXD|NUMC|12|0|-"}));
+                 // The first version of a key; a text the row way leaves empty takes the domain's name in the
+                 // reorganisation.
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
+                                "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
+                           QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB",
+                                        "ZDOM_TXB|E|ZDOM_TXB", "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC",
+                                        "ZDOM_TXD|D|ZDOM_TXD", "ZDOM_TXD|E|ZDOM_TXD"}));
              }},
         {.Name = "fields the clause leaves out",
          .Source = clauseFields,
          .Logged = {{{QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them")}, 1}},
          .Check =
              [&] {
-            // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
-            // position in the order of their names), then those the row way takes (a name of two versions, the first
-            // version kept; a name in lower case).
-            EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND POSIT "
-                           ">= 30 ORDER BY rowid"),
-                      QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'ZNODE' AND "
-                          "DD_DATAELEMENTNAME <> ''"),
-                      "1");
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
+                 // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
+                 // position in the order of their names), then those the row way takes (a name of two versions, the
+                 // first version kept; a name in lower case).
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = "
+                                "'/BIC/DZSALES1' AND POSIT "
+                                ">= 30 ORDER BY rowid"),
+                           QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = "
+                               "'ZNODE' AND "
+                               "DD_DATAELEMENTNAME <> ''"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
              }},
-        {.Name = "an attribute defined twice",
-         .Source = attributeTwice,
-         .Logged = {{{logicalLevels}, -1}},
+        {.Name = "fields with domains of their own",
+         .Source = fieldDomains,
+         .Logged = {{{QStringLiteral("DD_FIELD: "), QStringLiteral("records loaded in one statement")}, 1}},
          .Check =
              [&] {
-                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
-                               "'ZTWICE'"),
-                           "1");
+                 // The repository as the reorganisation finds it: the run stopped after the logical tables.
+                 ExtractUpToTheReorganisation();
+                 EXPECT_EQ(Rows(strays).join(u','), QString());
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM "
+                          "DD_FIELD "
+                          "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
+                          "'AMOUNT') ORDER BY 1")
+                         .join(u','),
+                     QStringLiteral(
+                         "/BIC/FZSALES|AMOUNT|/BI0/OAMOUNT,/BIC/FZSALES|NODE|-,/BIC/FZSALES|OWNDOM|/BI0/OAMOUNT,"
+                         "/LXC/FZSALES|AMOUNT|/BI0/OAMOUNT,/LXC/FZSALES|NODE|-,/LXC/FZSALES|OWNDOM|/BI0/OAMOUNT"));
+                 EXPECT_EQ(
+                     One("SELECT COUNT(*) FROM DD_FIELD F JOIN DD_DATAELEMENT E ON E.DD_DATAELEMENTNAME = "
+                         "F.DD_DATAELEMENTNAME WHERE F.DD_FIELDNAME = 'PLAIN' AND F.DD_DOMAINNAME = E.DD_DOMAINNAME"),
+                     "2");
              }},
-        {.Name = "odd relationships of SID tables and InfoArea links",
-         .Source = sidParents + lateLinks +
+        {.Name = "odd relationships of SID tables, InfoArea links, texts and attributes",
+         .Source = twinTexts + attributeTwice + sidParents + lateLinks +
                    QStringList{QStringLiteral("INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) "
                                               "VALUES ('0MATERIAL','0MAT_PLANT','A',1,'NAV')")},
          // SID to SID and P to S in one statement each; Q to S by rows for its empty child field.
          .Logged = {{{sidRelats}, 2}},
          .Check =
              [&] {
-            EXPECT_EQ(Rows("SELECT R.DD_PARENT_TABLENAME || '|' || R.DD_RELATTYPE || '|' || I.POSIT || '|' || "
-                           "I.DD_PARENT_FIELDNAME || '|' || COALESCE(I.DD_CHILD_FIELDNAME, 'null') FROM DD_RELATIONSHIP R JOIN "
-                           "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME = "
-                           "'/BI0/PCUSTOMER' AND R.DD_PARENT_TABLENAME LIKE '/BI%/S%' ORDER BY 1"),
-                      QStringList({"/BI0/SCUSTOMER|I|1|CUSTOMER|CUSTOMER", "/BI0/SMAT_PLANT|I|1|PLANT|PLANT",
-                                   "/BI0/SMAT_PLANT|I|2|MAT_PLANT|MAT_PLANT"}));
-            EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
-                          "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZPADDED' AND "
-                          "R.DD_CHILD_TABLENAME = '/BI0/PMATERIAL'"),
-                      "/BIC/ZPADDED");
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN ('/BIC/SZNOSID','/BI0/SCOUNTRY')"),
-                      "0");
-            EXPECT_EQ(Rows(links), QStringList({"1|2|/BIC/FZLATE", "1|3|/BI0/ASD_O0100", "1|3|/BI0/F0SD_C01",
-                                                "1|4|/BI0/F0AA_C01", "1|4|/BIC/FZSALES"}));
+                 EXPECT_EQ(Rows("SELECT R.DD_PARENT_TABLENAME || '|' || R.DD_RELATTYPE || '|' || I.POSIT || '|' || "
+                                "I.DD_PARENT_FIELDNAME || '|' || COALESCE(I.DD_CHILD_FIELDNAME, 'null') FROM "
+                                "DD_RELATIONSHIP R JOIN "
+                                "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                                "R.DD_CHILD_TABLENAME = "
+                                "'/BI0/PCUSTOMER' AND R.DD_PARENT_TABLENAME LIKE '/BI%/S%' ORDER BY 1"),
+                           QStringList({"/BI0/SCUSTOMER|I|1|CUSTOMER|CUSTOMER", "/BI0/SMAT_PLANT|I|1|PLANT|PLANT",
+                                        "/BI0/SMAT_PLANT|I|2|MAT_PLANT|MAT_PLANT"}));
+                 EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
+                               "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = "
+                               "'/BIC/SZPADDED' AND "
+                               "R.DD_CHILD_TABLENAME = '/BI0/PMATERIAL'"),
+                           "/BIC/ZPADDED");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN "
+                               "('/BIC/SZNOSID','/BI0/SCOUNTRY')"),
+                           "0");
+                 EXPECT_EQ(Rows(links), QStringList({"1|2|/BIC/FZLATE", "1|3|/BI0/ASD_O0100", "1|3|/BI0/F0SD_C01",
+                                                     "1|4|/BI0/F0AA_C01", "1|4|/BIC/FZSALES"}));
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
+                               "'ZTWICE'"),
+                           "1");
              }},
         {.Name = "tables the row way decides",
          .Source = oddTables,
@@ -1019,34 +1070,40 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
          .Unordered = {QStringLiteral("DD_TABLE")},
          .Check =
              [&] {
-            EXPECT_EQ(log.filter(QStringLiteral("DD_TABLE: "))
-                          .filter(QStringLiteral(" records loaded in one statement, 5 left to the row way"))
-                          .size(),
-                      1)
-                << log.join('\n').toStdString();
-            // The tables as the table step leaves them (the run stopped at the field step).
-            TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
-            stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-            EXPECT_FALSE(Run(stopped));
-            auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
-            EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE FROM "
-                           "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
-                           "'/BIC/TZCLUSTER') ORDER BY rowid"),
-                      QStringList({QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
-                                   QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
-                                   QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
-                                   QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
+                 EXPECT_EQ(log.filter(QStringLiteral("DD_TABLE: "))
+                               .filter(QStringLiteral(" records loaded in one statement, 5 left to the row way"))
+                               .size(),
+                           1)
+                     << log.join('\n').toStdString();
+                 // The tables as the table step leaves them (the run stopped at the field step).
+                 TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
+                 stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+                 EXPECT_FALSE(Run(stopped));
+                 auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE "
+                          "FROM "
+                          "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
+                          "'/BIC/TZCLUSTER') ORDER BY rowid"),
+                     QStringList(
+                         {QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
+                          QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
+                          QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
+                          QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
              }},
         {.Name = "characteristic texts",
          .Source = {charTexts},
          .Logged = {{{charTextsWritten}, 1}},
          .Check =
              [&] {
-            EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
-                           "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
-                      QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+                 EXPECT_EQ(
+                     Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
+                          "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
+                     QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
              }},
-        {.Name = "a characteristic text the column cuts", .Source = {charTexts, charTextCut}, .Logged = {{{charTextsWritten}, 0}}},
+        {.Name = "a characteristic text the column cuts",
+         .Source = {charTexts, charTextCut},
+         .Logged = {{{charTextsWritten}, 0}}},
     };
     // A fresh source and repository for each case.
     int no = 0;
@@ -1063,7 +1120,8 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
             QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         ++no;
-        NewRepository(QStringLiteral("SAP BW Both Ways %1").arg(no), dir.filePath(QStringLiteral("both-%1.sqlite").arg(no)));
+        NewRepository(QStringLiteral("SAP BW Both Ways %1").arg(no),
+                      dir.filePath(QStringLiteral("both-%1.sqlite").arg(no)));
         if (!c.Source.isEmpty())
             ChangeSource(c.Source);
         if (!c.Repo.isEmpty()) {
@@ -1094,7 +1152,8 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
                 if (count < 0) {
                     EXPECT_FALSE(entries.isEmpty()) << filters.join(u'/').toStdString();
                 } else {
-                    EXPECT_EQ(entries.size(), count) << filters.join(u'/').toStdString() << log.join('\n').toStdString();
+                    EXPECT_EQ(entries.size(), count)
+                        << filters.join(u'/').toStdString() << log.join('\n').toStdString();
                 }
             }
             if (asked) {
@@ -1126,9 +1185,10 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
 // it marks, and a description the reorganisation added since (a table's name as its text) is prefixed.
 TEST_F(SAPBWExtraction, TableDescriptionsCarryTheirNamesAndTheReorganisationNumbersTheTwinsOnly)
 {
-    ChangeSource({QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
-                  QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
-                                 "LANGU = 'D'")});
+    ChangeSource(
+        {QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
+         QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
+                        "LANGU = 'D'")});
     Extract();
     // The twins' names and nothing else: both InfoCubes' fact tables and their logical tables, in each language.
     EXPECT_EQ(NamesWritten(QStringLiteral("DD_TABLE_DESC")), 8) << log.join('\n').toStdString();
