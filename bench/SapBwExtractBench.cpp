@@ -3,43 +3,19 @@
 // and the reorganisation) from an SAP BW source into a new SQLite repository, against the floor: the same
 // rows copied into the repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
-//                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
-//                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
-//                       [--commit-per-step] [--proof-room-aggregate] [--empty-texts-update]
-//                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
+//   bench_sapbw_extract [--source FILE] [--repo FILE]
 //
 // Without --source a synthetic source of 500 InfoCubes, 200 ODS objects and 20,000 characteristics with
 // their S, R, P, Q, T, X and Y tables is generated first (not timed). With --repo the repository is written
-// there and kept. With --row-way every step writes its rows one by one (the steps that can load in a few
-// statements are told not to), for a before-and-after in one build; with --bw-row-way only the BW steps' own
-// statements are left out (the dictionary steps still load in a few statements); with --fields-from-source
-// each walk over the BW fields reads the source (not the copy kept for the run), with --fields-in-temp the
-// copy is kept in temp instead of a memory database of its own; with --desc-mark the steps that write table
-// descriptions store the mark 'X' instead of each one's name (the reorganisation then names every row); with
-// --field-desc-source-names the logical tables' copies of field descriptions whose text they change keep the
-// source row's name (the reorganisation then renames them); with --field-text-de-names the steps that write their
-// own texts over field descriptions leave the names of the data elements' texts there (the reorganisation then
-// renames them and the logical tables' copies of them); with --texts-through-work-table the reorganisation
-// puts the descriptions of a language without any through its work table too; with --sid-keys-per-step the
-// relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields into a table of
-// their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
-// items (not once a run); with --odd-keys-first the dictionary loads that make no generic objects read the keys
-// two rows may claim before their insert (not in its own read); with --commit-per-step the steps do not share one
-// transaction for the run, each commits its own; with --proof-room-aggregate the proof that no field lacks a
-// description takes its room from one aggregate of both ends of the fields' rowids (not from a search of each
-// end); with --empty-texts-update the fill of field descriptions for all languages runs its update of empty texts
-// even where the copy before it wrote none. Prints each step's time, the total, rows written per second, the peak
-// memory, the floor, and last the line "ratio <floor / ours>".
-// --trace-sql prints every repository statement that took 0.1 s or more as it ends (--trace-sql-full prints it
-// whole); --detail adds every log entry that took 0.1 s or more until the next one; --cpu each step's processor
-// time (of 0.01 s or more) and their sum.
+// there and kept. Prints each step's time, the total, rows written per second, the peak memory, the floor,
+// and last the line "ratio <floor / ours>".
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
-#include "cleanup/RepoCleanUp.h"
 #include "SapBwSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteFile.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -53,49 +29,20 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
-
-// The processor time of the thread (the steps and SQLite run in it): less moved by other work on a shared
-// machine than the time on the clock.
-qint64 ThreadCpuMicroseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-// The timed extractor that also takes each step's processor time.
-class TTimedExtractorSAPBW : public TTimedExtractor<TExtractorSAPBW>
-{
-public:
-    std::vector<std::pair<QString, qint64>> CpuTimes;
-    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        TTimedExtractor<TExtractorSAPBW>::BeforeStep(AStep, AContinue);
-        FCpuAtStart = ThreadCpuMicroseconds();
-    }
-    void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override
-    {
-        CpuTimes.emplace_back(AStep->DescriptionText(), ThreadCpuMicroseconds() - FCpuAtStart);
-        TTimedExtractor<TExtractorSAPBW>::AfterStep(AStep, AContinue);
-    }
-
-private:
-    qint64 FCpuAtStart = 0;
-};
 
 // The floor: the rows the extraction writes, each kind copied once with INSERT ... SELECT (the logical model
 // as copies of the repository's own rows).
 double Floor(const QString& ARepoTemplate, const QString& ASource, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepoTemplate.toUtf8().constData(), &db);
-    FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
+    std::optional<DacSQLiteFile> db(std::in_place, ARepoTemplate);
+    DacSQLiteExec(db->Handle(), QStringLiteral("ATTACH DATABASE '") + ASource + QStringLiteral("' AS S"));
     QElapsedTimer t;
     t.start();
-    FloorExec(db, "BEGIN");
+    DacSQLiteExec(db->Handle(), QStringLiteral("BEGIN"));
     const char* const bwTables = "(SELECT TABNAME FROM S.DD02L WHERE AS4LOCAL='A' AND SUBSTR(TABNAME,6,1) IN "
                                  "('F','D','R','S','P','Q','T','A'))";
     const std::string t2 = bwTables;
@@ -146,29 +93,12 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, qint64& ARows
         "C.INFOCUBE FROM S.RSDCUBE C JOIN DD_TREENODE N ON N.TEMP_EXTRACT_INFO1 = C.INFOAREA WHERE C.OBJVERS='A'",
     };
     for (const std::string& sql : copies)
-        FloorExec(db, sql);
-    FloorExec(db, "COMMIT");
+        DacSQLiteExec(db->Handle(), QString::fromStdString(sql));
+    DacSQLiteExec(db->Handle(), QStringLiteral("COMMIT"));
     const double seconds = t.elapsed() / 1000.0;
-    ARows = RepoTableRows(db);
-    sqlite3_close(db);
+    db.reset();
+    ARows = RepoFileTableRows(ARepoTemplate);
     return seconds;
-}
-
-qint64 RepoRows(const QString& ARepo)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepo.toUtf8().constData(), &db);
-    const qint64 rows = RepoTableRows(db);
-    sqlite3_close(db);
-    return rows;
-}
-
-// The shortest log entry --detail shows (TALVEX_BENCH_DETAIL_MS, 100 ms unless set).
-qint64 DetailMs()
-{
-    bool ok = false;
-    const qint64 ms = qEnvironmentVariableIntValue("TALVEX_BENCH_DETAIL_MS", &ok);
-    return ok ? ms : 100;
 }
 
 } // namespace
@@ -182,73 +112,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString source, repo;
     const QStringList args = app.arguments();
-    bool traceSql = false, traceSqlFull = false, detail = false, cpu = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--trace-sql") || a == QLatin1String("--trace-sql-full")) {
-            traceSql = true;
-            traceSqlFull = a == QLatin1String("--trace-sql-full");
-            continue;
-        }
-        if (a == QLatin1String("--fields-from-source") || a == QLatin1String("--fields-in-temp")) {
-            (a == QLatin1String("--fields-in-temp") ? SAPBW_KeepFieldsInMemoryEnabled() : SAPBW_KeepFieldsEnabled()) =
-                false;
-            continue;
-        }
-        if (a == QLatin1String("--desc-mark")) {
-            SAPBW_TableDescNamesEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--field-desc-source-names")) {
-            SAPBW_LogicalFieldDescNamesEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--field-text-de-names")) {
-            SAPBW_FieldDescTextNamesEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--sid-keys-per-step")) {
-            SAPBW_KeepSIDKeyPlacesEnabled() = false;
-            SAPBW_SIDKeysFromRunEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--odd-keys-first")) {
-            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--commit-per-step")) {
-            SAPBW_RunSharesOneTransactionEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--proof-room-aggregate")) {
-            TRepoCleanUp::ProofRoomBySearchesEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--empty-texts-update")) {
-            TRepoCleanUp::FilledTextsProofEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--texts-through-work-table")) {
-            TRepoCleanUp::TextsStraightInEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--detail") || a == QLatin1String("--cpu")) {
-            (a == QLatin1String("--cpu") ? cpu : detail) = true;
-            continue;
-        }
-        if (a == QLatin1String("--row-way") || a == QLatin1String("--bw-row-way")) {
-            if (a == QLatin1String("--row-way"))
-                TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-            SAPBW_SetBasedEnabled() = false;
-            continue;
-        }
         if (i + 1 >= args.size() || (a != QLatin1String("--source") && a != QLatin1String("--repo"))) {
-            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
-                                 "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
-                                 "[--field-text-de-names] "
-                                 "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
-                                 "[--commit-per-step] [--proof-room-aggregate] [--empty-texts-update] "
-                                 "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
+            std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE]\n");
             return 2;
         }
         (a == QLatin1String("--source") ? source : repo) = QFileInfo(args.at(++i)).absoluteFilePath();
@@ -306,12 +173,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
-    if (traceSql)
-        TraceSlowRepoStatements(*dm, traceSqlFull);
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("BWSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
-    TTimedExtractorSAPBW e;
+    TTimedExtractor<TExtractorSAPBW> e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
     if (!e.ExtractorStepsCheck(err) || !e.ExtractLanguagesCheck(err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
@@ -326,24 +191,6 @@ int main(int argc, char** argv)
         return 1;
     }
     PrintStepTimes(e);
-    if (cpu) {
-        qint64 sum = 0;
-        for (const auto& [caption, us] : e.CpuTimes) {
-            sum += us;
-            if (us >= 10000)
-                std::printf("%8.2f s  cpu: %s\n", us / 1e6, qPrintable(caption));
-        }
-        std::printf("%8.2f s  cpu: all steps\n", sum / 1e6);
-    }
-    if (detail) {
-        const TLogTreeMessageListKW& all = e.LogTreeMessageList();
-        for (int i = 0; i + 1 < all.LogTreeMessagesCount(); ++i) {
-            const qint64 ms = e.LoggedAt[all.LogTreeMessages(i + 1)] - e.LoggedAt[all.LogTreeMessages(i)];
-            if (ms >= DetailMs())
-                std::printf("%8.2f s      after: %s\n", ms / 1000.0,
-                            qPrintable(all.LogTreeMessages(i)->LogTitle().left(100)));
-        }
-    }
     // Which steps loaded in a few statements and which fell back to the row way.
     const TLogTreeMessageListKW& log = e.LogTreeMessageList();
     for (int i = 0; i < log.LogTreeMessagesCount(); ++i)
@@ -352,7 +199,7 @@ int main(int argc, char** argv)
             std::printf("          %s %s\n", qPrintable(t),
                         qPrintable(log.LogTreeMessages(i)->LogMessage().join(QStringLiteral(" | ")).left(300)));
     dm->DBRepoClose();
-    const qint64 rows = RepoRows(repo);
+    const qint64 rows = RepoFileTableRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
                 static_cast<long long>(rows), rows / seconds, PeakMemoryMB());
     qint64 floorRows = 0;

@@ -4,6 +4,7 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractStepRegistry.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "TalvexObj.h"
 #include "kwADx.h"
@@ -12,7 +13,6 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
-#include "sap/ExtractSAPRowTests.h"
 #include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>
@@ -25,11 +25,6 @@ using TEnt = TEntityObjSQLHelperKW;
 using TT = TDD_TableType;
 
 namespace {
-
-QString Active()
-{
-    return TExtractorStepSAPBase::AS4LocalActiveCondition({});
-}
 
 QString QuotedCodes(std::initializer_list<TT> ATypes)
 {
@@ -123,11 +118,12 @@ std::unique_ptr<QStringList> TExtractorSAPBW::SourceGrantTableNameList() const
 
 // ---- Source clauses ---------------------------------------------------------------------------------
 
+const QString SAPBW_UsedDomainsTable = QStringLiteral("talvex_bw_domains");
+const QString SAPBW_UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
+
 namespace {
 
 // The domains of the data elements the BW fields use, kept for the dictionary steps of a run.
-const QString UsedDomainsTable = QStringLiteral("talvex_bw_domains");
-const QString UsedDomainsSelect = QStringLiteral("SELECT DOMNAME FROM temp.talvex_bw_domains");
 const QString KeptFieldsTable = QStringLiteral("talvex_bw_fields");
 // The private in-memory database of the repository connection that holds the kept copy of the BW fields.
 const QString KeptFieldsDatabase = QStringLiteral("talvex_bw_kept");
@@ -145,18 +141,6 @@ void DropRepoTempTable(TADxConnectionKW& AConnection, const QString& ATable) noe
 }
 
 } // namespace
-
-bool& SAPBW_KeepFieldsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_KeepFieldsInMemoryEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
 
 namespace {
 
@@ -199,7 +183,7 @@ void DropKeptFieldsOf(TADxConnectionKW& AConnection) noexcept
 QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
 {
     auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
-    if (!run || !SAPBW_KeepFieldsEnabled())
+    if (!run)
         return {};
     try {
         if (run->FieldsKept()) {
@@ -217,7 +201,7 @@ QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner)
         // transaction only): no page of it goes to a temporary file and back, and it goes at once when the
         // database is detached. Else in temp.
         QString schema = QStringLiteral("temp");
-        if (SAPBW_KeepFieldsInMemoryEnabled() && !AStep.RepoConnection().InTransaction())
+        if (!AStep.RepoConnection().InTransaction())
             try {
                 AStep.ExecRepoSQL(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + KeptFieldsDatabase);
                 schema = KeptFieldsDatabase;
@@ -272,7 +256,7 @@ void TExtractorSAPBW::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorSAPBase::BeforeStep(AStep, AContinue);
     // Begun after the run's start mark, which is to last whatever becomes of the run.
-    if (!AContinue || FRunShares || !SAPBW_RunSharesOneTransactionEnabled() || IsTestOrExportSourceFileRun() ||
+    if (!AContinue || FRunShares || IsTestOrExportSourceFileRun() ||
         !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
         RepoConnection().InTransaction())
         return;
@@ -329,7 +313,7 @@ void TExtractorSAPBW::AfterRun()
     }
     if (FUsedDomainsKept) {
         FUsedDomainsKept = false;
-        DropRepoTempTable(RepoConnection(), UsedDomainsTable);
+        DropRepoTempTable(RepoConnection(), SAPBW_UsedDomainsTable);
     }
     if (FFieldsKept) {
         FFieldsKept = false;
@@ -341,6 +325,11 @@ void TExtractorSAPBW::AfterRun()
         DropRepoTempTable(RepoConnection(), QStringLiteral("talvex_bw_sid_keys"));
     }
     TExtractorSAPBase::AfterRun();
+}
+
+QString TSAPBWSource::Active()
+{
+    return TExtractorStepSAPBase::AS4LocalActiveCondition({});
 }
 
 QString TSAPBWSource::TableClassCondition(const QString& AAliasPrefix)
@@ -461,17 +450,13 @@ void TSAPBWRepoWriter::Flush()
 }
 
 // The writer of the texts a step puts over field descriptions (their short and long texts), naming each text as
-// it writes it where SAPBW_FieldDescTextNamesEnabled.
+// it writes it.
 std::unique_ptr<TSAPBWRepoWriter> SAPBW_FieldDescTextWriter(TExtractorStepBase& AStep, int AMin, int AMax)
 {
-    const bool names = SAPBW_FieldDescTextNamesEnabled();
-    QStringList columns{"SHORT_DESC", "LONG_DESC"};
-    if (names)
-        columns << QStringLiteral("LOGICAL_UNIQUENAME");
     auto w = std::make_unique<TSAPBWRepoWriter>(AStep, EntityObjClassOf<TDD_Field_Desc>(),
-                                                TEntityObjDBWriteMode::objdbUpdate, AMin, AMax, columns);
-    if (names)
-        w->NameByShortDesc();
+                                                TEntityObjDBWriteMode::objdbUpdate, AMin, AMax,
+                                                QStringList{"SHORT_DESC", "LONG_DESC", "LOGICAL_UNIQUENAME"});
+    w->NameByShortDesc();
     return w;
 }
 
@@ -531,462 +516,6 @@ QString TExtractorStepSAPBW::Col(const QString& AColumn)
     if (it == FColumns.end())
         it = FColumns.insert(AColumn, src.ColumnIndex(AColumn));
     return src.Text(*it).trimmed();
-}
-
-// ---- Dictionary steps -------------------------------------------------------------------------------
-
-template <class TBase>
-QString TSAPBWDictionaryStep<TBase>::TableClassSQLCondition(const QString& AAlias) const
-{
-    return TSAPBWSource::TableClassCondition(this->AliasPrefix(AAlias));
-}
-
-template <class TBase>
-QString TSAPBWDictionaryStep<TBase>::ActiveFieldsFromClause() const
-{
-    return FKeptFields.isEmpty() ? TSAPBWSource::DD03L(this->Owner()) : FKeptFields;
-}
-
-namespace {
-
-// The length of a text attribute of the row (0: none).
-int DomainLength(TEntityObjKW& ARow, const char* AName)
-{
-    const TAttributeLinkObjKW* a = ARow.GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
-    return a && a->Domain() ? a->Domain()->Len() : 0;
-}
-
-} // namespace
-
-template <class TBase>
-bool TSAPBWDictionaryStep<TBase>::UsedDomainsAtHand() const
-{
-    auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
-    if (!run || !run->UsedDomainsKept())
-        return false;
-    auto q = this->OpenRepoQueryFetchAll(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.sqlite_master WHERE "
-                                                        "type='table' AND name='") +
-                                             UsedDomainsTable + QStringLiteral("')"),
-                                         0);
-    return q->Fields()[0].AsInteger() != 0;
-}
-
-template <class TBase>
-bool TSAPBWDictionaryStep<TBase>::ReadUsingUsedDomains(
-    const std::function<QString(const QString& AUsedDomains)>& AFromWhereOrderBy,
-    const std::function<bool()>& AInOneStatement)
-{
-    if (!this->AttachSourceToRepo())
-        return false;
-    auto detach = qScopeGuard([this] { this->DetachSourceFromRepo(); });
-    auto* run = dynamic_cast<TExtractorSAPBW*>(this->Extractor());
-    try {
-        if (!UsedDomainsAtHand()) {
-            this->DropTempTables({UsedDomainsTable});
-            // The fields stay for the field step of the run.
-            {
-                // The copy is written through the load's larger cache.
-                auto cache = qScopeGuard(this->EnlargeRepoCacheForLoad());
-                FKeptFields = SAPBW_KeepFields(*this, this->Owner());
-            }
-            auto forget = qScopeGuard([this] { FKeptFields.clear(); });
-            // The data elements stay for the data element steps of the run.
-            this->PrepareUsedDataElements(true);
-            // Kept distinct by its key (a null name is left out: no domain has it).
-            this->ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + UsedDomainsTable +
-                              QStringLiteral(" (DOMNAME PRIMARY KEY) WITHOUT ROWID"));
-            this->ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.") + UsedDomainsTable +
-                              QStringLiteral(" SELECT DOMNAME ") +
-                              this->SubstituteTestMarkers(TSAPBWSource::DD04L(
-                                  this->Owner(), QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used"))));
-            if (run)
-                run->SetUsedDomainsKept(true);
-            auto q = this->OpenRepoQueryFetchAll(
-                QStringLiteral("SELECT COUNT(*) FROM temp.") + UsedDomainsTable, 0);
-            this->LogInfo(QStringLiteral("DD_DOMAIN: ") + q->Fields()[0].AsString() +
-                          QStringLiteral(" domains of the data elements in use, kept for the dictionary steps"));
-        }
-    } catch (const std::exception& e) {
-        this->DropTempTables({UsedDomainsTable});
-        if (run)
-            run->SetUsedDomainsKept(false);
-        this->LogInfo(QStringLiteral("The domains in use cannot be worked out in the repository; the source is read "
-                                     "as usual: ") +
-                      ErrorText(e));
-        return false;
-    }
-    if (AInOneStatement) {
-        // The load attaches the source itself.
-        this->DetachSourceFromRepo();
-        if (AInOneStatement())
-            return true;
-        if (!this->AttachSourceToRepo())
-            return false;
-    }
-    this->MoveRepoRowsToRepo(this->SubstituteTestMarkers(QStringLiteral("SELECT ") + this->SourceSelectList({}) +
-                                                         u' ' + AFromWhereOrderBy(UsedDomainsSelect)));
-    return true;
-}
-
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD01L>;
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD01T>;
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>;
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD07T>;
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD04L>;
-template class TSAPBWDictionaryStep<TExtractorStepSAP_DD04T>;
-
-QString TExtractorStepSAPBW_DD02L::TableClassSQLCondition(const QString& AAlias) const
-{
-    return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));
-}
-
-QString TExtractorStepSAPBW_DD03L::TableClassSQLCondition(const QString& AAlias) const
-{
-    return TSAPBWSource::TableClassCondition(AliasPrefix(AAlias));
-}
-
-void TExtractorStepSAPBW_DD01L::DoExtract()
-{
-    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DATATYPE_ERP=DATATYPE;TEXT Width 4",
-                           "DATA_LENGTH=LENG;TEXT Width 6", "DATA_DECIMALS=DECIMALS;TEXT Width 6",
-                           "DD_LOOKUP_ENTITYNAME=ENTITYTAB;TEXT Width 30"};
-    auto fromWhere = [this](const QString& AUsed) {
-        return TSAPBWSource::DD01L(Owner(), AUsed) + QStringLiteral("%TESTA%ORDER BY DOMNAME");
-    };
-    DoSAPExtract(fromWhere({}),
-                 [this, fromWhere] { return ReadUsingUsedDomains(fromWhere, [this] { return SetBasedLoad(); }); });
-}
-
-bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
-{
-    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return false;
-    // The row as the row way fills it from the source values, then by the step's own rule (the data type
-    // from the mapping of the ERP type, the origin, a blank value table none).
-    std::unique_ptr<TEntityObjKW> row = CreatePreparedRepoEntityObj();
-    if (!row)
-        return false;
-    const int lenDom = DomainLength(*row, "DD_DOMAINNAME");
-    const char* const bound[] = {"DD_DATATYPE_ERP", "DATA_LENGTH", "DATA_DECIMALS", "DD_LOOKUP_ENTITYNAME"};
-    const QStringList worked{"DD_DATATYPE_ERP",      "DATA_LENGTH", "DATA_DECIMALS",
-                             "DD_LOOKUP_ENTITYNAME", "DD_DATATYPE", "DD_ORIGIN"};
-    // The source values of the row worked out last, each a null mark or its text.
-    std::string last, values;
-    bool filled = false;
-    const SAPRowTests::TProgramFunction column(
-        RepoConnection().Dac(), "talvex_bw_domain_column", 5, [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            try {
-                values.clear();
-                for (int i = 0; i < 4; ++i) {
-                    if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
-                        values += '\x01';
-                        continue;
-                    }
-                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i]));
-                    const int bytes = sqlite3_value_bytes(AArgs[i]);
-                    values += '\x02';
-                    values += std::to_string(bytes);
-                    values += ':';
-                    values.append(text, size_t(bytes));
-                }
-                // Each column of a row asks in turn: the row is worked out once.
-                if (!filled || values != last) {
-                    row->ClearAllAttrValues();
-                    for (int i = 0; i < 4; ++i) {
-                        TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(QLatin1String(bound[i]));
-                        const TDomainKW_Type type = link->DomType();
-                        if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
-                            link->Clear();
-                            continue;
-                        }
-                        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
-                                                         sqlite3_value_bytes(AArgs[i]));
-                        if (type == TDomainKW_Type::DomainKW_Type_String ||
-                            type == TDomainKW_Type::DomainKW_Type_Memo) {
-                            while (text.endsWith(u' '))
-                                text.chop(1);
-                            link->SetAsStringLimitedToDomLen(text, false, 0);
-                        } else
-                            link->SetAsVariant(text);
-                    }
-                    bool skip = false;
-                    MapSourceRow(row.get(), skip, nullptr);
-                    last.swap(values);
-                    filled = true;
-                }
-                TAttributeLinkObjKW* link =
-                    row->GetAttributeLinkObjByAttrLinkName(worked.value(sqlite3_value_int(AArgs[4])));
-                if (!link || link->IsNull()) {
-                    sqlite3_result_null(AContext);
-                    return;
-                }
-                const QVariant v = link->AsVariant();
-                switch (v.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::Bool:
-                    sqlite3_result_int64(AContext, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    sqlite3_result_double(AContext, v.toDouble());
-                    break;
-                default: {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_result_text(AContext, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                }
-                }
-            } catch (const std::exception& e) {
-                // The statement fails and writes nothing; the row way takes the step.
-                sqlite3_result_error(AContext, e.what(), -1);
-            }
-        });
-    TSetLoad load;
-    load.Columns = QStringList{"DD_DOMAINNAME"} + worked;
-    load.Activated = QStringList{"DD_DATATYPE", "DD_ORIGIN"};
-    load.FromWhere = [this] { return TSAPBWSource::DD01L(Owner(), UsedDomainsSelect); };
-    load.OrderBy = QStringLiteral("DOMNAME");
-    load.Key =
-        QStringList{QStringLiteral("upper(substr(rtrim(DOMNAME),1,") + QString::number(lenDom) + QStringLiteral("))")};
-    load.RawKey = QStringList{QStringLiteral("DOMNAME")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME))");
-    // Plain: a name the row way copies as it stands, the other values null or text (lengths of digits).
-    auto textOrNull = [](const char* ACol) {
-        return QStringLiteral(" AND (%1 IS NULL OR typeof(%1)='text')").arg(QLatin1String(ACol));
-    };
-    auto digitsOrNull = [](const char* ACol) {
-        return QStringLiteral(" AND (%1 IS NULL OR typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^0-9]*' AND "
-                              "length(%1)<=9)")
-            .arg(QLatin1String(ACol));
-    };
-    load.Plain = QStringLiteral("typeof(DOMNAME)='text' AND rtrim(DOMNAME)<>'' AND length(CAST(rtrim(DOMNAME) AS "
-                                "BLOB))<=") +
-                 QString::number(lenDom) + textOrNull("DATATYPE") + digitsOrNull("LENG") + digitsOrNull("DECIMALS") +
-                 textOrNull("ENTITYTAB");
-    QStringList select{QStringLiteral("rtrim(L.DOMNAME)")};
-    for (int c = 0; c < worked.size(); ++c)
-        select << QStringLiteral("talvex_bw_domain_column(L.DATATYPE,L.LENG,L.DECIMALS,L.ENTITYTAB,%1)").arg(c);
-    load.Select = select.join(u',');
-    return LoadSetBased(load);
-}
-
-bool& SAPBW_DomainsInOneStatementEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-void TExtractorStepSAPBW_DD01T::DoExtract()
-{
-    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
-                           "SHORT_DESC=DDTEXT;TEXT Width 60"};
-    auto fromWhere = [this](const QString& AUsed) {
-        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T WHERE DOMNAME IN (") +
-               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
-               QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
-               QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
-    };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return SetBasedLoad() || ReadUsingUsedDomains(fromWhere); });
-}
-
-// The text of a domain in each selected language, as the row way copies it (trailing blanks off), read
-// through the domains in use the domain step worked out. The row way wrote the 40,000 texts of a large BW
-// source one by one through the repository connection, the most of the step's time.
-bool TExtractorStepSAPBW_DD01T::SetBasedLoad()
-{
-    if (!SAPBW_DomainsInOneStatementEnabled() || !SAPBW_SetBasedEnabled() ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite || !UsedDomainsAtHand())
-        return false;
-    auto obj = CreateRepoEntityObj();
-    const int lenDom = DomainLength(*obj, "DD_DOMAINNAME"), lenLang = DomainLength(*obj, "DD_LANGUAGE_ID"),
-              lenShort = DomainLength(*obj, "SHORT_DESC");
-    using namespace SAPSetLoadSQL;
-    TSetLoad load;
-    load.Columns = QStringList{"DD_DOMAINNAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
-    // The repository language of each source language, as the language rule gives it (none: the row way).
-    const QString languages = LanguageJoin(lenLang);
-    load.FromWhere = [this, languages] {
-        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD01T ") + languages +
-               QStringLiteral("WHERE DOMNAME IN (") + UsedDomainsSelect + QStringLiteral(") AND ") +
-               SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() + QStringLiteral("%TESTA%");
-    };
-    load.OrderBy = QStringLiteral("DOMNAME,DDLANGUAGE");
-    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
-    load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
-    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("DOMNAME"), lenDom) + u')',
-                           QStringLiteral("upper(LG)")};
-    load.RawKey = QStringList{QStringLiteral("DOMNAME"), QStringLiteral("DDLANGUAGE")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DOMAIN_DESC D WHERE D.DD_DOMAINNAME=rtrim(Y.DOMNAME) "
-                                 "AND D.DD_LANGUAGE_ID=Y.LG)");
-    load.Derived = QStringLiteral("LANG.REPO AS LG");
-    // Plain: names and language keys the row way copies as they stand, a language the rule gives, and the
-    // text null or text that is not blank and that no column length cuts.
-    load.Plain = PlainName(QStringLiteral("DOMNAME"), lenDom) + QStringLiteral(" AND ") +
-                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) +
-                 QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") +
-                 PlainName(QStringLiteral("DDTEXT"), lenShort) + u')';
-    load.Select = QStringLiteral("rtrim(L.DOMNAME), L.LG, rtrim(L.DDTEXT)");
-    return LoadSetBased(load);
-}
-
-void TExtractorStepSAPBW_DD07L::DoExtract()
-{
-    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10",
-                           "?=DOMVALUE_H;TEXT Width 10", "POSIT=VALPOS;TEXT Width 4"};
-    auto fromWhere = [this](const QString& AUsed) {
-        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07L WHERE DOMNAME IN (") +
-               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
-               QStringLiteral(")  AND ") + Active() + QStringLiteral("%TESTA%ORDER BY DOMNAME");
-    };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
-}
-
-void TExtractorStepSAPBW_DD07T::DoExtract()
-{
-    FMapping = QStringList{"DD_DOMAINNAME=DOMNAME;TEXT Width 30", "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
-                           "DD_DOMAINVALUE_KEY=DOMVALUE_L;TEXT Width 10", "SHORT_DESC=DDTEXT;TEXT Width 60",
-                           "?=VALPOS;TEXT Width 4"};
-    auto fromWhere = [this](const QString& AUsed) {
-        return QStringLiteral("FROM ") + Owner() + QStringLiteral("DD07T WHERE DOMNAME IN (") +
-               (AUsed.isEmpty() ? QStringLiteral("SELECT DISTINCT DOMNAME ") + TSAPBWSource::DD01L(Owner()) : AUsed) +
-               QStringLiteral(") AND ") + SourceLanguageCondition({}) + QStringLiteral(" AND ") + Active() +
-               QStringLiteral("%TESTA%ORDER BY DOMNAME,DDLANGUAGE");
-    };
-    DoSAPExtract(fromWhere({}), [this, fromWhere] { return ReadUsingUsedDomains(fromWhere); });
-}
-
-void TExtractorStepSAPBW_DD04L::DoExtract()
-{
-    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30", "DD_DOMAINNAME=DOMNAME;TEXT Width 30",
-                           "?=DATATYPE;TEXT Width 4", "?=LENG;TEXT Width 6", "?=DECIMALS;TEXT Width 6"};
-    // The load in a few statements of the R/3 member, over the data elements of the BW fields.
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                     QStringLiteral("DD04L WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-                     TSAPBWSource::DD03L(Owner()) + QStringLiteral(") AND ") + Active() +
-                     QStringLiteral("%TESTA%ORDER BY ROLLNAME"),
-                 [this] { return SetBasedLoad(); });
-}
-
-void TExtractorStepSAPBW_DD04T::DoExtract()
-{
-    FMapping = QStringList{"DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
-                           "DD_LANGUAGE_ID=DDLANGUAGE;TEXT Width 1",
-                           "?=DDTEXT;TEXT Width 60",
-                           "?=SCRTEXT_S;TEXT Width 10",
-                           "?=SCRTEXT_M;TEXT Width 20",
-                           "?=SCRTEXT_L;TEXT Width 40"};
-    DoSAPExtract(QStringLiteral("FROM ") + Owner() +
-                     QStringLiteral("DD04T WHERE ROLLNAME IN (SELECT DISTINCT ROLLNAME ") +
-                     TSAPBWSource::DD03L(Owner()) + QStringLiteral(") AND ") + SourceLanguageCondition({}) +
-                     QStringLiteral(" AND ") + Active() + QStringLiteral("%TESTA%ORDER BY ROLLNAME,DDLANGUAGE"),
-                 [this] { return SetBasedLoad(); });
-}
-
-void TExtractorStepSAPBW_DD02L::DoExtract()
-{
-    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30", "PHYSICAL_TABLENAME=SQLTAB;TEXT Width 30",
-                           "?=TABCLASS;TEXT Width 8"};
-    DoSAPExtract(TSAPBWSource::DD02L(Owner()) + QStringLiteral(" ORDER BY TABNAME"),
-                 [this] { return SAPBW_SetBasedEnabled() && SetBasedLoad(); });
-}
-
-bool TExtractorStepSAPBW_DD02L::SetBasedLoad()
-{
-    auto obj = CreateRepoEntityObj();
-    auto length = [&](const char* AName) {
-        const TAttributeLinkObjKW* a = obj->GetAttributeLinkObjByAttrLinkName(QLatin1String(AName));
-        return a && a->Domain() ? a->Domain()->Len() : 0;
-    };
-    const QString lenTab = QString::number(length("DD_TABLENAME")), lenPhys = QString::number(length("PHYSICAL_TABLENAME"));
-    TSetLoad load;
-    load.Columns = QStringList{"DD_TABLENAME", "PHYSICAL_TABLENAME", "DD_TABLETYPE"};
-    load.Activated = QStringList{"DD_TABLETYPE"};
-    load.FromWhere = [this] { return TSAPBWSource::DD02L(Owner()); };
-    load.OrderBy = QStringLiteral("TABNAME");
-    load.Key = QStringList{QStringLiteral("upper(substr(rtrim(TABNAME),1,") + lenTab + QStringLiteral("))")};
-    load.RawKey = QStringList{QStringLiteral("TABNAME")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_TABLE T WHERE T.DD_TABLENAME=rtrim(Y.TABNAME))");
-    // Plain: a name of printable ASCII that fits, whose kind letter is one of the BW kinds as the row way
-    // reads it (the clause's LIKE also lets small letters through, which the row way refuses), a table
-    // class the row way reads as it stands, and a physical name of printable ASCII that fits.
-    load.Plain = QStringLiteral("typeof(TABNAME)='text' AND TABNAME NOT GLOB '*[^ -~]*' AND rtrim(TABNAME)<>'' AND "
-                                "length(rtrim(TABNAME))<=") +
-                 lenTab +
-                 QStringLiteral(" AND substr(TABNAME,6,1) IN ('F','D','R','S','P','Q','T','A') AND "
-                                "TABCLASS IN ('TRANSP','VIEW','INTTAB') AND (SQLTAB IS NULL OR typeof(SQLTAB)='text' "
-                                "AND SQLTAB NOT GLOB '*[^ -~]*' AND length(rtrim(SQLTAB))<=") +
-                 lenPhys + u')';
-    auto kind = [](TT AType, TT AIntTab) {
-        return QStringLiteral("CASE WHEN L.TABCLASS='INTTAB' THEN ") + SAPBW_QuotedTableTypeCode(AIntTab) +
-               QStringLiteral(" ELSE ") + SAPBW_QuotedTableTypeCode(AType) + QStringLiteral(" END");
-    };
-    load.Select = QStringLiteral("rtrim(L.TABNAME), NULLIF(rtrim(L.SQLTAB),''), CASE substr(L.TABNAME,6,1) WHEN 'F' "
-                                 "THEN ") +
-                  kind(TT::dd_tabletype_SAPBW_Fact, TT::dd_tabletype_SAPBW_FactMP) + QStringLiteral(" WHEN 'D' THEN ") +
-                  kind(TT::dd_tabletype_SAPBW_Dim, TT::dd_tabletype_SAPBW_DimMP) + QStringLiteral(" WHEN 'R' THEN ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSIDView) + QStringLiteral(" WHEN 'S' THEN ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharSID) + QStringLiteral(" WHEN 'P' THEN ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrP) + QStringLiteral(" WHEN 'Q' THEN ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrQ) + QStringLiteral(" WHEN 'T' THEN ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_CharAttrT) + QStringLiteral(" ELSE ") +
-                  SAPBW_QuotedTableTypeCode(TT::dd_tabletype_SAPBW_ODS) + QStringLiteral(" END");
-    return LoadSetBased(load);
-}
-
-void TExtractorStepSAPBW_DD02L::MapSourceRow(TEntityObjKW* AEntObj, bool&, TDBArrayStmtsForEntObjKW*)
-{
-    auto& table = static_cast<TDD_Table&>(*AEntObj);
-    if (FTabClassColumn < 0) {
-        FTabClassColumn = SourceDataSet().ColumnIndex(QStringLiteral("TABCLASS"));
-        table.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_TABLETYPE"))->SetActive(true);
-    }
-    // A blank physical name is none.
-    TAttributeLinkObjKW* phys = table.GetAttributeLinkObjByAttrLinkName(QStringLiteral("PHYSICAL_TABLENAME"));
-    if (!phys->IsNull() && phys->AsString().trimmed().isEmpty())
-        phys->Clear();
-    table.SetDD_TABLETYPE(
-        TExtractorStepSAPBW::SAP_TabNameToDD_TableType(table.DD_TABLENAME(), SourceDataSet().Text(FTabClassColumn)));
-}
-
-void TExtractorStepSAPBW_DD03L::DoExtract()
-{
-    FMapping = QStringList{"DD_TABLENAME=TABNAME;TEXT Width 30",
-                           "DD_FIELDNAME=FIELDNAME;TEXT Width 30",
-                           "POSIT=POSITION;TEXT Width 4",
-                           "DD_DATAELEMENTNAME=ROLLNAME;TEXT Width 30",
-                           "?=KEYFLAG;TEXT Width 1",
-                           "?=MANDATORY;TEXT Width 1",
-                           "?=DATATYPE;TEXT Width 4",
-                           "?=INTLEN;TEXT Width 6",
-                           "?=DECIMALS;TEXT Width 6"};
-    // The fields load in a few statements where the source and repository allow it; a fact table's field that
-    // may be a line-item dimension's SID column goes the row way, whose rule leaves it out. The fields get
-    // their data elements' domains as they go in: the reorganisation then finds them in place instead of
-    // writing every field of the repository again (the logical tables copy them). They are read from the copy
-    // kept for the run (this step is the last to read it).
-    DoSAPExtract(TSAPBWSource::DD03L(Owner()) + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"), [this] {
-        auto drop = qScopeGuard([this] { SAPBW_DropKeptFields(*this); });
-        return SetBasedLoad(
-            [this] {
-                const QString kept = SAPBW_KeepFields(*this, Owner());
-                return kept.isEmpty() ? TSAPBWSource::DD03L(Owner()) : kept;
-            },
-            QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
-            SAPBW_SetBasedEnabled());
-    });
-}
-
-void TExtractorStepSAPBW_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)
-{
-    auto& fld = static_cast<TDD_Field&>(*AEntObj);
-    // The SID columns of the line-item dimensions in a fact table are no fields of the star.
-    const TAttributeLinkObjKW* de = fld.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_DATAELEMENTNAME"));
-    const bool sidOfFact = TExtractorStepSAPBW::IsFactTableName(fld.DD_TABLENAME()) &&
-                           !SAPFlagIsX(SourceDataSet().Text(SourceDataSet().ColumnIndex(QStringLiteral("KEYFLAG")))) &&
-                           !de->IsNull() && const_cast<TAttributeLinkObjKW*>(de)->AsString() == QLatin1String("RSSID");
-    TExtractorStepSAP_DD03L::MapSourceRow(AEntObj, ASkip, AArrayStmts);
-    if (sidOfFact)
-        ASkip = true;
 }
 
 // ---- InfoCubes and ODS objects ----------------------------------------------------------------------
@@ -1344,22 +873,9 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
         db.CommitTrans();
 }
 
-bool& SAPBW_RunSharesOneTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_StepTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
 {
-    if (!SAPBW_StepTransactionEnabled() || !TalvexRepoSetting ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
         return;
     TADxConnectionKW& db = AStep.RepoConnection();
     if (db.InTransaction())
@@ -1391,7 +907,7 @@ TSAPBWStepTransaction::~TSAPBWStepTransaction() noexcept(false)
 
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
 {
-    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!SetBasedWays())
         return false;
     // Only texts that fit their columns once prefixed, one per InfoObject and language: the row way cuts the
     // others and writes the last of two texts of a language.
@@ -1431,14 +947,10 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
     };
     const QString infoObject = QStringLiteral("(CASE WHEN SUBSTR(%1,4,1) = '0' THEN '0' || SUBSTR(%1,7) ELSE "
                                               "SUBSTR(%1,7) END)");
-    sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
     const bool names = SAPBW_TableDescNamesInRun(*this);
-    if (names && !SAPBW_CreateTableDescNameFunction(db))
+    const std::unique_ptr<DacSQLiteFunction> nameFunction = names ? SAPBW_TableDescNameFunctionOf(*this) : nullptr;
+    if (names && !nameFunction)
         return false;
-    auto dropNames = qScopeGuard([db, names] {
-        if (names)
-            SAPBW_DropTableDescNameFunction(db);
-    });
     try {
         drop();
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_iobjt (IOBJ TEXT, LANG TEXT, SH TEXT, LG TEXT, "
@@ -1550,12 +1062,6 @@ void TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTexts()
 
 // ---- Missing table descriptions ---------------------------------------------------------------------
 
-bool& SAPBW_TableDescNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 namespace {
 
 // The maker of the descriptions' names, made again when the repository's rules are not those it was made from:
@@ -1578,20 +1084,21 @@ QByteArray TableDescName(std::string_view AText)
     return utf8.isEmpty() ? QByteArrayLiteral("X") : utf8;
 }
 
-void TableDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+std::string_view TextView(QByteArrayView AText)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    const QByteArray name =
-        TableDescName(text ? std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))) : std::string_view());
-    sqlite3_result_text(AContext, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return AText.data() ? std::string_view(AText.data(), size_t(AText.size())) : std::string_view();
+}
+
+void TableDescNameOf(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
+{
+    AResult.SetUtf8(TableDescName(TextView(AArgs.Utf8(0))));
 }
 
 } // namespace
 
 bool SAPBW_TableDescNamesInRun(const TExtractorStepBase& AStep)
 {
-    return SAPBW_TableDescNamesEnabled() &&
-           TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(AStep.Extractor()->ExtractorDDPopulationRestartFrom())
+    return TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(AStep.Extractor()->ExtractorDDPopulationRestartFrom())
                .contains(QLatin1String("DD_TABLE_DESC"));
 }
 
@@ -1607,56 +1114,38 @@ const char* const SAPBW_TableDescNameFunction = "talvex_bw_table_desc_name";
 
 namespace {
 
-bool CreateNameFunction(sqlite3* ADb, const char* AName, void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+// A name function of one argument on the step's repository connection; null when it cannot be made.
+std::unique_ptr<DacSQLiteFunction> NameFunction(TExtractorStepBase& AStep, const char* AName,
+                                                DacSQLiteFunction::TFunction AFunction)
 {
-    return ADb && sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, AFunction,
-                                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        return std::make_unique<DacSQLiteFunction>(AStep.RepoConnection().Dac(), QLatin1String(AName), 1,
+                                                   std::move(AFunction));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
-void DropNameFunction(sqlite3* ADb, const char* AName)
+void FieldDescNameOf(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    if (ADb)
-        sqlite3_create_function_v2(ADb, AName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void FieldDescNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    if (!text) {
-        sqlite3_result_null(AContext);
+    if (AArgs.IsNull(0)) {
+        AResult.SetNull();
         return;
     }
     QString name;
     QByteArray utf8;
-    TableDescNameMaker().MakeBytes(std::string_view(text, size_t(sqlite3_value_bytes(AArgs[0]))), name, utf8);
+    TableDescNameMaker().MakeBytes(TextView(AArgs.Utf8(0)), name, utf8);
     if (utf8.isEmpty())
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
     else
-        sqlite3_result_text(AContext, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        AResult.SetUtf8(utf8);
 }
 
 } // namespace
 
-bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb)
+std::unique_ptr<DacSQLiteFunction> SAPBW_TableDescNameFunctionOf(TExtractorStepBase& AStep)
 {
-    return CreateNameFunction(ADb, SAPBW_TableDescNameFunction, TableDescNameOf);
-}
-
-void SAPBW_DropTableDescNameFunction(sqlite3* ADb)
-{
-    DropNameFunction(ADb, SAPBW_TableDescNameFunction);
-}
-
-bool& SAPBW_LogicalFieldDescNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_FieldDescTextNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
+    return NameFunction(AStep, SAPBW_TableDescNameFunction, TableDescNameOf);
 }
 
 QVariant SAPBW_FieldDescName(const QString& AShortDesc)
@@ -1672,14 +1161,9 @@ QVariant SAPBW_FieldDescName(const QString& AShortDesc)
 
 const char* const SAPBW_FieldDescNameFunction = "talvex_bw_field_desc_name";
 
-bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb)
+std::unique_ptr<DacSQLiteFunction> SAPBW_FieldDescNameFunctionOf(TExtractorStepBase& AStep)
 {
-    return CreateNameFunction(ADb, SAPBW_FieldDescNameFunction, FieldDescNameOf);
-}
-
-void SAPBW_DropFieldDescNameFunction(sqlite3* ADb)
-{
-    DropNameFunction(ADb, SAPBW_FieldDescNameFunction);
+    return NameFunction(AStep, SAPBW_FieldDescNameFunction, FieldDescNameOf);
 }
 
 void TExtractorStepSAPBW_PrefixMissingTableDescs::DoExtract()

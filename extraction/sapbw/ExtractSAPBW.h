@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class DacSQLiteFunction;
 class TDBArrayStmtsForEntObjKW;
 
 // Makes the SAP BW extractor known to the class registry (the program and the tests call it at start).
@@ -45,7 +46,10 @@ public:
     void SetSIDKeysKept(bool AKept) { FSIDKeysKept = AKept; }
 
 private:
-    // Makes lasting what the steps wrote in the transaction they share (SAPBW_RunSharesOneTransactionEnabled).
+    // Makes lasting what the steps wrote in the transaction they share: on a SQLite repository a run's steps
+    // share one transaction, from the first step to the end of the last; each step's own transactions become
+    // savepoints of it, so that one commit writes each page once, where a commit per step journals and writes
+    // again the pages the steps before it wrote. A stopped or failing run commits what was written up to there.
     void CommitRunTransaction();
 
     bool FUsedDomainsKept = false;
@@ -69,12 +73,14 @@ struct TSAPBWSource
     // RSDCHA, RSDTIM, RSDUNI, RSDAREA: the active rows of the table.
     static QString ActiveRows(const QString& AOwner, const QString& ATable);
     static QString RSDAREAT(const QString& AOwner);
+    // The condition of the active version of a dictionary row.
+    static QString Active();
 };
+// The domains of the data elements the BW fields use, worked out once a run for the dictionary steps: the temporary
+// table, and the SELECT of its names.
+extern const QString SAPBW_UsedDomainsTable;
+extern const QString SAPBW_UsedDomainsSelect;
 
-// On a SQLite repository the BW steps that write rows by fixed rules (the logical tables, the relationships of
-// the SID tables, the InfoObject texts of the characteristic tables) do so in a few statements (true, the
-// default); false keeps them on the row way (the tests compare both).
-bool& SAPBW_SetBasedEnabled();
 // Binds ARows rows of AColumns values (AValue (row, column)) into ATable of the repository through one
 // prepared statement over parameter arrays, in one transaction: the work tables the set-based ways fill from
 // what the step holds in memory.
@@ -100,26 +106,6 @@ private:
     TADxConnectionKW* FOwn = nullptr; // the connection whose transaction this began
     int FUnwinding = 0;               // the exceptions in flight when it began
 };
-// Whether the relationship steps whose parent is an SID table share one reading of the SID tables' key fields
-// a run (true, the default); false: each reads them itself, twice (the tests compare both).
-bool& SAPBW_KeepSIDKeysEnabled();
-// Whether the kept key fields of the SID tables also keep, numbered once a run, each field's place among its
-// table's key fields and their number, looked up by table (true, the default); false: each step numbers them
-// all again in the statement that writes its items (the tests compare both).
-bool& SAPBW_KeepSIDKeyPlacesEnabled();
-// Whether the relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields
-// from the copy kept for the run, made there when no step made it before (true, the default); false: the step
-// reads them into a table of its own, and the copy is made by the next step (the tests compare both).
-bool& SAPBW_SIDKeysFromRunEnabled();
-// Whether the BW metadata steps write in one transaction each (true, the default); false commits per batch
-// and statement as before (the tests compare both).
-bool& SAPBW_StepTransactionEnabled();
-// Whether a run's steps on a SQLite repository share one transaction (true, the default), from the first step
-// to the end of the last: each step's own transactions become savepoints of it, so that one commit writes
-// each page once, where a commit per step journals and writes again the pages the steps before it wrote.
-// What a failing step leaves, what the steps before it wrote and the log are as with a commit per step; a
-// stopped or failing run commits what was written up to there. false: a commit per step.
-bool& SAPBW_RunSharesOneTransactionEnabled();
 
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose
 // active columns are written (insert or update by key) through a statement set of the step's connection;
@@ -149,7 +135,10 @@ private:
     bool FNameByShortDesc = false;
 };
 
-// The writer of the texts a step puts over field descriptions (see SAPBW_FieldDescTextNamesEnabled).
+// The writer of the texts a step puts over field descriptions (the dimension texts on the fact tables' dimension
+// keys and the dimensions' DIMID, the InfoObject texts on the dimensions' characteristic fields and the fact
+// tables' key figures): each text is stored with the name the reorganisation gives it before its twins' numbers,
+// so that its names pass finds those rows, and the logical tables' copies of them, named.
 std::unique_ptr<TSAPBWRepoWriter> SAPBW_FieldDescTextWriter(TExtractorStepBase& AStep, int AMin, int AMax);
 
 // The base of every BW step that reads the source.
@@ -214,12 +203,6 @@ private:
 // cannot be made (the walks then read the source through the clause). Best called while the step's cache is
 // enlarged for a load.
 QString SAPBW_KeepFields(TExtractorStepSAPBase& AStep, const QString& AOwner);
-// Whether the walks over the BW fields read their kept copy (true, the default); false reads the source for
-// each walk (the tests and the bench compare both).
-bool& SAPBW_KeepFieldsEnabled();
-// Whether the kept copy of the BW fields lives in a private in-memory database of the repository connection
-// (true, the default); false keeps it in temp (the tests and the bench compare both).
-bool& SAPBW_KeepFieldsInMemoryEnabled();
 // Drops the kept copy of the BW fields.
 void SAPBW_DropKeptFields(TExtractorStepSAPBase& AStep) noexcept;
 
@@ -245,9 +228,6 @@ private:
     // in use are not at hand or the load cannot run, and the row way reads them.
     bool SetBasedLoad();
 };
-// Whether the domains in use and their texts load in one statement each (true, the default) or the row way
-// (false; the tests and the bench compare both).
-bool& SAPBW_DomainsInOneStatementEnabled();
 class TExtractorStepSAPBW_DD07L : public TSAPBWDictionaryStep<TExtractorStepSAP_DD07L>
 {
 public:
@@ -435,46 +415,29 @@ public:
     QString DescriptionText() const override { return QStringLiteral("Prefix all missing Table Descriptions"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_reorg; }
 };
-// Whether the steps that write table descriptions (the InfoCube, ODS, dimension and characteristic texts, the
-// prefix step, the logical tables' copies) store with each one the name the reorganisation gives it, its
-// description made a valid logical name, and the prefix step takes the descriptions still without a name as
-// those left to it (true, the default): the reorganisation's names pass then writes only the few names it
-// changes. Or whether they store 'X' as the mark of a description prefixed already, which the reorganisation
-// replaces on every row (false; the tests and the bench compare both).
-bool& SAPBW_TableDescNamesEnabled();
-// Whether a step of this run names the descriptions it writes: with the switch on, in a run that writes the
-// table descriptions afresh. A run restarted later finds the names the reorganisation gave the descriptions
-// before, which are no marks of this run: it marks with 'X'.
+// Whether a step of this run names the descriptions it writes. The steps that write table descriptions (the
+// InfoCube, ODS, dimension and characteristic texts, the prefix step, the logical tables' copies) store with
+// each one the name the reorganisation gives it, its description made a valid logical name, and the prefix step
+// takes the descriptions still without a name as those left to it: the reorganisation's names pass then writes
+// only the few names it changes. That holds in a run that writes the table descriptions afresh; a run restarted
+// later finds the names the reorganisation gave the descriptions before, which are no marks of this run: it
+// marks with 'X', a description prefixed already.
 bool SAPBW_TableDescNamesInRun(const TExtractorStepBase& AStep);
 // The name stored with a table description a step writes: its name where ANames, else the mark 'X'. A
 // description whose name would be empty keeps the mark: it is not taken for one without a name.
 QString SAPBW_TableDescName(const QString& AShortDesc, bool ANames);
-// The name as the SQL function SAPBW_TableDescNameFunction(description) of a SQLite repository connection,
-// while the statements that write descriptions run: false when it cannot be made.
-struct sqlite3;
+// The name as the SQL function SAPBW_TableDescNameFunction(description) of the step's SQLite repository
+// connection, for as long as the object lives (while the statements that write descriptions run): null when it
+// cannot be made.
 extern const char* const SAPBW_TableDescNameFunction;
-bool SAPBW_CreateTableDescNameFunction(sqlite3* ADb);
-void SAPBW_DropTableDescNameFunction(sqlite3* ADb);
-// Whether the logical tables' copies of field descriptions whose text they change (the (T) and (Q) prefixes, "SID-"
-// taken off) store the name the reorganisation gives that text before its twins' numbers (true, the default): its
-// names pass then finds them named. Or whether they keep the source row's name, the name of the text before the
-// change, which that pass rewrites on every such row (false; the tests and the bench compare both). The pass
-// writes every name that differs from its own either way.
-bool& SAPBW_LogicalFieldDescNamesEnabled();
-// The name of a field description's text as the SQL function SAPBW_FieldDescNameFunction(text) of a SQLite
-// repository connection: null for no text and for an empty name, as the reorganisation stores them. False when
-// it cannot be made.
+std::unique_ptr<DacSQLiteFunction> SAPBW_TableDescNameFunctionOf(TExtractorStepBase& AStep);
+// The name of a field description's text as the SQL function SAPBW_FieldDescNameFunction(text) of the step's
+// SQLite repository connection, for as long as the object lives: null for no text and for an empty name, as the
+// reorganisation stores them. The logical tables' copies of field descriptions whose text they change (the (T) and
+// (Q) prefixes, "SID-" taken off) store with it the name the reorganisation gives the new text before its twins'
+// numbers: its names pass then finds them named. Null when it cannot be made.
 extern const char* const SAPBW_FieldDescNameFunction;
-bool SAPBW_CreateFieldDescNameFunction(sqlite3* ADb);
-void SAPBW_DropFieldDescNameFunction(sqlite3* ADb);
-// Whether the steps that write their own texts over field descriptions (the dimension texts on the fact tables'
-// dimension keys and the dimensions' DIMID, the InfoObject texts on the dimensions' characteristic fields and the
-// fact tables' key figures) store with each text the name the reorganisation gives it before its twins' numbers
-// (true, the default): its names pass then finds those rows, and the logical tables' copies of them, named. Or
-// whether they leave the name of the data element's text the rows had, which that pass rewrites on every such
-// row (false; the tests and the bench compare both). The pass writes every name that differs from its own
-// either way.
-bool& SAPBW_FieldDescTextNamesEnabled();
+std::unique_ptr<DacSQLiteFunction> SAPBW_FieldDescNameFunctionOf(TExtractorStepBase& AStep);
 // The name SAPBW_FieldDescNameFunction gives a field description's short text: null for no text and for an
 // empty name.
 QVariant SAPBW_FieldDescName(const QString& AShortDesc);
@@ -650,10 +613,10 @@ private:
     };
     void WriteRowWay(const TRelatRow& ARow);
     // The key fields of the SID tables kept for the run (see KeptSIDKeys in the source): the table's name, or
-    // empty when each step reads them itself.
+    // empty when they cannot be kept and the step reads them itself.
     QString KeptPKFields();
     // The kept key fields numbered within their table (T, F, POS, CNT; indexed by T), made once a run beside
-    // the kept key fields: the table's name, or empty when the step numbers them itself.
+    // the kept key fields: the table's name, or empty when they cannot be kept and the step numbers them itself.
     QString KeptPKFieldPlaces();
     // The collected relationships and their items in a few statements; false (nothing written) when the
     // row way has to write them.

@@ -5,7 +5,7 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
-#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 #include "kwDBObjAttr.h"
@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <string_view>
 
@@ -323,16 +322,15 @@ TRule RuleOf(L ALevel)
 // empty name (that of an ODS table) is null.
 const char* const LogicalNameFunction = "talvex_bw_logical_name";
 
-void LogicalNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
+void LogicalNameOf(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    const int bytes = sqlite3_value_bytes(AArgs[0]);
+    const QByteArrayView text = AArgs.Utf8(0);
     // A name of plain ASCII characters (every BW name) is cut by bytes, which are its characters then.
-    const std::string_view in(text ? text : "", text ? size_t(bytes) : 0);
+    const std::string_view in(text.data() ? text.data() : "", size_t(text.size()));
     if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         const char kind = in.size() >= 6 ? in[5] : '\0';
         if (kind == 'A') {
-            sqlite3_result_null(AContext);
+            AResult.SetNull();
             return;
         }
         auto from = [&](size_t APos, size_t ALen = std::string_view::npos) {
@@ -346,16 +344,15 @@ void LogicalNameOf(sqlite3_context* AContext, int, sqlite3_value** AArgs)
             out += 'S';
             out += from(6);
         }
-        sqlite3_result_text(AContext, out.data(), int(out.size()), SQLITE_TRANSIENT);
+        AResult.SetUtf8(QByteArrayView(out.data(), qsizetype(out.size())));
         return;
     }
-    const QString name = SAPBW_ToLogicalTableName(QString::fromUtf8(text, bytes));
+    const QString name = SAPBW_ToLogicalTableName(QString::fromUtf8(text));
     if (name.isEmpty()) {
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
         return;
     }
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_result_text(AContext, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    AResult.SetUtf8(name.toUtf8());
 }
 
 QString LogicalNameSQL(const QString& AColumn)
@@ -512,28 +509,28 @@ void TExtractorStepSAPBW_LogicalTableCreate::DoExtract()
     FJoinLeftToRowWay = -1;
     FJoinTableMade = false;
     auto dropJoin = qScopeGuard([this] { DropJoinTable(); });
-    sqlite3* db = SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite
-                      ? DacSQLiteCursor::Handle(RepoConnection().Dac())
-                      : nullptr;
-    if (db && sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                         LogicalNameOf, nullptr, nullptr, nullptr) != SQLITE_OK)
-        db = nullptr; // every level goes the row way
-    FLogicalNameFunction = db != nullptr;
-    // The copies of the descriptions take the names of their own texts (else the source's, as the row way).
-    FTableDescNameFunction = db && SAPBW_TableDescNamesInRun(*this) && SAPBW_CreateTableDescNameFunction(db);
-    // The copies of field descriptions whose text changes take the name of the new text (else the source's).
-    FFieldDescNameFunction = db && SAPBW_LogicalFieldDescNamesEnabled() && SAPBW_CreateFieldDescNameFunction(db);
-    auto dropFunction = qScopeGuard([this, db] {
+    std::unique_ptr<DacSQLiteFunction> logicalName, tableDescName, fieldDescName;
+    if (SetBasedWays())
+        try {
+            logicalName = std::make_unique<DacSQLiteFunction>(RepoConnection().Dac(),
+                                                              QLatin1String(LogicalNameFunction), 1, LogicalNameOf);
+        } catch (const std::exception&) {
+            // Every level goes the row way.
+        }
+    FLogicalNameFunction = logicalName != nullptr;
+    if (logicalName) {
+        // The copies of the descriptions take the names of their own texts (else the source's, as the row way).
+        if (SAPBW_TableDescNamesInRun(*this))
+            tableDescName = SAPBW_TableDescNameFunctionOf(*this);
+        // The copies of field descriptions whose text changes take the name of the new text (else the source's).
+        fieldDescName = SAPBW_FieldDescNameFunctionOf(*this);
+    }
+    FTableDescNameFunction = tableDescName != nullptr;
+    FFieldDescNameFunction = fieldDescName != nullptr;
+    auto forgetFunctions = qScopeGuard([this] {
         FLogicalNameFunction = false;
-        if (FTableDescNameFunction)
-            SAPBW_DropTableDescNameFunction(db);
         FTableDescNameFunction = false;
-        if (FFieldDescNameFunction)
-            SAPBW_DropFieldDescNameFunction(db);
         FFieldDescNameFunction = false;
-        if (db)
-            sqlite3_create_function_v2(db, LogicalNameFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr);
     });
     for (const TLevel& level : Levels()) {
         FCurrentCreateLevel = level.Level;

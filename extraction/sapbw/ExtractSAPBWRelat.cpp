@@ -375,12 +375,6 @@ void TExtractorStepSAPBW_FillRelatDNoPKeyRelatTechHintsBase::AfterMoveLoop(TEnti
 
 // ---- SID table to its view, attribute and text tables -----------------------------------------------
 
-bool& SAPBW_SetBasedEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // SQL of SAPBW_CharTableToCharTable on the column AColumn: the table of kind AKind of the same characteristic.
 static QString CharTableToCharTableSQL(const QString& AColumn, TT AKind)
 {
@@ -403,20 +397,20 @@ QString SIDKeyFieldsSQL()
 
 // The key fields of the SID tables as SIDKeyFieldsSQL reads them, numbered in its order (N; columns T, POSIT,
 // F), kept for the relationship steps of the run whose parent is an SID table (they write relationships only,
-// so the fields stay as the first of them read them): the table's name, or empty when each step reads them
-// itself.
+// so the fields stay as the first of them read them): the table's name, or empty when they cannot be kept and
+// each step reads them itself.
 QString KeptSIDKeys(TExtractorStepBase& AStep);
 
 } // namespace
 
 bool TExtractorStepSAPBW_FillRelatTableSToRPTQ::FillSetBased()
 {
-    if (!SAPBW_SetBasedEnabled() || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!SetBasedWays())
         return false;
     // The key fields of the SID tables, read once for the four passes (each reads them twice): the step
     // writes relationships only, so they stay as read. Where they can be kept for the run, the copy is the one
     // the later steps whose parent is an SID table read (the same rows in the same order).
-    QString keys = SAPBW_SIDKeysFromRunEnabled() ? KeptSIDKeys(*this) : QString();
+    QString keys = KeptSIDKeys(*this);
     const bool own = keys.isEmpty();
     if (own)
         keys = QStringLiteral("temp.talvex_sid_keys");
@@ -613,24 +607,6 @@ QString TExtractorStepSAPBW_FillRelatTableXToSBase::PKFieldsSQL() const
     return SIDKeyFieldsSQL();
 }
 
-bool& SAPBW_KeepSIDKeysEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_KeepSIDKeyPlacesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& SAPBW_SIDKeysFromRunEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 namespace {
 
 const QString SIDKeyPlacesTable = QStringLiteral("talvex_bw_sid_key_places");
@@ -651,7 +627,7 @@ namespace {
 QString KeptSIDKeys(TExtractorStepBase& AStep)
 {
     auto* run = dynamic_cast<TExtractorSAPBW*>(AStep.Extractor());
-    if (!run || !SAPBW_KeepSIDKeysEnabled())
+    if (!run)
         return {};
     const QString kept = QStringLiteral("temp.talvex_bw_sid_keys");
     try {
@@ -694,7 +670,7 @@ QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFields()
 
 QString TExtractorStepSAPBW_FillRelatTableXToSBase::KeptPKFieldPlaces()
 {
-    if (FKeptKeys.isEmpty() || !SAPBW_KeepSIDKeyPlacesEnabled())
+    if (FKeptKeys.isEmpty())
         return {};
     // Numbered once a run: each step's items then look their fields up by table instead of numbering every key
     // field of every SID table again (two sorts and an automatic index a statement).
@@ -733,7 +709,7 @@ void TExtractorStepSAPBW_FillRelatTableXToSBase::MapSourceRow(TEntityObjKW*, boo
         FFirstID = FDD_Relat_IDCounter + 1;
         FRelat = RelatWriter(*this, 500, 500);
         FItem = ItemWriter(*this, 2500, 2500, *FRelat);
-        FCollect = SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+        FCollect = SetBasedWays();
         FRows.clear();
         FDD_PKFieldList.clear();
         // Where the statements write, the key fields come from the copy kept for the run, in the same order.

@@ -222,8 +222,7 @@ void TExtractorStepSAPBW_RSDAREATables::DoExtract()
     // Tree 1 only: the logical copy of the tree carries the same InfoAreas. SQLite, left to itself, walks
     // every table once per node (the nodes' InfoArea has no index); the cross join reads the tables once and
     // finds the nodes of the few marked ones, and the order is the one the node-first walk gives.
-    const bool tablesFirst =
-        SAPBW_SetBasedEnabled() && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
+    const bool tablesFirst = SetBasedWays();
     auto q = OpenRepoQueryFetchAll(
         QStringLiteral("SELECT T.DD_TREE_ID,T.DD_TREENODE_ID,D.DD_TABLENAME from DD_TABLE D") +
             (tablesFirst ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(", ")) +

@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "TalvexViewObj.h"
 #include "ExtractionFixture.h"
+#include "SapBwSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
@@ -115,10 +116,12 @@ protected:
             talvex::test::ExecSQL(dm->dbRepo(), sql);
         talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("DETACH DATABASE bwsrc"));
     }
-    static std::unique_ptr<TExtractorSAPBW> NewExtractor()
+    // An extractor of the test's languages, sent the row way where rowWay is set.
+    std::unique_ptr<TExtractorSAPBW> NewExtractor() const
     {
         auto e = std::make_unique<TExtractorSAPBW>();
         e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        e->SetRowWay(rowWay);
         return e;
     }
     static bool Run(TExtractorSAPBW& e)
@@ -172,13 +175,19 @@ protected:
         ASSERT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
         log = Entries(*e, R::ltrInfo);
     }
-    // Runs the whole extraction with a way's switch set as asked (on again afterwards) and dumps the repository.
-    QStringList ExtractDumped(bool& ASwitch, bool AOn)
+    // A restart from the step AFrom finds, over the repository as it is.
+    void ExtractFrom(bool (*AFrom)(const TExtractorStepBase*))
     {
-        ASwitch = AOn;
-        auto restore = qScopeGuard([&ASwitch] { ASwitch = true; });
-        Extract();
-        return Dump();
+        auto e = NewExtractor();
+        TExtractorStepList& steps = e->ExtractorSteps();
+        for (int i = 0; i < steps.ExtractorStepsCount(); ++i)
+            if (AFrom(steps.ExtractorSteps(i))) {
+                steps.SelectForRestartFromStep(steps.ExtractorSteps(i));
+                break;
+            }
+        const bool ok = Run(*e);
+        ASSERT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
+        log = Entries(*e, R::ltrInfo);
     }
     // A run stopped after the logical tables: the repository as the reorganisation finds it.
     void ExtractUpToTheReorganisation()
@@ -229,6 +238,7 @@ protected:
         });
     }
     QStringList log;
+    bool rowWay = false;
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
@@ -488,121 +498,65 @@ TEST_F(SAPBWExtraction, RebuildingTheLogicalTablesWithoutCascadingDeletesLeavesN
     EXPECT_EQ(first.join('\n').toStdString(), Dump().join('\n').toStdString());
 }
 
-// On SQLite the relationships of the SID tables, and the logical levels that copy rows by fixed rules, run
-// as a few statements: they give the repository of the row way, also for the odd rows those rules handle
-// (characteristics of either namespace whose names start with a digit, short names, tables of some kinds
-// missing, doubled attribute definitions, empty texts, time stamps left out, a characteristic's own
-// relationships, texts the limit cuts once prefixed, descriptions of a key field at an attribute level and of
-// a field that is not there).
-TEST_F(SAPBWExtraction, LogicalTablesInOneStatementGiveTheRowWaysRepository)
+// The two ways a SQLite repository is written, the statements of the set-based ways and the row way a server
+// repository takes (asked for by SetRowWay), give the same repository, every table row for row (with rowids where
+// both ways write in one order), on a table of sources: the sample, a small generated source holding the odd cases
+// the BW rules know, and the sample with odd rows added to its source or to the repository a run left (then
+// rebuilt from a later step, twice: the reorganisation after the step gives new tables their descriptions in its
+// first run). The set way must have written in statements what the case names; after it the case checks the
+// rules at its odd rows.
+TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
 {
-    Extract();
-    const QString longText = QString(250, u'x') + QStringLiteral("äö");
-    for (const QString& sql : QStringList{
-             // a characteristic with SID, attribute, time-dependent attribute and text tables
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1) VALUES ('/BIC/SZODD','5',''),"
-             "('/BIC/PZODD','6',NULL),('/BIC/QZODD','7',NULL),('/BIC/TZODD','8',NULL)",
-             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','E','(S)-Odd (one)-two','')",
-             "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','D','(S)-Übel','(S)-Lang')",
-             // the key without a position and with an empty text; stamps that stay out; an attribute that the
-             // text table defines once more (the first one stays) and one that differs in case only
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,TEMP_EXTRACT_INFO2,DD_PARENT_TABLENAME) "
-             "VALUES ('/BIC/SZODD','/BIC/ZODD',NULL,'Y','','/BIC/PZODD'),('/BIC/PZODD','/BIC/ZODD',1,'Y',NULL,NULL),"
-             "('/BIC/PZODD','CHANGED',2,'N',NULL,NULL),('/BIC/PZODD','ATTR',3,'N','','X'),"
-             "('/BIC/TZODD','ATTR',2,'N',NULL,NULL),('/BIC/TZODD','DATEFROM',3,'N',NULL,NULL),"
-             "('/BIC/QZODD','attr',4,'N',NULL,NULL)",
-             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
-             "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
-             "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
-             "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
-             "('/BIC/PZODD','GHOST','E','No field',NULL)",
-             // relationships of the characteristic to itself once logical
-             "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
-             "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
-             "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
-             "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
-             "'/BIC/ZODD')",
-             // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
-             // namespace), with two key fields and only a text table; of a short name; without key fields
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
-             "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
-             "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
-             "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
-             // a characteristic whose name is not plain ASCII, with its key fields written last first
-             "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZÖL\U0001F600','5'),"
-             "('/BIC/PZÖL\U0001F600','6')",
-             "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/SZÖL\U0001F600','Z',3,'Y'),"
-             "('/BIC/SZÖL\U0001F600','Y',2,'Y'),('/BIC/SZÖL\U0001F600','X',1,'Y'),('/BIC/PZÖL\U0001F600','X',1,'Y'),"
-             "('/BIC/PZÖL\U0001F600','Ä',2,'N')",
-             // a text the limit cuts once prefixed
-             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
-             "('/BIC/QZODD','attr','D','" + longText + "')"})
-        talvex::test::ExecSQL(dm->dbRepo(), sql);
-    auto rebuild = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto e = NewExtractor();
-        e->ExtractorSteps().SelectForRestartFromStep(
-            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_FillRelatTableSToRPTQ>());
-        const bool ok = Run(*e);
-        SAPBW_SetBasedEnabled() = true;
-        EXPECT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
-        return Entries(*e, R::ltrInfo);
-    };
-    // (twice: the reorganisation after the step gives the new tables their descriptions in its first run)
-    rebuild(false);
-    const QStringList rowLog = rebuild(false);
-    const QStringList rowWay = Dump();
-    const QStringList rowWayInOrder = DumpWithRowids();
-    const QStringList setLog = rebuild(true);
-    EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
-    EXPECT_EQ(rowWayInOrder.join('\n').toStdString(), DumpWithRowids().join('\n').toStdString());
-    EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
-                   "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZÖL\U0001F600' "
-                   "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
-              QStringList({"1|X", "2|Y", "3|Z"}));
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZÖL\U0001F600' "
-                   "ORDER BY POSIT"),
-              QStringList({"X|1", "Y|2", "Z|3", "Ä|2002"}));
-    EXPECT_EQ(rowLog.filter(QStringLiteral("in one statement")).size(), 0);
-    EXPECT_EQ(setLog.filter(QStringLiteral("SID Tables in one statement")).size(), 4);
-    EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R "
-                   "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
-                   "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
-              QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
-                           "/BIC/R|1|S"}));
-    // Every logical level in one statement, the one with the long text too.
-    EXPECT_EQ(setLog.filter(QStringLiteral("Repository in one statement")).size(), 34) << setLog.join('\n').toStdString();
-    // The rules at the odd rows (the reorganisation after the step names a field without a text by its name).
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
-                   "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
-              QStringList({"/BIC/ZODD|null|null|null", "ATTR|2003|null|null", "attr|3004|null|null"}));
-    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || COALESCE(LONG_DESC, 'null') FROM "
-                   "DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
-              QStringList({"D|(SV)-Übel|(SV)-Lang", "E|(SV)-Odd (one)-two|null"}));
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
-                   "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZODD' AND "
-                   "DD_LANGUAGE_ID = 'E' ORDER BY 1"),
-              QStringList({"/BIC/ZODD|E|/BIC/ZODD|null", "ATTR|E|Attribute|null", "attr|E|(Q) Lower|null"}));
-    EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) BETWEEN 250 AND 255 FROM DD_FIELD_DESC WHERE "
-                  "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
-              "1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"), "0");
-}
-
-// On SQLite the dimension levels, the tree levels and the texts a column cuts run as statements too: the
-// repository is the row way's, row for row, at a characteristic with four key fields whose dimension field names
-// its compounding components in hints (a component of another field, one of the same field, a line without
-// "=", a line past the hints), a dimension field without "SID_", a package dimension, texts "SID-" alone, and
-// texts cut by the column in the middle of a two-, three- and four-byte character. Rows of the dimension join
-// tied in the row way's order leave the dimension levels to the row way.
-TEST_F(SAPBWExtraction, DimensionLevelsAndCutTextsInOneStatementGiveTheRowWaysRepository)
-{
-    Extract();
+    // A characteristic of odd rows written into the repository before the relationships of the SID tables and
+    // the logical tables are rebuilt (see the checks of the case).
+    const QString logicalLongText = QString(250, u'x') + QStringLiteral("äö");
+    const QStringList logicalRows{
+        // a characteristic with SID, attribute, time-dependent attribute and text tables
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,TEMP_EXTRACT_INFO1) VALUES ('/BIC/SZODD','5',''),"
+        "('/BIC/PZODD','6',NULL),('/BIC/QZODD','7',NULL),('/BIC/TZODD','8',NULL)",
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','E','(S)-Odd (one)-two','')",
+        "INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','D','(S)-Übel','(S)-Lang')",
+        // the key without a position and with an empty text; stamps that stay out; an attribute that the
+        // text table defines once more (the first one stays) and one that differs in case only
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,TEMP_EXTRACT_INFO2,DD_PARENT_TABLENAME) "
+        "VALUES ('/BIC/SZODD','/BIC/ZODD',NULL,'Y','','/BIC/PZODD'),('/BIC/PZODD','/BIC/ZODD',1,'Y',NULL,NULL),"
+        "('/BIC/PZODD','CHANGED',2,'N',NULL,NULL),('/BIC/PZODD','ATTR',3,'N','','X'),"
+        "('/BIC/TZODD','ATTR',2,'N',NULL,NULL),('/BIC/TZODD','DATEFROM',3,'N',NULL,NULL),"
+        "('/BIC/QZODD','attr',4,'N',NULL,NULL)",
+        "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,LONG_DESC) VALUES "
+        "('/BIC/SZODD','/BIC/ZODD','E','',NULL),('/BIC/PZODD','ATTR','E','Attribute',''),"
+        "('/BIC/TZODD','ATTR','E','','Text long'),('/BIC/TZODD','DATEFROM','E','Valid from',NULL),"
+        "('/BIC/QZODD','attr','E','Lower',NULL),('/BIC/PNOKEY','PKEY','E','Key of P',NULL),"
+        "('/BIC/PZODD','GHOST','E','No field',NULL)",
+        // relationships of the characteristic to itself once logical
+        "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME,DD_RELATTYPE) "
+        "VALUES (900001,'/BIC/SZODD','/BIC/PZODD','N'),(900002,'/BIC/SZODD','/BIC/QZODD','')",
+        "INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,"
+        "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES (900001,1,'/BIC/SZODD','/BIC/ZODD','/BIC/PZODD',"
+        "'/BIC/ZODD')",
+        // SID tables: of a characteristic whose name starts with a digit (its tables are in the SAP
+        // namespace), with two key fields and only a text table; of a short name; without key fields
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/S0DIGIT','5'),('/BI0/TDIGIT','8'),"
+        "('/BIC/T0DIGIT','8'),('/BIC/S','5'),('/BIC/R','1'),('/BIC/SNOKEY','5'),('/BIC/PNOKEY','6')",
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/S0DIGIT','B',2,'Y'),"
+        "('/BIC/S0DIGIT','A',1,'Y'),('/BIC/S0DIGIT','SID',3,'N'),('/BIC/S','S',1,'Y'),"
+        "('/BIC/SNOKEY','SID',1,'N'),('/BIC/PNOKEY','PKEY',1,'Y')",
+        // a characteristic whose name is not plain ASCII, with its key fields written last first
+        "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZÖL\U0001F600','5'),"
+        "('/BIC/PZÖL\U0001F600','6')",
+        "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES ('/BIC/SZÖL\U0001F600','Z',3,'Y'),"
+        "('/BIC/SZÖL\U0001F600','Y',2,'Y'),('/BIC/SZÖL\U0001F600','X',1,'Y'),('/BIC/PZÖL\U0001F600','X',1,'Y'),"
+        "('/BIC/PZÖL\U0001F600','Ä',2,'N')",
+        // a text the limit cuts once prefixed
+        "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) VALUES "
+        "('/BIC/QZODD','attr','D','" +
+            logicalLongText + "')"};
+    // A characteristic with four key fields and its dimensions, written into the repository before the logical
+    // tables are rebuilt.
     auto text = [](int AFill, const QString& AFollow) { return QString(AFill, u'x') + AFollow; };
-    QStringList fixture{
+    QStringList dimensionRows{
         "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZQUAD','5'),('/BIC/RZQUAD','4'),"
         "('/BIC/TZQUAD','8'),('/BIC/DZQCUBE1','2'),('/BIC/DZQCUBEP','2')",
         // the SID table's key fields, each with its own data element; the view's; the dimensions'
@@ -633,184 +587,40 @@ TEST_F(SAPBWExtraction, DimensionLevelsAndCutTextsInOneStatementGiveTheRowWaysRe
             text(248, "😀") + "',NULL),('/BIC/SZQUAD','D','(S)-" + text(249, "é") + "','(S)-Lang')"};
     // text fields of the characteristic whose prefixed texts reach the column's end at every byte of é, € and 😀
     for (int fill = 242; fill <= 250; ++fill) {
-        fixture << QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
-                                  "('/BIC/TZQUAD','CUT%1',%1,'N')")
-                       .arg(fill);
-        fixture << QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
-                                  "VALUES ('/BIC/TZQUAD','CUT%1','E','%2')")
-                       .arg(fill)
-                       .arg(text(fill, QStringLiteral("é€😀")));
+        dimensionRows << QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
+                                        "('/BIC/TZQUAD','CUT%1',%1,'N')")
+                             .arg(fill);
+        dimensionRows << QStringLiteral(
+                             "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
+                             "VALUES ('/BIC/TZQUAD','CUT%1','E','%2')")
+                             .arg(fill)
+                             .arg(text(fill, QStringLiteral("é€😀")));
     }
-    for (const QString& sql : fixture)
-        talvex::test::ExecSQL(dm->dbRepo(), sql);
-    auto rebuild = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        auto e = NewExtractor();
-        e->ExtractorSteps().SelectForRestartFromStep(
-            e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_LogicalTableCreate>());
-        EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        return Entries(*e, R::ltrInfo).filter(QStringLiteral("Repository in one statement")).size();
-    };
-    struct TCase
-    {
-        const char* Name;
-        const char* Change;
-        int OneStatement;
-    };
-    const TCase cases[] = {
-        {"every level", "", 34},
-        // a second SID table of the view ties the dimension join's rows
-        {"tied join rows",
-         "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME) VALUES "
-         "(900014,'/BIC/SZQUAD2','/BIC/RZQUAD');INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,"
-         "DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES "
-         "(900014,1,'/BIC/SZQUAD2','A','/BIC/RZQUAD','A');INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,"
-         "KEY_FLAG,DD_DATAELEMENTNAME) VALUES ('/BIC/SZQUAD2','A',1,'Y','DEA2')",
-         31},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        for (const QString& sql : QString::fromUtf8(c.Change).split(u';', Qt::SkipEmptyParts))
-            talvex::test::ExecSQL(dm->dbRepo(), sql);
-        // (twice: the reorganisation after the step gives the new tables their descriptions in its first run)
-        rebuild(false);
-        EXPECT_EQ(rebuild(false), 0);
-        const QStringList rowWay = Dump();
-        EXPECT_EQ(rebuild(true), c.OneStatement);
-        EXPECT_EQ(rowWay.join('\n').toStdString(), Dump().join('\n').toStdString());
-    }
-    // The rules at the odd rows (the last rebuild: the dimension levels by rows; a field without a text of its
-    // own is named by the reorganisation after the step).
-    EXPECT_EQ(Rows("SELECT DD_RELATIONSHIP_ID || '|' || POSIT || '|' || DD_PARENT_FIELDNAME || '|' || "
-                   "DD_CHILD_FIELDNAME || '|' || COALESCE(TECH_DESC, 'null') FROM DD_RELATIONSHIPITEM WHERE "
-                   "DD_RELATIONSHIP_ID IN (1900011, 1900012) ORDER BY 1"),
-              QStringList({"1900011|1|A|0A|Fixed by InfoObject Component Group",
-                           "1900011|2|B|ZCB|Fixed by InfoObject Component Group",
-                           "1900011|3|C|0C|Fixed by InfoObject Component Group",
-                           "1900011|4|ZQUAD|ZQUAD|ZCA=A\r\nZCB=OTHER\r\nnoequals\r\n",
-                           "1900012|1|A|0A|Fixed by InfoObject Component Group",
-                           "1900012|2|B|0B|Fixed by InfoObject Component Group",
-                           "1900012|3|C|0C|Fixed by InfoObject Component Group",
-                           "1900012|4|ZQUAD|?" "?" "?-NOSID|null"}));
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = "
-                   "'/LXC/DZQCUBE1' ORDER BY POSIT"),
-              QStringList({"DIMID|RSDIMID", "ZQUAD|DEQ", "?" "?" "?-NOSID|DEQ"}));
-    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
-                   "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME LIKE '/LXC/DZQCUBE_' AND "
-                   "DD_FIELDNAME <> 'DIMID' AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
-              QStringList({"/LXC/DZQCUBE1|?" "?" "?-NOSID|?" "?" "?-NOSID|plain", "/LXC/DZQCUBE1|ZQUAD|Quad|Quad long",
-                           "/LXC/DZQCUBEP|ZQUAD|ZQUAD|null"}));
-    // The cut texts end before the character the column's end falls into.
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, -1) "
-                   "FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' AND DD_FIELDNAME LIKE 'CUT%' AND DD_LANGUAGE_ID = 'E' "
-                   "ORDER BY 1"),
-              QStringList({"CUT242|255|😀", "CUT243|252|€", "CUT244|253|€", "CUT245|254|€", "CUT246|255|€",
-                           "CUT247|253|é", "CUT248|254|é", "CUT249|255|é", "CUT250|254|x"}));
-    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || SUBSTR(SHORT_DESC, 1, 6) "
-                   "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' ORDER BY 1"),
-              QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
-}
-
-// The descriptions of a language without any go in straight from their base table, and the update of empty texts
-// is left to the unique-name pass: the whole repository, rowids included, is the one of the work tables and the
-// update before, with twins among the data elements' texts (one text twice, texts differing only in case or
-// blanks, long ones whose names meet the column's length) and empty and blank texts.
-TEST_F(SAPBWExtraction, DescriptionsStraightInAndEmptyTextsByTheNamesGiveTheRepositoryOfTheOldWays)
-{
-    const QString longText = QString(50, u'L') + QStringLiteral(" long enough");
-    ChangeSource({QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
-                                 "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
-                      longText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
-                  QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
-                  // The screen texts go first: the same as the text.
-                  QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
-                                 "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
-                  QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")});
-    const auto extract = [&](bool ANew) {
-        TRepoCleanUp::TextsStraightInEnabled() = ANew;
-        TRepoCleanUp::EmptyTextsByNamesEnabled() = ANew;
-        auto restore = qScopeGuard(
-            [] { TRepoCleanUp::TextsStraightInEnabled() = TRepoCleanUp::EmptyTextsByNamesEnabled() = true; });
-        Extract();
-        return DumpWithRowids();
-    };
-    const QStringList oldWays = extract(false);
-    const QStringList newWays = extract(true);
-    EXPECT_FALSE(newWays.filter(QStringLiteral("amount|"), Qt::CaseInsensitive).isEmpty());
-    EXPECT_EQ(oldWays.join('\n').toStdString(), newWays.join('\n').toStdString());
-}
-
-// The fill of field descriptions for all languages right after the copy of the data elements' texts leaves out
-// its update of empty texts where the copy wrote none, and the proof of that copy takes its room from a search of
-// each end of the fields' rowids: the whole repository, rowids included, and the log are the update's and the
-// aggregate's, on the sample (the copy leaves fields without a German text, so the update runs) and with a text in
-// both languages for every data element (the copy leaves none without one and writes no empty text).
-TEST_F(SAPBWExtraction, TheFillWithoutTheUpdateOfEmptyTextsGivesTheRepositoryOfTheUpdate)
-{
-    const struct
-    {
-        const char* Case;
-        QStringList Change;
-        bool Updated;
-    } cases[] = {
-        // Four fields' data elements have an English text only: the fill writes their German ones.
-        {"the sample", {}, true},
-        {"every data element with texts in both languages",
-         {QStringLiteral("CREATE TEMP TABLE ONLY_E AS SELECT * FROM bwsrc.DD04T T WHERE DDLANGUAGE = 'E' AND NOT "
-                         "EXISTS (SELECT 1 FROM bwsrc.DD04T G WHERE G.ROLLNAME = T.ROLLNAME AND G.DDLANGUAGE = 'D')"),
-          QStringLiteral("UPDATE temp.ONLY_E SET DDLANGUAGE = 'D'"),
-          QStringLiteral("INSERT INTO bwsrc.DD04T SELECT * FROM temp.ONLY_E"), QStringLiteral("DROP TABLE temp.ONLY_E")},
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Case);
-        if (!c.Change.isEmpty())
-            ChangeSource(c.Change);
-        struct TRun
-        {
-            QStringList Repository, Log;
-            bool Updated = false;
-        };
-        const auto extract = [&](bool ANew) {
-            TRepoCleanUp::FilledTextsProofEnabled() = ANew;
-            TRepoCleanUp::ProofRoomBySearchesEnabled() = ANew;
-            auto restore = qScopeGuard(
-                [] { TRepoCleanUp::FilledTextsProofEnabled() = TRepoCleanUp::ProofRoomBySearchesEnabled() = true; });
-            QStringList statements;
-            {
-                const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-                Extract();
-            }
-            TRun r{DumpWithRowids(), log, false};
-            r.Updated = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC= ")).isEmpty();
-            return r;
-        };
-        const TRun oldWay = extract(false);
-        const TRun newWay = extract(true);
-        EXPECT_TRUE(oldWay.Updated);
-        EXPECT_EQ(newWay.Updated, c.Updated);
-        EXPECT_EQ(oldWay.Repository.join('\n').toStdString(), newWay.Repository.join('\n').toStdString());
-        // The log's entries but the memory figures of the moment and the clearing of the tables the first run
-        // finds empty.
-        const auto entries = [](QStringList ALog) {
-            ALog.removeIf([](const QString& AEntry) {
-                return AEntry.startsWith(QLatin1String("Memory Status")) ||
-                       AEntry.startsWith(QLatin1String("Empty Table "));
-            });
-            return ALog;
-        };
-        EXPECT_EQ(entries(oldWay.Log).join('\n').toStdString(), entries(newWay.Log).join('\n').toStdString());
-    }
-}
-
-// On SQLite the fields load in a few statements, as the SAP field step loads them: the repository is the row
-// way's, every table row for row, also at the rows the BW rule or the row way decides (a line-item SID column
-// of a fact table left out, a key SID column and a lower-case data element kept, a field without data element
-// given the generic one, two names that differ in case only, a position given as a number).
-TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
-{
-    ChangeSource({QStringLiteral(
+    // A second SID table of the view ties the dimension join's rows.
+    const QStringList tiedJoin =
+        QString::fromUtf8(
+            "INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID,DD_PARENT_TABLENAME,DD_CHILD_TABLENAME) VALUES "
+            "(900014,'/BIC/SZQUAD2','/BIC/RZQUAD');INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID,POSIT,"
+            "DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME,DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME) VALUES "
+            "(900014,1,'/BIC/SZQUAD2','A','/BIC/RZQUAD','A');INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,"
+            "KEY_FLAG,DD_DATAELEMENTNAME) VALUES ('/BIC/SZQUAD2','A',1,'Y','DEA2')")
+            .split(u';', Qt::SkipEmptyParts);
+    // Twins among the data elements' texts (one text twice, texts differing only in case or blanks, long ones
+    // whose names meet the column's length), empty and blank texts.
+    const QString twinLongText = QString(50, u'L') + QStringLiteral(" long enough");
+    const QStringList twinTexts{
+        QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = CASE rowid % 5 WHEN 0 THEN 'Amount' WHEN 1 THEN "
+                       "'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN '") +
+            twinLongText + QStringLiteral("' ELSE ' ' END WHERE rowid % 3 = 0"),
+        QStringLiteral("UPDATE bwsrc.DD04T SET DDTEXT = '' WHERE rowid % 3 = 1 AND rowid % 7 = 1"),
+        // The screen texts go first: the same as the text.
+        QStringLiteral("UPDATE bwsrc.DD04T SET REPTEXT = DDTEXT, SCRTEXT_S = DDTEXT, SCRTEXT_M = DDTEXT, "
+                       "SCRTEXT_L = DDTEXT WHERE rowid % 3 = 0 OR rowid % 7 = 1"),
+        QStringLiteral("UPDATE bwsrc.RSDIOBJT SET TXTSH = ' ', TXTLG = ' ' WHERE rowid % 9 = 2")};
+    // Fields the BW rule or the row way decides: a line-item SID column of a fact table left out, a key SID
+    // column and a lower-case data element kept, a field without data element given the generic one, two names
+    // that differ in case only, a position given as a number.
+    const QStringList factFields{QStringLiteral(
         "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
         "DATATYPE,LENG,DECIMALS) VALUES "
         "('/BIC/FZSALES','SID_ZLINE','A','0000','0005',' ',' ','RSSID','000010','INT4','000010','000000'),"
@@ -818,111 +628,52 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
         "('/BIC/FZSALES','KEY_ZSALESX','A','0000','0007','X','X','RSSID','000010','INT4','000010','000000'),"
         "('/BIC/FZSALES','NODE','A','0000','0008',' ','X',' ','000004','CHAR','000004','000000'),"
         "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
-        "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")});
-    auto extract = [&](bool ASetBased) {
-        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
-    };
-    const QStringList rowWay = extract(false);
-    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
-              0);
-    const QStringList setWay = extract(true);
-    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
-              1)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString());
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND "
-                   "DD_FIELDNAME IN ('SID_ZLINE','SID_ZLOWER','KEY_ZSALESX') ORDER BY 1"),
-              QStringList({"SID_ZLOWER|N"}));
-    // The key SID column was loaded: the fact's keys without a dimension go later.
-    EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: /BIC/FZSALES/KEY_ZSALESX deleted")).size(), 1);
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'SID_ZEXTRA'"),
-              "1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = 'NODE' AND "
-                  "DD_DATAELEMENTNAME <> ''"),
-              "1");
-}
-
-// On SQLite the domains and data elements the BW fields use are worked out once a run and the dictionary
-// steps read their rows through the repository: the row way's repository, row for row, with only what the
-// active fields of the BW tables reach (not a plain table's, an inactive field's or an inactive data
-// element's domain; not a text of a language not extracted), the first of two versions of one domain.
-TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWaysRepository)
-{
-    ChangeSource({QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
-                                 "('ZPLAIN','A','0000','TRANSP')"),
-                  QStringLiteral(
-                      "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,"
-                      "INTLEN,DATATYPE,LENG,DECIMALS) VALUES "
-                      "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
-                      "('/BIC/DZSALES1','ZBWFIELD','A','0000','0020',' ',' ','ZDE_BW','000004','CHAR','000004',"
-                      "'000000'),"
-                      "('/BIC/DZSALES1','ZOLDFIELD','N','0000','0021',' ',' ','ZDE_NFIELD','000004','CHAR','000004',"
-                      "'000000'),"
-                      "('/BIC/DZSALES1','.INCLUDE','A','0000','0022',' ',' ','ZDE_INCL','000004','CHAR','000004',"
-                      "'000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) "
-                                 "VALUES ('ZDE_PLAIN','A','0000','ZDOM_PLAIN','CHAR','000004','000000'),"
-                                 "('ZDE_BW','A','0000','ZDOM_BW','CHAR','000004','000000'),"
-                                 "('ZDE_BW','N','0000','ZDOM_INACTIVE','CHAR','000004','000000'),"
-                                 "('ZDE_NFIELD','A','0000','ZDOM_NFIELD','CHAR','000004','000000'),"
-                                 "('ZDE_INCL','A','0000','ZDOM_INCL','CHAR','000004','000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD04T (ROLLNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT,SCRTEXT_M) "
-                                 "VALUES ('ZDE_BW','E','A','0000','BW element','BW el'),"
-                                 "('ZDE_BW','F','A','0000','element','el'),"
-                                 "('ZDE_PLAIN','E','A','0000','Plain element','Plain')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS) VALUES "
-                                 "('ZDOM_BW','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_BW','A','0001','NUMC','000008','000000'),"
-                                 "('ZDOM_PLAIN','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_INACTIVE','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_NFIELD','A','0000','CHAR','000004','000000'),"
-                                 "('ZDOM_INCL','A','0000','CHAR','000004','000000')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES "
-                                 "('ZDOM_BW','E','A','0000','BW domain'),('ZDOM_BW','D','A','0000','BW-Domäne'),"
-                                 "('ZDOM_BW','F','A','0000','domaine'),('ZDOM_PLAIN','E','A','0000','Plain')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD07L (DOMNAME,AS4LOCAL,VALPOS,AS4VERS,DOMVALUE_L) VALUES "
-                                 "('ZDOM_BW','A','0001','0000','X'),('ZDOM_BW','A','0002','0000','Y'),"
-                                 "('ZDOM_BW','N','0003','0000','Z'),('ZDOM_PLAIN','A','0001','0000','P')"),
-                  QStringLiteral("INSERT INTO bwsrc.DD07T (DOMNAME,DDLANGUAGE,AS4LOCAL,VALPOS,AS4VERS,DDTEXT,"
-                                 "DOMVALUE_L) VALUES ('ZDOM_BW','E','A','0001','0000','Ex','X'),"
-                                 "('ZDOM_BW','F','A','0002','0000','Why','Y'),"
-                                 "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")});
-    const QString worked = QStringLiteral("domains of the data elements in use, kept for the dictionary steps");
-    auto extract = [&](bool ASetBased) {
-        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
-    };
-    const QStringList rowWay = extract(false);
-    EXPECT_EQ(log.filter(worked).size(), 0);
-    const QStringList setWay = extract(true);
-    EXPECT_EQ(log.filter(worked).size(), 1) << log.join('\n').toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("DD_DATAELEMENT: ")).filter(QStringLiteral("loaded in one statement")).size(), 1)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
-    EXPECT_EQ(One("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM%'"),
-              "ZDOM_BW|CHAR");
-    EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'ZDE%'"), "ZDE_BW");
-    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID FROM DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE "
-                   "'ZDOM%' ORDER BY 1"),
-              QStringList({"ZDOM_BW|D", "ZDOM_BW|E"}));
-    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE DD_DOMAINNAME LIKE "
-                   "'ZDOM%' ORDER BY 1"),
-              QStringList({"ZDOM_BW|X", "ZDOM_BW|Y"}));
-    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC "
-                   "FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' AND SHORT_DESC IN ('Ex','Why','Pe') "
-                   "ORDER BY 1"),
-              QStringList({"ZDOM_BW|X|E|Ex"}));
-}
-
-// The domains in use and their texts load in one statement each: the repository of the row way, every table
-// row for row with its rowid where every row is plain; where the row way has to decide some (a blank text,
-// one longer than its column, two versions of one key, a length that is not plain digits) those go in after
-// the others, the same rows. Texts of a language not selected, of an inactive version or of a domain not in
-// use stay out either way; a blank value table is none, the data type comes from the ERP type. Both ways of
-// the one statement give it: the keys two rows may claim read first, and the insert first, its read taking
-// them too, kept where no key may be claimed twice (the plain rows) and undone where one may (two versions,
-// also where only one of them is plain and the insert alone would take it).
-TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
-{
+        "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")};
+    // Dictionary rows the active fields of the BW tables do not reach (a plain table's, an inactive field's or an
+    // inactive data element's domain; a text of a language not extracted), two versions of one domain.
+    const QStringList dictionaryRows{
+        QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                       "('ZPLAIN','A','0000','TRANSP')"),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,"
+            "INTLEN,DATATYPE,LENG,DECIMALS) VALUES "
+            "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+            "('/BIC/DZSALES1','ZBWFIELD','A','0000','0020',' ',' ','ZDE_BW','000004','CHAR','000004',"
+            "'000000'),"
+            "('/BIC/DZSALES1','ZOLDFIELD','N','0000','0021',' ',' ','ZDE_NFIELD','000004','CHAR','000004',"
+            "'000000'),"
+            "('/BIC/DZSALES1','.INCLUDE','A','0000','0022',' ',' ','ZDE_INCL','000004','CHAR','000004',"
+            "'000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD04L (ROLLNAME,AS4LOCAL,AS4VERS,DOMNAME,DATATYPE,LENG,DECIMALS) "
+                       "VALUES ('ZDE_PLAIN','A','0000','ZDOM_PLAIN','CHAR','000004','000000'),"
+                       "('ZDE_BW','A','0000','ZDOM_BW','CHAR','000004','000000'),"
+                       "('ZDE_BW','N','0000','ZDOM_INACTIVE','CHAR','000004','000000'),"
+                       "('ZDE_NFIELD','A','0000','ZDOM_NFIELD','CHAR','000004','000000'),"
+                       "('ZDE_INCL','A','0000','ZDOM_INCL','CHAR','000004','000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD04T (ROLLNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT,SCRTEXT_M) "
+                       "VALUES ('ZDE_BW','E','A','0000','BW element','BW el'),"
+                       "('ZDE_BW','F','A','0000','element','el'),"
+                       "('ZDE_PLAIN','E','A','0000','Plain element','Plain')"),
+        QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS) VALUES "
+                       "('ZDOM_BW','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_BW','A','0001','NUMC','000008','000000'),"
+                       "('ZDOM_PLAIN','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_INACTIVE','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_NFIELD','A','0000','CHAR','000004','000000'),"
+                       "('ZDOM_INCL','A','0000','CHAR','000004','000000')"),
+        QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES "
+                       "('ZDOM_BW','E','A','0000','BW domain'),('ZDOM_BW','D','A','0000','BW-Domäne'),"
+                       "('ZDOM_BW','F','A','0000','domaine'),('ZDOM_PLAIN','E','A','0000','Plain')"),
+        QStringLiteral("INSERT INTO bwsrc.DD07L (DOMNAME,AS4LOCAL,VALPOS,AS4VERS,DOMVALUE_L) VALUES "
+                       "('ZDOM_BW','A','0001','0000','X'),('ZDOM_BW','A','0002','0000','Y'),"
+                       "('ZDOM_BW','N','0003','0000','Z'),('ZDOM_PLAIN','A','0001','0000','P')"),
+        QStringLiteral("INSERT INTO bwsrc.DD07T (DOMNAME,DDLANGUAGE,AS4LOCAL,VALPOS,AS4VERS,DDTEXT,"
+                       "DOMVALUE_L) VALUES ('ZDOM_BW','E','A','0001','0000','Ex','X'),"
+                       "('ZDOM_BW','F','A','0002','0000','Why','Y'),"
+                       "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")};
+    // Domains and texts the row way decides: a blank text, one longer than its column, two versions of one key (also
+    // where only one of them is plain), a length that is not plain digits; texts of a language not selected, of an
+    // inactive version or of a domain not in use; a blank value table.
     const QString fields =
         QStringLiteral("INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,"
                        "MANDATORY,ROLLNAME,INTLEN,DATATYPE,LENG,DECIMALS) VALUES ");
@@ -932,567 +683,76 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
         QStringLiteral("INSERT INTO bwsrc.DD01L (DOMNAME,AS4LOCAL,AS4VERS,DATATYPE,LENG,DECIMALS,ENTITYTAB) VALUES ");
     const QString texts =
         QStringLiteral("INSERT INTO bwsrc.DD01T (DOMNAME,DDLANGUAGE,AS4LOCAL,AS4VERS,DDTEXT) VALUES ");
-    ChangeSource({fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
-                                          "'000004','000000'),"
-                                          "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
-                                          "'000004','000000')"),
-                  elements + QStringLiteral("('ZDE_TXA','A','0000','ZDOM_TXA','CHAR','000004','000000'),"
-                                            "('ZDE_TXB','A','0000','ZDOM_TXB','CHAR','000004','000000')"),
-                  domains + QStringLiteral("('ZDOM_TXA','A','0000','CHAR','000004','000000','/BIC/DZSALES1'),"
-                                           "('ZDOM_TXB','A','0000','DEC','000015','000002','   '),"
-                                           "('ZDOM_UNUSED','A','0000','CHAR','000004','000000',NULL)"),
-                  texts + QStringLiteral("('ZDOM_TXA','E','A','0000','Trailing blanks   '),"
-                                         "('ZDOM_TXA','D','A','0000','Domäne'),('ZDOM_TXA','F','A','0000','domaine'),"
-                                         "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
-                                         "('ZDOM_UNUSED','E','A','0000','not in use')")});
-    auto loaded = [&](const char* ATable) {
-        return log.filter(QLatin1String(ATable) + QStringLiteral(": "))
-            .filter(QStringLiteral("loaded in one statement"));
-    };
-    // Every table with its rowids; the domains and their texts without them where the row way takes some.
-    // The inserts of the domains and their texts made before the keys' read (firsts), and of those the undone.
-    int firsts = 0, undone = 0;
-    auto extract = [&](bool AOneStatement, bool ASortDomains, bool AInsertFirst = true) {
-        SAPBW_DomainsInOneStatementEnabled() = AOneStatement;
-        TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = AInsertFirst;
-        auto restore = qScopeGuard([] {
-            SAPBW_DomainsInOneStatementEnabled() = true;
-            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = true;
-        });
-        QStringList statements;
-        {
-            const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Extract();
-        }
-        firsts = undone = 0;
-        for (int i = 0; i < statements.size(); ++i)
-            if (statements.at(i).startsWith(QLatin1String("INSERT INTO main.DD_DOMAIN")) &&
-                statements.at(i).contains(QLatin1String("talvex_raw_key("))) {
-                ++firsts;
-                for (int j = i + 1; j < statements.size(); ++j)
-                    if (statements.at(j).endsWith(QLatin1String(" talvex_insert_first"))) {
-                        undone += statements.at(j).startsWith(QLatin1String("ROLLBACK TO")) ? 1 : 0;
-                        break;
-                    }
-            }
-        QStringList dump = DumpWithRowids(), sorted;
-        for (auto it = dump.begin(); ASortDomains && it != dump.end();)
-            if (it->startsWith(QLatin1String("DD_DOMAIN:")) || it->startsWith(QLatin1String("DD_DOMAIN_DESC:"))) {
-                sorted << it->section(u':', 0, 0) + u':' + it->section(u',', 1);
-                it = dump.erase(it);
-            } else
-                ++it;
-        sorted.sort();
-        return dump << sorted;
-    };
-    // In turn, each adding to the source: plain rows; a key of two versions of which only one is plain (the
-    // insert alone would take that one); rows the row way decides (two versions both plain among them). The
-    // rows each load leaves to the row way and whether the insert made first is undone.
-    struct TCase
-    {
-        const char* Name;
-        QStringList Changes;
-        int DomainsLeft, TextsLeft, Undone;
-    };
-    const TCase cases[] = {
-        {"plain rows", {}, 0, 0, 0},
-        {"one of two versions plain",
-         {fields + QStringLiteral("('/BIC/DZSALES1','ZTXD','A','0000','0043',' ',' ','ZDE_TXD','000004','CHAR',"
-                                  "'000004','000000')"),
-          elements + QStringLiteral("('ZDE_TXD','A','0000','ZDOM_TXD','CHAR','000004','000000')"),
-          domains + QStringLiteral("('ZDOM_TXD','A','0000','NUMC',' 12','000000',NULL),"
-                                   "('ZDOM_TXD','A','0001','CHAR','000004','000000',NULL)")},
-         2,
-         0,
-         1},
-        {"rows the row way decides",
-         {fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
-                                  "'000004','000000')"),
-          elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
-          domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
-                                   "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
-          texts +
-              QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
-                             "('ZDOM_TXB','D','A','0001','") +
-              QString(61, u'x') + QStringLiteral("')")},
-         5,
-         5,
-         2},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const bool odd = c.DomainsLeft + c.TextsLeft > 0;
-        if (!c.Changes.isEmpty())
-            ChangeSource(c.Changes);
-        const QStringList rowWay = extract(false, odd);
-        EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty())
-            << log.join('\n').toStdString();
-        EXPECT_EQ(firsts, 0);
-        const QStringList keysFirst = extract(true, odd, false);
-        EXPECT_EQ(firsts, 0);
-        EXPECT_EQ(keysFirst, rowWay) << DumpDifference(rowWay, keysFirst).toStdString();
-        const QStringList oneStatement = extract(true, odd);
-        EXPECT_EQ(firsts, 2);
-        EXPECT_EQ(undone, c.Undone);
-        ASSERT_EQ(loaded("DD_DOMAIN").size(), 1) << log.join('\n').toStdString();
-        ASSERT_EQ(loaded("DD_DOMAIN_DESC").size(), 1) << log.join('\n').toStdString();
-        EXPECT_TRUE(loaded("DD_DOMAIN").front().contains(QStringLiteral(", %1 left to the row way").arg(c.DomainsLeft)))
-            << loaded("DD_DOMAIN").front().toStdString();
-        EXPECT_TRUE(
-            loaded("DD_DOMAIN_DESC").front().contains(QStringLiteral(", %1 left to the row way").arg(c.TextsLeft)))
-            << loaded("DD_DOMAIN_DESC").front().toStdString();
-        EXPECT_EQ(oneStatement, rowWay) << DumpDifference(rowWay, oneStatement).toStdString();
-    }
-    EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS || "
-                   "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
-                   "ORDER BY 1"),
-              QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-",
-                           "ZDOM_TXD|NUMC|12|0|-"}));
-    // The first version of a key; a text the row way leaves empty takes the domain's name in the
-    // reorganisation.
-    EXPECT_EQ(
-        Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
-             "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
-        QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB", "ZDOM_TXB|E|ZDOM_TXB",
-                     "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC", "ZDOM_TXD|D|ZDOM_TXD", "ZDOM_TXD|E|ZDOM_TXD"}));
-}
-
-// On SQLite the fields go in with the domain the reorganisation would give them, that of their data element
-// as the repository holds it (not the source's own domain of the field; none for a data element the
-// repository lacks; the generic data element's for a field without one), so that the reorganisation finds
-// nothing to change; the logical tables copy it. The whole run gives the row way's repository, row for row.
-TEST_F(SAPBWExtraction, FieldsInOneStatementCarryTheDomainTheReorganisationGivesThem)
-{
-    ChangeSource({QStringLiteral(
+    QStringList domainRows{
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXA','A','0000','0040',' ',' ','ZDE_TXA','000004','CHAR',"
+                                "'000004','000000'),"
+                                "('/BIC/DZSALES1','ZTXB','A','0000','0041',' ',' ','ZDE_TXB','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXA','A','0000','ZDOM_TXA','CHAR','000004','000000'),"
+                                  "('ZDE_TXB','A','0000','ZDOM_TXB','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXA','A','0000','CHAR','000004','000000','/BIC/DZSALES1'),"
+                                 "('ZDOM_TXB','A','0000','DEC','000015','000002','   '),"
+                                 "('ZDOM_UNUSED','A','0000','CHAR','000004','000000',NULL)"),
+        texts + QStringLiteral("('ZDOM_TXA','E','A','0000','Trailing blanks   '),"
+                               "('ZDOM_TXA','D','A','0000','Domäne'),('ZDOM_TXA','F','A','0000','domaine'),"
+                               "('ZDOM_TXB','E','N','0000','inactive'),('ZDOM_TXB','D','A','0000',NULL),"
+                               "('ZDOM_UNUSED','E','A','0000','not in use')")};
+    domainRows << QStringList{
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXD','A','0000','0043',' ',' ','ZDE_TXD','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXD','A','0000','ZDOM_TXD','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXD','A','0000','NUMC',' 12','000000',NULL),"
+                                 "('ZDOM_TXD','A','0001','CHAR','000004','000000',NULL)"),
+        fields + QStringLiteral("('/BIC/DZSALES1','ZTXC','A','0000','0042',' ',' ','ZDE_TXC','000004','CHAR',"
+                                "'000004','000000')"),
+        elements + QStringLiteral("('ZDE_TXC','A','0000','ZDOM_TXC','CHAR','000004','000000')"),
+        domains + QStringLiteral("('ZDOM_TXC','A','0000','NUMC',' 12','000000',NULL),"
+                                 "('ZDOM_TXB','A','0001','CHAR','000008','000000',NULL)"),
+        texts +
+            QStringLiteral("('ZDOM_TXB','E','A','0000','   '),('ZDOM_TXA','E','A','0001','Second version'),"
+                           "('ZDOM_TXB','D','A','0001','") +
+            QString(61, u'x') + QStringLiteral("')")};
+    // Fields whose source names a domain of their own, a data element the repository lacks, none.
+    const QStringList fieldDomains{QStringLiteral(
         "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
         "DATATYPE,LENG,DECIMALS,DOMNAME) VALUES "
         "('/BIC/FZSALES','OWNDOM','A','0000','0005',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002',"
         "'ZOTHER'),"
         "('/BIC/FZSALES','NODE','A','0000','0006',' ',' ','ZNO_SUCH_DE','000004','CHAR','000004','000000','ZX'),"
-        "('/BIC/FZSALES','PLAIN','A','0000','0007',' ',' ',' ','000004','CHAR','000004','000000',' ')")});
+        "('/BIC/FZSALES','PLAIN','A','0000','0007',' ',' ',' ','000004','CHAR','000004','000000',' ')")};
     // Each field whose domain is not its data element's, as the reorganisation compares them.
     const QString strays = QStringLiteral(
         "SELECT F.DD_TABLENAME || '/' || F.DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT "
         "E.DD_DOMAINNAME FROM DD_DATAELEMENT E WHERE E.DD_DATAELEMENTNAME = F.DD_DATAELEMENTNAME)");
-    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
-    const QStringList rowWay = extract(false);
-    const QStringList setWay = extract(true);
-    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
-    // The repository as the reorganisation finds it: the run stopped after the logical tables.
-    ExtractUpToTheReorganisation();
-    EXPECT_EQ(Rows(strays).join(u','), QString());
-    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM DD_FIELD "
-                   "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
-                   "'AMOUNT') ORDER BY 1")
-                  .join(u','),
-              QStringLiteral("/BIC/FZSALES|AMOUNT|/BI0/OAMOUNT,/BIC/FZSALES|NODE|-,/BIC/FZSALES|OWNDOM|/BI0/OAMOUNT,"
-                             "/LXC/FZSALES|AMOUNT|/BI0/OAMOUNT,/LXC/FZSALES|NODE|-,/LXC/FZSALES|OWNDOM|/BI0/OAMOUNT"));
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD F JOIN DD_DATAELEMENT E ON E.DD_DATAELEMENTNAME = "
-                  "F.DD_DATAELEMENTNAME WHERE F.DD_FIELDNAME = 'PLAIN' AND F.DD_DOMAINNAME = E.DD_DOMAINNAME"),
-              "2");
-}
-
-// The table links of the InfoArea tree read the tables first on SQLite: the row way's links, in its order
-// (node by node, the tables of a node in their order), also for a fact table whose name comes before those
-// of an earlier node's tables, an ODS table, and InfoCubes of an InfoArea without node or of no active version.
-// On SQLite the fields of the BW tables are copied once a run from the source, and the walks over them (the
-// data elements in use, the field load's checks and insert) read the copy: the repository of the walks over
-// the source, every table row for row with its rowid, also at the fields the clause leaves out (an inactive
-// field, an include line, a field of a table that is no BW table or of a table class not read), two fields
-// of one position, two versions of one field, a field without data element and one named in lower case. So
-// it is with the copy kept in temp and in a database of its own in memory; either goes with the field step.
-TEST_F(SAPBWExtraction, FieldsKeptOnceARunGiveTheRepositoryOfTheWalksOverTheSource)
-{
-    ChangeSource(
-        {QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
-                        "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
-         QStringLiteral(
-             "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
-             "DATATYPE,LENG,DECIMALS) VALUES "
-             "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
-             "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
-             "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
-             "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
-             "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")});
-    const QString kept = QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them");
-    // The steps at whose start the copy's database of its own is attached.
-    class TNotingAttachment : public TExtractorSAPBW
-    {
-    public:
-        std::function<void(const TExtractorStepBase*)> OnStep;
-        void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-        {
-            TExtractorSAPBW::BeforeStep(AStep, AContinue);
-            OnStep(AStep);
-        }
-    };
-    QStringList attachedAt;
-    auto extract = [&](bool AKept, bool AInMemory) {
-        SAPBW_KeepFieldsEnabled() = AKept;
-        SAPBW_KeepFieldsInMemoryEnabled() = AInMemory;
-        auto restore = qScopeGuard([] { SAPBW_KeepFieldsEnabled() = SAPBW_KeepFieldsInMemoryEnabled() = true; });
-        TNotingAttachment e;
-        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        attachedAt.clear();
-        e.OnStep = [&](const TExtractorStepBase* AStep) {
-            if (One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'") == QLatin1String("1"))
-                attachedAt << AStep->DescriptionText();
-        };
-        EXPECT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
-        log = Entries(e, R::ltrInfo);
-        return DumpWithRowids();
-    };
-    const QStringList source = extract(false, true);
-    EXPECT_EQ(log.filter(kept).size(), 0);
-    EXPECT_EQ(attachedAt, QStringList());
-    // The copy in temp, then in a database of its own in memory in two runs in a row (the second attaches it
-    // again): made by the domain step, gone as the step after the field step starts; where the run's steps share
-    // one transaction its emptied database can go only with the run's commit, after the last step.
-    const QStringList fieldSteps{"DD01T / Domain Description", "DD07L / Domain Values",
-                                 "DD07T / Domain Values Description", "DD04L / DataElement",
-                                 "DD04T / DataElement Description", "DD02L / Table",
-                                 "Check of DD_DOMAIN / check if DD_LOOKUP_ENTITYNAME exists",
-                                 "DD_TABLE_DESC / Fill Descriptions for all Languages", "DD03L / Field"};
-    auto restoreShared = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
-    for (const bool shared : {false, true}) {
-        for (const bool inMemory : {false, true, true}) {
-            SCOPED_TRACE(inMemory ? "in memory" : "in temp");
-            SCOPED_TRACE(shared ? "one transaction for the run" : "a commit per step");
-            SAPBW_RunSharesOneTransactionEnabled() = shared;
-            const QStringList copy = extract(true, inMemory);
-            if (!inMemory) {
-                EXPECT_EQ(attachedAt, QStringList());
-            } else if (!shared) {
-                EXPECT_EQ(attachedAt, fieldSteps);
-            } else {
-                EXPECT_EQ(attachedAt.mid(0, fieldSteps.size()), fieldSteps);
-                EXPECT_EQ(attachedAt.value(attachedAt.size() - 1), "Reorganisation of Repository after Extract");
-            }
-            EXPECT_EQ(log.filter(kept).size(), 1) << log.join('\n').toStdString();
-            EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: "))
-                          .filter(QStringLiteral("records loaded in one statement"))
-                          .size(),
-                      1)
-                << log.join('\n').toStdString();
-            EXPECT_EQ(copy, source) << DumpDifference(source, copy).toStdString();
-            EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = 'talvex_bw_fields'"), "0");
-            EXPECT_EQ(One("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'talvex_bw_kept'"), "0");
-        }
-    }
-    // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
-    // position in the order of their names), then those the row way takes (a name of two versions, the first
-    // version kept; a name in lower case).
-    EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND POSIT "
-                   ">= 30 ORDER BY rowid"),
-              QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = 'ZNODE' AND "
-                  "DD_DATAELEMENTNAME <> ''"),
-              "1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
-}
-
-// On SQLite every BW step after the dictionary writes in one transaction of its own: the repository and the
-// log are those of the commits per batch and statement, row for row with their rowids, on the row way (whose
-// repairs skip a rejected row inside the transaction: an attribute the text table defines once more) and on
-// the way of the statements alike; no transaction is left open after the run.
-TEST_F(SAPBWExtraction, StepsInOneTransactionGiveTheRepositoryOfTheCommitsPerBatch)
-{
-    ChangeSource({QStringLiteral(
+    // Fields the clause leaves out (an inactive field, an include line, a field of a table that is no BW table or
+    // of a table class not read), two fields of one position, two versions of one field, a field without data
+    // element and one named in lower case.
+    const QStringList clauseFields{
+        QStringLiteral("INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES "
+                       "('ZPLAIN','A','0000','TRANSP'),('/BIC/DZCLUSTER','A','0000','CLUSTER')"),
+        QStringLiteral(
+            "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
+            "DATATYPE,LENG,DECIMALS) VALUES "
+            "('/BIC/DZSALES1','ZINACTIVE','N','0000','0030',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','.INCLU2','A','0000','0031',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZTIE_B','A','0000','0032',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZTIE_A','A','0000','0032',' ','X','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZVERS','A','0001','0033',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('/BIC/DZSALES1','ZVERS','A','0000','0034',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
+            "('/BIC/DZSALES1','ZNODE','A','0000','0035',' ',' ',NULL,'000007','NUMC','000007','000000'),"
+            "('/BIC/DZSALES1','zlower','A','0000','0036',' ',' ','RSSID','000010','INT4','000010','000000'),"
+            "('ZPLAIN','ZF','A','0000','0001','X','X','ZDE_PLAIN','000004','CHAR','000004','000000'),"
+            "('/BIC/DZCLUSTER','ZF','A','0000','0001','X','X','ZDE_CLUSTER','000004','CHAR','000004','000000')")};
+    // An attribute the text table defines once more: the row way's repair skips the rejected row.
+    const QStringList attributeTwice{QStringLiteral(
         "INSERT INTO bwsrc.DD03L (TABNAME,FIELDNAME,AS4LOCAL,AS4VERS,POSITION,KEYFLAG,MANDATORY,ROLLNAME,INTLEN,"
         "DATATYPE,LENG,DECIMALS) VALUES "
         "('/BI0/PMATERIAL','ZTWICE','A','0000','0090',' ',' ',NULL,'000004','CHAR','000004','000000'),"
-        "('/BI0/TMATERIAL','ZTWICE','A','0000','0090',' ',' ',NULL,'000008','CHAR','000008','000000')")});
-    const QString doubled = QStringLiteral("Problem inserting Text-DD_Field (definition doubled?)");
-    // Every run below finds the repository filled (its clearing logs alike).
-    Extract();
-    // The run's info entries but the memory figures, which differ from run to run.
-    auto logged = [this] {
-        QStringList out;
-        for (const QString& l : log)
-            if (!l.contains(QLatin1String("Memory Status")))
-                out << l;
-        return out;
-    };
-    for (const bool setBased : {false, true}) {
-        SCOPED_TRACE(setBased ? "statements" : "row way");
-        SAPBW_SetBasedEnabled() = setBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        auto extract = [&](bool AOneTransaction) {
-            SAPBW_StepTransactionEnabled() = AOneTransaction;
-            auto restoreTransaction = qScopeGuard([] { SAPBW_StepTransactionEnabled() = true; });
-            Extract();
-            EXPECT_FALSE(dm->dbRepo().InTransaction());
-            return DumpWithRowids();
-        };
-        const QStringList perBatch = extract(false);
-        const QStringList perBatchLog = logged();
-        const QStringList perStep = extract(true);
-        EXPECT_EQ(perStep, perBatch) << DumpDifference(perBatch, perStep).toStdString();
-        EXPECT_EQ(logged(), perBatchLog) << DumpDifference(perBatchLog, logged()).toStdString();
-        // The field and its two descriptions.
-        EXPECT_EQ(log.filter(doubled).filter(QStringLiteral("ZTWICE")).size(), setBased ? 0 : 3)
-            << log.filter(doubled).join('\n').toStdString();
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
-                      "'ZTWICE'"),
-                  "1");
-    }
-}
-
-// The run's steps sharing one transaction (each step's own transactions savepoints of it) leave what a commit per
-// step leaves: the sample; a BW step in the middle stopped by a refused row (the steps before it kept, the logical
-// tables and the reorganisation never reached); the reorganisation failing in its key indexes (the steps and the
-// clean-up's passes before it kept); and a run the user stops between two steps. Each is extracted both ways into a
-// new repository: what another connection reads afterwards (every table row by row with rowids, and the schema),
-// and the log, are equal; no transaction is left open, and the shared way commits fewer times.
-TEST_F(SAPBWExtraction, ARunSharingOneTransactionGivesTheRepositoryOfACommitPerStepRowidByRowid)
-{
-    struct TCase
-    {
-        const char* Name;
-        const char* Trigger; // refuses a step's writes, or empty
-        bool (*StopAt)(const TExtractorStepBase*); // the user's stop as this step starts, or none
-        const char* KeptTable; // a table written before the failure or the stop
-    };
-    const TCase cases[] = {
-        {"sample", "", nullptr, "DD_TREENODE_TABLE"},
-        {"InfoArea tables refused",
-         "BEFORE INSERT ON main.DD_TREENODE_TABLE WHEN (SELECT COUNT(*) FROM DD_TREENODE_TABLE) >= 3 BEGIN "
-         "SELECT RAISE(FAIL, 'refused'); END",
-         nullptr, "DD_TREENODE"},
-        {"key indexes refused", "BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr,
-         "DD_FIELD_DESC"},
-        {"stopped", "", IsStep<TExtractorStepSAPBW_RSDAREA>, "DD_RELATIONSHIP"},
-    };
-    auto restore = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
-    const QRegularExpression numbered(QStringLiteral("(bwrun-|SAP BW Run |REPO_)\\d+"));
-    int no = 0;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const bool fails = *c.Trigger != 0 || c.StopAt;
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool shared : {false, true}) {
-            SCOPED_TRACE(shared ? "one transaction" : "a commit per step");
-            SAPBW_RunSharesOneTransactionEnabled() = shared;
-            const QString file = dir.filePath(QStringLiteral("bwrun-%1.sqlite").arg(++no));
-            dm->DBRepoClose();
-            dm->dbSource().Close();
-            NewRepository(QStringLiteral("SAP BW Run %1").arg(no), file);
-            if (*c.Trigger)
-                talvex::test::ExecSQL(dm->dbRepo(),
-                                      QStringLiteral("CREATE TRIGGER refuse ") + QLatin1String(c.Trigger));
-            std::unique_ptr<TExtractorSAPBW> e;
-            if (c.StopAt)
-                e = std::make_unique<TExtractorSAPBWStoppedAt>(c.StopAt);
-            else
-                e = std::make_unique<TExtractorSAPBW>();
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-            {
-                const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()),
-                                                          statements[shared], true);
-                EXPECT_EQ(Run(*e), !fails) << Entries(*e, R::ltrError).join('\n').toStdString();
-            }
-            EXPECT_FALSE(dm->dbRepo().InTransaction());
-            EXPECT_FALSE(dm->dbRepo().Dac().InSharedTransaction());
-            EXPECT_NE(sqlite3_get_autocommit(DacSQLiteCursor::Handle(dm->dbRepo().Dac())), 0);
-            logs[shared] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
-            logs[shared].replaceInStrings(numbered, QStringLiteral("repo"));
-            // Read by another connection while the run's is still open: only what was committed.
-            TADxConnectionKW other("SapBwRunRepo");
-            other.SetConnectionName("SAPBWRUNREPO");
-            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + file);
-            other.Open();
-            dumps[shared] = talvex::test::RowidDump(other);
-            EXPECT_GT(talvex::test::RepoRows(other, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(c.KeptTable))
-                          .value(0)
-                          .toInt(),
-                      0);
-            other.Close();
-        }
-        EXPECT_GT(dumps[false].size(), 100);
-        EXPECT_EQ(dumps[true], dumps[false]) << DumpDifference(dumps[false], dumps[true]).toStdString();
-        EXPECT_EQ(logs[true], logs[false]) << DumpDifference(logs[false], logs[true]).toStdString();
-        EXPECT_EQ(statements[false].filter(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION")).size(), 0);
-        EXPECT_GT(statements[true].filter(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION")).size(), 0);
-        const auto commits = [](const QStringList& AStatements) { return AStatements.count(QStringLiteral("<commit>")); };
-        EXPECT_LT(commits(statements[true]) + (fails ? 2 : 10), commits(statements[false]))
-            << commits(statements[true]) << " against " << commits(statements[false]);
-    }
-}
-
-// The relationship steps whose parent is an SID table (from the SID tables to their R, P, T and Q tables
-// first) read the SID tables' key fields once a run, and number each field's place among its table's key fields
-// once a run: the repository is that of each step reading and numbering them itself, row for row with their
-// rowids, at a compounded characteristic of two key fields that is the navigation attribute of an attribute
-// table and of a time-dependent one (its items in the order of the key fields, the last one referring to the
-// child's field, as the loading steps write them before the reorganisation); the copies go with the run.
-TEST_F(SAPBWExtraction, SIDKeyFieldsReadOnceARunGiveTheRepositoryOfEachStepsOwnReading)
-{
-    ChangeSource({QStringLiteral("INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
-                                 "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0MATERIAL','0MAT_PLANT','A',1,'NAV')")});
-    // Whether the copy of the key fields was there as the SID to SID step began, and whether the places were
-    // kept, seen where the run stops.
-    bool keptBefore = false, placesKept = false;
-    class TWithoutReorganisation : public TExtractorSAPBW
-    {
-    public:
-        TWithoutReorganisation(bool& AKeptBefore, bool& APlacesKept)
-            : FKeptBefore(AKeptBefore), FPlacesKept(APlacesKept)
-        {
-        }
-        void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
-        {
-            TExtractorSAPBW::BeforeStep(AStep, AContinue);
-            auto exists = [AStep](const char* ATable) {
-                return AStep
-                           ->OpenRepoQueryFetchAll(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE "
-                                                                  "name = '") +
-                                                       QLatin1String(ATable) + u'\'',
-                                                   0)
-                           ->Fields()[0]
-                           .AsInteger() == 1;
-            };
-            // The first step that reads the copy (the time-dependent one derives from it).
-            if (typeid(*AStep) == typeid(TExtractorStepSAPBW_RSDIOBJ_STOS))
-                FKeptBefore = exists("talvex_bw_sid_keys");
-            if (dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep)) {
-                AContinue = false;
-                FPlacesKept = exists("talvex_bw_sid_key_places");
-            }
-        }
-
-    private:
-        bool& FKeptBefore;
-        bool& FPlacesKept;
-    };
-    struct TWay
-    {
-        const char* Name;
-        bool Kept, Places, FromRun;
-    };
-    const TWay ways[] = {{"each step reads and numbers", false, false, false},
-                         {"read once by the later steps, each step numbers", true, false, false},
-                         {"read once by the later steps and numbered once", true, true, false},
-                         {"read once and numbered once", true, true, true}};
-    QStringList eachStep;
-    for (const TWay& way : ways) {
-        SCOPED_TRACE(way.Name);
-        SAPBW_KeepSIDKeysEnabled() = way.Kept;
-        SAPBW_KeepSIDKeyPlacesEnabled() = way.Places;
-        SAPBW_SIDKeysFromRunEnabled() = way.FromRun;
-        auto restore = qScopeGuard([] {
-            SAPBW_KeepSIDKeysEnabled() = true;
-            SAPBW_KeepSIDKeyPlacesEnabled() = true;
-            SAPBW_SIDKeysFromRunEnabled() = true;
-        });
-        TWithoutReorganisation e(keptBefore, placesKept);
-        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        EXPECT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
-        log = Entries(e, R::ltrInfo);
-        const QStringList dump = DumpWithRowids();
-        if (eachStep.isEmpty())
-            eachStep = dump;
-        else
-            EXPECT_EQ(dump, eachStep) << DumpDifference(eachStep, dump).toStdString();
-        EXPECT_EQ(keptBefore, way.Kept && way.FromRun);
-        EXPECT_EQ(placesKept, way.Kept && way.Places);
-        EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 3)
-            << log.join('\n').toStdString();
-        EXPECT_EQ(
-            Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME || '|' || "
-                 "I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = "
-                 "R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BI0/SMAT_PLANT' AND R.DD_CHILD_TABLENAME "
-                 "IN ('/BI0/PCUSTOMER','/BI0/QMATERIAL') ORDER BY I.rowid"),
-            QStringList({"/BI0/PCUSTOMER|1|PLANT|PLANT", "/BI0/PCUSTOMER|2|MAT_PLANT|MAT_PLANT",
-                         "/BI0/QMATERIAL|1|PLANT|PLANT", "/BI0/QMATERIAL|2|MAT_PLANT|MAT_PLANT"}));
-        EXPECT_EQ(One("SELECT COUNT(*) FROM temp.sqlite_master WHERE name IN ('talvex_bw_sid_keys',"
-                      "'talvex_bw_sid_key_places')"),
-                  "0");
-    }
-}
-
-// On SQLite the BW tables load in one statement: the row way's tables row for row with their rowids, their
-// kinds (a fact or dimension table of a MultiProvider by its table class), a blank physical name stored as
-// none, and the rows the row way decides (a name with a trailing blank and the one it then shares, two
-// versions of one table, a name in small letters) left to it; a table of a class the clause does not read
-// is not loaded. The whole run gives the row way's repository.
-TEST_F(SAPBWExtraction, TablesInOneStatementGiveTheRowWaysRepository)
-{
-    ChangeSource({QStringLiteral(
-        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) VALUES "
-        "('/BIC/FZMPX','A','0000','INTTAB','  '),('/BIC/DZMPX1','A','0000','INTTAB',NULL),"
-        "('/BIC/AZODSX00','A','0000','TRANSP','/BIC/AZODSX00'),('/BIC/SZTRAIL ','A','0000','TRANSP',NULL),"
-        "('/BIC/SZTRAIL','A','0000','TRANSP',NULL),('/BIC/QZVERS','A','0001','TRANSP','V1'),"
-        "('/BIC/QZVERS','A','0000','TRANSP','V0'),('/BIC/Pzsmall','A','0000','TRANSP',NULL),"
-        "('/BIC/TZCLUSTER','A','0000','CLUSTER',NULL)")});
-    // Every table with its rowids, but the tables without them: the rows the row way takes go in after the
-    // others (the table's rowids are the row way's when there are none such).
-    auto extract = [&](bool ASetBased) {
-        SAPBW_SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] { SAPBW_SetBasedEnabled() = true; });
-        Extract();
-        QStringList dump = DumpWithRowids(), tables;
-        for (auto it = dump.begin(); it != dump.end();)
-            if (it->startsWith(QLatin1String("DD_TABLE:"))) {
-                tables << it->section(u',', 1);
-                it = dump.erase(it);
-            } else
-                ++it;
-        tables.sort();
-        return dump << tables;
-    };
-    auto loadedInOneStatement = [&](const QStringList& ALog) {
-        return ALog.filter(QStringLiteral("DD_TABLE: ")).filter(QStringLiteral("loaded in one statement"));
-    };
-    const QStringList rowWay = extract(false);
-    EXPECT_TRUE(loadedInOneStatement(log).isEmpty()) << log.join('\n').toStdString();
-    const QStringList setWay = extract(true);
-    ASSERT_EQ(loadedInOneStatement(log).size(), 1) << log.join('\n').toStdString();
-    EXPECT_TRUE(loadedInOneStatement(log).front().contains(QStringLiteral(" records loaded in one statement, 5 left to the row way")))
-        << loadedInOneStatement(log).front().toStdString();
-    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
-    // The tables as the table step leaves them (the run stopped at the field step).
-    TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
-    stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-    EXPECT_FALSE(Run(stopped));
-    auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
-    EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE FROM "
-                   "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
-                   "'/BIC/TZCLUSTER') ORDER BY rowid"),
-              QStringList({QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
-                           QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
-                           QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
-                           QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
-}
-
-TEST_F(SAPBWExtraction, InfoAreaTableLinksReadTablesFirstGiveTheRowWaysLinksInItsOrder)
-{
-    ChangeSource(QStringList{
-        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES ('/BI0/F0AA_C01','A','0000','TRANSP'),"
-        "('/BIC/FZLATE','A','0000','TRANSP')",
-        "INSERT INTO bwsrc.RSDCUBE (INFOCUBE,OBJVERS,CUBETYPE,INFOAREA) VALUES ('0AA_C01','A','B','ZSALES_AREA'),"
-        "('ZLATE','A','B','0SALES')"});
-    const QString links = QStringLiteral("SELECT DD_TREE_ID || '|' || DD_TREENODE_ID || '|' || DD_TABLENAME FROM "
-                                         "DD_TREENODE_TABLE WHERE DD_TREE_ID = 1 ORDER BY rowid");
-    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased) << Rows(links); };
-    const QStringList rowWay = extract(false);
-    const QStringList setWay = extract(true);
-    EXPECT_EQ(setWay, rowWay) << DumpDifference(rowWay, setWay).toStdString();
-    EXPECT_EQ(Rows(links), QStringList({"1|2|/BIC/FZLATE", "1|3|/BI0/ASD_O0100", "1|3|/BI0/F0SD_C01",
-                                        "1|4|/BI0/F0AA_C01", "1|4|/BIC/FZSALES"}));
-}
-
-// On SQLite the relationships of the navigation attributes and compoundings to their SID tables are written in
-// a few statements after the source is read: the repository is the row way's, every table row for row, also
-// at the odd rows (a compounded SID table with two key fields, an attribute without an SID table, a child
-// field padded with blanks; and an empty child field, which leaves the time-dependent step to the row way).
-TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysRepository)
-{
-    ChangeSource(QStringList{
+        "('/BI0/TMATERIAL','ZTWICE','A','0000','0090',' ',' ',NULL,'000008','CHAR','000008','000000')")};
+    // Relationships whose parent is an SID table at odd rows: a compounded SID table with two key fields that is the
+    // navigation attribute of an attribute table and of a time-dependent one, an attribute without an SID table, a
+    // child field padded with blanks, an empty child field (which leaves the time-dependent step to the row way).
+    const QStringList sidParents{
         "INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) VALUES "
         "('0CUSTOMER','0MAT_PLANT','A',0,'NAV'),('0CUSTOMER','ZNOSID','A',0,'NAV'),"
         "('0MATERIAL','ZPADDED','A',0,'NAV'),('0MATERIAL','ZEMPTY','A',1,'NAV'),"
@@ -1507,90 +767,431 @@ TEST_F(SAPBWExtraction, SIDParentRelationshipsInOneStatementGiveTheRowWaysReposi
         "'000010','000000')",
         "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) SELECT '/BIC/SZPADDED',AS4LOCAL,AS4VERS,"
         "TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER' UNION ALL SELECT '/BIC/SZEMPTY',AS4LOCAL,"
-        "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"});
-    auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
-    const QStringList rowWay = extract(false);
-    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 0);
-    const QStringList setWay = extract(true);
-    // SID to SID and P to S in one statement each; Q to S by rows for its empty child field.
-    EXPECT_EQ(log.filter(QStringLiteral("Relationships of SID tables written in one statement")).size(), 2)
-        << log.join('\n').toStdString();
-    EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString());
-    EXPECT_EQ(Rows("SELECT R.DD_PARENT_TABLENAME || '|' || R.DD_RELATTYPE || '|' || I.POSIT || '|' || "
-                   "I.DD_PARENT_FIELDNAME || '|' || COALESCE(I.DD_CHILD_FIELDNAME, 'null') FROM DD_RELATIONSHIP R JOIN "
-                   "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_CHILD_TABLENAME = "
-                   "'/BI0/PCUSTOMER' AND R.DD_PARENT_TABLENAME LIKE '/BI%/S%' ORDER BY 1"),
-              QStringList({"/BI0/SCUSTOMER|I|1|CUSTOMER|CUSTOMER", "/BI0/SMAT_PLANT|I|1|PLANT|PLANT",
-                           "/BI0/SMAT_PLANT|I|2|MAT_PLANT|MAT_PLANT"}));
-    EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
-                  "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = '/BIC/SZPADDED' AND "
-                  "R.DD_CHILD_TABLENAME = '/BI0/PMATERIAL'"),
-              "/BIC/ZPADDED");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN ('/BIC/SZNOSID','/BI0/SCOUNTRY')"),
-              "0");
-}
+        "AS4VERS,TABCLASS,'' FROM bwsrc.DD02L WHERE TABNAME='/BI0/SCUSTOMER'"};
+    // InfoArea links of a fact table whose name comes before those of an earlier node's tables, and of InfoCubes
+    // of an InfoArea without node.
+    const QStringList lateLinks{
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS) VALUES ('/BI0/F0AA_C01','A','0000','TRANSP'),"
+        "('/BIC/FZLATE','A','0000','TRANSP')",
+        "INSERT INTO bwsrc.RSDCUBE (INFOCUBE,OBJVERS,CUBETYPE,INFOAREA) VALUES ('0AA_C01','A','B','ZSALES_AREA'),"
+        "('ZLATE','A','B','0SALES')"};
+    const QString links = QStringLiteral("SELECT DD_TREE_ID || '|' || DD_TREENODE_ID || '|' || DD_TABLENAME FROM "
+                                         "DD_TREENODE_TABLE WHERE DD_TREE_ID = 1 ORDER BY rowid");
+    // Tables the row way decides: a name with a trailing blank and the one it then shares, two versions of one
+    // table, a name in small letters; tables of a MultiProvider, a blank physical name, a class the clause does
+    // not read.
+    const QStringList oddTables{QStringLiteral(
+        "INSERT INTO bwsrc.DD02L (TABNAME,AS4LOCAL,AS4VERS,TABCLASS,SQLTAB) VALUES "
+        "('/BIC/FZMPX','A','0000','INTTAB','  '),('/BIC/DZMPX1','A','0000','INTTAB',NULL),"
+        "('/BIC/AZODSX00','A','0000','TRANSP','/BIC/AZODSX00'),('/BIC/SZTRAIL ','A','0000','TRANSP',NULL),"
+        "('/BIC/SZTRAIL','A','0000','TRANSP',NULL),('/BIC/QZVERS','A','0001','TRANSP','V1'),"
+        "('/BIC/QZVERS','A','0000','TRANSP','V0'),('/BIC/Pzsmall','A','0000','TRANSP',NULL),"
+        "('/BIC/TZCLUSTER','A','0000','CLUSTER',NULL)")};
+    // InfoObject texts of one language only, of an InfoObject without tables, with blanks around and with non-ASCII
+    // letters; a text its column would cut once prefixed (which sends every kind the row way).
+    const QString charLongText = QString(250, u'x') + QStringLiteral("äöü");
+    const QString charTexts = QStringLiteral(
+        "INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
+        "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')");
+    const QString charTextCut =
+        "UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + charLongText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'";
 
-// On SQLite the characteristic tables take their InfoObject texts in one statement per kind: the repository
-// is the row way's, every table row for row, at texts of one language only, of an InfoObject without tables,
-// with blanks around and with non-ASCII letters; a text its column would cut once prefixed sends every kind
-// the row way.
-TEST_F(SAPBWExtraction, CharacteristicTextsInOneStatementGiveTheRowWaysRepository)
-{
-    const QString longText = QString(250, u'x') + QStringLiteral("äöü");
+    using TLogged = std::vector<std::pair<QStringList, int>>; // log filters in turn, and the entries (-1: some)
     struct TCase
     {
-        QString SourceChange;
-        int OneStatement;
+        const char* Name;
+        QStringList Source = {}; // statements on the copy of the sample
+        bool Generated = false;  // a generated source instead of the sample
+        QStringList Repo = {};   // statements on the repository a run left, then rebuilt from RestartFrom
+        bool (*RestartFrom)(const TExtractorStepBase*) = nullptr;
+        TLogged Logged = {};        // what the set way wrote in statements
+        bool Rowids = false;        // both ways write every table in one order
+        QStringList Unordered = {}; // but these
+        std::function<void()> Check = {};
     };
+    const QString logicalLevels = QStringLiteral("Repository in one statement");
+    const QString sidRelats = QStringLiteral("Relationships of SID tables written in one statement");
+    const QString charTextsWritten = QStringLiteral("Characteristic table texts written in one statement");
     const TCase cases[] = {
-        {"INSERT INTO bwsrc.RSDIOBJT (IOBJNM,LANGU,OBJVERS,TXTSH,TXTLG) VALUES ('ZNOTAB','E','A','No table',"
-         "'No table'),('ZCOLOR','D','A','  Farbe  ','  Farbe grün  ')",
-         1},
-        {"UPDATE bwsrc.RSDIOBJT SET TXTLG = '" + longText + "' WHERE IOBJNM = '0PLANT' AND LANGU = 'D'", 0},
+        {.Name = "the sample", .Logged = {{{logicalLevels}, -1}}, .Rowids = true},
+        {.Name = "a generated source",
+         .Generated = true,
+         .Logged = {{{logicalLevels}, -1}, {{sidRelats}, -1}},
+         .Rowids = true},
+        {.Name = "odd logical rows",
+         .Repo = logicalRows,
+         .RestartFrom = IsStep<TExtractorStepSAPBW_FillRelatTableSToRPTQ>,
+         .Logged = {{{QStringLiteral("SID Tables in one statement")}, 4}, {{logicalLevels}, 34}},
+         .Rowids = true,
+         .Check =
+             [&] {
+                 EXPECT_EQ(Rows("SELECT I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM DD_RELATIONSHIP R JOIN "
+                                "DD_RELATIONSHIPITEM I ON "
+                                "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = "
+                                "'/BIC/SZÖL\U0001F600' "
+                                "AND R.DD_CHILD_TABLENAME = '/BIC/PZÖL\U0001F600' ORDER BY I.rowid"),
+                           QStringList({"1|X", "2|Y", "3|Z"}));
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZÖL\U0001F600' "
+                         "ORDER BY POSIT"),
+                     QStringList({"X|1", "Y|2", "Z|3", "Ä|2002"}));
+                 EXPECT_EQ(Rows("SELECT R.DD_CHILD_TABLENAME || '|' || I.POSIT || '|' || I.DD_PARENT_FIELDNAME FROM "
+                                "DD_RELATIONSHIP R "
+                                "JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                                "R.DD_PARENT_TABLENAME IN ('/BIC/S0DIGIT','/BIC/S','/BIC/SNOKEY') ORDER BY 1"),
+                           QStringList({"/BI0/RDIGIT|1|A", "/BI0/RDIGIT|2|B", "/BI0/TDIGIT|1|A", "/BI0/TDIGIT|2|B",
+                                        "/BIC/R|1|S"}));
+                 // The rules at the odd rows (the reorganisation after the step names a field without a text by its
+                 // name).
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || COALESCE(POSIT, 'null') || '|' || "
+                                "COALESCE(TEMP_EXTRACT_INFO2, 'null') || '|' || "
+                                "COALESCE(DD_PARENT_TABLENAME, 'null') FROM DD_FIELD WHERE DD_TABLENAME = '/LXC/SZODD' "
+                                "ORDER BY 1"),
+                           QStringList({"/BIC/ZODD|null|null|null", "ATTR|2003|null|null", "attr|3004|null|null"}));
+                 EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || COALESCE(LONG_DESC, 'null') FROM "
+                                "DD_TABLE_DESC WHERE DD_TABLENAME = '/LXC/SZODD' ORDER BY 1"),
+                           QStringList({"D|(SV)-Übel|(SV)-Lang", "E|(SV)-Odd (one)-two|null"}));
+                 EXPECT_EQ(
+                     Rows("SELECT DD_FIELDNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC, 'null') || '|' "
+                          "|| "
+                          "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZODD' AND "
+                          "DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+                     QStringList({"/BIC/ZODD|E|/BIC/ZODD|null", "ATTR|E|Attribute|null", "attr|E|(Q) Lower|null"}));
+                 EXPECT_EQ(One("SELECT LENGTH(CAST(SHORT_DESC AS BLOB)) BETWEEN 250 AND 255 FROM DD_FIELD_DESC WHERE "
+                               "DD_TABLENAME = '/LXC/SZODD' AND DD_FIELDNAME = 'attr' AND DD_LANGUAGE_ID = 'D'"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (1900001, 1900002)"),
+                           "0");
+             }},
+        {.Name = "dimension levels and cut texts",
+         .Repo = dimensionRows,
+         .RestartFrom = IsStep<TExtractorStepSAPBW_LogicalTableCreate>,
+         .Logged = {{{logicalLevels}, 34}},
+         .Rowids = true},
+        {.Name = "tied dimension join rows",
+         .Repo = dimensionRows + tiedJoin,
+         .RestartFrom = IsStep<TExtractorStepSAPBW_LogicalTableCreate>,
+         .Logged = {{{logicalLevels}, 31}},
+         .Rowids = true,
+         .Check =
+             [&] {
+                 // The rules at the odd rows (the last rebuild: the dimension levels by rows; a field without a text of
+                 // its own is named by the reorganisation after the step).
+                 EXPECT_EQ(
+                     Rows("SELECT DD_RELATIONSHIP_ID || '|' || POSIT || '|' || DD_PARENT_FIELDNAME || '|' || "
+                          "DD_CHILD_FIELDNAME || '|' || COALESCE(TECH_DESC, 'null') FROM DD_RELATIONSHIPITEM WHERE "
+                          "DD_RELATIONSHIP_ID IN (1900011, 1900012) ORDER BY 1"),
+                     QStringList({"1900011|1|A|0A|Fixed by InfoObject Component Group",
+                                  "1900011|2|B|ZCB|Fixed by InfoObject Component Group",
+                                  "1900011|3|C|0C|Fixed by InfoObject Component Group",
+                                  "1900011|4|ZQUAD|ZQUAD|ZCA=A\r\nZCB=OTHER\r\nnoequals\r\n",
+                                  "1900012|1|A|0A|Fixed by InfoObject Component Group",
+                                  "1900012|2|B|0B|Fixed by InfoObject Component Group",
+                                  "1900012|3|C|0C|Fixed by InfoObject Component Group",
+                                  "1900012|4|ZQUAD|?"
+                                  "?"
+                                  "?-NOSID|null"}));
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || DD_DATAELEMENTNAME FROM DD_FIELD WHERE DD_TABLENAME = "
+                                "'/LXC/DZQCUBE1' ORDER BY POSIT"),
+                           QStringList({"DIMID|RSDIMID", "ZQUAD|DEQ",
+                                        "?"
+                                        "?"
+                                        "?-NOSID|DEQ"}));
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(SHORT_DESC, 'null') || '|' || "
+                          "COALESCE(LONG_DESC, 'null') FROM DD_FIELD_DESC WHERE DD_TABLENAME LIKE '/LXC/DZQCUBE_' AND "
+                          "DD_FIELDNAME <> 'DIMID' AND DD_LANGUAGE_ID = 'E' ORDER BY 1"),
+                     QStringList({"/LXC/DZQCUBE1|?"
+                                  "?"
+                                  "?-NOSID|?"
+                                  "?"
+                                  "?-NOSID|plain",
+                                  "/LXC/DZQCUBE1|ZQUAD|Quad|Quad long", "/LXC/DZQCUBEP|ZQUAD|ZQUAD|null"}));
+                 // The cut texts end before the character the column's end falls into.
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || "
+                                "SUBSTR(SHORT_DESC, -1) "
+                                "FROM DD_FIELD_DESC WHERE DD_TABLENAME = '/LXC/SZQUAD' AND DD_FIELDNAME LIKE 'CUT%' "
+                                "AND DD_LANGUAGE_ID = 'E' "
+                                "ORDER BY 1"),
+                           QStringList({"CUT242|255|😀", "CUT243|252|€", "CUT244|253|€", "CUT245|254|€", "CUT246|255|€",
+                                        "CUT247|253|é", "CUT248|254|é", "CUT249|255|é", "CUT250|254|x"}));
+                 EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || LENGTH(CAST(SHORT_DESC AS BLOB)) || '|' || "
+                                "SUBSTR(SHORT_DESC, 1, 6) "
+                                "|| '|' || SUBSTR(SHORT_DESC, -1) FROM DD_TABLE_DESC WHERE DD_TABLENAME = "
+                                "'/LXC/SZQUAD' ORDER BY 1"),
+                           QStringList({"D|254|(SV)-x|x", "E|253|(SV)-x|x"}));
+             }},
+        {.Name = "fact fields the rules decide",
+         .Source = factFields,
+         .Logged = {{{QStringLiteral("DD_FIELD: "), QStringLiteral("records loaded in one statement")}, 1}},
+         .Check =
+             [&] {
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_FIELDNAME || '|' || KEY_FLAG FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND "
+                         "DD_FIELDNAME IN ('SID_ZLINE','SID_ZLOWER','KEY_ZSALESX') ORDER BY 1"),
+                     QStringList({"SID_ZLOWER|N"}));
+                 // The key SID column was loaded: the fact's keys without a dimension go later.
+                 EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: /BIC/FZSALES/KEY_ZSALESX deleted")).size(), 1);
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = "
+                               "'SID_ZEXTRA'"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/FZSALES' AND DD_FIELDNAME = "
+                               "'NODE' AND "
+                               "DD_DATAELEMENTNAME <> ''"),
+                           "1");
+             }},
+        {.Name = "dictionary rows out of reach",
+         .Source = dictionaryRows,
+         .Logged = {{{QStringLiteral("domains of the data elements in use, kept for the dictionary steps")}, 1},
+                    {{QStringLiteral("DD_DATAELEMENT: "), QStringLiteral("loaded in one statement")}, 1}},
+         .Check =
+             [&] {
+                 EXPECT_EQ(One("SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE "
+                               "'ZDOM%'"),
+                           "ZDOM_BW|CHAR");
+                 EXPECT_EQ(One("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE 'ZDE%'"),
+                           "ZDE_BW");
+                 EXPECT_EQ(
+                     Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID FROM DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE "
+                          "'ZDOM%' ORDER BY 1"),
+                     QStringList({"ZDOM_BW|D", "ZDOM_BW|E"}));
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY FROM DD_DOMAINVALUE WHERE "
+                                "DD_DOMAINNAME LIKE "
+                                "'ZDOM%' ORDER BY 1"),
+                           QStringList({"ZDOM_BW|X", "ZDOM_BW|Y"}));
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_DOMAINVALUE_KEY || '|' || DD_LANGUAGE_ID || '|' || "
+                                "SHORT_DESC "
+                                "FROM DD_DOMAINVALUE_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' AND SHORT_DESC IN "
+                                "('Ex','Why','Pe') "
+                                "ORDER BY 1"),
+                           QStringList({"ZDOM_BW|X|E|Ex"}));
+             }},
+        {.Name = "domains the row way decides",
+         .Source = domainRows,
+         .Logged =
+             {{{QStringLiteral("DD_DOMAIN: "), QStringLiteral("loaded in one statement, 5 left to the row way")}, 1},
+              {{QStringLiteral("DD_DOMAIN_DESC: "), QStringLiteral("loaded in one statement, 5 left to the row way")},
+               1}},
+         .Rowids = true,
+         .Unordered = {QStringLiteral("DD_DOMAIN"), QStringLiteral("DD_DOMAIN_DESC")},
+         .Check =
+             [&] {
+                 EXPECT_EQ(
+                     Rows(
+                         "SELECT DD_DOMAINNAME || '|' || DD_DATATYPE_ERP || '|' || DATA_LENGTH || '|' || DATA_DECIMALS "
+                         "|| "
+                         "'|' || COALESCE(DD_LOOKUP_ENTITYNAME,'-') FROM DD_DOMAIN WHERE DD_DOMAINNAME LIKE 'ZDOM_TX%' "
+                         "ORDER BY 1"),
+                     QStringList({"ZDOM_TXA|CHAR|4|0|/BIC/DZSALES1", "ZDOM_TXB|DEC|15|2|-", "ZDOM_TXC|NUMC|12|0|-",
+                                  "ZDOM_TXD|NUMC|12|0|-"}));
+                 // The first version of a key; a text the row way leaves empty takes the domain's name in the
+                 // reorganisation.
+                 EXPECT_EQ(Rows("SELECT DD_DOMAINNAME || '|' || DD_LANGUAGE_ID || '|' || COALESCE(SHORT_DESC,'-') FROM "
+                                "DD_DOMAIN_DESC WHERE DD_DOMAINNAME LIKE 'ZDOM%' ORDER BY 1"),
+                           QStringList({"ZDOM_TXA|D|Domäne", "ZDOM_TXA|E|Trailing blanks", "ZDOM_TXB|D|ZDOM_TXB",
+                                        "ZDOM_TXB|E|ZDOM_TXB", "ZDOM_TXC|D|ZDOM_TXC", "ZDOM_TXC|E|ZDOM_TXC",
+                                        "ZDOM_TXD|D|ZDOM_TXD", "ZDOM_TXD|E|ZDOM_TXD"}));
+             }},
+        {.Name = "fields the clause leaves out",
+         .Source = clauseFields,
+         .Logged = {{{QStringLiteral("DD_FIELD: the fields of the BW tables kept for the walks over them")}, 1}},
+         .Check =
+             [&] {
+                 // The fields the clause reads, and only those: the plain ones in the order of their positions (of one
+                 // position in the order of their names), then those the row way takes (a name of two versions, the
+                 // first version kept; a name in lower case).
+                 EXPECT_EQ(Rows("SELECT DD_FIELDNAME || '|' || POSIT FROM DD_FIELD WHERE DD_TABLENAME = "
+                                "'/BIC/DZSALES1' AND POSIT "
+                                ">= 30 ORDER BY rowid"),
+                           QStringList({"ZTIE_A|32", "ZTIE_B|32", "ZNODE|35", "ZVERS|33", "zlower|36"}));
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/BIC/DZSALES1' AND DD_FIELDNAME = "
+                               "'ZNODE' AND "
+                               "DD_DATAELEMENTNAME <> ''"),
+                           "1");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME IN ('ZPLAIN','/BIC/DZCLUSTER')"), "0");
+             }},
+        {.Name = "fields with domains of their own",
+         .Source = fieldDomains,
+         .Logged = {{{QStringLiteral("DD_FIELD: "), QStringLiteral("records loaded in one statement")}, 1}},
+         .Check =
+             [&] {
+                 // The repository as the reorganisation finds it: the run stopped after the logical tables.
+                 ExtractUpToTheReorganisation();
+                 EXPECT_EQ(Rows(strays).join(u','), QString());
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || DD_FIELDNAME || '|' || COALESCE(DD_DOMAINNAME,'-') FROM "
+                          "DD_FIELD "
+                          "WHERE DD_TABLENAME IN ('/BIC/FZSALES','/LXC/FZSALES') AND DD_FIELDNAME IN ('OWNDOM','NODE',"
+                          "'AMOUNT') ORDER BY 1")
+                         .join(u','),
+                     QStringLiteral(
+                         "/BIC/FZSALES|AMOUNT|/BI0/OAMOUNT,/BIC/FZSALES|NODE|-,/BIC/FZSALES|OWNDOM|/BI0/OAMOUNT,"
+                         "/LXC/FZSALES|AMOUNT|/BI0/OAMOUNT,/LXC/FZSALES|NODE|-,/LXC/FZSALES|OWNDOM|/BI0/OAMOUNT"));
+                 EXPECT_EQ(
+                     One("SELECT COUNT(*) FROM DD_FIELD F JOIN DD_DATAELEMENT E ON E.DD_DATAELEMENTNAME = "
+                         "F.DD_DATAELEMENTNAME WHERE F.DD_FIELDNAME = 'PLAIN' AND F.DD_DOMAINNAME = E.DD_DOMAINNAME"),
+                     "2");
+             }},
+        {.Name = "odd relationships of SID tables, InfoArea links, texts and attributes",
+         .Source = twinTexts + attributeTwice + sidParents + lateLinks +
+                   QStringList{QStringLiteral("INSERT INTO bwsrc.RSDBCHATR (CHABASNM,ATTRINM,OBJVERS,ATRTIMFL,ATTRITP) "
+                                              "VALUES ('0MATERIAL','0MAT_PLANT','A',1,'NAV')")},
+         // SID to SID and P to S in one statement each; Q to S by rows for its empty child field.
+         .Logged = {{{sidRelats}, 2}},
+         .Check =
+             [&] {
+                 EXPECT_EQ(Rows("SELECT R.DD_PARENT_TABLENAME || '|' || R.DD_RELATTYPE || '|' || I.POSIT || '|' || "
+                                "I.DD_PARENT_FIELDNAME || '|' || COALESCE(I.DD_CHILD_FIELDNAME, 'null') FROM "
+                                "DD_RELATIONSHIP R JOIN "
+                                "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE "
+                                "R.DD_CHILD_TABLENAME = "
+                                "'/BI0/PCUSTOMER' AND R.DD_PARENT_TABLENAME LIKE '/BI%/S%' ORDER BY 1"),
+                           QStringList({"/BI0/SCUSTOMER|I|1|CUSTOMER|CUSTOMER", "/BI0/SMAT_PLANT|I|1|PLANT|PLANT",
+                                        "/BI0/SMAT_PLANT|I|2|MAT_PLANT|MAT_PLANT"}));
+                 EXPECT_EQ(One("SELECT I.DD_CHILD_FIELDNAME FROM DD_RELATIONSHIP R JOIN DD_RELATIONSHIPITEM I ON "
+                               "I.DD_RELATIONSHIP_ID = R.DD_RELATIONSHIP_ID WHERE R.DD_PARENT_TABLENAME = "
+                               "'/BIC/SZPADDED' AND "
+                               "R.DD_CHILD_TABLENAME = '/BI0/PMATERIAL'"),
+                           "/BIC/ZPADDED");
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_PARENT_TABLENAME IN "
+                               "('/BIC/SZNOSID','/BI0/SCOUNTRY')"),
+                           "0");
+                 EXPECT_EQ(Rows(links), QStringList({"1|2|/BIC/FZLATE", "1|3|/BI0/ASD_O0100", "1|3|/BI0/F0SD_C01",
+                                                     "1|4|/BI0/F0AA_C01", "1|4|/BIC/FZSALES"}));
+                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = '/LX0/SMATERIAL' AND DD_FIELDNAME = "
+                               "'ZTWICE'"),
+                           "1");
+             }},
+        {.Name = "tables the row way decides",
+         .Source = oddTables,
+         .Rowids = true,
+         .Unordered = {QStringLiteral("DD_TABLE")},
+         .Check =
+             [&] {
+                 EXPECT_EQ(log.filter(QStringLiteral("DD_TABLE: "))
+                               .filter(QStringLiteral(" records loaded in one statement, 5 left to the row way"))
+                               .size(),
+                           1)
+                     << log.join('\n').toStdString();
+                 // The tables as the table step leaves them (the run stopped at the field step).
+                 TExtractorSAPBWStoppedAt stopped(IsStep<TExtractorStepSAPBW_DD03L>);
+                 stopped.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+                 EXPECT_FALSE(Run(stopped));
+                 auto code = [](TDD_TableType AType) { return SAPBW_QuotedTableTypeCode(AType).remove(u'\''); };
+                 EXPECT_EQ(
+                     Rows("SELECT DD_TABLENAME || '|' || COALESCE(PHYSICAL_TABLENAME,'<none>') || '|' || DD_TABLETYPE "
+                          "FROM "
+                          "DD_TABLE WHERE DD_TABLENAME IN ('/BIC/FZMPX','/BIC/DZMPX1','/BIC/AZODSX00','/BIC/QZVERS',"
+                          "'/BIC/TZCLUSTER') ORDER BY rowid"),
+                     QStringList(
+                         {QStringLiteral("/BIC/AZODSX00|/BIC/AZODSX00|") + code(TDD_TableType::dd_tabletype_SAPBW_ODS),
+                          QStringLiteral("/BIC/DZMPX1|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_DimMP),
+                          QStringLiteral("/BIC/FZMPX|<none>|") + code(TDD_TableType::dd_tabletype_SAPBW_FactMP),
+                          QStringLiteral("/BIC/QZVERS|V0|") + code(TDD_TableType::dd_tabletype_SAPBW_CharAttrQ)}));
+             }},
+        {.Name = "characteristic texts",
+         .Source = {charTexts},
+         .Logged = {{{charTextsWritten}, 1}},
+         .Check =
+             [&] {
+                 EXPECT_EQ(
+                     Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
+                          "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
+                     QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
+             }},
+        {.Name = "a characteristic text the column cuts",
+         .Source = {charTexts, charTextCut},
+         .Logged = {{{charTextsWritten}, 0}}},
     };
+    // A fresh source and repository for each case.
+    int no = 0;
     for (const TCase& c : cases) {
-        ChangeSource({c.SourceChange});
-        auto extract = [&](bool ASetBased) { return ExtractDumped(SAPBW_SetBasedEnabled(), ASetBased); };
-        const QStringList rowWay = extract(false);
-        EXPECT_EQ(log.filter(QStringLiteral("texts written in one statement")).size(), 0);
-        const QStringList setWay = extract(true);
-        EXPECT_EQ(log.filter(QStringLiteral("Characteristic table texts written in one statement")).size(),
-                  c.OneStatement)
-            << c.SourceChange.toStdString();
-        EXPECT_EQ(rowWay.join('\n').toStdString(), setWay.join('\n').toStdString()) << c.SourceChange.toStdString();
+        SCOPED_TRACE(c.Name);
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+        const QString source = dir.filePath(QStringLiteral("src.sqlite"));
+        QFile::remove(source);
+        if (c.Generated)
+            sapbwsource::GenerateSynthetic(source.toStdString(), {3, 2, 60, true});
+        else {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), source));
+            QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ++no;
+        NewRepository(QStringLiteral("SAP BW Both Ways %1").arg(no),
+                      dir.filePath(QStringLiteral("both-%1.sqlite").arg(no)));
+        if (!c.Source.isEmpty())
+            ChangeSource(c.Source);
+        if (!c.Repo.isEmpty()) {
+            Extract();
+            for (const QString& sql : c.Repo)
+                talvex::test::ExecSQL(dm->dbRepo(), sql);
+        }
+        QStringList dumps[2], ordered[2];
+        for (const bool asked : {true, false}) {
+            SCOPED_TRACE(asked ? "row way" : "set-based ways");
+            rowWay = asked;
+            auto restore = qScopeGuard([this] { rowWay = false; });
+            if (c.RestartFrom) {
+                for (int run = 0; run < 2; ++run)
+                    ExtractFrom(c.RestartFrom);
+            } else
+                Extract();
+            dumps[asked] = Dump();
+            for (const QString& row : DumpWithRowids())
+                if (!c.Unordered.contains(row.section(u':', 0, 0)))
+                    ordered[asked] << row;
+            for (const auto& [filters, count] : c.Logged) {
+                QStringList entries = log;
+                for (const QString& f : filters)
+                    entries = entries.filter(f);
+                if (asked)
+                    continue;
+                if (count < 0) {
+                    EXPECT_FALSE(entries.isEmpty()) << filters.join(u'/').toStdString();
+                } else {
+                    EXPECT_EQ(entries.size(), count)
+                        << filters.join(u'/').toStdString() << log.join('\n').toStdString();
+                }
+            }
+            if (asked) {
+                // The BW steps' own statements are the set way's only.
+                EXPECT_EQ(log.filter(logicalLevels).size() + log.filter(sidRelats).size() +
+                              log.filter(charTextsWritten).size() +
+                              log.filter(QStringLiteral("SID Tables in one statement")).size(),
+                          0)
+                    << log.join('\n').toStdString();
+            }
+        }
+        EXPECT_GT(dumps[false].size(), 500);
+        EXPECT_EQ(dumps[false], dumps[true]) << DumpDifference(dumps[true], dumps[false]).toStdString();
+        if (c.Rowids) {
+            EXPECT_EQ(ordered[false], ordered[true]) << DumpDifference(ordered[true], ordered[false]).toStdString();
+        }
+        if (c.Check)
+            c.Check();
     }
-    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LONG_DESC FROM DD_TABLE_DESC WHERE "
-                   "DD_TABLENAME = '/BIC/SZCOLOR' ORDER BY 1"),
-              QStringList({"D|(S)-Farbe grün/ZCOLOR|(S)-Farbe grün", "E|(S)-Colour/ZCOLOR|(S)-Colour"}));
 }
 
-// The steps that write table descriptions store each one's name as the reorganisation gives it, and the
-// prefix step takes the descriptions still without a name as those left to it: the repository of the mark
-// 'X', every table row for row with its rowids, for descriptions the BW steps prefix (an InfoCube's fact
-// table, dimensions, a characteristic's tables; the prefix step must not prefix them again), descriptions
-// left to the prefix step (a blank InfoCube text, a language without text), twins in names (two InfoCubes of
-// one text, and a text equal to the name a description left to the prefix step gets) which the reorganisation
-// numbers. The reorganisation then writes only the names it changes, not every row.
-TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksRepository)
+// The steps that write table descriptions store each one's name as the reorganisation gives it, and the prefix
+// step takes the descriptions still without a name as those left to it: for descriptions the BW steps prefix (an
+// InfoCube's fact table, dimensions, a characteristic's tables; the prefix step must not prefix them again),
+// descriptions left to the prefix step (a blank InfoCube text, a language without text), twins in names (two
+// InfoCubes of one text, and a text equal to the name a description left to the prefix step gets) which the
+// reorganisation numbers. The reorganisation then writes only the names it changes, the twins', not every row. A
+// restart that keeps the table descriptions finds the names the reorganisation gave them, no names of its own run:
+// it marks, and a description the reorganisation added since (a table's name as its text) is prefixed.
+TEST_F(SAPBWExtraction, TableDescriptionsCarryTheirNamesAndTheReorganisationNumbersTheTwinsOnly)
 {
-    ChangeSource({QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
-                  QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
-                                 "LANGU = 'D'")});
-    auto extract = [&](bool ANames) {
-        SAPBW_TableDescNamesEnabled() = ANames;
-        auto restore = qScopeGuard([] { SAPBW_TableDescNamesEnabled() = true; });
-        Extract();
-        return DumpWithRowids();
-    };
-    const QStringList mark = extract(false);
-    const int markWritten = NamesWritten(QStringLiteral("DD_TABLE_DESC"));
-    const QStringList names = extract(true);
-    const int namesWrittenNow = NamesWritten(QStringLiteral("DD_TABLE_DESC"));
-    EXPECT_EQ(names, mark) << DumpDifference(mark, names).toStdString();
-    const int rows = One("SELECT COUNT(*) FROM DD_TABLE_DESC").toInt();
-    EXPECT_EQ(markWritten, rows) << log.join('\n').toStdString();
+    ChangeSource(
+        {QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = 'Sales' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'"),
+         QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = '/BIC/FZSALES' WHERE INFOCUBE = '0SD_C01' AND "
+                        "LANGU = 'D'")});
+    Extract();
     // The twins' names and nothing else: both InfoCubes' fact tables and their logical tables, in each language.
-    EXPECT_EQ(namesWrittenNow, 8) << log.join('\n').toStdString();
+    EXPECT_EQ(NamesWritten(QStringLiteral("DD_TABLE_DESC")), 8) << log.join('\n').toStdString();
     EXPECT_EQ(Rows("SELECT DD_TABLENAME || '|' || DD_LANGUAGE_ID || '|' || SHORT_DESC || '|' || LOGICAL_UNIQUENAME "
                    "FROM DD_TABLE_DESC WHERE DD_TABLENAME LIKE '/%/F%' ORDER BY 1"),
               QStringList({"/BI0/F0SD_C01|D|(F)-/BIC/FZSALES|{F}-/BIC/FZSALES|/BI0/F0SD_C01",
@@ -1606,36 +1207,20 @@ TEST_F(SAPBWExtraction, TableDescriptionNamesWrittenByTheStepsGiveTheMarksReposi
                            "/LXC/FZSALES|D|(FV)-/BIC/FZSALES|{FV}-/BIC/FZSALES|/LXC/FZSALES",
                            "/LXC/FZSALES|E|(FV)-Sales|{FV}-Sales|/LXC/FZSALES"}));
 
-    // A restart that keeps the table descriptions finds the names the reorganisation gave them, no marks of its
-    // own run: it marks, and a description the reorganisation added since (a table's name as its text) is
-    // prefixed as in the mark's runs.
-    auto restarted = [&](bool ANames) {
-        SAPBW_TableDescNamesEnabled() = ANames;
-        auto restore = qScopeGuard([] { SAPBW_TableDescNamesEnabled() = true; });
-        Extract();
-        talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZNEW','5')");
-        talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
-                                            "('/BIC/SZNEW','S',1,'Y')");
-        for (int run = 0; run < 2; ++run) {
-            auto e = NewExtractor();
-            e->ExtractorSteps().SelectForRestartFromStep(
-                e->ExtractorSteps().GetStepByClass<TExtractorStepSAPBW_RSDIOBJT>());
-            EXPECT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        }
-        return DumpWithRowids();
-    };
-    const QStringList markRestarted = restarted(false);
-    const QStringList namesRestarted = restarted(true);
-    EXPECT_EQ(namesRestarted, markRestarted) << DumpDifference(markRestarted, namesRestarted).toStdString();
+    talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE) VALUES ('/BIC/SZNEW','5')");
+    talvex::test::ExecSQL(dm->dbRepo(), "INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG) VALUES "
+                                        "('/BIC/SZNEW','S',1,'Y')");
+    for (int run = 0; run < 2; ++run)
+        ExtractFrom(IsStep<TExtractorStepSAPBW_RSDIOBJT>);
     EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/BIC/SZNEW' "
                    "ORDER BY 1"),
               QStringList({"D|(S)-/BIC/SZNEW", "E|(S)-/BIC/SZNEW"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE_DESC WHERE LOGICAL_UNIQUENAME IS NULL"), "0");
 }
 
 // The logical tables' copies of field descriptions whose text they change (the (T) and (Q) prefixes, "SID-" taken
-// off) named after their new texts give the repository of the copies that keep the source's names, and the
-// reorganisation's names pass finds them named as it names them.
-TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourceNamesRepository)
+// off) are written named after their new texts, as the reorganisation's names pass names them.
+TEST_F(SAPBWExtraction, LogicalFieldDescriptionsAreNamedAfterTheirNewTexts)
 {
     // The names of the copies whose text changes: the (T) and (Q) attribute texts, the dimensions' fields of
     // characteristics.
@@ -1646,50 +1231,22 @@ TEST_F(SAPBWExtraction, LogicalFieldDescriptionsNamedAfterTheirTextsGiveTheSourc
                     "(D.SHORT_DESC LIKE '(T) %' OR D.SHORT_DESC LIKE '(Q) %' OR (SUBSTR(D.DD_TABLENAME,6,1) = 'D' "
                     "AND F.KEY_FLAG = 'N')) ORDER BY 1");
     };
-    struct TRun
-    {
-        QStringList Repository, Final, Written;
-        int NamesWritten = -1;
-    };
     // A run stopped after the logical tables (the copies as that step wrote them), then the whole run, which
     // finds the repository still marked as extracting.
-    auto extract = [&](bool ANames) {
-        SAPBW_LogicalFieldDescNamesEnabled() = ANames;
-        auto restore = qScopeGuard([] { SAPBW_LogicalFieldDescNamesEnabled() = true; });
-        TRun run;
-        ExtractUpToTheReorganisation();
-        run.Written = changedCopies();
-        ExtractAfterAStop();
-        run.Repository = DumpWithRowids();
-        run.Final = changedCopies();
-        run.NamesWritten = NamesWritten(QStringLiteral("DD_FIELD_DESC"));
-        return run;
-    };
-    const TRun source = extract(false);
-    const TRun names = extract(true);
-    EXPECT_EQ(names.Repository, source.Repository)
-        << DumpDifference(source.Repository, names.Repository).toStdString();
-    ASSERT_EQ(names.Final, source.Final);
-    ASSERT_FALSE(names.Final.isEmpty());
-    // Every changed copy written with its final name; the source's names are those of the texts before the change
-    // (the same where the text had nothing to take off).
-    EXPECT_EQ(names.Written, names.Final);
-    qsizetype renamed = 0;
-    for (qsizetype i = 0; i < source.Final.size() && i < source.Written.size(); ++i)
-        renamed += source.Written.at(i) != source.Final.at(i);
-    EXPECT_GT(renamed, 0) << source.Written.join(u'\n').toStdString();
-    // The names pass writes those names no more.
-    EXPECT_EQ(source.NamesWritten - names.NamesWritten, renamed) << log.join(u'\n').toStdString();
+    ExtractUpToTheReorganisation();
+    const QStringList written = changedCopies();
+    ExtractAfterAStop();
+    const QStringList final = changedCopies();
+    ASSERT_FALSE(final.isEmpty());
+    EXPECT_EQ(written, final) << DumpDifference(final, written).toStdString();
 }
 
 // The steps that write their own texts over field descriptions (the dimension texts, the InfoObject texts of the
-// dimensions' characteristic fields and of the key figures) naming each text as they write it give the repository
-// of the steps that leave the data elements' texts' names there, every table row for row with its rowids, and its
-// log but for the names pass's count: on the sample and with twins (two dimensions of one InfoCube of one text),
-// a text cut to its column (characters of two bytes), a text its name spells otherwise (brackets). Those rows and
-// the logical tables' copies of them carry their final names when the logical tables are written, and the names
-// pass writes exactly those names fewer.
-TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElementsNames)
+// dimensions' characteristic fields and of the key figures) name each text as they write it: those rows and the
+// logical tables' copies of them carry their final names when the logical tables are written, but for the twins'
+// numbers; on the sample with twins (two dimensions of one InfoCube of one text), a text cut to its column
+// (characters of two bytes), a text its name spells otherwise (brackets).
+TEST_F(SAPBWExtraction, FieldTextsAreNamedAsTheyAreWritten)
 {
     const QString longText = QString(200, u'x') + QString(60, u'\u00e4');
     ChangeSource({QStringLiteral("UPDATE bwsrc.RSDDIMET SET TXTLG = 'Customer' WHERE DIMENSION = '0SD_C012' AND "
@@ -1703,56 +1260,26 @@ TEST_F(SAPBWExtraction, FieldTextsNamedAsWrittenGiveTheRepositoryOfTheDataElemen
                     "|| '|' || quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC WHERE SUBSTR(DD_TABLENAME,6,1) IN "
                     "('F','D') ORDER BY 1");
     };
-    struct TRun
-    {
-        QStringList Repository, Log, Written, Final;
-        int NamesWritten = -1;
-    };
     // A run stopped after the logical tables, then the whole run, which finds the repository still marked as
     // extracting.
-    auto extract = [&](bool ANames) {
-        SAPBW_FieldDescTextNamesEnabled() = ANames;
-        auto restore = qScopeGuard([] { SAPBW_FieldDescTextNamesEnabled() = true; });
-        TRun run;
-        ExtractUpToTheReorganisation();
-        run.Written = starNames();
-        ExtractAfterAStop();
-        run.NamesWritten = NamesWritten(QStringLiteral("DD_FIELD_DESC"));
-        run.Log = log;
-        // Less the names pass's count and the process's memory figures.
-        run.Log.removeIf([](const QString& A) {
-            return A.startsWith(QLatin1String("names changed: ")) || A.startsWith(QLatin1String("Memory Status: "));
-        });
-        run.Repository = DumpWithRowids();
-        run.Final = starNames();
-        return run;
-    };
-    const TRun old = extract(false);
-    const TRun named = extract(true);
-    EXPECT_EQ(named.Repository, old.Repository) << DumpDifference(old.Repository, named.Repository).toStdString();
-    EXPECT_EQ(named.Log, old.Log) << DumpDifference(old.Log, named.Log).toStdString();
-    ASSERT_EQ(named.Final, old.Final);
+    ExtractUpToTheReorganisation();
+    const QStringList written = starNames();
+    ExtractAfterAStop();
+    const QStringList final = starNames();
     // The edge cases are there: the twins numbered, the long text cut, the brackets named otherwise.
-    const QString finals = named.Final.join(u'\n');
+    const QString finals = final.join(u'\n');
     EXPECT_TRUE(finals.contains(QStringLiteral("/BI0/F0SD_C01|KEY_0SD_C012|E|'DimID-Customer'|'DimID-Customer")))
         << finals.toStdString();
     EXPECT_TRUE(finals.contains(QStringLiteral("|D|'SID-") + QString(200, u'x'))) << finals.toStdString();
     EXPECT_TRUE(finals.contains(QStringLiteral("/BIC/FZSALES|AMOUNT|E|'()'|'{}'"))) << finals.toStdString();
     // Every row the steps wrote, and every copy, written with its final name but for the twins' numbers (the two
-    // twins, in the InfoCube's fact table and in its logical table); the old way leaves many.
-    auto differing = [](const TRun& ARun) {
-        QStringList out;
-        for (qsizetype i = 0; i < ARun.Final.size() && i < ARun.Written.size(); ++i)
-            if (ARun.Written.at(i) != ARun.Final.at(i))
-                out << ARun.Final.at(i);
-        return out;
-    };
-    ASSERT_EQ(named.Written.size(), named.Final.size());
-    EXPECT_EQ(differing(named).size(), 4) << differing(named).join(u'\n').toStdString();
-    EXPECT_GT(differing(old).size(), 20);
-    // The names pass writes those names no more.
-    EXPECT_EQ(old.NamesWritten - named.NamesWritten, differing(old).size() - differing(named).size())
-        << named.NamesWritten << ' ' << old.NamesWritten;
+    // twins, in the InfoCube's fact table and in its logical table).
+    ASSERT_EQ(written.size(), final.size());
+    QStringList differing;
+    for (qsizetype i = 0; i < final.size(); ++i)
+        if (written.at(i) != final.at(i))
+            differing << final.at(i);
+    EXPECT_EQ(differing.size(), 4) << differing.join(u'\n').toStdString();
 }
 
 // A run stopped at a step that writes in a few statements (the SID tables' relationships to their view,
@@ -1889,12 +1416,12 @@ TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
     EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
 }
 
-// A step's commit that the repository refuses fails the step: the run stops there with the reason, instead of
-// going on without the step's rows as if they were written; opening the repository then names the step.
-TEST_F(SAPBWExtraction, ACommitTheRepositoryRefusesFailsTheStep)
+// A commit the repository refuses fails the run with the reason, instead of going on as if the rows were written.
+// The run's steps share one transaction on SQLite: the refused commit takes back the whole run, and the repository
+// is, row for row, as the run found it; opening it tells that the extraction did not end.
+TEST_F(SAPBWExtraction, ACommitTheRepositoryRefusesFailsTheRunAndLeavesTheRepositoryAsItWas)
 {
-    SAPBW_RunSharesOneTransactionEnabled() = false; // each step commits what it wrote
-    auto restore = qScopeGuard([] { SAPBW_RunSharesOneTransactionEnabled() = true; });
+    const QStringList before = DumpWithRowids();
     // Every InfoArea link leaves behind a reference that nothing satisfies, checked only at the commit.
     for (const char* sql :
          {"PRAGMA foreign_keys = ON", "CREATE TABLE REFUSED_PARENT (ID INTEGER PRIMARY KEY)",
@@ -1906,12 +1433,12 @@ TEST_F(SAPBWExtraction, ACommitTheRepositoryRefusesFailsTheStep)
     const QStringList errors = Entries(*e, R::ltrError);
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].contains("FOREIGN KEY constraint failed")) << errors[0].toStdString();
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE"), "0");
-    EXPECT_NE(One("SELECT COUNT(*) FROM DD_TREENODE"), "0") << "the steps before kept their rows";
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLETYPE IN ('V','W')"), "0") << "no later step ran";
+    EXPECT_FALSE(dm->dbRepo().InTransaction());
+    const QStringList after = DumpWithRowids();
+    EXPECT_TRUE(after == before) << DumpDifference(before, after).toStdString();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM REFUSED_CHILD"), "0");
     QString text;
     EXPECT_TRUE(RepositoryExtractionInterrupted(text));
-    EXPECT_TRUE(text.contains("'RSDAREA / add Cube+ODS References'")) << text.toStdString();
 }
 
 // "Export SAP Data to Load Files" writes the load files and nothing else: a filled repository stays row for row

@@ -109,10 +109,11 @@ public:
             FDb.Row("DD03L", {AName, f.Name, "A", "0000", Num(++pos, 4), f.Key ? "X" : " ", f.Key ? "X" : " ",
                               f.DataElement, " ", " ", "000010", "CHAR", "000010", "000000", " "});
     }
-    void Texts(const char* ATable, const std::string& AObject, const std::string& AText)
+    void Texts(const char* ATable, const std::string& AObject, const std::string& AText, bool AGerman = true)
     {
         FDb.Row(ATable, {AObject, "E", "A", AText.substr(0, 20), AText});
-        FDb.Row(ATable, {AObject, "D", "A", AText.substr(0, 20), AText + " (D)"});
+        if (AGerman)
+            FDb.Row(ATable, {AObject, "D", "A", AText.substr(0, 20), AText + " (D)"});
     }
 
 private:
@@ -163,13 +164,23 @@ RowCounts GenerateSynthetic(const std::string& file, const SyntheticSize& size)
     }
 
     // Characteristics: every 50th is compounded with the one before it; each has navigation attributes.
+    const bool odd = size.OddCases;
+    // The odd case of characteristic i where the odd cases are asked for: one in AEvery, from AFrom.
+    auto oddAt = [odd](std::int64_t i, int AEvery, int AFrom) { return odd && i % AEvery == AFrom; };
     for (std::int64_t i = 1; i <= chars; ++i) {
         const std::string name = charName(i), field = fieldName(i), de = "/BIC/OI" + name;
         const std::string text = "Characteristic " + std::to_string(i);
         w.Domain("/BIC/O" + name, "CHAR", 10, 0, text);
         w.DataElement(de, "/BIC/O" + name, "CHAR", 10, 0, text);
         db.Row("RSDIOBJ", {name, "A", "CHA", field, "ACT"});
-        w.Texts("RSDIOBJT", name, text);
+        std::string objectText = text;
+        if (oddAt(i, 5, 0))
+            objectText = "Shared text";
+        else if (oddAt(i, 19, 7))
+            objectText = std::string(246 + size_t(i % 4), 'x') + "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80";
+        else if (oddAt(i, 23, 8))
+            objectText = "  " + text + "  ";
+        w.Texts("RSDIOBJT", name, objectText, !oddAt(i, 9, 2));
         db.Row("RSDCHA", {name, "A", name});
         std::vector<Field> key;
         const bool compounded = i % 50 == 0 && i > 1;
@@ -185,19 +196,23 @@ RowCounts GenerateSynthetic(const std::string& file, const SyntheticSize& size)
             return all;
         };
         w.Table(charTable('S', i), "TRANSP", with({{"SID", false, "RSSID"}, {"CHCKFL", false, "RSCHANGED"}}));
-        w.Table(charTable('R', i), "VIEW",
-                with({{"OBJVERS", true, "RSOBJVERS"}, {"SID", false, "RSSID"}, {"CHANGED", false, "RSCHANGED"}}));
-        w.Table(charTable('P', i), "TRANSP",
-                with({{"OBJVERS", true, "RSOBJVERS"},
-                      {"CHANGED", false, "RSCHANGED"},
-                      {fieldName(nav1), false, "/BIC/OI" + charName(nav1)}}));
-        w.Table(charTable('Q', i), "TRANSP",
-                with({{"OBJVERS", true, "RSOBJVERS"},
-                      {"DATETO", true, "RSDATETO"},
-                      {"CHANGED", false, "RSCHANGED"},
-                      {"DATEFROM", false, "RSDATEFROM"},
-                      {fieldName(nav2), false, "/BIC/OI" + charName(nav2)}}));
-        w.Table(charTable('T', i), "TRANSP", with({{"LANGU", true, "LANGU"}, {"TXTMD", false, "RSTXTMD"}}));
+        if (!oddAt(i, 17, 6))
+            w.Table(charTable('R', i), "VIEW",
+                    with({{"OBJVERS", true, "RSOBJVERS"}, {"SID", false, "RSSID"}, {"CHANGED", false, "RSCHANGED"}}));
+        if (!oddAt(i, 7, 3))
+            w.Table(charTable('P', i), "TRANSP",
+                    with({{"OBJVERS", true, "RSOBJVERS"},
+                          {"CHANGED", false, "RSCHANGED"},
+                          {fieldName(nav1), false, "/BIC/OI" + charName(nav1)}}));
+        if (!oddAt(i, 11, 4))
+            w.Table(charTable('Q', i), "TRANSP",
+                    with({{"OBJVERS", true, "RSOBJVERS"},
+                          {"DATETO", true, "RSDATETO"},
+                          {"CHANGED", false, "RSCHANGED"},
+                          {"DATEFROM", false, "RSDATEFROM"},
+                          {fieldName(nav2), false, "/BIC/OI" + charName(nav2)}}));
+        if (!oddAt(i, 13, 5))
+            w.Table(charTable('T', i), "TRANSP", with({{"LANGU", true, "LANGU"}, {"TXTMD", false, "RSTXTMD"}}));
         w.Table(charTable('X', i), "TRANSP", with({{"OBJVERS", true, "RSOBJVERS"}, {"S__" + name, false, "RSSID"}}));
         w.Table(charTable('Y', i), "TRANSP",
                 with({{"OBJVERS", true, "RSOBJVERS"}, {"DATETO", true, "RSDATETO"}, {"S__" + name, false, "RSSID"}}));

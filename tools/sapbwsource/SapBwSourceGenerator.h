@@ -15,6 +15,11 @@ struct SyntheticSize
     std::int64_t InfoCubes = 500;
     std::int64_t ODSObjects = 200;
     std::int64_t Characteristics = 20000;
+    // The odd cases the extraction's rules know, spread over the characteristics: SID tables without their
+    // view, attribute, time-dependent or text table; one text shared by many InfoObjects; texts in English only;
+    // texts a description column cuts (characters of two, three and four bytes at the cut); texts with blanks
+    // around. Off for the benchmarks' sources, which stay as they were.
+    bool OddCases = false;
 };
 
 // Rows written per source table.
