@@ -441,3 +441,38 @@ TRepoCleanUpLookupFunction::~TRepoCleanUpLookupFunction()
     sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                                    nullptr);
 }
+
+TScopedFunction::TScopedFunction(sqlite3* ADb, const char* AName, int AArguments, void* AState,
+                                 void (*AFunction)(sqlite3_context*, int, sqlite3_value**))
+    : FDb(ADb), FName(AName), FArguments(AArguments)
+{
+    if (FDb && sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, AState, AFunction, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK)
+        throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+}
+
+TScopedFunction::~TScopedFunction()
+{
+    if (FDb)
+        sqlite3_create_function_v2(FDb, FName, FArguments, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
+}
+
+bool ColumnsCompareAsBytes(sqlite3* ADb, const char* ATable, std::initializer_list<const char*> AColumns,
+                           bool ATextAffinity)
+{
+    if (!ADb)
+        return false;
+    for (const char* c : AColumns) {
+        const char* type = nullptr;
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(ADb, "main", ATable, c, &type, &collation, nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            !collation || QByteArray(collation).toUpper() != "BINARY")
+            return false;
+        const QByteArray t = QByteArray(type ? type : "").toUpper();
+        if (ATextAffinity && (t.contains("INT") || !(t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))))
+            return false;
+    }
+    return true;
+}

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,8 @@ class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 // Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
 // open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
@@ -268,3 +271,26 @@ private:
 // database's message; answers the number of rows the statement changed.
 int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
 QString RepoCleanUpErrorText(const std::exception& AError);
+
+// A function of the connection ADb (none: nothing is registered) with the state AState, which the caller keeps,
+// for as long as the object lives.
+class TScopedFunction
+{
+public:
+    TScopedFunction(sqlite3* ADb, const char* AName, int AArguments, void* AState,
+                    void (*AFunction)(sqlite3_context*, int, sqlite3_value**));
+    ~TScopedFunction();
+    TScopedFunction(const TScopedFunction&) = delete;
+    TScopedFunction& operator=(const TScopedFunction&) = delete;
+
+private:
+    sqlite3* FDb;
+    const char* FName;
+    int FArguments;
+};
+
+// Whether the columns of ATable in the main database of ADb compare their values by binary collation and, with
+// ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer named, a character
+// type named), so that a comparison with another such column converts no value. False where it is not known.
+bool ColumnsCompareAsBytes(sqlite3* ADb, const char* ATable, std::initializer_list<const char*> AColumns,
+                           bool ATextAffinity);
