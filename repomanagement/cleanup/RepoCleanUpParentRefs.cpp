@@ -5,18 +5,13 @@
 
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 
-#include <QElapsedTimer>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +19,6 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
-
-using R = TLogTreeMessageResultKW;
 
 namespace {
 
@@ -57,7 +50,7 @@ void TRepoCleanUp::FieldParentReferences()
             if (noReferences) {
                 Info(QStringLiteral("source opened and rows fetched"));
                 FParentRefsMatchItems = true;
-                if (FKeepsReferencesProof && NoReferencesProofEnabled())
+                if (FKeepsReferencesProof)
                     KeepNoReferencesProof();
                 Info(QStringLiteral("Total No of Parent-Table/-Field references written: 0"));
                 Status({});
@@ -69,7 +62,7 @@ void TRepoCleanUp::FieldParentReferences()
             tx.Commit();
             FParentRefsMatchItems = matchItems;
             // No field got a reference: every one is left without, which the next rewrite may be told.
-            if (written == 0 && FKeepsReferencesProof && NoReferencesProofEnabled())
+            if (written == 0 && FKeepsReferencesProof)
                 KeepNoReferencesProof();
             Info(QStringLiteral("Total No of Parent-Table/-Field references written: ") + N(written));
             Status({});
@@ -139,13 +132,11 @@ namespace {
 
 // Texts kept once each and named by number: a relationship item refers to its tables and fields by the
 // numbers of their texts. A text remembers whether it was stored as a blob, which sorts after every text.
-// The texts are numbered in one open-addressing table over blocks of their bytes (ANumbered), or, the old
-// way, in a node-based map with a string per text: at hundreds of thousands of distinct names the
-// map's allocations and scattered nodes were most of the items' read. Both give the same numbers.
+// The texts are numbered in one open-addressing table over blocks of their bytes: at hundreds of thousands of
+// distinct names a node-based map's allocations and scattered nodes would be most of the items' read.
 class TTextPool
 {
 public:
-    explicit TTextPool(bool ANumbered) : FNumbered(ANumbered) {}
     int Id(const DacSQLiteCursor& ACursor, int AColumn)
     {
         if (ACursor.IsNull(AColumn))
@@ -159,16 +150,8 @@ public:
         TLast* last = AColumn >= 0 && AColumn < static_cast<int>(std::size(FLast)) ? &FLast[AColumn] : nullptr;
         if (last && last->Id >= 0 && Key(last->Id) == FScratch)
             return last->Id;
-        int id = 0;
-        if (FNumbered) {
-            bool added = false;
-            id = FNumbers.Number(FScratch, TTextNumbers::Hash(FScratch), added);
-        } else {
-            const auto [it, added] = FIds.try_emplace(FScratch, static_cast<int>(FTexts.size()));
-            if (added)
-                FTexts.push_back(&it->first);
-            id = it->second;
-        }
+        bool added = false;
+        const int id = FNumbers.Number(FScratch, TTextNumbers::Hash(FScratch), added);
         if (last)
             last->Id = id;
         return id;
@@ -192,18 +175,12 @@ public:
 
 private:
     // The type mark and the bytes of a text.
-    std::string_view Key(int AId) const
-    {
-        return FNumbered ? FNumbers.Text(AId) : std::string_view(*FTexts[static_cast<size_t>(AId)]);
-    }
-    int Count() const { return FNumbered ? FNumbers.Count() : static_cast<int>(FTexts.size()); }
+    std::string_view Key(int AId) const { return FNumbers.Text(AId); }
+    int Count() const { return FNumbers.Count(); }
 
     // The type marks that begin each key, in the order SQLite sorts the types.
     static constexpr char TextMark = '\x01', BlobMark = '\x02';
-    bool FNumbered;
     TTextNumbers FNumbers;
-    std::unordered_map<std::string, int> FIds;
-    std::vector<const std::string*> FTexts; // the keys of FIds, which stay where they are
     std::string FScratch;
     struct TLast
     {
@@ -258,21 +235,22 @@ struct TParentRefs
     std::pair<size_t, size_t> LastRange{0, 0};
     std::pair<int, int> Last{-1, -1};
     bool HasLastTable = false, HasLast = false;
-    bool Active = true;
 };
 
 // The reference of the field named by ATable and AField: the numbers of its parent table's and field's texts,
 // -1 for none (a table or field stored as a blob or null has none). The last answer is kept: each row asks
 // for its own field more than once.
-std::pair<int, int> ParentRefOf(TParentRefs& AState, sqlite3_value* ATable, sqlite3_value* AField)
+std::pair<int, int> ParentRefOf(TParentRefs& AState, const DacSQLiteArgs& AArgs, int ATable, int AField)
 {
-    const bool text = sqlite3_value_type(ATable) != SQLITE_BLOB && sqlite3_value_type(AField) != SQLITE_BLOB &&
-                      sqlite3_value_type(ATable) != SQLITE_NULL && sqlite3_value_type(AField) != SQLITE_NULL;
-    if (!text)
+    const auto isText = [&AArgs](int AIndex) {
+        const DacSQLiteType type = AArgs.Type(AIndex);
+        return type != DacSQLiteType::Blob && type != DacSQLiteType::Null;
+    };
+    if (!isText(ATable) || !isText(AField))
         return {-1, -1};
-    const auto view = [](sqlite3_value* AValue) {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    const auto view = [&AArgs](int AIndex) {
+        const QByteArrayView text = AArgs.Utf8(AIndex);
+        return std::string_view(text.data() ? text.data() : "", static_cast<size_t>(text.size()));
     };
     const std::string_view table = view(ATable);
     const std::string_view field = view(AField);
@@ -298,85 +276,55 @@ std::pair<int, int> ParentRefOf(TParentRefs& AState, sqlite3_value* ATable, sqli
     return s->Last;
 }
 
-void CallParentRef(sqlite3_context* AContext, int, sqlite3_value** AValues)
+// talvex_cleanup_parent_ref(table, field, 0 or 1): the parent table (0) or field (1) worked out for the field.
+void CallParentRef(TParentRefs* s, const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
-    if (!s->Active) {
-        sqlite3_result_error(AContext, "the function's owner has ended", -1);
-        return;
-    }
-    const std::pair<int, int> ref = ParentRefOf(*s, AValues[0], AValues[1]);
-    const int id = sqlite3_value_int(AValues[2]) == 0 ? ref.first : ref.second;
+    const std::pair<int, int> ref = ParentRefOf(*s, AArgs, 0, 1);
+    const int id = AArgs.Int(2) == 0 ? ref.first : ref.second;
     if (id < 0) {
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
         return;
     }
     const std::string_view bytes = s->Texts->Bytes(id);
-    sqlite3_result_text(AContext, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    AResult.SetUtf8InPlace(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // talvex_cleanup_parent_ref_differs(table, field, parent table, parent field): 1 where the stored reference
 // is not the one worked out for the field, as "IS NOT" compares a stored value with the text (or null) that
 // talvex_cleanup_parent_ref answers: null only with null, a text with the same bytes (the columns compare
-// their bytes), any other stored value with nothing. One call tells the UPDATE whether to write the row, where
-// two calls per row (one per column) asked the same.
-void CallParentRefDiffers(sqlite3_context* AContext, int, sqlite3_value** AValues)
+// their bytes), any other stored value with nothing. One call tells the UPDATE whether to write the row.
+void CallParentRefDiffers(TParentRefs* s, const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    auto* s = static_cast<TParentRefs*>(sqlite3_user_data(AContext));
-    if (!s->Active) {
-        sqlite3_result_error(AContext, "the function's owner has ended", -1);
-        return;
-    }
-    const std::pair<int, int> ref = ParentRefOf(*s, AValues[0], AValues[1]);
-    const auto differs = [s](sqlite3_value* AStored, int AId) {
-        const int type = sqlite3_value_type(AStored);
+    const std::pair<int, int> ref = ParentRefOf(*s, AArgs, 0, 1);
+    const auto differs = [s, &AArgs](int AStored, int AId) {
+        const DacSQLiteType type = AArgs.Type(AStored);
         if (AId < 0)
-            return type != SQLITE_NULL;
-        if (type != SQLITE_TEXT)
+            return type != DacSQLiteType::Null;
+        if (type != DacSQLiteType::Text)
             return true;
-        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AStored));
-        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AStored))) !=
+        const QByteArrayView text = AArgs.Utf8(AStored);
+        return std::string_view(text.data() ? text.data() : "", static_cast<size_t>(text.size())) !=
                s->Texts->Bytes(AId);
     };
-    sqlite3_result_int(AContext, differs(AValues[2], ref.first) || differs(AValues[3], ref.second) ? 1 : 0);
+    AResult.SetInt64(differs(2, ref.first) || differs(3, ref.second) ? 1 : 0);
 }
 
-void DestroyParentRefs(void* AState)
-{
-    delete static_cast<TParentRefs*>(AState);
-}
-
-// Registers the function for as long as the object lives; the state then belongs to the connection,
-// which deletes it when the function is removed (or the connection closes).
+// Both functions over the references worked out, for as long as the object lives; the functions go before the
+// state they answer from.
 class TParentRefFunction
 {
 public:
     TParentRefFunction(TADxConnectionKW& AConnection, std::unique_ptr<TParentRefs> AState)
-        : FConnection(AConnection), FDb(DacSQLiteCursor::Handle(AConnection.Dac()))
+        : FState(std::move(AState)),
+          FParentRef(AConnection.Dac(), QLatin1String(Name), 3,
+                     [s = FState.get()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                         CallParentRef(s, AArgs, AResult);
+                     }),
+          FDiffers(AConnection.Dac(), QLatin1String(DiffersName), 4,
+                   [s = FState.get()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                       CallParentRefDiffers(s, AArgs, AResult);
+                   })
     {
-        if (!FDb)
-            throw DacError(QStringLiteral("No open SQLite connection for the function ") + QLatin1String(Name));
-        TParentRefs* raw = AState.release();
-        if (sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw, CallParentRef, nullptr,
-                                       nullptr, DestroyParentRefs) != SQLITE_OK)
-            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
-        FState = raw;
-        // The comparison shares the state, which the function above owns: it is removed first.
-        if (sqlite3_create_function_v2(FDb, DiffersName, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw,
-                                       CallParentRefDiffers, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
-            raw->Active = false;
-            sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-            throw DacError(error);
-        }
-    }
-    ~TParentRefFunction()
-    {
-        if (DacSQLiteCursor::Handle(FConnection.Dac()) != FDb)
-            return;
-        FState->Active = false;
-        sqlite3_create_function_v2(FDb, DiffersName, 4, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(FDb, Name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     TParentRefFunction(const TParentRefFunction&) = delete;
     TParentRefFunction& operator=(const TParentRefFunction&) = delete;
@@ -385,9 +333,8 @@ public:
     static constexpr const char* DiffersName = "talvex_cleanup_parent_ref_differs";
 
 private:
-    TADxConnectionKW& FConnection;
-    sqlite3* FDb;
-    TParentRefs* FState = nullptr;
+    std::unique_ptr<TParentRefs> FState;
+    DacSQLiteFunction FParentRef, FDiffers;
 };
 
 struct TItemRef
@@ -412,12 +359,12 @@ struct TRelatCounts
     std::string Key;
 
     // Builds the key of a value of the storage class AClass; false for a value no text column holds.
-    bool MakeKey(int AClass, const void* AData, int ABytes)
+    bool MakeKey(DacSQLiteType AClass, QByteArrayView ABytes)
     {
-        if (AClass != SQLITE_TEXT && AClass != SQLITE_BLOB)
+        if (AClass != DacSQLiteType::Text && AClass != DacSQLiteType::Blob)
             return false;
-        Key.assign(1, AClass == SQLITE_TEXT ? 't' : 'b');
-        Key.append(static_cast<const char*>(AData ? AData : ""), static_cast<size_t>(ABytes));
+        Key.assign(1, AClass == DacSQLiteType::Text ? 't' : 'b');
+        Key.append(ABytes.data() ? ABytes.data() : "", static_cast<size_t>(ABytes.size()));
         return true;
     }
     // Counts the name in AColumn of a relationship's row for ASide (0: as child table, 1: as parent table);
@@ -425,11 +372,10 @@ struct TRelatCounts
     bool Add(const DacSQLiteCursor& ACursor, int AColumn, int ASide)
     {
         // The kind first: reading the bytes may convert the value.
-        const int storage = ACursor.StorageClass(AColumn);
-        if (storage == SQLITE_NULL)
+        const auto storage = static_cast<DacSQLiteType>(ACursor.StorageClass(AColumn));
+        if (storage == DacSQLiteType::Null)
             return true;
-        const QByteArrayView bytes = ACursor.Blob(AColumn);
-        if (!MakeKey(storage, bytes.data(), static_cast<int>(bytes.size())))
+        if (!MakeKey(storage, ACursor.Blob(AColumn)))
             return false;
         bool added = false;
         const qint32 n = Names.Number(Key, TTextNumbers::Hash(Key), added);
@@ -439,66 +385,26 @@ struct TRelatCounts
         return true;
     }
     // The count of the table name AName for ASide: 0 where no relationship has the name there (null included).
-    qint64 Of(sqlite3_value* AName, int ASide)
+    qint64 Of(const DacSQLiteArgs& AArgs, int AName, int ASide)
     {
-        const int type = sqlite3_value_type(AName);
-        const void* data = type == SQLITE_BLOB || type == SQLITE_TEXT ? sqlite3_value_blob(AName) : nullptr;
-        if (!MakeKey(type, data, sqlite3_value_bytes(AName)))
+        const DacSQLiteType type = AArgs.Type(AName);
+        if (!MakeKey(type, type == DacSQLiteType::Blob || type == DacSQLiteType::Text ? AArgs.Blob(AName)
+                                                                                      : QByteArrayView()))
             return 0;
         const qint32 n = Names.Find(Key, TTextNumbers::Hash(Key));
         return n < 0 ? 0 : Counts[static_cast<size_t>(n)][static_cast<size_t>(ASide)];
     }
 };
 
-namespace {
-
 // talvex_cleanup_relat_count(table name, 0 for the parent counter or 1 for the child counter): the relationships
 // of that table as the parent references' read counted them.
-constexpr const char* RelatCountName = "talvex_cleanup_relat_count";
-
-void CallRelatCount(sqlite3_context* AContext, int, sqlite3_value** AValues)
-{
-    auto* counts = static_cast<TRelatCounts*>(sqlite3_user_data(AContext));
-    sqlite3_result_int64(AContext, counts->Of(AValues[0], sqlite3_value_int(AValues[1]) == 0 ? 0 : 1));
-}
-
-} // namespace
-
-bool& TRepoCleanUp::CountersFromRelatsReadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
+static constexpr const char* RelatCountName = "talvex_cleanup_relat_count";
 
 bool TRepoCleanUp::RelatNamesCompareAsBytes()
 {
-    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
-    return ColumnsCompareAsBytes(db, "DD_RELATIONSHIP", {"DD_CHILD_TABLENAME", "DD_PARENT_TABLENAME"}, true) &&
-           ColumnsCompareAsBytes(db, "DD_TABLE", {"DD_TABLENAME"}, true);
-}
-
-bool& TRepoCleanUp::ParentRefsInOneCallEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::ParentRefTextsNumberedEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::IdleCountersCheckedFirstEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::RelatChecksFromItemsReadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
+    return ColumnsCompareAsBytes(Repo(), QStringLiteral("DD_RELATIONSHIP"), {"DD_CHILD_TABLENAME", "DD_PARENT_TABLENAME"},
+                                 true) &&
+           ColumnsCompareAsBytes(Repo(), QStringLiteral("DD_TABLE"), {"DD_TABLENAME"}, true);
 }
 
 qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoReferences)
@@ -513,12 +419,11 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoRe
     // the relationships and those of the items with a child field (not null: an empty name counts), where all
     // are whole numbers, which compare as the checks' selects compare them. An item whose id is of another
     // kind is left out, so that its relationship may only seem to lack it, and the checks then run.
-    bool idsWhole = RelatChecksFromItemsReadEnabled();
+    bool idsWhole = true;
     std::vector<qint64> relatIds, childFieldIds;
     // For the relationship counters: each table name's relationships with an id (COUNT(DD_RELATIONSHIP_ID) of
     // the counters' selects), where the names compare as their bytes.
-    auto counts = CountersFromRelatsReadEnabled() && RelatNamesCompareAsBytes() ? std::make_shared<TRelatCounts>()
-                                                                                : nullptr;
+    auto counts = RelatNamesCompareAsBytes() ? std::make_shared<TRelatCounts>() : nullptr;
     {
         DacSQLiteCursor r(Repo().Dac(), QStringLiteral("SELECT DD_RELATIONSHIP_ID,DD_RELATTYPE") +
                                             (counts ? QStringLiteral(",DD_CHILD_TABLENAME,DD_PARENT_TABLENAME")
@@ -528,7 +433,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoRe
             if (counts && !r.IsNull(0) && !(counts->Add(r, 2, 0) && counts->Add(r, 3, 1)))
                 counts.reset();
             if (idsWhole) {
-                if (r.StorageClass(0) == SQLITE_INTEGER)
+                if (r.StorageClass(0) == static_cast<int>(DacSQLiteType::Integer))
                     relatIds.push_back(r.Int64(0));
                 else
                     idsWhole = false;
@@ -538,7 +443,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoRe
         }
     }
     std::sort(identifying.begin(), identifying.end());
-    TTextPool texts(ParentRefTextsNumberedEnabled());
+    TTextPool texts;
     std::vector<TItemRef> items;
     std::vector<std::pair<qint64, qint64>> withChildField; // relationship, position
     qint64 selected = 0;
@@ -548,7 +453,7 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoRe
                                          "DD_CHILD_TABLENAME,DD_CHILD_FIELDNAME FROM DD_RELATIONSHIPITEM ORDER BY rowid"));
         while (r.Next()) {
             // A relationship's items mostly come one after another: each id is noted once for the run.
-            if (idsWhole && !r.IsNull(6) && r.StorageClass(1) == SQLITE_INTEGER &&
+            if (idsWhole && !r.IsNull(6) && r.StorageClass(1) == static_cast<int>(DacSQLiteType::Integer) &&
                 (childFieldIds.empty() || childFieldIds.back() != r.Int64(1)))
                 childFieldIds.push_back(r.Int64(1));
             const bool childField = !r.IsNull(6) && !r.Blob(6).isEmpty();
@@ -639,12 +544,8 @@ qint64 TRepoCleanUp::FieldParentReferencesInMemory(bool& AMatchItems, bool ANoRe
     const TParentRefFunction function(Repo(), std::move(refs));
     const QString table = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,0)");
     const QString field = QLatin1String(TParentRefFunction::Name) + QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,1)");
-    const QString differs =
-        ParentRefsInOneCallEnabled()
-            ? QLatin1String(TParentRefFunction::DiffersName) +
-                  QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME)")
-            : QStringLiteral("DD_PARENT_TABLENAME IS NOT ") + table + QStringLiteral(" OR DD_PARENT_FIELDNAME IS NOT ") +
-                  field;
+    const QString differs = QLatin1String(TParentRefFunction::DiffersName) +
+                            QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME)");
     ExecSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=") + table +
             QStringLiteral(",DD_PARENT_FIELDNAME=") + field + QStringLiteral(" WHERE ") + differs);
     FRelatCounts = std::move(counts);
@@ -666,8 +567,7 @@ void TRepoCleanUp::RelationshipCounters()
             try {
                 // Without any relationship every count is 0: where every counter holds 0 already, the UPDATE
                 // below (which writes a count where the counter IS NOT it) would write nothing.
-                if (IdleCountersCheckedFirstEnabled() &&
-                    ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIP) OR EXISTS (SELECT 1 "
+                if (ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIP) OR EXISTS (SELECT 1 "
                                                "FROM DD_TABLE WHERE 0 IS NOT NUMBER_OF_PARENT_TABLES OR 0 IS NOT "
                                                "NUMBER_OF_CHILD_TABLES)")) == 0)
                     return;
@@ -675,8 +575,12 @@ void TRepoCleanUp::RelationshipCounters()
                 // The parent references' read of this mode counted them already: each table's counts come from
                 // there, written where they differ from the stored counters as below.
                 if (read) {
-                    const TScopedFunction function(DacSQLiteCursor::Handle(Repo().Dac()), RelatCountName, 2,
-                                                   read.get(), CallRelatCount);
+                    const DacSQLiteFunction function(
+                        Repo().Dac(), QLatin1String(RelatCountName), 2,
+                        [counts = read.get()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                            AResult.SetInt64(counts->Of(AArgs, 0, AArgs.Int(1) == 0 ? 0 : 1));
+                        },
+                        false);
                     const QString parents = QLatin1String(RelatCountName) + QStringLiteral("(DD_TABLENAME,0)");
                     const QString children = QLatin1String(RelatCountName) + QStringLiteral("(DD_TABLENAME,1)");
                     ExecSQL(QStringLiteral("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES=") + parents +

@@ -5,18 +5,16 @@
 
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 
 #include <QElapsedTimer>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,16 +43,6 @@ struct TRelatRow
     QVariant Id;
     QString Parent, Child;
 };
-
-// talvex_cleanup_no_key_flag(rowid): 1 where the field of that rowid has the key flag 'N', told by the rising
-// rowids of the fields whose flag is anything else (the sort's read noted them). A field the probe finds in
-// the key index of DD_FIELD then needs no read of its row.
-void CallNoKeyFlag(sqlite3_context* AContext, int, sqlite3_value** AValues)
-{
-    const auto* others = static_cast<const std::vector<qint64>*>(sqlite3_user_data(AContext));
-    sqlite3_result_int(AContext,
-                       std::binary_search(others->cbegin(), others->cend(), sqlite3_value_int64(AValues[0])) ? 0 : 1);
-}
 
 // The screen of the two passes of doubled members, which look for two counted items (a position not null) of
 // one relationship on one child field (not null) or on one parent field (null counting as one value): the
@@ -86,14 +74,14 @@ struct TDoubledItems
     std::array<size_t, 2> LastTableHashes{};
     std::array<bool, 2> HasLastTable{};
 
-    static std::string_view TextOf(sqlite3_value* AValue)
+    static std::string_view TextOf(const DacSQLiteArgs& AArgs, int AIndex)
     {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+        const QByteArrayView text = AArgs.Utf8(AIndex);
+        return std::string_view(text.data() ? text.data() : "", static_cast<size_t>(text.size()));
     }
-    size_t TableHash(size_t ASide, sqlite3_value* AValue)
+    size_t TableHash(size_t ASide, const DacSQLiteArgs& AArgs, int AIndex)
     {
-        const std::string_view text = TextOf(AValue);
+        const std::string_view text = TextOf(AArgs, AIndex);
         if (!HasLastTable[ASide] || LastTables[ASide] != text) {
             LastTables[ASide].assign(text);
             LastTableHashes[ASide] = std::hash<std::string_view>()(text);
@@ -128,29 +116,29 @@ struct TDoubledItems
             }
         }
     }
-    // Notes the item of the relationship AId (a whole number) at position APosit with the names AValues
-    // (parent table, parent field, child table, child field).
-    void AddItem(qint64 AId, sqlite3_value* APosit, const std::array<sqlite3_value*, 4>& AValues)
+    // Notes the item of the relationship AId (a whole number) at position APosit with the names in the arguments
+    // ANames (parent table, parent field, child table, child field).
+    void AddItem(qint64 AId, const DacSQLiteArgs& AArgs, int APosit, const std::array<int, 4>& ANames)
     {
         if (!Items || ItemsUnknown || ItemTwins)
             return;
-        if (sqlite3_value_type(APosit) == SQLITE_NULL)
+        if (AArgs.IsNull(APosit))
             return;
-        for (sqlite3_value* v : AValues)
-            if (sqlite3_value_type(v) == SQLITE_NULL)
+        for (const int n : ANames)
+            if (AArgs.IsNull(n))
                 return;
-        if (sqlite3_value_type(APosit) != SQLITE_INTEGER) {
+        if (AArgs.Type(APosit) != DacSQLiteType::Integer) {
             ItemsUnknown = true;
             return;
         }
-        for (sqlite3_value* v : AValues)
-            if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        for (const int n : ANames)
+            if (AArgs.Type(n) != DacSQLiteType::Text) {
                 ItemsUnknown = true;
                 return;
             }
-        const size_t hashes[] = {TableHash(0, AValues[0]), std::hash<std::string_view>()(TextOf(AValues[1])),
-                                 TableHash(1, AValues[2]), std::hash<std::string_view>()(TextOf(AValues[3]))};
-        quint64 hash = static_cast<quint64>(sqlite3_value_int64(APosit));
+        const size_t hashes[] = {TableHash(0, AArgs, ANames[0]), std::hash<std::string_view>()(TextOf(AArgs, ANames[1])),
+                                 TableHash(1, AArgs, ANames[2]), std::hash<std::string_view>()(TextOf(AArgs, ANames[3]))};
+        quint64 hash = static_cast<quint64>(AArgs.Int64(APosit));
         for (const size_t h : hashes) {
             hash = (hash ^ h) * 0x9E3779B97F4A7C15ull;
             hash ^= hash >> 29;
@@ -186,18 +174,17 @@ struct TDoubledItems
 // talvex_cleanup_doubled_items(id, position, parent field, child field, parent table, child table), called for
 // the items in row order: 1 (which ends the read) once a child field's twin is found or the answer is left to the
 // passes.
-void CallDoubledItems(sqlite3_context* AContext, int, sqlite3_value** AValues)
+void CallDoubledItems(TDoubledItems* s, const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    auto* s = static_cast<TDoubledItems*>(sqlite3_user_data(AContext));
-    const auto name = [](sqlite3_value* AValue, std::string& AOut) {
-        switch (sqlite3_value_type(AValue)) {
-        case SQLITE_NULL:
+    const auto name = [&AArgs](int AIndex, std::string& AOut) {
+        switch (AArgs.Type(AIndex)) {
+        case DacSQLiteType::Null:
             AOut.clear();
             return true;
-        case SQLITE_TEXT: {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        case DacSQLiteType::Text: {
+            const QByteArrayView text = AArgs.Utf8(AIndex);
             AOut.assign(1, 't');
-            AOut.append(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+            AOut.append(text.data() ? text.data() : "", static_cast<size_t>(text.size()));
             return true;
         }
         default:
@@ -206,39 +193,27 @@ void CallDoubledItems(sqlite3_context* AContext, int, sqlite3_value** AValues)
     };
     std::string& parent = s->Parent;
     std::string& child = s->Child;
-    if (sqlite3_value_type(AValues[0]) != SQLITE_INTEGER || !name(AValues[2], parent) || !name(AValues[3], child)) {
+    if (AArgs.Type(0) != DacSQLiteType::Integer || !name(2, parent) || !name(3, child)) {
         s->Unknown = true;
     } else if (!s->ChildTwins) {
-        const qint64 id = sqlite3_value_int64(AValues[0]);
+        const qint64 id = AArgs.Int64(0);
         if (!s->HasRun || id != s->Run) {
             s->Close();
             s->Run = id;
             s->HasRun = true;
         }
         // A null position is not counted.
-        if (sqlite3_value_type(AValues[1]) != SQLITE_NULL) {
+        if (!AArgs.IsNull(1)) {
             if (!child.empty())
                 s->Children.push_back(child);
             s->Parents.push_back(parent);
         }
-        s->AddItem(id, AValues[1], {AValues[4], AValues[2], AValues[5], AValues[3]});
+        s->AddItem(id, AArgs, 1, {4, 2, 5, 3});
     }
-    sqlite3_result_int(AContext, s->Unknown || s->ChildTwins ? 1 : 0);
+    AResult.SetInt64(s->Unknown || s->ChildTwins ? 1 : 0);
 }
 
 } // namespace
-
-bool& TRepoCleanUp::DoubledItemsScreenEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::CompleteTwinsScreenEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
 
 // Whether the pass of doubled child members (APass 1), after it of doubled parent members (APass 2), or after
 // both of completely doubled relationships (APass 3) can find nothing: told for all by one read of the items at
@@ -259,18 +234,19 @@ bool TRepoCleanUp::DoubledItemsNone(int APass)
     FParentTwinsKnown = false;
     FItemTwinsKnown = false;
     static constexpr const char* name = "talvex_cleanup_doubled_items";
-    sqlite3* db = DoubledItemsScreenEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
-    if (APass != 1 || !db)
+    if (APass != 1 || !DacSQLiteCursor::Handle(Repo().Dac()))
         return false;
     TDoubledItems state;
     // The pass of completely doubled relationships compares the items' names with "=": as their bytes where the
     // four columns compare by binary collation.
-    state.Items = CompleteTwinsScreenEnabled() &&
-                  ColumnsCompareAsBytes(db, "DD_RELATIONSHIPITEM",
+    state.Items = ColumnsCompareAsBytes(Repo(), QStringLiteral("DD_RELATIONSHIPITEM"),
                                         {"DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME", "DD_CHILD_TABLENAME",
                                          "DD_CHILD_FIELDNAME"},
                                         false);
-    const TScopedFunction function(db, name, 6, &state, CallDoubledItems);
+    const DacSQLiteFunction function(
+        Repo().Dac(), QLatin1String(name), 6,
+        [&state](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) { CallDoubledItems(&state, AArgs, AResult); },
+        false);
     const bool stopped =
         ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM NOT INDEXED WHERE ") +
                     QLatin1String(name) +
@@ -302,17 +278,26 @@ void TRepoCleanUp::RelationshipTypes()
             const QString nonKey =
                 WorkTable(QStringLiteral("TALVEX_CLEANUP_NONKEY"), QStringLiteral("(ID PRIMARY KEY)"));
             // Where the sort's read of every field noted the fields whose key flag is not 'N' (no field has been
-            // written since), the flag comes from that note by the field's rowid, which the key index holds.
+            // written since), the flag comes from that note by the field's rowid, which the key index holds:
+            // talvex_cleanup_no_key_flag(rowid) is 1 where the rising rowids noted lack it, and a field the probe
+            // finds in the key index of DD_FIELD then needs no read of its row.
             static constexpr const char* noKeyFlag = "talvex_cleanup_no_key_flag";
-            sqlite3* db = FKeyFlagsKnown ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
+            const bool fromSort = FKeyFlagsKnown && DacSQLiteCursor::Handle(Repo().Dac());
             std::vector<qint64> others = std::exchange(FKeyFlagOthers, {});
             FKeyFlagsKnown = false;
-            const TScopedFunction function(db, noKeyFlag, 1, &others, CallNoKeyFlag);
+            std::optional<DacSQLiteFunction> function;
+            if (fromSort)
+                function.emplace(
+                    Repo().Dac(), QLatin1String(noKeyFlag), 1,
+                    [&others](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                        AResult.SetInt64(std::binary_search(others.cbegin(), others.cend(), AArgs.Int64(0)) ? 0 : 1);
+                    },
+                    false);
             ExecSQL(QStringLiteral("INSERT OR IGNORE INTO ") + nonKey +
                     QStringLiteral(" SELECT DISTINCT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIPITEM RI WHERE EXISTS ( "
                                    "SELECT DD_FIELDNAME FROM DD_FIELD F WHERE F.DD_TABLENAME=RI.DD_CHILD_TABLENAME AND "
                                    "F.DD_FIELDNAME=RI.DD_CHILD_FIELDNAME AND ") +
-                    (db ? QLatin1String(noKeyFlag) + QStringLiteral("(F.rowid)")
+                    (fromSort ? QLatin1String(noKeyFlag) + QStringLiteral("(F.rowid)")
                         : QStringLiteral("F.KEY_FLAG=") + Q("N")) +
                     QStringLiteral(" )"));
             const QString listed = QStringLiteral("DD_RELATIONSHIP_ID IN (SELECT ID FROM ") + nonKey + u')';

@@ -20,9 +20,7 @@ class TADxConnectionKW;
 class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
-struct sqlite3;
-struct sqlite3_context;
-struct sqlite3_value;
+class DacSQLiteFunction;
 
 // Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
 // open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
@@ -261,10 +259,9 @@ public:
     struct TState;
 
 private:
-    TADxConnectionKW& FConnection;
-    QByteArray FName;
-    sqlite3* FDb = nullptr;
-    TState* FState = nullptr;
+    // The function goes before the state it answers from.
+    std::unique_ptr<TState> FState;
+    std::unique_ptr<DacSQLiteFunction> FFunction;
 };
 
 // The guarded statement of the clean-up: raises "SQL Execute failed!" with the statement and the
@@ -272,25 +269,9 @@ private:
 int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
 QString RepoCleanUpErrorText(const std::exception& AError);
 
-// A function of the connection ADb (none: nothing is registered) with the state AState, which the caller keeps,
-// for as long as the object lives.
-class TScopedFunction
-{
-public:
-    TScopedFunction(sqlite3* ADb, const char* AName, int AArguments, void* AState,
-                    void (*AFunction)(sqlite3_context*, int, sqlite3_value**));
-    ~TScopedFunction();
-    TScopedFunction(const TScopedFunction&) = delete;
-    TScopedFunction& operator=(const TScopedFunction&) = delete;
-
-private:
-    sqlite3* FDb;
-    const char* FName;
-    int FArguments;
-};
-
-// Whether the columns of ATable in the main database of ADb compare their values by binary collation and, with
-// ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer named, a character
-// type named), so that a comparison with another such column converts no value. False where it is not known.
-bool ColumnsCompareAsBytes(sqlite3* ADb, const char* ATable, std::initializer_list<const char*> AColumns,
-                           bool ATextAffinity);
+// Whether the columns of ATable of the main database of a SQLite connection compare their values by binary
+// collation and, with ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer
+// named, a character type named), so that a comparison with another such column converts no value. False where it
+// is not known (no SQLite connection among them).
+bool ColumnsCompareAsBytes(TADxConnectionKW& AConnection, const QString& ATable,
+                           std::initializer_list<const char*> AColumns, bool ATextAffinity);
