@@ -93,11 +93,15 @@ void TRepoCleanUp::FieldParentReferences()
         std::optional<TCand> cand;
         qint64 written = 0, rows = 0;
         const auto writeRef = [&](const TCand& c) {
-            field.Set(0, c.ChildTable);
-            field.Set(1, c.ChildField);
-            field.Set(2, c.ParentTable);
-            field.Set(3, c.ParentField);
-            stmts->DBWriteDirect(field.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+            // An empty child table names no field whose key the update could give (it would fail the sub-step);
+            // it is counted as the set-based way counts it.
+            if (!c.ChildTable.isEmpty()) {
+                field.Set(0, c.ChildTable);
+                field.Set(1, c.ChildField);
+                field.Set(2, c.ParentTable);
+                field.Set(3, c.ParentField);
+                stmts->DBWriteDirect(field.Obj(), TEntityObjDBWriteMode::objdbUpdate);
+            }
             ++written;
         };
         while (r.Next()) {
