@@ -272,6 +272,6 @@ QString RepoCleanUpErrorText(const std::exception& AError);
 // Whether the columns of ATable of the main database of a SQLite connection compare their values by binary
 // collation and, with ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer
 // named, a character type named), so that a comparison with another such column converts no value. False where it
-// is not known (no SQLite connection among them).
+// is not known (no SQLite connection, no such table or column).
 bool ColumnsCompareAsBytes(TADxConnectionKW& AConnection, const QString& ATable,
                            std::initializer_list<const char*> AColumns, bool ATextAffinity);
