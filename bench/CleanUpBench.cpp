@@ -4,19 +4,12 @@
 // repository is created from the scripts, filled directly with SQL (by default 100,000 tables of 20 fields: 2,000,000
 // fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
 // time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
-// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table. "two-comparisons" after
-// "detail" rewrites the parent references with the UPDATE's two comparisons per field (the old way); "keys-grouped"
-// there sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
+// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table. "keys-grouped" after "detail"
+// sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
 // there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
 // itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
-// way); "doubled-selects" there runs the selects of doubled child and parent members without a read of the items
-// first (the old way); "names-mapped" there keeps the relationship items' names of the parent references in a map
-// with a string per name (the old way); "relat-selects" there lets the final checks of relationships without
-// items and with only generic or constant items run their selects (the old way); "counted-again" there lets the
-// relationship counters count each table's relationships through the names' indexes (the old way);
-// "complete-select" there lets the pass of completely doubled relationships run its select (the old way);
-// "names-asked" there lets the unique names ask each column of a row they read again for every test and grow their
-// arrays of rows as they read (the old way).
+// way); "names-asked" there lets the unique names ask each column of a row they read again for every test and grow
+// their arrays of rows as they read (the old way).
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
@@ -205,22 +198,10 @@ int main(int argc, char** argv)
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 5 && QByteArray(argv[5]) == "two-comparisons")
-        TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "keys-grouped")
         TRepoCleanUp::KeysBehindScreenEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "flags-read")
         TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "doubled-selects")
-        TRepoCleanUp::DoubledItemsScreenEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "names-mapped")
-        TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "relat-selects")
-        TRepoCleanUp::RelatChecksFromItemsReadEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "complete-select")
-        TRepoCleanUp::CompleteTwinsScreenEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "counted-again")
-        TRepoCleanUp::CountersFromRelatsReadEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "names-asked")
         TRepoCleanUp::NameReadsLeanEnabled() = false;
     if (argc > 5 && QByteArray(argv[5]) == "own-reads") {

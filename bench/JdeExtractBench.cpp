@@ -94,7 +94,6 @@ int main(int argc, char** argv)
         {"--no-early-pages", &TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()},
         {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
-        {"--no-references-proof", &TRepoCleanUp::NoReferencesProofEnabled()},
         {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
         {"--no-whole-number-digits", &TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()},
         {"--no-domain-name-buffer", &JDEDomainNamesInOneBufferEnabled()},

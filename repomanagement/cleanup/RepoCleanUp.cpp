@@ -1047,12 +1047,6 @@ bool& TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()
     return enabled;
 }
 
-bool& TRepoCleanUp::NoReferencesProofEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TRepoCleanUp::SetBased() const
 {
     return SetBasedEnabled() && RepoWriteWay(TalvexRepoSetting, FRowWay) == TRepoWriteWay::SetBased;
@@ -2107,7 +2101,7 @@ bool TRepoCleanUp::TakeNoReferencesProof()
     for (const auto& t : NoReferencesProofTriggers)
         ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
     ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + NoReferencesProofTable);
-    return stands && NoReferencesProofEnabled();
+    return stands;
 }
 
 // Whether every unique index of the field descriptions holds table, field and language, so that a row an

@@ -163,13 +163,6 @@ public:
     // mode after leaves out its update of empty texts while no description was inserted or had its text changed
     // since (on by default); off, the update reads every description, as tests compare.
     static bool& FilledTextsProofEnabled();
-    // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
-    // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
-    // compare.
-    static bool& ParentRefsInOneCallEnabled();
-    // Whether the rewrite of the fields' parent references numbers the items' names in one open-addressing
-    // table over blocks of their bytes (on by default); off, in a map with a string per name, as tests compare.
-    static bool& ParentRefTextsNumberedEnabled();
     // Whether the sort of key columns to the front first reads the fields' key flags and positions once in
     // row order, and leaves out its statements where no table has a key field behind another field (on by
     // default); off, the statements find that out themselves, as tests compare.
@@ -187,29 +180,6 @@ public:
     // child field is a field of no key, without reading its row for the flag (on by default); off, the
     // relationship types read each child field's key flag, as tests compare.
     static bool& KeyFlagsWithSortEnabled();
-    // Whether the passes of doubled child and parent relationship members are left out where one read of the
-    // items in row order tells that their selects find nothing (on by default); off, each pass runs its select,
-    // as tests compare.
-    static bool& DoubledItemsScreenEnabled();
-    // Whether that read of the items also tells, where the passes of doubled child and parent members find nothing,
-    // whether two items of different relationships have the same position and names, and the pass of completely
-    // doubled relationships is left out where none have (on by default); off, that pass runs its select, as tests
-    // compare.
-    static bool& CompleteTwinsScreenEnabled();
-    // Whether a SQLite repository's relationship counters are first asked whether any relationship or any
-    // counter other than 0 exists, and left as they are where neither does (on by default); off, the counts
-    // are worked out and compared with every table's, as tests compare.
-    static bool& IdleCountersCheckedFirstEnabled();
-    // Whether the parent references' read of every relationship and item also tells whether each relationship
-    // has an item with a child field, so that the final checks of relationships without items and with only
-    // generic or constant items run no select where it has (on by default); off, both checks run their
-    // selects, as tests compare.
-    static bool& RelatChecksFromItemsReadEnabled();
-    // Whether the parent references' read of every relationship also counts each table's relationships (as
-    // child and as parent table), so that the relationship counters later in the same mode write those counts
-    // in one UPDATE of the tables without counting them again through the names' indexes (on by default); off,
-    // the counters count them, as tests compare.
-    static bool& CountersFromRelatsReadEnabled();
 
     // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
     // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
@@ -232,13 +202,6 @@ public:
     // the select whether each field has one (on by default); off, the select asks for every field, as tests
     // compare.
     static bool& FillAsksOnlyWhereTextsLackEnabled();
-
-    // Whether a rewrite of the references that leaves no field with one keeps that proof on a SQLite connection
-    // (a temporary table and triggers that void it once a field gets a reference, and the data version against
-    // other connections), so that the rewrite right after the deletions of the relationship steps, finding no
-    // item to point at, leaves out its reset of every field's reference (on by default); off, that rewrite resets
-    // them, as tests compare.
-    static bool& NoReferencesProofEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -379,7 +342,7 @@ private:
     // generic or constant items can find nothing: nothing writes a relationship or item in between. Cleared by
     // every run and by those checks.
     bool FRelatsHaveChildFields = false;
-    // Set by the parent references' read of the relationships (CountersFromRelatsReadEnabled): each table
+    // Set by the parent references' read of the relationships (where the names compare as bytes): each table
     // name's relationships with an id, as child and as parent table, for the relationship counters of the same
     // mode; between the two only checks read and subject-area members go, so the counts still stand there.
     // Taken by the counters; cleared by every mode and by every rewrite of the references.

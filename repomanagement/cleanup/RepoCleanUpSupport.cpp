@@ -9,8 +9,7 @@
 #include "kwDBObjTypes.h"
 #include "kwMetObjEntity.h"
 #include "dac/DacSQLiteCursor.h"
-
-#include <sqlite3.h>
+#include "dac/DacSQLiteFunction.h"
 
 #include <string>
 #include <string_view>
@@ -302,7 +301,6 @@ struct TRepoCleanUpLookupFunction::TState
     std::string Keys;
     std::vector<TSlot> Slots;
     std::vector<TValue> Values;
-    bool Active = true;
     // The last argument and its answer: a statement asks twice for one row (in its WHERE and in its SET).
     std::string LastKey;
     bool LastBlob = false;
@@ -350,57 +348,12 @@ struct TRepoCleanUpLookupFunction::TState
     }
 };
 
-namespace {
-
-void CallLookupFunction(sqlite3_context* AContext, int AArgs, sqlite3_value** AValues)
-{
-    auto* s = static_cast<TRepoCleanUpLookupFunction::TState*>(sqlite3_user_data(AContext));
-    if (!s->Active) {
-        sqlite3_result_error(AContext, "the function's owner has ended", -1);
-        return;
-    }
-    const int type = AArgs > 0 ? sqlite3_value_type(AValues[0]) : SQLITE_NULL;
-    if (type == SQLITE_NULL) {
-        sqlite3_result_null(AContext);
-        return;
-    }
-    // A number in a text column is stored as its text; the lookup compares that text.
-    const bool blob = type == SQLITE_BLOB;
-    const char* data = blob ? static_cast<const char*>(sqlite3_value_blob(AValues[0]))
-                            : reinterpret_cast<const char*>(sqlite3_value_text(AValues[0]));
-    const std::string_view key(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValues[0])));
-    if (!s->Last || s->LastBlob != blob || s->LastKey != key) {
-        static const TRepoCleanUpLookupFunction::TState::TValue none;
-        const auto* found = s->Find(key, blob);
-        s->Last = found ? found : &none;
-        s->LastKey.assign(key);
-        s->LastBlob = blob;
-    }
-    const auto& v = *s->Last;
-    if (v.Null)
-        sqlite3_result_null(AContext);
-    else if (v.Blob)
-        sqlite3_result_blob(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
-    else
-        sqlite3_result_text(AContext, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_STATIC);
-}
-
-void DestroyLookupFunction(void* AState)
-{
-    delete static_cast<TRepoCleanUpLookupFunction::TState*>(AState);
-}
-
-} // namespace
-
 TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnection, const QString& AName,
                                                        const QString& ASelect)
-    : FConnection(AConnection), FName(AName.toUtf8())
 {
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection.Dac());
-    FDb = db;
-    if (!db)
+    if (!DacSQLiteCursor::Handle(AConnection.Dac()))
         throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
-    auto state = std::make_unique<TState>();
+    FState = std::make_unique<TState>();
     std::vector<std::pair<std::pair<std::string, bool>, TState::TValue>> rows;
     try {
         DacSQLiteCursor r(AConnection.Dac(), ASelect);
@@ -419,25 +372,57 @@ TRepoCleanUpLookupFunction::TRepoCleanUpLookupFunction(TADxConnectionKW& AConnec
     } catch (const std::exception& e) {
         throw Exception(SQLFailedText(ASelect, RepoCleanUpErrorText(e)));
     }
-    state->Build(rows);
-    // The state belongs to the connection from here: SQLite deletes it when the function is replaced or
-    // removed, or when the registration fails.
-    TState* raw = state.release();
-    if (sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, raw,
-                                   CallLookupFunction, nullptr, nullptr, DestroyLookupFunction) != SQLITE_OK)
-        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-    FState = raw;
+    FState->Build(rows);
+    TState* s = FState.get();
+    FFunction = std::make_unique<DacSQLiteFunction>(
+        AConnection.Dac(), AName, 1, [s](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+            const DacSQLiteType type = AArgs.Type(0);
+            if (type == DacSQLiteType::Null) {
+                AResult.SetNull();
+                return;
+            }
+            // A number in a text column is stored as its text; the lookup compares that text.
+            const bool blob = type == DacSQLiteType::Blob;
+            const QByteArrayView bytes = blob ? AArgs.Blob(0) : AArgs.Utf8(0);
+            const std::string_view key(bytes.data() ? bytes.data() : "", static_cast<size_t>(bytes.size()));
+            if (!s->Last || s->LastBlob != blob || s->LastKey != key) {
+                static const TState::TValue none;
+                const auto* found = s->Find(key, blob);
+                s->Last = found ? found : &none;
+                s->LastKey.assign(key);
+                s->LastBlob = blob;
+            }
+            const auto& v = *s->Last;
+            const QByteArrayView value(v.Bytes.data(), static_cast<qsizetype>(v.Bytes.size()));
+            if (v.Null)
+                AResult.SetNull();
+            else if (v.Blob)
+                AResult.SetBlob(value);
+            else
+                AResult.SetUtf8InPlace(value);
+        });
 }
 
-TRepoCleanUpLookupFunction::~TRepoCleanUpLookupFunction()
+// An owner ended while another statement of the connection runs leaves the function registered; it then
+// answers with an error instead of reaching a table that is no longer meant to be used.
+TRepoCleanUpLookupFunction::~TRepoCleanUpLookupFunction() = default;
+
+bool ColumnsCompareAsBytes(TADxConnectionKW& AConnection, const QString& ATable,
+                           std::initializer_list<const char*> AColumns, bool ATextAffinity)
 {
-    // SQLite refuses the removal while another statement of the connection runs; the function then stays
-    // registered and answers with an error instead of reaching a table that is no longer meant to be used.
-    // A connection closed meanwhile has taken the function and its state with it.
-    sqlite3* db = DacSQLiteCursor::Handle(FConnection.Dac());
-    if (db != FDb)
-        return;
-    FState->Active = false;
-    sqlite3_create_function_v2(db, FName.constData(), 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr);
+    sqlite3* db = DacSQLiteCursor::Handle(AConnection.Dac());
+    if (!db)
+        return false;
+    for (const char* c : AColumns) {
+        QString type, collation;
+        if (!DacSQLiteColumnDeclaration(db, ATable, QLatin1String(c), type, collation) ||
+            collation.toUpper() != QLatin1String("BINARY"))
+            return false;
+        const QString t = type.toUpper();
+        if (ATextAffinity && (t.contains(QLatin1String("INT")) ||
+                              !(t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+                                t.contains(QLatin1String("TEXT")))))
+            return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -19,7 +20,7 @@ class TADxConnectionKW;
 class TAttributeLinkObjKW;
 class TEntityObjClassKW;
 class TEntityObjKW;
-struct sqlite3;
+class DacSQLiteFunction;
 
 // Reads a result in row sets. By default the whole result is fetched at open, so that no cursor stays
 // open while the caller writes; a streaming reader (AStream) keeps one row set in memory and may only be
@@ -258,13 +259,19 @@ public:
     struct TState;
 
 private:
-    TADxConnectionKW& FConnection;
-    QByteArray FName;
-    sqlite3* FDb = nullptr;
-    TState* FState = nullptr;
+    // The function goes before the state it answers from.
+    std::unique_ptr<TState> FState;
+    std::unique_ptr<DacSQLiteFunction> FFunction;
 };
 
 // The guarded statement of the clean-up: raises "SQL Execute failed!" with the statement and the
 // database's message; answers the number of rows the statement changed.
 int RepoCleanUpExecSQL(TADxConnectionKW& AConnection, const QString& ASQL);
 QString RepoCleanUpErrorText(const std::exception& AError);
+
+// Whether the columns of ATable of the main database of a SQLite connection compare their values by binary
+// collation and, with ATextAffinity, have text affinity by SQLite's rules on their declared types (no integer
+// named, a character type named), so that a comparison with another such column converts no value. False where it
+// is not known (no SQLite connection, no such table or column).
+bool ColumnsCompareAsBytes(TADxConnectionKW& AConnection, const QString& ATable,
+                           std::initializer_list<const char*> AColumns, bool ATextAffinity);

@@ -2348,12 +2348,8 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     SetGenerateRelatsRepoCleanUp(cleanUp);
     auto restore = qScopeGuard([&cleanUp] {
         TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
-        TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
-        TRepoCleanUp::NoReferencesProofEnabled() = true;
         SetGenerateRelatsRepoCleanUp(cleanUp);
     });
-    // The rewrite after the deletions is counted with its reset (the proof of no reference has a test of its own).
-    TRepoCleanUp::NoReferencesProofEnabled() = false;
     struct TCase
     {
         const char* Name;
@@ -2363,8 +2359,8 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     };
     const TCase cases[] = {
         {"the sample", false, true, true, true, {3, 2}, {1, 1}},
-        {"a generated source", true, true, true, false, {3, 1}, {1, 0}},
-        {"a generated source with a counter left over", true, true, false, true, {3, 1}, {1, 1}},
+        {"a generated source", true, true, true, false, {3, 1}, {0, 0}},
+        {"a generated source with a counter left over", true, true, false, true, {2, 0}, {1, 1}},
         {"a generated source without the clean-up", true, false, true, true, {1, 1}, {0, 0}},
     };
     const QString xml = dir.filePath("relxml");
@@ -2377,7 +2373,6 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
         for (const bool on : {false, true}) {
             SCOPED_TRACE(on ? "scans left out" : "every scan");
             TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = on;
-            TRepoCleanUp::IdleCountersCheckedFirstEnabled() = on;
             TRelationshipScans scans;
             auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
@@ -2399,54 +2394,46 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
 }
 
 // The proof that the reorganisation's rewrite of the references left no field with one, kept on the connection
-// until the relationship step's rewrite after its deletions, gives the repository (every table, every row with
-// its rowid, the schema) and the log of the reset it leaves out. It must not stand where a field got a reference
-// in between: written on the run's connection (a trigger voids it) or by another connection (the data version
-// tells). The sample gets relationships from the passes, the generated source none.
+// until the relationship step's rewrite after its deletions, leaves out the reset there. It must not stand where a
+// field got a reference in between: written on the run's connection (a trigger voids it) or by another connection
+// (the data version tells). The sample gets relationships from the passes, the generated source none. (That the
+// repository and the log are the reset's is shown by the clean-up's own test of the proof.)
 TEST_F(JDEDExtraction, TheProofOfNoReferencesLeavesOutTheResetAfterTheDeletionsRowidByRowid)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::NoReferencesProofEnabled() = true; });
     struct TCase
     {
         const char* Name;
         bool Generated, Reference, OtherConnection;
-        // The step's writes of references, without the proof and with it.
-        int References[2];
+        // The step's writes of references.
+        int References;
     };
     const TCase cases[] = {
-        {"the sample", false, false, false, {2, 1}},
-        {"a generated source", true, false, false, {1, 0}},
-        {"a reference written on the run's connection", true, true, false, {1, 1}},
-        {"a reference written by another connection", true, true, true, {1, 1}},
+        {"the sample", false, false, false, 1},
+        {"a generated source", true, false, false, 0},
+        {"a reference written on the run's connection", true, true, false, 1},
+        {"a reference written by another connection", true, true, true, 1},
     };
     const QString xml = dir.filePath("proofxml");
     ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("proof.sqlite"), xml, false));
     int repo = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        QStringList dumps[2], logs[2];
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "with the proof" : "without");
-            TRepoCleanUp::NoReferencesProofEnabled() = on;
-            TRelationshipScans scans;
-            auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, false,
-                                                                               c.OtherConnection);
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
-                                             c.Generated ? dir.filePath("proof.sqlite") : dir.filePath("src.sqlite"),
-                                             c.Generated ? xml : dir.filePath("xml"), dumps[on], logs[on]));
-            EXPECT_EQ(scans.ReferenceWrites, c.References[on]);
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
-            if (c.Generated) {
-                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "0")
-                    << "the reference left over is cleared";
-            }
-            EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'TALVEX_N%'"), "0")
-                << "no proof is left behind";
+        QStringList dump, log;
+        TRelationshipScans scans;
+        auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, false,
+                                                                           c.OtherConnection);
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
+                                         c.Generated ? dir.filePath("proof.sqlite") : dir.filePath("src.sqlite"),
+                                         c.Generated ? xml : dir.filePath("xml"), dump, log));
+        EXPECT_EQ(scans.ReferenceWrites, c.References);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
+        if (c.Generated) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "0")
+                << "the reference left over is cleared";
         }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'TALVEX_N%'"), "0")
+            << "no proof is left behind";
     }
 }
 

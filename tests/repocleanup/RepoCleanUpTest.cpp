@@ -15,12 +15,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using M = TRepoCleanUpMode;
@@ -372,6 +376,32 @@ protected:
         Exec("UPDATE DD_FIELD SET DD_FIELDNAME=CAST('W' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='W'");
         Relat(19, "P1", "C", {"K>W"});
     }
+
+    // A small repository of odd cases for the relationship sub-steps, run both ways (the tests
+    // RelationshipWays...OfOddCasesGiveTheRowWaysRepository).
+    struct TRelatWaysCase
+    {
+        const char* Name;
+        std::function<void()> Fill;
+        M Mode = M::repoCleanUpMode_ReorgRelationshipsRefFields;
+        // Statements run after the first run of the mode, each followed by another run.
+        QStringList Then = {};
+        // Statements the set-based way runs (true) or leaves out (false), by a part of their text.
+        std::vector<std::pair<const char*, bool>> Runs = {};
+        // A select of one text column and the rows it gives afterwards, both ways.
+        QString Select = {};
+        QStringList Rows = {};
+        // Titles logged, by their beginning, and how often, both ways.
+        std::vector<std::pair<QString, int>> Logged = {};
+        // Further checks of the repository and the log (the titles of the runs), both ways.
+        std::function<void(const QStringList&)> Check = {};
+        // False for a repository only SQLite holds, whose values the row way's objects cannot take (longer than
+        // their columns): the set-based way alone.
+        bool RowWay = true;
+    };
+    // Each case into a repository of its own, set-based and row by row (TRepoCleanUp's ARowWay): the whole
+    // repository (every DD_ table, every row with its rowid, the schema) and the log are the same both ways.
+    void ExpectRelatWaysAlike(const std::vector<TRelatWaysCase>& ACases);
 
     // Every DD_ table, each row (its rowid first) as its columns' SQL literals, sorted.
     QStringList DumpAll()
@@ -2228,44 +2258,15 @@ TEST_F(RepoCleanUp, NamesOfManyDifferentTextsAreTheRowWaysInTheWholeRepository)
     EXPECT_EQ(passCounts(setTitles), passCounts(Titles().mid(setTitles.size())));
 }
 
-// Which item gives a child field its parent reference: identifying relationships before others, last members
-// before others, otherwise the first in the order of position and then of the items' rows (rowid, not
-// relationship number); generic items, items without their relationship or their field, null parent
-// fields and stale references on fields no item names. Both ways write the same references and log the
-// same count.
-TEST_F(RepoCleanUp, ParentReferencesAreTheRowWays)
-{
-    const auto fill = [this] { ParentReferenceCases(); };
-    const TBothWays r =
-        BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
-                 "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
-                 "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
-    EXPECT_EQ(r.SetBased, r.RowWay);
-    EXPECT_EQ(r.SetBased,
-              (QStringList{"C.A>'P2'.'K'", "C.B>'P3'.'K'", "C.E>'P2'.'K'", "C.G>'P3'.NULL", "C.H>NULL.NULL",
-                           "C.W>NULL.NULL", "C.Z>'P2'.'L'", "D.Y>NULL.NULL", "P1.K>NULL.NULL", "P1.L>NULL.NULL", "P2.K>NULL.NULL",
-                           "P2.L>NULL.NULL", "P3.K>NULL.NULL", "P3.L>NULL.NULL"}));
-    EXPECT_EQ(r.SetTitles, r.RowTitles);
-    EXPECT_TRUE(r.SetTitles.contains("Total No of Parent-Table/-Field references written: 7"))
-        << r.SetTitles.join('\n').toStdString();
-    // Without any item every reference goes, a half one too.
-    Exec("DELETE FROM DD_RELATIONSHIPITEM");
-    Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
-    Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS "
-                     "NOT NULL"),
-              "0");
-}
-
 // The proof that a rewrite of the references left no field with one, which that rewrite keeps on the connection
 // for the rewrite after the relationship steps' deletions where it is told they follow: that rewrite leaves out
-// its reset only where the proof was kept and no field got a reference since. A reference updated (a text, even an empty one), a field inserted or replaced with one,
-// one written by another connection, or a mode in between (which takes the proof) before one is written: each
-// case into a repository of its own with the proof and without, the whole repository (every table, every row with
-// its rowid) and the log are the reset's, and the reset runs but where nothing came in between.
+// its reset only where the proof was kept and no field got a reference since. A reference updated (a text, even an
+// empty one), a field inserted or replaced with one, one written by another connection, or a mode in between
+// (which takes the proof) before one is written: each case into a repository of its own with the proof kept and
+// without (the first rewrite not told that the relationship steps follow), the whole repository (every table, every
+// row with its rowid) and the log are the reset's, and the reset runs but where nothing came in between.
 TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::NoReferencesProofEnabled() = true; });
     const QString reference = QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='P2',DD_PARENT_FIELDNAME='K' "
                                              "WHERE DD_TABLENAME='C' AND DD_FIELDNAME='A'");
     struct TCase
@@ -2297,14 +2298,21 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
          true},
         {"a reference written by another connection",
          [&] {
-             sqlite3* other = nullptr;
-             const int opened =
-                 sqlite3_open(sqlite3_db_filename(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), "main"), &other);
-             const int written = opened == SQLITE_OK
-                                     ? sqlite3_exec(other, reference.toUtf8().constData(), nullptr, nullptr, nullptr)
-                                     : opened;
-             sqlite3_close(other);
-             ASSERT_EQ(written, SQLITE_OK);
+             const QString name = QStringLiteral("no-references-other-writer");
+             QString error;
+             {
+                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                 other.setDatabaseName(Scalar("SELECT file FROM pragma_database_list WHERE name = 'main'"));
+                 if (!other.open()) {
+                     error = other.lastError().text();
+                 } else {
+                     QSqlQuery q(other);
+                     if (!q.exec(reference))
+                         error = q.lastError().text();
+                 }
+             }
+             QSqlDatabase::removeDatabase(name);
+             ASSERT_TRUE(error.isEmpty()) << error.toStdString();
          },
          true},
         {"a mode in between, then a reference",
@@ -2320,7 +2328,6 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
         QStringList dumps[2], titles[2];
         for (const bool on : {false, true}) {
             SCOPED_TRACE(on ? "with the proof" : "without");
-            TRepoCleanUp::NoReferencesProofEnabled() = on;
             dm->DBRepoClose();
             NewRepository(dir.filePath(QStringLiteral("repo-no-references-%1.sqlite").arg(repos)));
             ParentReferenceCases();
@@ -2328,7 +2335,7 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
             Exec("DELETE FROM DD_RELATIONSHIPITEM");
             {
                 TRepoCleanUp first(root);
-                first.SetKeepsReferencesProof(c.Keeps);
+                first.SetKeepsReferencesProof(on && c.Keeps);
                 first.Execute(M::repoCleanUpMode_ReorgRelationshipsRefFields);
             }
             ASSERT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR "
@@ -2352,125 +2359,6 @@ TEST_F(RepoCleanUp, NoReferencesProofLeavesOutOnlyAResetThatWritesNothing)
         EXPECT_EQ(dumps[true].join(u'\n').toStdString(), dumps[false].join(u'\n').toStdString());
         EXPECT_EQ(titles[true].join(u'\n').toStdString(), titles[false].join(u'\n').toStdString());
     }
-}
-
-// The rewrite of the parent references asks once per field whether its stored reference differs, where the
-// UPDATE asked once per column. On the cases of ParentReferencesAreTheRowWays, run twice, the second time after
-// references were changed by hand (a parent field wrong, a parent table gone, a parent field stored as a blob
-// of the right bytes, a stale half reference, empty texts where no reference belongs), the whole repository
-// (every table, every row with its rowid) and the log are those of the two comparisons.
-TEST_F(RepoCleanUp, ParentReferencesAskedOnceAFieldGiveTheRepositoryOfTwoComparisons)
-{
-    const auto runs = [this] {
-        ParentReferenceCases();
-        Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
-        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='L' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='E'");
-        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL WHERE DD_TABLENAME='C' AND DD_FIELDNAME='B'");
-        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME=CAST('L' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='Z'");
-        Exec("UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'");
-        Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='', DD_PARENT_FIELDNAME='' WHERE DD_TABLENAME='P1' AND "
-             "DD_FIELDNAME='K'");
-        Run(M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete);
-        return DumpAll();
-    };
-    const QStringList once = runs(), onceTitles = Titles();
-    EXPECT_EQ(Column("SELECT DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||quote(DD_PARENT_FIELDNAME) FROM "
-                     "DD_FIELD WHERE DD_TABLENAME IN ('C','D') OR DD_FIELDNAME='K' AND DD_TABLENAME='P1' ORDER BY 1"),
-              (QStringList{"A>'P2'.'K'", "B>'P3'.'K'", "E>'P2'.'K'", "G>'P3'.NULL", "H>NULL.NULL", "K>NULL.NULL",
-                           "W>NULL.NULL", "Y>NULL.NULL", "Z>'P2'.'L'"}));
-    dm->DBRepoClose();
-    NewRepository(dir.filePath(QStringLiteral("repo-two-comparisons.sqlite")));
-    TRepoCleanUp::ParentRefsInOneCallEnabled() = false;
-    QStringList twice;
-    try {
-        twice = runs();
-    } catch (...) {
-        TRepoCleanUp::ParentRefsInOneCallEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::ParentRefsInOneCallEnabled() = true;
-    EXPECT_EQ(once.join('\n').toStdString(), twice.join('\n').toStdString());
-    EXPECT_EQ(onceTitles.join('\n').toStdString(), Titles().mid(onceTitles.size()).join('\n').toStdString());
-}
-
-// The names of the items (tables and fields, as texts or blobs) numbered in one table over blocks of their
-// bytes, against the map of one string per name: the cases of ParentReferencesAreTheRowWays beside 600 child
-// tables of four fields, the first of them the child of two relationships, names in other cases and letters, a child field whose name (70,000 bytes) needs a block of its own, a child table and
-// a parent field stored as blobs beside the same bytes as texts, and an empty child table name. The
-// relationship sub-steps run; the whole repository (every table, every row with its rowid) and the log are
-// those of the map.
-TEST_F(RepoCleanUp, ParentReferenceNamesNumberedGiveTheRepositoryOfTheMappedNames)
-{
-    const QString longName(70000, u'x');
-    const auto fill = [this, &longName] {
-        ParentReferenceCases();
-        Field("P1", "M", 3, true);
-        Field("P1", "N", 4, true);
-        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) INSERT INTO DD_TABLE "
-             "(DD_TABLENAME, DD_TABLETYPE) SELECT CASE I % 3 WHEN 0 THEN 'ct' ELSE 'CT' END || I || CASE I % 7 WHEN 0 "
-             "THEN '\u00e9' ELSE '' END, 'T' FROM N");
-        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) SELECT "
-             "T.DD_TABLENAME, F.N, F.P, CASE WHEN F.P = 1 AND T.rowid % 2 = 0 THEN 'Y' ELSE 'N' END, 'N', 'DOM' FROM "
-             "DD_TABLE T, (SELECT 'F1' AS N, 1 AS P UNION ALL SELECT 'f2', 2 UNION ALL SELECT 'F\u00fc3', 3 UNION ALL "
-             "SELECT 'F4', 4) F WHERE T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D')");
-        // Every child table: a relationship from P1 over all four fields (parent fields K, L, M, N), then one
-        // from P2 or P3 over F1 alone, identifying where F1 is a key field.
-        Exec("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
-             "DD_ORIGIN) SELECT 1000 + T.rowid * 2 + K.I, CASE K.I WHEN 0 THEN 'P1' WHEN 1 THEN 'P' || (2 + T.rowid % "
-             "2) END, T.DD_TABLENAME, 'N', 'E' FROM DD_TABLE T, (SELECT 0 AS I UNION ALL SELECT 1) K WHERE "
-             "T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D') ORDER BY T.rowid DESC, K.I");
-        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
-             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) SELECT R.DD_RELATIONSHIP_ID, F.POSIT, R.DD_PARENT_TABLENAME, "
-             "substr('KLMN', F.POSIT, 1), F.DD_TABLENAME, F.DD_FIELDNAME FROM DD_RELATIONSHIP R "
-             "JOIN DD_FIELD F ON F.DD_TABLENAME = R.DD_CHILD_TABLENAME WHERE R.DD_RELATIONSHIP_ID >= 1000 AND "
-             "(R.DD_PARENT_TABLENAME = 'P1' OR F.POSIT = 1) ORDER BY R.rowid, F.POSIT");
-        Exec(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
-                            "DD_DOMAINNAME) VALUES ('CT2', '%1', 9, 'N', 'N', 'DOM')")
-                 .arg(longName));
-        Relat(900, "P2", "CT2", {"K>" + longName});
-        Relat(901, "P1", "CT4", {"M>F1", "N>f2"});
-        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME = CAST('CT4' AS BLOB) WHERE DD_RELATIONSHIP_ID = 901 "
-             "AND POSIT = 1");
-        Relat(902, "P3", "CT5", {"K>F1"});
-        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME = CAST('K' AS BLOB) WHERE DD_RELATIONSHIP_ID = 902");
-        Relat(903, "P2", "", {"K>F1"});
-    };
-    fill();
-    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-    const QStringList numbered = DumpAll(), numberedTitles = Titles();
-    // CT4.F1 takes the reference of the item on its table's name stored as a blob, which comes after the items
-    // on every text (a group of its own): that of a first member of no identifying relationship, where among
-    // the items on the text the last member from P2 or P3 would win.
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "2406");
-    EXPECT_EQ(Column(QStringLiteral("SELECT DD_TABLENAME || '.' || CASE WHEN DD_FIELDNAME = '%1' THEN 'long' ELSE "
-                                    "DD_FIELDNAME END || '>' || quote(DD_PARENT_TABLENAME) || '.' || "
-                                    "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD WHERE DD_TABLENAME IN ('CT1', 'CT2', "
-                                    "'CT4', 'CT5', 'ct6') ORDER BY 1")
-                         .arg(longName)),
-              (QStringList{"CT1.F1>'P2'.'K'", "CT1.F4>'P1'.'N'", QString::fromUtf8("CT1.F\u00fc3>'P1'.'M'"),
-                           "CT1.f2>'P1'.'L'", "CT2.F1>'P3'.'K'", "CT2.F4>'P1'.'N'",
-                           QString::fromUtf8("CT2.F\u00fc3>'P1'.'M'"), "CT2.f2>'P1'.'L'", "CT2.long>'P2'.'K'",
-                           "CT4.F1>'P1'.'M'", "CT4.F4>'P1'.'N'", QString::fromUtf8("CT4.F\u00fc3>'P1'.'M'"),
-                           "CT4.f2>'P1'.'N'", "CT5.F1>'P2'.'K'", "CT5.F4>'P1'.'N'",
-                           QString::fromUtf8("CT5.F\u00fc3>'P1'.'M'"), "CT5.f2>'P1'.'L'", "ct6.F1>'P3'.'K'",
-                           "ct6.F4>'P1'.'N'", QString::fromUtf8("ct6.F\u00fc3>'P1'.'M'"), "ct6.f2>'P1'.'L'"}));
-    dm->DBRepoClose();
-    NewRepository(dir.filePath(QStringLiteral("repo-mapped-names.sqlite")));
-    TRepoCleanUp::ParentRefTextsNumberedEnabled() = false;
-    QStringList mapped;
-    try {
-        fill();
-        Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-        mapped = DumpAll();
-    } catch (...) {
-        TRepoCleanUp::ParentRefTextsNumberedEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::ParentRefTextsNumberedEnabled() = true;
-    ASSERT_EQ(numbered.size(), mapped.size());
-    for (qsizetype i = 0; i < numbered.size(); ++i)
-        ASSERT_EQ(numbered[i].toStdString(), mapped[i].toStdString()) << i;
-    EXPECT_EQ(numberedTitles.join('\n').toStdString(), Titles().mid(numberedTitles.size()).join('\n').toStdString());
 }
 
 // The key-flag checks after primary keys were made from key flags, both ways alike: tables whose primary key
@@ -2555,104 +2443,6 @@ TEST_F(RepoCleanUp, KeyFlagChecksAfterNewPrimaryKeysNameWhatTheRowWayNames)
     }
 }
 
-// Relationships whose members join fields of different domains go when the domains differ in type, length
-// or decimals, both ways alike: a parent field shared by several items, domains of other names but the same
-// shape, a parent field or domain that does not exist and a null length keep theirs.
-TEST_F(RepoCleanUp, MembersOfDomainsThatDoNotFitGoAsInTheRowWay)
-{
-    const auto fill = [this] {
-        const std::tuple<const char*, const char*, const char*, const char*> domains[] = {
-            {"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"},
-            {"N10", "'N'", "10", "0"}, {"N10D", "'N'", "10", "2"}, {"CNUL", "'C'", "NULL", "0"}};
-        for (const auto& [name, type, length, decimals] : domains)
-            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
-                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
-                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
-        Table("P", "x");
-        Field("P", "K", 1, true, {}, "C10");
-        Field("P", "L", 2, true, {}, "NOSUCH");
-        Field("P", "M", 3, true, {}, "C10");
-        Table("C", "x");
-        const std::pair<const char*, const char*> childFields[] = {
-            {"SAME", "C10"}, {"SHAPE", "C10B"}, {"LONGER", "C12"}, {"NUM", "N10"}, {"DEC", "N10D"}, {"NUL", "CNUL"}};
-        int posit = 0;
-        for (const auto& [field, domain] : childFields)
-            Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
-        int id = 0;
-        for (const auto& [field, domain] : childFields)
-            Relat(++id, "P", "C", {QStringLiteral("K>") + QLatin1String(field)});
-        // A parent field without a domain that exists, and one that is no field at all.
-        Relat(++id, "P", "C", {"L>LONGER"});
-        Relat(++id, "P", "C", {"GONE>NUM"});
-        // A relationship with one fitting and one misfitting member goes.
-        Relat(++id, "P", "C", {"K>SAME", "M>DEC"});
-    };
-    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
-                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY DD_RELATIONSHIP_ID");
-    EXPECT_EQ(r.SetBased, r.RowWay);
-    EXPECT_EQ(r.SetBased, (QStringList{"1", "2", "6", "7", "8"}));
-    EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
-}
-
-// The check of references right after their rewrite, both ways alike: references taken from items whose
-// texts the check compares as equal are all found again (no warning), while one without parent field or
-// from an item with a text stored as a blob is named; a later text item for the same child field wins. A
-// child name stored as a blob sorts after the same name as text and continues its group.
-TEST_F(RepoCleanUp, TheReferenceCheckAfterTheRewriteWarnsAsTheRowWay)
-{
-    struct TCase
-    {
-        const char* Change;
-        bool Warns;
-    };
-    const TCase cases[] = {
-        {"", false},
-        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=2", true},
-        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
-        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
-        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
-        // Relationship 1's item for C.A is a blob, but relationship 3's (identifying) replaces it.
-        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=1", false},
-    };
-    const QString warning = QStringLiteral("W:Warning: Fields with wrong Parent-Table/-Field references exist.");
-    int n = 0;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Change);
-        if (n++ > 0) {
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(QStringLiteral("repo-check-%1.sqlite").arg(n)));
-            root = logs.AddRootProcessLog(QStringLiteral("test"), {}, false);
-        }
-        const auto fill = [this, &c] {
-            for (const char* t : {"P1", "P2", "C"})
-                Table(QLatin1String(t), "x");
-            for (const char* t : {"P1", "P2"}) {
-                Field(QLatin1String(t), "K", 1, true);
-                Field(QLatin1String(t), "L", 2, true);
-            }
-            for (const char* f : {"A", "B", "S"})
-                Field("C", QLatin1String(f), 1, *f == 'A');
-            // A stale reference, which the rewrite removes.
-            Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_FIELDNAME='S'");
-            Relat(1, "P1", "C", {"K>A", "L>B"});
-            Relat(2, "P2", "C", {"K>B"});
-            Relat(3, "P2", "C", {"K>A"});
-            if (*c.Change)
-                Exec(QLatin1String(c.Change));
-        };
-        const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
-                                     "SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||"
-                                     "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
-        EXPECT_EQ(r.SetBased.join(' ').toStdString(), r.RowWay.join(' ').toStdString());
-        EXPECT_EQ(r.SetTitles.join('\n').toStdString(), r.RowTitles.join('\n').toStdString());
-        const bool warned = std::any_of(r.SetTitles.cbegin(), r.SetTitles.cend(),
-                                        [&warning](const QString& t) { return t.startsWith(warning); });
-        EXPECT_EQ(warned, c.Warns) << r.SetTitles.join('\n').toStdString();
-        EXPECT_TRUE(r.SetTitles.contains(
-            "Check for Fields that reference to a Parent-Table/-Field without a corresponding Relationships-Item"));
-    }
-}
-
 // Field descriptions as an extraction leaves them, none with a name yet: twins, a description of blanks
 // only (its name stays null) and one in the second language only. Both ways give each row the same name,
 // and the log counts only the rows that got one.
@@ -2679,106 +2469,6 @@ TEST_F(RepoCleanUp, FirstNamesOfNewDescriptionsAreTheRowWaysAndCountOnlyNamedRow
     EXPECT_EQ(named, 7);
     EXPECT_TRUE(r.SetTitles.contains(QStringLiteral("names changed: ") + QString::number(named)))
         << r.SetTitles.join('\n').toStdString();
-}
-
-// The check for items whose parent field is no key field names the first such item in row order (not in
-// relationship order); items on key fields, on fields without a key flag and on fields that do not exist
-// are no finding. Both ways log the same.
-TEST_F(RepoCleanUp, TheFirstItemOnANonKeyParentFieldIsNamed)
-{
-    const auto fill = [this] {
-        Table("P", "x");
-        Table("C", "x");
-        Field("P", "K", 1, true);
-        Field("P", "N", 2, false);
-        Field("P", "X", 3, false);
-        Exec("UPDATE DD_FIELD SET KEY_FLAG=NULL WHERE DD_TABLENAME='P' AND DD_FIELDNAME='X'");
-        for (const char* f : {"A", "B", "D"})
-            Field("C", QLatin1String(f), 1, false);
-        Relat(30, "P", "C", {"K>A"});
-        Relat(31, "P", "C", {"MISSING>B"});
-        Relat(34, "P", "C", {"X>A"});
-        Relat(33, "P", "C", {"N>B"});
-        Relat(32, "P", "C", {"N>D"});
-    };
-    const TBothWays r = BothWays(fill, M::repoCleanUpMode_ReorgRelationshipsRefFields,
-                                 "SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1");
-    EXPECT_EQ(r.SetBased, (QStringList{"30", "31", "32", "33", "34"}));
-    EXPECT_EQ(r.SetTitles, r.RowTitles);
-    EXPECT_TRUE(r.SetTitles.contains("W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g "
-                                     "Relationship_ID: '33' / Parent-Table: 'P' / Parent-Field: 'N'"))
-        << r.SetTitles.join('\n').toStdString();
-}
-
-// The members that do not fit and the check of non-key parent fields look up each distinct parent field of
-// the items once: the repository (every table and row with its rowid, the schema) and the log are the row
-// way's. Several items share a parent field; relationships are inserted out of id order, so the order of
-// the deletions and the item the check names follow the rows as the row way reads them.
-TEST_F(RepoCleanUp, ParentFieldsLookedUpOnceGiveTheRowWaysRepository)
-{
-    const auto fill = [this] {
-        const std::tuple<const char*, const char*, const char*, const char*> domains[] = {
-            {"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"}, {"N10", "'N'", "10", "0"}};
-        for (const auto& [name, type, length, decimals] : domains)
-            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
-                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
-                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
-        Table("P", "p");
-        Field("P", "K", 1, true, {}, "C10");
-        Field("P", "K2", 2, true, {}, "C12");
-        Field("P", "N", 3, false, {}, "C10");
-        Table("Q", "q");
-        Field("Q", "K", 1, true, {}, "N10");
-        Table("C", "c");
-        const std::pair<const char*, const char*> childFields[] = {
-            {"A", "C10"}, {"B", "C12"}, {"D", "C10B"}, {"E", "N10"}, {"G", "C12"}};
-        int posit = 0;
-        for (const auto& [field, domain] : childFields)
-            Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
-        Relat(9, "P", "C", {"K>B"});
-        Relat(3, "P", "C", {"K>A"});
-        Relat(10, "P", "C", {"N>D"});
-        Relat(7, "P", "C", {"K2>G"});
-        Relat(5, "Q", "C", {"K>A"});
-        Relat(2, "P", "C", {"K>D"});
-        Relat(8, "P", "C", {"N>A"});
-        Relat(4, "P", "C", {"K2>B", "N>E"});
-        Relat(6, "Q", "C", {"K>E"});
-        Relat(1, "P", "C", {"N>G"});
-    };
-    const auto schema = [this] {
-        return Column("SELECT type||' '||name||' '||COALESCE(sql,'') FROM sqlite_master ORDER BY type,name") +
-               Column("SELECT 'temp '||name FROM sqlite_temp_master ORDER BY name");
-    };
-    fill();
-    Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-    const QStringList setRows = DumpAll(), setSchema = schema(), setTitles = Titles();
-    dm->DBRepoClose();
-    NewRepository(dir.filePath(QStringLiteral("repo-parent-fields.sqlite")));
-    TRepoCleanUp::SetBasedEnabled() = false;
-    try {
-        fill();
-        Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-    } catch (...) {
-        TRepoCleanUp::SetBasedEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::SetBasedEnabled() = true;
-    EXPECT_EQ(setRows.join('\n').toStdString(), DumpAll().join('\n').toStdString());
-    EXPECT_EQ(setSchema, schema());
-    EXPECT_EQ(setTitles.join('\n').toStdString(), Titles().mid(setTitles.size()).join('\n').toStdString());
-    // The misfits go (in the order of their ids), the fitting ones stay; the check names the first remaining
-    // item on a non-key parent field in row order.
-    EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"),
-              (QStringList{"2", "3", "6", "7", "8", "10"}));
-    const QStringList deleted = setTitles.filter(QStringLiteral("delete Relationship:"));
-    ASSERT_EQ(deleted.size(), 4) << setTitles.join('\n').toStdString();
-    EXPECT_TRUE(deleted[0].endsWith(QStringLiteral("'1'")) && deleted[1].endsWith(QStringLiteral("'4'")) &&
-                deleted[2].endsWith(QStringLiteral("'5'")) && deleted[3].endsWith(QStringLiteral("'9'")))
-        << deleted.join('\n').toStdString();
-    EXPECT_TRUE(setTitles.contains("W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g "
-                                   "Relationship_ID: '10' / Parent-Table: 'P' / Parent-Field: 'N'"))
-        << setTitles.join('\n').toStdString();
 }
 
 // Where the tables are many and few of them have twins, the unique names read in key order only the tables that
@@ -3377,271 +3067,445 @@ TEST_F(RepoCleanUp, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheF
     }
 }
 
-// The passes of doubled child and parent members leave out their selects where one read of the items tells that
-// they find nothing. A table of cases, each run with that read and with the switch off (each in a repository of
-// its own): which of the two selects ran, the relationships left, and the whole repository (every table, every row
-// with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, DoubledMembersReadFirstGiveTheRepositoryOfTheirSelects)
+void RepoCleanUp::ExpectRelatWaysAlike(const std::vector<TRelatWaysCase>& ACases)
 {
-    struct TCase
-    {
-        const char* Name;
-        std::function<void()> Fill;
-        bool ChildSelect, ParentSelect;
-        const char* Left;
+    const auto schema = [this] {
+        return Column("SELECT type||' '||name||' '||COALESCE(sql,'') FROM sqlite_master ORDER BY type,name") +
+               Column("SELECT 'temp '||name FROM sqlite_temp_master ORDER BY name");
     };
-    const auto item = [this](int AId, int APosit, const char* AParentField, const char* AChildField) {
-        Exec(QStringLiteral("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
-                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (%1, %2, 'P', '%3', "
-                            "'C', '%4')")
-                 .arg(QString::number(AId), QString::number(APosit), QLatin1String(AParentField),
-                      QLatin1String(AChildField)));
+    for (const TRelatWaysCase& c : ACases) {
+        SCOPED_TRACE(c.Name);
+        QStringList dumps[2], titles[2], statements;
+        for (const bool rowWay : {false, true}) {
+            if (rowWay && !c.RowWay)
+                break;
+            SCOPED_TRACE(rowWay ? "row way" : "set-based");
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-relat-ways-%1.sqlite").arg(repos)));
+            c.Fill();
+            const qsizetype before = Titles().size();
+            {
+                std::optional<TStatementTrace> trace;
+                if (!rowWay)
+                    trace.emplace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+                TRepoCleanUp(root, rowWay).Execute(c.Mode);
+                for (const QString& sql : c.Then) {
+                    Exec(sql);
+                    TRepoCleanUp(root, rowWay).Execute(c.Mode);
+                }
+            }
+            dumps[rowWay] = DumpAll() + schema();
+            titles[rowWay] = Titles().mid(before);
+            if (!c.Select.isEmpty()) {
+                EXPECT_EQ(Column(c.Select).join(u'\n').toStdString(), c.Rows.join(u'\n').toStdString());
+            }
+            for (const auto& [title, count] : c.Logged)
+                EXPECT_EQ(std::count_if(titles[rowWay].cbegin(), titles[rowWay].cend(),
+                                        [&title](const QString& ATitle) { return ATitle.startsWith(title); }),
+                          count)
+                    << title.toStdString() << '\n' << titles[rowWay].join(u'\n').toStdString();
+            if (c.Check)
+                c.Check(titles[rowWay]);
+        }
+        for (const auto& [part, runs] : c.Runs)
+            EXPECT_EQ(!statements.filter(QLatin1String(part)).isEmpty(), runs) << part;
+        if (!c.RowWay)
+            continue;
+        EXPECT_EQ(dumps[false].join(u'\n').toStdString(), dumps[true].join(u'\n').toStdString());
+        EXPECT_EQ(titles[false].join(u'\n').toStdString(), titles[true].join(u'\n').toStdString());
+    }
+}
+
+// The relationship types and the five deletion passes, set-based and row by row alike (ExpectRelatWaysAlike), on
+// what their rules treat specially. The set-based way leaves out the selects of doubled child and parent members
+// where one read of the items tells that they find nothing, and that of completely doubled relationships where no
+// two items of different relationships share position and names: which selects ran is named for each case. What
+// the read does not compare (items of a relationship apart, names stored as blobs, ids and positions that are no
+// whole numbers) leaves the answer to the selects. Members of domains that do not fit go, their parent fields
+// looked up once each: several items share a parent field, relationships are inserted out of id order, parent
+// fields and domains that do not exist and a null length keep theirs.
+TEST_F(RepoCleanUp, RelationshipWaysDeletionPassesOfOddCasesGiveTheRowWaysRepository)
+{
+    static constexpr const char* child = "DD_CHILD_FIELDNAME IS NOT NULL GROUP BY";
+    static constexpr const char* parent = "GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME";
+    static constexpr const char* complete = "RI2.DD_RELATIONSHIP_ID<>RI.DD_RELATIONSHIP_ID";
+    const QString left = QStringLiteral("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1");
+    // The tables P (keys K, K2, K3) and C, and two relationships between them that double nothing, then AMore.
+    const auto doubled = [this](std::function<void()> AMore) {
+        return [this, AMore] {
+            AddDoubledRelatsTables();
+            AMore();
+        };
     };
-    const std::vector<TCase> cases{
-        {"no twins", [] {}, false, false, "1 2"},
-        {"a child field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K2>B"}); }, true, true, "1 2"},
-        {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, false, true,
-         "1 2"},
+    const auto domains = [this](std::initializer_list<std::tuple<const char*, const char*, const char*, const char*>>
+                                    ADomains) {
+        for (const auto& [name, type, length, decimals] : ADomains)
+            Exec(QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_DATATYPE, DATA_LENGTH, DATA_DECIMALS, "
+                                "DD_ORIGIN) VALUES ('%1', %2, %3, %4, 'E')")
+                     .arg(QLatin1String(name), QLatin1String(type), QLatin1String(length), QLatin1String(decimals)));
+    };
+    const std::vector<TRelatWaysCase> cases{
+        {"no twins", doubled([] {}), M::repoCleanUpMode_ReorgRelationshipsRefFields, {},
+         {{child, false}, {parent, false}, {complete, false}}, left, {"1", "2"}},
+        {"a child field twice in one relationship", doubled([this] { Relat(3, "P", "C", {"K3>B", "K2>B"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, true}, {parent, true}}, left, {"1", "2"}},
+        {"a parent field twice in one relationship", doubled([this] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, false}, {parent, true}, {complete, true}}, left,
+         {"1", "2"}},
         {"two null parent fields in one relationship",
-         [&] {
+         doubled([this] {
              Relat(3, "P", "C", {"K3>B", "K2>X"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=3");
-         },
-         false, true, "1 2"},
-        {"two generic items in one relationship", [&] { Relat(3, "P", "C", {"K3>", "K2>"}); }, false, false,
-         "1 2 3"},
-        {"names in another case", [&] { Relat(3, "P", "C", {"K3>B", "K2>b"}); }, false, false, "1 2 3"},
-        // What the read does not compare: the selects decide.
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, false}, {parent, true}}, left, {"1", "2"}},
+        {"two generic items in one relationship", doubled([this] { Relat(3, "P", "C", {"K3>", "K2>"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, false}, {parent, false}}, left, {"1", "2", "3"}},
+        {"names in another case", doubled([this] { Relat(3, "P", "C", {"K3>B", "K2>b"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, false}, {parent, false}}, left, {"1", "2", "3"}},
         {"a relationship's items apart",
-         [&] {
+         doubled([this] {
              Relat(3, "P", "C", {"K3>B"});
              Relat(4, "P", "C", {"K2>X"});
-             item(3, 2, "K2", "B");
-         },
-         true, true, "1 2 4"},
+             Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
+                  "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (3, 2, 'P', 'K2', 'C', 'B')");
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, true}, {parent, true}}, left, {"1", "2", "4"}},
         {"a child field stored as a blob",
-         [&] {
+         doubled([this] {
              Relat(3, "P", "C", {"K3>B", "K2>B"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=3 "
                   "AND POSIT=2");
-         },
-         true, true, "1 2 3"},
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, true}, {parent, true}}, left, {"1", "2", "3"}},
         {"an id stored as a text",
-         [&] {
+         doubled([this] {
              Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                   "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES ('Z', 1, 'P', 'K', 'C', 'A')");
-         },
-         true, true, "1 2"},
-    };
-    const auto run = [&](const TCase& ACase, bool& AChildSelect, bool& AParentSelect) {
-        AddDoubledRelatsTables();
-        ACase.Fill();
-        QStringList statements;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-        }
-        AChildSelect = !statements.filter("DD_CHILD_FIELDNAME IS NOT NULL GROUP BY").isEmpty();
-        AParentSelect = !statements.filter("GROUP BY DD_RELATIONSHIP_ID,DD_PARENT_FIELDNAME").isEmpty();
-        return DumpAll();
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-doubled-read-%1.sqlite").arg(repos)));
-        const qsizetype before = Titles().size();
-        bool childSelect = false, parentSelect = false;
-        const QStringList read = run(c, childSelect, parentSelect);
-        const QStringList titles = Titles().mid(before);
-        EXPECT_EQ(childSelect, c.ChildSelect);
-        EXPECT_EQ(parentSelect, c.ParentSelect);
-        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1").join(' ').toStdString(),
-                  std::string(c.Left));
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-doubled-selects-%1.sqlite").arg(repos)));
-        const QStringList selects = WithSwitchOff(TRepoCleanUp::DoubledItemsScreenEnabled(), [&] {
-            bool childWithout = false, parentWithout = false;
-            const QStringList out = run(c, childWithout, parentWithout);
-            EXPECT_TRUE(childWithout && parentWithout);
-            return out;
-        });
-        EXPECT_EQ(read.join('\n').toStdString(), selects.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
-    }
-}
-
-// The pass of completely doubled relationships runs no select where the read of the items before the passes of
-// doubled members tells that no two items of different relationships share position and names (and those passes
-// delete nothing). A table of cases, each run in the relationship mode that way and with the switch off (each in a
-// repository of its own): whether the select ran, the relationships left, the whole repository (every table, every
-// row with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, CompletelyDoubledRelationshipsReadFirstGiveTheRepositoryOfTheirSelect)
-{
-    struct TCase
-    {
-        const char* Name;
-        std::function<void()> Fill;
-        bool Select;
-        const char* Left;
-    };
-    const std::vector<TCase> cases{
-        {"no twins", [] {}, false, "1 2"},
-        {"a relationship doubling another", [&] { Relat(3, "P", "C", {"K>A", "K2>B"}); }, true, "1 2"},
-        {"the same items at other positions", [&] { Relat(3, "P", "C", {"K2>B", "K>A"}); }, false, "1 2 3"},
-        {"the same items but a name in another case", [&] { Relat(3, "P", "c", {"K>A", "K2>B"}); }, false, "1 2 3"},
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{child, true}, {parent, true}}, left, {"1", "2"}},
+        {"a relationship doubling another", doubled([this] { Relat(3, "P", "C", {"K>A", "K2>B"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, true}}, left, {"1", "2"}},
+        {"the same items at other positions", doubled([this] { Relat(3, "P", "C", {"K2>B", "K>A"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, false}}, left, {"1", "2", "3"}},
+        {"the same items but a name in another case", doubled([this] { Relat(3, "P", "c", {"K>A", "K2>B"}); }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, false}}, left, {"1", "2", "3"}},
         // Items with a null among their names match none.
-        {"twins of generic items", [&] {
+        {"twins of generic items",
+         doubled([this] {
              Relat(3, "P", "C", {"K>", "K2>"});
              Relat(4, "P", "C", {"K>", "K2>"});
-         },
-         false, "1 2 3 4"},
-        // What the read does not compare: the select decides.
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, false}}, left, {"1", "2", "3", "4"}},
         {"a position that is no whole number",
-         [&] {
+         doubled([this] {
              Relat(3, "P", "C", {"K>A"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET POSIT=1.5 WHERE DD_RELATIONSHIP_ID=3");
-         },
-         true, "1 2 3"},
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, true}}, left, {"1", "2", "3"}},
         {"a child table stored as a blob",
-         [&] {
+         doubled([this] {
              Relat(3, "P", "C", {"K>A", "K2>B"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=3");
+         }),
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {{complete, true}}, left, {"1", "2", "3"}},
+        // Types, lengths or decimals that differ; the same shape under another name; a parent field without a domain
+        // that exists and one that is no field; a null length; one fitting and one misfitting member.
+        {"members of domains that do not fit",
+         [this, domains] {
+             domains({{"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"},
+                      {"N10", "'N'", "10", "0"}, {"N10D", "'N'", "10", "2"}, {"CNUL", "'C'", "NULL", "0"}});
+             Table("P", "x");
+             Field("P", "K", 1, true, {}, "C10");
+             Field("P", "L", 2, true, {}, "NOSUCH");
+             Field("P", "M", 3, true, {}, "C10");
+             Table("C", "x");
+             const std::pair<const char*, const char*> childFields[] = {{"SAME", "C10"}, {"SHAPE", "C10B"},
+                                                                         {"LONGER", "C12"}, {"NUM", "N10"},
+                                                                         {"DEC", "N10D"}, {"NUL", "CNUL"}};
+             int posit = 0;
+             for (const auto& [field, domain] : childFields)
+                 Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
+             int id = 0;
+             for (const auto& [field, domain] : childFields)
+                 Relat(++id, "P", "C", {QStringLiteral("K>") + QLatin1String(field)});
+             Relat(++id, "P", "C", {"L>LONGER"});
+             Relat(++id, "P", "C", {"GONE>NUM"});
+             Relat(++id, "P", "C", {"K>SAME", "M>DEC"});
          },
-         true, "1 2 3"},
-        // The pass of doubled parent members runs its select and may delete: the select decides.
-        {"a parent field twice in one relationship", [&] { Relat(3, "P", "C", {"K3>B", "K3>X"}); }, true, "1 2"},
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {}, left, {"1", "2", "6", "7", "8"}},
+        // The misfits go in the order of their ids; the check names the first remaining item on a non-key parent
+        // field in row order.
+        {"parent fields shared by several items, relationships out of id order",
+         [this, domains] {
+             domains({{"C10", "'C'", "10", "0"}, {"C10B", "'C'", "10", "0"}, {"C12", "'C'", "12", "0"},
+                      {"N10", "'N'", "10", "0"}});
+             Table("P", "p");
+             Field("P", "K", 1, true, {}, "C10");
+             Field("P", "K2", 2, true, {}, "C12");
+             Field("P", "N", 3, false, {}, "C10");
+             Table("Q", "q");
+             Field("Q", "K", 1, true, {}, "N10");
+             Table("C", "c");
+             const std::pair<const char*, const char*> childFields[] = {
+                 {"A", "C10"}, {"B", "C12"}, {"D", "C10B"}, {"E", "N10"}, {"G", "C12"}};
+             int posit = 0;
+             for (const auto& [field, domain] : childFields)
+                 Field("C", QLatin1String(field), ++posit, false, {}, QLatin1String(domain));
+             Relat(9, "P", "C", {"K>B"});
+             Relat(3, "P", "C", {"K>A"});
+             Relat(10, "P", "C", {"N>D"});
+             Relat(7, "P", "C", {"K2>G"});
+             Relat(5, "Q", "C", {"K>A"});
+             Relat(2, "P", "C", {"K>D"});
+             Relat(8, "P", "C", {"N>A"});
+             Relat(4, "P", "C", {"K2>B", "N>E"});
+             Relat(6, "Q", "C", {"K>E"});
+             Relat(1, "P", "C", {"N>G"});
+         },
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {}, left, {"2", "3", "6", "7", "8", "10"},
+         {{"W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g Relationship_ID: '10' / "
+           "Parent-Table: 'P' / Parent-Field: 'N'",
+           1}},
+         [](const QStringList& ATitles) {
+             const QStringList deleted = ATitles.filter(QStringLiteral("delete Relationship:"));
+             ASSERT_EQ(deleted.size(), 4) << ATitles.join('\n').toStdString();
+             EXPECT_TRUE(deleted[0].endsWith(QStringLiteral("'1'")) && deleted[1].endsWith(QStringLiteral("'4'")) &&
+                         deleted[2].endsWith(QStringLiteral("'5'")) && deleted[3].endsWith(QStringLiteral("'9'")))
+                 << deleted.join('\n').toStdString();
+         }},
     };
-    const auto run = [&](const TCase& ACase, bool& ASelect) {
-        AddDoubledRelatsTables();
-        ACase.Fill();
-        QStringList statements;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-        }
-        ASelect = !statements.filter("RI2.DD_RELATIONSHIP_ID<>RI.DD_RELATIONSHIP_ID").isEmpty();
-        return DumpAll();
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-complete-read-%1.sqlite").arg(repos)));
-        const qsizetype before = Titles().size();
-        bool select = false;
-        const QStringList read = run(c, select);
-        const QStringList titles = Titles().mid(before);
-        EXPECT_EQ(select, c.Select);
-        EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1").join(' ').toStdString(),
-                  std::string(c.Left));
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-complete-select-%1.sqlite").arg(repos)));
-        const QStringList selected = WithSwitchOff(TRepoCleanUp::CompleteTwinsScreenEnabled(), [&] {
-            bool selectWithout = false;
-            const QStringList out = run(c, selectWithout);
-            EXPECT_TRUE(selectWithout);
-            return out;
-        });
-        EXPECT_EQ(read.join('\n').toStdString(), selected.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
-    }
+    ExpectRelatWaysAlike(cases);
 }
 
-// The final checks of relationships without items and with only generic or constant items run no select where
-// the parent references' read found an item with a child field for every relationship. A table of cases, each run
-// in the relationship mode with that read and with the switch off (each in a repository of its own): whether the
-// two selects ran, the warnings, and the whole repository (every table, every row with its rowid) and the log,
-// equal both ways.
-TEST_F(RepoCleanUp, RelationshipChecksFromTheItemsReadGiveTheWarningsOfTheirSelects)
+// The rewrite of the fields' parent references, set-based and row by row alike (ExpectRelatWaysAlike): child fields
+// whose reference the rules of their items decide (ParentReferenceCases), every reference gone without any item,
+// references changed by hand between two rewrites (a parent field wrong, a parent table gone, a parent field stored
+// as a blob of the right bytes, a stale half reference, empty texts where no reference belongs), many child tables
+// with names in other cases and letters, a child field whose name (70,000 bytes) needs a block of its own, names
+// stored as blobs beside the same bytes as texts, an empty child table name; and the check of references right
+// after the rewrite: references from items whose texts it compares as equal are all found again, one without
+// parent field or from an item with a text stored as a blob is named, a later text item for the same child field
+// wins.
+TEST_F(RepoCleanUp, RelationshipWaysParentReferencesOfOddCasesGiveTheRowWaysRepository)
 {
-    struct TCase
-    {
-        const char* Name;
-        std::function<void()> Fill;
-        bool Selects;
-        int WithoutItems, OnlyGeneric; // warnings
+    const QString references = QStringLiteral("SELECT DD_TABLENAME||'.'||DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||"
+                                              "'.'||quote(DD_PARENT_FIELDNAME) FROM DD_FIELD ORDER BY 1");
+    const QString longName(70000, u'x');
+    const auto manyChildTables = [this] {
+        ParentReferenceCases();
+        Field("P1", "M", 3, true);
+        Field("P1", "N", 4, true);
+        Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) INSERT INTO DD_TABLE "
+             "(DD_TABLENAME, DD_TABLETYPE) SELECT CASE I % 3 WHEN 0 THEN 'ct' ELSE 'CT' END || I || CASE I % 7 WHEN 0 "
+             "THEN '\u00e9' ELSE '' END, 'T' FROM N");
+        Exec("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME) SELECT "
+             "T.DD_TABLENAME, F.N, F.P, CASE WHEN F.P = 1 AND T.rowid % 2 = 0 THEN 'Y' ELSE 'N' END, 'N', 'DOM' FROM "
+             "DD_TABLE T, (SELECT 'F1' AS N, 1 AS P UNION ALL SELECT 'f2', 2 UNION ALL SELECT 'F\u00fc3', 3 UNION ALL "
+             "SELECT 'F4', 4) F WHERE T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D')");
+        // Every child table: a relationship from P1 over all four fields (parent fields K, L, M, N), then one
+        // from P2 or P3 over F1 alone, identifying where F1 is a key field.
+        Exec("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+             "DD_ORIGIN) SELECT 1000 + T.rowid * 2 + K.I, CASE K.I WHEN 0 THEN 'P1' WHEN 1 THEN 'P' || (2 + T.rowid % "
+             "2) END, T.DD_TABLENAME, 'N', 'E' FROM DD_TABLE T, (SELECT 0 AS I UNION ALL SELECT 1) K WHERE "
+             "T.DD_TABLENAME NOT IN ('P1', 'P2', 'P3', 'C', 'D') ORDER BY T.rowid DESC, K.I");
+        Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+             "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) SELECT R.DD_RELATIONSHIP_ID, F.POSIT, R.DD_PARENT_TABLENAME, "
+             "substr('KLMN', F.POSIT, 1), F.DD_TABLENAME, F.DD_FIELDNAME FROM DD_RELATIONSHIP R "
+             "JOIN DD_FIELD F ON F.DD_TABLENAME = R.DD_CHILD_TABLENAME WHERE R.DD_RELATIONSHIP_ID >= 1000 AND "
+             "(R.DD_PARENT_TABLENAME = 'P1' OR F.POSIT = 1) ORDER BY R.rowid, F.POSIT");
+        Relat(901, "P1", "CT4", {"M>F1", "N>f2"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME = CAST('CT4' AS BLOB) WHERE DD_RELATIONSHIP_ID = 901 "
+             "AND POSIT = 1");
+        Relat(902, "P3", "CT5", {"K>F1"});
+        Exec("UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME = CAST('K' AS BLOB) WHERE DD_RELATIONSHIP_ID = 902");
+        Relat(903, "P2", "", {"K>F1"});
     };
+    std::vector<TRelatWaysCase> cases{
+        {"child fields whose items decide", [this] { ParentReferenceCases(); },
+         M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete, {}, {}, references,
+         {"C.A>'P2'.'K'", "C.B>'P3'.'K'", "C.E>'P2'.'K'", "C.G>'P3'.NULL", "C.H>NULL.NULL", "C.W>NULL.NULL",
+          "C.Z>'P2'.'L'", "D.Y>NULL.NULL", "P1.K>NULL.NULL", "P1.L>NULL.NULL", "P2.K>NULL.NULL", "P2.L>NULL.NULL",
+          "P3.K>NULL.NULL", "P3.L>NULL.NULL"},
+         {{"Total No of Parent-Table/-Field references written: 7", 1}}},
+        {"every reference gone without any item, a half one too", [this] { ParentReferenceCases(); },
+         M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
+         {"DELETE FROM DD_RELATIONSHIPITEM", "UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'"},
+         {},
+         "SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL OR DD_PARENT_FIELDNAME IS NOT NULL",
+         {"0"}},
+        {"references changed by hand between two rewrites", [this] { ParentReferenceCases(); },
+         M::repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete,
+         {"UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='L' WHERE DD_TABLENAME='C' AND DD_FIELDNAME='E'",
+          "UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL WHERE DD_TABLENAME='C' AND DD_FIELDNAME='B'",
+          "UPDATE DD_FIELD SET DD_PARENT_FIELDNAME=CAST('L' AS BLOB) WHERE DD_TABLENAME='C' AND DD_FIELDNAME='Z'",
+          "UPDATE DD_FIELD SET DD_PARENT_FIELDNAME='X' WHERE DD_TABLENAME='D'",
+          "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='', DD_PARENT_FIELDNAME='' WHERE DD_TABLENAME='P1' AND "
+          "DD_FIELDNAME='K'"},
+         {},
+         "SELECT DD_FIELDNAME||'>'||quote(DD_PARENT_TABLENAME)||'.'||quote(DD_PARENT_FIELDNAME) FROM DD_FIELD WHERE "
+         "DD_TABLENAME IN ('C','D') OR DD_FIELDNAME='K' AND DD_TABLENAME='P1' ORDER BY 1",
+         {"A>'P2'.'K'", "B>'P3'.'K'", "E>'P2'.'K'", "G>'P3'.NULL", "H>NULL.NULL", "K>NULL.NULL", "W>NULL.NULL",
+          "Y>NULL.NULL", "Z>'P2'.'L'"}},
+        // CT4.F1 takes the reference of the item on its table's name stored as a blob, which comes after the items
+        // on every text (a group of its own): that of a first member of no identifying relationship, where among the
+        // items on the text the last member from P2 or P3 would win.
+        {"many child tables, names in other cases and letters, names stored as blobs", manyChildTables,
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {},
+         "SELECT DD_TABLENAME || '.' || DD_FIELDNAME || '>' || quote(DD_PARENT_TABLENAME) || '.' || "
+         "quote(DD_PARENT_FIELDNAME) FROM DD_FIELD WHERE DD_TABLENAME IN ('CT1', 'CT2', 'CT4', 'CT5', 'ct6') ORDER BY 1",
+         {"CT1.F1>'P2'.'K'", "CT1.F4>'P1'.'N'", QString::fromUtf8("CT1.F\u00fc3>'P1'.'M'"), "CT1.f2>'P1'.'L'",
+          "CT2.F1>'P3'.'K'", "CT2.F4>'P1'.'N'", QString::fromUtf8("CT2.F\u00fc3>'P1'.'M'"), "CT2.f2>'P1'.'L'",
+          "CT4.F1>'P1'.'M'", "CT4.F4>'P1'.'N'", QString::fromUtf8("CT4.F\u00fc3>'P1'.'M'"),
+          "CT4.f2>'P1'.'N'", "CT5.F1>'P2'.'K'", "CT5.F4>'P1'.'N'", QString::fromUtf8("CT5.F\u00fc3>'P1'.'M'"),
+          "CT5.f2>'P1'.'L'", "ct6.F1>'P3'.'K'", "ct6.F4>'P1'.'N'", QString::fromUtf8("ct6.F\u00fc3>'P1'.'M'"),
+          "ct6.f2>'P1'.'L'"},
+         {},
+         [this](const QStringList&) {
+             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "2405");
+         }},
+        // A child field whose name needs a block of the names of its own.
+        {"a child field name of 70,000 bytes",
+         [this, longName] {
+             ParentReferenceCases();
+             Table("CT2", "x");
+             Field("CT2", "F1", 1, false);
+             Exec(QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, "
+                                 "DD_DOMAINNAME) VALUES ('CT2', '%1', 9, 'N', 'N', 'DOM')")
+                      .arg(longName));
+             Relat(900, "P2", "CT2", {"K>" + longName, "L>F1"});
+         },
+         M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {},
+         QStringLiteral("SELECT CASE WHEN DD_FIELDNAME = '%1' THEN 'long' ELSE DD_FIELDNAME END || '>' || "
+                        "quote(DD_PARENT_TABLENAME) || '.' || quote(DD_PARENT_FIELDNAME) FROM DD_FIELD WHERE "
+                        "DD_TABLENAME = 'CT2' ORDER BY 1")
+             .arg(longName),
+         {"F1>'P2'.'L'", "long>'P2'.'K'"}, {}, {}, false},
+    };
+    // The check of the references right after their rewrite.
+    const std::pair<const char*, bool> checked[] = {
+        {"", false},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_FIELDNAME=NULL WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_TABLENAME=CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME=CAST('B' AS BLOB) WHERE DD_RELATIONSHIP_ID=2", true},
+        // Relationship 1's item for C.A is a blob, but relationship 3's (identifying) replaces it.
+        {"UPDATE DD_RELATIONSHIPITEM SET DD_PARENT_TABLENAME=CAST('P1' AS BLOB) WHERE DD_RELATIONSHIP_ID=1", false},
+    };
+    for (const auto& [change, warns] : checked)
+        cases.push_back(
+            {*change ? change : "the reference check: items that match",
+             [this, change = change] {
+                 for (const char* t : {"P1", "P2", "C"})
+                     Table(QLatin1String(t), "x");
+                 for (const char* t : {"P1", "P2"}) {
+                     Field(QLatin1String(t), "K", 1, true);
+                     Field(QLatin1String(t), "L", 2, true);
+                 }
+                 for (const char* f : {"A", "B", "S"})
+                     Field("C", QLatin1String(f), 1, *f == 'A');
+                 // A stale reference, which the rewrite removes.
+                 Exec("UPDATE DD_FIELD SET DD_PARENT_TABLENAME='OLD', DD_PARENT_FIELDNAME='X' WHERE DD_FIELDNAME='S'");
+                 Relat(1, "P1", "C", {"K>A", "L>B"});
+                 Relat(2, "P2", "C", {"K>B"});
+                 Relat(3, "P2", "C", {"K>A"});
+                 if (*change)
+                     Exec(QLatin1String(change));
+             },
+             M::repoCleanUpMode_ReorgRelationshipsRefFields, {}, {}, {}, {},
+             {{"W:Warning: Fields with wrong Parent-Table/-Field references exist.", warns ? 1 : 0},
+              {"Check for Fields that reference to a Parent-Table/-Field without a corresponding Relationships-Item",
+               1}}});
+    ExpectRelatWaysAlike(cases);
+}
+
+// The final checks of relationships, set-based and row by row alike (ExpectRelatWaysAlike). The set-based way leaves
+// out the checks' selects of relationships without items and with only generic or constant items where the parent
+// references' read found an item with a child field for every relationship (an empty name counts; ids that are no
+// whole numbers leave it to the selects): which way ran is named for each case. The check of items on non-key
+// parent fields names the first in row order; items on key fields, on fields without a key flag and on fields that
+// do not exist are no finding.
+TEST_F(RepoCleanUp, RelationshipWaysChecksOfOddCasesGiveTheRowWaysRepository)
+{
+    static constexpr const char* withoutItems = "FROM DD_RELATIONSHIP M WHERE NOT EXISTS";
+    static constexpr const char* onlyGeneric = "I.DD_CHILD_FIELDNAME IS NOT NULL)";
     const QString relat = QStringLiteral("INSERT INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, "
                                          "DD_CHILD_TABLENAME, DD_RELATTYPE, DD_ORIGIN) VALUES (%1, 'P', 'C', 'I', 'E')");
-    const std::vector<TCase> cases{
-        {"every relationship with a child field", [] {}, false, 0, 0},
-        {"no relationship", [&] { Exec("DELETE FROM DD_RELATIONSHIP"); }, false, 0, 0},
-        {"a relationship without items", [&] { Exec(relat.arg(3)); }, true, 1, 1},
-        {"a relationship of generic items only", [&] { Relat(3, "P", "C", {"K>", "K2>"}); }, true, 0, 1},
-        // A child field is one that is not null: an empty name counts.
+    // The tables P and C with two relationships that have child fields (the second a generic item too), then AMore.
+    const auto checks = [this](std::function<void()> AMore) {
+        return [this, AMore] {
+            AddDoubledRelatsTables();
+            Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, DD_PARENT_FIELDNAME, "
+                 "DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (2, 2, 'P', 'K2', 'C', NULL)");
+            AMore();
+        };
+    };
+    const auto warnings = [](int AWithoutItems, int AOnlyGeneric) {
+        return std::vector<std::pair<QString, int>>{
+            {"W:Warning: Relationships without Items exist.", AWithoutItems},
+            {"W:Warning: Relationships with only generic or constant Items exist.", AOnlyGeneric}};
+    };
+    const auto selects = [](bool ARun) {
+        return std::vector<std::pair<const char*, bool>>{{withoutItems, ARun}, {onlyGeneric, ARun}};
+    };
+    const M checksMode = M::repoCleanUpMode_ReorgRelationshipsRefFields;
+    const std::vector<TRelatWaysCase> cases{
+        {"every relationship with a child field", checks([] {}), checksMode, {}, selects(false), {}, {},
+         warnings(0, 0)},
+        {"no relationship", checks([this] { Exec("DELETE FROM DD_RELATIONSHIP"); }), checksMode, {}, selects(false),
+         {}, {}, warnings(0, 0)},
+        {"a relationship without items", checks([this, relat] { Exec(relat.arg(3)); }), checksMode, {},
+         selects(true), {}, {}, warnings(1, 1)},
+        {"a relationship of generic items only", checks([this] { Relat(3, "P", "C", {"K>", "K2>"}); }), checksMode,
+         {}, selects(true), {}, {}, warnings(0, 1)},
         {"an empty child field",
-         [&] {
+         checks([this] {
              Relat(3, "P", "C", {"K>"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET DD_CHILD_FIELDNAME='' WHERE DD_RELATIONSHIP_ID=3");
-         },
-         false, 0, 0},
-        // Ids that are no whole numbers: the selects decide.
+         }),
+         checksMode, {}, selects(false), {}, {}, warnings(0, 0)},
         {"a relationship and its item of a real id",
-         [&] {
+         checks([this, relat] {
              Exec(relat.arg(QStringLiteral("3.5")));
              Exec("INSERT INTO DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                   "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME) VALUES (3.5, 1, 'P', 'K', 'C', 'B')");
-         },
-         true, 0, 0},
+         }),
+         checksMode, {}, selects(true), {}, {}, warnings(0, 0)},
         {"an item's id stored as a blob",
-         [&] {
+         checks([this] {
              Relat(3, "P", "C", {"K>B"});
              Exec("UPDATE DD_RELATIONSHIPITEM SET DD_RELATIONSHIP_ID=CAST('3' AS BLOB) WHERE DD_RELATIONSHIP_ID=3");
+         }),
+         checksMode, {}, selects(true), {}, {}, warnings(1, 1)},
+        {"items on parent fields of no key, of no key flag and of no field",
+         [this] {
+             Table("P", "x");
+             Table("C", "x");
+             Field("P", "K", 1, true);
+             Field("P", "N", 2, false);
+             Field("P", "X", 3, false);
+             Exec("UPDATE DD_FIELD SET KEY_FLAG=NULL WHERE DD_TABLENAME='P' AND DD_FIELDNAME='X'");
+             for (const char* f : {"A", "B", "D"})
+                 Field("C", QLatin1String(f), 1, false);
+             Relat(30, "P", "C", {"K>A"});
+             Relat(31, "P", "C", {"MISSING>B"});
+             Relat(34, "P", "C", {"X>A"});
+             Relat(33, "P", "C", {"N>B"});
+             Relat(32, "P", "C", {"N>D"});
          },
-         true, 1, 1},
+         checksMode, {}, {}, QStringLiteral("SELECT DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP ORDER BY 1"),
+         {"30", "31", "32", "33", "34"},
+         {{"W:Warning: Relationship-Items that do not point to Parent PK Fields exist. e.g Relationship_ID: '33' / "
+           "Parent-Table: 'P' / Parent-Field: 'N'",
+           1}}},
     };
-    const auto run = [&](const TCase& ACase, bool& ASelects) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        for (const char* t : {"P", "C"})
-            Table(QLatin1String(t), "x");
-        Field("P", "K", 1, true);
-        Field("P", "K2", 2, true);
-        Field("C", "A", 1, true);
-        Field("C", "B", 2, false);
-        Field("C", "X", 3, false);
-        Relat(1, "P", "C", {"K>A", "K2>B"});
-        Relat(2, "P", "C", {"K>X", "K2>"});
-        ACase.Fill();
-        QStringList statements;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Run(M::repoCleanUpMode_ReorgRelationshipsRefFields);
-        }
-        const bool withoutItems = !statements.filter("FROM DD_RELATIONSHIP M WHERE NOT EXISTS").isEmpty();
-        const bool onlyGeneric = !statements.filter("I.DD_CHILD_FIELDNAME IS NOT NULL)").isEmpty();
-        EXPECT_EQ(withoutItems, onlyGeneric);
-        ASelects = withoutItems && onlyGeneric;
-        return DumpAll();
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-relat-checks-read-%1.sqlite").arg(repos)));
-        const qsizetype before = Titles().size();
-        bool selects = true;
-        const QStringList read = run(c, selects);
-        const QStringList titles = Titles().mid(before);
-        EXPECT_EQ(selects, c.Selects);
-        EXPECT_EQ(titles.filter("W:Warning: Relationships without Items exist.").size(), c.WithoutItems);
-        EXPECT_EQ(titles.filter("W:Warning: Relationships with only generic or constant Items exist.").size(),
-                  c.OnlyGeneric);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-relat-checks-selects-%1.sqlite").arg(repos)));
-        const QStringList selected = WithSwitchOff(TRepoCleanUp::RelatChecksFromItemsReadEnabled(), [&] {
-            bool selectsWithout = false;
-            const QStringList out = run(c, selectsWithout);
-            EXPECT_TRUE(selectsWithout);
-            return out;
-        });
-        EXPECT_EQ(read.join('\n').toStdString(), selected.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
-    }
+    ExpectRelatWaysAlike(cases);
 }
 
-// The relationship counters of a reorganisation take each table's counts from the parent references' read of the
-// relationships, where the names compare as their bytes. A table of cases, each run in a repository of its own that
-// way and with the switch off: which way counted, the counters, the whole repository (every DD_ table, every row
-// with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, RelationshipCountersFromTheReferencesReadGiveTheRepositoryOfTheirCounts)
+// The relationship counters of the reorganisation after an import, set-based and row by row alike
+// (ExpectRelatWaysAlike). The set-based way takes each table's counts from the parent references' read where the
+// names compare as their bytes (names of no table, stored as blobs, relationships without id), else from the names'
+// indexes (names compared without case, a column of numeric affinity): which way ran is named for each case.
+TEST_F(RepoCleanUp, RelationshipWaysCountersOfOddCasesGiveTheRowWaysRepository)
 {
     // DD_RELATIONSHIP made anew with the child table's column as AChildColumn and an id that may be null.
     const auto relationshipsAnew = [this](const char* AChildColumn) {
@@ -3660,116 +3524,81 @@ TEST_F(RepoCleanUp, RelationshipCountersFromTheReferencesReadGiveTheRepositoryOf
         Exec("CREATE INDEX XIE1DD_RELATIONSHIP ON DD_RELATIONSHIP (DD_PARENT_TABLENAME)");
         Exec("CREATE INDEX XIE2DD_RELATIONSHIP ON DD_RELATIONSHIP (DD_CHILD_TABLENAME)");
     };
-    struct TCase
-    {
-        const char* Name;
-        std::function<void()> Fill;
-        bool FromRead;
-        QStringList Counters; // table=parent counter/child counter, in name order
+    // The tables P, C and X with three relationships among them, then AMore; the reorganisation after an import.
+    const auto counters = [this](std::function<void()> AMore) {
+        return [this, AMore] {
+            Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+            for (const char* t : {"P", "C", "X"})
+                Table(QLatin1String(t), "x");
+            Field("P", "K", 1, true);
+            Field("C", "A", 1, true);
+            Field("C", "B", 2, true);
+            Field("X", "K", 1, true);
+            Relat(1, "P", "C", {"K>A"});
+            Relat(2, "P", "C", {"K>B"});
+            Relat(3, "C", "P", {"A>K"});
+            AMore();
+        };
     };
-    const std::vector<TCase> cases{
-        {"relationships among the tables", [] {}, true, {"C=2/1", "P=1/2", "X=0/0"}},
+    const QString counted = QStringLiteral("SELECT CAST(DD_TABLENAME AS TEXT) || '=' || NUMBER_OF_PARENT_TABLES || '/' "
+                                           "|| NUMBER_OF_CHILD_TABLES FROM DD_TABLE ORDER BY 1");
+    const auto countedBy = [](bool AFromRead) {
+        return std::vector<std::pair<const char*, bool>>{{"talvex_cleanup_relat_count(", AFromRead},
+                                                         {"TALVEX_CLEANUP_COUNTS", !AFromRead}};
+    };
+    const M importMode = M::repoCleanUpMode_AfterRepoImport;
+    const std::vector<TRelatWaysCase> cases{
+        {"relationships among the tables", counters([] {}), importMode, {}, countedBy(true), counted,
+         {"C=2/1", "P=1/2", "X=0/0"}},
         {"counters right already",
-         [&] {
+         counters([this] {
              Exec("UPDATE DD_TABLE SET NUMBER_OF_PARENT_TABLES = CASE DD_TABLENAME WHEN 'C' THEN 2 WHEN 'P' THEN 1 "
                   "ELSE 0 END, NUMBER_OF_CHILD_TABLES = CASE DD_TABLENAME WHEN 'C' THEN 1 WHEN 'P' THEN 2 ELSE 0 END");
-         },
-         true,
-         {"C=2/1", "P=1/2", "X=0/0"}},
+         }),
+         importMode, {}, countedBy(true), counted, {"C=2/1", "P=1/2", "X=0/0"}},
         // A child table no table has; a child table's name stored as a blob equals no text.
         {"a name of no table and a name stored as a blob",
-         [&] {
+         counters([this] {
              Relat(4, "P", "GONE", {"K>Z"});
              Exec("UPDATE DD_RELATIONSHIP SET DD_CHILD_TABLENAME = CAST('C' AS BLOB) WHERE DD_RELATIONSHIP_ID = 2");
-         },
-         true,
-         {"C=1/1", "P=1/3", "X=0/0"}},
+         }),
+         importMode, {}, countedBy(true), counted, {"C=1/1", "P=1/3", "X=0/0"}},
         // A blob equals a blob of the same bytes.
         {"a table's name stored as a blob",
-         [&] {
+         counters([this] {
              Relat(5, "X", "C", {"K>B"});
              Exec("UPDATE DD_RELATIONSHIP SET DD_PARENT_TABLENAME = CAST('X' AS BLOB) WHERE DD_RELATIONSHIP_ID = 5");
              Exec("UPDATE DD_TABLE SET DD_TABLENAME = CAST('X' AS BLOB) WHERE DD_TABLENAME = 'X'");
-         },
-         true,
-         {"C=3/1", "P=1/2", "X=0/1"}},
+         }),
+         importMode, {}, countedBy(true), counted, {"C=3/1", "P=1/2", "X=0/1"}},
         {"a relationship without id",
-         [&] {
+         counters([relationshipsAnew, this] {
              relationshipsAnew("VARCHAR(128)");
              Exec("UPDATE DD_RELATIONSHIP SET DD_RELATIONSHIP_ID = NULL WHERE DD_RELATIONSHIP_ID = 2");
-         },
-         true,
-         {"C=1/1", "P=1/1", "X=0/0"}},
-        // Names that compare without their case are counted by the selects.
+         }),
+         importMode, {}, countedBy(true), counted, {"C=1/1", "P=1/1", "X=0/0"}},
         {"child tables compared without case",
-         [&] {
+         counters([relationshipsAnew, this] {
              relationshipsAnew("VARCHAR(128) COLLATE NOCASE");
              Relat(6, "X", "c", {"K>B"});
-         },
-         false,
-         {"C=3/1", "P=1/2", "X=0/1"}},
+         }),
+         importMode, {}, countedBy(false), counted, {"C=3/1", "P=1/2", "X=0/1"}},
         {"a child table's column of numeric affinity",
-         [&] {
+         counters([relationshipsAnew, this] {
              relationshipsAnew("NUMBER(10)");
              Relat(6, "X", "7", {"K>B"});
              Table("7", "x");
-         },
-         false,
-         {"7=1/0", "C=2/1", "P=1/2", "X=0/1"}},
+         }),
+         importMode, {}, countedBy(false), counted, {"7=1/0", "C=2/1", "P=1/2", "X=0/1"}},
         {"no relationship, a counter left over",
-         [&] {
+         counters([this] {
              Exec("DELETE FROM DD_RELATIONSHIPITEM");
              Exec("DELETE FROM DD_RELATIONSHIP");
              Exec("UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES = 5 WHERE DD_TABLENAME = 'C'");
-         },
-         true,
-         {"C=0/0", "P=0/0", "X=0/0"}},
+         }),
+         importMode, {}, countedBy(true), counted, {"C=0/0", "P=0/0", "X=0/0"}},
     };
-    const auto run = [&](const TCase& ACase, bool& AFromRead) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        for (const char* t : {"P", "C", "X"})
-            Table(QLatin1String(t), "x");
-        Field("P", "K", 1, true);
-        Field("C", "A", 1, true);
-        Field("C", "B", 2, true);
-        Field("X", "K", 1, true);
-        Relat(1, "P", "C", {"K>A"});
-        Relat(2, "P", "C", {"K>B"});
-        Relat(3, "C", "P", {"A>K"});
-        ACase.Fill();
-        QStringList statements;
-        {
-            const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            Run(M::repoCleanUpMode_AfterRepoImport);
-        }
-        const bool fromRead = !statements.filter("talvex_cleanup_relat_count(").isEmpty();
-        EXPECT_NE(fromRead, !statements.filter("TALVEX_CLEANUP_COUNTS").isEmpty());
-        AFromRead = fromRead;
-        EXPECT_EQ(Column("SELECT CAST(DD_TABLENAME AS TEXT) || '=' || NUMBER_OF_PARENT_TABLES || '/' || "
-                         "NUMBER_OF_CHILD_TABLES FROM DD_TABLE ORDER BY 1"),
-                  ACase.Counters);
-        return DumpAll();
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-counters-read-%1.sqlite").arg(repos)));
-        const qsizetype before = Titles().size();
-        bool fromRead = false;
-        const QStringList read = run(c, fromRead);
-        const QStringList titles = Titles().mid(before);
-        EXPECT_EQ(fromRead, c.FromRead);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-counters-counted-%1.sqlite").arg(repos)));
-        const QStringList counted = WithSwitchOff(TRepoCleanUp::CountersFromRelatsReadEnabled(), [&] {
-            bool fromReadWithout = true;
-            const QStringList out = run(c, fromReadWithout);
-            EXPECT_FALSE(fromReadWithout);
-            return out;
-        });
-        EXPECT_EQ(read.join('\n').toStdString(), counted.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
-    }
+    ExpectRelatWaysAlike(cases);
 }
 
 // The descriptions of a language that has none yet go in straight from the base table, without the work table the
