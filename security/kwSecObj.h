@@ -5,11 +5,11 @@
 // The build generates them from the security tables' meta model (SecAddSecurityModel, kwSecModel.h) into
 // SEC_domobj_intf.h and SEC_objpoollink_intf.h. They are bound to the entities of the application's meta
 // model through the security pool link TObjectPoolLink_kwSec_SEC, which borrows the records of the
-// application's object pool under the ten names of SecPoolLinkEntityNames: an entity class finds its
-// entity and its meta base through the link. Each entity's attribute links must stand in the declaration
-// order of its class (SecAddSecurityModel builds them so; the link checks it). Users are bound through
-// their base class (their behaviour lives in TProdUsersKW, kwSecUsers.h); the stored settings of users
-// through TProdUserSettingsKW (kwSecUsers.h).
+// application's object pool under the ten entity names, in the order of SecPoolLinkEntityNames: an
+// entity class finds its entity and its meta base through the link. Each entity's attribute links must
+// stand in the declaration order of its class (SecAddSecurityModel builds them so; the link checks it).
+// Users are bound through their base class (their behaviour lives in TProdUsersKW, kwSecUsers.h); the
+// stored settings of users through TProdUserSettingsKW (kwSecUsers.h).
 #include "kwSecModel.h"
 #include "kwSecTypes.h"
 
