@@ -79,6 +79,9 @@ public:
     QString AttrLinkObjClassName;
     QString AttrLinkUserClassName;
     bool ClassNoGen = false;
+    // The value list's enumeration and its class are written by hand (in a header the generated
+    // interface includes): only the value class that reads and writes through them is generated.
+    bool ValueListClassByHand = false;
     const QString& ModuleFileNameExt() const { return FModuleFileNameExt; }
     void SetModuleFileNameExt(const QString& AValue) { FModuleFileNameExt = AValue.trimmed().toUpper(); }
     // Applies the file's normalisation (see S_NormaliseModuleFileNameExt).
@@ -159,6 +162,9 @@ public:
     QString ObjListClassName;
     QString UserListClassName;
     bool ClassNoGen = false;
+    // Pool-link classes only: the user classes (when named apart from the generated ones) are written by
+    // hand; otherwise the generator declares them as plain subclasses.
+    bool UserClassesByHand = false;
     const QString& ModuleFileNameExt() const { return FModuleFileNameExt; }
     void SetModuleFileNameExt(const QString& AValue) { FModuleFileNameExt = AValue.trimmed().toUpper(); }
     void NormaliseModuleFileNameExt() { S_NormaliseModuleFileNameExt(FModuleFileNameExt, ClassNoGen); }
@@ -430,6 +436,16 @@ public:
     void ClassGeneration(const QString& ACodeGenDir, const QStringList& AImplIncludes);
     // P_secpool_intf.h / _impl.cpp: the security pool with one class per security area.
     void ClassGenerationSecPool(const QString& ACodeGenDir);
+    // The classes of a model that is added to other applications' meta models, where its entities have
+    // no fixed position: the value classes as ClassGeneration writes them (their interface includes
+    // AIntfIncludes, which declare the enumerations written by hand), and P_objpoollink_intf.h /
+    // _impl.cpp: the entity and list classes bound through the process-wide pool link
+    // TObjectPoolLink_<AUnit>_P, which borrows the application's object pool records of the entities
+    // by name in the model's entity order (LinkIdx), checks that each entity lists its attribute links
+    // in the classes' order and hooks the enumerations; AddClassInfos registers the user classes with
+    // an application's object pool.
+    void ClassGenerationPoolLink(const QString& ACodeGenDir, const QString& AUnit, const QStringList& AIntfIncludes,
+                                 const QStringList& AImplIncludes);
     // Every file the runs so far wrote or found unchanged.
     const QStringList& CodeGenFiles() const { return FCodeGenFiles; }
 
@@ -442,6 +458,7 @@ private:
     void WriteDomainFiles();
     void WriteEntityFiles();
     void WriteObjectPoolFiles();
+    void WritePoolLinkFiles(const QString& AUnit);
 
     void RemoveDomainsWhere(const std::function<bool(const TDomainKW*)>& ARemove);
     void MergeDuplicateColumn(TEntityKW* AEntity, TAttributeLinkKW* AKept, TAttributeLinkKW* ADup);
@@ -454,6 +471,7 @@ private:
 
     QString FCodeGenDir;
     QStringList FCodeGenImplIncludes;
+    QStringList FCodeGenIntfIncludes;
     QStringList FCodeGenFiles;
     QStringList FModuleFileNameExtList;
     QString FProjectDefNameForCompareFeedback;

@@ -229,6 +229,7 @@ void TModelsmithKW::ClassGeneration(const QString& ACodeGenDir, const QStringLis
 {
     CheckCodeGenDir(ACodeGenDir);
     FCodeGenImplIncludes = AImplIncludes;
+    FCodeGenIntfIncludes.clear();
     WriteDomainFiles();
     WriteEntityFiles();
     WriteObjectPoolFiles();
@@ -420,32 +421,43 @@ void TModelsmithKW::WriteDomainFiles()
         Lines h, c;
         h << QStringLiteral("#pragma once")
           << HeaderStart(QStringLiteral("Project %1: Interface-Section for Domain-Objects").arg(p))
-          << QStringLiteral("#include \"kwDBObjAttr.h\"") << QStringLiteral("#include \"kwDBObjPrepare.h\"")
-          << QString() << QStringLiteral("class TDomainValueListItemKW;") << QStringLiteral("class TDomainValueListKW;")
+          << QStringLiteral("#include \"kwDBObjAttr.h\"") << QStringLiteral("#include \"kwDBObjPrepare.h\"");
+        for (const QString& inc : std::as_const(FCodeGenIntfIncludes))
+            h << QStringLiteral("#include \"%1\"").arg(inc);
+        h << QString() << QStringLiteral("class TDomainValueListItemKW;") << QStringLiteral("class TDomainValueListKW;")
           << QStringLiteral("class TMetaKW;") << QString();
         c << CodeGenImplHead(QStringLiteral("Project %1: Implementation-Section for Domain-Objects").arg(p))
           << QStringLiteral("#include \"kwMetObjDomain.h\"") << QStringLiteral("#include \"kwMetObjMeta.h\"")
-          << QString() << QStringLiteral("namespace {") << QString();
+          << QString();
         QList<const TDomainGenKW*> doms;
         for (int i = 0; i < DomainsCount(); ++i)
             if (!GetDomains(i)->ClassNoGen && GetDomains(i)->ModuleFileNameExt() == x)
                 doms << GetDomains(i);
+        const auto enumGenerated = [](const TDomainGenKW* d) { return d->ValueList() && !d->ValueListClassByHand; };
+        const bool anyEnum = std::any_of(doms.begin(), doms.end(), enumGenerated);
+        if (anyEnum)
+            c << QStringLiteral("namespace {") << QString();
         for (const TDomainGenKW* d : doms) {
             const DomNames n = NamesOf(d);
             h << QStringLiteral("using %1 = %2;").arg(n.D, n.S);
-            if (n.HasList) {
+            if (enumGenerated(d)) {
                 WriteEnumDeclaration(h, d, n);
                 c << QStringLiteral("TDomainValueListKW* %1 = nullptr;").arg(n.GV);
             }
         }
-        c << QString() << QStringLiteral("QString TrimRightKW(QString AValue)") << QStringLiteral("{")
-          << QStringLiteral("    while (!AValue.isEmpty() && AValue.back() <= u' ')")
-          << QStringLiteral("        AValue.chop(1);") << QStringLiteral("    return AValue;") << QStringLiteral("}")
-          << QString() << QStringLiteral("} // namespace") << QString();
+        // Only the enumerations over texts trim what they read.
+        if (std::any_of(doms.begin(), doms.end(),
+                        [&](const TDomainGenKW* d) { return enumGenerated(d) && IsValueListString(d); }))
+            c << QString() << QStringLiteral("QString TrimRightKW(QString AValue)") << QStringLiteral("{")
+              << QStringLiteral("    while (!AValue.isEmpty() && AValue.back() <= u' ')")
+              << QStringLiteral("        AValue.chop(1);") << QStringLiteral("    return AValue;")
+              << QStringLiteral("}");
+        if (anyEnum)
+            c << QString() << QStringLiteral("} // namespace") << QString();
         h << QString();
         for (const TDomainGenKW* d : doms) {
             const DomNames n = NamesOf(d);
-            if (n.HasList)
+            if (enumGenerated(d))
                 WriteEnumImplementation(c, d, n);
             WriteValueClass(h, c, n);
         }
@@ -469,15 +481,53 @@ template <class F> void ForEachGeneratedColumn(const TEntityGenKW* e, F AVisit)
     }
 }
 
-void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
+// How an entity class finds its entity: by its fixed position in the application's meta model (the
+// project's object pool), or through a pool link that borrows the records of an application's object
+// pool by name (LinkIdx: the entity's position among the link's names).
+struct Binding
+{
+    bool Link = false;
+    int LinkIdx = -1;
+};
+
+// The members of one column in the class declaration, and their bodies.
+void WriteColumnInterface(Lines& h, const ColNames& cn, const DomNames& dn)
+{
+    h << QString();
+    h << QStringLiteral("    %1void %2(%3 AValue)%4;").arg(cn.Directive, cn.Setter, ParamType(dn), cn.Suffix);
+    h << QStringLiteral("    %1%2 %3() const%4;").arg(cn.Directive, dn.T, cn.Getter, cn.Suffix)
+      << QStringLiteral("    %1%2* %3() const%4;").arg(cn.Directive, dn.AU, cn.ObjGetter, cn.Suffix)
+      << QStringLiteral("    %1 %2() const { return %3(); }").arg(dn.T, cn.Pty, cn.Getter)
+      << QStringLiteral("    %1* %2() const { return %3(); }").arg(dn.AU, cn.ObjPty, cn.ObjGetter);
+}
+
+void WriteColumnImplementation(Lines& c, const QString& o, const ColNames& cn, const DomNames& dn)
+{
+    const QString obj = QStringLiteral("static_cast<%1*>(GetAttributeLinkObj(%2))").arg(dn.AU).arg(cn.GenPos);
+    // A byte block is the value object's own: setting it copies the bytes in.
+    if (dn.ObjectValued)
+        c << QStringLiteral("void %1::%2(%3 AValue) { %4->Value()->ReadFromBlobObj(*AValue); }")
+                 .arg(o, cn.Setter, ParamType(dn), obj);
+    else
+        c << QStringLiteral("void %1::%2(%3 AValue) { %4->SetValue(AValue); }").arg(o, cn.Setter, ParamType(dn), obj);
+    c << QStringLiteral("%1 %2::%3() const { return %4->Value(); }").arg(dn.T, o, cn.Getter, obj)
+      << QStringLiteral("%1* %2::%3() const { return %4; }").arg(dn.AU, o, cn.ObjGetter, obj) << QString();
+}
+
+void WriteEntityInterface(Lines& h, const TEntityGenKW* e, const Binding& ABind = {})
 {
     const QString o = e->ObjClassNameResult(), u = e->UserClassNameResult(), b = e->BaseClassNameResult();
     const QString l = e->ObjListClassNameResult(), ul = e->UserListClassNameResult(), bl = e->BaseListClassNameResult();
-    const QString en = l + QStringLiteral("Enumerator"), nm = ObjNameResult(e), g = QStringLiteral("Get") + nm;
-    h << QStringLiteral("class %1 : public %2").arg(o, b) << QStringLiteral("{") << QStringLiteral("public:")
-      << QStringLiteral("    // The entity this class is built for: its position in the meta model and its name.")
-      << QStringLiteral("    static constexpr int ClassEntityIdxValue = %1;").arg(EntityConst(e))
-      << QStringLiteral("    static constexpr const char* ClassEntityName = %1;").arg(Quoted(e->Name()))
+    const QString en = l + QStringLiteral("Enumerator");
+    h << QStringLiteral("class %1 : public %2").arg(o, b) << QStringLiteral("{") << QStringLiteral("public:");
+    if (ABind.Link)
+        h << QStringLiteral(
+                 "    // The entity this class is built for: its position among the link's names and its name.")
+          << QStringLiteral("    static constexpr int LinkIdx = %1;").arg(ABind.LinkIdx);
+    else
+        h << QStringLiteral("    // The entity this class is built for: its position in the meta model and its name.")
+          << QStringLiteral("    static constexpr int ClassEntityIdxValue = %1;").arg(EntityConst(e));
+    h << QStringLiteral("    static constexpr const char* ClassEntityName = %1;").arg(Quoted(e->Name()))
       << QStringLiteral("    %1();").arg(o)
       << QStringLiteral("    const TEntityObjListClassKW* EntityObjListClass() const override;")
       << QStringLiteral("    int EntityIdx() const override;")
@@ -489,15 +539,29 @@ void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
             section = want;
             h << section + u':';
         }
-        h << QString();
-        if (!dn.ObjectValued)
-            h << QStringLiteral("    %1void %2(%3 AValue)%4;").arg(cn.Directive, cn.Setter, ParamType(dn), cn.Suffix);
-        h << QStringLiteral("    %1%2 %3() const%4;").arg(cn.Directive, dn.T, cn.Getter, cn.Suffix)
-          << QStringLiteral("    %1%2* %3() const%4;").arg(cn.Directive, dn.AU, cn.ObjGetter, cn.Suffix)
-          << QStringLiteral("    %1 %2() const { return %3(); }").arg(dn.T, cn.Pty, cn.Getter)
-          << QStringLiteral("    %1* %2() const { return %3(); }").arg(dn.AU, cn.ObjPty, cn.ObjGetter);
+        WriteColumnInterface(h, cn, dn);
     });
     h << QStringLiteral("};") << QString();
+    if (ABind.Link) {
+        // The list hands out the generated class: the class registered for the entity derives from it.
+        const QString nm = e->Name();
+        h << QStringLiteral("using %1 = TEntityObjListKWGenericEnumerator<%2>;").arg(en, o) << QString();
+        h << QStringLiteral("class %1 : public %2").arg(l, bl) << QStringLiteral("{") << QStringLiteral("public:")
+          << QStringLiteral("    int EntityIdx() const override;")
+          << QStringLiteral("    TSchemabankKW* Schemabank() const override;")
+          << QStringLiteral("    const TEntityObjClassKW* EntityObjClass() const override;")
+          << QStringLiteral(
+                 "    // Every item, whatever the list's scope; an index outside the list raises its index error.")
+          << QStringLiteral("    %1* %2(int AIndex) const { return static_cast<%1*>(GetEntityObj(AIndex)); }")
+                 .arg(o, nm)
+          << QStringLiteral("    %1* operator[](int AIndex) const { return %2(AIndex); }").arg(o, nm)
+          << QStringLiteral("    %1 GetEnumerator() const { return %1(LxtEntityObjList()); }").arg(en)
+          << QStringLiteral("    auto begin() const { return GetEnumerator().begin(); }")
+          << QStringLiteral("    auto end() const { return GetEnumerator().end(); }") << QStringLiteral("};")
+          << QString();
+        return;
+    }
+    const QString nm = ObjNameResult(e), g = QStringLiteral("Get") + nm;
     if (u != o)
         h << QStringLiteral("class %1;").arg(u) << QString();
     h << QStringLiteral("using %1 = TEntityObjListKWGenericEnumerator<%2>;").arg(en, u) << QString();
@@ -519,14 +583,17 @@ void WriteEntityInterface(Lines& h, const TEntityGenKW* e)
         h << QStringLiteral("class %1;").arg(ul) << QString();
 }
 
-void WriteEntityImplementation(Lines& c, const TEntityGenKW* e, const QString& AProject)
+void WriteEntityImplementation(Lines& c, const TEntityGenKW* e, const QString& AProject, const Binding& ABind = {})
 {
     const QString o = e->ObjClassNameResult(), u = e->UserClassNameResult();
     const QString l = e->ObjListClassNameResult(), ul = e->UserListClassNameResult();
     const QString g = QStringLiteral("Get") + ObjNameResult(e);
     const QString sf = QStringLiteral("ObjectPool_") + AProject;
     const QString bank =
-        QStringLiteral("    const auto* pool = %1();\n    return pool ? pool->Schemabank() : nullptr;").arg(sf);
+        ABind.Link
+            ? QStringLiteral("    return LinkSchemabank();")
+            : QStringLiteral("    const auto* pool = %1();\n    return pool ? pool->Schemabank() : nullptr;").arg(sf);
+    const QString idx = ABind.Link ? QStringLiteral("LinkedEntityIdx(%1::LinkIdx)").arg(o) : EntityConst(e);
     c << QStringLiteral("// --- %1 ---").arg(o) << QString() << QStringLiteral("%1::%1()").arg(o)
       << QStringLiteral("{");
     for (int i = 0; i < e->AttributeLinksCount(); ++i) {
@@ -536,30 +603,34 @@ void WriteEntityImplementation(Lines& c, const TEntityGenKW* e, const QString& A
                      .arg(NamesOf(static_cast<const TDomainGenKW*>(a->Domain())).AU)
                      .arg(i);
     }
-    c << QStringLiteral("}") << QString()
-      << QStringLiteral("int %1::EntityIdx() const { return %2; }").arg(o, EntityConst(e)) << QString()
-      << QStringLiteral("TSchemabankKW* %1::Schemabank() const").arg(o) << QStringLiteral("{") << bank
-      << QStringLiteral("}") << QString()
-      << QStringLiteral(
-             "const TEntityObjListClassKW* %1::EntityObjListClass() const { return EntityObjListClassOf<%2>(); }")
-             .arg(o, ul)
-      << QString();
-    ForEachGeneratedColumn(e, [&](const ColNames& cn, const DomNames& dn) {
-        const QString obj = QStringLiteral("static_cast<%1*>(GetAttributeLinkObj(%2))").arg(dn.AU).arg(cn.GenPos);
-        if (!dn.ObjectValued)
-            c << QStringLiteral("void %1::%2(%3 AValue) { %4->SetValue(AValue); }")
-                     .arg(o, cn.Setter, ParamType(dn), obj);
-        c << QStringLiteral("%1 %2::%3() const { return %4->Value(); }").arg(dn.T, o, cn.Getter, obj)
-          << QStringLiteral("%1* %2::%3() const { return %4; }").arg(dn.AU, o, cn.ObjGetter, obj) << QString();
-    });
-    c << QStringLiteral("// --- %1 ---").arg(l) << QString()
-      << QStringLiteral("%1* %2::%3(int AIndex) const { return static_cast<%1*>(GetEntityObj(AIndex)); }").arg(u, l, g)
-      << QString() << QStringLiteral("int %1::EntityIdx() const { return %2; }").arg(l, EntityConst(e)) << QString()
+    c << QStringLiteral("}") << QString() << QStringLiteral("int %1::EntityIdx() const { return %2; }").arg(o, idx)
+      << QString() << QStringLiteral("TSchemabankKW* %1::Schemabank() const").arg(o) << QStringLiteral("{") << bank
+      << QStringLiteral("}") << QString();
+    if (ABind.Link)
+        c << QStringLiteral("const TEntityObjListClassKW* %1::EntityObjListClass() const { return "
+                            "LinkedListClass(LinkIdx); }")
+                 .arg(o);
+    else
+        c << QStringLiteral(
+                 "const TEntityObjListClassKW* %1::EntityObjListClass() const { return EntityObjListClassOf<%2>(); }")
+                 .arg(o, ul);
+    c << QString();
+    ForEachGeneratedColumn(e, [&](const ColNames& cn, const DomNames& dn) { WriteColumnImplementation(c, o, cn, dn); });
+    c << QStringLiteral("// --- %1 ---").arg(l) << QString();
+    if (!ABind.Link)
+        c << QStringLiteral("%1* %2::%3(int AIndex) const { return static_cast<%1*>(GetEntityObj(AIndex)); }")
+                 .arg(u, l, g)
+          << QString();
+    c << QStringLiteral("int %1::EntityIdx() const { return %2; }").arg(l, idx) << QString()
       << QStringLiteral("TSchemabankKW* %1::Schemabank() const").arg(l) << QStringLiteral("{") << bank
-      << QStringLiteral("}") << QString()
-      << QStringLiteral("const TEntityObjClassKW* %1::EntityObjClass() const { return EntityObjClassOf<%2>(); }")
-             .arg(l, u)
-      << QString();
+      << QStringLiteral("}") << QString();
+    if (ABind.Link)
+        c << QStringLiteral("const TEntityObjClassKW* %1::EntityObjClass() const { return LinkedClass(%2::LinkIdx); }")
+                 .arg(l, o);
+    else
+        c << QStringLiteral("const TEntityObjClassKW* %1::EntityObjClass() const { return EntityObjClassOf<%2>(); }")
+                 .arg(l, u);
+    c << QString();
 }
 
 } // namespace
@@ -719,4 +790,189 @@ void TModelsmithKW::ClassGenerationSecPool(const QString& ACodeGenDir)
     WriteSingleton(c, k, f);
     WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_secpool_intf.h")), h.Text());
     WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_secpool_impl.cpp")), c.Text());
+}
+
+// ---- pool link ----
+
+void TModelsmithKW::ClassGenerationPoolLink(const QString& ACodeGenDir, const QString& AUnit,
+                                            const QStringList& AIntfIncludes, const QStringList& AImplIncludes)
+{
+    CheckCodeGenDir(ACodeGenDir);
+    FCodeGenImplIncludes = AImplIncludes;
+    FCodeGenIntfIncludes = AIntfIncludes;
+    WriteDomainFiles();
+    WritePoolLinkFiles(AUnit);
+}
+
+namespace {
+
+// A class name without its leading "T" and a trailing "Base": the word of the link's class functions.
+QString LinkWord(const QString& AClassName)
+{
+    QString w = AClassName.startsWith(u'T') ? AClassName.mid(1) : AClassName;
+    if (w.endsWith(QLatin1String("Base")))
+        w.chop(4);
+    return w;
+}
+
+} // namespace
+
+void TModelsmithKW::WritePoolLinkFiles(const QString& AUnit)
+{
+    const QString p = ProjectDefName();
+    const QString k = QStringLiteral("TObjectPoolLink_%1_%2").arg(AUnit, p);
+    const QString f = k.mid(1);
+    CollectModuleFileNameExts(false);
+    const QStringList domExts = FModuleFileNameExtList;
+    QList<const TEntityGenKW*> ents;
+    for (int i = 0; i < EntitiesCount(); ++i)
+        if (!GetEntities(i)->ClassNoGen)
+            ents << GetEntities(i);
+    Lines h, c;
+    h << QStringLiteral("#pragma once")
+      << HeaderStart(QStringLiteral("Project %1: Interface-Section for the ObjectPoolLink").arg(p));
+    for (const QString& dx : domExts)
+        h << QStringLiteral("#include \"%1%2_domobj_intf.h\"").arg(p, dx);
+    h << QStringLiteral("#include \"kwDBObjList.h\"") << QStringLiteral("#include \"kwDBObjPool.h\"") << QString()
+      << QStringLiteral("#include <memory>") << QString();
+    c << CodeGenImplHead(QStringLiteral("Project %1: Implementation-Section for the ObjectPoolLink").arg(p))
+      << QStringLiteral("#include \"kwError.h\"") << QStringLiteral("#include \"kwMetObjMeta.h\"") << QString();
+    WriteSingleton(c, k, f);
+    // What the link borrows: the entities by name in its index order, each with its attribute links in
+    // the order the classes address their value objects.
+    c << QString() << QStringLiteral("namespace {") << QString() << QStringLiteral("struct TLinkedEntity")
+      << QStringLiteral("{") << QStringLiteral("    const char* Name;")
+      << QStringLiteral("    const char* Attributes; // joined by \",\"") << QStringLiteral("};") << QString()
+      << QStringLiteral("const TLinkedEntity LinkedEntities[] = {");
+    for (const TEntityGenKW* e : ents) {
+        QStringList attrs;
+        for (int i = 0; i < e->AttributeLinksCount(); ++i)
+            attrs << e->GetAttributeLinks(i)->Name();
+        c << QStringLiteral("    {%1, %2},").arg(Quoted(e->Name()), Quoted(attrs.join(u',')));
+    }
+    c << QStringLiteral("};") << QString() << QStringLiteral("%1& Link()").arg(k) << QStringLiteral("{")
+      << QStringLiteral("    auto* link = %1();").arg(f) << QStringLiteral("    if (!link)")
+      << QStringLiteral(
+             "        SchemabankError(QStringLiteral(\"TObjectPoolLinkKW: %1\\nnot initialized!\\nPlease check "
+             "your DataModule\"));")
+             .arg(k)
+      << QStringLiteral("    return *link;") << QStringLiteral("}") << QString()
+      << QStringLiteral("TSchemabankKW* LinkSchemabank()") << QStringLiteral("{")
+      << QStringLiteral("    auto* link = %1();").arg(f)
+      << QStringLiteral("    return link ? link->OwnerSchemabank() : nullptr;") << QStringLiteral("}") << QString()
+      << QStringLiteral(
+             "const TEntityObjClassKW* LinkedClass(int AIndex) { return Link().GetEntityObjClassByIdx(AIndex); }")
+      << QString() << QStringLiteral("const TEntityObjListClassKW* LinkedListClass(int AIndex)") << QStringLiteral("{")
+      << QStringLiteral("    return Link().GetEntityObjListClassByIdx(AIndex);") << QStringLiteral("}") << QString()
+      << QStringLiteral("int LinkedEntityIdx(int AIndex)") << QStringLiteral("{")
+      << QStringLiteral("    LinkedClass(AIndex); // raises the link's errors for an index it does not hold")
+      << QStringLiteral("    return Link().GetObjectClassInfo(AIndex)->Entity()->Idx();") << QStringLiteral("}")
+      << QString()
+      << QStringLiteral("template <class T, class L> void AddClassInfo(TObjectPoolKW& APool, int ALinkIdx, const char* "
+                        "AClassName)")
+      << QStringLiteral("{")
+      << QStringLiteral("    const QString name = QString::fromLatin1(LinkedEntities[ALinkIdx].Name);")
+      << QStringLiteral("    const TEntityKW* e = APool.Meta()->GetEntityByName(name);")
+      << QStringLiteral("    if (!e)")
+      << QStringLiteral("        SchemabankError(QStringLiteral(\"The meta model has no entity %1 for the class %2\")")
+      << QStringLiteral("                            .arg(name, QLatin1String(AClassName)));")
+      << QStringLiteral(
+             "    APool.AddClassInfoForEntity(e->Idx(), name, QLatin1String(AClassName), EntityObjClassOf<T>(),")
+      << QStringLiteral("                                EntityObjListClassOf<L>());") << QStringLiteral("}")
+      << QString() << QStringLiteral("} // namespace") << QString();
+
+    // The entity and list classes, then the plain user classes, then the link.
+    for (int i = 0; i < ents.size(); ++i) {
+        WriteEntityInterface(h, ents.at(i), Binding{true, i});
+        WriteEntityImplementation(c, ents.at(i), p, Binding{true, i});
+    }
+    for (const TEntityGenKW* e : ents) {
+        if (e->UserClassesByHand)
+            continue;
+        const QString o = e->ObjClassNameResult(), u = e->UserClassNameResult();
+        const QString l = e->ObjListClassNameResult(), ul = e->UserListClassNameResult();
+        if (u != o)
+            h << QStringLiteral("class %1 : public %2").arg(u, o) << QStringLiteral("{") << QStringLiteral("};")
+              << QString();
+        if (ul != l)
+            h << QStringLiteral("class %1 : public %2").arg(ul, l) << QStringLiteral("{") << QStringLiteral("};")
+              << QString();
+    }
+    h << QStringLiteral("// The process-wide link between the classes above and an application's object pool.")
+      << QStringLiteral("class %1 : public TObjectPoolLinkKW").arg(k) << QStringLiteral("{")
+      << QStringLiteral("public:") << QStringLiteral("    ~%1() override;").arg(k)
+      << QStringLiteral("    QString ClassName() const override { return QStringLiteral(\"%1\"); }").arg(k) << QString()
+      << QStringLiteral("    // The class registered under each entity's index, and a new object of it.");
+    for (int i = 0; i < ents.size(); ++i) {
+        const TEntityGenKW* e = ents.at(i);
+        const QString o = e->ObjClassNameResult(), l = e->ObjListClassNameResult();
+        const QString w = LinkWord(o), wl = LinkWord(l);
+        h << QStringLiteral("    const TEntityObjClassKW* %1Class() const { return GetEntityObjClassByIdx(%2); }")
+                 .arg(w)
+                 .arg(i)
+          << QStringLiteral("    std::unique_ptr<%1> %2Create() const { return CreateAs<%1>(%2Class()); }").arg(o, w)
+          << QStringLiteral(
+                 "    const TEntityObjListClassKW* %1Class() const { return GetEntityObjListClassByIdx(%2); }")
+                 .arg(wl)
+                 .arg(i)
+          << QStringLiteral("    std::unique_ptr<%1> %2Create() const { return CreateListAs<%1>(%2Class()); }")
+                 .arg(l, wl);
+    }
+    h << QString()
+      << QStringLiteral(
+             "    // Registers the user classes with an application's object pool for the entities of its meta")
+      << QStringLiteral("    // model (from the pool's DoAfterRegisterOwner).")
+      << QStringLiteral("    static void AddClassInfos(TObjectPoolKW& APool);") << QString()
+      << QStringLiteral("protected:") << QStringLiteral("    void DoAfterRegisterOwner() override;") << QString()
+      << QStringLiteral("private:")
+      << QStringLiteral("    template <class T> std::unique_ptr<T> CreateAs(const TEntityObjClassKW* AClass) const")
+      << QStringLiteral("    {") << QStringLiteral("        return CheckedCast<T>(AClass->Create());")
+      << QStringLiteral("    }")
+      << QStringLiteral(
+             "    template <class T> std::unique_ptr<T> CreateListAs(const TEntityObjListClassKW* AClass) const")
+      << QStringLiteral("    {") << QStringLiteral("        return CheckedCast<T>(AClass->Create());")
+      << QStringLiteral("    }")
+      << QStringLiteral("    template <class T, class B> std::unique_ptr<T> CheckedCast(std::unique_ptr<B> AObj) const")
+      << QStringLiteral("    {") << QStringLiteral("        if (!dynamic_cast<T*>(AObj.get()))")
+      << QStringLiteral("            RaiseClassMismatch();")
+      << QStringLiteral("        return std::unique_ptr<T>(static_cast<T*>(AObj.release()));")
+      << QStringLiteral("    }") << QStringLiteral("    [[noreturn]] void RaiseClassMismatch() const;")
+      << QStringLiteral("};") << QString()
+      << QStringLiteral("// The one link: made on the first call, none once it was destroyed (it is never made again).")
+      << QStringLiteral("%1* %2();").arg(k, f);
+
+    c << QStringLiteral("// --- %1 ---").arg(k) << QString() << QStringLiteral("void %1::DoAfterRegisterOwner()").arg(k)
+      << QStringLiteral("{") << QStringLiteral("    TObjectPoolLinkKW::DoAfterRegisterOwner();")
+      << QStringLiteral("    if (!ObjectPool() || !Meta()) // detached: nothing to borrow")
+      << QStringLiteral("        return;") << QStringLiteral("    int i = 0;")
+      << QStringLiteral("    for (const TLinkedEntity& linked : LinkedEntities) {")
+      << QStringLiteral("        AddClassInfoLink(QString::fromLatin1(linked.Name));")
+      << QStringLiteral(
+             "        // The classes address the value objects by position: the entity must list them in that order.")
+      << QStringLiteral("        const TEntityKW* e = GetObjectClassInfo(i++)->Entity();")
+      << QStringLiteral("        const QStringList names = QString::fromLatin1(linked.Attributes).split(u',');")
+      << QStringLiteral("        bool same = e->AttributeLinksCount() == names.size();")
+      << QStringLiteral("        for (int a = 0; same && a < names.size(); ++a)")
+      << QStringLiteral(
+             "            same = e->GetAttributeLinks(a)->Name().compare(names.at(a), Qt::CaseInsensitive) == 0;")
+      << QStringLiteral("        if (!same)") << QStringLiteral("            RaiseClassMismatch();")
+      << QStringLiteral("    }");
+    for (int i = 0; i < DomainsCount(); ++i)
+        if (!GetDomains(i)->ClassNoGen && GetDomains(i)->ValueList())
+            c << QStringLiteral("    %1::HookToMeta(*Meta());").arg(NamesOf(GetDomains(i)).E);
+    c << QStringLiteral("}") << QString() << QStringLiteral("void %1::RaiseClassMismatch() const").arg(k)
+      << QStringLiteral("{")
+      << QStringLiteral(
+             "    SchemabankError(QStringLiteral(\"TObjectPoolLinkKW: %1\\nmismatch of the Modelsmith object "
+             "information\\nPlease \"")
+      << QStringLiteral("                                   \"check the code generation of the objects!\")")
+      << QStringLiteral("                        .arg(ClassName()));") << QStringLiteral("}") << QString()
+      << QStringLiteral("void %1::AddClassInfos(TObjectPoolKW& APool)").arg(k) << QStringLiteral("{");
+    for (int i = 0; i < ents.size(); ++i) {
+        const QString u = ents.at(i)->UserClassNameResult(), ul = ents.at(i)->UserListClassNameResult();
+        c << QStringLiteral("    AddClassInfo<%1, %2>(APool, %3, %4);").arg(u, ul).arg(i).arg(Quoted(u));
+    }
+    c << QStringLiteral("}");
+    WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_objpoollink_intf.h")), h.Text());
+    WriteCodeGenFile(CodeGenFileName(QString(), QStringLiteral("_objpoollink_impl.cpp")), c.Text());
 }

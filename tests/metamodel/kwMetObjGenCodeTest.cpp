@@ -174,4 +174,127 @@ TEST(CodeGeneration, WritesTheSecurityPoolWithOneClassPerArea)
     }
 }
 
+// The classes of a model added to other applications' meta models: a text enumeration declared by hand
+// (FLAG), an integer one generated (PRIO), a byte-block column, a user class generated as a plain subclass
+// (DD_FIELD) and one written by hand (DD_TABLE).
+std::unique_ptr<TModelsmithKW> LinkModel()
+{
+    auto m = talvex::test::BuildGenModel(QStringLiteral("TALVEX"), TLanguageKW::language_default, [](TModelsmithKW& m) {
+        TDomainGenKW* data = m.AddDomainGen(QStringLiteral("DATA"));
+        data->SetDomSubType(TDomainKW_SubType::DomainKW_SubType_LongBinary);
+        TDomainGenKW* prio = m.AddDomainGen(QStringLiteral("PRIO"));
+        prio->SetDomSubType(TDomainKW_SubType::DomainKW_SubType_Integer32);
+        prio->ValueListCreateAndInit(QStringLiteral("TPrio"), QStringLiteral("prio_"));
+        prio->ValueListAddItem(QStringLiteral("1"), QStringLiteral("Low"), QStringLiteral("Low"), {}, {},
+                               {TDomainValueListItemSpecialTypeKW::domValueListItemSpecialType_Default});
+        auto* field = static_cast<TEntityGenKW*>(m.GetEntityByName(QStringLiteral("DD_FIELD")));
+        m.AddColumn(field, QStringLiteral("BODY"), data);
+        m.AddColumn(field, QStringLiteral("PRIORITY"), prio);
+    });
+    static_cast<TDomainGenKW*>(m->GetDomainByName(QStringLiteral("FLAG")))->ValueListClassByHand = true;
+    auto* field = static_cast<TEntityGenKW*>(m->GetEntityByName(QStringLiteral("DD_FIELD")));
+    field->ObjClassName = QStringLiteral("TFieldKWBase");
+    field->UserClassName = QStringLiteral("TFieldKW");
+    field->ObjListClassName = QStringLiteral("TFieldListKWBase");
+    field->UserListClassName = QStringLiteral("TFieldListKW");
+    auto* table = static_cast<TEntityGenKW*>(m->GetEntityByName(QStringLiteral("DD_TABLE")));
+    table->ObjClassName = QStringLiteral("TTableKWBase");
+    table->UserClassName = QStringLiteral("TTableKW");
+    table->UserClassesByHand = true;
+    return m;
+}
+
+TEST(CodeGeneration, WritesThePoolLinkClassesOverEnumerationsDeclaredByHand)
+{
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    LinkModel()->ClassGenerationPoolLink(tmp.path(), QStringLiteral("kwApp"), {QStringLiteral("AppEnums.h")},
+                                         {QStringLiteral("App.h")});
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name),
+              (QStringList{"TALVEX_domobj_impl.cpp", "TALVEX_domobj_intf.h", "TALVEX_objpoollink_impl.cpp",
+                           "TALVEX_objpoollink_intf.h"}));
+    struct Expect
+    {
+        const char* File;
+        const char* Holds;
+        bool Present;
+    };
+    const Expect expectations[] = {
+        // The hand-written enumeration is included and used, not declared; the generated one is.
+        {"TALVEX_domobj_intf.h", "#include \"kwDBObjPrepare.h\"\n#include \"AppEnums.h\"\n", true},
+        {"TALVEX_domobj_intf.h", "enum class TFlag", false},
+        {"TALVEX_domobj_intf.h", "class TFlag_Enum", false},
+        {"TALVEX_domobj_intf.h", "enum class TPrio : quint8 {", true},
+        {"TALVEX_domobj_intf.h", "class TAttributeLinkObjKW_FLAG : public TAttributeLinkObjKW", true},
+        {"TALVEX_domobj_intf.h", "    TFlag Value() { return GetValue(); }", true},
+        {"TALVEX_domobj_impl.cpp", "    return TFlag_Enum::StringToType(GetAsString());", true},
+        {"TALVEX_domobj_impl.cpp", "TFlag_Enum::Instance()", false},
+        {"TALVEX_domobj_impl.cpp", "gTFlag_ValueList", false},
+        // No text enumeration is generated, so nothing trims (an unused helper would not compile cleanly).
+        {"TALVEX_domobj_impl.cpp", "TrimRightKW", false},
+        {"TALVEX_domobj_impl.cpp", "const TPrio_Enum& TPrio_Enum::Instance()", true},
+        // Entity classes bound by their position among the link's names (the meta model's entity order).
+        {"TALVEX_objpoollink_intf.h",
+         "class TFieldKWBase : public TEntityObjKW\n{\npublic:\n    // The entity this "
+         "class is built for: its position among the link's names and its name.\n    "
+         "static constexpr int LinkIdx = 0;",
+         true},
+        {"TALVEX_objpoollink_intf.h",
+         "    static constexpr int LinkIdx = 1;\n    static constexpr const char* "
+         "ClassEntityName = \"DD_TABLE\";",
+         true},
+        {"TALVEX_objpoollink_intf.h", "ClassEntityIdxValue", false},
+        {"TALVEX_objpoollink_intf.h", "    virtual void SetBODY(TDom_DATA AValue);", true},
+        {"TALVEX_objpoollink_intf.h",
+         "using TFieldListKWBaseEnumerator = "
+         "TEntityObjListKWGenericEnumerator<TFieldKWBase>;",
+         true},
+        {"TALVEX_objpoollink_intf.h",
+         "    TFieldKWBase* DD_FIELD(int AIndex) const { return "
+         "static_cast<TFieldKWBase*>(GetEntityObj(AIndex)); }",
+         true},
+        // Plain user classes unless written by hand.
+        {"TALVEX_objpoollink_intf.h", "class TFieldKW : public TFieldKWBase\n{\n};", true},
+        {"TALVEX_objpoollink_intf.h", "class TFieldListKW : public TFieldListKWBase\n{\n};", true},
+        {"TALVEX_objpoollink_intf.h", "class TTableKW ", false},
+        {"TALVEX_objpoollink_intf.h", "class TObjectPoolLink_kwApp_TALVEX : public TObjectPoolLinkKW", true},
+        {"TALVEX_objpoollink_intf.h",
+         "    std::unique_ptr<TFieldKWBase> FieldKWCreate() const { return "
+         "CreateAs<TFieldKWBase>(FieldKWClass()); }",
+         true},
+        {"TALVEX_objpoollink_intf.h",
+         "    const TEntityObjListClassKW* FieldListKWClass() const { return "
+         "GetEntityObjListClassByIdx(0); }",
+         true},
+        {"TALVEX_objpoollink_intf.h", "TObjectPoolLink_kwApp_TALVEX* ObjectPoolLink_kwApp_TALVEX();", true},
+        {"TALVEX_objpoollink_impl.cpp", "#include \"App.h\"", true},
+        {"TALVEX_objpoollink_impl.cpp",
+         "int TFieldKWBase::EntityIdx() const { return "
+         "LinkedEntityIdx(TFieldKWBase::LinkIdx); }",
+         true},
+        {"TALVEX_objpoollink_impl.cpp",
+         "TFieldListKWBase::EntityObjClass() const { return "
+         "LinkedClass(TFieldKWBase::LinkIdx); }",
+         true},
+        {"TALVEX_objpoollink_impl.cpp",
+         "    {\"DD_FIELD\", \"TABLENAME,FIELDNAME,POS,BODY,PRIORITY\"},\n    "
+         "{\"DD_TABLE\", \"TABLENAME,TABLETYPE\"},\n};",
+         true},
+        {"TALVEX_objpoollink_impl.cpp",
+         "void TFieldKWBase::SetBODY(TDom_DATA AValue) { "
+         "static_cast<TAttributeLinkObjKW_DATA*>(GetAttributeLinkObj(3))->Value()->"
+         "ReadFromBlobObj(*AValue); }",
+         true},
+        {"TALVEX_objpoollink_impl.cpp", "    TFlag_Enum::HookToMeta(*Meta());\n    TPrio_Enum::HookToMeta(*Meta());",
+         true},
+        {"TALVEX_objpoollink_impl.cpp",
+         "    AddClassInfo<TFieldKW, TFieldListKW>(APool, 0, \"TFieldKW\");\n    "
+         "AddClassInfo<TTableKW, TTableKWList>(APool, 1, \"TTableKW\");",
+         true},
+    };
+    for (const Expect& e : expectations)
+        EXPECT_EQ(Text(dir, QLatin1String(e.File)).contains(QLatin1String(e.Holds)), e.Present)
+            << e.File << ": " << e.Holds;
+}
+
 } // namespace
