@@ -193,6 +193,19 @@ protected:
         sql << SubRecordChain(18);
         return sql;
     }
+    // A run into a new repository (AFile in the test's folder) that ends where the domain sync of DD_FIELD
+    // would start, the row way or the set-based ways; the fields of the plain tables are loaded in one
+    // statement in the set-based ways only.
+    void RunUntilDomainSync(bool ARowWay, const QString& AFile)
+    {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AFile));
+        TExtractorPSoftUntilDomainSync e;
+        e.SetRowWay(ARowWay);
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), ARowWay ? 0 : 1);
+    }
     // The rules' relationships and warnings of a run, in order.
     static QStringList RelationshipLog(const TExtractorPSoft& e)
     {
@@ -638,16 +651,9 @@ TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingTo
            "('ZZ_DOM_TBL','emplid',2,0,' ',' ','N'),('ZZ_DOM_TBL','ZZ_NODE_FLD',3,0,' ',' ','N')";
     ExecSource(sql.join(u';'));
     const QString fieldRows = QStringLiteral("SELECT rowid, * FROM DD_FIELD ORDER BY rowid");
-    int repo = 0;
     for (const bool rowWay : {false, true}) {
         SCOPED_TRACE(rowWay ? "row way" : "one statement");
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-domains-%1.sqlite").arg(++repo)));
-        TExtractorPSoftUntilDomainSync e;
-        e.SetRowWay(rowWay);
-        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), rowWay ? 0 : 1);
+        ASSERT_NO_FATAL_FAILURE(RunUntilDomainSync(rowWay, QStringLiteral("repo-domains-%1.sqlite").arg(rowWay)));
         const QStringList fields = Rows(fieldRows);
         EXPECT_GT(fields.size(), 100);
         EXPECT_EQ(One("SELECT GROUP_CONCAT(D, ' ') FROM (SELECT IFNULL(DD_DOMAINNAME, '-') AS D FROM DD_FIELD "
@@ -676,18 +682,11 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
            "('ZZ_PARENTS_TBL','COUNTRY',4,0,'PERSON',' ','N'),('ZZ_ORPHAN_TBL','EMPLID',1,0,'PERSON',' ','N'),"
            "('ZZ_ORPHAN_TBL','CITY',2,1,'ZZ_ORPHAN_TBL',' ','N')";
     ExecSource(sql.join(u';'));
-    int repo = 0;
     for (const bool rowWay : {false, true}) {
         SCOPED_TRACE(rowWay ? "row way" : "one statement");
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-prompts-%1.sqlite").arg(++repo)));
-        TExtractorPSoftUntilDomainSync e;
-        e.SetRowWay(rowWay);
-        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
         // The one-statement load writes the final values itself (the clean-up after the step passes its rows
         // over), the row way leaves them to that clean-up.
-        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), rowWay ? 0 : 1);
+        ASSERT_NO_FATAL_FAILURE(RunUntilDomainSync(rowWay, QStringLiteral("repo-prompts-%1.sqlite").arg(rowWay)));
         EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_TABLENAME||'.'||DD_FIELDNAME||':'||"
                       "IFNULL(TEMP_EXTRACT_INFO1,'-')||':'||IFNULL(TEMP_EXTRACT_INFO2,'-') AS X FROM DD_FIELD WHERE "
                       "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)")

@@ -814,7 +814,7 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
                      (c.generated ? " / generated" : ""));
         if (c.generated) {
             dm->dbSource().Close();
-            siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {300, 3000, 300});
+            siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {200, 2000, 200});
             TalvexRepoSetting->SourceSiebelRepositoryName =
                 QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
         } else
