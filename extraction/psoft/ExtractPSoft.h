@@ -259,8 +259,9 @@ private:
     void MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount, int& AWaiting);
     std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery(const QString& AFilter, int ARowsetSize) const;
     void FreeWorkingState();
-    // The one-statement way (the set-based way of a SQLite repository): whether it can run, the source attached to the repository connection (outside
-    // any transaction), and the load of the plain tables, answering the tables it loaded.
+    // The one-statement way (the set-based way of a SQLite repository): whether it can run, the source
+    // attached to the repository connection (outside any transaction), and the load of the plain tables,
+    // answering the tables it loaded.
     bool SetLoadPossible() const;
     bool AttachSourceToRepo();
     void DetachSourceFromRepo() noexcept;
