@@ -786,9 +786,16 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
         return Entries(*e, R::ltrInfo);
     };
     const QString again = QStringLiteral("The rows are moved again through the bulk statements");
+    // Values stored otherwise than declared, which the source's driver converts by the declared type: reals and
+    // a text in integer columns, bytes in text columns.
+    const QString storedOtherwise =
+        "UPDATE S_COLUMN SET SEQUENCE=5.6, SCALE=2.7, LENGTH='x12' WHERE ROW_ID IN (SELECT ROW_ID FROM S_COLUMN "
+        "ORDER BY ROW_ID LIMIT 3);UPDATE S_FIELD SET COMMENTS=X'C3A96C', CALCVAL=X'31', "
+        "TYPE=X'44545950455F54455854' WHERE ROW_ID IN (SELECT ROW_ID FROM S_FIELD ORDER BY ROW_ID LIMIT 4)";
+    const QString everyKind = QString::fromUtf8(SiebelFieldsOfEveryKind);
     struct Case
     {
-        const char* sourceChange;
+        QString sourceChange;
         const char* onlyStep;
         int refused; // steps sent back to the bulk statements
         bool generated = false;
@@ -796,21 +803,15 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
         {"", nullptr, 0},
         {"", "Fields + Primary Keys", 0},
         {"", "Index", 0},
-        {SiebelFieldsOfEveryKind, nullptr, 0},
-        {SiebelFieldsOfEveryKind, "ViewField", 0},
+        {everyKind + u';' + storedOtherwise, nullptr, 0},
+        {everyKind, "ViewField", 0},
         {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
          "NULL,'N')",
          nullptr, 1},
-        // Values stored otherwise than declared, which the source's driver converts by the declared type:
-        // reals and a text in integer columns, bytes in text columns.
-        {"UPDATE S_COLUMN SET SEQUENCE=5.6, SCALE=2.7, LENGTH='x12' WHERE ROW_ID IN (SELECT ROW_ID FROM S_COLUMN "
-         "ORDER BY ROW_ID LIMIT 3);UPDATE S_FIELD SET COMMENTS=X'C3A96C', CALCVAL=X'31', "
-         "TYPE=X'44545950455F54455854' WHERE ROW_ID IN (SELECT ROW_ID FROM S_FIELD ORDER BY ROW_ID LIMIT 4)",
-         nullptr, 0},
         {"", nullptr, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.sourceChange).substr(0, 60) + " / " + (c.onlyStep ? c.onlyStep : "whole run") +
+        SCOPED_TRACE(c.sourceChange.left(60).toStdString() + " / " + (c.onlyStep ? c.onlyStep : "whole run") +
                      (c.generated ? " / generated" : ""));
         if (c.generated) {
             dm->dbSource().Close();
@@ -819,8 +820,8 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
                 QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
         } else
             FreshSource();
-        if (*c.sourceChange)
-            ExecSource(QString::fromUtf8(c.sourceChange));
+        if (!c.sourceChange.isEmpty())
+            ExecSource(c.sourceChange);
         QStringList dumps[2];
         for (const bool rowWay : {false, true}) {
             if (c.onlyStep) {
@@ -839,7 +840,7 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
         ASSERT_EQ(dumps[false].size(), dumps[true].size());
         for (int i = 0; i < dumps[false].size(); ++i)
             ASSERT_EQ(dumps[false][i].toStdString(), dumps[true][i].toStdString()) << "line " << i;
-        if (c.sourceChange == SiebelFieldsOfEveryKind) {
+        if (c.sourceChange.startsWith(everyKind)) {
             // The long name twice, cut and told apart by the row id.
             EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWFIELDNAME LIKE 'LLLL%'"), "2");
         }
