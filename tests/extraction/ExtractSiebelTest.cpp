@@ -808,7 +808,10 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
         {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
          "NULL,'N')",
          nullptr, 1},
-        {"", nullptr, 0, true},
+        // The generated source with the rows of every kind on its first table and business component.
+        {QString(everyKind).replace("'1-T01'", "'T0000001'").replace("'1-B01'", "'B0000001'") + u';' +
+             storedOtherwise,
+         nullptr, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceChange.left(60).toStdString() + " / " + (c.onlyStep ? c.onlyStep : "whole run") +
@@ -840,7 +843,7 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
         ASSERT_EQ(dumps[false].size(), dumps[true].size());
         for (int i = 0; i < dumps[false].size(); ++i)
             ASSERT_EQ(dumps[false][i].toStdString(), dumps[true][i].toStdString()) << "line " << i;
-        if (c.sourceChange.startsWith(everyKind)) {
+        if (c.sourceChange.startsWith(everyKind) || c.generated) {
             // The long name twice, cut and told apart by the row id.
             EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWFIELDNAME LIKE 'LLLL%'"), "2");
         }
