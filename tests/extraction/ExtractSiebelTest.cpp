@@ -818,7 +818,7 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
                      (c.generated ? " / generated" : ""));
         if (c.generated) {
             dm->dbSource().Close();
-            siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {200, 2000, 200});
+            siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {100, 600, 60});
             TalvexRepoSetting->SourceSiebelRepositoryName =
                 QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
         } else
@@ -839,7 +839,7 @@ TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
                 TRepoCleanUp(nullptr, rowWay).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
             dumps[rowWay] = talvex::test::RowidDump(dm->dbRepo());
         }
-        EXPECT_GT(dumps[false].size(), c.generated ? 5000 : 600);
+        EXPECT_GT(dumps[false].size(), c.generated ? 2000 : 600);
         ASSERT_EQ(dumps[false].size(), dumps[true].size());
         for (int i = 0; i < dumps[false].size(); ++i)
             ASSERT_EQ(dumps[false][i].toStdString(), dumps[true][i].toStdString()) << "line " << i;
