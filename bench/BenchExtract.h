@@ -180,6 +180,7 @@ template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtrac
 
 // ---- A repository to extract into ---------------------------------------------------------------------
 
+#include "dac/DacConnection.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
@@ -295,3 +296,18 @@ inline long long RepoFileTableRows(const QString& ARepo)
     sqlite3_close(db);
     return rows;
 }
+
+// A SQLite file opened through the data-access layer, its handle for FloorExec and RepoTableRows.
+class TBenchSQLiteFile
+{
+public:
+    explicit TBenchSQLiteFile(const QString& AFile)
+    {
+        FConnection.Open(DacConnectionDef::FromConnectionString(QStringLiteral("BenchFloor"),
+                                                                QStringLiteral("Provider=SQLite;Data Source=") + AFile));
+    }
+    sqlite3* Handle() { return DacSQLiteCursor::Handle(FConnection); }
+
+private:
+    DacConnection FConnection;
+};

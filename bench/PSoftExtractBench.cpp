@@ -3,23 +3,11 @@
 // PeopleSoft source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way] [--relations-per-rule]
-//                       [--edit-rules-key-walk] [--domains-by-sync] [--parent-rules-two-scans]
-//                       [--left-tables-per-query] [--index-builds-large-cache] [--trace-sql | --trace-sql-full]
+//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE]
 //
 // Without --source a synthetic source of 50,000 records and 1,000,000 record fields in English and German is
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
-// repository languages to extract, the first the default (E,D by default). --fields-row-way moves every
-// table's fields the row way (the one-statement load of the plain tables off), for a before/after pair.
-// --relations-per-rule makes the ERP-based relationships read the tables' fields and keys again for every
-// rule (their table cache off), for another before/after pair. --edit-rules-key-walk reads the prompt-table
-// rules by walking DD_FIELD's key instead of one pass over the table. --domains-by-sync leaves every field's
-// domain to the domain sync step instead of writing it with the field. --parent-rules-two-scans reads the
-// parent-record rules with the statement that scans DD_FIELD twice. --left-tables-per-query reads the tables
-// the one-statement load leaves to the row way with a bound query per table instead of one statement.
-// --index-builds-large-cache builds the fields step's secondary indexes with the connection's own main cache
-// instead of a small one. --trace-sql prints each statement on the repository connection that took 0.1 s or
-// more as it ends (its first 300 characters; all of them with --trace-sql-full).
+// repository languages to extract, the first the default (E,D by default).
 // Prints each step's time, the parts of the reorganisation, the fields step and the ERP-based relationships of 0.1 s or
 // more (TALVEX_BENCH_REORG_MS sets another limit in milliseconds), the total, rows written per second, the
 // peak memory, the floor, and last the line "ratio <floor / ours>".
@@ -53,8 +41,8 @@ using TTimedExtractorPSoft = TTimedExtractor<TExtractorPSoft>;
 // (sub-records expanded one level, which is what the synthetic source holds).
 double Floor(const QString& ARepoTemplate, const QString& ASource, const QStringList& ASourceLanguages, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepoTemplate.toUtf8().constData(), &db);
+    TBenchSQLiteFile file(ARepoTemplate);
+    sqlite3* db = file.Handle();
     FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
     std::string others;
     for (int i = 1; i < ASourceLanguages.size(); ++i)
@@ -109,17 +97,7 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
     FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
     ARows = RepoTableRows(db);
-    sqlite3_close(db);
     return seconds;
-}
-
-qint64 RepoRows(const QString& ARepo)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepo.toUtf8().constData(), &db);
-    const qint64 rows = RepoTableRows(db);
-    sqlite3_close(db);
-    return rows;
 }
 
 } // namespace
@@ -134,46 +112,10 @@ int main(int argc, char** argv)
     QString source, repo;
     QStringList languages{QStringLiteral("E"), QStringLiteral("D")};
     const QStringList args = app.arguments();
-    const bool traceSql =
-        args.contains(QStringLiteral("--trace-sql")) || args.contains(QStringLiteral("--trace-sql-full"));
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--trace-sql") || a == QLatin1String("--trace-sql-full"))
-            continue;
-        if (a == QLatin1String("--fields-row-way")) {
-            TPSExtractorStep_Field::SetLoadEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--relations-per-rule")) {
-            TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled() = false;
-            continue;
-        }
-        if (a == QLatin1String("--edit-rules-key-walk")) {
-            TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan() = false;
-            continue;
-        }
-        if (a == QLatin1String("--left-tables-per-query")) {
-            TPSExtractorStep_Field::LeftTablesInOneRead() = false;
-            continue;
-        }
-        if (a == QLatin1String("--parent-rules-two-scans")) {
-            TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass() = false;
-            continue;
-        }
-        if (a == QLatin1String("--index-builds-large-cache")) {
-            TPSExtractorStep_Field::SmallCacheIndexBuilds() = false;
-            continue;
-        }
-        if (a == QLatin1String("--domains-by-sync")) {
-            TPSExtractorStep_Field::DomainFoldEnabled() = false;
-            continue;
-        }
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
-                                 "[--fields-row-way] [--relations-per-rule] [--edit-rules-key-walk] "
-                                 "[--domains-by-sync] [--parent-rules-two-scans] [--left-tables-per-query] "
-                                 "[--index-builds-large-cache] "
-                                 "[--trace-sql | --trace-sql-full]\n");
+            std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE]\n");
             return 2;
         }
         if (a == QLatin1String("--source"))
@@ -240,8 +182,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
-    if (traceSql)
-        TraceSlowRepoStatements(*dm, args.contains(QStringLiteral("--trace-sql-full")));
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("PSSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
@@ -270,7 +210,7 @@ int main(int argc, char** argv)
     PrintChildLogTimes(e, TPSExtractorStep_Field().DescriptionText(), "fields and indices");
     PrintChildLogTimes(e, TPSExtractorStep_GenerateRelatsRuleERP().DescriptionText(), "ERP-based relationships");
     dm->DBRepoClose();
-    const qint64 rows = RepoRows(repo);
+    const qint64 rows = RepoFileTableRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
                 static_cast<long long>(rows), rows / seconds, PeakMemoryMB());
     qint64 floorRows = 0;

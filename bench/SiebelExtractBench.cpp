@@ -30,8 +30,8 @@ using TTimedExtractorSiebel = TTimedExtractor<TExtractorSiebel>;
 // The floor: the rows the steps read, copied with INSERT ... SELECT into an empty repository's tables.
 double Floor(const QString& ARepoTemplate, const QString& ASource, const QString& ARepositoryId, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepoTemplate.toUtf8().constData(), &db);
+    TBenchSQLiteFile file(ARepoTemplate);
+    sqlite3* db = file.Handle();
     FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
     const std::string id = "'" + QString(ARepositoryId).replace(u'\'', QStringLiteral("''")).toStdString() + "'";
     const std::string col = "S.S_COLUMN C WHERE C.REPOSITORY_ID=" + id + " AND C.INACTIVE_FLG='N'";
@@ -102,7 +102,6 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, const QString
     FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
     ARows = RepoTableRows(db);
-    sqlite3_close(db);
     return seconds;
 }
 
@@ -178,13 +177,7 @@ int main(int argc, char** argv)
     }
     PrintStepTimes(e);
     target.Dm->DBRepoClose();
-    qint64 rows = 0;
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(repo.toUtf8().constData(), &db);
-        rows = RepoTableRows(db);
-        sqlite3_close(db);
-    }
+    const qint64 rows = RepoFileTableRows(repo);
     std::printf("total %.2f s, %lld rows written, %.0f rows/s, peak memory %ld MB\n", seconds,
                 static_cast<long long>(rows), rows / seconds, PeakMemoryMB());
     qint64 floorRows = 0;

@@ -226,26 +226,11 @@ public:
     // The filter of the query run once per record (its record name bound).
     static QString RecordFilter() { return QStringLiteral("A.RECNAME = :P_RecName"); }
 
-    // On (the default) the fields of the tables are read a range of tables per statement and the
-    // sub-records once into memory; off, one bound query per record and sub-record. Both give the same
-    // repository.
-    static bool& RangeReadEnabled();
-    // How many tables a range holds (1000 unless a test asks for less).
-    static qsizetype& TablesPerRange();
-    // On (the default) with a SQLite source file and a SQLite repository, the tables whose rows SQL can
-    // state exactly (no sub-records, no odd values or clashing rows) are loaded with one statement per
-    // repository table; the others go the row way. Off, every table goes the row way.
-    static bool& SetLoadEnabled();
-    // On (the default) the fields are written with their data element's domain when the domain sync of
-    // DD_FIELD runs later in the run (which then has next to nothing to write); off, the sync sets them all.
-    static bool& DomainFoldEnabled();
-    // On (the default), the secondary indexes of the written tables are built again with a small main cache;
-    // off, with the connection's own.
-    static bool& SmallCacheIndexBuilds();
-    // On (the default) the tables the one-statement load leaves to the row way are read with one statement
-    // over the attached source (their names in a work table); off, with a bound query per table. Both give
-    // the same repository, row for row and in the same order.
-    static bool& LeftTablesInOneRead();
+    // The fields of the tables are read a range of tables per statement, the sub-records once into memory.
+    // How many tables a range holds: TablesPerRangeDefault unless a test asks for less (to put range ends
+    // next to views, sub-records and odd tables of a small source).
+    static constexpr qsizetype TablesPerRangeDefault = 1000;
+    void SetTablesPerRange(qsizetype ATables) { FTablesPerRange = ATables; }
 
     // One row of the field query: a field (or an embedded sub-record) of a record, one of its key
     // memberships, its prompt table and the record's parent record.
@@ -260,12 +245,13 @@ public:
 private:
     void MoveRecordFields(const QString& ATable, const TRecordRows& ARows, int& AAltPos, int ADepth, int& ACount,
                           int& APosit, std::vector<QString>& AChain);
-    // The fields of a record by its own bound query (the per-record way).
+    // The fields of a record by its own bound query (the tables left to the row way, when they cannot be read
+    // by one statement).
     TRecordRows QueryRecordRows(const QString& ARecord);
-    // Every sub-record's fields, read once (the range way).
+    // Every sub-record's fields, read once.
     void ReadSubRecordRows();
-    // The fields of the tables in ATables, a range of tables per statement or (AByRanges off) a bound
-    // query per table; the sub-records read once either way.
+    // The fields of the tables in ATables, a range of tables per statement or (AByRanges off) the listed
+    // tables only; the sub-records read once either way.
     void MoveAllTablesFields(const QStringList& ATables, int& ACount, int& AWaiting, bool AByRanges);
     // The fields of the listed tables by one read of the attached source, the list in a work table; false
     // (nothing done) when the list is not in strictly ascending order or the work table cannot be made.
@@ -273,8 +259,9 @@ private:
     void MoveTableFields(const QString& ATable, const TRecordRows& ARows, int& ACount, int& AWaiting);
     std::unique_ptr<TADxQueryKW> CreateFieldSearchQuery(const QString& AFilter, int ARowsetSize) const;
     void FreeWorkingState();
-    // The one-statement way: whether it can run, the source attached to the repository connection (outside
-    // any transaction), and the load of the plain tables, answering the tables it loaded.
+    // The one-statement way (the set-based way of a SQLite repository): whether it can run, the source
+    // attached to the repository connection (outside any transaction), and the load of the plain tables,
+    // answering the tables it loaded.
     bool SetLoadPossible() const;
     bool AttachSourceToRepo();
     void DetachSourceFromRepo() noexcept;
@@ -292,7 +279,7 @@ private:
     void ReadDataElementDomains();
 
     std::vector<std::pair<QString, QString>> FEditTableReplacements; // (prompt record, SQL table), sorted
-    bool FRangeRead = false;
+    qsizetype FTablesPerRange = TablesPerRangeDefault;
     bool FSourceAttached = false;
     bool FFoldDomains = false;
     // The DD_FIELD rowids the one-statement load wrote, first to last (none when FSetFieldsLast < FSetFieldsFirst):
@@ -302,7 +289,7 @@ private:
     qint64 FSetFieldsLast = 0;
     QHash<QString, QString> FDomainOf; // data element -> its domain (not null), while the domains are folded in
     std::unique_ptr<TADxQueryKW> FFldSearchQuery; // the per-record query, prepared once
-    QHash<QString, TRecordRows> FSubRecordRows;   // by record name, the range way
+    QHash<QString, TRecordRows> FSubRecordRows;   // by record name
     std::unique_ptr<TDBArrayStmtsForEntObjKW> FFieldStmts, FIndexStmts, FIndexItemStmts;
     std::unique_ptr<TDD_Field> FField;
     std::unique_ptr<TDD_Index> FIndex;
@@ -359,13 +346,4 @@ public:
     std::unique_ptr<TDD_RelationshipList> LoadRuleBasedRelatsFromTalvexSettings() override;
     QString RuleSourceText() const override { return QStringLiteral("ERP Rules"); }
     void ExecuteInternal() override;
-
-    // On (the default) with a SQLite repository the prompt-table rules are read by one pass over DD_FIELD
-    // and a sort of the fields that have a prompt table; off, by walking DD_FIELD's key. Both give the same
-    // rules in the same order.
-    static bool& EditTableRulesByScan();
-    // On (the default) with a SQLite repository the parent-record rules come from one pass over the key
-    // fields that name a parent record, grouped by table; off, from the statement with two scans of
-    // DD_FIELD and a lookup per table. Both give the same rules in the same order.
-    static bool& ParentRulesByOnePass();
 };

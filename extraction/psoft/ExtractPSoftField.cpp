@@ -154,24 +154,6 @@ QString TPSExtractorStep_Field::EditTableReplacement(const QString& AEditTable) 
     return it != FEditTableReplacements.end() && it->first == AEditTable ? it->second : QString();
 }
 
-bool& TPSExtractorStep_Field::RangeReadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-qsizetype& TPSExtractorStep_Field::TablesPerRange()
-{
-    static qsizetype tables = 1000;
-    return tables;
-}
-
-bool& TPSExtractorStep_Field::SetLoadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 QStringList TPSExtractorStep_Field::FieldSearchSQL(const QString& AFilter, const QString& APrefix) const
 {
     const QString& p = APrefix;
@@ -348,7 +330,7 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
 {
     ReadSubRecordRows();
     if (!AByRanges) {
-        if (FSourceAttached && LeftTablesInOneRead() && MoveListedTablesFieldsInOneRead(ATables, ACount, AWaiting))
+        if (FSourceAttached && MoveListedTablesFieldsInOneRead(ATables, ACount, AWaiting))
             return;
         for (const QString& table : ATables) {
             if (IsTerminated())
@@ -365,7 +347,7 @@ void TPSExtractorStep_Field::MoveAllTablesFields(const QStringList& ATables, int
                         FieldSearchSQL(QStringLiteral("A.RECNAME BETWEEN :P_From AND :P_To")));
     auto value = [&](int AColumn) { return q.Value(AColumn); };
     TRecordRows rows;
-    const qsizetype perRange = std::max<qsizetype>(TablesPerRange(), 1);
+    const qsizetype perRange = std::max<qsizetype>(FTablesPerRange, 1);
     for (qsizetype first = 0; first < ATables.size() && !IsTerminated(); first += perRange) {
         q.ParamByName(QStringLiteral("P_From")).Value = ATables.at(first);
         q.ParamByName(QStringLiteral("P_To")).Value = ATables.at(std::min(first + perRange, ATables.size()) - 1);
@@ -458,13 +440,10 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
                            QStringLiteral(" > ") + fieldName);
             else {
                 AChain.push_back(fieldName);
-                if (FRangeRead) {
-                    static const TRecordRows none;
-                    const auto it = FSubRecordRows.constFind(fieldName);
-                    MoveRecordFields(ATable, it != FSubRecordRows.cend() ? *it : none, AAltPos, ADepth + 1, ACount,
-                                     APosit, AChain);
-                } else
-                    MoveRecordFields(ATable, QueryRecordRows(fieldName), AAltPos, ADepth + 1, ACount, APosit, AChain);
+                static const TRecordRows none;
+                const auto it = FSubRecordRows.constFind(fieldName);
+                MoveRecordFields(ATable, it != FSubRecordRows.cend() ? *it : none, AAltPos, ADepth + 1, ACount, APosit,
+                                 AChain);
                 AChain.pop_back();
             }
             currentField.clear();
@@ -534,19 +513,7 @@ void TPSExtractorStep_Field::MoveRecordFields(const QString& ATable, const TReco
     }
 }
 
-bool& TPSExtractorStep_Field::LeftTablesInOneRead()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TPSExtractorStep_Field::DomainFoldEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool TPSExtractorStep_Field::DomainSyncFollows() const { return DomainFoldEnabled() && FieldDomainsSyncedLater(); }
+bool TPSExtractorStep_Field::DomainSyncFollows() const { return FieldDomainsSyncedLater(); }
 
 void TPSExtractorStep_Field::ReadDataElementDomains()
 {
@@ -562,7 +529,7 @@ void TPSExtractorStep_Field::ReadDataElementDomains()
 
 bool TPSExtractorStep_Field::SetLoadPossible() const
 {
-    return SetLoadEnabled() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
+    return SetBasedWays() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
 }
 
 bool TPSExtractorStep_Field::AttachSourceToRepo()
@@ -620,12 +587,6 @@ void TPSExtractorStep_Field::RestoreRepoCacheSize(const QString& ARestoreSQL) no
     } catch (const std::exception&) {
         // Another cache size than before only holds more or less memory until the connection closes.
     }
-}
-
-bool& TPSExtractorStep_Field::SmallCacheIndexBuilds()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStringList& ATables, int& ACount)
@@ -873,8 +834,15 @@ void TPSExtractorStep_Field::DoExtract()
         return;
     }
     QStringList tables;
-    for (; !SourceQuery().Eof(); SourceQuery().Next())
-        tables << SourceQuery().Fields()[0].AsString().trimmed();
+    // A range of tables is bounded by the names of its first and last table, in the source's own order: a
+    // name the trimming changed can stand elsewhere in that order (a leading blank sorts it first), and a
+    // range bounded by it would pass over the tables between; the tables are then read one by one.
+    bool namesTrimmed = false;
+    for (; !SourceQuery().Eof(); SourceQuery().Next()) {
+        const QString name = SourceQuery().Fields()[0].AsString();
+        tables << name.trimmed();
+        namesTrimmed = namesTrimmed || tables.constLast().size() != name.size();
+    }
     SourceQuery().Close();
 
     auto makeSet = [this](int ASize) {
@@ -895,8 +863,7 @@ void TPSExtractorStep_Field::DoExtract()
         LogInfo(QStringLiteral("Recreate Indexes"));
         // An index build sorts its keys in runs as large as the main cache: with the connection's large cache
         // the million keys of DD_FIELD sort as one run, much slower than runs of a few megabytes merged after.
-        const QString restoreCache =
-            SmallCacheIndexBuilds() ? SetRepoCacheSize(QStringLiteral("main"), 8192) : QString();
+        const QString restoreCache = SetRepoCacheSize(QStringLiteral("main"), 8192);
         auto restoreCacheSize = qScopeGuard([&] { RestoreRepoCacheSize(restoreCache); });
         for (const TEntityObjKW* obj :
              {static_cast<TEntityObjKW*>(FField.get()), static_cast<TEntityObjKW*>(FIndex.get()),
@@ -945,8 +912,7 @@ void TPSExtractorStep_Field::DoExtract()
             }
         int count = 0;
         int waiting = 0;
-        FRangeRead = RangeReadEnabled();
-        bool byRanges = true;
+        bool byRanges = !namesTrimmed;
         if (setLoad) {
             const QSet<QString> loaded = LoadPlainTablesInOneStatement(tables, count);
             if (!loaded.isEmpty()) {
@@ -955,14 +921,7 @@ void TPSExtractorStep_Field::DoExtract()
                 byRanges = false;
             }
         }
-        if (FRangeRead)
-            MoveAllTablesFields(tables, count, waiting, byRanges);
-        else
-            for (const QString& table : tables) {
-                if (IsTerminated())
-                    break;
-                MoveTableFields(table, QueryRecordRows(table), count, waiting);
-            }
+        MoveAllTablesFields(tables, count, waiting, byRanges);
         FFldSearchQuery.reset();
         FFieldStmts->ParamArrayApplyPendingExecutes();
         FIndexStmts->ParamArrayApplyPendingExecutes();

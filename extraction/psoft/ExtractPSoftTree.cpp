@@ -3,7 +3,6 @@
 #include "ExtractPSoft.h"
 
 #include "TalvexObj.h"
-#include "dac/DacSQLiteCursor.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
@@ -265,18 +264,6 @@ void TPSExtractorStep_GenerateRelatsRuleERP::ExecuteInternal()
     transaction.Commit();
 }
 
-bool& TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::LoadRuleBasedRelatsFromTalvexSettings()
 {
     auto rules = std::make_unique<TDD_RelationshipList>();
@@ -306,7 +293,7 @@ std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::Lo
         // Walking DD_FIELD's key for its order reads every field's row out of key order to find the few with
         // a prompt table. On SQLite the table is read front to back and only those few are sorted, by the
         // same key the walk follows (the table, then the field name), so the rules come in the same order.
-        const bool scan = EditTableRulesByScan() && DacSQLiteCursor::Handle(RepoConnection().Dac());
+        const bool scan = SetBasedWays();
         auto q = OpenRepoQuery(scan ? QStringLiteral("SELECT DD_TABLENAME, DD_FIELDNAME, TEMP_EXTRACT_INFO1 FROM "
                                                      "DD_FIELD NOT INDEXED WHERE TEMP_EXTRACT_INFO1 IS NOT NULL "
                                                      "ORDER BY DD_TABLENAME, DD_FIELDNAME")
@@ -326,7 +313,7 @@ std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::Lo
         // one without prompt table, none whose prompt table is its parent), so on SQLite the tables come
         // from one pass over those fields grouped by table instead of two scans of DD_FIELD and a lookup of
         // each table's key fields.
-        const bool onePass = ParentRulesByOnePass() && DacSQLiteCursor::Handle(RepoConnection().Dac());
+        const bool onePass = SetBasedWays();
         const QString sql =
             onePass
                 ? QStringLiteral("SELECT T.DD_TABLENAME, F.P AS DD_PARENT_TABLENAME FROM DD_TABLE T JOIN (SELECT "

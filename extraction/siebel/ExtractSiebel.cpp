@@ -275,15 +275,9 @@ bool TSiebelExtractorStep_SQLMoveBase::WritesInOneTransaction() const
     return TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
 }
 
-bool& TSiebelExtractorStep_SQLMoveBase::LoadWritesReorganisedValues()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TSiebelExtractorStep_SQLMoveBase::LoadMayWriteLaterValues() const
 {
-    return LoadWritesReorganisedValues() && WritesInOneTransaction() && !IsTestOrExportSourceFileRun();
+    return SetBasedWays() && !IsTestOrExportSourceFileRun();
 }
 
 bool TSiebelExtractorStep_SQLMoveBase::ReorganisationFollows() const
@@ -350,23 +344,11 @@ QString TSiebelExtractorStep_SQLMoveBase::LimitedText(TAttributeLinkObjKW& AAttr
     return utf8 ? S_TruncateToUTF8Length(AText, length) : AText.left(length);
 }
 
-bool& TSiebelExtractorStep_SQLMoveBase::DirectWritesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TSiebelExtractorStep_SQLMoveBase::DirectSourceReadsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TSiebelExtractorStep_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.
-    FDirect = HasDirectWrites() && DirectWritesEnabled() && StreamedMoveEnabled() && WritesInOneTransaction() &&
-              !IsTestOrExportSourceFileRun() && !SkipStep() && !RepoConnection().InTransaction();
+    FDirect = HasDirectWrites() && SetBasedWays() && StreamedMoveEnabled() && !IsTestOrExportSourceFileRun() &&
+              !SkipStep() && !RepoConnection().InTransaction();
     if (!FDirect) {
         TExtractorStep_SQLMoveBase::DoExtract();
         return;
@@ -465,16 +447,10 @@ void TSiebelExtractorStep_Domain::BeforeMoveLoop(TEntityObjKW* AEntObj)
         FKeeping.reset(new TSiebelKeptColumnTypes{SourceConnection(), ColumnTypeSQL(), {}});
 }
 
-bool& TSiebelExtractorStep_Domain::KeepsColumnTypes()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TSiebelExtractorStep_Domain::KeepsForDataElements() const
 {
     // The data-element step reads the same statement; kept only when it runs later in this run.
-    return KeepsColumnTypes() && !IsTestOrExportSourceFileRun() && SiebelExtractor() &&
+    return !IsTestOrExportSourceFileRun() && SiebelExtractor() &&
            SelectedLater([](const TExtractorStepBase* AStep) {
                return dynamic_cast<const TSiebelExtractorStep_DataElement*>(AStep) != nullptr;
            });

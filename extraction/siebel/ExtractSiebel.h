@@ -102,22 +102,15 @@ public:
     const TEntityObjClassKW* RepoEntityObjClass() const override { return nullptr; }
     // Dictionaries of a million columns: the rows read are not kept.
     bool ReadsSourceForward() const override { return true; }
-    bool ReadsSourceTextDirectly() const override { return DirectSourceReadsEnabled(); }
-    // Whether the steps read a SQLite source's rows straight from SQLite; on by default (the tests compare
-    // the repositories of both ways).
-    static bool& DirectSourceReadsEnabled();
+    // A SQLite source's rows are read straight from SQLite.
+    bool ReadsSourceTextDirectly() const override { return true; }
     // On SQLite a commit per batch costs a sync to disk each.
     bool WritesInOneTransaction() const override;
     void BeforeMoveLoop(TEntityObjKW* AEntObj) override;
     // The attributes a template step writes (the required ones are written always).
     virtual QStringList WrittenAttributes() const { return {}; }
-    // Whether the field and view-field loads write the values the reorganisation after the extraction would
-    // fill in (a field's domain, a view field's data element) with the insert; on by default.
-    static bool& LoadWritesReorganisedValues();
-    // Whether the steps that can write their rows straight into a SQLite repository (TDirectInsert)
-    // do so; on by default (the tests compare the repositories of both ways).
-    static bool& DirectWritesEnabled();
-    // Runs the move; a step with direct writes that are refused runs it again the ordinary way.
+    // Runs the move; a step that can write its rows straight into the repository (TDirectInsert) does so in
+    // the set-based ways, and when they are refused runs it again the ordinary way.
     void DoExtract() override;
     void AfterMoveCleanup() override
     {
@@ -142,8 +135,9 @@ protected:
     // A bulk statement set for rows a step writes beside the template's, its errors through the step.
     std::unique_ptr<TDBArrayStmtsForEntObjKW> NewStmts(int AMin, int AMax, TDBArrayStmtsForEntObjKW* AParent);
     int FixArraySize() const;
-    // Whether a load may write a value a later step would fill in: a real run on a SQLite repository, where
-    // the later steps' look-ups compare names byte for byte as the loads' do.
+    // Whether a load may write a value a later step would fill in (a field's domain, a view field's data
+    // element): a real run in the set-based ways, where the later steps' look-ups compare names byte for
+    // byte as the loads' do.
     bool LoadMayWriteLaterValues() const;
     // The same, and the reorganisation after the extraction is selected after this step.
     bool ReorganisationFollows() const;
@@ -175,10 +169,6 @@ public:
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveLoop(TEntityObjKW* AEntObj) override;
     void AfterMoveCleanup() override;
-
-    // Whether the domain step keeps the column types it read for the data-element step of the same run; on
-    // by default (the tests compare the repositories of both ways).
-    static bool& KeepsColumnTypes();
 
 protected:
     // The column-type statement shared with the data-element step.

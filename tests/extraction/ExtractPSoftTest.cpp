@@ -22,7 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,6 +72,20 @@ public:
             Terminate();
     }
 };
+
+// The lines only one of two lists holds, the first few of each, for a failure message.
+std::string Difference(const QStringList& A, const QStringList& B)
+{
+    const QSet<QString> a(A.cbegin(), A.cend()), b(B.cbegin(), B.cend());
+    QStringList out;
+    for (const QString& l : A)
+        if (!b.contains(l) && out.size() < 10)
+            out << QStringLiteral("- ") + l;
+    for (const QString& l : B)
+        if (!a.contains(l) && out.size() < 20)
+            out << QStringLiteral("+ ") + l;
+    return out.join(u'\n').toStdString();
+}
 
 class PSoftExtraction : public ::testing::Test
 {
@@ -178,6 +192,19 @@ protected:
             "('ZZ_ADDR2_SBR','C',1,'SETID',1),('ZZ_ADDR2_SBR','_',2,'CITY',0)"};
         sql << SubRecordChain(18);
         return sql;
+    }
+    // A run into a new repository (AFile in the test's folder) that ends where the domain sync of DD_FIELD
+    // would start, the row way or the set-based ways; the fields of the plain tables are loaded in one
+    // statement in the set-based ways only.
+    void RunUntilDomainSync(bool ARowWay, const QString& AFile)
+    {
+        dm->DBRepoClose();
+        NewRepository(dir.filePath(AFile));
+        TExtractorPSoftUntilDomainSync e;
+        e.SetRowWay(ARowWay);
+        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), ARowWay ? 0 : 1);
     }
     // The rules' relationships and warnings of a run, in order.
     static QStringList RelationshipLog(const TExtractorPSoft& e)
@@ -438,63 +465,23 @@ TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
-TEST_F(PSoftExtraction, FieldsReadByTableRangesGiveThePerRecordWaysRepository)
+// The row way (a server repository's, and the odd tables') and the set-based ways of a SQLite repository give
+// the same repository row for row, the same sub-record warnings and the same relationship entries in the same
+// order; on the sample and on a small generated source, each with odd rows: two fields under one field number,
+// a key member whose first row is another index, alternate and custom indexes, a table with alternate indexes
+// only, a prompt view replaced by its SQL table, a key field prompting its own table, values the one-statement
+// load leaves to the row way (a tab after a field name, a USEEDIT that is no number, a prompt table after a
+// blank, a blank index id), names longer than their columns, sub-records of every kind (nested, repeated,
+// empty, missing, cyclic, nested too deep), language records and prompt tables that fail their rules, parent
+// records. The row way reads ranges of three tables, so range ends fall next to views, sub-records and odd
+// tables. On the sample a record whose name has a leading blank comes first in the table list but after the
+// others once trimmed: the tables left to the row way are then read table by table, in both ways; on the
+// generated source they are read by one statement.
+TEST_F(PSoftExtraction, TheRowWayGivesTheSetBasedWaysRepository)
 {
-    ExecSource(MixedFieldRows().join(u';'));
-    // The row ways only: the one-statement way has its own comparison.
-    TPSExtractorStep_Field::SetLoadEnabled() = false;
-    auto restoreSetLoad = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
-    auto subRecordWarnings = [](const TExtractorPSoft& e) {
-        QStringList w = Entries(e, R::ltrWarning).filter("sub-record");
-        w.sort();
-        return w;
-    };
-
-    // Ranges of three tables: range ends fall on tables next to views, sub-records and the odd tables.
-    TPSExtractorStep_Field::TablesPerRange() = 3;
-    auto restoreRange = qScopeGuard([] { TPSExtractorStep_Field::TablesPerRange() = 1000; });
-    auto byRanges = NewExtractor();
-    ASSERT_TRUE(Run(*byRanges)) << Entries(*byRanges, R::ltrError).join('\n').toStdString();
-    EXPECT_EQ(Entries(*byRanges, R::ltrInfo).filter("read by ranges of 3 tables").size(), 1);
-    const QStringList byRangesRows = Dump();
-    const QStringList byRangesWarnings = subRecordWarnings(*byRanges);
-    // The odd rows reached the repository: two fields under one number in name order, the repeated
-    // sub-record fields written once, nothing from the empty and the missing sub-record.
-    EXPECT_EQ(One("SELECT GROUP_CONCAT(DD_FIELDNAME, ',') FROM (SELECT DD_FIELDNAME FROM DD_FIELD WHERE "
-                  "DD_TABLENAME='ZZ_MIX_TBL' AND POSIT<=4 ORDER BY POSIT)"),
-              "DEPTID,EMPLID,SETID,ADDRESS1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"), "1");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_EMPTY_TBL'"), "0");
-    EXPECT_EQ(byRangesWarnings
-                  .filter("ZZ_MIX_TBL > ZZ_ADDR2_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR > "
-                          "ZZ_CYCLE_B_SBR")
-                  .size(),
-              1)
-        << byRangesWarnings.join('\n').toStdString();
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-per-record.sqlite"));
-    TPSExtractorStep_Field::RangeReadEnabled() = false;
-    auto restore = qScopeGuard([] { TPSExtractorStep_Field::RangeReadEnabled() = true; });
-    auto perRecord = NewExtractor();
-    ASSERT_TRUE(Run(*perRecord)) << Entries(*perRecord, R::ltrError).join('\n').toStdString();
-    EXPECT_TRUE(Entries(*perRecord, R::ltrInfo).filter("read by ranges").isEmpty());
-    const QStringList perRecordRows = Dump();
-
-    EXPECT_GT(perRecordRows.size(), 500);
-    EXPECT_EQ(byRangesRows, perRecordRows);
-    EXPECT_EQ(byRangesWarnings, subRecordWarnings(*perRecord));
-}
-
-TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRepository)
-{
-    // Beside the mixed rows: a plain table with a field number shared by two fields, a key member whose
-    // first row is an index other than the key, alternate and custom indexes, a prompt view replaced by
-    // its SQL table and a key field prompting its own table; a table with alternate indexes only; and a
-    // table the one-statement way must leave to the row way (a tab after a field name, a USEEDIT that is
-    // no number, a prompt table after a blank, a blank index id).
-    QStringList sql = MixedFieldRows();
-    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PLAIN_TBL',0,' ',' ','PERSON','HHR',5,'Plain',NULL)"
+    QStringList odd = MixedFieldRows();
+    odd << EditTableRows()
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_PLAIN_TBL',0,' ',' ','PERSON','HHR',5,'Plain',NULL)"
         << "INSERT INTO PSRECDEFN VALUES ('ZZ_ALTONLY_TBL',0,' ',' ',' ','HHR',2,'Alternate only',NULL)"
         << "INSERT INTO PSRECDEFN VALUES ('ZZ_TAB_TBL',0,' ',' ',' ','HHR',2,'Odd values',NULL)"
         << "INSERT INTO PSRECDEFN VALUES ('ZZ_PROMPT_VW',1,' ',' ',' ','HHR',1,'Prompt view',NULL)"
@@ -509,59 +496,154 @@ TEST_F(PSoftExtraction, FieldsOfPlainTablesLoadedInOneStatementGiveTheRowWaysRep
         << "INSERT INTO PSKEYDEFN VALUES ('ZZ_ALTONLY_TBL','B',1,'DEPTID',1),('ZZ_ALTONLY_TBL','B',2,'SETID',0)"
         << "INSERT INTO PSRECFIELD VALUES ('ZZ_TAB_TBL','CITY'||char(9),1,'x',' PERSON',' ','N'),"
            "('ZZ_TAB_TBL','EMPLID',2,257,' ',' ','N')"
-        << "INSERT INTO PSKEYDEFN VALUES ('ZZ_TAB_TBL',' ',1,'EMPLID',1),('ZZ_TAB_TBL','_',1,'EMPLID',1)";
-    ExecSource(sql.join(u';'));
-
-    // The load enlarges the temporary store's cache while it runs, the indexes dropped for it are built again
-    // with a small main cache, and the connection gets both sizes back.
-    const QString tempCache = One("PRAGMA temp.cache_size");
-    const QString mainCache = One("PRAGMA main.cache_size");
+        << "INSERT INTO PSKEYDEFN VALUES ('ZZ_TAB_TBL',' ',1,'EMPLID',1),('ZZ_TAB_TBL','_',1,'EMPLID',1)"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_LONG_TBL',0,' ',' ',' ','HHR',2,'Long names',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_LONG_TBL','EMPLID',1,1,printf('ZZ_%.80c','P'),' ','N'),"
+           "('ZZ_LONG_TBL',printf('ZZ_%.80c','F'),2,0,' ',' ','N')"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_LANGA_TBL',0,' ','ZZ_EMPTY_LNG',' ','HHR',1,'Lang A',NULL),"
+           "('ZZ_EMPTY_LNG',0,' ',' ',' ','HHR',0,'No fields',NULL),"
+           "('ZZ_LANGB_TBL',0,' ','ZZ_KEYLESS_LNG',' ','HHR',1,'Lang B',NULL),"
+           "('ZZ_KEYLESS_LNG',0,' ',' ',' ','HHR',1,'No key field',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_LANGA_TBL','EMPLID',1,1,' ',' ','N'),"
+           "('ZZ_LANGB_TBL','EMPLID',1,1,' ',' ','N'),('ZZ_KEYLESS_LNG','DESCR',1,0,' ',' ','N')"
+        << "INSERT INTO PSRECDEFN VALUES ('ZZ_PA_TBL',0,' ',' ','PERSON','HHR',2,'Parent A',NULL),"
+           "('ZZ_PB_SBR',3,' ',' ','SETID_TBL',' ',1,'Parent B',NULL),"
+           "('ZZ_PC_TBL',0,' ',' ','PERSON','HHR',1,'Parent C',NULL),"
+           "('ZZ_PD_TBL',0,' ',' ','PERSON','HHR',2,'Parent D',NULL)"
+        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PA_TBL','EMPLID',1,1,' ',' ','N'),"
+           "('ZZ_PA_TBL','ZZ_PB_SBR',2,0,' ',' ','Y'),('ZZ_PB_SBR','SETID',1,1,' ',' ','N'),"
+           "('ZZ_PC_TBL','EMPLID',1,1,'PERSON',' ','N'),('ZZ_PD_TBL','DEPTID',1,1,'DEPT_TBL',' ','N'),"
+           "('ZZ_PD_TBL','EMPLID',2,0,' ',' ','N')";
+    const QStringList blankName{"INSERT INTO PSRECDEFN VALUES (' ZZ_BLANK_TBL',0,' ',' ',' ','HHR',2,'Blank',NULL)",
+                                "INSERT INTO PSRECFIELD VALUES ('ZZ_BLANK_TBL','EMPLID',1,1,' ',' ','N'),"
+                                "('ZZ_BLANK_TBL','CITY',2,0,' ',' ','N')"};
+    auto subRecordWarnings = [](const TExtractorPSoft& e) {
+        QStringList w = Entries(e, R::ltrWarning).filter("sub-record");
+        w.sort();
+        return w;
+    };
     const QString indexes = QStringLiteral("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
                                            "type='index' AND tbl_name IN ('DD_FIELD','DD_INDEX','DD_INDEXITEM') "
                                            "ORDER BY name)");
-    const QString indexesBefore = One(indexes);
-    auto oneStatement = NewExtractor();
-    ASSERT_TRUE(Run(*oneStatement)) << Entries(*oneStatement, R::ltrError).join('\n').toStdString();
-    EXPECT_EQ(One("PRAGMA temp.cache_size"), tempCache);
-    EXPECT_EQ(One("PRAGMA main.cache_size"), mainCache);
-    EXPECT_NE(mainCache, "-8192");
-    EXPECT_EQ(One(indexes), indexesBefore);
-    EXPECT_TRUE(indexesBefore.contains("XIE1DD_FIELD")) << indexesBefore.toStdString();
-    const QStringList loadedLog = Entries(*oneStatement, R::ltrInfo).filter("tables loaded in one statement");
-    ASSERT_EQ(loadedLog.size(), 1);
-    // The plain tables of the sample and the two new ones by statement; the mixed, the odd and every table
-    // with sub-records by the row way.
-    const QRegularExpressionMatch counts =
-        QRegularExpression("(\\d+) of (\\d+) tables loaded in one statement, (\\d+) left").match(loadedLog.first());
-    ASSERT_TRUE(counts.hasMatch()) << loadedLog.first().toStdString();
-    EXPECT_GE(counts.captured(1).toInt(), 3);
-    EXPECT_GE(counts.captured(3).toInt(), 3);
-    EXPECT_EQ(
-        One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||POSIT||':'||DD_FIELDNAME||':'||DESCENDING "
-            "AS X FROM DD_INDEXITEM WHERE DD_TABLENAME='ZZ_PLAIN_TBL' ORDER BY 1)"),
-        "PS1ZZ_PLAIN_TBL:1:EMPLID:N PSAZZ_PLAIN_TBL:2:DEPTID:Y PSAZZ_PLAIN_TBL:3:EFFDT:N "
-        "PS_ZZ_PLAIN_TBL:1:EMPLID:N PS_ZZ_PLAIN_TBL:2:CITY:Y");
-    EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||DD_INDEXTYPE AS X FROM DD_INDEX "
-                  "WHERE DD_TABLENAME='ZZ_ALTONLY_TBL' ORDER BY 1)"),
-              "PSBZZ_ALTONLY_TBL:I PS_ZZ_ALTONLY_TBL:P");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_TAB_TBL' AND DD_FIELDNAME='CITY'"), "1");
-    const QStringList oneStatementRows = Dump();
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-row-way.sqlite"));
-    TPSExtractorStep_Field::SetLoadEnabled() = false;
-    auto restore = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
-    auto rowWay = NewExtractor();
-    ASSERT_TRUE(Run(*rowWay)) << Entries(*rowWay, R::ltrError).join('\n').toStdString();
-    EXPECT_TRUE(Entries(*rowWay, R::ltrInfo).filter("loaded in one statement").isEmpty());
-
-    EXPECT_GT(oneStatementRows.size(), 500);
-    EXPECT_EQ(oneStatementRows, Dump());
+    int repo = 0;
+    for (const bool generated : {false, true}) {
+        SCOPED_TRACE(generated ? "generated source" : "sample");
+        dm->DBRepoClose();
+        if (generated) {
+            dm->dbSource().Close();
+            psoftsource::SyntheticSize size;
+            size.Records = 300;
+            size.RecordFields = 3000;
+            size.Fields = 3000;
+            psoftsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
+            ExecSource(odd.join(u';'));
+        } else {
+            FreshSource();
+            ExecSource((odd + blankName).join(u';'));
+        }
+        QStringList dumps[2], warnings[2], relationships[2];
+        for (const bool rowWay : {false, true}) {
+            SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
+            NewRepository(dir.filePath(QStringLiteral("repo-ways-%1.sqlite").arg(++repo)));
+            const QString tempCache = One("PRAGMA temp.cache_size");
+            const QString mainCache = One("PRAGMA main.cache_size");
+            const QString indexesBefore = One(indexes);
+            auto e = NewExtractor();
+            e->SetRowWay(rowWay);
+            if (rowWay)
+                e->ExtractorSteps().GetStepByClass<TPSExtractorStep_Field>()->SetTablesPerRange(3);
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            const QStringList info = Entries(*e, R::ltrInfo);
+            // The load enlarges the temporary store's cache while it runs, the indexes dropped for the step are
+            // built again with a small main cache, and the connection gets both sizes back.
+            EXPECT_EQ(One("PRAGMA temp.cache_size"), tempCache);
+            EXPECT_EQ(One("PRAGMA main.cache_size"), mainCache);
+            EXPECT_NE(mainCache, "-8192");
+            EXPECT_EQ(One(indexes), indexesBefore);
+            EXPECT_TRUE(indexesBefore.contains("XIE1DD_FIELD")) << indexesBefore.toStdString();
+            const QStringList loadedLog = info.filter("tables loaded in one statement");
+            if (rowWay) {
+                EXPECT_TRUE(loadedLog.isEmpty());
+                // A name with a leading blank stands first in the source's order but not once trimmed: a range
+                // bounded by it would pass over the tables between, so the tables are read one by one.
+                EXPECT_EQ(info.filter("read by ranges of 3 tables").size(), generated ? 1 : 0);
+            } else {
+                // The plain tables by statement; the mixed, the odd and every table with sub-records by the
+                // row way.
+                ASSERT_EQ(loadedLog.size(), 1);
+                const QRegularExpressionMatch counts =
+                    QRegularExpression("(\\d+) of (\\d+) tables loaded in one statement, (\\d+) left")
+                        .match(loadedLog.first());
+                ASSERT_TRUE(counts.hasMatch()) << loadedLog.first().toStdString();
+                EXPECT_GE(counts.captured(1).toInt(), 3);
+                EXPECT_GE(counts.captured(3).toInt(), 3);
+                EXPECT_EQ(info.filter("left to the row way read in one statement").size(), generated ? 1 : 0);
+            }
+            // The odd rows reached the repository: two fields under one number in name order, the repeated
+            // sub-record fields written once, nothing from the empty and the missing sub-record.
+            if (!generated) {
+                EXPECT_EQ(One("SELECT GROUP_CONCAT(DD_FIELDNAME, ',') FROM (SELECT DD_FIELDNAME FROM DD_FIELD WHERE "
+                              "DD_TABLENAME='ZZ_MIX_TBL' AND POSIT<=4 ORDER BY POSIT)"),
+                          "DEPTID,EMPLID,SETID,ADDRESS1");
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_BLANK_TBL'"), "2");
+            }
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"),
+                      "1");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_EMPTY_TBL'"), "0");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_TAB_TBL' AND DD_FIELDNAME='CITY'"),
+                      "1");
+            EXPECT_EQ(
+                One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||POSIT||':'||DD_FIELDNAME||':'||"
+                    "DESCENDING AS X FROM DD_INDEXITEM WHERE DD_TABLENAME='ZZ_PLAIN_TBL' ORDER BY 1)"),
+                "PS1ZZ_PLAIN_TBL:1:EMPLID:N PSAZZ_PLAIN_TBL:2:DEPTID:Y PSAZZ_PLAIN_TBL:3:EFFDT:N "
+                "PS_ZZ_PLAIN_TBL:1:EMPLID:N PS_ZZ_PLAIN_TBL:2:CITY:Y");
+            EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_INDEXNAME||':'||DD_INDEXTYPE AS X FROM "
+                          "DD_INDEX WHERE DD_TABLENAME='ZZ_ALTONLY_TBL' ORDER BY 1)"),
+                      "PSBZZ_ALTONLY_TBL:I PS_ZZ_ALTONLY_TBL:P");
+            dumps[rowWay] = talvex::test::RepositoryDump(dm->dbRepo());
+            warnings[rowWay] = subRecordWarnings(*e);
+            relationships[rowWay] = RelationshipLog(*e);
+            EXPECT_EQ(warnings[rowWay].filter("ZZ_MIX_TBL > ZZ_ADDR2_SBR > ZZ_CYCLE_B_SBR > ZZ_CYCLE_A_SBR > "
+                                              "ZZ_CYCLE_B_SBR")
+                          .size(),
+                      generated ? 0 : 1)
+                << warnings[rowWay].join('\n').toStdString();
+            // The rules of the dictionary: the edit table's four prompt tables in its field names' order (one
+            // relationship, to the mixed table, and three that fail), a language record without fields, one
+            // without the key field, parent records (the greater name of a sub-record's key field counts; a key
+            // field prompting its parent and a parent named by no key field give none).
+            EXPECT_EQ(info.filter(QRegularExpression("^No of edit table rules loaded: [1-9]")).size(), 1);
+            EXPECT_EQ(info.filter(QRegularExpression("^No of parent record rules loaded: [1-9]")).size(), 1);
+            EXPECT_EQ(
+                relationships[rowWay].filter(QRegularExpression("ZZ_EMPTY_LNG.* Child-Table does not exist")).size(),
+                1);
+            EXPECT_EQ(relationships[rowWay]
+                          .filter(QRegularExpression("ZZ_KEYLESS_LNG.* Child-Field 'EMPLID' does not exist"))
+                          .size(),
+                      1);
+            if (!generated) {
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='ZZ_EDIT_TBL'"), "1");
+                EXPECT_GE(relationships[rowWay].filter("ZZ_EDIT_TBL").size(), 3)
+                    << relationships[rowWay].join('\n').toStdString();
+                EXPECT_GT(relationships[rowWay].filter("insert of relationship failed").size(), 0);
+                EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_CHILD_TABLENAME||'>'||DD_PARENT_TABLENAME "
+                              "AS X FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('ZZ_PA_TBL','ZZ_PC_TBL',"
+                              "'ZZ_PD_TBL') ORDER BY 1)"),
+                          "ZZ_PA_TBL>SETID_TBL ZZ_PC_TBL>PERSON ZZ_PD_TBL>DEPT_TBL");
+            }
+            dm->DBRepoClose();
+        }
+        EXPECT_GT(dumps[false].size(), generated ? 3000 : 1000);
+        EXPECT_TRUE(dumps[false] == dumps[true]) << Difference(dumps[false], dumps[true]);
+        EXPECT_TRUE(warnings[false] == warnings[true]) << Difference(warnings[false], warnings[true]);
+        EXPECT_TRUE(relationships[false] == relationships[true])
+            << Difference(relationships[false], relationships[true]);
+    }
 }
 
 // The fields step writes each field with its data element's domain, by statement and by rows, exactly as the
 // domain sync that follows would (a field without data element, or one whose element differs only in case,
-// gets none): the sync then changes no row. With that switched off the step writes no domain.
+// gets none): the sync then changes no row.
 TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingToChange)
 {
     QStringList sql = MixedFieldRows();
@@ -569,40 +651,23 @@ TEST_F(PSoftExtraction, FieldsWrittenWithTheirDomainsLeaveTheDomainSyncNothingTo
         << "INSERT INTO PSRECFIELD VALUES ('ZZ_DOM_TBL','EMPLID',1,0,' ',' ','N'),"
            "('ZZ_DOM_TBL','emplid',2,0,' ',' ','N'),('ZZ_DOM_TBL','ZZ_NODE_FLD',3,0,' ',' ','N')";
     ExecSource(sql.join(u';'));
-    auto restore = qScopeGuard([] {
-        TPSExtractorStep_Field::SetLoadEnabled() = true;
-        TPSExtractorStep_Field::DomainFoldEnabled() = true;
-    });
     const QString fieldRows = QStringLiteral("SELECT rowid, * FROM DD_FIELD ORDER BY rowid");
-    int repo = 0;
-    for (const bool setLoad : {true, false})
-        for (const bool fold : {true, false}) {
-            SCOPED_TRACE(std::string(setLoad ? "one statement" : "row way") + (fold ? ", with domains" : ", none"));
-            TPSExtractorStep_Field::SetLoadEnabled() = setLoad;
-            TPSExtractorStep_Field::DomainFoldEnabled() = fold;
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(QStringLiteral("repo-domains-%1.sqlite").arg(++repo)));
-            TExtractorPSoftUntilDomainSync e;
-            e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-            ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
-            EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
-            const QStringList fields = Rows(fieldRows);
-            EXPECT_GT(fields.size(), 100);
-            if (!fold) {
-                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
-                continue;
-            }
-            EXPECT_EQ(One("SELECT GROUP_CONCAT(D, ' ') FROM (SELECT IFNULL(DD_DOMAINNAME, '-') AS D FROM DD_FIELD "
-                          "WHERE DD_TABLENAME='ZZ_DOM_TBL' ORDER BY POSIT)"),
-                      "CHAR_000011_000000 - -");
-            // A table the row way writes (it has sub-records).
-            EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"),
-                      One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='CITY'"));
-            EXPECT_FALSE(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND "
-                             "DD_FIELDNAME='CITY'").isEmpty());
-            TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_Sync_Field_DD_DomainName);
-            EXPECT_EQ(Rows(fieldRows), fields);
-        }
+    for (const bool rowWay : {false, true}) {
+        SCOPED_TRACE(rowWay ? "row way" : "one statement");
+        ASSERT_NO_FATAL_FAILURE(RunUntilDomainSync(rowWay, QStringLiteral("repo-domains-%1.sqlite").arg(rowWay)));
+        const QStringList fields = Rows(fieldRows);
+        EXPECT_GT(fields.size(), 100);
+        EXPECT_EQ(One("SELECT GROUP_CONCAT(D, ' ') FROM (SELECT IFNULL(DD_DOMAINNAME, '-') AS D FROM DD_FIELD "
+                      "WHERE DD_TABLENAME='ZZ_DOM_TBL' ORDER BY POSIT)"),
+                  "CHAR_000011_000000 - -");
+        // A table the row way writes (it has sub-records).
+        EXPECT_EQ(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND DD_FIELDNAME='CITY'"),
+                  One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='CITY'"));
+        EXPECT_FALSE(One("SELECT DD_DOMAINNAME FROM DD_FIELD WHERE DD_TABLENAME='ZZ_MIX_TBL' AND "
+                         "DD_FIELDNAME='CITY'").isEmpty());
+        TRepoCleanUp(nullptr, rowWay).Execute(TRepoCleanUpMode::repoCleanUpMode_Sync_Field_DD_DomainName);
+        EXPECT_EQ(Rows(fieldRows), fields);
+    }
 }
 
 // After the fields step a field keeps its prompt table only when that is a table of the repository and not
@@ -618,19 +683,11 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
            "('ZZ_PARENTS_TBL','COUNTRY',4,0,'PERSON',' ','N'),('ZZ_ORPHAN_TBL','EMPLID',1,0,'PERSON',' ','N'),"
            "('ZZ_ORPHAN_TBL','CITY',2,1,'ZZ_ORPHAN_TBL',' ','N')";
     ExecSource(sql.join(u';'));
-    auto restore = qScopeGuard([] { TPSExtractorStep_Field::SetLoadEnabled() = true; });
-    int repo = 0;
-    for (const bool setLoad : {true, false}) {
-        SCOPED_TRACE(setLoad ? "one statement" : "row way");
-        TPSExtractorStep_Field::SetLoadEnabled() = setLoad;
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-prompts-%1.sqlite").arg(++repo)));
-        TExtractorPSoftUntilDomainSync e;
-        e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
-        ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
+    for (const bool rowWay : {false, true}) {
+        SCOPED_TRACE(rowWay ? "row way" : "one statement");
         // The one-statement load writes the final values itself (the clean-up after the step passes its rows
         // over), the row way leaves them to that clean-up.
-        EXPECT_EQ(Entries(e, R::ltrInfo).filter("tables loaded in one statement").size(), setLoad ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(RunUntilDomainSync(rowWay, QStringLiteral("repo-prompts-%1.sqlite").arg(rowWay)));
         EXPECT_EQ(One("SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_TABLENAME||'.'||DD_FIELDNAME||':'||"
                       "IFNULL(TEMP_EXTRACT_INFO1,'-')||':'||IFNULL(TEMP_EXTRACT_INFO2,'-') AS X FROM DD_FIELD WHERE "
                       "DD_TABLENAME IN ('ZZ_PARENTS_TBL','ZZ_ORPHAN_TBL') ORDER BY 1)")
@@ -638,51 +695,6 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
                   "ZZ_ORPHAN_TBL.CITY:-:- ZZ_ORPHAN_TBL.EMPLID:PERSON:- ZZ_PARENTS_TBL.CITY:-:PERSON "
                   "ZZ_PARENTS_TBL.COUNTRY:PERSON:PERSON ZZ_PARENTS_TBL.DEPTID:ZZ_PARENTS_TBL:PERSON "
                   "ZZ_PARENTS_TBL.EMPLID:-:PERSON");
-    }
-}
-
-// The tables the one-statement load leaves to the row way, read with one statement, give what a bound query
-// per table gives: DD_FIELD, DD_INDEX and DD_INDEXITEM row for row with their rowids (the order the tables are
-// written in), and the same repository. A record whose name has a leading blank comes first in the table
-// list but after the others once trimmed: the one read would write it last, so that list is read table by
-// table.
-TEST_F(PSoftExtraction, TablesLeftToTheRowWayReadInOneStatementGiveTheQueryPerTableRepository)
-{
-    auto restore = qScopeGuard([] { TPSExtractorStep_Field::LeftTablesInOneRead() = true; });
-    const QString written = QStringLiteral(
-        "SELECT 'F', rowid, DD_TABLENAME, DD_FIELDNAME, POSIT FROM DD_FIELD UNION ALL SELECT 'I', rowid, "
-        "DD_TABLENAME, DD_INDEXNAME, NULL FROM DD_INDEX UNION ALL SELECT 'X', rowid, DD_TABLENAME, "
-        "DD_INDEXNAME||'.'||DD_FIELDNAME, POSIT FROM DD_INDEXITEM ORDER BY 1, 2");
-    int repo = 0;
-    for (const bool blankName : {false, true}) {
-        SCOPED_TRACE(blankName ? "a name with a leading blank" : "plain names");
-        FreshSource();
-        QStringList sql = MixedFieldRows();
-        if (blankName)
-            sql << "INSERT INTO PSRECDEFN VALUES (' ZZ_BLANK_TBL',0,' ',' ',' ','HHR',2,'Blank',NULL)"
-                << "INSERT INTO PSRECFIELD VALUES ('ZZ_BLANK_TBL','EMPLID',1,1,' ',' ','N'),"
-                   "('ZZ_BLANK_TBL','CITY',2,0,' ',' ','N')";
-        ExecSource(sql.join(u';'));
-        QStringList rows[2];
-        QStringList dumps[2];
-        for (const bool oneRead : {true, false}) {
-            TPSExtractorStep_Field::LeftTablesInOneRead() = oneRead;
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(QStringLiteral("repo-left-%1.sqlite").arg(++repo)));
-            auto e = NewExtractor();
-            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("tables loaded in one statement").size(), 1);
-            EXPECT_EQ(Entries(*e, R::ltrInfo).filter("left to the row way read in one statement").size(),
-                      oneRead && !blankName ? 1 : 0);
-            rows[oneRead] = Rows(written);
-            dumps[oneRead] = Dump();
-        }
-        if (blankName) {
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='ZZ_BLANK_TBL'"), "2");
-        }
-        EXPECT_GT(rows[true].size(), 400);
-        EXPECT_TRUE(rows[true] == rows[false]);
-        EXPECT_EQ(dumps[true], dumps[false]);
     }
 }
 
@@ -790,146 +802,6 @@ TEST_F(PSoftExtraction, ARunKilledInTheFieldsStepLeavesTheIndexesAndARestartGive
     }
     EXPECT_EQ(Rows(indexes).join(',').toStdString(), before.join(',').toStdString());
     EXPECT_EQ(Dump(), full);
-}
-
-// The ERP-based relationships with each table's key read once per run and a child table's fields asked
-// for one by one give what reading both again for every rule gives: the same repository row for row (the
-// relationship ids too) and the same relationship and warning entries in the same order; on the sample
-// with the mixed rows and rules that fail each way (a language record without fields, one without the key
-// field, a prompt table that does not exist, one without key, a key of another size), and on a small
-// generated source.
-TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepositoryAndLog)
-{
-    QStringList sql = MixedFieldRows();
-    sql << EditTableRows()
-        << "INSERT INTO PSRECDEFN VALUES ('ZZ_LANGA_TBL',0,' ','ZZ_EMPTY_LNG',' ','HHR',1,'Lang A',NULL),"
-           "('ZZ_EMPTY_LNG',0,' ',' ',' ','HHR',0,'No fields',NULL),"
-           "('ZZ_LANGB_TBL',0,' ','ZZ_KEYLESS_LNG',' ','HHR',1,'Lang B',NULL),"
-           "('ZZ_KEYLESS_LNG',0,' ',' ',' ','HHR',1,'No key field',NULL)"
-        << "INSERT INTO PSRECFIELD VALUES ('ZZ_LANGA_TBL','EMPLID',1,1,' ',' ','N'),"
-           "('ZZ_LANGB_TBL','EMPLID',1,1,' ',' ','N'),('ZZ_KEYLESS_LNG','DESCR',1,0,' ',' ','N')";
-    ExecSource(sql.join(u';'));
-    auto& cacheOn = TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled();
-    auto restore = qScopeGuard([&] { cacheOn = true; });
-    for (const char* source : {"sample", "generated"}) {
-        SCOPED_TRACE(source);
-        if (source == std::string("generated")) {
-            dm->DBRepoClose();
-            dm->dbSource().Close();
-            psoftsource::SyntheticSize size;
-            size.Records = 200;
-            size.RecordFields = 1000;
-            size.Fields = 2000;
-            psoftsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
-            NewRepository(dir.filePath(QStringLiteral("cached-%1.sqlite").arg(QLatin1String(source))));
-        }
-        cacheOn = true;
-        auto cached = NewExtractor();
-        ASSERT_TRUE(Run(*cached)) << Entries(*cached, R::ltrError).join('\n').toStdString();
-        const QStringList cachedRows = Dump();
-        const QStringList cachedLog = RelationshipLog(*cached);
-        if (source == std::string("sample")) {
-            EXPECT_GT(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='E'").toInt(), 10);
-        }
-        EXPECT_GT(cachedLog.filter("child table field list check failed").size() +
-                      cachedLog.filter("insert of relationship failed").size(),
-                  0)
-            << cachedLog.join('\n').toStdString();
-        if (source == std::string("sample")) {
-            // Each way a rule fails: a language record without fields, one without the key field, and the
-            // sample's insert failure.
-            EXPECT_EQ(cachedLog.filter(QRegularExpression("ZZ_EMPTY_LNG.* Child-Table does not exist")).size(), 1);
-            EXPECT_EQ(cachedLog.filter(QRegularExpression("ZZ_KEYLESS_LNG.* Child-Field 'EMPLID' does not exist"))
-                          .size(),
-                      1);
-            EXPECT_GT(cachedLog.filter("insert of relationship failed").size(), 0);
-        }
-
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("per-rule-%1.sqlite").arg(QLatin1String(source))));
-        cacheOn = false;
-        auto perRule = NewExtractor();
-        ASSERT_TRUE(Run(*perRule)) << Entries(*perRule, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(cachedRows, Dump());
-        EXPECT_EQ(cachedLog, RelationshipLog(*perRule));
-    }
-}
-
-// The prompt-table rules read by one pass over DD_FIELD give what walking its key gives: the same repository
-// row for row (the relationship ids, which follow the rules' order, too) and the same relationship and
-// warning entries in the same order. The fields of the edit table are stored in another order than their
-// names', so rules of one table that came in the stored order would fail it.
-TEST_F(PSoftExtraction, ErpPromptTableRulesByOneScanGiveTheKeyWalksRepositoryAndLog)
-{
-    QStringList sql = MixedFieldRows();
-    sql << EditTableRows();
-    ExecSource(sql.join(u';'));
-    auto& byScan = TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan();
-    auto restore = qScopeGuard([&] { byScan = true; });
-
-    auto scanned = NewExtractor();
-    ASSERT_TRUE(Run(*scanned)) << Entries(*scanned, R::ltrError).join('\n').toStdString();
-    const QStringList scannedRows = Dump();
-    const QStringList scannedLog = RelationshipLog(*scanned);
-    // The edit table's four rules, in its field names' order: one relationship (to the mixed table) and
-    // three that fail.
-    EXPECT_EQ(Entries(*scanned, R::ltrInfo).filter(QRegularExpression("^No of edit table rules loaded: [1-9]")).size(),
-              1);
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME='ZZ_EDIT_TBL'"), "1");
-    EXPECT_GE(scannedLog.filter("ZZ_EDIT_TBL").size(), 3) << scannedLog.join('\n').toStdString();
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-key-walk.sqlite"));
-    byScan = false;
-    auto keyWalk = NewExtractor();
-    ASSERT_TRUE(Run(*keyWalk)) << Entries(*keyWalk, R::ltrError).join('\n').toStdString();
-    EXPECT_GT(scannedRows.size(), 500);
-    EXPECT_EQ(scannedRows, Dump());
-    EXPECT_EQ(scannedLog, RelationshipLog(*keyWalk));
-}
-
-// The parent-record rules from one pass over the key fields that name a parent give what the statement with
-// two scans of DD_FIELD gives: the same repository row for row and the same relationship and warning entries
-// in the same order. Beside the sample's: a table whose sub-record brings a key field of another parent (the
-// greater name counts), one whose key field prompts its parent (no rule), and one whose only field without
-// prompt table that names a parent is no key field (no rule).
-TEST_F(PSoftExtraction, ErpParentRulesByOnePassGiveTheTwoScansRepositoryAndLog)
-{
-    QStringList sql = MixedFieldRows();
-    sql << "INSERT INTO PSRECDEFN VALUES ('ZZ_PA_TBL',0,' ',' ','PERSON','HHR',2,'Parent A',NULL),"
-           "('ZZ_PB_SBR',3,' ',' ','SETID_TBL',' ',1,'Parent B',NULL),"
-           "('ZZ_PC_TBL',0,' ',' ','PERSON','HHR',1,'Parent C',NULL),"
-           "('ZZ_PD_TBL',0,' ',' ','PERSON','HHR',2,'Parent D',NULL)"
-        << "INSERT INTO PSRECFIELD VALUES ('ZZ_PA_TBL','EMPLID',1,1,' ',' ','N'),"
-           "('ZZ_PA_TBL','ZZ_PB_SBR',2,0,' ',' ','Y'),('ZZ_PB_SBR','SETID',1,1,' ',' ','N'),"
-           "('ZZ_PC_TBL','EMPLID',1,1,'PERSON',' ','N'),('ZZ_PD_TBL','DEPTID',1,1,'DEPT_TBL',' ','N'),"
-           "('ZZ_PD_TBL','EMPLID',2,0,' ',' ','N')";
-    ExecSource(sql.join(u';'));
-    auto& onePass = TPSExtractorStep_GenerateRelatsRuleERP::ParentRulesByOnePass();
-    auto restore = qScopeGuard([&] { onePass = true; });
-    const QString parents = QStringLiteral(
-        "SELECT GROUP_CONCAT(X, ' ') FROM (SELECT DD_CHILD_TABLENAME||'>'||DD_PARENT_TABLENAME AS X FROM "
-        "DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('ZZ_PA_TBL','ZZ_PC_TBL','ZZ_PD_TBL') ORDER BY 1)");
-
-    auto grouped = NewExtractor();
-    ASSERT_TRUE(Run(*grouped)) << Entries(*grouped, R::ltrError).join('\n').toStdString();
-    const QStringList groupedRows = Dump();
-    const QStringList groupedLog = RelationshipLog(*grouped);
-    EXPECT_EQ(Entries(*grouped, R::ltrInfo)
-                  .filter(QRegularExpression("^No of parent record rules loaded: [1-9]"))
-                  .size(),
-              1);
-    // ZZ_PC_TBL's relationship to PERSON is its prompt table's.
-    EXPECT_EQ(One(parents), "ZZ_PA_TBL>SETID_TBL ZZ_PC_TBL>PERSON ZZ_PD_TBL>DEPT_TBL");
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-two-scans.sqlite"));
-    onePass = false;
-    auto twoScans = NewExtractor();
-    ASSERT_TRUE(Run(*twoScans)) << Entries(*twoScans, R::ltrError).join('\n').toStdString();
-    EXPECT_GT(groupedRows.size(), 500);
-    EXPECT_EQ(groupedRows, Dump());
-    EXPECT_EQ(groupedLog, RelationshipLog(*twoScans));
 }
 
 TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -536,49 +535,23 @@ TEST_F(SiebelExtraction, ASecondRunGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
-// The steps read the source forward in chunks and write each step in one transaction: the sample's rows
-// (two repositories, inactive rows, names cut to their limit, lists of values) give the repository the
-// source query and per-batch commits give.
-TEST_F(SiebelExtraction, StreamedMovesGiveTheQueryWaysRepository)
+// The domain step keeps the column types it read for the data-element step of the same run: a run restarted
+// from the data-element step (without the domain step, so it reads them itself) gives the whole run's
+// repository, and nothing is kept after either run.
+TEST_F(SiebelExtraction, TheDataElementsOfARestartFromTheirStepGiveTheWholeRunsRepository)
 {
-    struct Restore
-    {
-        ~Restore() { TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = true; }
-    } restore;
-    QStringList dumps[2];
-    for (const bool streamed : {false, true}) {
-        TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = streamed;
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        dumps[streamed] = Dump();
-    }
-    EXPECT_GT(dumps[true].size(), 800);
-    EXPECT_EQ(dumps[true], dumps[false]);
-}
-
-// The domain step keeps the column types it read for the data-element step of the same run: the repository
-// is the one of the steps reading them each, run whole and restarted from the data-element step (without the
-// domain step it reads them itself).
-TEST_F(SiebelExtraction, TheDataElementsOfTheDomainStepsReadGiveTheSameRepository)
-{
-    using D = TSiebelExtractorStep_Domain;
-    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
-    QStringList dumps[2];
-    for (const bool keeps : {false, true}) {
-        D::KeepsColumnTypes() = keeps;
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(e->FKeptColumnTypes, nullptr);
-        dumps[keeps] = Dump();
-    }
-    EXPECT_GT(dumps[true].size(), 800);
-    EXPECT_EQ(dumps[true], dumps[false]);
+    auto e = NewExtractor();
+    ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    EXPECT_EQ(e->FKeptColumnTypes, nullptr);
+    const QStringList whole = Dump();
+    EXPECT_GT(whole.size(), 800);
     auto alone = NewExtractor();
     alone->ExtractorSteps().SelectForRestartFromStep(
         alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_DataElement>());
     ASSERT_FALSE(alone->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_Domain>()->Selected());
     ASSERT_TRUE(Run(*alone)) << Entries(*alone, R::ltrError).join('\n').toStdString();
-    EXPECT_EQ(Dump(), dumps[false]);
+    EXPECT_EQ(alone->FKeptColumnTypes, nullptr);
+    EXPECT_EQ(Dump(), whole);
 }
 
 namespace {
@@ -603,30 +576,24 @@ public:
 } // namespace
 
 // The data-element step of a run after the domain step reads no source (a source without S_COLUMN by then
-// gives it the same rows; without what was kept it fails), and what is kept is gone after the run, also
-// when a step between them fails.
+// gives it the same rows), and what is kept is gone after the run, also when a step between them fails.
 TEST_F(SiebelExtraction, TheDataElementStepTakesTheDomainStepsColumnTypes)
 {
-    using D = TSiebelExtractorStep_Domain;
-    auto restore = qScopeGuard([] { D::KeepsColumnTypes() = true; });
     struct Case
     {
-        bool keeps;
         const char* before;
         const char* change;
         bool succeeds;
     } cases[] = {
-        {false, "DataElement", "", true}, // the rows every other case compares with
-        {true, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", true},
-        {false, "DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", false},
-        {true, "DomainValue", "ALTER TABLE S_LST_OF_VAL RENAME TO S_LST_OF_VAL_GONE", false},
+        {"DataElement", "", true}, // the rows every other case compares with
+        {"DataElement", "ALTER TABLE S_COLUMN RENAME TO S_COLUMN_GONE", true},
+        {"DomainValue", "ALTER TABLE S_LST_OF_VAL RENAME TO S_LST_OF_VAL_GONE", false},
     };
     const QString elements = "SELECT * FROM DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME";
     QStringList expected;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " " + c.change + (c.keeps ? " kept" : " read again"));
+        SCOPED_TRACE(std::string(c.before) + " " + c.change);
         FreshSource();
-        D::KeepsColumnTypes() = c.keeps;
         TExtractorSiebelChangingSource e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
         e.Before = QLatin1String(c.before);
@@ -635,14 +602,14 @@ TEST_F(SiebelExtraction, TheDataElementStepTakesTheDomainStepsColumnTypes)
                 ExecSource(QLatin1String(c.change));
         };
         EXPECT_EQ(Run(e), c.succeeds) << Entries(e, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(e.KeptBefore, c.keeps);
+        EXPECT_TRUE(e.KeptBefore);
         EXPECT_EQ(e.FKeptColumnTypes, nullptr);
         if (expected.isEmpty())
             expected = Rows(elements);
         else if (c.succeeds)
             EXPECT_EQ(Rows(elements), expected);
         else
-            EXPECT_FALSE(Entries(e, R::ltrError).filter(c.keeps ? "S_LST_OF_VAL" : "S_COLUMN").isEmpty())
+            EXPECT_FALSE(Entries(e, R::ltrError).filter("S_LST_OF_VAL").isEmpty())
                 << Entries(e, R::ltrError).join('\n').toStdString();
     }
     EXPECT_GT(expected.size(), 20);
@@ -677,12 +644,14 @@ TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
 // reorganisation after them would set them, from what the repository holds: a data element whose domain was
 // changed gives its fields the changed one, a field whose data element is gone gets none, a view field whose
 // field has an empty data element keeps none. Stopped where the reorganisation starts, the repository holds
-// those values already; after it, every table and row equals the way that leaves both to the reorganisation.
+// those values already; after it, every table and row equals the row way, which leaves both to the
+// reorganisation.
 TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWouldSet)
 {
-    auto restore = qScopeGuard([] { S::LoadWritesReorganisedValues() = true; });
-    const auto run = [this](const char* AFromStep) {
+    bool rowWay = false;
+    const auto run = [this, &rowWay](const char* AFromStep) {
         TExtractorSiebelUntilReorganisation e;
+        e.SetRowWay(rowWay);
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
         if (AFromStep) {
             TExtractorStepBase* step = nullptr;
@@ -707,8 +676,8 @@ TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWou
     QStringList dumps[2];
     int repo = 0;
     for (const bool atLoad : {true, false}) {
-        SCOPED_TRACE(atLoad ? "written by the loads" : "left to the reorganisation");
-        S::LoadWritesReorganisedValues() = atLoad;
+        SCOPED_TRACE(atLoad ? "written by the loads (set-based ways)" : "left to the reorganisation (row way)");
+        rowWay = !atLoad;
         dm->DBRepoClose();
         TTalvexRepoSetting s;
         s.Name = QStringLiteral("Siebel Reorganised %1").arg(++repo);
@@ -743,7 +712,7 @@ TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWou
                           "NOT NULL"),
                       "0");
         }
-        TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+        TRepoCleanUp(nullptr, rowWay).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
         EXPECT_EQ(One(fieldsOff), "0");
         EXPECT_EQ(One(viewFieldsOff), "0");
         EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME='ZZ_CHANGED_DOMAIN'"),
@@ -792,25 +761,16 @@ const char* const SiebelFieldsOfEveryKind =
     "INSERT INTO S_FIELD VALUES ('9-F9','1-1','1-B01',printf('%.70c','L'),'','LOC','N','N',NULL,'N',NULL,NULL,"
     "'DTYPE_TEXT',NULL,'N')";
 
-// The field, view-field, index, relationship and tree steps write their rows straight into the SQLite
-// repository: every table, row, rowid and index equals the bulk statements' way, for a whole run, for a step
-// alone after a run, and for rows of every kind. A view field the repository refuses (a second field of the same name) sends the step back to
-// the bulk statements, which skip that row as they always did.
-TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
+// The set-based ways of a SQLite repository (the field, view-field, index, relationship and tree steps write
+// their rows straight into it, the loads write what the reorganisation would fill in) and the row way a server
+// repository takes give the same repository: every table, row, rowid and index, for a whole run, for a step
+// alone after a run, for rows of every kind, and for a small generated source. A view field the repository
+// refuses (a second field of the same name) sends the step back to the bulk statements, which skip that row
+// as they always did.
+TEST_F(SiebelExtraction, TheRowWayGivesTheSetBasedWaysRepository)
 {
-    auto restore = qScopeGuard([] { S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = true; });
-    const auto dump = [this] {
-        QStringList out;
-        // Every table but the settings, which hold the run's times.
-        for (const QString& t : Rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD!_%' "
-                                     "ESCAPE '!' AND name<>'DD_SETTING' ORDER BY name"))
-            out << t << Rows(QStringLiteral("SELECT rowid, * FROM ") + t + QStringLiteral(" ORDER BY rowid"));
-        // And every index, as the tables had them.
-        return out << Rows("SELECT name || ': ' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
-                           "ORDER BY name");
-    };
     // The run's info entries, or its errors when it fails.
-    const auto run = [](const char* AOnlyStep) {
+    const auto run = [](const char* AOnlyStep, bool ARowWay) {
         std::unique_ptr<TExtractorSiebel> e;
         if (AOnlyStep) {
             auto one = std::make_unique<TExtractorSiebelOneStep>(QLatin1String(AOnlyStep));
@@ -820,56 +780,70 @@ TEST_F(SiebelExtraction, DirectWritesGiveTheBulkStatementsRepository)
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
         } else
             e = NewExtractor();
+        e->SetRowWay(ARowWay);
         if (!Run(*e))
             return Entries(*e, R::ltrError) << QStringLiteral("failed");
         return Entries(*e, R::ltrInfo);
     };
     const QString again = QStringLiteral("The rows are moved again through the bulk statements");
+    // Values stored otherwise than declared, which the source's driver converts by the declared type: reals and
+    // a text in integer columns, bytes in text columns.
+    const QString storedOtherwise =
+        "UPDATE S_COLUMN SET SEQUENCE=5.6, SCALE=2.7, LENGTH='x12' WHERE ROW_ID IN (SELECT ROW_ID FROM S_COLUMN "
+        "ORDER BY ROW_ID LIMIT 3);UPDATE S_FIELD SET COMMENTS=X'C3A96C', CALCVAL=X'31', "
+        "TYPE=X'44545950455F54455854' WHERE ROW_ID IN (SELECT ROW_ID FROM S_FIELD ORDER BY ROW_ID LIMIT 4)";
+    const QString everyKind = QString::fromUtf8(SiebelFieldsOfEveryKind);
     struct Case
     {
-        const char* sourceChange;
+        QString sourceChange;
         const char* onlyStep;
         int refused; // steps sent back to the bulk statements
+        bool generated = false;
     } cases[] = {
         {"", nullptr, 0},
         {"", "Fields + Primary Keys", 0},
         {"", "Index", 0},
-        {SiebelFieldsOfEveryKind, nullptr, 0},
-        {SiebelFieldsOfEveryKind, "ViewField", 0},
+        {everyKind + u';' + storedOtherwise, nullptr, 0},
+        {everyKind, "ViewField", 0},
         {"INSERT INTO S_FIELD VALUES ('9-F1','1-1','1-B01','Name','','LOC','N','N',NULL,'N',NULL,NULL,'DTYPE_TEXT',"
          "NULL,'N')",
          nullptr, 1},
-        // Values stored otherwise than declared, which the source's driver converts by the declared type:
-        // reals and a text in integer columns, bytes in text columns.
-        {"UPDATE S_COLUMN SET SEQUENCE=5.6, SCALE=2.7, LENGTH='x12' WHERE ROW_ID IN (SELECT ROW_ID FROM S_COLUMN "
-         "ORDER BY ROW_ID LIMIT 3);UPDATE S_FIELD SET COMMENTS=X'C3A96C', CALCVAL=X'31', "
-         "TYPE=X'44545950455F54455854' WHERE ROW_ID IN (SELECT ROW_ID FROM S_FIELD ORDER BY ROW_ID LIMIT 4)",
-         nullptr, 0},
+        // The generated source with the rows of every kind on its first table and business component.
+        {QString(everyKind).replace("'1-T01'", "'T0000001'").replace("'1-B01'", "'B0000001'") + u';' +
+             storedOtherwise,
+         nullptr, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.sourceChange).substr(0, 60) + " / " + (c.onlyStep ? c.onlyStep : "whole run"));
-        FreshSource();
-        if (*c.sourceChange)
-            ExecSource(QString::fromUtf8(c.sourceChange));
+        SCOPED_TRACE(c.sourceChange.left(60).toStdString() + " / " + (c.onlyStep ? c.onlyStep : "whole run") +
+                     (c.generated ? " / generated" : ""));
+        if (c.generated) {
+            dm->dbSource().Close();
+            siebelsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), {100, 600, 60});
+            TalvexRepoSetting->SourceSiebelRepositoryName =
+                QLatin1String(siebelsource::kSyntheticRepositoryId) + " | Synthetic";
+        } else
+            FreshSource();
+        if (!c.sourceChange.isEmpty())
+            ExecSource(c.sourceChange);
         QStringList dumps[2];
-        for (const bool direct : {false, true}) {
+        for (const bool rowWay : {false, true}) {
             if (c.onlyStep) {
-                S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = false;
-                const QStringList first = run(nullptr);
+                const QStringList first = run(nullptr, true);
                 ASSERT_FALSE(first.contains(QStringLiteral("failed"))) << first.join('\n').toStdString();
             }
-            // The new way reads the source straight from SQLite too.
-            S::DirectWritesEnabled() = S::DirectSourceReadsEnabled() = direct;
-            const QStringList log = run(c.onlyStep);
+            const QStringList log = run(c.onlyStep, rowWay);
             ASSERT_FALSE(log.contains(QStringLiteral("failed"))) << log.join('\n').toStdString();
-            EXPECT_EQ(log.filter(again).size(), direct ? c.refused : 0);
-            dumps[direct] = dump();
+            EXPECT_EQ(log.filter(again).size(), rowWay ? 0 : c.refused);
+            // A step alone leaves what its load did not write to the reorganisation after it, in the row way.
+            if (c.onlyStep)
+                TRepoCleanUp(nullptr, rowWay).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+            dumps[rowWay] = talvex::test::RowidDump(dm->dbRepo());
         }
-        EXPECT_GT(dumps[true].size(), 600);
-        ASSERT_EQ(dumps[true].size(), dumps[false].size());
-        for (int i = 0; i < dumps[true].size(); ++i)
-            ASSERT_EQ(dumps[true][i].toStdString(), dumps[false][i].toStdString()) << "line " << i;
-        if (c.sourceChange == SiebelFieldsOfEveryKind) {
+        EXPECT_GT(dumps[false].size(), c.generated ? 2000 : 600);
+        ASSERT_EQ(dumps[false].size(), dumps[true].size());
+        for (int i = 0; i < dumps[false].size(); ++i)
+            ASSERT_EQ(dumps[false][i].toStdString(), dumps[true][i].toStdString()) << "line " << i;
+        if (c.sourceChange.startsWith(everyKind) || c.generated) {
             // The long name twice, cut and told apart by the row id.
             EXPECT_EQ(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_VIEWFIELDNAME LIKE 'LLLL%'"), "2");
         }
