@@ -22,6 +22,7 @@
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -96,7 +97,6 @@ int main(int argc, char** argv)
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
         {"--no-references-proof", &TRepoCleanUp::NoReferencesProofEnabled()},
         {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
-        {"--no-whole-number-digits", &TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()},
         {"--no-domain-name-buffer", &JDEDomainNamesInOneBufferEnabled()},
         {"--no-desc-texts-by-position", &JDEDescTextsByPositionEnabled()},
     };

@@ -3,7 +3,7 @@
 // PeopleSoft source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way] [--relations-per-rule]
+//   bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] [--fields-row-way]
 //                       [--edit-rules-key-walk] [--domains-by-sync] [--parent-rules-two-scans]
 //                       [--left-tables-per-query] [--index-builds-large-cache] [--trace-sql | --trace-sql-full]
 //
@@ -11,8 +11,7 @@
 // generated first (not timed). With --repo the repository is written there and kept. --languages names the
 // repository languages to extract, the first the default (E,D by default). --fields-row-way moves every
 // table's fields the row way (the one-statement load of the plain tables off), for a before/after pair.
-// --relations-per-rule makes the ERP-based relationships read the tables' fields and keys again for every
-// rule (their table cache off), for another before/after pair. --edit-rules-key-walk reads the prompt-table
+// --edit-rules-key-walk reads the prompt-table
 // rules by walking DD_FIELD's key instead of one pass over the table. --domains-by-sync leaves every field's
 // domain to the domain sync step instead of writing it with the field. --parent-rules-two-scans reads the
 // parent-record rules with the statement that scans DD_FIELD twice. --left-tables-per-query reads the tables
@@ -35,6 +34,7 @@
 #include "psoft/ExtractPSoft.h"
 #include "settings/Registry.h"
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,10 +144,6 @@ int main(int argc, char** argv)
             TPSExtractorStep_Field::SetLoadEnabled() = false;
             continue;
         }
-        if (a == QLatin1String("--relations-per-rule")) {
-            TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled() = false;
-            continue;
-        }
         if (a == QLatin1String("--edit-rules-key-walk")) {
             TPSExtractorStep_GenerateRelatsRuleERP::EditTableRulesByScan() = false;
             continue;
@@ -170,7 +166,7 @@ int main(int argc, char** argv)
         }
         if (i + 1 >= args.size() || !a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "usage: bench_psoft_extract [--source FILE] [--languages E,D] [--repo FILE] "
-                                 "[--fields-row-way] [--relations-per-rule] [--edit-rules-key-walk] "
+                                 "[--fields-row-way] [--edit-rules-key-walk] "
                                  "[--domains-by-sync] [--parent-rules-two-scans] [--left-tables-per-query] "
                                  "[--index-builds-large-cache] "
                                  "[--trace-sql | --trace-sql-full]\n");

@@ -365,7 +365,7 @@ bool& TSiebelExtractorStep_SQLMoveBase::DirectSourceReadsEnabled()
 void TSiebelExtractorStep_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.
-    FDirect = HasDirectWrites() && DirectWritesEnabled() && StreamedMoveEnabled() && WritesInOneTransaction() &&
+    FDirect = HasDirectWrites() && DirectWritesEnabled() && WritesInOneTransaction() &&
               !IsTestOrExportSourceFileRun() && !SkipStep() && !RepoConnection().InTransaction();
     if (!FDirect) {
         TExtractorStep_SQLMoveBase::DoExtract();

@@ -1298,8 +1298,6 @@ TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
 {
     auto restore = qScopeGuard([] {
         TRepoCleanUp::SetBasedEnabled() = true;
-        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
-        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true;
     });
     int repo = 0;
     for (const int tables : {0, 60}) {
@@ -1307,8 +1305,6 @@ TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
         QStringList rows[2];
         for (const bool quick : {false, true}) {
             TRepoCleanUp::SetBasedEnabled() = quick;
-            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = quick;
-            TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = quick;
             dm->DBRepoClose();
             ++repo;
             NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));
@@ -2347,7 +2343,6 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     const TGenerateRelatsRepoCleanUpFunc cleanUp = SetGenerateRelatsRepoCleanUp({});
     SetGenerateRelatsRepoCleanUp(cleanUp);
     auto restore = qScopeGuard([&cleanUp] {
-        TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
         TRepoCleanUp::IdleCountersCheckedFirstEnabled() = true;
         TRepoCleanUp::NoReferencesProofEnabled() = true;
         SetGenerateRelatsRepoCleanUp(cleanUp);
@@ -2362,9 +2357,9 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
         int References[2], Counts[2];
     };
     const TCase cases[] = {
-        {"the sample", false, true, true, true, {3, 2}, {1, 1}},
-        {"a generated source", true, true, true, false, {3, 1}, {1, 0}},
-        {"a generated source with a counter left over", true, true, false, true, {3, 1}, {1, 1}},
+        {"the sample", false, true, true, true, {2, 2}, {1, 1}},
+        {"a generated source", true, true, true, false, {1, 1}, {1, 0}},
+        {"a generated source with a counter left over", true, true, false, true, {1, 1}, {1, 1}},
         {"a generated source without the clean-up", true, false, true, true, {1, 1}, {0, 0}},
     };
     const QString xml = dir.filePath("relxml");
@@ -2376,7 +2371,6 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
         QStringList dumps[2], logs[2];
         for (const bool on : {false, true}) {
             SCOPED_TRACE(on ? "scans left out" : "every scan");
-            TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = on;
             TRepoCleanUp::IdleCountersCheckedFirstEnabled() = on;
             TRelationshipScans scans;
             auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
@@ -2719,10 +2713,7 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
 // with those three columns declared as 16-, 64- and 32-bit integers.
 TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] {
-        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = true;
-        JDEDomainNamesInOneBufferEnabled() = true;
-    });
+    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
     ExecSource(QStringLiteral(
         "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
         "('ZWN1','abc','string',0,0,0,'ZWN1'), ('ZWN2','ADDNO','MATH_NUMERIC',999999999999999,12,3,'ZWN2'), "
@@ -2731,10 +2722,7 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
         "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
         "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
         "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA'), ('ZWNB','x','y',40000,-32769,7,'ZWNB')"));
-    struct Way
-    {
-        bool digits, buffer;
-    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const bool ways[] = {false, true}; // domain names in one buffer
     int repo = 0;
     for (const bool integers : {false, true}) {
         SCOPED_TRACE(integers ? "integer columns" : "the sample's columns");
@@ -2744,11 +2732,10 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
                   "SMALLINT, FRCDEC BIGINT, FRARRN INTEGER, FROWDI VARCHAR(32), PRIMARY KEY (FRDTAI))",
                   "INSERT INTO F9210X SELECT * FROM F9210", "DROP TABLE F9210", "ALTER TABLE F9210X RENAME TO F9210"})
                 ExecSource(QLatin1String(sql));
-        QStringList dumps[4], logs[4];
-        for (int i = 0; i < 4; ++i) {
+        QStringList dumps[2], logs[2];
+        for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
-            JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
+            JDEDomainNamesInOneBufferEnabled() = ways[i];
             ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
             if (i > 0) {
                 EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");

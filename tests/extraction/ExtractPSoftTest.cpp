@@ -793,12 +793,10 @@ TEST_F(PSoftExtraction, ARunKilledInTheFieldsStepLeavesTheIndexesAndARestartGive
 }
 
 // The ERP-based relationships with each table's key read once per run and a child table's fields asked
-// for one by one give what reading both again for every rule gives: the same repository row for row (the
-// relationship ids too) and the same relationship and warning entries in the same order; on the sample
-// with the mixed rows and rules that fail each way (a language record without fields, one without the key
-// field, a prompt table that does not exist, one without key, a key of another size), and on a small
-// generated source.
-TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepositoryAndLog)
+// for one by one: rules that fail each way (a language record without fields, one without the key field, a
+// prompt table that does not exist, one without key, a key of another size) are reported, on the sample with
+// the mixed rows and on a small generated source.
+TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheReportTheRulesThatFail)
 {
     QStringList sql = MixedFieldRows();
     sql << EditTableRows()
@@ -809,8 +807,6 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
         << "INSERT INTO PSRECFIELD VALUES ('ZZ_LANGA_TBL','EMPLID',1,1,' ',' ','N'),"
            "('ZZ_LANGB_TBL','EMPLID',1,1,' ',' ','N'),('ZZ_KEYLESS_LNG','DESCR',1,0,' ',' ','N')";
     ExecSource(sql.join(u';'));
-    auto& cacheOn = TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled();
-    auto restore = qScopeGuard([&] { cacheOn = true; });
     for (const char* source : {"sample", "generated"}) {
         SCOPED_TRACE(source);
         if (source == std::string("generated")) {
@@ -823,7 +819,6 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
             psoftsource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
             NewRepository(dir.filePath(QStringLiteral("cached-%1.sqlite").arg(QLatin1String(source))));
         }
-        cacheOn = true;
         auto cached = NewExtractor();
         ASSERT_TRUE(Run(*cached)) << Entries(*cached, R::ltrError).join('\n').toStdString();
         const QStringList cachedRows = Dump();
@@ -845,13 +840,6 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheGiveThePerRuleReadsRepo
             EXPECT_GT(cachedLog.filter("insert of relationship failed").size(), 0);
         }
 
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("per-rule-%1.sqlite").arg(QLatin1String(source))));
-        cacheOn = false;
-        auto perRule = NewExtractor();
-        ASSERT_TRUE(Run(*perRule)) << Entries(*perRule, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(cachedRows, Dump());
-        EXPECT_EQ(cachedLog, RelationshipLog(*perRule));
     }
 }
 

@@ -536,26 +536,6 @@ TEST_F(SiebelExtraction, ASecondRunGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
-// The steps read the source forward in chunks and write each step in one transaction: the sample's rows
-// (two repositories, inactive rows, names cut to their limit, lists of values) give the repository the
-// source query and per-batch commits give.
-TEST_F(SiebelExtraction, StreamedMovesGiveTheQueryWaysRepository)
-{
-    struct Restore
-    {
-        ~Restore() { TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = true; }
-    } restore;
-    QStringList dumps[2];
-    for (const bool streamed : {false, true}) {
-        TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = streamed;
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        dumps[streamed] = Dump();
-    }
-    EXPECT_GT(dumps[true].size(), 800);
-    EXPECT_EQ(dumps[true], dumps[false]);
-}
-
 // The domain step keeps the column types it read for the data-element step of the same run: the repository
 // is the one of the steps reading them each, run whole and restarted from the data-element step (without the
 // domain step it reads them itself).
