@@ -46,6 +46,7 @@
 #include "sapbw/ExtractSAPBW.h"
 #include "settings/Registry.h"
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -16,6 +16,7 @@
 #include "dac/DacConnectionDef.h"
 #include "siebel/ExtractSiebel.h"
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -13,6 +13,7 @@
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
 
@@ -1298,7 +1299,7 @@ TEST_F(SAPBWExtraction, ARunSharingOneTransactionGivesTheRepositoryOfACommitPerS
             }
             EXPECT_FALSE(dm->dbRepo().InTransaction());
             EXPECT_FALSE(dm->dbRepo().Dac().InSharedTransaction());
-            EXPECT_NE(sqlite3_get_autocommit(DacSQLiteCursor::Handle(dm->dbRepo().Dac())), 0);
+            EXPECT_FALSE(DacSQLiteInTransaction(DacSQLiteCursor::Handle(dm->dbRepo().Dac())));
             logs[shared] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
             logs[shared].replaceInStrings(numbered, QStringLiteral("repo"));
             // Read by another connection while the run's is still open: only what was committed.
