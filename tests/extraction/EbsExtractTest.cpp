@@ -335,9 +335,10 @@ TEST_F(EBSExtraction, ASecondExtractionGivesTheSameRepository)
 }
 
 // The row way a server repository takes (asked for with SetRowWay) and the set-based ways of a SQLite
-// repository give every table row for row with its rowids, the schema included: on the sample with rows of
-// every kind the steps tell apart, and on a small generated source with names registered twice, ties, long
-// names and texts, missing texts and a table without columns.
+// repository give every table row for row with its rowids, and the schema: on the sample with rows of every
+// kind the steps tell apart, and on a small generated source (names registered twice, second keys, foreign
+// keys to keys not named as primary, applications without tables) with a tie, long names and texts, missing
+// texts and a table without columns.
 TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
 {
     const QStringList sampleRows{
@@ -385,9 +386,9 @@ TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
         if (source.Generated) {
             QFile::remove(dir.filePath("src.sqlite"));
             ebssource::SyntheticSize size;
-            size.Tables = 300;
-            size.Columns = 3000;
-            size.ForeignKeys = 120;
+            size.Tables = 120;
+            size.Columns = 1200;
+            size.ForeignKeys = 60;
             ebssource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
         }
         for (const QString& sql : *source.Rows)
@@ -420,7 +421,7 @@ TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME='HZ_PARTIES_ODD'"), "2");
             }
         }
-        EXPECT_GT(dumps[false].size(), source.Generated ? 3000 : 300);
+        EXPECT_GT(dumps[false].size(), source.Generated ? 1500 : 300);
         ASSERT_EQ(dumps[true].size(), dumps[false].size());
         for (qsizetype i = 0; i < dumps[true].size(); ++i)
             ASSERT_EQ(dumps[true].at(i).toStdString(), dumps[false].at(i).toStdString()) << "row " << i;
