@@ -4,10 +4,10 @@
 //   bench_arraywrite [rows=1000000] [folder=temporary]
 //
 // Prints rows per second of both, their ratio and the peak memory of the process.
-#include "HugePageHeap.h"
+#include "../tests/metamodel/MetaTestModel.h"
 #include "BenchSQLiteFile.h"
 #include "BenchSettings.h"
-#include "../tests/metamodel/MetaTestModel.h"
+#include "HugePageHeap.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 #include "kwDBObj.h"
@@ -192,11 +192,12 @@ double RunPlain(const QString& AFile, int ARows)
 QString Digest(const QString& AFile)
 {
     TBenchSQLiteFile file(AFile);
-    DacSQLiteCursor st(file.Handle(),
-                       QStringLiteral("SELECT COUNT(*), SUM(LENGTH(DD_TABLENAME || DD_FIELDNAME || FI_POSIT || "
-                                      "DD_DOMAINNAME || DD_DATAELEMENT || FI_DATATYPE || FI_LENGTH || FI_DECIMALS || "
-                                      "FI_KEYFLAG || FI_NOTNULL || COALESCE(FI_CHECKTABLE, '-') || COALESCE(FI_REFTABLE, "
-                                      "'-') || FI_CREATED || FI_LOWERCASE || FI_INTTYPE || FI_LANGFLAG)) FROM DD_FIELD"));
+    DacSQLiteCursor st(
+        file.Handle(),
+        QStringLiteral("SELECT COUNT(*), SUM(LENGTH(DD_TABLENAME || DD_FIELDNAME || FI_POSIT || "
+                       "DD_DOMAINNAME || DD_DATAELEMENT || FI_DATATYPE || FI_LENGTH || FI_DECIMALS || "
+                       "FI_KEYFLAG || FI_NOTNULL || COALESCE(FI_CHECKTABLE, '-') || COALESCE(FI_REFTABLE, "
+                       "'-') || FI_CREATED || FI_LOWERCASE || FI_INTTYPE || FI_LANGFLAG)) FROM DD_FIELD"));
     st.Next();
     return QStringLiteral("%1 rows, %2 bytes").arg(st.Int64(0)).arg(st.Int64(1));
 }

@@ -97,7 +97,8 @@ inline long long RepoTableRows(sqlite3* ADb)
 {
     std::vector<std::string> tables;
     {
-        DacSQLiteCursor names(ADb, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
+        DacSQLiteCursor names(ADb,
+                              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
         while (names.Next())
             tables.push_back(names.Utf8(0).toByteArray().toStdString());
     }
@@ -255,14 +256,14 @@ inline void TraceSlowRepoStatements(TdmFrmTalvex& ADm, bool AFull)
 {
     const QByteArray text = qgetenv("TALVEX_BENCH_TRACE_MS");
     const qint64 limit = text.isEmpty() ? qint64(100'000'000) : text.toLongLong() * 1'000'000;
-    static_cast<void>(new DacSQLiteWatch(DacSQLiteCursor::Handle(ADm.dbRepo().Dac()), DacSQLiteWatch::TWhen::End,
-                       [limit, AFull](const char* ASQL, qint64 ANanoseconds) {
-                           if (ANanoseconds < limit)
-                               return;
-                           std::printf(AFull ? "%8.3f s        sql: %s\n" : "%8.3f s        sql: %.300s\n",
-                                       ANanoseconds / 1e9, ASQL);
-                           std::fflush(stdout);
-                       }));
+    static_cast<void>(new DacSQLiteWatch(
+        DacSQLiteCursor::Handle(ADm.dbRepo().Dac()), DacSQLiteWatch::TWhen::End,
+        [limit, AFull](const char* ASQL, qint64 ANanoseconds) {
+            if (ANanoseconds < limit)
+                return;
+            std::printf(AFull ? "%8.3f s        sql: %s\n" : "%8.3f s        sql: %.300s\n", ANanoseconds / 1e9, ASQL);
+            std::fflush(stdout);
+        }));
 }
 
 // The rows of every DD_ table but the settings in the repository file.

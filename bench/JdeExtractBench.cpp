@@ -22,11 +22,11 @@
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
 
-#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -34,12 +34,12 @@
 #include "psoft/ExtractPSoft.h"
 #include "settings/Registry.h"
 
-#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>

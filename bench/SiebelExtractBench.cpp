@@ -16,10 +16,10 @@
 #include "dac/DacConnectionDef.h"
 #include "siebel/ExtractSiebel.h"
 
-#include <sqlite3.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>

@@ -4,11 +4,11 @@
 // then times the batch export of both tables to delimited files (the export query streams in rowsets of
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
 // SQLite scan of the same rows.
-#include "HugePageHeap.h"
+#include "BenchRepository.h"
 #include "BenchSQLiteFile.h"
 #include "BenchSettings.h"
 #include "ERPSourceDataQueries.h"
-#include "BenchRepository.h"
+#include "HugePageHeap.h"
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "kwADx.h"
@@ -49,7 +49,10 @@ void FillSource(const QString& AFile, int ARows)
     {
         DacSQLiteCursor st(db, QStringLiteral("INSERT INTO KAPOL VALUES ('A004', ?, 18, ?)"));
         for (int i = 0; i < ARows; ++i) {
-            const QByteArray key = QStringLiteral("100V PR0010001%1%2").arg(i, 18, 10, QLatin1Char('0')).arg(QStringLiteral("99991231")).toLatin1();
+            const QByteArray key = QStringLiteral("100V PR0010001%1%2")
+                                       .arg(i, 18, 10, QLatin1Char('0'))
+                                       .arg(QStringLiteral("99991231"))
+                                       .toLatin1();
             const QString data = QStringLiteral("20240101%1").arg(i, 10, 10, QLatin1Char('0'));
             QByteArray units;
             for (const QChar c : data) {

@@ -3,11 +3,11 @@
 // source (a copy of bin/Samples/EBSSample.db) into a new SQLite repository: table cleaning, the chosen
 // primary keys, indexes, relationships, the application tree, a second run, bad sources, a restart from
 // the index step, a test run, the E-Business Suite Demo and the extraction wizard.
-#include "ebs/ExtractORAEBS.h"
 #include "DemoRepository.h"
-#include "ExtractBaseGenericSteps.h"
 #include "EbsSourceGenerator.h"
+#include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "ebs/ExtractORAEBS.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
@@ -353,7 +353,8 @@ TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
         QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9005,'Mixed-case name',NULL,9,'C',1,'N','',NULL,0)"),
         // an index over them, one of its columns missing
         QStringLiteral("INSERT INTO FND_INDEXES VALUES (222,330,99,'HZ_PARTIES_ODD','N',NULL)"),
-        QStringLiteral("INSERT INTO FND_INDEX_COLUMNS VALUES (222,330,99,9004,1),(222,330,99,9001,2),(222,330,99,8999,3)"),
+        QStringLiteral(
+            "INSERT INTO FND_INDEX_COLUMNS VALUES (222,330,99,9004,1),(222,330,99,9001,2),(222,330,99,8999,3)"),
     };
     const QString longName = QStringLiteral("ZZ_A_TABLE_NAME_OF_THIRTY_CHAR");
     const QStringList generatedRows{

@@ -1296,9 +1296,7 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
 // sample with its odd columns and a generated source.
 TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
 {
-    auto restore = qScopeGuard([] {
-        TRepoCleanUp::SetBasedEnabled() = true;
-    });
+    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
     int repo = 0;
     for (const int tables : {0, 60}) {
         SCOPED_TRACE(tables == 0 ? "the sample" : "a generated source");

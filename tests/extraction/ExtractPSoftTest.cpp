@@ -839,7 +839,6 @@ TEST_F(PSoftExtraction, ErpRelationshipsFromTheTableCacheReportTheRulesThatFail)
                       1);
             EXPECT_GT(cachedLog.filter("insert of relationship failed").size(), 0);
         }
-
     }
 }
 

@@ -1,6 +1,6 @@
+#include "dac/DacSQLiteWatch.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "dac/DacSQLiteWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -124,9 +124,10 @@ TEST(SapPoolReaderTest, ParsesDescriptions)
 TEST(SapPoolReaderTest, DecodesThePoolRowsOfTheSampleSource)
 {
     DacConnection source;
-    source.Open(DacConnectionDef::FromConnectionString(QStringLiteral("PoolSource"),
-                                                       QStringLiteral("Provider=SQLite;Data Source=" TALVEX_SAP_SAMPLE_DB)));
-    DacSQLiteCursor rowsOf(source, QStringLiteral("SELECT TABNAME, VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME=?"));
+    source.Open(DacConnectionDef::FromConnectionString(
+        QStringLiteral("PoolSource"), QStringLiteral("Provider=SQLite;Data Source=" TALVEX_SAP_SAMPLE_DB)));
+    DacSQLiteCursor rowsOf(source,
+                           QStringLiteral("SELECT TABNAME, VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME=?"));
     const std::map<std::pair<QString, QString>, QStringList> expected = {
         {{"A004", "100V PR0010001000000000000000010099991231"}, {"20240101", "0000012345"}},
         {{"A004", "100V PR0010001000000000000000020020241231"}, {"20240301", "0000012346"}},
@@ -144,8 +145,7 @@ TEST(SapPoolReaderTest, DecodesThePoolRowsOfTheSampleSource)
         while (rowsOf.Next()) {
             const auto key = std::make_pair(rowsOf.Str(0), rowsOf.Str(1));
             const QByteArrayView blob = rowsOf.Blob(3);
-            ASSERT_EQ(reader.InitRecord(blob.data(), blob.size(), static_cast<int>(rowsOf.Int64(2)),
-                                        false),
+            ASSERT_EQ(reader.InitRecord(blob.data(), blob.size(), static_cast<int>(rowsOf.Int64(2)), false),
                       E::sappreaderror_none)
                 << reader.LastErrorDesc().toStdString();
             ASSERT_TRUE(expected.count(key)) << key.second.toStdString();

@@ -21,9 +21,9 @@ public:
     {
         const QString path = QString::fromStdString(file);
         try {
-            db.Open(DacConnectionDef::FromConnectionString(
-                QStringLiteral("SapTestSource"),
-                QStringLiteral("Provider=SQLite;Data Source=") + (owner.empty() ? path : QStringLiteral(":memory:"))));
+            db.Open(DacConnectionDef::FromConnectionString(QStringLiteral("SapTestSource"),
+                                                           QStringLiteral("Provider=SQLite;Data Source=") +
+                                                               (owner.empty() ? path : QStringLiteral(":memory:"))));
             if (!owner.empty())
                 DacSQLiteAttachReadOnly(db, path, QString::fromStdString(owner));
         } catch (const std::exception& e) {

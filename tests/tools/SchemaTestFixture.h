@@ -76,8 +76,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
-        Db.Open(DacConnectionDef::FromConnectionString(
-            QStringLiteral("SchemaRepo"), QStringLiteral("Provider=SQLite;Data Source=") + Folder.filePath(QStringLiteral("repo.db"))));
+        Db.Open(DacConnectionDef::FromConnectionString(QStringLiteral("SchemaRepo"),
+                                                       QStringLiteral("Provider=SQLite;Data Source=") +
+                                                           Folder.filePath(QStringLiteral("repo.db"))));
         Exec(QStringLiteral("PRAGMA synchronous = OFF")); // the test needs no durability, only speed
         // As the repository database manager creates a repository: the tables, then the maintenance.
         for (const char* role : {"create", "viewsdrop", "views"})

@@ -374,8 +374,9 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogTheTablesTheyWouldScan)
         const char* name;
         bool relationships; // an ERP relationship and a view, so that every pass has parents
         const char* generated;
-    } cases[] = {{"no parents in any pass", false, ""},
-                 {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
+    } cases[] = {
+        {"no parents in any pass", false, ""},
+        {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
     int repo = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,8 +419,7 @@ TEST_F(GenerateRelats, JdEdwardsDataElementPassesReadAgainAfterAnAddedRelationsh
                             "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'AN8')")
                  .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
     ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
-    EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]")
-        << last.toStdString();
+    EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]") << last.toStdString();
 }
 
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)
