@@ -2703,12 +2703,12 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
 }
 
-// Whole numbers of the source's columns made text without the driver's value, and domain names written into
-// one buffer: the same repository row by row with rowids and the same log as the general ways, each switch alone
-// and both, on the sample with data items whose sizes, decimals and array numbers are stored as numbers at the
-// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16
-// and 32 bits) and whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows; then
-// with those three columns declared as 16-, 64- and 32-bit integers.
+// Whole numbers of the source's columns made text without the driver's value, with domain names written into
+// one buffer and without: the same repository row by row with rowids and the same log, on the sample with data
+// items whose sizes, decimals and array numbers are stored as numbers at the edges (below and at 10^15, beyond
+// 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16 and 32 bits) and whose classes and
+// types have lower case, letters beyond ASCII and blanks Unicode knows; then with those three columns declared
+// as 16-, 64- and 32-bit integers.
 TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
 {
     auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
