@@ -4,10 +4,10 @@
 //   bench_arraywrite [rows=1000000] [folder=temporary]
 //
 // Prints rows per second of both, their ratio and the peak memory of the process.
-#include "../tests/metamodel/MetaTestModel.h"
-#include "BenchSQLiteFile.h"
-#include "BenchSettings.h"
 #include "HugePageHeap.h"
+#include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
+#include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
 #include "kwDBObj.h"

@@ -4,10 +4,10 @@
 //   bench_grid [rows=1000000] [folder=temporary]
 //
 // The physical limit printed beside it: stepping a plain SQLite statement over every row of the table.
-#include "../tests/metamodel/MetaTestModel.h"
-#include "BenchSQLiteFile.h"
-#include "BenchSettings.h"
 #include "HugePageHeap.h"
+#include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
+#include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
 #include "kwAppl.h"
 #include "kwDBGrids.h"

@@ -4,11 +4,11 @@
 // then times the batch export of both tables to delimited files (the export query streams in rowsets of
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
 // SQLite scan of the same rows.
-#include "BenchRepository.h"
-#include "BenchSQLiteFile.h"
-#include "BenchSettings.h"
-#include "ERPSourceDataQueries.h"
 #include "HugePageHeap.h"
+#include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
+#include "ERPSourceDataQueries.h"
+#include "BenchRepository.h"
 #include "TalvexPoolObj.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "kwADx.h"
