@@ -3,11 +3,11 @@
 // source (a copy of bin/Samples/EBSSample.db) into a new SQLite repository: table cleaning, the chosen
 // primary keys, indexes, relationships, the application tree, a second run, bad sources, a restart from
 // the index step, a test run, the E-Business Suite Demo and the extraction wizard.
+#include "ebs/ExtractORAEBS.h"
 #include "DemoRepository.h"
 #include "EbsSourceGenerator.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
-#include "ebs/ExtractORAEBS.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
