@@ -6,6 +6,7 @@
 // Prints rows per second of both, their ratio and the peak memory of the process.
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
 #include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -142,79 +142,64 @@ double RunOurs(const QString& AFile, int ARows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void Check(int ARc, sqlite3* ADb, int AExpected = SQLITE_OK)
-{
-    if (ARc != AExpected) {
-        std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(ADb));
-        std::exit(1);
-    }
-}
-
 double RunPlain(const QString& AFile, int ARows)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
-    Check(sqlite3_exec(db, KCreate, nullptr, nullptr, nullptr), db);
+    TBenchSQLiteFile file(AFile);
+    sqlite3* db = file.Handle();
+    BenchExec(db, QString::fromLatin1(KCreate));
     QElapsedTimer timer;
     timer.start();
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO DD_FIELD VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr), db);
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
-    char buf[6][40];
-    const auto text = [&](int col, const char* s) { sqlite3_bind_text(st, col, s, -1, SQLITE_TRANSIENT); };
-    for (int i = 0; i < ARows; ++i) {
-        const Row r(i);
-        std::snprintf(buf[0], 40, "ZTABLE_%d", r.Table);
-        std::snprintf(buf[1], 40, "FIELD_%d", r.Field);
-        std::snprintf(buf[2], 40, "DOM_%d", i % 997);
-        std::snprintf(buf[3], 40, "ELEM_%d", i % 1499);
-        std::snprintf(buf[4], 40, "T%d", i % 211);
-        text(1, buf[0]);
-        text(2, buf[1]);
-        sqlite3_bind_int(st, 3, r.Field + 1);
-        text(4, buf[2]);
-        text(5, buf[3]);
-        text(6, r.Key() ? "CHAR" : "NUMC");
-        sqlite3_bind_int(st, 7, 10 + i % 30);
-        sqlite3_bind_int(st, 8, i % 4);
-        text(9, r.Key() ? "Y" : "N");
-        text(10, r.Key() ? "Y" : "N");
-        if (i % 5 == 0)
-            text(11, buf[4]);
-        else
-            sqlite3_bind_null(st, 11);
-        sqlite3_bind_null(st, 12);
-        text(13, "2024-03-01");
-        text(14, "N");
-        text(15, "C");
-        text(16, "N");
-        Check(sqlite3_step(st), db, SQLITE_DONE);
-        sqlite3_reset(st);
+    {
+        DacSQLiteCursor st(db, QStringLiteral("INSERT INTO DD_FIELD VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        BenchExec(db, QStringLiteral("BEGIN"));
+        char buf[6][40];
+        const auto text = [&](int col, const char* s) { st.BindUtf8(col, s); };
+        for (int i = 0; i < ARows; ++i) {
+            const Row r(i);
+            std::snprintf(buf[0], 40, "ZTABLE_%d", r.Table);
+            std::snprintf(buf[1], 40, "FIELD_%d", r.Field);
+            std::snprintf(buf[2], 40, "DOM_%d", i % 997);
+            std::snprintf(buf[3], 40, "ELEM_%d", i % 1499);
+            std::snprintf(buf[4], 40, "T%d", i % 211);
+            text(1, buf[0]);
+            text(2, buf[1]);
+            st.BindInt64(3, r.Field + 1);
+            text(4, buf[2]);
+            text(5, buf[3]);
+            text(6, r.Key() ? "CHAR" : "NUMC");
+            st.BindInt64(7, 10 + i % 30);
+            st.BindInt64(8, i % 4);
+            text(9, r.Key() ? "Y" : "N");
+            text(10, r.Key() ? "Y" : "N");
+            if (i % 5 == 0)
+                text(11, buf[4]);
+            else
+                st.BindNull(11);
+            st.BindNull(12);
+            text(13, "2024-03-01");
+            text(14, "N");
+            text(15, "C");
+            text(16, "N");
+            st.Next();
+            st.Reset();
+        }
+        BenchExec(db, QStringLiteral("COMMIT"));
     }
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    sqlite3_finalize(st);
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
-    return secs;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 // The same rows in both files: compared by count and a checksum over every column.
 QString Digest(const QString& AFile)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(AFile.toUtf8().constData(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT COUNT(*), SUM(LENGTH(DD_TABLENAME || DD_FIELDNAME || FI_POSIT || DD_DOMAINNAME || "
-                       "DD_DATAELEMENT || FI_DATATYPE || FI_LENGTH || FI_DECIMALS || FI_KEYFLAG || FI_NOTNULL || "
-                       "COALESCE(FI_CHECKTABLE, '-') || COALESCE(FI_REFTABLE, '-') || FI_CREATED || FI_LOWERCASE || "
-                       "FI_INTTYPE || FI_LANGFLAG)) FROM DD_FIELD",
-                       -1, &st, nullptr);
-    sqlite3_step(st);
-    const QString d = QStringLiteral("%1 rows, %2 bytes").arg(sqlite3_column_int64(st, 0)).arg(sqlite3_column_int64(st, 1));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return d;
+    TBenchSQLiteFile file(AFile);
+    DacSQLiteCursor st(
+        file.Handle(),
+        QStringLiteral("SELECT COUNT(*), SUM(LENGTH(DD_TABLENAME || DD_FIELDNAME || FI_POSIT || "
+                       "DD_DOMAINNAME || DD_DATAELEMENT || FI_DATATYPE || FI_LENGTH || FI_DECIMALS || "
+                       "FI_KEYFLAG || FI_NOTNULL || COALESCE(FI_CHECKTABLE, '-') || COALESCE(FI_REFTABLE, "
+                       "'-') || FI_CREATED || FI_LOWERCASE || FI_INTTYPE || FI_LANGFLAG)) FROM DD_FIELD"));
+    st.Next();
+    return QStringLiteral("%1 rows, %2 bytes").arg(st.Int64(0)).arg(st.Int64(1));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 // What the extraction benchmarks share: the peak memory of the process, an extractor that times each step,
-// and plain sqlite3 access for the floor (statements that must succeed, row counts of the repository).
+// and plain SQLite access through the data-access layer for the floor (a file opened by itself, statements
+// that must succeed, row counts of the repository).
+#include "BenchSQLiteFile.h"
 #include "ExtractBase.h"
+#include "dac/DacSQLiteWatch.h"
 #include "kwLogTreeMsg.h"
 #include "sap/ExtractSAP.h"
 
@@ -11,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -82,10 +84,10 @@ private:
 // A statement of the floor; a failure ends the benchmark.
 inline void FloorExec(sqlite3* ADb, const std::string& ASql)
 {
-    char* err = nullptr;
-    if (sqlite3_exec(ADb, ASql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "floor: %s\n  %s\n", err ? err : "?", ASql.c_str());
-        sqlite3_free(err);
+    try {
+        DacSQLiteExec(ADb, QString::fromStdString(ASql));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor: %s\n  %s\n", e.what(), ASql.c_str());
         std::exit(1);
     }
 }
@@ -94,19 +96,19 @@ inline void FloorExec(sqlite3* ADb, const std::string& ASql)
 inline long long RepoTableRows(sqlite3* ADb)
 {
     std::vector<std::string> tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(ADb, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    {
+        DacSQLiteCursor names(ADb,
+                              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
+        while (names.Next())
+            tables.push_back(names.Utf8(0).toByteArray().toStdString());
+    }
     long long rows = 0;
     for (const std::string& t : tables) {
         if (t == "DD_SETTING")
             continue;
-        sqlite3_prepare_v2(ADb, ("SELECT COUNT(*) FROM " + t).c_str(), -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            rows += sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+        DacSQLiteCursor count(ADb, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromStdString(t));
+        if (count.Next())
+            rows += count.Int64(0);
     }
     return rows;
 }
@@ -180,9 +182,6 @@ template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtrac
 
 // ---- A repository to extract into ---------------------------------------------------------------------
 
-#include "dac/DacConnection.h"
-#include "dac/DacConnectionDef.h"
-#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -249,65 +248,28 @@ struct TBenchExtractRepository
     }
 };
 
-// Prints each statement of the repository connection that takes 0.1 s or more (TALVEX_BENCH_TRACE_MS to change),
-// as it ends, with its time and its first 300 characters (all of them when AFull), to see which statements of a
-// step cost the time.
-inline bool& TraceFullRepoStatements()
-{
-    static bool full = false;
-    return full;
-}
-
-// TALVEX_BENCH_TRACE_MS sets another limit in milliseconds (0 prints every statement).
-inline sqlite3_int64 TraceSlowRepoLimit()
-{
-    static const sqlite3_int64 limit = [] {
-        const QByteArray text = qgetenv("TALVEX_BENCH_TRACE_MS");
-        return text.isEmpty() ? sqlite3_int64(100'000'000) : sqlite3_int64(text.toLongLong()) * 1'000'000;
-    }();
-    return limit;
-}
-
-inline int TraceSlowRepoStatement(unsigned, void*, void* AStmt, void* ANanoseconds)
-{
-    const auto ns = *static_cast<const sqlite3_int64*>(ANanoseconds);
-    if (ns >= TraceSlowRepoLimit()) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(AStmt));
-        std::printf(TraceFullRepoStatements() ? "%8.3f s        sql: %s\n" : "%8.3f s        sql: %.300s\n", ns / 1e9,
-                    sql ? sql : "?");
-        std::fflush(stdout);
-    }
-    return 0;
-}
-
+// Prints each statement of the repository connection that takes 0.1 s or more (TALVEX_BENCH_TRACE_MS sets
+// another limit in milliseconds, 0 prints every statement), as it ends, with its time and its first 300
+// characters (all of them when AFull), to see which statements of a step cost the time. The watch stays for
+// the rest of the process (the connection may close before it would end).
 inline void TraceSlowRepoStatements(TdmFrmTalvex& ADm, bool AFull)
 {
-    TraceFullRepoStatements() = AFull;
-    if (sqlite3* handle = DacSQLiteCursor::Handle(ADm.dbRepo().Dac()))
-        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, TraceSlowRepoStatement, nullptr);
+    const QByteArray text = qgetenv("TALVEX_BENCH_TRACE_MS");
+    const qint64 limit = text.isEmpty() ? qint64(100'000'000) : text.toLongLong() * 1'000'000;
+    static_cast<void>(new DacSQLiteWatch(
+        DacSQLiteCursor::Handle(ADm.dbRepo().Dac()), DacSQLiteWatch::TWhen::End,
+        [limit, AFull](const char* ASQL, qint64 ANanoseconds) {
+            if (ANanoseconds < limit)
+                return;
+            std::printf(AFull ? "%8.3f s        sql: %s\n" : "%8.3f s        sql: %.300s\n", ANanoseconds / 1e9, ASQL);
+            std::fflush(stdout);
+        }));
 }
 
 // The rows of every DD_ table but the settings in the repository file.
 inline long long RepoFileTableRows(const QString& ARepo)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepo.toUtf8().constData(), &db);
-    const long long rows = RepoTableRows(db);
-    sqlite3_close(db);
-    return rows;
+    TBenchSQLiteFile db(ARepo);
+    return RepoTableRows(db.Handle());
 }
 
-// A SQLite file opened through the data-access layer, its handle for FloorExec and RepoTableRows.
-class TBenchSQLiteFile
-{
-public:
-    explicit TBenchSQLiteFile(const QString& AFile)
-    {
-        FConnection.Open(DacConnectionDef::FromConnectionString(QStringLiteral("BenchFloor"),
-                                                                QStringLiteral("Provider=SQLite;Data Source=") + AFile));
-    }
-    sqlite3* Handle() { return DacSQLiteCursor::Handle(FConnection); }
-
-private:
-    DacConnection FConnection;
-};

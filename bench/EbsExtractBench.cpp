@@ -25,8 +25,8 @@ namespace {
 // transaction with the secondary indexes built after the copy.
 double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(AEmptyRepo.toUtf8().constData(), &db);
+    TBenchSQLiteFile file(AEmptyRepo);
+    sqlite3* db = file.Handle();
     FloorExec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
     // The kept registration of each name and the greatest "%_PK" key of each table, as keyed work tables.
     const std::string kept = "K";
@@ -112,17 +112,15 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
     // The repository's secondary indexes are built once after the copy (as the field step does), not
     // row by row; the keys stay for INSERT OR IGNORE, and the large copies arrive in key order.
     std::vector<std::string> indexes;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name LIKE "
-                       "'DD_%' AND name NOT LIKE 'XPK%'",
-                       -1, &st, nullptr);
     std::vector<std::string> drops;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        drops.push_back(std::string("DROP INDEX \"") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + '"');
-        indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    {
+        DacSQLiteCursor st(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT "
+                                              "NULL AND tbl_name LIKE 'DD_%' AND name NOT LIKE 'XPK%'"));
+        while (st.Next()) {
+            drops.push_back("DROP INDEX \"" + st.Utf8(0).toByteArray().toStdString() + '"');
+            indexes.push_back(st.Utf8(1).toByteArray().toStdString());
+        }
     }
-    sqlite3_finalize(st);
     for (const std::string& sql : drops)
         FloorExec(db, sql);
     for (const std::string& sql : copies)
@@ -132,7 +130,6 @@ double Floor(const QString& AEmptyRepo, const QString& ASource, qint64& ARows)
     FloorExec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
     ARows = RepoTableRows(db);
-    sqlite3_close(db);
     return seconds;
 }
 

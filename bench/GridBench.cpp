@@ -3,9 +3,10 @@
 //
 //   bench_grid [rows=1000000] [folder=temporary]
 //
-// The physical limit printed beside it: stepping a plain sqlite3 statement over every row of the table.
+// The physical limit printed beside it: stepping a plain SQLite statement over every row of the table.
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
 #include "../tests/metamodel/MetaTestModel.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -18,8 +19,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -54,50 +53,34 @@ TSchemabankKW* Bank()
     return bank;
 }
 
-void Check(int ARc, sqlite3* ADb, int AExpected = SQLITE_OK)
-{
-    if (ARc != AExpected) {
-        std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(ADb));
-        std::exit(1);
-    }
-}
-
 void Fill(const QString& AFile, int ARows)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
-    Check(sqlite3_exec(db,
-                       "CREATE TABLE DD_FIELD (DD_TABLENAME VARCHAR(30) NOT NULL, DD_FIELDNAME VARCHAR(30) NOT NULL, "
-                       "FI_POSIT INTEGER, DD_DOMAINNAME VARCHAR(30), DD_DATAELEMENT VARCHAR(30), FI_DATATYPE "
-                       "VARCHAR(4), FI_LENGTH INTEGER, PRIMARY KEY (DD_TABLENAME, DD_FIELDNAME))",
-                       nullptr, nullptr, nullptr),
-          db);
-    const QByteArray sql =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
-                       "INSERT INTO DD_FIELD SELECT printf('ZTABLE_%06d', i / 12), printf('FIELD_%02d', i % 12), "
-                       "i % 12 + 1, 'DOM_' || (i % 997), 'ELEM_' || (i % 1499), "
-                       "CASE WHEN i % 12 < 2 THEN 'CHAR' ELSE 'NUMC' END, 10 + i % 30 FROM n")
-            .arg(ARows)
-            .toUtf8();
-    Check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db);
-    sqlite3_close(db);
+    TBenchSQLiteFile file(AFile);
+    BenchExec(file.Handle(),
+              QStringLiteral("CREATE TABLE DD_FIELD (DD_TABLENAME VARCHAR(30) NOT NULL, DD_FIELDNAME VARCHAR(30) NOT "
+                             "NULL, FI_POSIT INTEGER, DD_DOMAINNAME VARCHAR(30), DD_DATAELEMENT VARCHAR(30), "
+                             "FI_DATATYPE VARCHAR(4), FI_LENGTH INTEGER, PRIMARY KEY (DD_TABLENAME, DD_FIELDNAME))"));
+    BenchExec(file.Handle(),
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                             "INSERT INTO DD_FIELD SELECT printf('ZTABLE_%06d', i / 12), printf('FIELD_%02d', i % 12), "
+                             "i % 12 + 1, 'DOM_' || (i % 997), 'ELEM_' || (i % 1499), "
+                             "CASE WHEN i % 12 < 2 THEN 'CHAR' ELSE 'NUMC' END, 10 + i % 30 FROM n")
+                  .arg(ARows));
 }
 
 double PlainScan(const QString& AFile)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
+    TBenchSQLiteFile file(AFile);
     QElapsedTimer timer;
     timer.start();
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT * FROM DD_FIELD", -1, &st, nullptr), db);
     long long sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < 7; ++c)
-            sum += sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
+    {
+        DacSQLiteCursor st(file.Handle(), QStringLiteral("SELECT * FROM DD_FIELD"));
+        while (st.Next())
+            for (int c = 0; c < 7; ++c)
+                sum += st.Blob(c).size();
+    }
     const double secs = double(timer.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
     return sum > 0 ? secs : -1;
 }
 

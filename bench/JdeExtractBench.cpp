@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,7 +96,6 @@ int main(int argc, char** argv)
         {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
         {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
         {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
-        {"--no-whole-number-digits", &TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()},
         {"--no-domain-name-buffer", &JDEDomainNamesInOneBufferEnabled()},
         {"--no-desc-texts-by-position", &JDEDescTextsByPositionEnabled()},
     };

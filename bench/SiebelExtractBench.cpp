@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>

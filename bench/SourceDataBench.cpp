@@ -3,9 +3,10 @@
 // table A004 (in the pool KAPOL), and a source database holding <rows> rows of each (default 200,000);
 // then times the batch export of both tables to delimited files (the export query streams in rowsets of
 // 5000, pool rows are decoded one by one) against the physical limit measured in the same run: a plain
-// sqlite3 scan of the same rows.
+// SQLite scan of the same rows.
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
+#include "BenchSQLiteFile.h"
 #include "ERPSourceDataQueries.h"
 #include "BenchRepository.h"
 #include "TalvexPoolObj.h"
@@ -23,78 +24,64 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-void Check(int ARc, sqlite3* ADb)
-{
-    if (ARc != SQLITE_OK && ARc != SQLITE_DONE) {
-        std::fprintf(stderr, "sqlite3: %s\n", sqlite3_errmsg(ADb));
-        std::exit(1);
-    }
-}
-
 void FillSource(const QString& AFile, int ARows)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
-    const char* ddl =
-        "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
-        "CREATE TABLE ZBIG (MANDT VARCHAR(3), DOCNR VARCHAR(10), POSNR VARCHAR(6), MATNR VARCHAR(18), "
-        "WERKS VARCHAR(4), MENGE DECIMAL(13,3), MEINS VARCHAR(3), NETWR DECIMAL(15,2), WAERK VARCHAR(5), "
-        "TEXT1 VARCHAR(40), PRIMARY KEY (MANDT, DOCNR, POSNR));"
-        "CREATE TABLE KAPOL (TABNAME VARCHAR(10) NOT NULL, VARKEY VARCHAR(110) NOT NULL, DATALN SMALLINT, "
-        "VARDATA BLOB, PRIMARY KEY (TABNAME, VARKEY));";
-    Check(sqlite3_exec(db, ddl, nullptr, nullptr, nullptr), db);
-    const QByteArray big =
-        (QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ") +
-         QString::number(ARows) +
-         QStringLiteral(") INSERT INTO ZBIG SELECT '100', printf('%010d', i / 10), printf('%06d', (i % 10 + 1) * 10), "
-                       "printf('%018d', i % 5000), '1000', (i % 97) * 1.5, 'ST', (i % 1000) * 12.25, 'EUR', "
-                       "'Item text ' || i FROM n"))
-            .toUtf8();
-    Check(sqlite3_exec(db, big.constData(), nullptr, nullptr, nullptr), db);
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO KAPOL VALUES ('A004', ?, 18, ?)", -1, &st, nullptr), db);
-    for (int i = 0; i < ARows; ++i) {
-        const QByteArray key = QStringLiteral("100V PR0010001%1%2").arg(i, 18, 10, QLatin1Char('0')).arg(QStringLiteral("99991231")).toLatin1();
-        const QString data = QStringLiteral("20240101%1").arg(i, 10, 10, QLatin1Char('0'));
-        QByteArray units;
-        for (const QChar c : data) {
-            units.append(char(c.unicode() & 0xFF));
-            units.append(char(c.unicode() >> 8));
+    TBenchSQLiteFile file(AFile);
+    sqlite3* db = file.Handle();
+    BenchExec(db, QStringLiteral(
+                      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
+                      "CREATE TABLE ZBIG (MANDT VARCHAR(3), DOCNR VARCHAR(10), POSNR VARCHAR(6), MATNR VARCHAR(18), "
+                      "WERKS VARCHAR(4), MENGE DECIMAL(13,3), MEINS VARCHAR(3), NETWR DECIMAL(15,2), WAERK VARCHAR(5), "
+                      "TEXT1 VARCHAR(40), PRIMARY KEY (MANDT, DOCNR, POSNR));"
+                      "CREATE TABLE KAPOL (TABNAME VARCHAR(10) NOT NULL, VARKEY VARCHAR(110) NOT NULL, DATALN "
+                      "SMALLINT, VARDATA BLOB, PRIMARY KEY (TABNAME, VARKEY));"));
+    BenchExec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ") +
+                      QString::number(ARows) +
+                      QStringLiteral(") INSERT INTO ZBIG SELECT '100', printf('%010d', i / 10), printf('%06d', (i % 10 "
+                                     "+ 1) * 10), printf('%018d', i % 5000), '1000', (i % 97) * 1.5, 'ST', (i % 1000) "
+                                     "* 12.25, 'EUR', 'Item text ' || i FROM n"));
+    {
+        DacSQLiteCursor st(db, QStringLiteral("INSERT INTO KAPOL VALUES ('A004', ?, 18, ?)"));
+        for (int i = 0; i < ARows; ++i) {
+            const QByteArray key = QStringLiteral("100V PR0010001%1%2")
+                                       .arg(i, 18, 10, QLatin1Char('0'))
+                                       .arg(QStringLiteral("99991231"))
+                                       .toLatin1();
+            const QString data = QStringLiteral("20240101%1").arg(i, 10, 10, QLatin1Char('0'));
+            QByteArray units;
+            for (const QChar c : data) {
+                units.append(char(c.unicode() & 0xFF));
+                units.append(char(c.unicode() >> 8));
+            }
+            st.BindUtf8(1, key);
+            st.BindBlob(2, units);
+            st.Next();
+            st.Reset();
         }
-        sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(st, 2, units.constData(), int(units.size()), SQLITE_TRANSIENT);
-        Check(sqlite3_step(st), db);
-        sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    sqlite3_close(db);
+    BenchExec(db, QStringLiteral("COMMIT"));
 }
 
 double PlainScan(const QString& AFile)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
+    TBenchSQLiteFile file(AFile);
     QElapsedTimer t;
     t.start();
     long long bytes = 0;
     for (const char* sql : {"SELECT * FROM ZBIG", "SELECT VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME = 'A004'"}) {
-        sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                bytes += sqlite3_column_bytes(st, c);
-        sqlite3_finalize(st);
+        DacSQLiteCursor st(file.Handle(), QLatin1String(sql));
+        const int columns = st.ColumnCount();
+        while (st.Next())
+            for (int c = 0; c < columns; ++c)
+                bytes += st.Blob(c).size();
     }
     const double secs = double(t.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
     return bytes > 0 ? secs : -1;
 }
 

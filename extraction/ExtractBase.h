@@ -198,9 +198,6 @@ public:
     // Whether the rows OpenSourceRows opens on a SQLite source are read straight from SQLite, each value
     // made text as the driver's value would give it, instead of through a row of driver values.
     virtual bool ReadsSourceTextDirectly() const { return false; }
-    // Whether those rows give a whole number stored as such in a column of numbers as its digits without the
-    // driver's value and its formatting in between (the same text); on by default.
-    static bool& WholeNumbersAsDigitsEnabled();
     void CloseSourceRows() noexcept;
     bool SourceRowsOpen() const { return FSourceRows != nullptr; }
     bool SourceRowsEof() const;
@@ -242,9 +239,6 @@ public:
     // the step reads its source. With rows kept, the source is not opened and MapSourceRow is called once
     // per kept row (the step takes them in turn). Asked after InitSourceSQL.
     virtual qint64 KeptRowCount() const { return -1; }
-    // Off: every move reads through the source query and commits per batch, whatever the step says (the
-    // tests compare the repositories of both ways).
-    static bool& StreamedMoveEnabled();
     // Sets the source query's SQL through SetSourceSQL.
     virtual void InitSourceSQL() = 0;
     // The class of the rows written; nullptr: the step writes nothing itself.

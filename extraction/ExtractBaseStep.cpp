@@ -5,6 +5,7 @@
 #include "ExtractSourceRows.h"
 #include "dac/DacDataType.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -19,7 +20,6 @@
 #include "db/FieldText.h"
 
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <limits>
@@ -397,22 +397,21 @@ public:
     {
         const DacDataType type = FColumns.at(AIndex).Type;
         QVariant v;
-        switch (FCursor.StorageClass(AIndex)) {
-        case SQLITE_NULL:
+        switch (static_cast<DacSQLiteType>(FCursor.StorageClass(AIndex))) {
+        case DacSQLiteType::Null:
             return QString();
-        case SQLITE_TEXT:
+        case DacSQLiteType::Text:
             if (type == DacDataType::dtAnsiString || type == DacDataType::dtWideString ||
                 type == DacDataType::dtMemo || type == DacDataType::dtWideMemo)
                 return FCursor.Str(AIndex);
             v = FCursor.Str(AIndex);
             break;
-        case SQLITE_INTEGER:
-            if (TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled())
-                if (const QString digits = WholeNumberText(FCursor.Int64(AIndex), type); !digits.isNull())
-                    return digits;
+        case DacSQLiteType::Integer:
+            if (const QString digits = WholeNumberText(FCursor.Int64(AIndex), type); !digits.isNull())
+                return digits;
             v = FCursor.Int64(AIndex);
             break;
-        case SQLITE_FLOAT:
+        case DacSQLiteType::Float:
             v = FCursor.Double(AIndex);
             break;
         default:
@@ -565,12 +564,6 @@ void TExtractorStepConnectToSourceBase::OpenSource(bool AForward)
     }
 }
 
-bool& TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStepConnectToSourceBase::CloseSourceRows() noexcept
 {
     FSourceRows.reset();
@@ -635,19 +628,13 @@ void TExtractorStep_SQLMoveBase::ParamArraySizes(int& AMin, int& AMax) const
     AMax = TalvexRepoSetting->RepoServerADParamArraySizeMax();
 }
 
-bool& TExtractorStep_SQLMoveBase::StreamedMoveEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStep_SQLMoveBase::DoExtract()
 {
     if (SkipStep())
         return;
     InitSourceSQL();
     const qint64 kept = IsTestOrExportSourceFileRun() ? -1 : KeptRowCount();
-    const bool forward = kept < 0 && StreamedMoveEnabled() && ReadsSourceForward() && !IsTestOrExportSourceFileRun();
+    const bool forward = kept < 0 && ReadsSourceForward() && !IsTestOrExportSourceFileRun();
     if (forward)
         OpenSourceRows();
     else if (kept < 0)
@@ -670,7 +657,7 @@ void TExtractorStep_SQLMoveBase::DoExtract()
     };
     // The batches join the step's transaction: one commit (and one sync to disk) for the whole step.
     TADxConnectionKW& repo = RepoConnection();
-    const bool oneTransaction = StreamedMoveEnabled() && WritesInOneTransaction() && !repo.InTransaction();
+    const bool oneTransaction = WritesInOneTransaction() && !repo.InTransaction();
     if (oneTransaction)
         repo.BeginTrans();
     try {

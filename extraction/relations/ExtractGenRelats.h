@@ -67,12 +67,6 @@ public:
     // Set while the clean-up after the passes runs where no field holds a parent reference (see DoExtract).
     bool NoParentReferences() const { return FNoParentReferences; }
 
-    // Whether the step, running the repository clean-up itself, leaves out the scans of the fields that can
-    // change no row (on by default): its own reset of references the clean-up's rewrite right after resets
-    // again, and the clean-up's rewrite after the passes where no field holds a reference and no item names a
-    // child table; off, both scan as before, as tests compare.
-    static bool& LeavesIdleReferenceScansOutEnabled();
-
 protected:
     // Whether the two seconds since the last status text have passed (then the clock restarts).
     bool StatusDue(QElapsedTimer& ATimer) const;
@@ -150,14 +144,6 @@ public:
 
     QString PassName() const;
     bool MatchByDataElements() const;
-    // Whether a table pass without any parent candidate only counts the tables it would scan (on by
-    // default); off, it reads and scans them all, which tests compare with.
-    static bool& CountOnlyWithoutParents();
-    // Whether a pass takes what the pass before it read when nothing was written in between (on by default):
-    // a table pass without parent candidates the key rows and tables counted by the one before with the same
-    // selection, a data-element pass the single key fields of the one before when no relationship was added
-    // since. Off, every pass reads them again, which tests compare with.
-    static bool& ReuseUnchangedReads();
 
 private:
     void TablePass(TGenerateRelatsExtendedProcessPass APass);
@@ -220,17 +206,13 @@ public:
     static QStringList BuildChildFieldList(const QString& AChildFieldNames);
     bool CheckChildFieldList(TDD_Relationship& ARule, QStringList& AList, QString& AErrorText);
 
-    // Whether a run keeps each table's key once read and, on SQLite, asks a child table only for the fields
-    // a rule names (on by default). The step changes no table's fields or key, so off gives the same
-    // repository and log, only with each table's field names and key read again for every rule.
-    static bool& TableCacheEnabled();
-
 private:
-    // A table's field names in name order / key field names in POSIT order, from the cache when on.
+    // A table's field names in name order / key field names in POSIT order, each read once per run (the step
+    // changes no table's fields or key).
     const QStringList& ChildFieldNames(const QString& ATable);
     const QStringList& ParentKeyFieldNames(const QString& ATable);
 
-    // On a SQLite repository, with the cache on: the reads through the connection's handle.
+    // On a SQLite repository: the reads through the connection's handle.
     bool OpenCursors();
     void FreeCursors() noexcept;
     // Whether the table has any field (known once per table) / the field AName, by a read of the key each.
@@ -247,7 +229,6 @@ private:
     bool FCursorsTried = false;
     QHash<QString, QStringList> FChildFields;
     QHash<QString, QStringList> FParentKeys;
-    QStringList FUncachedFields, FUncachedKey; // what the calls return with the cache off
 };
 
 class TExtractorStep_GenerateRelatsRuleBasedXLS : public TExtractorStep_GenerateRelatsRuleBased

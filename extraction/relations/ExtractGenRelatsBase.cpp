@@ -94,12 +94,6 @@ void TExtractorStep_GenerateRelatsBase::StatusText(const QString& AText) const
         CurrentLogTreeMessage()->UpdateListStatusText(AText);
 }
 
-bool& TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStep_GenerateRelatsBase::DoExtract()
 {
     if (IsTestRun())
@@ -113,8 +107,7 @@ void TExtractorStep_GenerateRelatsBase::DoExtract()
     // its child table. Where no item names a child table now, none did then and no field holds a reference;
     // the clean-up after the passes only deletes before its own rewrite, which then has nothing to do.
     auto noReferences = qScopeGuard([this] { FNoParentReferences = false; });
-    FNoParentReferences = LeavesIdleReferenceScansOutEnabled() && DefaultCleanUpInPlace() &&
-                          DacSQLiteCursor::Handle(RepoConnection().Dac());
+    FNoParentReferences = DefaultCleanUpInPlace() && DacSQLiteCursor::Handle(RepoConnection().Dac());
     if (FNoParentReferences)
         ReadRepoRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME IS "
                                     "NOT NULL)"),
@@ -155,7 +148,7 @@ void TExtractorStep_GenerateRelatsBase::DeleteOwnRelationships()
     LogInfo(QStringLiteral("DD_FIELDS: deleting all references to extended relationships"));
     // The clean-up's rewrite of the references right after resets every field's reference and writes the
     // items' again, whatever this would have left.
-    if (LeavesIdleReferenceScansOutEnabled() && DefaultCleanUpInPlace())
+    if (DefaultCleanUpInPlace())
         return;
     ExecRepoSQL(QStringLiteral("UPDATE DD_FIELD SET DD_PARENT_TABLENAME=NULL, DD_PARENT_FIELDNAME=NULL WHERE NOT "
                                "DD_PARENT_TABLENAME IS NULL AND NOT EXISTS(SELECT DD_RELATIONSHIP_ID FROM "

@@ -109,18 +109,6 @@ QString KeyPattern(const std::vector<TExtractorStep_GenerateRelatsExtended::TKey
 TExtractorStep_GenerateRelatsExtended::TExtractorStep_GenerateRelatsExtended() = default;
 TExtractorStep_GenerateRelatsExtended::~TExtractorStep_GenerateRelatsExtended() = default;
 
-bool& TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads()
-{
-    static bool on = true;
-    return on;
-}
-
-bool& TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents()
-{
-    static bool on = true;
-    return on;
-}
-
 QString TExtractorStep_GenerateRelatsExtended::PassName() const
 {
     return ERPTypeAsDispStringShort(ExtractorERPType()) + QStringLiteral(" Pass ") + PassCode(FPass);
@@ -284,7 +272,7 @@ void TExtractorStep_GenerateRelatsExtended::CountKeyRows(const QString& ASelecti
 {
     // Nothing is written by a pass that only counts: the next one with the same selection finds the same
     // numbers, unless a relationship was added in between.
-    if (ReuseUnchangedReads() && FKeyRowCount.Rows >= 0 && FKeyRowCount.Selection == ASelection &&
+    if (FKeyRowCount.Rows >= 0 && FKeyRowCount.Selection == ASelection &&
         FKeyRowCount.AddedRelats == FNoOfAddedRelats) {
         ARows = FKeyRowCount.Rows;
         ATables = static_cast<int>(FKeyRowCount.Tables);
@@ -347,7 +335,7 @@ void TExtractorStep_GenerateRelatsExtended::TablePass(TGenerateRelatsExtendedPro
         } catch (...) {
             parentsFailed = std::current_exception();
         }
-        const bool none = !parentsFailed && FParents.empty() && CountOnlyWithoutParents();
+        const bool none = !parentsFailed && FParents.empty();
         const QString selection =
             QStringLiteral(" FROM (SELECT DISTINCT A.DD_TABLENAME FROM DD_FIELD A WHERE A.POSIT=2 AND A.KEY_FLAG=") +
             YesCode() + QStringLiteral(") K JOIN DD_FIELD F ON F.DD_TABLENAME=K.DD_TABLENAME") + viewTables +
@@ -534,7 +522,7 @@ void TExtractorStep_GenerateRelatsExtended::DataElementPass(TGenerateRelatsExten
     try {
         // The single key fields are those of the pass before while no relationship was added since (a new
         // one can make a table a parent and take a field as its child).
-        if (!ReuseUnchangedReads() || FSingleKeysAddedRelats < 0 || FSingleKeysAddedRelats != FNoOfAddedRelats) {
+        if (FSingleKeysAddedRelats < 0 || FSingleKeysAddedRelats != FNoOfAddedRelats) {
             FSingleKeys.clear();
             FSingleKeysAddedRelats = -1;
             auto q = OpenRepoQueryFetchAll(

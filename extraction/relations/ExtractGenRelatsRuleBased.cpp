@@ -106,12 +106,6 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckRules(TDD_RelationshipList& AR
     return true;
 }
 
-bool& TExtractorStep_GenerateRelatsRuleBased::TableCacheEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TExtractorStep_GenerateRelatsRuleBased::OpenCursors()
 {
     if (!FCursorsTried) {
@@ -166,16 +160,13 @@ bool TExtractorStep_GenerateRelatsRuleBased::ChildTableHasField(const QString& A
 
 const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const QString& ATable)
 {
-    const bool cache = TableCacheEnabled();
-    if (cache) {
-        const auto found = FChildFields.constFind(ATable);
-        if (found != FChildFields.cend())
-            return *found;
-        if (OpenCursors()) {
-            QStringList names = ReadNames(*FFieldsCursor, ATable);
-            std::sort(names.begin(), names.end());
-            return *FChildFields.insert(ATable, std::move(names));
-        }
+    const auto found = FChildFields.constFind(ATable);
+    if (found != FChildFields.cend())
+        return *found;
+    if (OpenCursors()) {
+        QStringList names = ReadNames(*FFieldsCursor, ATable);
+        std::sort(names.begin(), names.end());
+        return *FChildFields.insert(ATable, std::move(names));
     }
     if (!FqryFields) {
         FqryFields = CreateRepoReadQuery(0);
@@ -190,25 +181,17 @@ const QStringList& TExtractorStep_GenerateRelatsRuleBased::ChildFieldNames(const
         names << FqryFields->Fields()[0].AsString();
     FqryFields->Close();
     std::sort(names.begin(), names.end());
-    if (!cache)
-        return FUncachedFields = std::move(names);
     return *FChildFields.insert(ATable, std::move(names));
 }
 
 const QStringList& TExtractorStep_GenerateRelatsRuleBased::ParentKeyFieldNames(const QString& ATable)
 {
-    const bool cache = TableCacheEnabled();
-    if (cache) {
-        const auto found = FParentKeys.constFind(ATable);
-        if (found != FParentKeys.cend())
-            return *found;
-        if (OpenCursors())
-            return *FParentKeys.insert(ATable, ReadNames(*FPKFieldsCursor, ATable));
-    }
-    QStringList names = ReadPKFieldNames(ATable, FqryPKFields);
-    if (!cache)
-        return FUncachedKey = std::move(names);
-    return *FParentKeys.insert(ATable, std::move(names));
+    const auto found = FParentKeys.constFind(ATable);
+    if (found != FParentKeys.cend())
+        return *found;
+    if (OpenCursors())
+        return *FParentKeys.insert(ATable, ReadNames(*FPKFieldsCursor, ATable));
+    return *FParentKeys.insert(ATable, ReadPKFieldNames(ATable, FqryPKFields));
 }
 
 bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationship& ARule, QStringList& AList,
@@ -221,11 +204,11 @@ bool TExtractorStep_GenerateRelatsRuleBased::CheckChildFieldList(TDD_Relationshi
     QStringList replacement = repl ? AList : QStringList();
     QStringList working = repl ? QStringList() : AList;
 
-    // Nearly every rule fails on its first field, so with the cache on a rule reads only whether the child
-    // table has fields and has the field it asks for; the table's names in order are read only where they
-    // are needed (a key field taken over under the child's own prefix), or for every rule with the cache off.
+    // Nearly every rule fails on its first field, so on SQLite a rule reads only whether the child table has
+    // fields and has the field it asks for; the table's names in order are read only where they are needed
+    // (a key field taken over under the child's own prefix).
     const QString child = ARule.DD_CHILD_TABLENAME();
-    const bool pointReads = TableCacheEnabled() && OpenCursors();
+    const bool pointReads = OpenCursors();
     const QStringList* childFields = pointReads ? nullptr : &ChildFieldNames(child);
     if (pointReads ? !ChildTableHasFields(child) : childFields->isEmpty()) {
         AErrorText = QStringLiteral("Child-Table does not exist or has no primary key");

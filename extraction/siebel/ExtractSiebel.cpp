@@ -347,7 +347,7 @@ QString TSiebelExtractorStep_SQLMoveBase::LimitedText(TAttributeLinkObjKW& AAttr
 void TSiebelExtractorStep_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's one transaction: a refused row takes back everything the step wrote.
-    FDirect = HasDirectWrites() && SetBasedWays() && StreamedMoveEnabled() && !IsTestOrExportSourceFileRun() &&
+    FDirect = HasDirectWrites() && SetBasedWays() && !IsTestOrExportSourceFileRun() &&
               !SkipStep() && !RepoConnection().InTransaction();
     if (!FDirect) {
         TExtractorStep_SQLMoveBase::DoExtract();

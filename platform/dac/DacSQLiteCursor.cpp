@@ -17,17 +17,9 @@ sqlite3* DacSQLiteCursor::Handle(DacConnection& AConnection)
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-DacSQLiteCursor::DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL) : FDb(Handle(AConnection)), FSQL(ASQL)
+DacSQLiteCursor::DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL)
+    : DacSQLiteCursor(Handle(AConnection), ASQL)
 {
-    if (!FDb)
-        throw DacError(QStringLiteral("No open SQLite connection for: ") + ASQL);
-    const QByteArray sql = ASQL.toUtf8();
-    if (sqlite3_prepare_v2(FDb, sql.constData(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-        throw DacError(msg);
-    }
     AConnection.Trace(QStringLiteral("Prepare cursor: ") + ASQL);
 }
 
@@ -223,5 +215,18 @@ void DacSQLiteAttachReadOnly(DacConnection& AConnection, const QString& AFile, c
         DacSQLiteCursor detach(AConnection, QStringLiteral("DETACH DATABASE \"") + alias + u'"');
         detach.Next();
         throw DacError(QStringLiteral("The database file %1 cannot be attached read-only").arg(path));
+    }
+}
+
+DacSQLiteCursor::DacSQLiteCursor(sqlite3* ADb, const QString& ASQL) : FDb(ADb), FSQL(ASQL)
+{
+    if (!FDb)
+        throw DacError(QStringLiteral("No open SQLite connection for: ") + ASQL);
+    const QByteArray sql = ASQL.toUtf8();
+    if (sqlite3_prepare_v2(FDb, sql.constData(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        throw DacError(msg);
     }
 }

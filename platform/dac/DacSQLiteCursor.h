@@ -19,6 +19,8 @@ public:
     // Prepares ASQL; raises DacError when the connection is no open SQLite connection or the statement
     // does not prepare.
     DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL);
+    // The same on a SQLite handle (DacSQLiteCursor::Handle gave it); raises DacError for a null handle.
+    DacSQLiteCursor(sqlite3* ADb, const QString& ASQL);
     ~DacSQLiteCursor();
     DacSQLiteCursor(const DacSQLiteCursor&) = delete;
     DacSQLiteCursor& operator=(const DacSQLiteCursor&) = delete;

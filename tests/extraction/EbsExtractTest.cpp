@@ -5,6 +5,7 @@
 // the index step, a test run, the E-Business Suite Demo and the extraction wizard.
 #include "ebs/ExtractORAEBS.h"
 #include "DemoRepository.h"
+#include "EbsSourceGenerator.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 #include "windows/fExtractWizard.h"
@@ -333,43 +334,99 @@ TEST_F(EBSExtraction, ASecondExtractionGivesTheSameRepository)
     EXPECT_EQ(first, Dump());
 }
 
-// The steps read the source forward in chunks and write each step in one transaction; rows of every kind
-// the steps tell apart must give the repository the source query and per-batch commits give.
-TEST_F(EBSExtraction, StreamedMovesGiveTheQueryWaysRepository)
+// The row way a server repository takes (asked for with SetRowWay) and the set-based ways of a SQLite
+// repository give every table row for row with its rowids, and the schema: on the sample with rows of every
+// kind the steps tell apart, and on a small generated source (names registered twice, second keys, foreign
+// keys to keys not named as primary, applications without tables) with a tie, long names and texts, missing
+// texts and a table without columns.
+TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
 {
-    for (const QString& sql : {
-             // padded name, no description; no name; a description too long for its column, in UTF-8;
-             // a number with a fractional precision and a negative scale; an empty description
-             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9001,'  PADDED_NAME  ',NULL,5,'V',40,'Y',NULL,"
-                            "NULL,NULL)"),
-             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9002,'',NULL,6,'V',10,'Y','no name',NULL,NULL)"),
-             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9003,'LONG_TEXT',NULL,7,'V',2000,'Y','") +
-                 QString(300, QChar(0xDC)) + QStringLiteral("',NULL,NULL)"),
-             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9004,'ODD_NUMBER',NULL,8,'N',22,'N','odd',12.5,"
-                            "-2)"),
-             QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9005,'Mixed-case name',NULL,9,'C',1,'N','',"
-                            "NULL,0)"),
-             // an index over them, one of its columns missing
-             QStringLiteral("INSERT INTO FND_INDEXES VALUES (222,330,99,'HZ_PARTIES_ODD','N',NULL)"),
-             QStringLiteral("INSERT INTO FND_INDEX_COLUMNS VALUES (222,330,99,9004,1),(222,330,99,9001,2),"
-                            "(222,330,99,8999,3)"),
-         })
-        ExecSource(sql);
-    struct Restore
+    const QStringList sampleRows{
+        // padded name, no description; no name; a description too long for its column, in UTF-8;
+        // a number with a fractional precision and a negative scale; an empty description
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9001,'  PADDED_NAME  ',NULL,5,'V',40,'Y',NULL,NULL,"
+                       "NULL)"),
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9002,'',NULL,6,'V',10,'Y','no name',NULL,NULL)"),
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9003,'LONG_TEXT',NULL,7,'V',2000,'Y','") +
+            QString(300, QChar(0xDC)) + QStringLiteral("',NULL,NULL)"),
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9004,'ODD_NUMBER',NULL,8,'N',22,'N','odd',12.5,-2)"),
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (222,330,9005,'Mixed-case name',NULL,9,'C',1,'N','',NULL,0)"),
+        // an index over them, one of its columns missing
+        QStringLiteral("INSERT INTO FND_INDEXES VALUES (222,330,99,'HZ_PARTIES_ODD','N',NULL)"),
+        QStringLiteral(
+            "INSERT INTO FND_INDEX_COLUMNS VALUES (222,330,99,9004,1),(222,330,99,9001,2),(222,330,99,8999,3)"),
+    };
+    const QString longName = QStringLiteral("ZZ_A_TABLE_NAME_OF_THIRTY_CHAR");
+    const QStringList generatedRows{
+        // an application without any text, and one named in German only
+        QStringLiteral("INSERT INTO FND_APPLICATION VALUES (9000,'ZZODD',NULL),(9001,'ZZGER',NULL)"),
+        QStringLiteral("INSERT INTO FND_APPLICATION_TL VALUES (9001,'D','Nur deutsch','D',NULL)"),
+        // a name registered in both with the same table id (a tie), a long name with a long text, a table
+        // without description or columns, a column without description
+        QStringLiteral("INSERT INTO FND_TABLES VALUES (9000,900002,'ZZ_TIE',NULL,'T','first'),(9001,900002,"
+                       "'ZZ_TIE',NULL,'T','second'),(9000,900004,'") +
+            longName + QStringLiteral("',NULL,'T','") + QString(400, u'x') +
+            QStringLiteral("'),(9001,900006,'ZZ_NO_COLUMNS',NULL,'T',NULL)"),
+        QStringLiteral("INSERT INTO FND_COLUMNS VALUES (9000,900002,1,'ZZ_ID',NULL,1,'N',22,'N',NULL,NULL,NULL),"
+                       "(9001,900002,1,'ZZ_ID',NULL,1,'N',22,'N','the tie''s key',NULL,NULL),(9000,900004,1,'"
+                       "ZZ_A_COLUMN_NAME_OF_THIRTY_CHR',NULL,1,'V',4000,'Y',NULL,NULL,NULL)"),
+        QStringLiteral("INSERT INTO FND_PRIMARY_KEYS VALUES (9000,900002,1,'ZZ_TIE_PK','D',NULL),(9001,900002,1,"
+                       "'ZZ_TIE_PK','D',NULL)"),
+        QStringLiteral("INSERT INTO FND_PRIMARY_KEY_COLUMNS VALUES (9000,900002,1,1,1),(9001,900002,1,1,1)"),
+    };
+    const struct
     {
-        ~Restore() { TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = true; }
-    } restore;
-    std::string dumps[2];
-    for (const bool streamed : {false, true}) {
-        TExtractorStep_SQLMoveBase::StreamedMoveEnabled() = streamed;
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-        dumps[streamed] = Dump();
+        const char* Name;
+        bool Generated;
+        const QStringList* Rows;
+    } sources[] = {{"the sample", false, &sampleRows}, {"a generated source", true, &generatedRows}};
+    int repo = 0;
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.Name);
+        dm->dbSource().Close();
+        if (source.Generated) {
+            QFile::remove(dir.filePath("src.sqlite"));
+            ebssource::SyntheticSize size;
+            size.Tables = 120;
+            size.Columns = 1200;
+            size.ForeignKeys = 60;
+            ebssource::GenerateSynthetic(dir.filePath("src.sqlite").toStdString(), size);
+        }
+        for (const QString& sql : *source.Rows)
+            ExecSource(sql);
+        QStringList dumps[2];
+        for (const bool rowWay : {false, true}) {
+            SCOPED_TRACE(rowWay ? "the row way" : "the set-based ways");
+            dm->DBRepoClose();
+            TTalvexRepoSetting s;
+            s.Name = QStringLiteral("EBS Ways %1").arg(++talvex::test::ProcessDataModule().Repos);
+            s.ERPType = TERPType::ERPTypeORAEBS;
+            s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+            s.SourceDBConnectionDefName = "EBSSRC";
+            talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath(QStringLiteral("ways-%1.sqlite").arg(++repo)));
+            talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+            ADxConnectionPool().SetCurrentUDLPath(dir.path());
+            auto e = NewExtractor();
+            e->SetRowWay(rowWay);
+            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+            dumps[rowWay] = talvex::test::RowidDump(dm->dbRepo());
+            if (source.Generated) {
+                EXPECT_EQ(One("SELECT DD_TABLENAME FROM DD_TABLE WHERE DD_TABLENAME LIKE 'ZZ%' ORDER BY 1"),
+                          longName + QStringLiteral(",ZZ_TIE"));
+                EXPECT_EQ(One("SELECT TECH_DESC FROM DD_TABLE WHERE DD_TABLENAME='ZZ_TIE'"),
+                          QStringLiteral("ApplID = 9000\r\nTableID = 900002"));
+            } else {
+                EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='HZ_PARTIES' AND POSIT>4 ORDER "
+                              "BY POSIT"),
+                          "PADDED_NAME,LONG_TEXT,ODD_NUMBER,Mixed-case name");
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME='HZ_PARTIES_ODD'"), "2");
+            }
+        }
+        EXPECT_GT(dumps[false].size(), source.Generated ? 1500 : 300);
+        ASSERT_EQ(dumps[true].size(), dumps[false].size());
+        for (qsizetype i = 0; i < dumps[true].size(); ++i)
+            ASSERT_EQ(dumps[true].at(i).toStdString(), dumps[false].at(i).toStdString()) << "row " << i;
     }
-    EXPECT_EQ(One("SELECT DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME='HZ_PARTIES' AND POSIT>4 ORDER BY POSIT"),
-              "PADDED_NAME,LONG_TEXT,ODD_NUMBER,Mixed-case name");
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME='HZ_PARTIES_ODD'"), "2");
-    EXPECT_EQ(dumps[true], dumps[false]);
 }
 
 TEST_F(EBSExtraction, AGermanRunNamesTheApplicationsInGerman)

@@ -524,13 +524,12 @@ TEST_F(Extraction, KeyFlagSyncFromIndexItemsMatchesTheFieldByFieldSearch)
                                               "DD_FIELDNAME) VALUES (%1)")
                                    .arg(QLatin1String(item)));
     };
-    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
     QStringList fields[2];
     QStringList logged[2];
     for (const bool setBased : {false, true}) {
-        TRepoCleanUp::SetBasedEnabled() = setBased;
         fill();
         TRepairExtractor e;
+        e.SetRowWay(!setBased);
         ASSERT_TRUE(Check(e));
         ScriptedMessageBoxes boxes;
         EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();
@@ -565,8 +564,6 @@ class DeleteTablesWithoutFields : public Extraction, public ::testing::WithParam
 
 TEST_P(DeleteTablesWithoutFields, ATableDeletedForLackOfFieldsTakesEveryRowThatHangsOnIt)
 {
-    TRepoCleanUp::SetBasedEnabled() = GetParam();
-    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
     for (const char* sql : {
              "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T1')",
              "INSERT INTO DD_TABLE (DD_TABLENAME) VALUES ('T2')",
@@ -606,6 +603,7 @@ TEST_P(DeleteTablesWithoutFields, ATableDeletedForLackOfFieldsTakesEveryRowThatH
          })
         Exec(dm->dbRepo(), QString::fromLatin1(sql));
     TRepairExtractor e;
+    e.SetRowWay(!GetParam());
     ASSERT_TRUE(Check(e));
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(e.RunExtract()) << Entries(e, R::ltrWarning).join('\n').toStdString();

@@ -1296,19 +1296,13 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
 // sample with its odd columns and a generated source.
 TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
 {
-    auto restore = qScopeGuard([] {
-        TRepoCleanUp::SetBasedEnabled() = true;
-        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
-        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true;
-    });
+    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
     int repo = 0;
     for (const int tables : {0, 60}) {
         SCOPED_TRACE(tables == 0 ? "the sample" : "a generated source");
         QStringList rows[2];
         for (const bool quick : {false, true}) {
             TRepoCleanUp::SetBasedEnabled() = quick;
-            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = quick;
-            TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = quick;
             dm->DBRepoClose();
             ++repo;
             NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));
@@ -2334,34 +2328,30 @@ private:
     sqlite3* FHandle = nullptr;
 };
 
-// The relationship step leaving out the scans that can change no row gives the repository and the log of
-// the step that scans: every table, every row with its rowid, the schema. Its reset of references before
-// the clean-up's rewrite is left out only where the repository clean-up runs (with none, its reset is all
-// that clears a reference left over); the rewrite after the passes only where nothing was added and no item
-// names a child table; the counters only where no relationship exists and every counter is 0 already. The
-// sample gets relationships (one of two members, whose first child field only the rewrite points at its
-// parent); the generated source gets none.
-TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowidByRowid)
+// The relationship step leaves out the scans that can change no row. Its reset of references before the
+// clean-up's rewrite is left out only where the repository clean-up runs (with none, its reset is all that
+// clears a reference left over); the rewrite after the passes only where nothing was added and no item names a
+// child table; the counters only where no relationship exists and every counter is 0 already. The sample gets
+// relationships (one of two members, whose first child field only the rewrite points at its parent); the
+// generated source gets none. The statements it still runs are counted, and a reference left over is cleared.
+TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothing)
 {
     // The repository clean-up the steps run, put back at the end.
     const TGenerateRelatsRepoCleanUpFunc cleanUp = SetGenerateRelatsRepoCleanUp({});
     SetGenerateRelatsRepoCleanUp(cleanUp);
-    auto restore = qScopeGuard([&cleanUp] {
-        TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = true;
-        SetGenerateRelatsRepoCleanUp(cleanUp);
-    });
+    auto restore = qScopeGuard([&cleanUp] { SetGenerateRelatsRepoCleanUp(cleanUp); });
     struct TCase
     {
         const char* Name;
         bool Generated, CleanUp, Reference, Counter;
-        // The statements of the step, old way and new: the writes of references, the counts of relationships.
-        int References[2], Counts[2];
+        // The statements of the step: the writes of references, the counts of relationships.
+        int References, Counts;
     };
     const TCase cases[] = {
-        {"the sample", false, true, true, true, {3, 2}, {1, 1}},
-        {"a generated source", true, true, true, false, {3, 1}, {0, 0}},
-        {"a generated source with a counter left over", true, true, false, true, {2, 0}, {1, 1}},
-        {"a generated source without the clean-up", true, false, true, true, {1, 1}, {0, 0}},
+        {"the sample", false, true, true, true, 2, 1},
+        {"a generated source", true, true, true, false, 1, 0},
+        {"a generated source with a counter left over", true, true, false, true, 0, 1},
+        {"a generated source without the clean-up", true, false, true, true, 1, 0},
     };
     const QString xml = dir.filePath("relxml");
     ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("rel.sqlite"), xml, false));
@@ -2369,29 +2359,24 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothingRowi
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetGenerateRelatsRepoCleanUp(c.CleanUp ? cleanUp : TGenerateRelatsRepoCleanUpFunc{});
-        QStringList dumps[2], logs[2];
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "scans left out" : "every scan");
-            TExtractorStep_GenerateRelatsBase::LeavesIdleReferenceScansOutEnabled() = on;
-            TRelationshipScans scans;
-            auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
-                                             c.Generated ? dir.filePath("rel.sqlite") : dir.filePath("src.sqlite"),
-                                             c.Generated ? xml : dir.filePath("xml"), dumps[on], logs[on]));
-            EXPECT_EQ(scans.ReferenceWrites, c.References[on]);
-            EXPECT_EQ(scans.CounterWrites, c.Counts[on]);
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME='F0101' AND "
-                          "DD_PARENT_FIELDNAME='ABAN8' AND rowid=(SELECT MAX(rowid) FROM DD_FIELD)"),
-                      "0")
-                << "the reference left over is cleared";
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+        QStringList dump, log;
+        TRelationshipScans scans;
+        auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
+                                         c.Generated ? dir.filePath("rel.sqlite") : dir.filePath("src.sqlite"),
+                                         c.Generated ? xml : dir.filePath("xml"), dump, log));
+        EXPECT_EQ(scans.ReferenceWrites, c.References);
+        EXPECT_EQ(scans.CounterWrites, c.Counts);
+        EXPECT_GT(dump.size(), 500);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME='F0101' AND "
+                      "DD_PARENT_FIELDNAME='ABAN8' AND rowid=(SELECT MAX(rowid) FROM DD_FIELD)"),
+                  "0")
+            << "the reference left over is cleared";
     }
 }
+
 
 // The proof that the reorganisation's rewrite of the references left no field with one, kept on the connection
 // until the relationship step's rewrite after its deletions, leaves out the reset there. It must not stand where a
@@ -2698,18 +2683,15 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
 }
 
-// Whole numbers of the source's columns made text without the driver's value, and domain names written into
-// one buffer: the same repository row by row with rowids and the same log as the general ways, each switch alone
-// and both, on the sample with data items whose sizes, decimals and array numbers are stored as numbers at the
-// edges (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16
-// and 32 bits) and whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows; then
-// with those three columns declared as 16-, 64- and 32-bit integers.
+// Whole numbers of the source's columns made text without the driver's value, with domain names written into
+// one buffer and without: the same repository row by row with rowids and the same log, on the sample with data
+// items whose sizes, decimals and array numbers are stored as numbers at the edges (below and at 10^15, beyond
+// 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16 and 32 bits) and whose classes and
+// types have lower case, letters beyond ASCII and blanks Unicode knows; then with those three columns declared
+// as 16-, 64- and 32-bit integers.
 TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] {
-        TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = true;
-        JDEDomainNamesInOneBufferEnabled() = true;
-    });
+    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
     ExecSource(QStringLiteral(
         "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
         "('ZWN1','abc','string',0,0,0,'ZWN1'), ('ZWN2','ADDNO','MATH_NUMERIC',999999999999999,12,3,'ZWN2'), "
@@ -2718,10 +2700,7 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
         "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
         "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
         "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA'), ('ZWNB','x','y',40000,-32769,7,'ZWNB')"));
-    struct Way
-    {
-        bool digits, buffer;
-    } ways[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const bool ways[] = {false, true}; // domain names in one buffer
     int repo = 0;
     for (const bool integers : {false, true}) {
         SCOPED_TRACE(integers ? "integer columns" : "the sample's columns");
@@ -2731,11 +2710,10 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
                   "SMALLINT, FRCDEC BIGINT, FRARRN INTEGER, FROWDI VARCHAR(32), PRIMARY KEY (FRDTAI))",
                   "INSERT INTO F9210X SELECT * FROM F9210", "DROP TABLE F9210", "ALTER TABLE F9210X RENAME TO F9210"})
                 ExecSource(QLatin1String(sql));
-        QStringList dumps[4], logs[4];
-        for (int i = 0; i < 4; ++i) {
+        QStringList dumps[2], logs[2];
+        for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            TExtractorStepConnectToSourceBase::WholeNumbersAsDigitsEnabled() = ways[i].digits;
-            JDEDomainNamesInOneBufferEnabled() = ways[i].buffer;
+            JDEDomainNamesInOneBufferEnabled() = ways[i];
             ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
             if (i > 0) {
                 EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");

@@ -14,6 +14,7 @@
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
 

@@ -49,7 +49,7 @@ protected:
     {
         RepoBank();
         schematest::Repository::SetUp();
-        Db.reset(); // the scripts have run; the program's own connection takes over the file
+        Db.Close(); // the scripts have run; the program's own connection takes over the file
         Con.SetDirectADOConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
                                          Folder.filePath(QStringLiteral("repo.db")));
         Con.SetConnectionName(RepoMeta().ConnectionName());

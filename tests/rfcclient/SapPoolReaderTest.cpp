@@ -5,10 +5,11 @@
 
 #include "Exception.h"
 #include "TestSupport.h"
+#include "dac/DacConnection.h"
+#include "dac/DacSQLiteCursor.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 
@@ -122,12 +123,11 @@ TEST(SapPoolReaderTest, ParsesDescriptions)
 // The pool KAPOL of the sample source: every row of A004 and A005 decodes into its DATAB and KNUMH.
 TEST(SapPoolReaderTest, DecodesThePoolRowsOfTheSampleSource)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(TALVEX_SAP_SAMPLE_DB, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT TABNAME, VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME=?", -1, &stmt,
-                                 nullptr),
-              SQLITE_OK);
+    DacConnection source;
+    source.Open(DacConnectionDef::FromConnectionString(
+        QStringLiteral("PoolSource"), QStringLiteral("Provider=SQLite;Data Source=" TALVEX_SAP_SAMPLE_DB)));
+    DacSQLiteCursor rowsOf(source,
+                           QStringLiteral("SELECT TABNAME, VARKEY, DATALN, VARDATA FROM KAPOL WHERE TABNAME=?"));
     const std::map<std::pair<QString, QString>, QStringList> expected = {
         {{"A004", "100V PR0010001000000000000000010099991231"}, {"20240101", "0000012345"}},
         {{"A004", "100V PR0010001000000000000000020020241231"}, {"20240301", "0000012346"}},
@@ -140,14 +140,12 @@ TEST(SapPoolReaderTest, DecodesThePoolRowsOfTheSampleSource)
         ASSERT_EQ(reader.InitPoolFields(PoolTable_VarDataFieldDescs(true, S::SAPServerForPoolReaderUnknown,
                                                                     {{"DATS", 8, 0}, {"CHAR", 10, 0}})),
                   E::sappreaderror_none);
-        sqlite3_reset(stmt);
-        sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto key =
-                std::make_pair(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, 3));
-            ASSERT_EQ(reader.InitRecord(blob, sqlite3_column_bytes(stmt, 3), sqlite3_column_int(stmt, 2), false),
+        rowsOf.Reset();
+        rowsOf.BindText(1, QLatin1String(table));
+        while (rowsOf.Next()) {
+            const auto key = std::make_pair(rowsOf.Str(0), rowsOf.Str(1));
+            const QByteArrayView blob = rowsOf.Blob(3);
+            ASSERT_EQ(reader.InitRecord(blob.data(), blob.size(), static_cast<int>(rowsOf.Int64(2)), false),
                       E::sappreaderror_none)
                 << reader.LastErrorDesc().toStdString();
             ASSERT_TRUE(expected.count(key)) << key.second.toStdString();
@@ -156,8 +154,6 @@ TEST(SapPoolReaderTest, DecodesThePoolRowsOfTheSampleSource)
         }
     }
     EXPECT_EQ(rows, 3);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
 }
 
 struct RecordCase

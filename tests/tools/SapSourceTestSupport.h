@@ -1,8 +1,10 @@
 #pragma once
-// What the tests of SAP source databases share: a read-only view of a source file through sqlite3, and
+// What the tests of SAP source databases share: a view of a source file through the data-access layer, and
 // every SELECT that the SAP R/3 extraction sends to its source, written out as the extraction builds it.
+#include "dac/DacConnection.h"
+#include "dac/DacSQLiteCursor.h"
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <string>
@@ -10,21 +12,24 @@
 
 namespace saptest {
 
-// A source database opened read-only; with an owner the file is attached under that schema name, the
-// way a source whose tables belong to a configured table owner is reached.
+// A source database; with an owner the file is attached read-only under that schema name, the way a source
+// whose tables belong to a configured table owner is reached.
 class Source
 {
 public:
     explicit Source(const std::string& file, const std::string& owner = {})
     {
-        if (owner.empty()) {
-            EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << file;
-        } else {
-            EXPECT_EQ(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            Rows("ATTACH DATABASE '" + file + "' AS " + owner);
+        const QString path = QString::fromStdString(file);
+        try {
+            db.Open(DacConnectionDef::FromConnectionString(QStringLiteral("SapTestSource"),
+                                                           QStringLiteral("Provider=SQLite;Data Source=") +
+                                                               (owner.empty() ? path : QStringLiteral(":memory:"))));
+            if (!owner.empty())
+                DacSQLiteAttachReadOnly(db, path, QString::fromStdString(owner));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << file;
         }
     }
-    ~Source() { sqlite3_close(db); }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
@@ -33,23 +38,17 @@ public:
     std::vector<std::vector<std::string>> Rows(const std::string& sql) const
     {
         std::vector<std::vector<std::string>> rows;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db) << "\n" << sql;
-            return rows;
-        }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<std::string>& row = rows.emplace_back();
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                row.emplace_back(text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)))
-                                      : "<NULL>");
+        try {
+            DacSQLiteCursor stmt(db, QString::fromStdString(sql));
+            while (stmt.Next()) {
+                std::vector<std::string>& row = rows.emplace_back();
+                for (int i = 0; i < stmt.ColumnCount(); ++i)
+                    row.emplace_back(stmt.IsNull(i) ? std::string("<NULL>") : stmt.Utf8(i).toByteArray().toStdString());
             }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << sql;
+            rows.clear();
         }
-        if (rc != SQLITE_DONE)
-            ADD_FAILURE() << sqlite3_errmsg(db) << "\n" << sql;
-        sqlite3_finalize(stmt);
         return rows;
     }
 
@@ -69,7 +68,7 @@ public:
     }
 
 private:
-    sqlite3* db = nullptr;
+    mutable DacConnection db;
 };
 
 struct StepStatement

@@ -4,10 +4,12 @@
 #include "SchemaScripts.h"
 #include "SchemaSource.h"
 
+#include "dac/DacConnection.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "kwSqlobj.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QFile>
 #include <QStringList>
@@ -74,9 +76,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(Folder.filePath(QStringLiteral("repo.db")).toUtf8().constData(), &db), SQLITE_OK);
-        Db.reset(db);
+        Db.Open(DacConnectionDef::FromConnectionString(QStringLiteral("SchemaRepo"),
+                                                       QStringLiteral("Provider=SQLite;Data Source=") +
+                                                           Folder.filePath(QStringLiteral("repo.db"))));
         Exec(QStringLiteral("PRAGMA synchronous = OFF")); // the test needs no durability, only speed
         // As the repository database manager creates a repository: the tables, then the maintenance.
         for (const char* role : {"create", "viewsdrop", "views"})
@@ -91,34 +93,34 @@ protected:
 
     void Exec(const QString& sql)
     {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(Db.get(), sql.toUtf8().constData(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << "\n" << sql.toStdString();
-        sqlite3_free(error);
+        try {
+            DacSQLiteExec(DacSQLiteCursor::Handle(Db), sql);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
+        }
     }
 
     // Every row of a query, each row as its columns' texts.
     QList<QStringList> Rows(const QString& sql, const QVariantList& binds = {})
     {
-        sqlite3_stmt* raw = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(Db.get(), sql.toUtf8().constData(), -1, &raw, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(Db.get()) << "\n" << sql.toStdString();
-        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, sqlite3_finalize);
-        for (int i = 0; i < binds.size(); ++i) {
-            if (binds.at(i).typeId() == QMetaType::Int)
-                sqlite3_bind_int(raw, i + 1, binds.at(i).toInt());
-            else
-                sqlite3_bind_text(raw, i + 1, binds.at(i).toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        }
         QList<QStringList> rows;
-        int rc;
-        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(raw); ++c)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)));
-            rows << row;
+        try {
+            DacSQLiteCursor stmt(Db, sql);
+            for (int i = 0; i < binds.size(); ++i) {
+                if (binds.at(i).typeId() == QMetaType::Int)
+                    stmt.BindInt64(i + 1, binds.at(i).toInt());
+                else
+                    stmt.BindUtf8(i + 1, binds.at(i).toString().toUtf8());
+            }
+            while (stmt.Next()) {
+                QStringList row;
+                for (int c = 0; c < stmt.ColumnCount(); ++c)
+                    row << QString::fromUtf8(stmt.Utf8(c));
+                rows << row;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
         }
-        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(Db.get()) << "\n" << sql.toStdString();
         return rows;
     }
 
@@ -133,7 +135,7 @@ protected:
     QString ExpectedType(const SchemaSource::Column& c) { return SQLiteColumnType(*Source().FindDomain(c.Domain)); }
 
     QTemporaryDir Folder;
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> Db{nullptr, sqlite3_close};
+    DacConnection Db;
 };
 
 // The ten enumerations: the names of their first and last value, their stored codes in ordinal order and

@@ -52,7 +52,7 @@ protected:
             "('A004', 'E', 'Material Price')"};
         for (const char* sql : rows)
             Exec(QString::fromUtf8(sql));
-        Db.reset(); // the program's own connection takes over the file
+        Db.Close(); // the program's own connection takes over the file
         Con.SetDirectADOConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
                                          Folder.filePath(QStringLiteral("repo.db")));
         Con.SetConnectionName(RepoBank()->Meta()->ConnectionName());

@@ -365,58 +365,42 @@ TEST_F(GenerateRelats, JdEdwardsTablePassesFollowEachOtherAndDataElementPassesUs
     EXPECT_EQ(last.count("Create Extended Relationship for DataElements, pass "), 3);
 }
 
-// A table pass without parent candidates only counts the tables it would scan: the log and every row (with
-// its rowid) are those of the way that reads and scans them all, with and without parents to find.
-TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
+// A table pass without parent candidates only counts the tables it would scan, and logs them as scanned: with
+// and without parents to find, the passes over every table report the four tables with a second key field.
+TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogTheTablesTheyWouldScan)
 {
     struct Case
     {
         const char* name;
         bool relationships; // an ERP relationship and a view, so that every pass has parents
         const char* generated;
-    } cases[] = {{"no parents in any pass", false, ""},
-                 {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
-    auto restore = qScopeGuard([] {
-        TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = true;
-        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true;
-    });
+    } cases[] = {
+        {"no parents in any pass", false, ""},
+        {"parents in every pass", true, "F4201X->F0101[SHAN8=ABAN8] F42119->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]"}};
     int repo = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString logs[2];
-        QStringList rows[2];
-        for (const bool countOnly : {false, true}) {
-            TExtractorStep_GenerateRelatsExtended::CountOnlyWithoutParents() = countOnly;
-            TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = countOnly;
-            if (dm)
-                dm->DBRepoClose();
-            Open(TERPType::ERPTypeJDED, QStringLiteral("passes-%1.sqlite").arg(++repo));
-            Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
-            Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
-            Table("F42119", {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
-            Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
-            Table("F4201X", {"*SHAN8:AN8", "*SHX:X"});
-            if (c.relationships) {
-                ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
-                for (const char* table : {"F0101", "F4201X"})
-                    Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
-                                        "DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', 'V1', '%1', "
-                                        "'%2', '%1', 'AN8')")
-                             .arg(QLatin1String(table) == u"F0101" ? "ABAN8" : "SHAN8", QLatin1String(table)));
-            }
-            ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
-            EXPECT_EQ(Generated("XR").toStdString(), c.generated) << last.toStdString();
-            // The entries of the run, without those naming the repository or the memory in use.
-            for (const QString& l : last.split(u'\n'))
-                if (!l.startsWith(QStringLiteral("Repository: ")) && !l.startsWith(QStringLiteral("Memory Status")))
-                    logs[countOnly] += l + u'\n';
-            rows[countOnly] = talvex::test::RowidDump(dm->dbRepo());
+        if (dm)
+            dm->DBRepoClose();
+        Open(TERPType::ERPTypeJDED, QStringLiteral("passes-%1.sqlite").arg(++repo));
+        Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
+        Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
+        Table("F42119", {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
+        Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
+        Table("F4201X", {"*SHAN8:AN8", "*SHX:X"});
+        if (c.relationships) {
+            ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
+            for (const char* table : {"F0101", "F4201X"})
+                Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, "
+                                    "DD_TABLENAME, DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', 'V1', '%1', "
+                                    "'%2', '%1', 'AN8')")
+                         .arg(QLatin1String(table) == u"F0101" ? "ABAN8" : "SHAN8", QLatin1String(table)));
         }
-        EXPECT_EQ(logs[true].toStdString(), logs[false].toStdString());
-        EXPECT_EQ(rows[true], rows[false]);
+        ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
+        EXPECT_EQ(Generated("XR").toStdString(), c.generated) << last.toStdString();
         // The four tables with a second key field are counted by the passes over every table.
-        EXPECT_EQ(logs[true].count("Summary: 4 tables scanned"), 2) << logs[true].toStdString();
-        EXPECT_EQ(logs[true].count("No of DD_TABLES Parents ready for scanning: 0"), c.relationships ? 0 : 3);
+        EXPECT_EQ(last.count("Summary: 4 tables scanned"), 2) << last.toStdString();
+        EXPECT_EQ(last.count("No of DD_TABLES Parents ready for scanning: 0"), c.relationships ? 0 : 3);
     }
 }
 
@@ -425,34 +409,17 @@ TEST_F(GenerateRelats, JdEdwardsPassesWithoutParentsLogAndWriteAsThoseThatScan)
 // the fields pass N1 read would lose that relationship.
 TEST_F(GenerateRelats, JdEdwardsDataElementPassesReadAgainAfterAnAddedRelationship)
 {
-    auto restore = qScopeGuard([] { TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = true; });
-    QString logs[2];
-    QStringList rows[2];
-    int repo = 0;
-    for (const bool reuse : {false, true}) {
-        TExtractorStep_GenerateRelatsExtended::ReuseUnchangedReads() = reuse;
-        if (dm)
-            dm->DBRepoClose();
-        Open(TERPType::ERPTypeJDED, QStringLiteral("single-keys-%1.sqlite").arg(++repo));
-        Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
-        Table("F4201Y", {"*SYDOCO:DOCO", "*SYDCTO:DCTO", "SYAN8:AN8"});
-        Table("F9801", {"*Z1:ZZ", "*Z3:ZZ3", "Z2:AN8"});
-        for (const auto& [view, table, field] :
-             std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-                 {"V2", "F0101", "ABAN8"}, {"V2", "F4201Y", "SYAN8"}, {"V9", "F9801", "Z2"}})
-            Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_TABLENAME, "
-                                "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'AN8')")
-                     .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
-        ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
-        EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]")
-            << last.toStdString();
-        for (const QString& l : last.split(u'\n'))
-            if (!l.startsWith(QStringLiteral("Repository: ")) && !l.startsWith(QStringLiteral("Memory Status")))
-                logs[reuse] += l + u'\n';
-        rows[reuse] = talvex::test::RowidDump(dm->dbRepo());
-    }
-    EXPECT_EQ(logs[true].toStdString(), logs[false].toStdString());
-    EXPECT_EQ(rows[true].join(u'\n').toStdString(), rows[false].join(u'\n').toStdString());
+    Open(TERPType::ERPTypeJDED, QStringLiteral("single-keys.sqlite"));
+    Table("F0101", {"*ABAN8:AN8", "ABALPH:ALPH"});
+    Table("F4201Y", {"*SYDOCO:DOCO", "*SYDCTO:DCTO", "SYAN8:AN8"});
+    Table("F9801", {"*Z1:ZZ", "*Z3:ZZ3", "Z2:AN8"});
+    for (const auto& [view, table, field] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"V2", "F0101", "ABAN8"}, {"V2", "F4201Y", "SYAN8"}, {"V9", "F9801", "Z2"}})
+        Exec(QStringLiteral("INSERT INTO DD_VIEWFIELD (DD_VIEWTYPE, DD_VIEWNAME, DD_VIEWFIELDNAME, DD_TABLENAME, "
+                            "DD_FIELDNAME, DD_DATAELEMENTNAME) VALUES ('DB', '%1', '%2', '%3', '%2', 'AN8')")
+                 .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
+    ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
+    EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]") << last.toStdString();
 }
 
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)
