@@ -45,18 +45,6 @@ bool PlainDigits(QStringView ASpan, qint64& AValue)
 
 } // namespace
 
-bool& JDEDescTextsByPositionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& JDEDomainNamesInOneBufferEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // The common case written into one buffer: ASCII texts, a length and an array number of plain digits. Any other
 // input is left to the general rules (false).
 static bool JDEDomainNameInOneBuffer(const QString& AClass, const QString& AType, const QString& ALength,
@@ -120,11 +108,11 @@ static bool JDEDomainNameInOneBuffer(const QString& AClass, const QString& AType
 QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
                       const QString& ADecimals)
 {
-    if (JDEDomainNamesInOneBufferEnabled()) {
-        QString name;
-        if (JDEDomainNameInOneBuffer(AClass, AType, ALength, AArrayNo, ADecimals, name))
-            return name;
-    }
+    // The usual name (ASCII texts, a length and an array number of plain digits) goes into one buffer; the
+    // general rules below give any other.
+    QString name;
+    if (JDEDomainNameInOneBuffer(AClass, AType, ALength, AArrayNo, ADecimals, name))
+        return name;
     QString n = AClass.trimmed().toUpper();
     if (!n.isEmpty())
         n += u'_';
@@ -190,12 +178,6 @@ bool TExtractorJDED::DoSourceConnectionCheck(QString& AErrorString, bool AForceT
     return TalvexRepoSetting && TalvexRepoSetting->SourceJDEXMLDirectoryCheck(AErrorString);
 }
 
-bool& TExtractorJDED::StepsShareTransactionsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorJDED::EndSharedTransaction()
 {
     if (!FSharedOpen)
@@ -211,7 +193,7 @@ void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
     // Each of these steps writes a few thousand rows: a commit of its own costs it about as much as its
     // writes. The table step (its own way back after a refused row around its index builds) and every step of
     // another kind (the clean-up begins transactions of its own) come after a commit.
-    const bool shares = StepsShareTransactionsEnabled() && !IsTestRun() &&
+    const bool shares = SetBasedWays() && !IsTestRun() &&
                         (dynamic_cast<TExtractorStepJDED_ReadDomainDB*>(AStep) ||
                          dynamic_cast<TExtractorStepJDED_ReadDataElementDB*>(AStep) ||
                          dynamic_cast<TExtractorStepJDED_ReadDataElementDescDB*>(AStep) ||
@@ -355,10 +337,9 @@ std::unique_ptr<TDBArrayStmtsForEntObjKW> TExtractorStepJDED::NewStmts(int ASize
 }
 
 
-void TExtractorStepJDED::LoadDirectFirst(bool AWritesDirectly, const QString& AAgainText,
-                                         const std::function<void(bool)>& ALoad)
+void TExtractorStepJDED::LoadDirectFirst(const QString& AAgainText, const std::function<void(bool)>& ALoad)
 {
-    if (AWritesDirectly && DirectWritesPossible(*this)) {
+    if (DirectWritesPossible(*this)) {
         try {
             ALoad(true);
             return;
@@ -375,18 +356,6 @@ void TExtractorStepJDED::LoadDirectFirst(bool AWritesDirectly, const QString& AA
 TExtractorJDED* TExtractorStepJDED_SQLMoveBase::JDEExtractor() const
 {
     return dynamic_cast<TExtractorJDED*>(Extractor());
-}
-
-bool& TExtractorStepJDED_SQLMoveBase::ReadsForward()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepJDED_SQLMoveBase::WritesDirectly()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 void TExtractorStepJDED_SQLMoveBase::WriteDirect(TEntityObjKW& AObj, bool& ASkip)
@@ -407,8 +376,7 @@ void TExtractorStepJDED_SQLMoveBase::AfterMoveLoop(TEntityObjKW*)
 void TExtractorStepJDED_SQLMoveBase::DoExtract()
 {
     // Direct writes need the step's own transaction: a failure takes back everything the step wrote.
-    if (HasDirectWrites() && WritesDirectly() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
-        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(*this)) {
+    if (HasDirectWrites() && !IsTestOrExportSourceFileRun() && SetBasedWays() && RepoFreeForStep(*this)) {
         FFoundColumns.clear();
         TSQLiteRepoWriteScope scope(*this);
         FDirectRun = true;
@@ -556,19 +524,12 @@ void TExtractorStepJDED_ReadDataElementDB::AfterMoveCleanup()
 TExtractorStepJDED_ReadDataElementDescDB::TExtractorStepJDED_ReadDataElementDescDB() = default;
 TExtractorStepJDED_ReadDataElementDescDB::~TExtractorStepJDED_ReadDataElementDescDB() = default;
 
-bool& TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // The unique-name pass names each row after its text and renames the duplicates; a name written here that the
 // pass would not give (the text changed by a later pass or a repair) is written again by the pass, as every
 // name was before.
 void TExtractorStepJDED_ReadDataElementDescDB::DoExtract()
 {
-    const bool names = WritesLogicalNames() && !IsTestOrExportSourceFileRun() && TalvexRepoSetting &&
-                       TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+    const bool names = !IsTestOrExportSourceFileRun() && SetBasedWays() &&
                        SelectedLater([](const TExtractorStepBase* s) {
                            return dynamic_cast<const TExtractorStep_ReorgAfterExtract*>(s) != nullptr;
                        });
@@ -665,8 +626,7 @@ void TExtractorStepJDED_ReadDataElementLongDescDB::MapSourceRow(TEntityObjKW* AE
         // The data items the texts may belong to, read as the XML steps read the repository.
         ReadRepoRows(
             QStringLiteral("SELECT DD_DATAELEMENTNAME from DD_DATAELEMENT ORDER BY DD_DATAELEMENTNAME"),
-            [this](const auto& f) { *FDD_DataElement_DescListSearch << f(0); },
-            TExtractorStepJDED::ReadsRepositoryDirectly());
+            [this](const auto& f) { *FDD_DataElement_DescListSearch << f(0); }, SetBasedWays());
         std::sort(FDD_DataElement_DescListSearch->begin(), FDD_DataElement_DescListSearch->end());
         d.SetAllAttrInActive();
         d.SetAllPKAttrActive();

@@ -71,13 +71,12 @@ inline void LimitDescText(TAttributeLinkObjKW* ALink, bool AUtf8)
 inline void LimitDescTexts(TEntityObjKW& AObj)
 {
     // The data items' texts, a row each, reach their two texts by position instead of by name.
-    if (JDEDescTextsByPositionEnabled())
-        if (auto* d = dynamic_cast<TDD_DataElement_Desc*>(&AObj)) {
-            const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
-            LimitDescText(d->SHORT_DESC_Obj(), utf8);
-            LimitDescText(d->LONG_DESC_Obj(), utf8);
-            return;
-        }
+    if (auto* d = dynamic_cast<TDD_DataElement_Desc*>(&AObj)) {
+        const bool utf8 = TalvexRepoSetting && TalvexRepoSetting->RepoServerIsUTF8();
+        LimitDescText(d->SHORT_DESC_Obj(), utf8);
+        LimitDescText(d->LONG_DESC_Obj(), utf8);
+        return;
+    }
     TExtractorStepSAPBase::LimitDescTextsToColumnLength(AObj);
 }
 
@@ -100,7 +99,7 @@ inline void ExecOn(TADxConnectionKW& ACon, const char* ASql)
 
 // On a SQLite repository a step's rows go in one transaction: a commit per batch writes the same index
 // pages again and again. Other repository kinds keep a transaction per batch. Without Commit the rows go.
-// A step that shares its transaction (TExtractorJDED::StepsShareTransactionsEnabled) writes behind a savepoint
+// A step that shares its transaction (the set-based ways, TExtractorJDED::BeforeStep) writes behind a savepoint
 // of the transaction a step before it left open, or leaves its own open for the next; what it takes back is
 // its own rows only.
 class TSQLiteRepoWriteScope
@@ -299,12 +298,11 @@ inline void WriteDirectRow(TADxConnectionKW& ARepo, std::unique_ptr<TDirectInser
     AInsert->Object(AObj);
 }
 
-// Whether a step of this run may write its rows directly: a real run on a SQLite repository, in a
-// transaction of the step's own (a refused row takes back everything the step wrote).
+// Whether a step of this run may write its rows directly: a real run the set-based ways, in a transaction of
+// the step's own (a refused row takes back everything the step wrote).
 inline bool DirectWritesPossible(const TExtractorStepBase& AStep)
 {
-    return !AStep.IsTestRun() && TalvexRepoSetting &&
-           TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && RepoFreeForStep(AStep);
+    return !AStep.IsTestRun() && AStep.SetBasedWays() && RepoFreeForStep(AStep);
 }
 
 } // namespace

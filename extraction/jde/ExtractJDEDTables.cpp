@@ -25,31 +25,13 @@ struct TExtractorStepJDED_ReadTableXML::TDirectRows
     }
 };
 
-bool& TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-int& TExtractorStepJDED_ReadTableXML::PagesSentEarly()
-{
-    static int count = 0;
-    return count;
-}
-
-int& TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent()
-{
-    static int fields = 16384;
-    return fields;
-}
-
 void TExtractorStepJDED_ReadTableXML::SendPagesEarly(bool AAll)
 {
-    if (!FEarlyPages || (!AAll && FFieldsSinceSent < FieldsBetweenPagesSent()))
+    if (!FEarlyPages || (!AAll && FFieldsSinceSent < FFieldsBetweenPagesSent))
         return;
     FFieldsSinceSent = 0;
     FEarlyPages->Send();
-    ++PagesSentEarly();
+    ++FPagesSentEarly;
 }
 
 TExtractorStepJDED_ReadTableXML::TExtractorStepJDED_ReadTableXML() = default;
@@ -84,12 +66,6 @@ void TExtractorStepJDED_ReadTableXML::FreeWorkingObjects()
     FDD_Table.reset();
 }
 
-bool& TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // The domain sync after the loads sets each field's domain to its data element's as stored (none without one,
 // names compared byte for byte on SQLite); when it follows, the inserts write that value and the sync changes
 // nothing. The data elements are all loaded by the steps before this one.
@@ -98,8 +74,7 @@ void TExtractorStepJDED_ReadTableXML::ReadDataElementDomains()
     FDomainOf.clear();
     FDomainByNo.clear();
     FRepairedDataElements.clear();
-    FWriteDomains = LoadWritesFieldDomains() && !IsTestRun() && TalvexRepoSetting &&
-                    TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite && FieldDomainsSyncedLater();
+    FWriteDomains = !IsTestRun() && SetBasedWays() && FieldDomainsSyncedLater();
     if (!FWriteDomains)
         return;
     DacSQLiteCursor c(RepoConnection().Dac(), QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM "
@@ -126,21 +101,14 @@ void TExtractorStepJDED_ReadTableXML::SyncDomainsOfRepairedFields()
     FRepairedDataElements.clear();
 }
 
-bool& TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // The fields come in table order, their data elements and domains in no order: each row would move through
-// both secondary indexes of DD_FIELD at a random place. On SQLite the indexes that refuse no row (the
+// both secondary indexes of DD_FIELD at a random place. In the set-based ways the indexes that refuse no row (the
 // non-unique ones) are dropped for the load and built once from the loaded rows with their own statements;
 // a failure builds them again as well.
 bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
 {
     FDroppedFieldIndexes.clear();
-    if (!LoadDropsFieldIndexes() || IsTestRun() || !TalvexRepoSetting ||
-        TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (IsTestRun() || !SetBasedWays())
         return false;
     QList<QPair<QString, QString>> indexes;
     {
@@ -171,18 +139,6 @@ void TExtractorStepJDED_ReadTableXML::RecreateFieldIndexes(bool AThrow)
             if (AThrow)
                 throw;
         }
-}
-
-bool& TExtractorStepJDED_ReadTableXML::WritesDirectly()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 // What the plain rows need to be written as the objects are: the longest text of each attribute the reader
@@ -301,8 +257,7 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
                                    {&w.Fields, &field}, {&w.Indexes, &index}, {&w.IndexItems, &item}}) {
             *insert = TDirectInsert::ForObject(repo, *obj);
             TakeBackAllOnRefusal(repo, **insert);
-            if (BindsTextsInPlaceEnabled())
-                (*insert)->BindTextsInPlace();
+            (*insert)->BindTextsInPlace();
         }
     } catch (const TDirectRefused&) {
         // The objects' way meets the same and goes back to the bulk statements.
@@ -333,7 +288,7 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
         w = {};
         return false;
     }
-    if (NarrowsPlainInsertsEnabled()) {
+    {
         // The objects' inserts write every active attribute, most of them null for a table read from the
         // file: a column the insert does not name takes its default, which is that null where there is none.
         const auto narrow = [&repo](std::unique_ptr<TDirectInsert>& AInsert, TEntityObjKW& AObj,
@@ -349,8 +304,7 @@ bool TExtractorStepJDED_ReadTableXML::PreparePlainRows()
                     return;
             AInsert = TDirectInsert::ForColumns(repo, AObj, names);
             TakeBackAllOnRefusal(repo, *AInsert);
-            if (BindsTextsInPlaceEnabled())
-                AInsert->BindTextsInPlace();
+            AInsert->BindTextsInPlace();
             int position = 0;
             for (int* c : APositions)
                 *c = position++;
@@ -400,12 +354,6 @@ TExtractorStepJDED_ReadTableXML::TPlainLengths TExtractorStepJDED_ReadTableXML::
     return FPlain ? FPlain->Lengths : TPlainLengths{};
 }
 
-bool& TExtractorStepJDED_ReadTableXML::ReadsTablesAheadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 // The file is read as the step would read it into plain rows on the parsing thread; what the step does not
 // know yet (whether its repository takes direct writes, the inserts' columns) it checks when it runs and drops
 // the read where it does not read that way. Nothing read ahead depends on the repository: the rows are plain
@@ -413,8 +361,7 @@ bool& TExtractorStepJDED_ReadTableXML::ReadsTablesAheadEnabled()
 void TExtractorStepJDED_ReadTableXML::ReadTablesAhead()
 {
     DropTablesAhead();
-    if (!ReadsTablesAheadEnabled() || !Selected() || !WritesDirectly() || !ReadsIntoPlainRows() || IsTestRun() ||
-        !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
+    if (!Selected() || IsTestRun() || !SetBasedWays())
         return;
     auto reader = std::make_unique<TJDEXMLTables>(this, ObjectLengths());
     if (reader->ReadAhead())
@@ -428,9 +375,8 @@ void TExtractorStepJDED_ReadTableXML::DropTablesAhead()
 
 void TExtractorStepJDED_ReadTableXML::DoExtract()
 {
-    PagesSentEarly() = 0;
-    LoadDirectFirst(WritesDirectly(),
-                    QStringLiteral("The tables are read again and written through the bulk statements"),
+    FPagesSentEarly = 0;
+    LoadDirectFirst(QStringLiteral("The tables are read again and written through the bulk statements"),
                     [this](bool ADirect) { Load(ADirect); });
 }
 
@@ -453,7 +399,7 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
         FEarlyPages.reset();
         ForgetNotes();
     });
-    if (FDirect && ReadsIntoPlainRows())
+    if (FDirect)
         PreparePlainRows();
     // A read begun ahead is taken by the first load only, and only where it reads the same plain rows.
     std::unique_ptr<TJDEXMLTables> ahead = std::exchange(FTablesAhead, nullptr);
@@ -466,7 +412,7 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     try {
         DropFieldIndexes();
         FFieldsSinceSent = 0;
-        if (FDirect && FPlainRows && SendsPagesEarlyEnabled() && !IsTestRun())
+        if (FDirect && FPlainRows)
             if (sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac()))
                 FEarlyPages = std::make_unique<DacSQLitePageHandOver>(db);
         RunReader<TJDEXMLTables>(
@@ -650,24 +596,6 @@ void TExtractorStepJDED_ReadTableXML::WritePlainRows()
             item.Write();
         }
     }
-}
-
-bool& TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 // FDomainOf is filled before the read and not changed during it, so pointers to its values stay valid.

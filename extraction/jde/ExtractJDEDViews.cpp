@@ -29,7 +29,7 @@ bool TExtractorStepJDED_ReadViewXML::GetCachedTablePrefix(const QString& ATableN
         auto prefixes = std::make_unique<QHash<QString, QString>>();
         ReadRepoRows(
             QStringLiteral("SELECT DD_TABLENAME, TEMP_EXTRACT_INFO2 FROM DD_TABLE"),
-            [&prefixes](const auto& f) { prefixes->insert(f(0), f(1)); }, ReadsRepositoryDirectly());
+            [&prefixes](const auto& f) { prefixes->insert(f(0), f(1)); }, SetBasedWays());
         FTablePrefixes = std::move(prefixes);
     }
     const auto it = FTablePrefixes->constFind(ATableName);
@@ -69,22 +69,9 @@ struct TExtractorStepJDED_ReadViewXML::TDirectRows
     }
 };
 
-bool& TExtractorStepJDED::ReadsRepositoryDirectly()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepJDED_ReadViewXML::WritesDirectly()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStepJDED_ReadViewXML::DoExtract()
 {
-    LoadDirectFirst(WritesDirectly(),
-                    QStringLiteral("The views are read again and written through the bulk statements"),
+    LoadDirectFirst(QStringLiteral("The views are read again and written through the bulk statements"),
                     [this](bool ADirect) { Load(ADirect); });
 }
 
@@ -134,21 +121,12 @@ void TExtractorStepJDED_ReadViewXML::ViewObjsInit()
     FDD_View->ClearAllAttrValues();
     FDD_View_Desc->ClearAllAttrValues();
     FDD_View_Desc->SetDD_LANGUAGE_ID(DefaultLanguageRepoID());
-    if (ReusesColumnObjects())
-        FColumnPool->Columns.GiveBack(*FDD_ViewFieldList);
-    else
-        FDD_ViewFieldList->Clear(true);
-}
-
-bool& TExtractorStepJDED_ReadViewXML::ReusesColumnObjects()
-{
-    static bool enabled = true;
-    return enabled;
+    FColumnPool->Columns.GiveBack(*FDD_ViewFieldList);
 }
 
 std::unique_ptr<TDD_ViewField> TExtractorStepJDED_ReadViewXML::NewViewField()
 {
-    return ReusesColumnObjects() ? FColumnPool->Columns.Take() : std::make_unique<TDD_ViewField>();
+    return FColumnPool->Columns.Take();
 }
 
 void TExtractorStepJDED_ReadViewXML::ViewObjsDBWrite()
@@ -229,12 +207,6 @@ void TExtractorStepJDED_ReadSysCodeXML::FreeWorkingObjects()
     FDD_TreeNode.reset();
 }
 
-bool& TExtractorStepJDED_ReadSysCodeXML::WritesDirectly()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
 {
     CreateWorkingObjects();
@@ -292,9 +264,7 @@ void TExtractorStepJDED_ReadSysCodeXML::DoExtract()
 void TExtractorStepJDED_ReadSysCodeXML::LinkToSystemCodes()
 {
     // Direct writes inside the step's own transaction, behind a savepoint that a refused link rolls back to.
-    const bool direct = WritesDirectly() && TalvexRepoSetting &&
-                        TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
-                        RepoConnection().InTransaction();
+    const bool direct = SetBasedWays() && RepoConnection().InTransaction();
     if (direct) {
         ExecRepoSQL(QStringLiteral("SAVEPOINT TALVEX_JDE_LINKS"));
         try {
@@ -410,7 +380,7 @@ void TExtractorStepJDED_ReadSysCodeXML::WriteSystemCodeLinks(bool ADirect, const
             else
                 stmts->DBWriteDirect(ALink, TEntityObjDBWriteMode::objdbInsert);
         },
-        ReadsRepositoryDirectly());
+        SetBasedWays());
     if (rows)
         rows->Flush();
     if (stmts)
