@@ -62,7 +62,8 @@ double Floor(const QString& AEmptyRepo, const QString& AExtracted, qint64& ARows
         t.start();
         DacSQLiteExec(db, QStringLiteral("BEGIN"));
         for (const QString& table : tables)
-            DacSQLiteExec(db, QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM S.") + table);
+            DacSQLiteExec(db,
+                          QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM S.") + table);
         DacSQLiteExec(db, QStringLiteral("COMMIT"));
         seconds = t.elapsed() / 1000.0;
         DacSQLiteExec(db, QStringLiteral("DETACH DATABASE S"));

@@ -209,8 +209,8 @@ inline bool RepoFreeForStep(const TExtractorStepBase& AStep)
 // still writes the objects completed before it (the one being read is not); the working objects go in
 // every case.
 template <class R, class S>
-inline void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts, const std::function<void()>& AFree,
-               std::unique_ptr<R> AReader = {})
+inline void RunReader(S* AStep, std::initializer_list<TDBArrayStmtsForEntObjKW*> AStmts,
+                      const std::function<void()>& AFree, std::unique_ptr<R> AReader = {})
 {
     auto flush = [&] {
         for (TDBArrayStmtsForEntObjKW* s : AStmts)

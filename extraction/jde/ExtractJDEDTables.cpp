@@ -102,9 +102,9 @@ void TExtractorStepJDED_ReadTableXML::SyncDomainsOfRepairedFields()
 }
 
 // The fields come in table order, their data elements and domains in no order: each row would move through
-// both secondary indexes of DD_FIELD at a random place. In the set-based ways the indexes that refuse no row (the
-// non-unique ones) are dropped for the load and built once from the loaded rows with their own statements;
-// a failure builds them again as well.
+// both secondary indexes of DD_FIELD at a random place. In the set-based ways the indexes that refuse no row
+// (the non-unique ones) are dropped for the load and built once from the loaded rows with their own
+// statements; a failure builds them again as well.
 bool TExtractorStepJDED_ReadTableXML::DropFieldIndexes()
 {
     FDroppedFieldIndexes.clear();

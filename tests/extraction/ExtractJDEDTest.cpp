@@ -1626,19 +1626,18 @@ TEST_F(JDEDExtraction, TheSetBasedWaysGiveTheRowWaysRepositoryRowidByRowid)
             int pagesSent = -1;
             const int handOvers = TJDEXMLReaderBase::ScannerHandOvers();
             const int aheads = TJDEXMLReaderBase::AheadReadsTakenOver();
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[rowWay], logs[rowWay], nullptr,
-                                           [&](TExtractorJDED& AExtractor) {
-                                               pagesSent = AExtractor.ExtractorSteps()
-                                                               .GetStepByClass<TExtractorStepJDED_ReadTableXML>()
-                                                               ->PagesSentEarly();
-                                               if (fails) {
-                                                   talvex::test::ExecSQL(dm->dbRepo(),
-                                                                         "UPDATE DD_DATAELEMENT_DESC SET "
-                                                                         "LOGICAL_UNIQUENAME=NULL");
-                                                   talvex::test::ExecSQL(dm->dbRepo(),
-                                                                         "UPDATE DD_FIELD SET DD_DOMAINNAME=NULL");
-                                               }
-                                           }),
+            EXPECT_EQ(RunIntoNewRepository(
+                          std::move(e), ++repo, sourceFile, xmlDir, dumps[rowWay], logs[rowWay], nullptr,
+                          [&](TExtractorJDED& AExtractor) {
+                              pagesSent = AExtractor.ExtractorSteps()
+                                              .GetStepByClass<TExtractorStepJDED_ReadTableXML>()
+                                              ->PagesSentEarly();
+                              if (fails) {
+                                  talvex::test::ExecSQL(dm->dbRepo(), "UPDATE DD_DATAELEMENT_DESC SET "
+                                                                      "LOGICAL_UNIQUENAME=NULL");
+                                  talvex::test::ExecSQL(dm->dbRepo(), "UPDATE DD_FIELD SET DD_DOMAINNAME=NULL");
+                              }
+                          }),
                       !fails)
                 << logs[rowWay].join('\n').toStdString();
             EXPECT_EQ(logs[rowWay].filter(sentBack).size(), rowWay ? 0 : source.SentBack)
@@ -1665,13 +1664,14 @@ TEST_F(JDEDExtraction, TheSetBasedWaysGiveTheRowWaysRepositoryRowidByRowid)
             else
                 EXPECT_GT(pagesSent, 0);
             if (source.Kind == Rules) {
-                EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
-                                  "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
-                                  "DD_TABLENAME='F55DIR1' ORDER BY POSIT)"),
-                          ("Q6ZZ99:1Y:-,Q6MCU:2N:" +
-                           One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='MCU'") +
-                           ",Q6_2AN8_7:3N:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"))
-                              .toStdString());
+                EXPECT_EQ(
+                    OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
+                            "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
+                            "DD_TABLENAME='F55DIR1' ORDER BY POSIT)"),
+                    ("Q6ZZ99:1Y:-,Q6MCU:2N:" +
+                     One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='MCU'") +
+                     ",Q6_2AN8_7:3N:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"))
+                        .toStdString());
                 EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * "
                                   "FROM DD_FIELD WHERE DD_TABLENAME='F55PL1' ORDER BY POSIT)"),
                           "P1C:1Y,P1A:2Y,P1D:3N,P1E:4N,P1B:5N");
@@ -1713,7 +1713,8 @@ TEST_F(JDEDExtraction, TheSetBasedWaysGiveTheRowWaysRepositoryRowidByRowid)
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREENODE_ID=3"), "6");
             }
             if (source.Kind == TooLong) {
-                EXPECT_EQ(logs[rowWay].filter("the string is too long").size(), 1) << logs[rowWay].join('\n').toStdString();
+                EXPECT_EQ(logs[rowWay].filter("the string is too long").size(), 1)
+                    << logs[rowWay].join('\n').toStdString();
             }
             if (source.Kind == GeneratedCut) {
                 EXPECT_EQ(logs[rowWay].filter("XML error in").size(), 1) << logs[rowWay].join('\n').toStdString();
@@ -1749,7 +1750,8 @@ TEST_F(JDEDExtraction, ThePlainRowsWriteTheDomainsAndLeaveAColumnWithADefaultNul
                ",N1ZZ55:-,N1E:-,N3ZZ56:-,N3MCU:" + domainOf("MCU") + ",N3ALPH:" + domainOf("ALPH") +
                ",N3AN8:" + domainOf("AN8") + ",N3ZZ55:-")
                   .toStdString());
-    EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"), "Caf\u00e9 \u00e0 la carte");
+    EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"),
+              "Caf\u00e9 \u00e0 la carte");
     EXPECT_EQ(OneText("SELECT COUNT(*) FROM pragma_table_info('DD_FIELD') WHERE dflt_value IS NOT NULL"), "1");
     EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"), "0");
 }
