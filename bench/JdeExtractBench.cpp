@@ -4,21 +4,20 @@
 // Most rows come from the XML definition files, not from a database, so the floor copies the rows the run
 // wrote (every DD_ table but the settings) from the finished repository.
 //
-//   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | --trace-sql-full]
-//                     [--fields-between-pages N] [--no-... switches, see the list in main]
+//   bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE]
 //
 // Without --source a synthetic source of 10,000 tables, 150,000 columns and 2,000 business views is generated
 // first (not timed); with --source, --xml names the folder of its XML definition files (default: the
 // source's folder). With --repo the repository is written there and kept. Prints each step's time, the
 // reorganisation's and the extended relationships' own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
-// Each --no-... (or --fill-...) option switches one way off and runs the old way; --fields-between-pages sets
-// how many fields the table step writes between two hand-overs of its pages to the file.
 #include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
 #include "JdeSourceGenerator.h"
-#include "cleanup/RepoCleanUp.h"
+#include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "jde/ExtractJDED.h"
 #include "relations/ExtractGenRelats.h"
 
@@ -26,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,39 +36,43 @@ namespace {
 using TTimedExtractorJDED = TTimedExtractor<TExtractorJDED>;
 
 // The repository tables of the schema, every DD_ table but the settings.
-std::vector<std::string> RepoTables(sqlite3* ADb, const char* ASchema)
+QStringList RepoTables(DacConnection& ACon, const QString& ASchema)
 {
-    std::vector<std::string> tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(ADb,
-                       (std::string("SELECT name FROM ") + ASchema +
-                        ".sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' ESCAPE '\\' AND name<>'DD_SETTING' "
-                        "ORDER BY name")
-                           .c_str(),
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    QStringList tables;
+    DacSQLiteCursor c(ACon, QStringLiteral("SELECT name FROM ") + ASchema +
+                                QStringLiteral(".sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' ESCAPE '\\' "
+                                               "AND name<>'DD_SETTING' ORDER BY name"));
+    while (c.Next())
+        tables << c.Str(0);
     return tables;
 }
 
 // The floor: the rows of the extracted repository copied into an empty one, table by table, parents first.
 double Floor(const QString& AEmptyRepo, const QString& AExtracted, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(AEmptyRepo.toUtf8().constData(), &db);
-    FloorExec(db, "ATTACH DATABASE '" + AExtracted.toStdString() + "' AS S");
-    const std::vector<std::string> tables = RepoTables(db, "S");
-    QElapsedTimer t;
-    t.start();
-    FloorExec(db, "BEGIN");
-    for (const std::string& table : tables)
-        FloorExec(db, "INSERT INTO main." + table + " SELECT * FROM S." + table);
-    FloorExec(db, "COMMIT");
-    const double seconds = t.elapsed() / 1000.0;
-    FloorExec(db, "DETACH DATABASE S");
-    ARows = RepoTableRows(db);
-    sqlite3_close(db);
+    DacConnection con;
+    double seconds = 0;
+    try {
+        con.Open(DacConnectionDef::FromConnectionString(QStringLiteral("JDEFLOOR"),
+                                                        QStringLiteral("Provider=SQLite;Data Source=") + AEmptyRepo));
+        sqlite3* db = DacSQLiteCursor::Handle(con);
+        DacSQLiteExec(db, QStringLiteral("ATTACH DATABASE '") + AExtracted + QStringLiteral("' AS S"));
+        const QStringList tables = RepoTables(con, QStringLiteral("S"));
+        QElapsedTimer t;
+        t.start();
+        DacSQLiteExec(db, QStringLiteral("BEGIN"));
+        for (const QString& table : tables)
+            DacSQLiteExec(db,
+                          QStringLiteral("INSERT INTO main.") + table + QStringLiteral(" SELECT * FROM S.") + table);
+        DacSQLiteExec(db, QStringLiteral("COMMIT"));
+        seconds = t.elapsed() / 1000.0;
+        DacSQLiteExec(db, QStringLiteral("DETACH DATABASE S"));
+        ARows = RepoTableRows(db);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor: %s\n", e.what());
+        std::exit(1);
+    }
+    con.Close();
     return seconds;
 }
 
@@ -87,35 +89,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
-    // The ways that can be switched off, to compare in one binary: each option clears its switch.
-    const std::pair<const char*, bool*> switches[] = {
-        {"--no-numbered-data-elements", &TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled()},
-        {"--no-texts-in-place", &TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled()},
-        {"--no-narrow-inserts", &TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled()},
-        {"--no-early-pages", &TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled()},
-        {"--fill-sorts-always", &TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()},
-        {"--fill-tests-every-field", &TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()},
-        {"--no-page-hand-over", &TRepoCleanUp::HandsOverPagesEnabled()},
-        {"--no-domain-name-buffer", &JDEDomainNamesInOneBufferEnabled()},
-        {"--no-desc-texts-by-position", &JDEDescTextsByPositionEnabled()},
-    };
-    QStringList flagOptions{QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")};
-    std::string usage = "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE] [--trace-sql | "
-                        "--trace-sql-full] [--fields-between-pages N]";
-    for (const auto& [option, enabled] : switches) {
-        flagOptions << QLatin1String(option);
-        usage += std::string(" [") + option + ']';
-    }
-    if (!ReadBenchOptions(args,
-                          {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo"),
-                           QStringLiteral("--fields-between-pages")},
-                          flagOptions, usage.c_str(), values, flags))
+    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--xml"), QStringLiteral("--repo")}, {},
+                          "bench_jde_extract [--source FILE] [--xml FOLDER] [--repo FILE]", values, flags))
         return 2;
-    for (const auto& [option, enabled] : switches)
-        *enabled = !flags.contains(QLatin1String(option));
-    if (values.contains(QStringLiteral("--fields-between-pages")))
-        TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() =
-            std::max(1, values.value(QStringLiteral("--fields-between-pages")).toInt());
     for (auto [option, path] : {std::pair{"--source", &source}, {"--xml", &xml}, {"--repo", &repo}})
         if (values.contains(QLatin1String(option)))
             *path = QFileInfo(values.value(QLatin1String(option))).absoluteFilePath();
@@ -146,8 +122,6 @@ int main(int argc, char** argv)
     RegisterExtractJDEDClasses();
     RegisterRelationshipGenerationSteps();
 
-    if (flags.contains(QStringLiteral("--trace-sql")) || flags.contains(QStringLiteral("--trace-sql-full")))
-        TraceSlowRepoStatements(*target.Dm, flags.contains(QStringLiteral("--trace-sql-full")));
     TTimedExtractorJDED e;
     e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
     QString err;

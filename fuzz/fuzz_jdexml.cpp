@@ -1,10 +1,12 @@
 // The JD Edwards XML readers: the table, business-view and system-code files come from outside. The reader's
 // own scanner must give the handlers exactly what QXmlStreamReader gives (every element start with its
 // attributes, every end, the same error text at the same place) or hand the file over to it; neither may crash,
-// hang or read outside its buffer. Each input is read both ways, on the parsing thread and on the calling one,
-// and any difference aborts.
+// hang or read outside its buffer. Each input is read by the reader (its handlers on the parsing thread and on
+// the calling one) and by QXmlStreamReader alone, and any difference aborts.
 #include "FuzzSupport.h"
 #include "jde/ExtractJDEDXML.h"
+
+#include <QXmlStreamReader>
 
 #include <exception>
 
@@ -38,9 +40,40 @@ struct TRead
     QString Error;
 };
 
-TRead Read(const QString& AFile, bool AScan, bool AWhileParsing)
+// What QXmlStreamReader alone gives of the file as the readers see it (attribute values without their trailing
+// blanks), with the readers' error text.
+TRead ReadByTheStreamReader(const QString& AFile)
 {
-    TJDEXMLReaderBase::ScansPlainFormsItself() = AScan;
+    TRead r;
+    TJDEXMLFileDevice device(AFile);
+    if (!device.OpenFile(r.Error))
+        return r;
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            r.Events << u'<' + xml.name().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute& a : attributes) {
+                QStringView value = a.value();
+                while (!value.isEmpty() && value.back().isSpace())
+                    value.chop(1);
+                r.Events.last() += u' ' + a.name().toString() + QStringLiteral("=[") + value.toString() + u']';
+            }
+        } else if (token == QXmlStreamReader::EndElement)
+            r.Events << u'/' + xml.name().toString();
+    }
+    if (xml.hasError())
+        r.Error = QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
+                      .arg(AFile)
+                      .arg(xml.lineNumber())
+                      .arg(xml.columnNumber())
+                      .arg(xml.errorString());
+    return r;
+}
+
+TRead Read(const QString& AFile, bool AWhileParsing)
+{
     TEventRecorder reader(AWhileParsing);
     TRead r;
     try {
@@ -76,9 +109,9 @@ void talvex::fuzz::WriteSeeds(const QString& ADir)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString file = talvex::fuzz::InputFile("xml", data, size);
+    const TRead stream = ReadByTheStreamReader(file);
     for (const bool whileParsing : {false, true}) {
-        const TRead stream = Read(file, false, whileParsing);
-        const TRead scanned = Read(file, true, whileParsing);
+        const TRead scanned = Read(file, whileParsing);
         if (stream.Events != scanned.Events || stream.Error != scanned.Error) {
             std::fprintf(stderr, "the scanner and the stream reader differ:\n%s\n--\n%s\n--\n%s\n--\n%s\n",
                          qPrintable(stream.Events.join(u'\n')), qPrintable(stream.Error),

@@ -55,12 +55,6 @@ void RegisterExtractJDEDClasses();
 // "_A" and the array member number when above 0 (ABC, S, 40, "0", 0 gives ABC_S00040_00).
 QString JDEDomainName(const QString& AClass, const QString& AType, const QString& ALength, const QString& AArrayNo,
                       const QString& ADecimals);
-// Whether the usual domain name (ASCII texts, a length and an array number of plain digits) is written into one
-// buffer instead of string by string; on by default, the same name either way.
-bool& JDEDomainNamesInOneBufferEnabled();
-// Whether the data items' texts are cut to their columns' lengths reaching the two texts by position instead of
-// by name; on by default, the same texts either way.
-bool& JDEDescTextsByPositionEnabled();
 
 // ---- The XML steps ----------------------------------------------------------------------------------
 
@@ -79,10 +73,6 @@ public:
     virtual bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix);
     // The repository id of the extraction's default language (all JD Edwards texts go there).
     QString DefaultLanguageRepoID() const;
-    // Whether the XML steps read what they need of the repository (the tables' column prefixes, the tables and
-    // views to hang under their system codes), and the long-text step the data items its texts may belong to,
-    // straight from a SQLite repository instead of through data sets of variants; on by default.
-    static bool& ReadsRepositoryDirectly();
 
 protected:
     // A statement set of the step, a child of AParent (whose pending rows go first) when given.
@@ -97,9 +87,10 @@ protected:
     void HoldNotes();
     void GiveNotes();
     void ForgetNotes();
-    // ALoad(true) where the step writes directly into the repository; ALoad(false) where it does not, or
-    // after a refused row (logged with AAgainText): the file is then read again the ordinary way.
-    void LoadDirectFirst(bool AWritesDirectly, const QString& AAgainText, const std::function<void(bool)>& ALoad);
+    // ALoad(true) where the step writes directly into the repository (the set-based ways of a real run);
+    // ALoad(false) where it does not, or after a refused row (logged with AAgainText): the file is then read
+    // again the ordinary way.
+    void LoadDirectFirst(const QString& AAgainText, const std::function<void(bool)>& ALoad);
 
 private:
     bool FHoldNotes = false;
@@ -152,42 +143,19 @@ public:
     // objects are used again.
     std::unique_ptr<TDD_Field> NewField();
     std::unique_ptr<TDD_IndexItem> NewIndexItem();
-    // Whether the fields are written with the domain the domain sync after the loads would give them (when
-    // that follows in a run on a SQLite repository); on by default.
-    static bool& LoadWritesFieldDomains();
-    // Whether the secondary indexes of DD_FIELD are dropped for the load and built after it (on a SQLite
-    // repository); on by default.
-    static bool& LoadDropsFieldIndexes();
-    // Whether the rows go straight into a SQLite repository, a few dozen per statement, instead of through
-    // the bulk statements (the step reads the file again the ordinary way when the repository refuses a
-    // row, so refused rows are repaired and reported as before); on by default.
-    static bool& WritesDirectly();
-    // Whether the direct writes take their rows from plain values the reader fills instead of repository
-    // objects (each row bound straight from them); on by default.
-    static bool& ReadsIntoPlainRows();
-    // Whether the run starts reading "Tables.xml" for the step before the steps ahead of it (where the step
-    // would read into plain rows on the parsing thread); on by default.
-    static bool& ReadsTablesAheadEnabled();
-    // Whether the reader of plain rows numbers the fields' data elements (on the parsing thread), so that the
-    // step looks up each data element's domain once and finds a field's by its number; on by default.
-    static bool& NumbersDataElementsEnabled();
-    // Whether the direct inserts of plain rows bind their texts where the batch keeps them, instead of
-    // letting SQLite copy each (into a buffer it allocates and frees again at the next binding); on by
-    // default.
-    static bool& BindsTextsInPlaceEnabled();
-    // Whether the direct inserts of plain rows name only the columns the plain rows give, where every other
-    // column of the table has no default (it is null either way); on by default.
-    static bool& NarrowsPlainInsertsEnabled();
-    // Whether the direct load of a SQLite repository hands its pages to the file as it goes, inside its
-    // transaction (as SQLite does when its cache is full), with the disk's flush of them started on a thread of
-    // its own, so that the commit finds most of them on the disk already; on by default.
-    static bool& SendsPagesEarlyEnabled();
-    // How many fields are written between two hand-overs of the pages (16,384 by default: about 2 MB of fields
-    // with their keys, so that the pages written again at the next, the last page and the branch pages of each
-    // table and index, stay few).
-    static int& FieldsBetweenPagesSent();
-    // How many times the step handed its pages to the file before its commit.
-    static int& PagesSentEarly();
+    // The set-based ways of a real run: the rows go straight into the SQLite repository, a few dozen per
+    // statement, from plain rows the reader fills on the parsing thread (the file read from the run's start);
+    // the fields are written with the domain the domain sync after the loads would give them; the secondary
+    // indexes of DD_FIELD are dropped for the load and built after it; the pages are handed to the file as the
+    // load goes. A row the repository refuses sends the step back to the bulk statements (the row way), which
+    // repair and report as the row way always does.
+    //
+    // How many fields are written between two hand-overs of the pages (16,384 unless a test sets a smaller
+    // number: about 2 MB of fields with their keys, so that the pages written again at the next, the last page
+    // and the branch pages of each table and index, stay few).
+    void SetFieldsBetweenPagesSent(int AFields) { FFieldsBetweenPagesSent = AFields; }
+    // How many times the step's last load handed its pages to the file before its commit.
+    int PagesSentEarly() const { return FPagesSentEarly; }
 
 private:
     struct TRowPools;
@@ -206,6 +174,8 @@ private:
     std::unique_ptr<TDirectRows> FDirect;
     std::unique_ptr<DacSQLitePageHandOver> FEarlyPages;
     int FFieldsSinceSent = 0;
+    int FFieldsBetweenPagesSent = 16384;
+    int FPagesSentEarly = 0;
     // Hands the pages written so far to the file when enough have come since the last time.
     void SendPagesEarly(bool AAll);
     void ReadDataElementDomains();
@@ -257,21 +227,17 @@ public:
     virtual void ViewObjsInit();
     virtual void ViewObjsDBWrite();
     // A view column for the view being read, as a new object would be: the previous view's objects are used
-    // again where ReusesColumnObjects is on.
+    // again.
     std::unique_ptr<TDD_ViewField> NewViewField();
-    // Whether the columns of a view written are kept for the next view's instead of being deleted and made
-    // anew; on by default.
-    static bool& ReusesColumnObjects();
     // The next name for a view column the database refused: the first "1" (else "2", else "3") of the name
     // first built becomes "_" + the retry level + 1; false beyond level 2 or without such a digit.
     static bool AlternativeFieldName(TDD_ViewField& AViewField, int ARetryLevel);
     // The prefixes of every repository table, read in one query at the first view column: a view step
     // looks up a table for each of its columns, and the tables do not change while it runs.
     bool GetCachedTablePrefix(const QString& ATableName, QString& APrefix) override;
-    // Whether the rows go straight into a SQLite repository, a few dozen per statement, instead of through
-    // the bulk statements (the step reads the file again the ordinary way when the repository refuses a
-    // row, so refused columns get their other names and are reported as before); on by default.
-    static bool& WritesDirectly();
+    // The set-based ways write the rows straight into the SQLite repository, a few dozen per statement; the
+    // step reads the file again through the bulk statements when the repository refuses a row, so refused
+    // columns get their other names and are reported as the row way reports them.
 
 private:
     struct TDirectRows;
@@ -305,10 +271,8 @@ public:
     TDD_TreeNode_Desc& DD_TreeNode_Desc() const { return *FDD_TreeNode_Desc; }
     virtual void TreeNodeObjsInit();
     virtual void TreeNodesDBWrite();
-    // Whether the links of tables and views to their system codes go straight into a SQLite repository, a
-    // few dozen per statement, instead of through the bulk statements (written again the ordinary way when
-    // the repository refuses one); on by default.
-    static bool& WritesDirectly();
+    // The set-based ways write the links of tables and views to their system codes straight into the SQLite
+    // repository, a few dozen per statement (again through the bulk statements when it refuses one).
 
 private:
     void CreateWorkingObjects();
@@ -342,14 +306,11 @@ public:
     // stays.
     void DoExtract() override;
     // The rows are read forward, a SQLite source's straight from SQLite.
-    bool ReadsSourceForward() const override { return ReadsForward(); }
-    bool ReadsSourceTextDirectly() const override { return ReadsForward(); }
-    // On by default; off: every row comes through the source query (the tests compare both ways).
-    static bool& ReadsForward();
-    // Whether the steps that can write their rows straight into a SQLite repository (TDirectInsert) do; on
-    // by default. Any failure of such a run takes back what it wrote and the step runs again the ordinary
+    bool ReadsSourceForward() const override { return true; }
+    bool ReadsSourceTextDirectly() const override { return true; }
+    // In the set-based ways the steps that can write their rows straight into the SQLite repository
+    // (TDirectInsert) do. Any failure of such a run takes back what it wrote and the step runs again the row
     // way, which repairs, reports and keeps what it always did.
-    static bool& WritesDirectly();
     void AfterMoveLoop(TEntityObjKW* AEntObj) override;
 
 protected:
@@ -417,10 +378,9 @@ public:
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
     void AfterMoveCleanup() override;
-    // Whether the texts are written with the logical name the unique-name pass of the reorganisation gives each
-    // row before it looks for duplicates (when that follows in a run on a SQLite repository), so that the pass
-    // rewrites only the names of duplicates; on by default. Off, the names stay empty until the pass.
-    static bool& WritesLogicalNames();
+    // In the set-based ways, where the reorganisation follows, the texts are written with the logical name
+    // its unique-name pass gives each row before it looks for duplicates, so that the pass rewrites only the
+    // names of duplicates. In the row way the names stay empty until the pass.
 
 private:
     db::Field *FSourceFldDataElementName = nullptr, *FSourceFldDataElementDesc = nullptr;
@@ -473,11 +433,10 @@ public:
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
     void AfterRun() override;
 
-    // Whether the steps of a run that write a few thousand rows each (the domains, data elements and their
-    // texts; the views, system codes and long texts) share one repository transaction per run of such steps
-    // on a SQLite repository, each step after the first behind a savepoint of its own, instead of a commit
-    // (and a sync to disk) each; on by default. A failing step commits what was written up to it, as before.
-    static bool& StepsShareTransactionsEnabled();
+    // In the set-based ways the steps of a run that write a few thousand rows each (the domains, data
+    // elements and their texts; the views, system codes and long texts) share one repository transaction per
+    // run of such steps, each step after the first behind a savepoint of its own, instead of a commit (and a
+    // sync to disk) each. A failing step commits what was written up to it.
     // Set by BeforeStep: whether the step about to run leaves its transaction open for the next one.
     bool StepSharesTransaction() const { return FStepShares; }
     // Whether a step of the run left its transaction open (the next step sharing it takes a savepoint).

@@ -665,28 +665,23 @@ private:
             };
             // The own scanner first; where it stops, QXmlStreamReader reads the file again from its start
             // and skips the elements already taken.
-            std::unique_ptr<TJDEXMLFileDevice> again;
-            QIODevice* device = &ADevice;
-            if (TJDEXMLReaderBase::ScansPlainFormsItself()) {
-                switch (TPlainXMLScanner(ADevice).Scan(take)) {
-                case TPlainXMLScanner::TEnd::Done:
-                    chunk->Last = true;
-                    Hand(std::move(chunk));
-                    return;
-                case TPlainXMLScanner::TEnd::Stopped:
-                    return;
-                case TPlainXMLScanner::TEnd::Refused:
-                    break;
-                }
-                ++TJDEXMLReaderBase::ScannerHandOvers();
-                again = std::make_unique<TJDEXMLFileDevice>(AFileName);
-                QString error;
-                if (!again->OpenFile(error))
-                    throw Exception(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
-                device = again.get();
+            switch (TPlainXMLScanner(ADevice).Scan(take)) {
+            case TPlainXMLScanner::TEnd::Done:
+                chunk->Last = true;
+                Hand(std::move(chunk));
+                return;
+            case TPlainXMLScanner::TEnd::Stopped:
+                return;
+            case TPlainXMLScanner::TEnd::Refused:
+                break;
             }
+            ++TJDEXMLReaderBase::ScannerHandOvers();
+            TJDEXMLFileDevice again(AFileName);
+            QString error;
+            if (!again.OpenFile(error))
+                throw Exception(QStringLiteral("Cannot read file ") + AFileName + QStringLiteral(": ") + error);
             size_t skip = FTaken;
-            QXmlStreamReader xml(device);
+            QXmlStreamReader xml(&again);
             TXMLAttrs attrs;
             while (!xml.atEnd()) {
                 const QXmlStreamReader::TokenType token = xml.readNext();
@@ -728,24 +723,6 @@ private:
 
 } // namespace
 
-bool& TJDEXMLReaderBase::ParsesOnAThread()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TJDEXMLReaderBase::HandlesOnTheParsingThread()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TJDEXMLReaderBase::ScansPlainFormsItself()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 std::atomic<int>& TJDEXMLReaderBase::ScannerHandOvers()
 {
     static std::atomic<int> count{0};
@@ -755,30 +732,6 @@ std::atomic<int>& TJDEXMLReaderBase::ScannerHandOvers()
 void TJDEXMLReaderBase::Deliver(std::unique_ptr<TJDETableRows> ATable)
 {
     FDeliveries->push_back(std::move(ATable));
-}
-
-void TJDEXMLReaderBase::ParseHere(QIODevice& ADevice)
-{
-    QXmlStreamReader xml(&ADevice);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            StatusText(FCounter);
-            ElementStarted(xml.name());
-            const QXmlStreamAttributes attributes = xml.attributes();
-            for (const QXmlStreamAttribute& a : attributes)
-                Attribute(a.name(), TrimRight(a.value()));
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            EndElement(xml.name());
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
-        throw Exception(XMLErrorText(xml, FFileName));
 }
 
 struct TJDEXMLReaderBase::TChunkSource
@@ -866,7 +819,7 @@ void TJDEXMLReaderBase::DropReadAhead()
 bool TJDEXMLReaderBase::ReadAhead()
 {
     DropReadAhead();
-    if (!ParsesOnAThread() || !HandlesOnTheParsingThread() || !HandlesAheadOfTheStep())
+    if (!HandlesAheadOfTheStep())
         return false;
     const QString file = XMLFileName();
     if (!QFileInfo(file).isFile())
@@ -904,15 +857,11 @@ std::unique_ptr<TJDEXMLReaderBase::TChunkSource> TJDEXMLReaderBase::NewChunkSour
 
 void TJDEXMLReaderBase::Parse(QIODevice& ADevice)
 {
-    if (!ParsesOnAThread()) {
-        ParseHere(ADevice);
-        return;
-    }
     // The file is pulled in pieces and parsed on a thread of its own, so it is never held whole; the
     // handlers see the elements in document order here, and an error of the file after the elements
     // before it. Handlers that only fill plain rows run there as well: the tables they finish are written
     // here in their order.
-    FWhileParsing = HandlesOnTheParsingThread() && HandlesWhileParsing();
+    FWhileParsing = HandlesWhileParsing();
     auto notParsing = qScopeGuard([this] { FWhileParsing = false; });
     TakeChunks(*NewChunkSource(ADevice, QueuedChunks));
 }
@@ -963,14 +912,12 @@ void TJDEXMLReaderBase::StatusText(int ACounter)
 // ---- TJDEXMLTables ----------------------------------------------------------------------------------
 
 TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep)
-    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(AStep->PlainLengths()),
-      FNumbersDataElements(TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled())
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(AStep->PlainLengths())
 {
 }
 
 TJDEXMLTables::TJDEXMLTables(TExtractorStepJDED_ReadTableXML* AStep, const TLengths& ALengths)
-    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(ALengths), FAheadOfTheStep(true),
-      FNumbersDataElements(TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled())
+    : TJDEXMLReaderBase(AStep), FStep(AStep), FLengths(ALengths), FAheadOfTheStep(true)
 {
 }
 
@@ -1135,7 +1082,7 @@ void TJDEXMLTables::ProcessAttribute(QStringView AName, QStringView AValue)
             FFieldOpen = false;
             if (rows) {
                 FPlainField.DataElement = plain(TText::DataElement, Upper(AValue));
-                if (FNumbersDataElements) {
+                {
                     // Numbered here, on the parsing thread where it runs: the step then finds a field's domain
                     // by the number, once a data element, instead of hashing every field's name.
                     const auto known = FDataElementNos.constFind(FPlainField.DataElement);

@@ -107,16 +107,11 @@ public:
     // Reads the file; a missing file raises "File " + path + " does not exist".
     void ProcessXMLFile(const QString& AFileName);
     int Counter() const { return FCounter; }
-    // Whether a file is parsed on a thread of its own while the handlers run on the calling one (else both
-    // on the calling thread); on by default.
-    static bool& ParsesOnAThread();
-    // Whether a reader whose handlers only fill plain rows runs them on the parsing thread as well, handing
-    // each finished table to the calling thread; on by default.
-    static bool& HandlesOnTheParsingThread();
-    // Whether a file parsed on its own thread is scanned by the reader's own scanner where it holds only the
-    // plain forms the exported files use, going over to QXmlStreamReader (which then skips the elements
-    // already given) at anything else; on by default.
-    static bool& ScansPlainFormsItself();
+    // A file is parsed on a thread of its own, scanned by the reader's own scanner where it holds only the
+    // plain forms the exported files use, going over to QXmlStreamReader (which then skips the elements already
+    // given) at anything else. The handlers run on the calling thread, or, where they only fill plain rows, on
+    // the parsing thread as well, handing each finished table to the calling thread.
+    //
     // How many reads went over from the own scanner to QXmlStreamReader.
     static std::atomic<int>& ScannerHandOvers();
     // Starts reading the file now, on its own thread with the handlers there, for ProcessXML later in the run
@@ -161,7 +156,6 @@ private:
     struct TAhead;
     // Walks the file once, element by element.
     void Parse(QIODevice& ADevice);
-    void ParseHere(QIODevice& ADevice);
     // The reading thread of ADevice, its handler set by FWhileParsing; at most AQueued chunks wait.
     std::unique_ptr<TChunkSource> NewChunkSource(QIODevice& ADevice, size_t AQueued);
     // The handlers' calls for the chunks read, in document order.
@@ -222,8 +216,7 @@ private:
     // What is being read: a column (SEQ read, DICT not yet), an index (NDX read, TYPE not yet), an index
     // column (SEQ read, DICT not yet), and whether an index takes the index columns.
     bool FFieldOpen = false, FIndexOpen = false, FItemOpen = false, FHasCurrentIndex = false;
-    // The data elements named so far with their numbers, where the reader numbers them (set when it is made).
-    bool FNumbersDataElements = false;
+    // The data elements named so far with their numbers.
     QHash<QString, int> FDataElementNos;
     // The same while the step reads into plain rows.
     TJDETableRows::TField FPlainField;

@@ -31,9 +31,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <cstring>
 #include <functional>
 #include <map>
 
@@ -67,40 +66,6 @@ QByteArray ReadFile(const QString& AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// How the table step reads its file: into repository objects, into plain rows, into plain rows on the parsing
-// thread, or that with the file scanned by the reader's own scanner (the default).
-// The last way, read ahead by the run, is the run's only (a step run alone reads its file when it runs).
-enum class TTableWay { Objects, PlainRows, PlainRowsWhileParsing, PlainRowsScanned, PlainRowsReadAhead };
-constexpr TTableWay TableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing,
-                                   TTableWay::PlainRowsScanned};
-constexpr TTableWay RunTableWays[] = {TTableWay::Objects, TTableWay::PlainRows, TTableWay::PlainRowsWhileParsing,
-                                      TTableWay::PlainRowsScanned, TTableWay::PlainRowsReadAhead};
-
-void SetTableWay(TTableWay AWay)
-{
-    TExtractorStepJDED_ReadTableXML::ReadsIntoPlainRows() = AWay != TTableWay::Objects;
-    TJDEXMLReaderBase::HandlesOnTheParsingThread() = AWay >= TTableWay::PlainRowsWhileParsing;
-    TJDEXMLReaderBase::ScansPlainFormsItself() = AWay >= TTableWay::PlainRowsScanned;
-    TExtractorStepJDED_ReadTableXML::ReadsTablesAheadEnabled() = AWay == TTableWay::PlainRowsReadAhead;
-}
-
-const char* TableWayName(TTableWay AWay)
-{
-    switch (AWay) {
-    case TTableWay::Objects:
-        return "objects";
-    case TTableWay::PlainRows:
-        return "plain rows";
-    case TTableWay::PlainRowsWhileParsing:
-        return "plain rows while parsing";
-    case TTableWay::PlainRowsScanned:
-        return "plain rows scanned";
-    case TTableWay::PlainRowsReadAhead:
-        break;
-    }
-    return "plain rows read ahead";
-}
-
 } // namespace
 
 // ---- Rules ------------------------------------------------------------------------------------------
@@ -119,12 +84,11 @@ TEST(JDEDRules, ColumnNamesBecomeRepositoryNames)
     EXPECT_FALSE(IsUniqueIndexType("pu"));
 }
 
-// The repository domain names of data items, the same whether the usual name is written into one buffer or made
-// by the general rules; input the buffer does not take (letters beyond ASCII, blanks Unicode knows, lengths with
-// a sign, array numbers beyond an int) is left to them.
-TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
+// The repository domain names of data items: the usual name written into one buffer, and input the buffer does
+// not take (letters beyond ASCII, blanks Unicode knows, lengths with a sign, array numbers beyond an int) left to
+// the general rules.
+TEST(JDEDRules, DomainNamesOfTheUsualAndTheOddDataItems)
 {
-    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
     struct Case
     {
         QString cls, type, len, array, dec, name;
@@ -151,15 +115,8 @@ TEST(JDEDRules, DomainNamesInOneBufferAreTheGeneralRulesNames)
         {QString(70, u'c'), QString(70, u't'), "1", "1", QString(30, u'd'),
          QString(70, u'C') + u'_' + QString(70, u'T') + "00001_" + QString(30, u'd') + "_A1"},
     };
-    for (const Case& c : cases) {
-        QString names[2];
-        for (const bool on : {false, true}) {
-            JDEDomainNamesInOneBufferEnabled() = on;
-            names[on] = JDEDomainName(c.cls, c.type, c.len, c.array, c.dec);
-        }
-        EXPECT_EQ(names[false].toStdString(), c.name.toStdString());
-        EXPECT_EQ(names[true].toStdString(), c.name.toStdString());
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(JDEDomainName(c.cls, c.type, c.len, c.array, c.dec).toStdString(), c.name.toStdString());
 }
 
 TEST(JDEDRules, RichTextBecomesPlainText)
@@ -365,14 +322,13 @@ TEST_F(JDEDReaders, TablesAttributeByAttribute)
          "</TABLEINDEXLIST></TABLE>",
          "F4|||CC||CCB:B:1:K,CCA:A:2|F4_1:AK:PK[1=CCZZ,2=CCB]"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
-    for (const TTableWay way : TableWays)
+    for (const bool rowWay : {true, false})
         for (const Case& c : cases) {
-            SCOPED_TRACE(TableWayName(way));
-            SetTableWay(way);
+            SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
             TRecordingTableStep* step = nullptr;
             extractor = std::make_unique<TExtractorJDED>();
             extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            extractor->SetRowWay(rowWay);
             const QByteArray xml = QByteArray(c.xml).replace('\'', '"');
             EXPECT_EQ(Read(step, "Tables.xml", xml.startsWith("<?") ? xml : Doc(xml)), QString());
             EXPECT_EQ(step->Tables.join(QStringLiteral(" ## ")), QLatin1String(c.tables)) << c.xml;
@@ -395,11 +351,10 @@ TEST_F(JDEDReaders, TablesInTheWrongOrderStopWithTheirText)
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='one' DICT='A'/>", "\"SEQ\" is not a number: 'one'"},
         {"<TABLE NAME='F1'><TABLECOLUMN SEQ='1' DICT='A'/></TABLEX>", "XML error in"},
     };
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
-    for (const TTableWay way : TableWays)
+    for (const bool rowWay : {true, false})
         for (const auto& [xml, error] : cases) {
-            SCOPED_TRACE(TableWayName(way));
-            SetTableWay(way);
+            SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
+            extractor->SetRowWay(rowWay);
             TRecordingTableStep* step = nullptr;
             const QString got = Read(step, "Tables.xml", Doc(QByteArray(xml).replace('\'', '"')));
             EXPECT_TRUE(got.contains(QLatin1String(error))) << xml << " -> " << got.toStdString();
@@ -487,12 +442,11 @@ TEST_F(JDEDReaders, DescriptionsLongerThanTheirColumnsAreCut)
     const QString pairCut(254, u'a');
     const QByteArray latin(300, '\xe9');
     const QString latinCut(utf8 ? 127 : 255, QChar(0xe9));
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
-    for (const TTableWay way : TableWays) {
-        SCOPED_TRACE(TableWayName(way));
-        SetTableWay(way);
+    for (const bool rowWay : {true, false}) {
+        SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
         extractor = std::make_unique<TExtractorJDED>();
         extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        extractor->SetRowWay(rowWay);
         TRecordingTableStep* step = nullptr;
         ASSERT_EQ(Read(step, "Tables.xml",
                        Doc("<TABLE NAME=\"F1\"><TABLEHEADER DESC=\"" + pair + "\" PREFIX=\"AA\"/>"
@@ -524,14 +478,13 @@ TEST_F(JDEDReaders, TheDeclarationInAnyCaseAndReplacedCharactersAreSaid)
     const QByteArray body = "<TABLE NAME=\"F1\"><TABLEHEADER DESC=\"Z\xfcrich\" PREFIX=\"AA\"/>"
                             "<TABLECOLUMN SEQ=\"1\" NAME=\"AAX\" DICT=\"X\"/><TABLEINDEXLIST/></TABLE>";
     const QString warning = QStringLiteral("Characters of Tables.xml replaced");
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
-    for (const TTableWay way : {TTableWay::Objects, TTableWay::PlainRowsScanned}) {
-        SCOPED_TRACE(TableWayName(way));
-        SetTableWay(way);
+    for (const bool rowWay : {true, false}) {
+        SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
         for (const char* declaration : {"encoding=\"us-ascii\"", "encoding=\"Us-Ascii\"", "encoding=\"ASCII\""}) {
             SCOPED_TRACE(declaration);
             extractor = std::make_unique<TExtractorJDED>();
             extractor->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+            extractor->SetRowWay(rowWay);
             TRecordingTableStep* step = nullptr;
             const bool replaced = !QByteArray(declaration).contains("-");
             ASSERT_EQ(Read(step, "Tables.xml", Doc(body).replace("encoding=\"US-ASCII\"", declaration)), QString());
@@ -586,6 +539,38 @@ TEST_F(JDEDReaders, TheDeclarationIsReadAsLatin1AndTheFileStaysAsItWas)
 }
 
 namespace {
+
+// Every element start with its attributes and every end as QXmlStreamReader gives them from the file as the
+// readers see it (attribute values without their trailing blanks), and its error text.
+QStringList StreamReaderEvents(const QString& AFile, QString& AError)
+{
+    TJDEXMLFileDevice f(AFile);
+    if (!f.OpenFile(AError))
+        return {};
+    QStringList events;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            events << u'<' + xml.name().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute& a : attributes) {
+                QStringView value = a.value();
+                while (!value.isEmpty() && value.back().isSpace())
+                    value.chop(1);
+                events.last() += u' ' + a.name().toString() + QStringLiteral("=[") + value.toString() + u']';
+            }
+        } else if (token == QXmlStreamReader::EndElement)
+            events << u'/' + xml.name().toString();
+    }
+    AError = xml.hasError() ? QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
+                                  .arg(AFile)
+                                  .arg(xml.lineNumber())
+                                  .arg(xml.columnNumber())
+                                  .arg(xml.errorString())
+                            : QString();
+    return events;
+}
 
 // Every element start with its attributes and every end, as the handlers see them.
 class TEventRecorder : public TJDEXMLReaderBase
@@ -731,30 +716,24 @@ TEST_F(JDEDReaders, TheOwnScannerGivesTheElementsAndErrorsOfTheStreamReader)
     for (int indent = 0; indent < 16; ++indent)
         cases.push_back({ManyTables(indent, 900), false});
 
-    auto restore = qScopeGuard([] { TJDEXMLReaderBase::ScansPlainFormsItself() = true; });
     const QString file = dir.filePath("Events.xml");
     for (const Case& c : cases) {
         WriteFile(file, c.xml);
+        QString streamError;
+        const QStringList streamEvents = StreamReaderEvents(file, streamError);
         for (const bool whileParsing : {false, true}) {
-            QStringList events[2];
-            QString errors[2];
-            int handOvers = 0;
-            for (const bool scan : {false, true}) {
-                TJDEXMLReaderBase::ScansPlainFormsItself() = scan;
-                const int before = TJDEXMLReaderBase::ScannerHandOvers();
-                TEventRecorder reader(whileParsing);
-                try {
-                    reader.ProcessXMLFile(file);
-                } catch (const std::exception& e) {
-                    errors[scan] = QString::fromUtf8(e.what());
-                }
-                events[scan] = reader.Events;
-                handOvers = TJDEXMLReaderBase::ScannerHandOvers() - before;
+            const int before = TJDEXMLReaderBase::ScannerHandOvers();
+            TEventRecorder reader(whileParsing);
+            QString error;
+            try {
+                reader.ProcessXMLFile(file);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
             }
             const std::string shown = c.xml.left(300).toStdString();
-            EXPECT_EQ(events[true], events[false]) << shown;
-            EXPECT_EQ(errors[true], errors[false]) << shown;
-            EXPECT_EQ(handOvers, c.handOver ? 1 : 0) << shown;
+            EXPECT_EQ(reader.Events, streamEvents) << shown;
+            EXPECT_EQ(error.toStdString(), streamError.toStdString()) << shown;
+            EXPECT_EQ(TJDEXMLReaderBase::ScannerHandOvers() - before, c.handOver ? 1 : 0) << shown;
         }
     }
     // The tables document as the handlers see it.
@@ -882,27 +861,15 @@ protected:
                                   "NULL,'%2','','')")
                        .arg(QLatin1String(AItem), AText));
     }
-    // The source extracted with a switch off (index 0, repository 1) and on (index 1, repository 2): every row
-    // with its rowid, the log without its "names changed" lines, and those lines apart.
-    void RunBothWaysApartFromNames(const std::function<void(bool)>& ASwitch, QStringList (&ADumps)[2],
-                                   QStringList (&ALogs)[2], QStringList (&ANames)[2])
-    {
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "switched on" : "switched off");
-            ASwitch(on);
-            ASSERT_TRUE(RunIntoNewRepository(on ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"), ADumps[on],
-                                             ALogs[on]));
-            ANames[on] = ALogs[on].filter(QRegularExpression(QStringLiteral("^names changed: ")));
-            ALogs[on].removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
-        }
-    }
-    // A generated source of 300 tables into ADb and AXml; with ACut its Tables.xml ends inside a table.
-    void GenerateSource(const QString& ADb, const QString& AXml, bool ACut) const
+    // A generated source of 300 tables into ADb and AXml, with AOdd the odd cases the generator knows; with ACut
+    // its Tables.xml ends inside a table.
+    void GenerateSource(const QString& ADb, const QString& AXml, bool ACut, bool AOdd = false) const
     {
         jdesource::SyntheticSize size;
         size.Tables = 300;
         size.Columns = size.Tables * 15;
         size.Views = size.Tables / 5;
+        size.OddCases = AOdd;
         jdesource::GenerateSynthetic(ADb.toStdString(), AXml.toStdString(), size);
         if (!ACut)
             return;
@@ -919,10 +886,11 @@ protected:
         return RunIntoNewRepository(NewExtractor(), ANo, ASource, AXml, ADump, ALog);
     }
     // The same with the extractor given (its language chosen already); AStatements, where given, collects every
-    // statement the repository connection runs in the extraction.
+    // statement the repository connection runs in the extraction; AAfterRun looks at the extractor after its run.
     bool RunIntoNewRepository(std::unique_ptr<TExtractorJDED> AExtractor, int ANo, const QString& ASource,
                               const QString& AXml, QStringList& ADump, QStringList& ALog,
-                              QStringList* AStatements = nullptr)
+                              QStringList* AStatements = nullptr,
+                              const std::function<void(TExtractorJDED&)>& AAfterRun = {})
     {
         dm->DBRepoClose();
         dm->dbSource().Close();
@@ -937,6 +905,8 @@ protected:
                 AStatements ? DacSQLiteCursor::Handle(dm->dbRepo().Dac()) : nullptr, AStatements ? *AStatements : unused);
             ok = Run(*e);
         }
+        if (AAfterRun)
+            AAfterRun(*e);
         ADump = talvex::test::RowidDump(dm->dbRepo());
         ALog = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
         ALog.replaceInStrings(QRegularExpression(QStringLiteral("(run-|JDE Run |REPO_)\\d+")), "repo");
@@ -956,11 +926,6 @@ protected:
         }
         return out;
     }
-
-    // The sample as it is and with a table of twins (TwinTables and their data items), each extracted with
-    // ASwitch off and on into new repositories: every table (every row with its rowid) and the whole log the
-    // same both ways; ACheck then looks at each way's statements; twins' names carry a number, the sample's not.
-    void TwinsBothWays(bool& ASwitch, const std::function<void(bool ATwins, const QStringList* AStatements)>& ACheck);
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
@@ -1290,50 +1255,6 @@ TEST_F(JDEDExtraction, SampleAndGeneratedSourcesGiveTheGoldenRepositoryRowByRow)
     }
 }
 
-// The set-based reorganisation and relationship passes (the descriptions' key index built again with its own
-// statement, primary keys from the fields in row order, passes without parent candidates only counting) give
-// every table row for row, rowids and schema included, as the row-by-row ways with every pass scanning: the
-// sample with its odd columns and a generated source.
-TEST_F(JDEDExtraction, TheQuickWaysGiveTheRowByRowRepositoryWithItsRowIds)
-{
-    auto restore = qScopeGuard([] { TRepoCleanUp::SetBasedEnabled() = true; });
-    int repo = 0;
-    for (const int tables : {0, 60}) {
-        SCOPED_TRACE(tables == 0 ? "the sample" : "a generated source");
-        QStringList rows[2];
-        for (const bool quick : {false, true}) {
-            TRepoCleanUp::SetBasedEnabled() = quick;
-            dm->DBRepoClose();
-            ++repo;
-            NewRepository(QStringLiteral("JDE Ways %1").arg(repo), dir.filePath(QStringLiteral("ways-%1.sqlite").arg(repo)));
-            if (tables == 0) {
-                CopySample();
-                TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-                AppendTables(OddColumnTables);
-            } else {
-                jdesource::SyntheticSize size;
-                size.Tables = tables;
-                size.Columns = tables * 15;
-                size.Views = tables / 5;
-                const QString xml = dir.filePath("genxml");
-                QDir(xml).removeRecursively();
-                QFile::remove(dir.filePath("gen.sqlite"));
-                jdesource::GenerateSynthetic(dir.filePath("gen.sqlite").toStdString(), xml.toStdString(), size);
-                TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-                dm->dbSource().Close();
-                DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("gen.sqlite"));
-            }
-            auto e = NewExtractor();
-            ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-            rows[quick] = talvex::test::RowidDump(dm->dbRepo());
-        }
-        EXPECT_GT(rows[true].size(), 500);
-        ASSERT_EQ(rows[true].size(), rows[false].size());
-        for (qsizetype i = 0; i < rows[true].size(); ++i)
-            ASSERT_EQ(rows[true].at(i).toStdString(), rows[false].at(i).toStdString()) << "row " << i;
-    }
-}
-
 // A table after the sample's: a column whose data element exists, one whose data element is missing and is
 // created by the repair of a later column of the same data element that the database refuses (it has no
 // name), and one whose data element stays missing.
@@ -1368,10 +1289,9 @@ public:
 // The table step writes each field's domain as the domain sync after it would set it: its data element's as
 // stored, none for a missing one, and the domain of an element the repair of a refused field created for the
 // fields of that element written before. Stopped where the reorganisation starts, every field holds it
-// already; after it, every table and row equals the way that leaves the domains to the sync.
+// already; after it, every table and row equals the row way's, which leaves the domains to the sync.
 TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
 {
-    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains() = true; });
     AppendTables(DomainTables);
     const QString fieldsOff = "SELECT COUNT(*) FROM DD_FIELD F WHERE F.DD_DOMAINNAME IS NOT (SELECT D.DD_DOMAINNAME "
                               "FROM DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=F.DD_DATAELEMENTNAME)";
@@ -1381,12 +1301,12 @@ TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
     int repo = 0;
     for (const bool atLoad : {true, false}) {
         SCOPED_TRACE(atLoad ? "written by the load" : "left to the sync");
-        TExtractorStepJDED_ReadTableXML::LoadWritesFieldDomains() = atLoad;
         dm->DBRepoClose();
         ++repo;
         NewRepository(QStringLiteral("JDE Domains %1").arg(repo), dir.filePath(QStringLiteral("domains-%1.sqlite").arg(repo)));
         TExtractorJDEDUntilReorganisation e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        e.SetRowWay(!atLoad);
         ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
         const QString created = One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZZ77'");
         EXPECT_FALSE(created.isEmpty()) << "the repair creates the missing data element";
@@ -1398,7 +1318,7 @@ TEST_F(JDEDExtraction, TheTableStepWritesTheDomainsTheSyncWouldSet)
         } else
             EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NOT NULL"), "0");
         const QString beforeSync = One(domains);
-        TRepoCleanUp(nullptr).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
+        TRepoCleanUp(nullptr, !atLoad).Execute(TRepoCleanUpMode::repoCleanUpMode_All);
         EXPECT_EQ(One(fieldsOff), "0");
         if (atLoad) {
             EXPECT_EQ(One(domains), beforeSync);
@@ -1425,273 +1345,9 @@ std::string FirstDifference(const QStringList& A, const QStringList& B)
 
 } // namespace
 
-// A table after the sample's whose columns' data items give twins: one text twice, texts that differ only in
-// case or in blanks, and a long text twice whose names meet the column's length.
-constexpr const char* TwinTables = R"(
-  <TABLE NAME="F55TWN" TYPE="TBLE">
-    <TABLEHEADER DESC="Twins" SYSCODE="55" SQLNAME="F55TWN" PREFIX="Q6"/>
-    <TABLECOLUMN SEQ="1" NAME="Q6AN8" DICT="AN8"/>
-    <TABLECOLUMN SEQ="2" NAME="Q6TW1" DICT="ZZT1"/>
-    <TABLECOLUMN SEQ="3" NAME="Q6TW1B" DICT="ZZT1"/>
-    <TABLECOLUMN SEQ="4" NAME="Q6TW2" DICT="ZZT2"/>
-    <TABLECOLUMN SEQ="5" NAME="Q6TW3" DICT="ZZT3"/>
-    <TABLECOLUMN SEQ="6" NAME="Q6LNG" DICT="ZZTL"/>
-    <TABLECOLUMN SEQ="7" NAME="Q6LNGB" DICT="ZZTL"/>
-    <TABLEINDEXLIST>
-      <TABLEINDEX NDX="1" DESC="Key" TYPE="PU">
-        <TABLEINDEXCOLUMN SEQ="1" ORDER="A" DICT="AN8"/>
-      </TABLEINDEX>
-    </TABLEINDEXLIST>
-  </TABLE>
-</OWSPECDOC>
-)";
-
-// The reorganisation's fill of the field descriptions writes each row's name as the unique-name pass gives it
-// before it looks for duplicates, and the pass then writes only the names it changes: the repository (every
-// table, every row with its rowid) and the log are the ones of the fill without names but for the count of
-// names the pass wrote, with twins among the fields.
-TEST_F(JDEDExtraction, TheNamesTheFillWritesGiveTheRepositoryOfTheNamesPassAlone)
-{
-    auto restore = qScopeGuard([] { TRepoCleanUp::FillNamesInFullModeEnabled() = true; });
-    const QString longText = QString(56, u'L') + QStringLiteral(" end");
-    for (const auto& [item, text] : {std::pair{"ZZT1", QStringLiteral("Twin Text")},
-                                     std::pair{"ZZT2", QStringLiteral("twin text")},
-                                     std::pair{"ZZT3", QStringLiteral(" Twin  Text ")}, std::pair{"ZZTL", longText}}) {
-        AddTextedItem(item, text);
-    }
-    AppendTables(TwinTables);
-    QStringList dumps[2], logs[2], names[2];
-    RunBothWaysApartFromNames([](bool AOn) { TRepoCleanUp::FillNamesInFullModeEnabled() = AOn; }, dumps, logs, names);
-    if (HasFatalFailure())
-        return;
-    EXPECT_GT(dumps[true].size(), 500);
-    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-    EXPECT_EQ(names[true].size(), names[false].size());
-    EXPECT_NE(names[true], names[false]);
-    // The blanks' twin takes its number after the text's own; the long names are cut to the column.
-    const std::string l(56, 'L');
-    EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || '=' || LOGICAL_UNIQUENAME, ',') FROM (SELECT * FROM "
-                      "DD_FIELD_DESC WHERE DD_TABLENAME='F55TWN' ORDER BY DD_FIELDNAME)"),
-              "Q6AN8=Address Number,Q6LNG=" + l + " en,Q6LNGB=" + l +
-                  " e|B,Q6TW1=Twin Text|1,Q6TW1B=Twin Text|1B,Q6TW2=twin text,Q6TW3=Twin Text|3");
-}
-
-// Where the reorganisation's fill wrote every field's description into the empty table and no two names of a table
-// and language are twins, the unique-name pass of the field descriptions takes the names as final without its read
-// of every row: the repository (every table, every row with its rowid) and the whole log are those of the pass's
-// read, on the sample as it is (no twins) and with a table of twins (one data item twice, texts that differ in
-// case and in blanks, a long text twice), where the pass reads and renames.
-TEST_F(JDEDExtraction, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
-{
-    const QRegularExpression passRead(
-        QStringLiteral("^SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME.* FROM DD_FIELD_DESC ORDER BY rowid"));
-    TwinsBothWays(TRepoCleanUp::FillProvesNamesEnabled(), [&](bool ATwins, const QStringList* AStatements) {
-        EXPECT_FALSE(AStatements[false].filter(passRead).isEmpty());
-        EXPECT_EQ(AStatements[true].filter(passRead).isEmpty(), !ATwins);
-    });
-}
-
-// The reorganisation's fill into the empty DD_FIELD_DESC reads the fields once, in rowid order, for their tables
-// and data elements: the repository (every table, every row with its rowid) and the whole log are those of its
-// reads in key order and in the data elements' order, on the sample as it is (the names shown final) and with a
-// table of twins (one data item twice, texts that differ in case and in blanks, a long text twice).
-TEST_F(JDEDExtraction, TheFieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
-{
-    const QString readOnce = QStringLiteral("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM DD_FIELD ORDER BY rowid");
-    TwinsBothWays(TRepoCleanUp::FieldsReadOnceEnabled(), [&](bool, const QStringList* AStatements) {
-        EXPECT_FALSE(AStatements[false].contains(readOnce));
-        EXPECT_TRUE(AStatements[true].contains(readOnce));
-    });
-}
-
-// The reorganisation's fill into the empty DD_FIELD_DESC sorts the fields it read only where they are out of rowid
-// order: the repository (every table, every row with its rowid) and the whole log are those of the fill that sorts
-// them in any case, on the sample and with a table of twins.
-TEST_F(JDEDExtraction, TheFillsSortOnlyOutOfOrderGivesTheRepositoryOfItsSortInAnyCase)
-{
-    TwinsBothWays(TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled(), [](bool, const QStringList*) {});
-}
-
-// The fill writes a language's rows without asking for each whether it has a text where every field has one, as in
-// the sample: the repository (every table, every row with its rowid) and the whole log are those of the fill that
-// asks in any case, on the sample and with a table of twins.
-TEST_F(JDEDExtraction, TheFillsTestForATextLeftOutGivesTheRepositoryOfTheTestForEveryField)
-{
-    const QRegularExpression fill("^INSERT INTO DD_FIELD_DESC .*TALVEX_CLEANUP_DE_TEXT");
-    const QRegularExpression tested("WHERE TALVEX_CLEANUP_DE_TEXT\\(A\\.rowid\\) IS NOT NULL");
-    TwinsBothWays(TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled(), [&](bool, const QStringList* AStatements) {
-        for (const bool on : {false, true}) {
-            const QStringList inserts = AStatements[on].filter(fill);
-            EXPECT_EQ(inserts.size(), 1);
-            EXPECT_EQ(inserts.filter(tested).size(), on ? 0 : 1);
-        }
-    });
-}
-
-// The unique names ask SQLite once a row for each column they read, size their arrays of rows before the read and
-// keep the names packed: the repository (every table, every row with its rowid) and the whole log are those of the
-// names asking again for every test, on the sample and with a table of twins.
-TEST_F(JDEDExtraction, TheNamesReadingEachColumnOnceGiveTheRepositoryOfTheNamesAskingAgain)
-{
-    const QString span = QStringLiteral("SELECT (SELECT MAX(rowid) FROM DD_TABLE_DESC)-(SELECT MIN(rowid) FROM "
-                                        "DD_TABLE_DESC)+1");
-    TwinsBothWays(TRepoCleanUp::NameReadsLeanEnabled(), [&](bool, const QStringList* AStatements) {
-        EXPECT_FALSE(AStatements[false].contains(span));
-        EXPECT_TRUE(AStatements[true].contains(span));
-    });
-}
-
 namespace {
 
-void JDEDExtraction::TwinsBothWays(bool& ASwitch,
-                                   const std::function<void(bool ATwins, const QStringList* AStatements)>& ACheck)
-{
-    auto restore = qScopeGuard([&ASwitch] { ASwitch = true; });
-    for (const bool twins : {false, true}) {
-        SCOPED_TRACE(twins ? "with twins" : "the sample");
-        if (twins) {
-            for (const auto& [item, text] :
-                 {std::pair{"ZZT1", QStringLiteral("Twin Text")}, std::pair{"ZZT2", QStringLiteral("twin text")},
-                  std::pair{"ZZT3", QStringLiteral(" Twin  Text ")},
-                  std::pair{"ZZTL", QString(56, u'L') + QStringLiteral(" end")}})
-                AddTextedItem(item, text);
-            AppendTables(TwinTables);
-        }
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool on : {false, true}) {
-            ASwitch = on;
-            ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), (twins ? 3 : 1) + int(on), dir.filePath("src.sqlite"),
-                                             dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        ACheck(twins, statements);
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'") != QLatin1String("0"),
-                  twins);
-    }
-}
-
 } // namespace
-
-// The data-element texts are written with the name the unique-name pass gives each row before it looks for
-// duplicates, where the reorganisation follows in the run: the pass then writes only the twins' names, and the
-// repository (every table, every row with its rowid) and the log are those of the texts written without names
-// but for the counts of names the pass wrote. The texts hold twins (one text twice, texts that differ only in
-// case or blanks, a long text twice), an empty text (which a later pass replaces) and one beyond ASCII.
-TEST_F(JDEDExtraction, TheDataElementTextsWrittenWithTheirNamesGiveTheRepositoryOfTheNamesPass)
-{
-    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = true; });
-    const QString longText = QString(56, u'L') + QStringLiteral(" end");
-    const std::pair<const char*, QString> texts[] = {
-        {"ZZT1", QStringLiteral("Twin Text")}, {"ZZT2", QStringLiteral("twin text")},
-        {"ZZT3", QStringLiteral(" Twin  Text ")}, {"ZZT4", QStringLiteral("Twin Text")},
-        {"ZZTL", longText}, {"ZZTM", longText}, {"ZZTE", QString()}, {"ZZTU", QStringLiteral("Gr\u00f6\u00dfe (\u00e4)")}};
-    for (const auto& [item, text] : texts) {
-        AddTextedItem(item, text);
-    }
-    const QString ours = QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME || '=' || IFNULL(LOGICAL_UNIQUENAME, "
-                                        "'-'), ',') FROM (SELECT * FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME "
-                                        "LIKE 'ZZT%' ORDER BY DD_DATAELEMENTNAME)");
-    QStringList dumps[2], logs[2], names[2];
-    RunBothWaysApartFromNames([](bool AOn) { TExtractorStepJDED_ReadDataElementDescDB::WritesLogicalNames() = AOn; },
-                              dumps, logs, names);
-    if (HasFatalFailure())
-        return;
-    EXPECT_GT(dumps[true].size(), 500);
-    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-    // The pass renamed fewer rows: the step's names stood but for the twins and the replaced empty text.
-    ASSERT_EQ(names[true].size(), names[false].size());
-    EXPECT_NE(names[true], names[false]);
-    // Twins (but the one that differs in case) take their item's name, the long ones cut to the column; the empty
-    // text became the item's name.
-    const std::string l(55, 'L');
-    EXPECT_EQ(OneText(ours), "ZZT1=Twin Text|ZZT1,ZZT2=twin text,ZZT3=Twin Text|ZZT3,ZZT4=Twin Text|ZZT4,ZZTE=ZZTE,"
-                             "ZZTL=" + l + "|ZZTL,ZZTM=" + l + "|ZZTM,ZZTU=" +
-                                 TalvexRepoSetting->GetValidLogicalName(QStringLiteral("Gr\u00f6\u00dfe (\u00e4)"))
-                                     .toStdString());
-
-    // Stopped where the reorganisation starts, the step's rows hold the names of their texts.
-    dm->DBRepoClose();
-    NewRepository(QStringLiteral("JDE Texts"), dir.filePath(QStringLiteral("texts.sqlite")));
-    TExtractorJDEDUntilReorganisation e;
-    e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-    ASSERT_TRUE(Run(e)) << Entries(e, R::ltrError).join('\n').toStdString();
-    // Twins keep one name until the pass renames them; an empty text has none.
-    EXPECT_EQ(OneText(ours).substr(0, 67), "ZZT1=Twin Text,ZZT2=twin text,ZZT3=Twin Text,ZZT4=Twin Text,ZZTE=-,");
-    int named = 0;
-    for (const QString& r : Rows("SELECT SHORT_DESC, LOGICAL_UNIQUENAME FROM DD_DATAELEMENT_DESC")) {
-        const QStringList c = r.split(u'|');
-        ASSERT_EQ(c.size(), 2) << r.toStdString();
-        EXPECT_EQ(c[1], TalvexRepoSetting->GetValidLogicalName(c[0])) << r.toStdString();
-        named += !c[1].isEmpty();
-    }
-    EXPECT_GT(named, 10);
-}
-
-// The table step's load (the secondary indexes of DD_FIELD dropped and built once after it) and the files
-// parsed on a thread of their own give the same repository as the load with its indexes in place and the
-// files parsed on the calling thread: every table, every row with its rowid, the schema and the log, for the
-// sample with odd columns and refused fields after it, for a generated source read in many chunks, and for
-// that source cut off in the middle of a table (what the failure keeps).
-TEST_F(JDEDExtraction, TheFastLoadGivesTheSameRepositoryRowidByRowid)
-{
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes() = true;
-        TJDEXMLReaderBase::ParsesOnAThread() = true;
-    });
-    enum TSource { Sample, Generated, GeneratedCut };
-    int repo = 0;
-    for (const TSource source : {Sample, Generated, GeneratedCut}) {
-        SCOPED_TRACE(int(source));
-        if (source == Sample) {
-            const QByteArray more = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
-            AppendTables(more.constData());
-        } else {
-            const QString xml = dir.filePath("fastxml");
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("fast.sqlite"), xml, source == GeneratedCut));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-            dm->dbSource().Close();
-            DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
-        }
-        QStringList dumps[2], logs[2];
-        for (const bool fast : {false, true}) {
-            SCOPED_TRACE(fast ? "fast" : "as before");
-            TExtractorStepJDED_ReadTableXML::LoadDropsFieldIndexes() = fast;
-            TJDEXMLReaderBase::ParsesOnAThread() = fast;
-            const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-            dm->DBRepoClose();
-            ++repo;
-            NewRepository(QStringLiteral("JDE Fast %1").arg(repo), dir.filePath(QStringLiteral("fast-%1.sqlite").arg(repo)));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xmlDir;
-            if (source != Sample)
-                DacWriteUdlFile(dir.filePath("JDESRC.udl"),
-                                "Provider=SQLite;Data Source=" + dir.filePath("fast.sqlite"));
-            auto e = NewExtractor();
-            EXPECT_EQ(Run(*e), source != GeneratedCut) << Entries(*e, R::ltrError).join('\n').toStdString();
-            dumps[fast] = talvex::test::RowidDump(dm->dbRepo());
-            // The entries without the memory in use and with one name for the two repositories.
-            logs[fast] = Entries(*e, R::ltrInfo).filter(QRegularExpression(QStringLiteral("^(?!Memory Status: )")));
-            logs[fast].replaceInStrings(QRegularExpression(QStringLiteral("(fast-|JDE Fast |REPO_)\\d+")), "repo");
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        if (source == Sample) {
-            EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * FROM "
-                          "DD_FIELD WHERE DD_TABLENAME='F55DOM' ORDER BY POSIT)"),
-                      "Q9AN8:1Y,Q9ZZ77:2N,Q9ZZ78:4N")
-                << "the unnamed column is refused after the repair";
-            EXPECT_EQ(OneText("SELECT COUNT(*) FROM sqlite_master WHERE tbl_name='DD_FIELD' AND type='index'"), "3");
-        }
-        if (source == GeneratedCut) {
-            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
-            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
-        }
-    }
-}
 
 // Tables the repository takes whole, with the rules the table step applies on the way: an empty
 // description, names with characters replaced, lower-case names, key fields before the others in key order,
@@ -1719,65 +1375,6 @@ constexpr const char* DirectTables = R"(
   </TABLE>
 </OWSPECDOC>
 )";
-
-// The table step's rows written straight into the repository give the repository the bulk statements
-// give: every table, every row with its rowid, the schema and the log. Sources: the sample with tables of
-// every rule the step applies, the sample with columns the repository refuses (the step reads the file
-// again the ordinary way, which repairs and reports them), a generated source, and that source cut off in a
-// table (what the failure keeps).
-TEST_F(JDEDExtraction, TheDirectWritesGiveTheSameRepositoryRowidByRowid)
-{
-    auto restore = qScopeGuard([] { TExtractorStepJDED_ReadTableXML::WritesDirectly() = true; });
-    enum TSource { Rules, Refused, Generated, GeneratedCut };
-    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
-    int repo = 0;
-    for (const TSource source : {Rules, Refused, Generated, GeneratedCut}) {
-        SCOPED_TRACE(int(source));
-        if (source == Rules || source == Refused) {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            AppendTables(source == Rules ? DirectTables
-                                         : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
-                                               .constData());
-        } else {
-            const QString xml = dir.filePath("directxml");
-            QDir(xml).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("direct.sqlite"), xml, source == GeneratedCut));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const QString sourceFile = dir.filePath(source == Rules || source == Refused ? "src.sqlite" : "direct.sqlite");
-        QStringList dumps[2], logs[2];
-        for (const bool direct : {false, true}) {
-            SCOPED_TRACE(direct ? "direct" : "bulk statements");
-            TExtractorStepJDED_ReadTableXML::WritesDirectly() = direct;
-            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[direct], logs[direct]),
-                      source != GeneratedCut);
-            if (source == Rules && direct) {
-                EXPECT_EQ(One("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
-                                  "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
-                                  "DD_TABLENAME='F55DIR1' ORDER BY POSIT)"),
-                          "Q6ZZ99:1Y:-,Q6MCU:2N:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
-                                                        "DD_DATAELEMENTNAME='MCU'") +
-                              ",Q6_2AN8_7:3N:" +
-                              One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"));
-                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F55DIR2'"), "0");
-                EXPECT_EQ(logs[direct].filter("Primary Key Index-Field not found for Table: F55DIR1").size(), 1);
-                EXPECT_EQ(logs[direct].filter("Table: F55DIR2 skipped").size(), 1);
-            }
-        }
-        // Only the refused columns send the step back to the bulk statements.
-        EXPECT_EQ(logs[true].filter(again).size(), source == Refused ? 1 : 0) << logs[true].join('\n').toStdString();
-        logs[true] = logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + again + u')'));
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        if (source == GeneratedCut) {
-            EXPECT_EQ(logs[true].filter("XML error in").size(), 1) << logs[true].join('\n').toStdString();
-            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
-        }
-    }
-}
 
 namespace {
 
@@ -1823,75 +1420,6 @@ QByteArray PlainRowTables()
 }
 
 } // namespace
-
-// The table step's direct writes from plain rows (filled here, on the parsing thread, or there from the reader's
-// own scanner, the file read from the run's start or when the step runs) give the repository its direct writes
-// from repository objects give: every table and row with its rowid, the schema and the log. Sources: the sample with
-// tables of every rule (those of the direct writes and those above), the sample with columns the repository refuses
-// (both go back to the bulk statements), a generated source, that source cut off in a table, and a table
-// whose name is longer than the repository holds (the step stops with the object's error, keeping what was
-// read before).
-TEST_F(JDEDExtraction, ThePlainRowsGiveTheObjectsRepositoryRowidByRowid)
-{
-    auto restore = qScopeGuard([] { SetTableWay(TTableWay::PlainRowsReadAhead); });
-    enum TSource { Rules, Refused, Generated, GeneratedCut, TooLong };
-    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
-    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables();
-    const QByteArray tooLong = "<TABLE NAME=\"F55" + QByteArray(130, 'L') +
-                               "\"><TABLECOLUMN SEQ=\"1\" NAME=\"A\" DICT=\"AN8\"/><TABLEINDEXLIST/></TABLE>"
-                               "</OWSPECDOC>";
-    int repo = 0;
-    for (const TSource source : {Rules, Refused, Generated, GeneratedCut, TooLong}) {
-        SCOPED_TRACE(int(source));
-        const bool sample = source != Generated && source != GeneratedCut;
-        if (sample) {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            AppendTables(source == Rules     ? rules.constData()
-                         : source == TooLong ? tooLong.constData()
-                                             : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
-                                                   .constData());
-        } else {
-            const QString xml = dir.filePath("plainxml");
-            QDir(xml).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("plain.sqlite"), xml, source == GeneratedCut));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "plain.sqlite");
-        QStringList dumps[std::size(RunTableWays)], logs[std::size(RunTableWays)];
-        for (const TTableWay way : RunTableWays) {
-            SCOPED_TRACE(TableWayName(way));
-            SetTableWay(way);
-            const int w = int(way);
-            const int handOvers = TJDEXMLReaderBase::ScannerHandOvers();
-            const int aheads = TJDEXMLReaderBase::AheadReadsTakenOver();
-            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[w], logs[w]),
-                      source != GeneratedCut && source != TooLong);
-            // The scanner takes every file whole but the one cut off.
-            EXPECT_EQ(TJDEXMLReaderBase::ScannerHandOvers() - handOvers,
-                      way >= TTableWay::PlainRowsScanned && source == GeneratedCut ? 1 : 0);
-            // The step takes the read begun ahead (where refused rows send it back to the bulk statements, its
-            // first load does).
-            EXPECT_EQ(TJDEXMLReaderBase::AheadReadsTakenOver() - aheads, way == TTableWay::PlainRowsReadAhead ? 1 : 0);
-            EXPECT_EQ(logs[w].filter(again).size(), source == Refused ? 1 : 0) << logs[w].join('\n').toStdString();
-            if (w > 0) {
-                EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
-                EXPECT_EQ(FirstDifference(logs[w], logs[0]), "");
-            }
-            if (source == Rules) {
-                EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * "
-                                  "FROM DD_FIELD WHERE DD_TABLENAME='F55PL1' ORDER BY POSIT)"),
-                          "P1C:1Y,P1A:2Y,P1D:3N,P1E:4N,P1B:5N");
-                EXPECT_EQ(logs[w].filter("Primary Key Index-Field not found for Table: F55PL1").size(), 1);
-            }
-        }
-        EXPECT_GT(dumps[0].size(), 100);
-        if (source == TooLong) {
-            EXPECT_EQ(logs[0].filter("the string is too long").size(), 1) << logs[0].join('\n').toStdString();
-        }
-    }
-}
 
 // Tables after the sample's whose columns name data elements in either case, again from table to table (also
 // after a table that is never written, having no index list), missing from the dictionary or empty; attributes
@@ -1953,141 +1481,6 @@ public:
     }
 };
 
-// The table step with the reader numbering the fields' data elements (each one's domain looked up once), the
-// direct inserts binding their texts where the batch keeps them and naming only the columns the plain rows give
-// gives the repository of the step without these: every table row by row with rowids, the schema and the log,
-// read up to the reorganisation, whose domain sync would mend a field's domain the step wrote wrongly. Sources:
-// the sample with the tables of every rule of the direct writes and plain rows and those above, the sample with
-// columns the repository refuses (the step goes back to the bulk statements after the numbered read), a
-// generated source (many full batches), and the sample with a default on a column of DD_FIELD the plain rows
-// leave null (its insert then names every column).
-TEST_F(JDEDExtraction, NumberedDataElementsAndTextsBoundInPlaceGiveTheSameRepositoryRowidByRowid)
-{
-    const auto setAll = [](bool AOn) {
-        TExtractorStepJDED_ReadTableXML::NumbersDataElementsEnabled() = AOn;
-        TExtractorStepJDED_ReadTableXML::BindsTextsInPlaceEnabled() = AOn;
-        TExtractorStepJDED_ReadTableXML::NarrowsPlainInsertsEnabled() = AOn;
-    };
-    auto restore = qScopeGuard([setAll] { setAll(true); });
-    enum TSource { Rules, Refused, Generated, Default };
-    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
-    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
-                             PlainRowTables().replace("</OWSPECDOC>", "") + NumberedTables();
-    const QString domains = "SELECT group_concat(DD_FIELDNAME || ':' || IFNULL(DD_DOMAINNAME, '-'), ',') FROM "
-                            "(SELECT * FROM DD_FIELD WHERE DD_TABLENAME IN ('F55NUM1', 'F55NUM3') ORDER BY "
-                            "DD_TABLENAME, POSIT)";
-    const auto domainOf = [this](const char* AItem) {
-        return One(QStringLiteral("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='%1'")
-                       .arg(QLatin1String(AItem)));
-    };
-    int repo = 0;
-    for (const TSource source : {Rules, Refused, Generated, Default}) {
-        SCOPED_TRACE(int(source));
-        if (source != Generated) {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            if (source != Default)
-                AppendTables(source == Rules ? rules.constData()
-                                             : (QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables)
-                                                   .constData());
-        } else {
-            const QString xml = dir.filePath("numberedxml");
-            QDir(xml).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("numbered.sqlite"), xml, false));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const QString sourceFile = dir.filePath(source != Generated ? "src.sqlite" : "numbered.sqlite");
-        QStringList dumps[2], logs[2];
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "numbered, in place, narrow" : "names hashed, copied, every column");
-            setAll(on);
-            std::unique_ptr<TExtractorJDED> e;
-            if (source == Default)
-                e = std::make_unique<TExtractorJDEDWithAFieldDefault>();
-            else
-                e = std::make_unique<TExtractorJDEDUntilReorganisation>();
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_TRUE(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[on], logs[on]));
-            EXPECT_EQ(logs[on].filter(again).size(), source == Refused ? 1 : 0);
-            if (source == Rules) {
-                // The domains as the step writes them: the data element's in whatever case it is named, none
-                // for one the dictionary lacks or an empty one.
-                EXPECT_EQ(OneText(domains), ("N1MCU_3:" + domainOf("MCU") + ",N1AN8:" + domainOf("AN8") +
-                                             ",N1AN8B:" + domainOf("AN8") + ",N1ZZ55:-,N1E:-,N3ZZ56:-,N3MCU:" +
-                                             domainOf("MCU") + ",N3ALPH:" + domainOf("ALPH") + ",N3AN8:" +
-                                             domainOf("AN8") + ",N3ZZ55:-")
-                                                .toStdString());
-                EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"),
-                          "Caf\u00e9 \u00e0 la carte");
-            }
-            if (source == Default) {
-                EXPECT_EQ(OneText("SELECT COUNT(*) FROM pragma_table_info('DD_FIELD') WHERE dflt_value IS NOT NULL"),
-                          "1");
-                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"), "0");
-            }
-        }
-        EXPECT_GT(dumps[0].size(), 100);
-        EXPECT_EQ(FirstDifference(dumps[1], dumps[0]), "");
-        EXPECT_EQ(FirstDifference(logs[1], logs[0]), "");
-    }
-}
-
-// The table step's direct load handing its pages to the file as it goes (here after every table) gives the
-// repository and the log of a load whose pages wait for the commit: every table row by row with rowids, the
-// schema and the log. Sources: the sample with tables of every rule the reader and the plain rows apply; the
-// sample with columns the repository refuses and the sample with a table read twice (both refused after pages
-// went to the file: the transaction takes them back before the tables are read again through the bulk
-// statements); a generated source; that source cut off in a table (what was read before the error is kept).
-TEST_F(JDEDExtraction, TheLoadsPagesSentBeforeItsCommitGiveTheSameRepositoryRowidByRowid)
-{
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = true;
-        TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() = 16384;
-    });
-    TExtractorStepJDED_ReadTableXML::FieldsBetweenPagesSent() = 1;
-    enum TSource { Rules, Refused, Twice, Generated, GeneratedCut };
-    const QString again = QStringLiteral("The tables are read again and written through the bulk statements");
-    const QByteArray numbered = NumberedTables();
-    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
-                             PlainRowTables().replace("</OWSPECDOC>", "") + numbered;
-    const QByteArray refused = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
-    const QByteArray twice = QByteArray(numbered).replace("</OWSPECDOC>", "") + numbered;
-    int repo = 0;
-    for (const TSource source : {Rules, Refused, Twice, Generated, GeneratedCut}) {
-        SCOPED_TRACE(int(source));
-        const bool sample = source != Generated && source != GeneratedCut;
-        if (sample) {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            AppendTables(source == Rules ? rules.constData() : source == Refused ? refused.constData() : twice.constData());
-        } else {
-            const QString xml = dir.filePath("earlyxml");
-            QDir(xml).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("early.sqlite"), xml, source == GeneratedCut));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "early.sqlite");
-        QStringList dumps[2], logs[2];
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE(on ? "pages sent early" : "pages at the commit");
-            TExtractorStepJDED_ReadTableXML::SendsPagesEarlyEnabled() = on;
-            EXPECT_EQ(RunIntoNewRepository(++repo, sourceFile, xmlDir, dumps[on], logs[on]), source != GeneratedCut);
-            EXPECT_EQ(logs[on].filter(again).size(), source == Refused || source == Twice ? 1 : 0)
-                << logs[on].join('\n').toStdString();
-            // After every table of the direct load, also of one refused later.
-            if (on)
-                EXPECT_GT(TExtractorStepJDED_ReadTableXML::PagesSentEarly(), 2);
-            else
-                EXPECT_EQ(TExtractorStepJDED_ReadTableXML::PagesSentEarly(), 0);
-        }
-        EXPECT_GT(dumps[0].size(), 100);
-        EXPECT_EQ(FirstDifference(dumps[1], dumps[0]), "");
-        EXPECT_EQ(FirstDifference(logs[1], logs[0]), "");
-    }
-}
-
 // Views after the sample's with the rules the view step applies on the way: an empty description, lower-case
 // names, a column at SEQ 65535 (first), a column name joined from two tables (renamed apart), a character
 // replaced in a name, a column of a table the repository does not hold (dropped), a view of such columns
@@ -2142,124 +1535,225 @@ public:
     }
 };
 
-// The view step's rows and the system-code step's links written straight into the repository give the
-// repository the bulk statements give: every table, every row with its rowid, the schema and the log; so do
-// both ways with the tables' prefixes, the rows to link and the data items of the long texts read straight
-// from the repository and the view columns' objects used again from view to view. Sources: the sample with
-// views of every rule the view step applies, the sample with a view the repository refuses and one with a link
-// it refuses (each step then writes again the ordinary way, which reports them), a generated source, and that
-// source with its Views.xml cut off in a view (what the failure keeps).
-TEST_F(JDEDExtraction, TheViewAndLinkDirectWritesGiveTheSameRepositoryRowidByRowid)
+// The set-based ways of a SQLite repository give the repository of the row way a server repository takes:
+// every table row by row with its rowid, the schema, and the log but for the entries of a step that a refused
+// row sent back to the bulk statements and the count of names the unique-name pass changed. (The set-based ways
+// write the data items' texts with the names the pass gives, so that it changes only the twins', and the fields
+// with the domains the domain sync gives; a run failing before the reorganisation leaves those names and
+// domains, which the row way leaves empty, so they are left out of the comparison there, and so are the
+// domains of the fields in the log.) The set-based ways: the database steps' direct writes and the steps
+// sharing a transaction, "Tables.xml" read ahead into plain rows on the parsing thread and written directly
+// with the fields' domains, the field indexes dropped for the load and its pages handed to the file as it goes
+// (here every 500 fields), the views and the system-code links written directly, the clean-up's and the
+// relationship generation's set-based passes. Sources: the shipped sample; the sample with tables and views of
+// every rule the steps apply; the sample with rows the repository refuses (a data item in two cases, columns
+// without a name or naming a missing data element, a view of the sample's name, a system-code link already
+// there); the sample with a table name longer than its column and with its "SysCodes.xml" cut off (failures
+// and what they keep); a generated source of a few hundred tables with the odd cases, and that source with its
+// "Tables.xml" cut off in a table.
+TEST_F(JDEDExtraction, TheSetBasedWaysGiveTheRowWaysRepositoryRowidByRowid)
 {
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_ReadViewXML::WritesDirectly() = true;
-        TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = true;
-        TExtractorStepJDED::ReadsRepositoryDirectly() = true;
-        TExtractorStepJDED_ReadViewXML::ReusesColumnObjects() = true;
-    });
-    struct TWay
+    enum TKind { Sample, Rules, Refused, TooLong, CodesCut, Generated, GeneratedCut };
+    struct TSource
     {
         const char* Name;
-        bool Direct, Reads;
+        TKind Kind;
+        // The entries of steps sent back to the bulk statements in the set-based ways.
+        int SentBack;
     };
-    // The first is the one the others are compared with.
-    const TWay ways[] = {{"bulk statements", false, false},
-                         {"direct", true, false},
-                         {"direct, repository read directly, objects used again", true, true},
-                         {"bulk statements, repository read directly, objects used again", false, true}};
-    enum TSource { Rules, RefusedView, RefusedLink, Generated, GeneratedCut };
-    const QString viewsAgain = QStringLiteral("The views are read again and written through the bulk statements");
-    const QString linksAgain =
-        QStringLiteral("The system code links are written again through the bulk statements");
+    const TSource sources[] = {
+        {"the shipped sample", Sample, 0},
+        {"the sample with every rule", Rules, 0},
+        {"the sample with refused rows", Refused, 5},
+        {"the sample with a name too long", TooLong, 0},
+        {"the sample with its system codes cut off", CodesCut, 0},
+        {"a generated source with the odd cases", Generated, 1},
+        {"that source cut off in a table", GeneratedCut, 1},
+    };
+    const QRegularExpression sentBack(QStringLiteral("^The (rows|tables|views) are read again and written through the "
+                                                     "bulk statements|^The system code links are written again "
+                                                     "through the bulk statements"));
+    const QByteArray rules = QByteArray(DirectTables).replace("</OWSPECDOC>", "") +
+                             PlainRowTables().replace("</OWSPECDOC>", "") + NumberedTables();
+    const QByteArray refused = QByteArray(OddColumnTables).replace("</OWSPECDOC>", "") + DomainTables;
+    const QByteArray tooLong = "<TABLE NAME=\"F55" + QByteArray(130, 'L') +
+                               "\"><TABLECOLUMN SEQ=\"1\" NAME=\"A\" DICT=\"AN8\"/><TABLEINDEXLIST/></TABLE>"
+                               "</OWSPECDOC>";
     int repo = 0;
-    for (const TSource source : {Rules, RefusedView, RefusedLink, Generated, GeneratedCut}) {
-        SCOPED_TRACE(int(source));
-        const bool sample = source == Rules || source == RefusedView || source == RefusedLink;
-        if (sample) {
+    for (const TSource& source : sources) {
+        SCOPED_TRACE(source.Name);
+        const bool generated = source.Kind == Generated || source.Kind == GeneratedCut;
+        const bool fails = source.Kind == TooLong || source.Kind == CodesCut || source.Kind == GeneratedCut;
+        if (generated) {
+            const QString xml = dir.filePath("genxml");
+            QDir(xml).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("gen.sqlite"), xml, source.Kind == GeneratedCut, true));
+            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+        } else {
             CopySample();
             TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            if (source != RefusedLink)
-                AppendElements("Views.xml", source == Rules ? DirectViews : RefusedViews);
-        } else {
-            const QString xml = dir.filePath("viewxml");
-            QDir(xml).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("view.sqlite"), xml, false));
-            if (source == GeneratedCut) {
-                const QByteArray views = ReadFile(xml + "/Views.xml");
-                const qsizetype cut = views.indexOf("<BVCOLUMN", views.size() * 2 / 3);
-                ASSERT_GT(cut, 0);
-                WriteFile(xml + "/Views.xml", views.left(cut + 20));
+            if (source.Kind == Rules) {
+                AppendTables(rules.constData());
+                AppendElements("Views.xml", DirectViews);
             }
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
+            if (source.Kind == Refused) {
+                AppendTables(refused.constData());
+                AppendElements("Views.xml", RefusedViews);
+                AddTextedItem("an8", QStringLiteral("Lower case"));
+            }
+            if (source.Kind == TooLong)
+                AppendTables(tooLong.constData());
+            if (source.Kind == CodesCut)
+                WriteFile(dir.filePath("xml/SysCodes.xml"),
+                          "<?xml version=\"1.0\"?><OWSPECDOC><SYSTEMCODE CODE=\"00\" DESC=\"Foundation\" "
+                          "REPORTCODE=\"00\"/><SYSTEMCODE CODE=\"01\" DESC");
         }
         const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const QString sourceFile = dir.filePath(sample ? "src.sqlite" : "view.sqlite");
-        QStringList dumps[std::size(ways)], logs[std::size(ways)];
-        for (size_t w = 0; w < std::size(ways); ++w) {
-            SCOPED_TRACE(ways[w].Name);
-            const bool direct = ways[w].Direct;
-            TExtractorStepJDED_ReadViewXML::WritesDirectly() = direct;
-            TExtractorStepJDED_ReadSysCodeXML::WritesDirectly() = direct;
-            TExtractorStepJDED::ReadsRepositoryDirectly() = ways[w].Reads;
-            TExtractorStepJDED_ReadViewXML::ReusesColumnObjects() = ways[w].Reads;
+        const QString sourceFile = dir.filePath(generated ? "gen.sqlite" : "src.sqlite");
+        QStringList dumps[2], logs[2];
+        for (const bool rowWay : {true, false}) {
+            SCOPED_TRACE(rowWay ? "row way" : "set-based ways");
             std::unique_ptr<TExtractorJDED> e;
-            if (source == RefusedLink)
+            if (source.Kind == Refused)
                 e = std::make_unique<TExtractorJDEDWithALinkBefore>();
             else
                 e = std::make_unique<TExtractorJDED>();
             e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[w], logs[w]),
-                      source != GeneratedCut);
-            if (source == Rules) {
-                // The sample's long texts, written where the data items read hold their names.
-                EXPECT_EQ(OneText("SELECT group_concat(DD_DATAELEMENTNAME, ',') FROM (SELECT DD_DATAELEMENTNAME FROM "
-                                  "DD_DATAELEMENT_DESC WHERE LONG_DESC IS NOT NULL ORDER BY 1)"),
-                          "ALPH,AN8,DOCO,ITM,LNID");
-                // The column without a table is dropped; the one whose field its table lacks stays.
-                EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
-                                  "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55COL1' "
-                                  "ORDER BY POSIT)"),
-                          "AN8:1>F0101.ABAN8,ZZNOPE:2>F0101.ABZZNOPE");
-            }
-            if (source == Rules && direct) {
-                // The column read first keeps its name.
+            e->SetRowWay(rowWay);
+            auto* tables = e->ExtractorSteps().GetStepByClass<TExtractorStepJDED_ReadTableXML>();
+            ASSERT_NE(tables, nullptr);
+            tables->SetFieldsBetweenPagesSent(500);
+            int pagesSent = -1;
+            const int handOvers = TJDEXMLReaderBase::ScannerHandOvers();
+            const int aheads = TJDEXMLReaderBase::AheadReadsTakenOver();
+            EXPECT_EQ(RunIntoNewRepository(
+                          std::move(e), ++repo, sourceFile, xmlDir, dumps[rowWay], logs[rowWay], nullptr,
+                          [&](TExtractorJDED& AExtractor) {
+                              pagesSent = AExtractor.ExtractorSteps()
+                                              .GetStepByClass<TExtractorStepJDED_ReadTableXML>()
+                                              ->PagesSentEarly();
+                              if (fails) {
+                                  talvex::test::ExecSQL(dm->dbRepo(), "UPDATE DD_DATAELEMENT_DESC SET "
+                                                                      "LOGICAL_UNIQUENAME=NULL");
+                                  talvex::test::ExecSQL(dm->dbRepo(), "UPDATE DD_FIELD SET DD_DOMAINNAME=NULL");
+                              }
+                          }),
+                      !fails)
+                << logs[rowWay].join('\n').toStdString();
+            EXPECT_EQ(logs[rowWay].filter(sentBack).size(), rowWay ? 0 : source.SentBack)
+                << logs[rowWay].join('\n').toStdString();
+            logs[rowWay].removeIf([&sentBack](const QString& AEntry) {
+                return sentBack.match(AEntry).hasMatch() || AEntry.startsWith(QLatin1String("names changed: "));
+            });
+            logs[rowWay].replaceInStrings(QRegularExpression(QStringLiteral("LOGICAL_UNIQUENAME = [^;]*;")),
+                                          QStringLiteral("LOGICAL_UNIQUENAME = ?;"));
+            for (QString& entry : logs[rowWay])
+                if (entry.contains(QLatin1String(" TDD_Field: ")))
+                    entry.replace(QRegularExpression(QStringLiteral("DD_DOMAINNAME = [^;]*;")),
+                                  QStringLiteral("DD_DOMAINNAME = ?;"));
+            // The reader's own scanner takes every file whole but the one cut off; the table step takes the read
+            // begun ahead in the set-based ways (where a refused row sends it back, its first load does).
+            EXPECT_EQ(TJDEXMLReaderBase::ScannerHandOvers() - handOvers,
+                      source.Kind == CodesCut || source.Kind == GeneratedCut ? 1 : 0);
+            EXPECT_EQ(TJDEXMLReaderBase::AheadReadsTakenOver() - aheads, rowWay ? 0 : 1);
+            // The pages handed over every 500 fields and at the load's end, where the load was direct.
+            if (rowWay || source.Kind == Refused || source.Kind == TooLong)
+                EXPECT_EQ(pagesSent, 0);
+            else if (generated)
+                EXPECT_GT(pagesSent, 2);
+            else
+                EXPECT_GT(pagesSent, 0);
+            if (source.Kind == Rules) {
+                EXPECT_EQ(
+                    OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG || ':' || "
+                            "IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM DD_FIELD WHERE "
+                            "DD_TABLENAME='F55DIR1' ORDER BY POSIT)"),
+                    ("Q6ZZ99:1Y:-,Q6MCU:2N:" +
+                     One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='MCU'") +
+                     ",Q6_2AN8_7:3N:" + One("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"))
+                        .toStdString());
+                EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * "
+                                  "FROM DD_FIELD WHERE DD_TABLENAME='F55PL1' ORDER BY POSIT)"),
+                          "P1C:1Y,P1A:2Y,P1D:3N,P1E:4N,P1B:5N");
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F55DIR2'"), "0");
+                EXPECT_EQ(logs[rowWay].filter("Primary Key Index-Field not found for Table: F55DIR1").size(), 1);
+                EXPECT_EQ(logs[rowWay].filter("Primary Key Index-Field not found for Table: F55PL1").size(), 1);
+                EXPECT_EQ(logs[rowWay].filter("Table: F55DIR2 skipped").size(), 1);
+                // The column read first keeps its name; the column without a table is dropped, the one whose
+                // field its table lacks stays.
                 EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
                                   "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55DIR1' "
                                   "ORDER BY POSIT)"),
                           "AN8_1:1>F0116.ALAN8,AN8:2>F0101.ABAN8,RCK_2:3>F550101.Q5RCK_2");
+                EXPECT_EQ(OneText("SELECT group_concat(DD_VIEWFIELDNAME || ':' || POSIT || '>' || DD_TABLENAME || '.' "
+                                  "|| DD_FIELDNAME, ',') FROM (SELECT * FROM DD_VIEWFIELD WHERE DD_VIEWNAME='V55COL1' "
+                                  "ORDER BY POSIT)"),
+                          "AN8:1>F0101.ABAN8,ZZNOPE:2>F0101.ABZZNOPE");
                 EXPECT_EQ(OneText("SELECT DD_VIEWNAME || ':' || IFNULL(SHORT_DESC, '-') FROM DD_VIEW_DESC WHERE "
                                   "DD_VIEWNAME LIKE 'V55DIR%' ORDER BY 1"),
                           "V55DIR1:V55DIR1,V55DIR3:V55DIR3");
-                EXPECT_EQ(logs[w].filter("View: V55DIR2 skipped").size(), 1);
-                EXPECT_EQ(logs[w].filter("cannot find table 'F5599'").size(), 1);
+                EXPECT_EQ(logs[rowWay].filter("View: V55DIR2 skipped").size(), 1);
+                EXPECT_EQ(logs[rowWay].filter("cannot find table 'F5599'").size(), 1);
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME LIKE 'V55DIR%'"), "1");
+                // The sample's long texts, written where the data items read hold their names.
+                EXPECT_EQ(OneText("SELECT group_concat(DD_DATAELEMENTNAME, ',') FROM (SELECT DD_DATAELEMENTNAME FROM "
+                                  "DD_DATAELEMENT_DESC WHERE LONG_DESC IS NOT NULL ORDER BY 1)"),
+                          "ALPH,AN8,DOCO,ITM,LNID");
             }
-            if (source == RefusedLink) {
+            if (source.Kind == Refused) {
+                EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || POSIT || KEY_FLAG, ',') FROM (SELECT * "
+                                  "FROM DD_FIELD WHERE DD_TABLENAME='F55DOM' ORDER BY POSIT)"),
+                          "Q9AN8:1Y,Q9ZZ77:2N,Q9ZZ78:4N")
+                    << "the unnamed column is refused after the repair";
+                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
+                EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'"),
+                          "Address Number");
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREENODE_ID=3"), "4");
                 EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_TABLE WHERE DD_TREENODE_ID=3"), "6");
             }
-        }
-        for (size_t w = 1; w < std::size(ways); ++w) {
-            SCOPED_TRACE(ways[w].Name);
-            // Only the refused rows send a step back to the bulk statements.
-            const int again = ways[w].Direct ? 1 : 0;
-            EXPECT_EQ(logs[w].filter(viewsAgain).size(), source == RefusedView ? again : 0)
-                << logs[w].join('\n').toStdString();
-            EXPECT_EQ(logs[w].filter(linksAgain).size(), source == RefusedLink ? again : 0)
-                << logs[w].join('\n').toStdString();
-            logs[w] = logs[w].filter(QRegularExpression(QStringLiteral("^(?!") + viewsAgain + u'|' + linksAgain + u')'));
-            EXPECT_GT(dumps[w].size(), 500);
-            EXPECT_EQ(FirstDifference(dumps[w], dumps[0]), "");
-            EXPECT_EQ(FirstDifference(logs[w], logs[0]), "");
-            if (source == GeneratedCut) {
-                EXPECT_EQ(logs[w].filter("XML error in").size(), 1) << logs[w].join('\n').toStdString();
+            if (source.Kind == TooLong) {
+                EXPECT_EQ(logs[rowWay].filter("the string is too long").size(), 1)
+                    << logs[rowWay].join('\n').toStdString();
+            }
+            if (source.Kind == GeneratedCut) {
+                EXPECT_EQ(logs[rowWay].filter("XML error in").size(), 1) << logs[rowWay].join('\n').toStdString();
+                EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_FIELD"), "0") << "the tables before the damage are kept";
             }
         }
-        if (source == GeneratedCut) {
-            EXPECT_NE(OneText("SELECT COUNT(*) FROM DD_VIEWFIELD"), "0") << "the views before the damage are kept";
-        }
+        EXPECT_GT(dumps[false].size(), 100);
+        EXPECT_EQ(FirstDifference(dumps[false], dumps[true]), "");
+        EXPECT_EQ(FirstDifference(logs[false], logs[true]), "");
     }
+}
+
+// Read up to the reorganisation (whose domain sync would mend a field's domain the step wrote wrongly), the
+// table step's plain rows carry the domains as stored of data elements named in either case and none for one
+// the dictionary lacks or an empty one, a description of Latin-1 bytes under the file's US-ASCII declaration, and
+// leave null a column the plain rows do not give although it has a default (its insert then names every column).
+TEST_F(JDEDExtraction, ThePlainRowsWriteTheDomainsAndLeaveAColumnWithADefaultNull)
+{
+    AppendTables((QByteArray(DirectTables).replace("</OWSPECDOC>", "") + PlainRowTables().replace("</OWSPECDOC>", "") +
+                  NumberedTables())
+                     .constData());
+    auto e = std::make_unique<TExtractorJDEDWithAFieldDefault>();
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    QStringList dump, log;
+    EXPECT_TRUE(RunIntoNewRepository(std::move(e), 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dump, log));
+    const auto domainOf = [this](const char* AItem) {
+        return One(QStringLiteral("SELECT DD_DOMAINNAME FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='%1'")
+                       .arg(QLatin1String(AItem)));
+    };
+    EXPECT_EQ(OneText("SELECT group_concat(DD_FIELDNAME || ':' || IFNULL(DD_DOMAINNAME, '-'), ',') FROM (SELECT * FROM "
+                      "DD_FIELD WHERE DD_TABLENAME IN ('F55NUM1', 'F55NUM3') ORDER BY DD_TABLENAME, POSIT)"),
+              ("N1MCU_3:" + domainOf("MCU") + ",N1AN8:" + domainOf("AN8") + ",N1AN8B:" + domainOf("AN8") +
+               ",N1ZZ55:-,N1E:-,N3ZZ56:-,N3MCU:" + domainOf("MCU") + ",N3ALPH:" + domainOf("ALPH") +
+               ",N3AN8:" + domainOf("AN8") + ",N3ZZ55:-")
+                  .toStdString());
+    EXPECT_EQ(OneText("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='F55NUM1'"),
+              "Caf\u00e9 \u00e0 la carte");
+    EXPECT_EQ(OneText("SELECT COUNT(*) FROM pragma_table_info('DD_FIELD') WHERE dflt_value IS NOT NULL"), "1");
+    EXPECT_EQ(OneText("SELECT COUNT(*) FROM DD_FIELD WHERE TEMP_EXTRACT_INFO1 IS NOT NULL"), "0");
 }
 
 // The statements of the relationship step that write the fields' references and count the relationships.
@@ -2273,10 +1767,10 @@ struct TRelationshipScans
 class TExtractorJDEDCountingRelationshipScans : public TExtractorJDED
 {
 public:
-    // AOtherConnection: the reference is written through a connection of its own.
+    // AOtherConnection: the reference is written through a connection of its own to the repository file ARepo.
     TExtractorJDEDCountingRelationshipScans(TRelationshipScans& AScans, bool AReference, bool ACounter,
-                                            bool AOtherConnection = false)
-        : FScans(AScans), FReference(AReference), FCounter(ACounter), FOtherConnection(AOtherConnection)
+                                            const QString& ARepo = {})
+        : FScans(AScans), FReference(AReference), FCounter(ACounter), FOtherConnection(ARepo)
     {
     }
     ~TExtractorJDEDCountingRelationshipScans() override { StopCounting(); }
@@ -2286,54 +1780,58 @@ public:
         if (!dynamic_cast<TExtractorStep_GenerateRelatsExtended*>(AStep))
             return;
         TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
-        static constexpr const char* reference = "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='F0101',"
-                                                 "DD_PARENT_FIELDNAME='ABAN8' WHERE rowid=(SELECT MAX(rowid) FROM "
-                                                 "DD_FIELD)";
-        if (FReference && FOtherConnection) {
-            sqlite3* other = nullptr;
-            const int opened = sqlite3_open(sqlite3_db_filename(DacSQLiteCursor::Handle(repo.Dac()), "main"), &other);
-            const int written = opened == SQLITE_OK ? sqlite3_exec(other, reference, nullptr, nullptr, nullptr) : opened;
-            sqlite3_close(other);
-            ASSERT_EQ(written, SQLITE_OK);
+        const QString reference = "UPDATE DD_FIELD SET DD_PARENT_TABLENAME='F0101',DD_PARENT_FIELDNAME='ABAN8' WHERE "
+                                  "rowid=(SELECT MAX(rowid) FROM DD_FIELD)";
+        if (FReference && !FOtherConnection.isEmpty()) {
+            TADxConnectionKW other("JdeRepoReference");
+            other.SetConnectionName("JDEREPOREFERENCE");
+            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + FOtherConnection);
+            other.Open();
+            talvex::test::ExecSQL(other, reference);
+            other.Close();
         } else if (FReference) {
             talvex::test::ExecSQL(repo, reference);
         }
         if (FCounter)
             talvex::test::ExecSQL(repo, "UPDATE DD_TABLE SET NUMBER_OF_CHILD_TABLES=2 WHERE rowid=(SELECT MIN(rowid) "
                                         "FROM DD_TABLE)");
-        FHandle = DacSQLiteCursor::Handle(repo.Dac());
-        ASSERT_NE(FHandle, nullptr);
-        sqlite3_trace_v2(FHandle, SQLITE_TRACE_STMT, &TExtractorJDEDCountingRelationshipScans::Statement, this);
+        ASSERT_NE(DacSQLiteCursor::Handle(repo.Dac()), nullptr);
+        FTrace = std::make_unique<talvex::test::TStatementTrace>(DacSQLiteCursor::Handle(repo.Dac()), FStatements);
     }
     void StopCounting()
     {
-        if (FHandle)
-            sqlite3_trace_v2(FHandle, 0, nullptr, nullptr);
-        FHandle = nullptr;
+        if (!FTrace)
+            return;
+        FTrace.reset();
+        for (const QString& sql : std::as_const(FStatements)) {
+            if (sql.startsWith(QLatin1String("UPDATE DD_FIELD SET DD_PARENT_TABLENAME")))
+                ++FScans.ReferenceWrites;
+            if (sql.startsWith(QLatin1String("INSERT INTO temp.TALVEX_CLEANUP_COUNTS")))
+                ++FScans.CounterWrites;
+        }
+        FStatements.clear();
+    }
+    void AfterRun() override
+    {
+        StopCounting();
+        TExtractorJDED::AfterRun();
     }
 
 private:
-    static int Statement(unsigned, void* AThis, void*, void* ASQL)
-    {
-        auto* self = static_cast<TExtractorJDEDCountingRelationshipScans*>(AThis);
-        const char* sql = static_cast<const char*>(ASQL);
-        if (std::strncmp(sql, "UPDATE DD_FIELD SET DD_PARENT_TABLENAME", 39) == 0)
-            ++self->FScans.ReferenceWrites;
-        if (std::strncmp(sql, "INSERT INTO temp.TALVEX_CLEANUP_COUNTS", 38) == 0)
-            ++self->FScans.CounterWrites;
-        return 0;
-    }
     TRelationshipScans& FScans;
-    bool FReference, FCounter, FOtherConnection;
-    sqlite3* FHandle = nullptr;
+    bool FReference, FCounter;
+    QString FOtherConnection;
+    QStringList FStatements;
+    std::unique_ptr<talvex::test::TStatementTrace> FTrace;
 };
 
-// The relationship step leaves out the scans that can change no row. Its reset of references before the
-// clean-up's rewrite is left out only where the repository clean-up runs (with none, its reset is all that
-// clears a reference left over); the rewrite after the passes only where nothing was added and no item names a
-// child table; the counters only where no relationship exists and every counter is 0 already. The sample gets
-// relationships (one of two members, whose first child field only the rewrite points at its parent); the
-// generated source gets none. The statements it still runs are counted, and a reference left over is cleared.
+// The relationship step leaves out the scans that can change no row: its reset of references before the
+// clean-up's rewrite where the repository clean-up runs (with none, its reset is all that clears a reference left
+// over), the rewrite after its deletions where the reorganisation's rewrite proved that no field holds a
+// reference (a proof that must not stand where a field got one in between: written on the run's connection, or
+// by another connection), the counters where no relationship exists and every counter is 0 already. The sample
+// gets relationships (one of two members, whose first child field only the rewrite points at its parent); the
+// generated source gets none. The reference left over is cleared in every case.
 TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothing)
 {
     // The repository clean-up the steps run, put back at the end.
@@ -2343,15 +1841,18 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothing)
     struct TCase
     {
         const char* Name;
-        bool Generated, CleanUp, Reference, Counter;
-        // The statements of the step: the writes of references, the counts of relationships.
+        bool Generated, CleanUp, Reference, Counter, OtherConnection;
+        // The step's statements that write references and that count relationships.
         int References, Counts;
     };
     const TCase cases[] = {
-        {"the sample", false, true, true, true, 2, 1},
-        {"a generated source", true, true, true, false, 1, 0},
-        {"a generated source with a counter left over", true, true, false, true, 0, 1},
-        {"a generated source without the clean-up", true, false, true, true, 1, 0},
+        {"the sample", false, true, false, false, false, 1, 1},
+        {"the sample with a reference and a counter left over", false, true, true, true, false, 2, 1},
+        {"a generated source", true, true, false, false, false, 0, 0},
+        {"a generated source with a counter left over", true, true, false, true, false, 0, 1},
+        {"a generated source with a reference written on the run's connection", true, true, true, false, false, 1, 0},
+        {"a generated source with a reference written by another connection", true, true, true, false, true, 1, 0},
+        {"a generated source without the clean-up", true, false, true, true, false, 1, 0},
     };
     const QString xml = dir.filePath("relxml");
     ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("rel.sqlite"), xml, false));
@@ -2359,263 +1860,105 @@ TEST_F(JDEDExtraction, TheRelationshipStepLeavesOutTheScansThatChangeNothing)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetGenerateRelatsRepoCleanUp(c.CleanUp ? cleanUp : TGenerateRelatsRepoCleanUpFunc{});
-        QStringList dump, log;
         TRelationshipScans scans;
-        auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, c.Counter);
+        ++repo;
+        auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(
+            scans, c.Reference, c.Counter,
+            c.OtherConnection ? dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)) : QString());
         e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-        ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
+        QStringList dump, log;
+        ASSERT_TRUE(RunIntoNewRepository(std::move(e), repo,
                                          c.Generated ? dir.filePath("rel.sqlite") : dir.filePath("src.sqlite"),
                                          c.Generated ? xml : dir.filePath("xml"), dump, log));
         EXPECT_EQ(scans.ReferenceWrites, c.References);
         EXPECT_EQ(scans.CounterWrites, c.Counts);
-        EXPECT_GT(dump.size(), 500);
         EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
         EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME='F0101' AND "
                       "DD_PARENT_FIELDNAME='ABAN8' AND rowid=(SELECT MAX(rowid) FROM DD_FIELD)"),
                   "0")
             << "the reference left over is cleared";
-    }
-}
-
-
-// The proof that the reorganisation's rewrite of the references left no field with one, kept on the connection
-// until the relationship step's rewrite after its deletions, leaves out the reset there. It must not stand where a
-// field got a reference in between: written on the run's connection (a trigger voids it) or by another connection
-// (the data version tells). The sample gets relationships from the passes, the generated source none. (That the
-// repository and the log are the reset's is shown by the clean-up's own test of the proof.)
-TEST_F(JDEDExtraction, TheProofOfNoReferencesLeavesOutTheResetAfterTheDeletionsRowidByRowid)
-{
-    struct TCase
-    {
-        const char* Name;
-        bool Generated, Reference, OtherConnection;
-        // The step's writes of references.
-        int References;
-    };
-    const TCase cases[] = {
-        {"the sample", false, false, false, 1},
-        {"a generated source", true, false, false, 0},
-        {"a reference written on the run's connection", true, true, false, 1},
-        {"a reference written by another connection", true, true, true, 1},
-    };
-    const QString xml = dir.filePath("proofxml");
-    ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("proof.sqlite"), xml, false));
-    int repo = 0;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        QStringList dump, log;
-        TRelationshipScans scans;
-        auto e = std::make_unique<TExtractorJDEDCountingRelationshipScans>(scans, c.Reference, false,
-                                                                           c.OtherConnection);
-        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-        ASSERT_TRUE(RunIntoNewRepository(std::move(e), ++repo,
-                                         c.Generated ? dir.filePath("proof.sqlite") : dir.filePath("src.sqlite"),
-                                         c.Generated ? xml : dir.filePath("xml"), dump, log));
-        EXPECT_EQ(scans.ReferenceWrites, c.References);
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_RELATIONSHIP") == "0", c.Generated);
         if (c.Generated) {
-            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "0")
-                << "the reference left over is cleared";
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_PARENT_TABLENAME IS NOT NULL"), "0");
         }
-        EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'TALVEX_N%'"), "0")
-            << "no proof is left behind";
-    }
-}
-
-// The view fields' data elements written by one join in place, their descriptions from their fields' inserted
-// straight in a language without any and the look for view fields still without one left out after a copy that
-// left none give the repository (every table, every row with its rowid) and the log of the work tables: the sample
-// and a generated source (views over many tables).
-TEST_F(JDEDExtraction, TheViewFieldPassesWithoutWorkTablesGiveTheSameRepositoryRowidByRowid)
-{
-    auto restore = qScopeGuard([] {
-        TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled() = true;
-        TRepoCleanUp::ViewFieldTextsStraightInEnabled() = true;
-        TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled() = true;
-    });
-    const QRegularExpression workTable(
-        QStringLiteral("^CREATE TEMP TABLE TALVEX_CLEANUP_(VIEWFIELDS|TEXTS) AS SELECT (A\\.)?DD_VIEWTYPE"));
-    const QString xml = dir.filePath("viewxml");
-    ASSERT_NO_FATAL_FAILURE(GenerateSource(dir.filePath("view.sqlite"), xml, false));
-    int repo = 0;
-    for (const bool generated : {false, true}) {
-        SCOPED_TRACE(generated ? "a generated source" : "the sample");
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool on : {false, true}) {
-            TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled() = on;
-            TRepoCleanUp::ViewFieldTextsStraightInEnabled() = on;
-            TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled() = on;
-            ASSERT_TRUE(RunIntoNewRepository(
-                NewExtractor(), ++repo, generated ? dir.filePath("view.sqlite") : dir.filePath("src.sqlite"),
-                generated ? xml : dir.filePath("xml"), dumps[on], logs[on], &statements[on]));
+        if (c.CleanUp) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'TALVEX_N%'"), "0")
+                << "no proof is left behind";
         }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_GT(One("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_DATAELEMENTNAME IS NOT NULL").toInt(), 0);
-        EXPECT_GT(One("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC").toInt(), 0);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        // The old way's work tables left out: the data elements' first pass and the texts' of each language.
-        EXPECT_GE(statements[false].filter(workTable).size() - statements[true].filter(workTable).size(), 2);
     }
-}
-
-// The domain, data-element and text steps reading their rows forward, straight from the SQLite source, and
-// the data-element steps writing them directly give the repository and the log of the rows read through the
-// source query and written by the bulk statements: the sample (blank, null and odd dictionary rows) and a
-// generated source.
-TEST_F(JDEDExtraction, TheDatabaseStepsReadingTheSourceForwardGiveTheSameRepository)
-{
-    auto restore = qScopeGuard([] {
-        TExtractorStepJDED_SQLMoveBase::ReadsForward() = true;
-        TExtractorStepJDED_SQLMoveBase::WritesDirectly() = true;
-    });
-    int repo = 0;
-    for (const bool generated : {false, true}) {
-        SCOPED_TRACE(generated ? "a generated source" : "the sample");
-        const QString xml = generated ? dir.filePath("forwardxml") : dir.filePath("xml");
-        const QString sourceFile = generated ? dir.filePath("forward.sqlite") : dir.filePath("src.sqlite");
-        if (generated) {
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
-        }
-        QStringList dumps[2], logs[2];
-        for (const bool forward : {false, true}) {
-            SCOPED_TRACE(forward ? "forward" : "source query");
-            TExtractorStepJDED_SQLMoveBase::ReadsForward() = forward;
-            TExtractorStepJDED_SQLMoveBase::WritesDirectly() = forward;
-            ASSERT_TRUE(RunIntoNewRepository(++repo, sourceFile, xml, dumps[forward], logs[forward]));
-        }
-        EXPECT_GT(dumps[true].size(), 500);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-    }
-}
-
-// A data item whose name differs from another's only in case gives a data element and a text the repository
-// refuses: each of the two steps that write directly takes back all it wrote and writes its rows again the
-// ordinary way, which reports the refused one. Repository (rowids included) and log equal the ordinary way's.
-TEST_F(JDEDExtraction, ARefusedDataElementSendsTheDirectStepsBackToTheOrdinaryWay)
-{
-    auto restore = qScopeGuard([] { TExtractorStepJDED_SQLMoveBase::WritesDirectly() = true; });
-    ExecSource("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES ('an8','ADDNO',"
-               "'MATH_NUMERIC',8,'0',0,'an8')");
-    ExecSource("INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES ('an8','  ',NULL,'Lower case',"
-               "'Lower','')");
-    const QString again = QStringLiteral("The rows are read again and written through the bulk statements");
-    QStringList dumps[2], logs[2];
-    int repo = 0;
-    for (const bool direct : {false, true}) {
-        SCOPED_TRACE(direct ? "direct" : "bulk statements");
-        TExtractorStepJDED_SQLMoveBase::WritesDirectly() = direct;
-        ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[direct],
-                                         logs[direct]));
-        EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
-        EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_DATAELEMENT_DESC WHERE DD_DATAELEMENTNAME='AN8'"), "Address Number");
-    }
-    EXPECT_EQ(logs[true].filter(again).size(), 2) << "the data elements and their texts\n"
-                                                  << logs[true].join('\n').toStdString();
-    logs[true] = logs[true].filter(QRegularExpression(QStringLiteral("^(?!") + again + u')'));
-    EXPECT_GT(dumps[true].size(), 500);
-    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
 }
 
 // The domain, data-element and data-element text steps, and the view, system-code and long-text steps, share
-// one transaction each (the later steps behind a savepoint each) instead of committing on their own: the same
-// repository row by row with rowids and the same log, with rows refused in a step that begins the transaction
-// (a view of the sample's name) and behind a savepoint (a data item the repository holds in upper case, in
-// both data-element steps; a link already there), on a generated source, and with a step failing behind a
-// savepoint (the texts' table gone, a cut system-code file, the long texts' column gone): what the steps
-// before it wrote is committed when the run ends.
-TEST_F(JDEDExtraction, StepsSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
+// one transaction each (the later steps behind a savepoint each) instead of committing on their own, with rows
+// refused in a step that begins the transaction (a view of the sample's name) and behind a savepoint (a data item
+// the repository holds in upper case, in both data-element steps; a link already there), and with a step failing
+// behind a savepoint (the texts' table gone, a cut system-code file, the long texts' column gone): what the steps
+// before it wrote is committed when the run ends, and no transaction is left open.
+TEST_F(JDEDExtraction, StepsSharingATransactionKeepWhatTheStepsBeforeAFailureWrote)
 {
-    auto restore = qScopeGuard([] { TExtractorJDED::StepsShareTransactionsEnabled() = true; });
-    enum TSource { Refused, Generated, TextsGone, CodesCut, LongTextsGone };
+    enum TSource { Refused, TextsGone, CodesCut, LongTextsGone };
     const QString again = QStringLiteral(" again ");
     int repo = 0;
-    for (const TSource source : {Refused, Generated, TextsGone, CodesCut, LongTextsGone}) {
+    for (const TSource source : {Refused, TextsGone, CodesCut, LongTextsGone}) {
         SCOPED_TRACE(int(source));
-        QString sourceFile = dir.filePath("src.sqlite");
-        if (source == Generated) {
-            const QString xml = dir.filePath("sharedxml");
-            QDir(xml).removeRecursively();
-            sourceFile = dir.filePath("shared.sqlite");
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        } else {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-            if (source == Refused) {
-                AddTextedItem("an8", QStringLiteral("Lower case"));
-                AppendElements("Views.xml", RefusedViews);
-            }
-            if (source == TextsGone)
-                ExecSource("DROP TABLE F9202");
-            if (source == CodesCut)
-                WriteFile(dir.filePath("xml/SysCodes.xml"),
-                          "<?xml version=\"1.0\"?><OWSPECDOC><SYSTEMCODE CODE=\"00\" DESC=\"Foundation\" "
-                          "REPORTCODE=\"00\"/><SYSTEMCODE CODE=\"01\" DESC");
-            if (source == LongTextsGone)
-                ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT");
+        const QString sourceFile = dir.filePath("src.sqlite");
+        CopySample();
+        TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+        if (source == Refused) {
+            AddTextedItem("an8", QStringLiteral("Lower case"));
+            AppendElements("Views.xml", RefusedViews);
         }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const bool fails = source == TextsGone || source == CodesCut || source == LongTextsGone;
-        QStringList dumps[2], logs[2], statements[2];
-        for (const bool shared : {false, true}) {
-            SCOPED_TRACE(shared ? "shared" : "own commits");
-            TExtractorJDED::StepsShareTransactionsEnabled() = shared;
-            std::unique_ptr<TExtractorJDED> e;
-            if (source == Refused)
-                e = std::make_unique<TExtractorJDEDWithALinkBefore>();
-            else
-                e = std::make_unique<TExtractorJDED>();
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[shared], logs[shared],
-                                           &statements[shared]),
-                      !fails);
-            EXPECT_FALSE(dm->dbRepo().InTransaction());
-            // Committed: another connection sees what the steps before the failing one wrote.
-            TADxConnectionKW other("JdeRepoOther");
-            other.SetConnectionName("JDEREPOOTHER");
-            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
-                                               dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
-            other.Open();
-            // Each table with the step writing it (the data elements', the tables', the views', the codes').
-            const std::pair<const char*, int> tables[] = {{"DD_DOMAIN", 0}, {"DD_DATAELEMENT", 0}, {"DD_TABLE", 1},
-                                                          {"DD_VIEW", 2},   {"DD_VIEWFIELD", 2},   {"DD_TREENODE", 3}};
-            // The first step not reached (or failing) in this source.
-            const int reached = source == TextsGone ? 1 : source == CodesCut ? 3 : 4;
-            for (const auto& [table, step] : tables) {
-                if (step >= reached)
-                    continue;
-                TADxQueryKW q;
-                q.SetConnection(&other);
-                q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
-                q.Open();
-                EXPECT_NE(q.Fields()[0].AsString(), "0") << table;
-            }
-            other.Close();
-            if (source == Refused) {
-                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
-                EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
-                EXPECT_EQ(logs[shared].filter(again).size(), 4) << "data elements, texts, views, links\n"
-                                                                << logs[shared].join('\n').toStdString();
-            }
+        if (source == TextsGone)
+            ExecSource("DROP TABLE F9202");
+        if (source == CodesCut)
+            WriteFile(dir.filePath("xml/SysCodes.xml"),
+                      "<?xml version=\"1.0\"?><OWSPECDOC><SYSTEMCODE CODE=\"00\" DESC=\"Foundation\" "
+                      "REPORTCODE=\"00\"/><SYSTEMCODE CODE=\"01\" DESC");
+        if (source == LongTextsGone)
+            ExecSource("ALTER TABLE F00165 RENAME COLUMN GDTXVC TO GDTEXT");
+        const bool fails = source != Refused;
+        QStringList dump, log, statements;
+        std::unique_ptr<TExtractorJDED> e;
+        if (source == Refused)
+            e = std::make_unique<TExtractorJDEDWithALinkBefore>();
+        else
+            e = std::make_unique<TExtractorJDED>();
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, dir.filePath("xml"), dump, log, &statements),
+                  !fails);
+        EXPECT_GT(dump.size(), 100);
+        EXPECT_FALSE(dm->dbRepo().InTransaction());
+        // Committed: another connection sees what the steps before the failing one wrote.
+        TADxConnectionKW other("JdeRepoOther");
+        other.SetConnectionName("JDEREPOOTHER");
+        other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                           dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
+        other.Open();
+        // Each table with the step writing it (the data elements', the tables', the views', the codes').
+        const std::pair<const char*, int> tables[] = {{"DD_DOMAIN", 0}, {"DD_DATAELEMENT", 0}, {"DD_TABLE", 1},
+                                                      {"DD_VIEW", 2},   {"DD_VIEWFIELD", 2},   {"DD_TREENODE", 3}};
+        // The first step not reached (or failing) in this source.
+        const int reached = source == TextsGone ? 1 : source == CodesCut ? 3 : 4;
+        for (const auto& [table, step] : tables) {
+            if (step >= reached)
+                continue;
+            TADxQueryKW q;
+            q.SetConnection(&other);
+            q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+            q.Open();
+            EXPECT_NE(q.Fields()[0].AsString(), "0") << table;
         }
-        EXPECT_GT(dumps[false].size(), 100);
-        EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-        EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
-        EXPECT_EQ(statements[false].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
-        const auto commits = [](const QStringList& AStatements) {
-            return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
-        };
-        if (!fails) {
-            // Domains, data elements, their texts; views, system codes, long texts: two commits instead of six
-            // (the refused data items take a savepoint again for the ordinary way of both their steps).
-            EXPECT_EQ(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), source == Refused ? 6 : 4);
-            EXPECT_EQ(commits(statements[false]) - commits(statements[true]), 4);
+        other.Close();
+        if (source == Refused) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='AN8'"), "1");
+            EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_VIEWNAME='V0101A'"), "1");
+            EXPECT_EQ(log.filter(again).size(), 4) << "data elements, texts, views, links\n"
+                                                   << log.join('\n').toStdString();
+            // Domains, data elements, their texts; views, system codes, long texts: the later steps of each
+            // run behind a savepoint (the refused data items take one again for the bulk statements of both
+            // their steps).
+            EXPECT_EQ(statements.filter("SAVEPOINT TALVEX_JDE_STEP").size(), 6);
         } else {
-            EXPECT_GT(statements[true].filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
-            EXPECT_LT(commits(statements[true]), commits(statements[false]));
+            EXPECT_GT(statements.filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
         }
     }
 }
@@ -2683,15 +2026,12 @@ TEST_F(JDEDExtraction, BadInputStopsTheStepNamingItAndKeepsWhatWasExtracted)
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='F1'"), "1");
 }
 
-// Whole numbers of the source's columns made text without the driver's value, with domain names written into
-// one buffer and without: the same repository row by row with rowids and the same log, on the sample with data
-// items whose sizes, decimals and array numbers are stored as numbers at the edges (below and at 10^15, beyond
-// 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16 and 32 bits) and whose classes and
-// types have lower case, letters beyond ASCII and blanks Unicode knows; then with those three columns declared
-// as 16-, 64- and 32-bit integers.
-TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameRepositoryRowidByRowid)
+// The domain names of data items whose sizes, decimals and array numbers are stored as numbers at the edges
+// (below and at 10^15, beyond 2^53, negative, as a double, as text with a sign or blanks, null, beyond 16 and 32
+// bits) and whose classes and types have lower case, letters beyond ASCII and blanks Unicode knows, on the
+// sample's columns and with those three columns declared as 16-, 64- and 32-bit integers.
+TEST_F(JDEDExtraction, DomainNamesOfNumbersAtTheEdges)
 {
-    auto restore = qScopeGuard([] { JDEDomainNamesInOneBufferEnabled() = true; });
     ExecSource(QStringLiteral(
         "INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES "
         "('ZWN1','abc','string',0,0,0,'ZWN1'), ('ZWN2','ADDNO','MATH_NUMERIC',999999999999999,12,3,'ZWN2'), "
@@ -2700,7 +2040,6 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
         "('ZWN6','x','y',12.0,' 2 ',2.5,'ZWN6'), ('ZWN7','x','y','+7','','  4 ','ZWN7'), "
         "('ZWN8',NULL,NULL,NULL,NULL,NULL,'ZWN8'), ('ZWN9','stra\u00dfe','\u00a0str\u00a0',40,1,65536,'ZWN9'), "
         "('ZWNA','\t cls ','typ',32767,32768,-2147483649,'ZWNA'), ('ZWNB','x','y',40000,-32769,7,'ZWNB')"));
-    const bool ways[] = {false, true}; // domain names in one buffer
     int repo = 0;
     for (const bool integers : {false, true}) {
         SCOPED_TRACE(integers ? "integer columns" : "the sample's columns");
@@ -2710,18 +2049,10 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
                   "SMALLINT, FRCDEC BIGINT, FRARRN INTEGER, FROWDI VARCHAR(32), PRIMARY KEY (FRDTAI))",
                   "INSERT INTO F9210X SELECT * FROM F9210", "DROP TABLE F9210", "ALTER TABLE F9210X RENAME TO F9210"})
                 ExecSource(QLatin1String(sql));
-        QStringList dumps[2], logs[2];
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i);
-            JDEDomainNamesInOneBufferEnabled() = ways[i];
-            ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dumps[i], logs[i]));
-            if (i > 0) {
-                EXPECT_EQ(FirstDifference(dumps[i], dumps[0]), "");
-                EXPECT_EQ(FirstDifference(logs[i], logs[0]), "");
-            }
-        }
-        EXPECT_GT(dumps[0].size(), 500);
-        // What every way makes of the edges: exponents and wrapped values included.
+        QStringList dump, log;
+        ASSERT_TRUE(RunIntoNewRepository(++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dump, log));
+        EXPECT_GT(dump.size(), 500);
+        // What the extraction makes of the edges: exponents and wrapped values included.
         EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT WHERE "
                           "DD_DATAELEMENTNAME LIKE 'ZWN%' ORDER BY 1"),
                   integers ? "ZWN1:ABC_STRING00000_00,ZWN2:ADDNO_MATH_NUMERIC32767_12_A3,"
@@ -2735,13 +2066,10 @@ TEST_F(JDEDExtraction, WholeNumbersAsDigitsAndDomainNamesInOneBufferGiveTheSameR
     }
 }
 
-// The data items' texts cut to their columns reaching the two texts by position: the same repository row by
-// row with rowids and the same log as by name, with a text (of the most letters its column takes) and a long
-// text cut inside a two-byte letter, a long text of an item without a text row and one of an item whose text is
-// empty.
-TEST_F(JDEDExtraction, TextsCutByPositionGiveTheRepositoryOfTheTextsCutByName)
+// The data items' texts cut to their columns: a text (of the most letters its column takes) and a long text cut
+// inside a two-byte letter, a long text of an item without a text row and one of an item whose text is empty.
+TEST_F(JDEDExtraction, TextsCutToTheirColumns)
 {
-    auto restore = qScopeGuard([] { JDEDescTextsByPositionEnabled() = true; });
     AddTextedItem("ZLT1", QString(250, u'b') + QString(5, u'\u00f6'));
     AddTextedItem("ZLT3", QString());
     ExecSource("INSERT INTO F9210 (FRDTAI,FRCLAS,FRDTAT,FRDTAS,FRCDEC,FRARRN,FROWDI) VALUES ('ZLT2','ADDNO',"
@@ -2750,20 +2078,15 @@ TEST_F(JDEDExtraction, TextsCutByPositionGiveTheRepositoryOfTheTextsCutByName)
         ExecSource(QStringLiteral("INSERT INTO F00165 (GDOBNM,GDTXKY,GDMOSEQN,GDLNGP,GDTXVC) VALUES ('GT92002','%1|||',"
                                   "1,'  ','%2')")
                        .arg(QLatin1String(item), QString(3998, u'a') + QString(30, u'\u00e4')));
-    QStringList dumps[2], logs[2];
-    for (const bool byPosition : {false, true}) {
-        SCOPED_TRACE(byPosition ? "by position" : "by name");
-        JDEDescTextsByPositionEnabled() = byPosition;
-        ASSERT_TRUE(RunIntoNewRepository(byPosition ? 2 : 1, dir.filePath("src.sqlite"), dir.filePath("xml"),
-                                         dumps[byPosition], logs[byPosition]));
+    QStringList dump, log;
+    {
+        ASSERT_TRUE(RunIntoNewRepository(1, dir.filePath("src.sqlite"), dir.filePath("xml"), dump, log));
         EXPECT_EQ(OneText("SELECT DD_DATAELEMENTNAME || ':' || IFNULL(length(CAST(SHORT_DESC AS BLOB)), '-') || ':' || "
                           "IFNULL(length(CAST(LONG_DESC AS BLOB)), '-') FROM DD_DATAELEMENT_DESC WHERE "
                           "DD_DATAELEMENTNAME LIKE 'ZLT%' ORDER BY 1"),
                   "ZLT1:254:3998,ZLT2:4:-,ZLT3:4:3998");
     }
-    EXPECT_GT(dumps[false].size(), 500);
-    EXPECT_EQ(FirstDifference(dumps[true], dumps[false]), "");
-    EXPECT_EQ(FirstDifference(logs[true], logs[false]), "");
+    EXPECT_GT(dump.size(), 500);
 }
 
 TEST_F(JDEDExtraction, TheOlderTextColumnOfTheLongTexts)
@@ -2934,100 +2257,56 @@ private:
 
 } // namespace
 
-// The reorganisation's passes sharing one transaction (a pass that can take its work back behind a savepoint)
-// give the repository of their own commits: every table row by row with rowids and the same log, on the sample
-// and a generated source, and with a pass failing part-way: the key-index pass whose index items are refused
-// after it wrote the indexes (its savepoint takes the indexes back, as its own transaction's rollback did) and
-// the view-field texts' insert stopping after 50 rows (a statement without a transaction of its own keeps them).
-// What the passes before the failure wrote is committed: another connection sees it; no transaction is open.
-// The same with the largest passes' pages handed to the file before the commit (a failing pass's savepoint
-// then takes back pages already written).
-TEST_F(JDEDExtraction, PassesSharingATransactionGiveTheRepositoryOfTheirOwnCommitsRowidByRowid)
+// The reorganisation's passes share one transaction (a pass that can take its work back behind a savepoint) and
+// hand the largest passes' pages to the file before the commit. With a pass failing part-way, what the passes
+// before the failure wrote is committed (another connection sees it) and no transaction is left open: the
+// key-index pass whose index items are refused after it wrote the indexes (its savepoint takes the indexes back,
+// pages already written included) and the view-field texts' insert stopping after 50 rows (a statement without
+// a transaction of its own keeps them).
+TEST_F(JDEDExtraction, PassesSharingATransactionKeepWhatThePassesBeforeAFailureWrote)
 {
-    auto restore = qScopeGuard([] {
-        TRepoCleanUp::PassesShareTransactionEnabled() = true;
-        TRepoCleanUp::HandsOverPagesEnabled() = true;
-    });
     struct Case
     {
-        bool generated;
-        const char* trigger; // refuses the writes of one pass, or empty
-        int keptViewFieldTexts; // the view-field texts another connection sees, -1 where any
+        const char* trigger; // refuses the writes of one pass
+        int keptViewFieldTexts; // the view-field texts another connection sees
     } cases[] = {
-        {false, "", -1},
-        {true, "", -1},
-        {false, "BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END", 0},
-        {false,
-         "BEFORE INSERT ON main.DD_VIEWFIELD_DESC WHEN (SELECT COUNT(*) FROM DD_VIEWFIELD_DESC) >= 50 BEGIN "
+        {"BEFORE INSERT ON main.DD_INDEXITEM BEGIN SELECT RAISE(ABORT, 'refused'); END", 0},
+        {"BEFORE INSERT ON main.DD_VIEWFIELD_DESC WHEN (SELECT COUNT(*) FROM DD_VIEWFIELD_DESC) >= 50 BEGIN "
          "SELECT RAISE(FAIL, 'refused'); END",
          50},
     };
     int repo = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger);
-        QString sourceFile = dir.filePath("src.sqlite");
-        if (c.generated) {
-            const QString xml = dir.filePath("passesxml");
-            QDir(xml).removeRecursively();
-            sourceFile = dir.filePath("passes.sqlite");
-            ASSERT_NO_FATAL_FAILURE(GenerateSource(sourceFile, xml, false));
-            TalvexRepoSetting->SourceJDEXMLDirectory = xml;
-        } else {
-            CopySample();
-            TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
-        }
-        const QString xmlDir = TalvexRepoSetting->SourceJDEXMLDirectory;
-        const bool fails = *c.trigger != 0;
-        // Own commits; shared; shared with the pages handed over.
-        QStringList dumps[3], logs[3], statements[3];
-        for (const int way : {0, 1, 2}) {
-            SCOPED_TRACE(way == 0 ? "own commits" : way == 1 ? "shared" : "shared, pages handed over");
-            TRepoCleanUp::PassesShareTransactionEnabled() = way > 0;
-            TRepoCleanUp::HandsOverPagesEnabled() = way == 2;
-            TRepoCleanUp::PagesHandedOver() = 0;
-            auto e = std::make_unique<TExtractorJDEDWithARefusingPass>(c.trigger);
-            e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
-            EXPECT_EQ(RunIntoNewRepository(std::move(e), ++repo, sourceFile, xmlDir, dumps[way], logs[way],
-                                           &statements[way]),
-                      !fails);
-            // Handed over after the field descriptions, and after the texts unless a failure came first.
-            EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), way < 2 ? 0 : c.keptViewFieldTexts == -1 ? 2 : 1);
-            EXPECT_FALSE(dm->dbRepo().InTransaction());
-            TADxConnectionKW other("JdeRepoPasses");
-            other.SetConnectionName("JDEREPOPASSES");
-            other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
-                                               dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
-            other.Open();
-            const auto count = [&other](const char* ASql) {
-                TADxQueryKW q;
-                q.SetConnection(&other);
-                q.SetSQLText(QLatin1String(ASql));
-                q.Open();
-                return q.Fields()[0].AsInteger();
-            };
-            // The field descriptions of the fill, a pass before either failure, and the view fields' data
-            // elements, a pass between the two.
-            EXPECT_GT(count("SELECT COUNT(*) FROM DD_FIELD_DESC"), 0);
-            EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_DATAELEMENTNAME IS NOT NULL") > 0,
-                      c.keptViewFieldTexts != 0);
-            if (fails) {
-                // The key-index pass took back its indexes with their refused items, or stood before the failure.
-                EXPECT_EQ(count("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXNAME='PK$'") > 0,
-                          c.keptViewFieldTexts > 0);
-                EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC"), c.keptViewFieldTexts);
-            }
-            other.Close();
-        }
-        EXPECT_GT(dumps[0].size(), 100);
-        EXPECT_EQ(statements[0].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
-        const auto commits = [](const QStringList& AStatements) {
-            return AStatements.filter(QRegularExpression(QStringLiteral("^\\s*COMMIT"))).size();
+        CopySample();
+        TalvexRepoSetting->SourceJDEXMLDirectory = dir.filePath("xml");
+        QStringList dump, log, statements;
+        auto e = std::make_unique<TExtractorJDEDWithARefusingPass>(c.trigger);
+        e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+        EXPECT_FALSE(RunIntoNewRepository(std::move(e), ++repo, dir.filePath("src.sqlite"), dir.filePath("xml"), dump,
+                                          log, &statements));
+        EXPECT_FALSE(dm->dbRepo().InTransaction());
+        EXPECT_GT(statements.filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
+        TADxConnectionKW other("JdeRepoPasses");
+        other.SetConnectionName("JDEREPOPASSES");
+        other.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                           dir.filePath(QStringLiteral("run-%1.sqlite").arg(repo)));
+        other.Open();
+        const auto count = [&other](const char* ASql) {
+            TADxQueryKW q;
+            q.SetConnection(&other);
+            q.SetSQLText(QLatin1String(ASql));
+            q.Open();
+            return q.Fields()[0].AsInteger();
         };
-        for (const int way : {1, 2}) {
-            EXPECT_EQ(FirstDifference(dumps[way], dumps[0]), "");
-            EXPECT_EQ(FirstDifference(logs[way], logs[0]), "");
-            EXPECT_GT(statements[way].filter("SAVEPOINT TALVEX_CLEANUP_PASS").size(), 0);
-            EXPECT_LT(commits(statements[way]) + (fails ? 0 : 5), commits(statements[0]));
-        }
+        // The field descriptions of the fill, a pass before either failure, and the view fields' data
+        // elements, a pass between the two.
+        EXPECT_GT(count("SELECT COUNT(*) FROM DD_FIELD_DESC"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD WHERE DD_DATAELEMENTNAME IS NOT NULL") > 0,
+                  c.keptViewFieldTexts != 0);
+        // The key-index pass took back its indexes with their refused items, or stood before the failure.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXNAME='PK$'") > 0, c.keptViewFieldTexts > 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC"), c.keptViewFieldTexts);
+        other.Close();
     }
 }

@@ -240,6 +240,46 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
             lt.Run();
             counts["F00165"]++;
         }
+        if (size.OddCases) {
+            Stmt other(db.Handle(), "INSERT INTO F9202 (FRDTAI,FRLNGP,FRSYR,FRDSCR,FRCH1,FRCH2) VALUES (?,?,?,?,'','')");
+            // One text for three data items, and texts that differ only in case or blanks.
+            const char* const shared[][2] = {{"ZS01", "Shared text"}, {"ZS02", "Shared text"}, {"ZS03", "Shared text"},
+                                             {"ZS04", "shared TEXT"}, {"ZS05", "Shared  text "}};
+            for (const auto& [name, text] : shared) {
+                di.Text(1, name).Text(2, "ALPHA30").Text(3, "STRING").Int(4, 30).Text(5, "").Int(6, 0);
+                di.Text(7, name).Run();
+                tx.Text(1, name).Text(2, text).Text(3, name).Run();
+            }
+            // A text longer than its column, cut inside a two-byte letter; a long text longer than its column.
+            std::string longText(250, 'b');
+            for (int i = 0; i < 5; ++i)
+                longText += "\xc3\xb6";
+            di.Text(1, "ZL01").Text(2, "ALPHA30").Text(3, "STRING").Int(4, 30).Text(5, "").Int(6, 0);
+            di.Text(7, "ZL01").Run();
+            tx.Text(1, "ZL01").Text(2, longText).Text(3, "ZL01").Run();
+            std::string longDesc(3998, 'a');
+            for (int i = 0; i < 30; ++i)
+                longDesc += "\xc3\xa4";
+            lt.Text(1, "ZL01|||").Text(2, longDesc).Run();
+            // Without a text in the base language: another language's only, a system code's override only, and
+            // a long text of an item without any text.
+            di.Text(1, "ZM01").Text(2, "UDC").Text(3, "STRING").Int(4, 3).Text(5, "").Int(6, 0).Text(7, "ZM01").Run();
+            other.Text(1, "ZM01").Text(2, "F ").Text(3, "  ").Text(4, "Texte francais").Run();
+            di.Text(1, "ZM02").Text(2, "UDC").Text(3, "STRING").Int(4, 3).Text(5, "").Int(6, 0).Text(7, "ZM02").Run();
+            other.Text(1, "ZM02").Text(2, "  ").Text(3, "55").Text(4, "System override").Run();
+            lt.Text(1, "ZM02|||").Text(2, "Long text without a text").Run();
+            // A data item named in two cases (the repository refuses the second), a domain doubled by case and
+            // one with decimals doubled, and an item of blank class and type.
+            di.Text(1, "zs01").Text(2, "alpha30").Text(3, "string ").Int(4, 30).Text(5, "").Int(6, 0);
+            di.Text(7, "zs01").Run();
+            di.Text(1, "ZD01").Text(2, "AMOUNT").Text(3, "MATH_NUMERIC").Int(4, 15).Text(5, "2").Int(6, 3);
+            di.Text(7, "ZD01").Run();
+            di.Text(1, "ZD02").Text(2, " ").Text(3, " ").Int(4, 0).Text(5, "").Int(6, 0).Text(7, "ZD02").Run();
+            tx.Text(1, "ZD02").Text(2, "").Text(3, "ZD02").Run();
+            counts["F9210"] += 11;
+            counts["F9202"] += 10;
+            counts["F00165"] += 2;
+        }
     }
     db.Exec("COMMIT", "commit");
     db.Commit();
@@ -277,6 +317,47 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
                 << "      </TABLEINDEX>\n    </TABLEINDEXLIST>\n  </TABLE>\n";
             counts["tables"]++;
         }
+        if (size.OddCases) {
+            const std::string a = itemOf(0, 0).Name, b = itemOf(0, 1).Name, c = itemOf(0, 2).Name;
+            // Characters the repository replaces, lower case, a description longer than its column, key fields
+            // behind the others (key order 5, 2), two columns at one position, a key and an index column naming
+            // no column, a data item the dictionary lacks, one named in the other case, shared texts.
+            out << "  <TABLE NAME=\"f55odd01\">\n    <TABLEHEADER DESC=\"" << std::string(300, 'd')
+                << "\" SYSCODE=\"S01\" SQLNAME=\"f55odd01\" PREFIX=\"z1\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"1\" NAME=\"Z1#A(\" DICT=\"" << a << "\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"2\" NAME=\"Z1@B\" DICT=\"ZS01\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"3\" NAME=\"Z1C\" DICT=\"ZS02\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"3\" NAME=\"Z1D\" DICT=\"zs03\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"5\" NAME=\"Z1E\" DICT=\"ZS04\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"6\" NAME=\"Z1F\" DICT=\"ZZ99\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"7\" NAME=\"Z1L\" DICT=\"ZL01\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"8\" NAME=\"Z1M\" DICT=\"ZM01\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"9\" NAME=\"Z1N\" DICT=\"ZM02\"/>\n"
+                << "    <TABLEINDEXLIST>\n      <TABLEINDEX NDX=\"1\" DESC=\"Key\" TYPE=\"PU\">\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"1\" DICT=\"E\"/>\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"2\" DICT=\"@B\"/>\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"3\" DICT=\"NOPE\"/>\n"
+                << "      </TABLEINDEX>\n      <TABLEINDEX NDX=\"2\" DESC=\"Other\" TYPE=\"UN\">\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"1\" DICT=\"#A(\"/>\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"2\" DICT=\"GONE\"/>\n"
+                << "      </TABLEINDEX>\n    </TABLEINDEXLIST>\n  </TABLE>\n";
+            // The longest name its column takes, the same data items as a table before it.
+            out << "  <TABLE NAME=\"F55" << std::string(123, 'L') << "\">\n    <TABLEHEADER DESC=\"Long\" "
+                << "SYSCODE=\"S02\" SQLNAME=\"F55LONG\" PREFIX=\"Z2\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"1\" NAME=\"Z2" << std::string(126, 'N') << "\" DICT=\"" << b << "\"/>\n"
+                << "    <TABLECOLUMN SEQ=\"2\" NAME=\"Z2B\" DICT=\"" << c << "\"/>\n"
+                << "    <TABLEINDEXLIST>\n      <TABLEINDEX NDX=\"1\" DESC=\"Key\" TYPE=\"PU\">\n"
+                << "        <TABLEINDEXCOLUMN SEQ=\"1\" DICT=\"B\"/>\n"
+                << "      </TABLEINDEX>\n    </TABLEINDEXLIST>\n  </TABLE>\n";
+            // No index list (never written); no column with a data item (skipped); an empty description.
+            out << "  <TABLE NAME=\"F55ODD03\">\n    <TABLEHEADER DESC=\"No index list\" SYSCODE=\"S01\" "
+                << "SQLNAME=\"F55ODD03\" PREFIX=\"Z3\"/>\n    <TABLECOLUMN SEQ=\"1\" NAME=\"Z3A\" DICT=\"" << a
+                << "\"/>\n  </TABLE>\n";
+            out << "  <TABLE NAME=\"F55ODD04\">\n    <TABLEHEADER DESC=\"\" SYSCODE=\"S01\" SQLNAME=\"F55ODD04\" "
+                << "PREFIX=\"Z4\"/>\n    <TABLECOLUMN SEQ=\"1\" NAME=\"Z4A\"/>\n    <TABLEINDEXLIST/>\n"
+                << "  </TABLE>\n";
+            counts["tables"] += 4;
+        }
         CloseXml(out, "Tables.xml");
     }
     {
@@ -295,6 +376,28 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
             out << "  </BUSVIEW>\n";
             counts["views"]++;
         }
+        if (size.OddCases) {
+            const std::string a = itemOf(0, 0).Name;
+            // Columns of one name from two tables (renamed apart), one at SEQ 65535, one of a table the files do
+            // not hold (dropped), one without a table, a field its table lacks; a view of missing tables only
+            // (skipped, the missing table named once); a view without a header; a lower-case name.
+            out << "  <BUSVIEW NAME=\"v55odd01\">\n    <BVHEADER DESC=\"" << std::string(300, 'v')
+                << "\" SYSCODE=\"S01\"/>\n"
+                << "    <BVCOLUMN SEQ=\"1\" TABLE=\"" << tableName(0) << "\" DICT=\"" << a << "\"/>\n"
+                << "    <BVCOLUMN SEQ=\"65535\" TABLE=\"" << tableName(1) << "\" DICT=\"" << a << "\"/>\n"
+                << "    <BVCOLUMN SEQ=\"2\" TABLE=\"F55GONE\" DICT=\"" << a << "\"/>\n"
+                << "    <BVCOLUMN SEQ=\"3\" DICT=\"" << a << "\"/>\n"
+                << "    <BVCOLUMN SEQ=\"4\" TABLE=\"f55odd01\" DICT=\"#A(\"/>\n"
+                << "    <BVCOLUMN SEQ=\"5\" TABLE=\"" << tableName(0) << "\" DICT=\"ZZNOPE\"/>\n"
+                << "  </BUSVIEW>\n";
+            out << "  <BUSVIEW NAME=\"V55ODD02\">\n    <BVHEADER DESC=\"Missing tables\" SYSCODE=\"S01\"/>\n"
+                << "    <BVCOLUMN SEQ=\"1\" TABLE=\"F55GONE\" DICT=\"" << a << "\"/>\n"
+                << "    <BVCOLUMN SEQ=\"2\" TABLE=\"F55GONE\" DICT=\"ZS01\"/>\n"
+                << "    <BVCOLUMN SEQ=\"3\" TABLE=\"F55ODD03\" DICT=\"ZS01\"/>\n  </BUSVIEW>\n";
+            out << "  <BUSVIEW NAME=\"V55ODD03\">\n    <BVCOLUMN SEQ=\"1\" TABLE=\"" << tableName(2) << "\" DICT=\""
+                << a << "\"/>\n  </BUSVIEW>\n";
+            counts["views"] += 3;
+        }
         CloseXml(out, "Views.xml");
     }
     {
@@ -302,6 +405,14 @@ Counts GenerateSynthetic(const std::string& file, const std::string& xmlFolder, 
         for (std::int64_t s = 0; s < systemCodes; ++s)
             out << "  <SYSTEMCODE CODE=\"S" << Padded(s, 2) << "\" DESC=\"Synthetic system " << s << "\"/>\n";
         counts["system codes"] = systemCodes;
+        if (size.OddCases) {
+            // A code in lower case (tables' codes are upper-cased, so none is linked), one with an alternate
+            // description after its attributes, and one twice (the tables hang under the first).
+            out << "  <SYSTEMCODE CODE=\"s01\" DESC=\"Lower case\"/>\n"
+                << "  <SYSTEMCODE CODE=\"Z9\" DESC=\"With an alternate\"><ALTDESC LANG=\"F\" DESC=\"Autre\"/>"
+                << "</SYSTEMCODE>\n  <SYSTEMCODE CODE=\"S02\" DESC=\"Twice\"/>\n";
+            counts["system codes"] += 3;
+        }
         CloseXml(out, "SysCodes.xml");
     }
     return counts;

@@ -18,6 +18,15 @@ struct SyntheticSize
     std::int64_t Tables = 10000;
     std::int64_t Columns = 150000;
     std::int64_t Views = 2000;
+    // Adds the odd cases the extraction's rules know (for the tests, off in the benchmarks' sources): names
+    // with characters the repository replaces and of the most letters a column takes, texts longer than
+    // their columns, one text shared by several data items and texts that differ only in case or blanks,
+    // data items without a text in the base language or whose texts hold only a system code's override, data
+    // items named in two cases, key fields behind other fields and columns of the same position (ties), keys
+    // and index columns naming no column, tables without an index list or without a valid column, and
+    // business views over tables the files do not hold, with a column at SEQ 65535 and columns of the same
+    // name from two tables.
+    bool OddCases = false;
 };
 
 // Rows or elements written per table or file.
