@@ -5,7 +5,7 @@
 //
 //   bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way]
 //                       [--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names]
-//                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first]
+//                       [--field-text-de-names] [--texts-through-work-table] [--sid-keys-per-step]
 //                       [--commit-per-step] [--proof-room-aggregate] [--empty-texts-update]
 //                       [--trace-sql | --trace-sql-full] [--detail] [--cpu]
 //
@@ -24,8 +24,7 @@
 // puts the descriptions of a language without any through its work table too; with --sid-keys-per-step the
 // relationships from the SID tables to their R, P, T and Q tables read the SID tables' key fields into a table of
 // their own, and each later step whose parent is an SID table numbers them again in the statement that writes its
-// items (not once a run); with --odd-keys-first the dictionary loads that make no generic objects read the keys
-// two rows may claim before their insert (not in its own read); with --commit-per-step the steps do not share one
+// items (not once a run); with --commit-per-step the steps do not share one
 // transaction for the run, each commits its own; with --proof-room-aggregate the proof that no field lacks a
 // description takes its room from one aggregate of both ends of the fields' rowids (not from a search of each
 // end); with --empty-texts-update the fill of field descriptions for all languages runs its update of empty texts
@@ -212,10 +211,6 @@ int main(int argc, char** argv)
             SAPBW_SIDKeysFromRunEnabled() = false;
             continue;
         }
-        if (a == QLatin1String("--odd-keys-first")) {
-            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = false;
-            continue;
-        }
         if (a == QLatin1String("--commit-per-step")) {
             SAPBW_RunSharesOneTransactionEnabled() = false;
             continue;
@@ -237,8 +232,6 @@ int main(int argc, char** argv)
             continue;
         }
         if (a == QLatin1String("--row-way") || a == QLatin1String("--bw-row-way")) {
-            if (a == QLatin1String("--row-way"))
-                TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
             SAPBW_SetBasedEnabled() = false;
             continue;
         }
@@ -246,7 +239,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: bench_sapbw_extract [--source FILE] [--repo FILE] [--row-way | --bw-row-way] "
                                  "[--fields-from-source | --fields-in-temp] [--desc-mark] [--field-desc-source-names] "
                                  "[--field-text-de-names] "
-                                 "[--texts-through-work-table] [--sid-keys-per-step] [--odd-keys-first] "
+                                 "[--texts-through-work-table] [--sid-keys-per-step] "
                                  "[--commit-per-step] [--proof-room-aggregate] [--empty-texts-update] "
                                  "[--trace-sql | --trace-sql-full] [--detail] [--cpu]\n");
             return 2;

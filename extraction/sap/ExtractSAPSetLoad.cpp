@@ -8,6 +8,8 @@
 #include "ExtractBaseGenericSteps.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteFunction.h"
+#include "dac/DacSQLiteKeptRows.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
@@ -18,15 +20,12 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -262,11 +261,8 @@ private:
     std::vector<TPending> FPending;
 };
 
-// The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
-// element): one read of the data elements, then a lookup in memory for each field instead of a search of
-// the data elements' index; a name that is no data element's gives null.
-const char* const DomainOfDataElement = "talvex_sap_domain";
-
+// The domain name of each data element of the repository: one read of the data elements, then a lookup in
+// memory for each field instead of a search of the data elements' index.
 std::shared_ptr<const TFlatNameMap> DataElementDomains(DacConnection& AConnection)
 {
     auto domains = std::make_shared<TFlatNameMap>();
@@ -286,32 +282,15 @@ std::shared_ptr<const TFlatNameMap> DataElementDomains(DacConnection& AConnectio
 
 // The domain of a data element (a text, or a blob when ABlob) as the function's result; null for a name
 // that is no data element's. The domain is handed to SQLite as it stays in ADomains while the function lives.
-void ResultDomain(sqlite3_context* AContext, const TFlatNameMap& ADomains, std::string_view AName, bool ABlob)
+void ResultDomain(DacSQLiteResult& AResult, const TFlatNameMap& ADomains, std::string_view AName, bool ABlob)
 {
     const std::optional<TFlatNameMap::TValue> d = ADomains.Find(AName, ABlob);
     if (!d || d->Kind == TFlatNameMap::TKind::Null)
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
     else if (d->Kind == TFlatNameMap::TKind::Text)
-        sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
+        AResult.SetUtf8InPlace(QByteArrayView(d->Bytes.data(), static_cast<qsizetype>(d->Bytes.size())));
     else
-        sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
-}
-
-std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
-{
-    const std::shared_ptr<const TFlatNameMap> domains = DataElementDomains(AConnection);
-    return std::make_shared<TProgramFunction>(
-        AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            const int type = sqlite3_value_type(AArgs[0]);
-            if (type == SQLITE_NULL) {
-                sqlite3_result_null(AContext);
-                return;
-            }
-            const bool text = type == SQLITE_TEXT;
-            const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
-            const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-            ResultDomain(AContext, *domains, name, !text);
-        });
+        AResult.SetBlob(QByteArrayView(d->Bytes.data(), static_cast<qsizetype>(d->Bytes.size())));
 }
 
 // A text without its trailing blanks, and without its leading ones too when ALeftToo.
@@ -325,30 +304,30 @@ std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
 }
 
 // A function's result as a copy of AText.
-void ResultText(sqlite3_context* AContext, std::string_view AText)
+void ResultText(DacSQLiteResult& AResult, std::string_view AText)
 {
-    sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    AResult.SetUtf8(QByteArrayView(AText.data(), static_cast<qsizetype>(AText.size())));
 }
 
 // What SQL's trim (ABoth) or rtrim makes of a value the plain tests let through: null is empty, text
 // loses its blanks; any other value gives nothing (the caller fails the statement, and the row way
 // loads the step).
-std::optional<std::string_view> PlainTrimmed(sqlite3_value* AValue, bool ABoth)
+std::optional<std::string_view> PlainTrimmed(const DacSQLiteArgs& AArgs, int AIndex, bool ABoth)
 {
-    const int type = sqlite3_value_type(AValue);
-    if (type == SQLITE_NULL)
+    const DacSQLiteType type = AArgs.Type(AIndex);
+    if (type == DacSQLiteType::Null)
         return std::string_view();
-    if (type != SQLITE_TEXT)
+    if (type != DacSQLiteType::Text)
         return std::nullopt;
-    return TrimBlanks(StoredText(AValue), ABoth);
+    return TrimBlanks(StoredText(AArgs, AIndex), ABoth);
 }
 
 // The value of a numeric-character column of a plain row as NumcValue gives it (null and blank are 0).
-std::optional<qint64> PlainNumcValue(sqlite3_value* AValue)
+std::optional<qint64> PlainNumcValue(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    if (sqlite3_value_type(AValue) == SQLITE_INTEGER)
-        return sqlite3_value_int64(AValue);
-    const std::optional<std::string_view> t = PlainTrimmed(AValue, true);
+    if (AArgs.Type(AIndex) == DacSQLiteType::Integer)
+        return AArgs.Int64(AIndex);
+    const std::optional<std::string_view> t = PlainTrimmed(AArgs, AIndex, true);
     if (!t || t->size() > 9)
         return std::nullopt;
     qint64 v = 0;
@@ -367,22 +346,23 @@ struct TPlainKind
     qint64 Len = 0, Dec = 0;
 };
 
-std::optional<TPlainKind> PlainKind(sqlite3_value* AType, sqlite3_value* ALen, sqlite3_value* ADec)
+// The kind of the arguments AFrom (type), AFrom + 1 (length) and AFrom + 2 (decimals).
+std::optional<TPlainKind> PlainKind(const DacSQLiteArgs& AArgs, int AFrom)
 {
-    const std::optional<std::string_view> t = PlainTrimmed(AType, true);
-    const std::optional<qint64> l = PlainNumcValue(ALen), d = PlainNumcValue(ADec);
+    const std::optional<std::string_view> t = PlainTrimmed(AArgs, AFrom, true);
+    const std::optional<qint64> l = PlainNumcValue(AArgs, AFrom + 1), d = PlainNumcValue(AArgs, AFrom + 2);
     if (!t || !l || !d)
         return std::nullopt;
     return TPlainKind{*t, *l, *d};
 }
 
-void NotPlain(sqlite3_context* AContext)
+void NotPlain(DacSQLiteResult& AResult)
 {
-    sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
+    AResult.SetError(QStringLiteral("a value the one-statement load does not take"));
 }
 
 // The generic data element of each kind (type, length, decimals) the field load made; a kind is found by
-// a view of its type as well as by a copy. Both sides are compared as views: a tuple of a string against
+// a view of its type, without a copy. Both sides are compared as views: a tuple of a string against
 // a tuple of a view is not taken by every compiler.
 struct TGenericKindLess
 {
@@ -415,23 +395,21 @@ void KindText(std::string& AText, const TPlainKind& AKind)
 
 // The data element of a plain field row (ROLLNAME, DATATYPE, INTLEN, DECIMALS) into AName: the name
 // without its trailing blanks, or the generic one of the row's kind when the name is blank (no value for
-// a kind without one). False for a value the plain tests should have kept out. ANoCopies: the kind is
-// looked up by a view of the row's type, not by a copy of it made for each such row.
-bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric,
-                      std::optional<std::string_view>& AName, bool ANoCopies)
+// a kind without one). False for a value the plain tests should have kept out.
+bool FieldDataElement(const DacSQLiteArgs& AArgs, const TGenericDataElements& AGeneric,
+                      std::optional<std::string_view>& AName)
 {
-    const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
+    const std::optional<std::string_view> name = PlainTrimmed(AArgs, 0, false);
     if (!name)
         return false;
     if (!name->empty()) {
         AName = name;
         return true;
     }
-    const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
+    const std::optional<TPlainKind> k = PlainKind(AArgs, 1);
     if (!k)
         return false;
-    const auto g = ANoCopies ? AGeneric.find(std::tuple<std::string_view, qint64, qint64>{k->Type, k->Len, k->Dec})
-                             : AGeneric.find(std::tuple{std::string(k->Type), k->Len, k->Dec});
+    const auto g = AGeneric.find(std::tuple<std::string_view, qint64, qint64>{k->Type, k->Len, k->Dec});
     if (g == AGeneric.end())
         AName.reset();
     else
@@ -444,12 +422,11 @@ bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneri
 // decimals", talvex_sap_field_de(ROLLNAME, DATATYPE, INTLEN, DECIMALS) the data element (the generic one
 // of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there). With
 // ADomains also talvex_sap_field_domain(ROLLNAME, DATATYPE, INTLEN, DECIMALS), the domain of that data
-// element as talvex_sap_domain gives it: the data element worked out once a row, not again from the
-// other function's result. ANoCopies: the kind's text is put together in a buffer kept for every row and
-// a generic data element is looked up by a view of the row's type (two million fields a run: a few
-// allocations a row were a tenth of the insert's processor time); else a copy of each is made a row.
-std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {},
-                                          bool ANoCopies = true)
+// element: the data element worked out once a row, not again from the other function's result. The kind's
+// text is put together in a buffer kept for every row and a generic data element is looked up by a view of
+// the row's type (two million fields a run: a few allocations a row were a tenth of the insert's processor
+// time).
+std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {})
 {
     auto generic = std::make_shared<TGenericDataElements>();
     {
@@ -461,43 +438,38 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::share
     }
     struct TFunctions
     {
-        std::unique_ptr<TProgramFunction> TypeInfo, DataElement, Domain;
+        std::unique_ptr<DacSQLiteFunction> TypeInfo, DataElement, Domain;
     };
     auto f = std::make_shared<TFunctions>();
-    f->TypeInfo = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_type_info", 3,
-        [ANoCopies, text = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
-            const std::optional<TPlainKind> k = PlainKind(AArgs[0], AArgs[1], AArgs[2]);
+    f->TypeInfo = std::make_unique<DacSQLiteFunction>(
+        AConnection, QStringLiteral("talvex_sap_type_info"), 3,
+        [text = std::string()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) mutable {
+            const std::optional<TPlainKind> k = PlainKind(AArgs, 0);
             if (!k)
-                return NotPlain(AContext);
-            if (ANoCopies)
-                KindText(text, *k);
-            else {
-                QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
-                v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
-                text = v.toStdString();
-            }
-            ResultText(AContext, text);
+                return NotPlain(AResult);
+            KindText(text, *k);
+            ResultText(AResult, text);
         });
-    f->DataElement = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_field_de", 4, [generic, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    f->DataElement = std::make_unique<DacSQLiteFunction>(
+        AConnection, QStringLiteral("talvex_sap_field_de"), 4,
+        [generic](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             std::optional<std::string_view> de;
-            if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
-                return NotPlain(AContext);
+            if (!FieldDataElement(AArgs, *generic, de))
+                return NotPlain(AResult);
             if (!de)
-                return sqlite3_result_null(AContext);
-            ResultText(AContext, *de);
+                return AResult.SetNull();
+            ResultText(AResult, *de);
         });
     if (ADomains)
-        f->Domain = std::make_unique<TProgramFunction>(
-            AConnection, "talvex_sap_field_domain", 4,
-            [generic, ADomains, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        f->Domain = std::make_unique<DacSQLiteFunction>(
+            AConnection, QStringLiteral("talvex_sap_field_domain"), 4,
+            [generic, ADomains](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
                 std::optional<std::string_view> de;
-                if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
-                    return NotPlain(AContext);
+                if (!FieldDataElement(AArgs, *generic, de))
+                    return NotPlain(AResult);
                 if (!de)
-                    return sqlite3_result_null(AContext);
-                ResultDomain(AContext, *ADomains, *de, false);
+                    return AResult.SetNull();
+                ResultDomain(AResult, *ADomains, *de, false);
             });
     return f;
 }
@@ -508,46 +480,46 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::share
 // has no child field (its table is the fixed value); a system field (client or language) is the fixed
 // value "table->field" and the child is the item's own table and field; a field of the item's own table
 // is the child; any other member has neither.
-void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
+void ItemChildColumn(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    const std::optional<std::string_view> f = PlainTrimmed(AArgs[1], true), k = PlainTrimmed(AArgs[2], true);
+    const std::optional<std::string_view> f = PlainTrimmed(AArgs, 1, true), k = PlainTrimmed(AArgs, 2, true);
     if (!f || !k)
-        return NotPlain(AContext);
-    const int which = sqlite3_value_int(AArgs[0]);
+        return NotPlain(AResult);
+    const int which = AArgs.Int(0);
     const bool generic = *f == "*";
     const bool noChild = generic || (!f->empty() && f->front() == '\'') || k->empty();
     const bool sysField = (*f == "SY" || *f == "SYST") && (*k == "MANDT" || *k == "LANGU");
-    const bool ownTable = sqlite3_value_type(AArgs[3]) == SQLITE_TEXT && StoredText(AArgs[3]) == *f;
-    auto text = [AContext](std::string_view AText) { ResultText(AContext, AText); };
+    const bool ownTable = IsText(AArgs, 3) && StoredText(AArgs, 3) == *f;
+    auto text = [&AResult](std::string_view AText) { ResultText(AResult, AText); };
     if (which == 2) {
         if (generic || (noChild && f->empty()) || (!noChild && !sysField))
-            sqlite3_result_null(AContext);
+            AResult.SetNull();
         else if (noChild)
             text(*f);
         else
             text(std::string(*f) + "->" + std::string(*k));
     }
     else if (noChild || !(sysField || ownTable))
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
     else if (which == 0)
-        sqlite3_result_value(AContext, AArgs[3]);
+        AResult.SetArg(AArgs, 3);
     else
         text(*k);
 }
 
 // A value as SQL's trim or rtrim reads it (any value as its text; null as nothing).
-std::optional<std::string_view> SqlText(sqlite3_value* AValue)
+std::optional<std::string_view> SqlText(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    if (sqlite3_value_type(AValue) == SQLITE_NULL)
+    if (AArgs.IsNull(AIndex))
         return std::nullopt;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
+    const QByteArrayView t = AArgs.Utf8(AIndex);
+    return t.data() ? std::string_view(t.data(), static_cast<size_t>(t.size())) : std::string_view();
 }
 
 // COALESCE(trim(X),'').
-std::string_view TrimmedOrEmpty(sqlite3_value* AValue)
+std::string_view TrimmedOrEmpty(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    const std::optional<std::string_view> t = SqlText(AValue);
+    const std::optional<std::string_view> t = SqlText(AArgs, AIndex);
     return t ? TrimBlanks(*t, true) : std::string_view();
 }
 
@@ -573,78 +545,49 @@ std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
 {
     struct TFunctions
     {
-        std::unique_ptr<TProgramFunction> Short, Long;
+        std::unique_ptr<DacSQLiteFunction> Short, Long;
     };
     auto f = std::make_shared<TFunctions>();
-    f->Short = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_short", 5, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            const std::string_view l = TrimmedOrEmpty(AArgs[4]);
+    f->Short = std::make_unique<DacSQLiteFunction>(
+        AConnection, QStringLiteral("talvex_sap_de_short"), 5, [](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+            const std::string_view l = TrimmedOrEmpty(AArgs, 4);
             if (!l.empty() && SqlLength(l) <= 20)
-                return ResultText(AContext, l);
+                return ResultText(AResult, l);
             for (const int i : {3, 2, 1}) {
-                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                const std::string_view t = TrimmedOrEmpty(AArgs, i);
                 if (!t.empty())
-                    return ResultText(AContext, t);
+                    return ResultText(AResult, t);
             }
-            const std::optional<std::string_view> name = SqlText(AArgs[0]);
+            const std::optional<std::string_view> name = SqlText(AArgs, 0);
             if (!name)
-                return sqlite3_result_null(AContext);
-            ResultText(AContext, TrimBlanks(*name, false));
+                return AResult.SetNull();
+            ResultText(AResult, TrimBlanks(*name, false));
         });
-    f->Long = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_long", 4, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    f->Long = std::make_unique<DacSQLiteFunction>(
+        AConnection, QStringLiteral("talvex_sap_de_long"), 4, [](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             std::string v = "Screen-Texts: ";
             for (const int i : {1, 2}) {
-                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
+                const std::string_view t = TrimmedOrEmpty(AArgs, i);
                 if (!t.empty())
                     v.append(t).append(" | ");
             }
-            v.append(TrimmedOrEmpty(AArgs[3])).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs[0]));
-            ResultText(AContext, v);
+            v.append(TrimmedOrEmpty(AArgs, 3)).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs, 0));
+            ResultText(AResult, v);
         });
     return f;
 }
 
-// Rows a statement keeps for later through a function of the program: copies of the values, as SQLite
-// holds them.
-struct TKeptRows
-{
-    std::vector<std::vector<sqlite3_value*>> Rows;
-    TKeptRows() = default;
-    TKeptRows(const TKeptRows&) = delete;
-    TKeptRows& operator=(const TKeptRows&) = delete;
-    ~TKeptRows()
-    {
-        for (auto& r : Rows)
-            for (sqlite3_value* v : r)
-                sqlite3_value_free(v);
-    }
-};
-
 // AName(KEEP, V1, ..., VAColumns): keeps V1... in ARows when KEEP is true; always 1. Not deterministic: it
 // is called for every row it meets.
-std::unique_ptr<TProgramFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
-                                                   TKeptRows& ARows)
+std::unique_ptr<DacSQLiteFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
+                                                    DacSQLiteKeptRows& ARows)
 {
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, AColumns + 1,
-        [&ARows, AColumns](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            if (sqlite3_value_type(AArgs[0]) != SQLITE_NULL && sqlite3_value_int(AArgs[0]) != 0) {
-                std::vector<sqlite3_value*> row;
-                row.reserve(static_cast<size_t>(AColumns));
-                for (int i = 1; i <= AColumns; ++i) {
-                    sqlite3_value* v = sqlite3_value_dup(AArgs[i]);
-                    if (!v) {
-                        for (sqlite3_value* d : row)
-                            sqlite3_value_free(d);
-                        sqlite3_result_error_nomem(AContext);
-                        return;
-                    }
-                    row.push_back(v);
-                }
-                ARows.Rows.push_back(std::move(row));
-            }
-            sqlite3_result_int(AContext, 1);
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), AColumns + 1,
+        [&ARows, AColumns](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+            if (!AArgs.IsNull(0) && AArgs.Int(0) != 0 && !ARows.Keep(AArgs, 1, AColumns))
+                return AResult.SetNoMemory();
+            AResult.SetInt64(1);
         },
         false);
 }
@@ -669,19 +612,19 @@ struct TRawKeyHashes
 
 // AName(KEEP, R1, ..., RAKeys): the hash of the raw key R1... into AHashes; KEEP is evaluated for its own
 // effect. Always 1; not deterministic: it is called for every row it meets.
-std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, const char* AName, int AKeys,
-                                                  TRawKeyHashes& AHashes)
+std::unique_ptr<DacSQLiteFunction> RawKeysFunction(DacConnection& AConnection, const char* AName, int AKeys,
+                                                   TRawKeyHashes& AHashes)
 {
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, 1 + AKeys,
-        [&AHashes, AKeys, folded = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), 1 + AKeys,
+        [&AHashes, AKeys, folded = std::string()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) mutable {
             folded.clear();
             for (int i = 1; i <= AKeys && !AHashes.Unsure; ++i) {
-                if (sqlite3_value_type(AArgs[i]) != SQLITE_TEXT) {
+                if (!IsText(AArgs, i)) {
                     AHashes.Unsure = true;
                     break;
                 }
-                const std::string_view text = TrimBlanks(StoredText(AArgs[i]), false);
+                const std::string_view text = TrimBlanks(StoredText(AArgs, i), false);
                 for (const char c : text)
                     folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
                 const auto size = static_cast<quint32>(text.size());
@@ -689,7 +632,7 @@ std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, co
             }
             if (!AHashes.Unsure)
                 AHashes.Hashes.push_back(std::hash<std::string_view>{}(folded));
-            sqlite3_result_int(AContext, 1);
+            AResult.SetInt64(1);
         },
         false);
 }
@@ -704,38 +647,9 @@ struct TOddKeyRead
     {
     }
     TRawKeyHashes Hashes;
-    TKeptRows OddKeys;
-    std::unique_ptr<TProgramFunction> RawKeys, OddKey;
+    DacSQLiteKeptRows OddKeys;
+    std::unique_ptr<DacSQLiteFunction> RawKeys, OddKey;
 };
-
-// Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
-void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
-{
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = AInsert.toUtf8();
-    if (!db || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
-    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
-    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
-    if (sqlite3_exec(db, "SAVEPOINT talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-    auto release = qScopeGuard([db] {
-        sqlite3_exec(db, "ROLLBACK TO talvex_kept_rows", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr);
-    });
-    for (const auto& r : ARows.Rows) {
-        for (size_t i = 0; i < r.size(); ++i)
-            sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_reset(stmt);
-    }
-    release.dismiss();
-    sqlite3_reset(stmt);
-    if (sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
 
 // A set of names (byte strings) in one flat array that grows as names come: open addressing over 32-byte
 // slots, each holding its name when it fits (SAP names do), else pointing to it in a block of its own. A
@@ -847,20 +761,19 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
     TFlatNameSet texts, blobs;
     bool number = false;
     {
-        const TProgramFunction gather(
-            AConnection, "talvex_used_name", 1,
-            [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                const int type = sqlite3_value_type(AArgs[0]);
-                if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-                    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AArgs[0]))
-                                                        : sqlite3_value_blob(AArgs[0]);
-                    const auto n = static_cast<size_t>(sqlite3_value_bytes(AArgs[0]));
-                    (type == SQLITE_TEXT ? texts : blobs).Insert(p ? std::string_view(static_cast<const char*>(p), n)
-                                                                   : std::string_view("", 0));
+        const DacSQLiteFunction gather(
+            AConnection, QStringLiteral("talvex_used_name"), 1,
+            [&](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                const DacSQLiteType type = AArgs.Type(0);
+                if (type == DacSQLiteType::Text || type == DacSQLiteType::Blob) {
+                    const QByteArrayView v = type == DacSQLiteType::Text ? AArgs.Utf8(0) : AArgs.Blob(0);
+                    (type == DacSQLiteType::Text ? texts : blobs)
+                        .Insert(v.data() ? std::string_view(v.data(), static_cast<size_t>(v.size()))
+                                         : std::string_view("", 0));
                 }
-                else if (type != SQLITE_NULL)
+                else if (type != DacSQLiteType::Null)
                     number = true;
-                sqlite3_result_null(AContext);
+                AResult.SetNull();
             },
             false);
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT COUNT(talvex_used_name(ROLLNAME)) ") + AFrom);
@@ -875,29 +788,33 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
         return v;
     };
     sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    sqlite3_stmt* stmt = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "INSERT INTO temp.talvex_used VALUES (?1)", -1, &stmt, nullptr) != SQLITE_OK)
-        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
-    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    DacSQLiteCursor insert(AConnection, QStringLiteral("INSERT INTO temp.talvex_used VALUES (?1)"));
     // In one transaction of their own (or of the one open): outside one each row would be a transaction.
-    if (sqlite3_exec(db, "SAVEPOINT talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-    auto release = qScopeGuard([db] {
-        sqlite3_exec(db, "ROLLBACK TO talvex_used_names", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr);
+    DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_used_names"));
+    auto release = qScopeGuard([db, &insert] {
+        try {
+            insert.Reset();
+        } catch (const std::exception&) {
+            // The failure is the one being raised.
+        }
+        try {
+            DacSQLiteExec(db, QStringLiteral("ROLLBACK TO talvex_used_names; RELEASE talvex_used_names"));
+        } catch (const std::exception&) {
+            // Nothing more to undo.
+        }
     });
     for (const bool blob : {false, true})
         for (const std::string_view name : sorted(blob ? blobs : texts)) {
-            const int bound = blob ? sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC)
-                                   : sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-            if (bound != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE)
-                SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_reset(stmt);
+            const QByteArrayView bytes(name.data(), static_cast<qsizetype>(name.size()));
+            if (blob)
+                insert.BindBlob(1, bytes);
+            else
+                insert.BindUtf8InPlace(1, bytes);
+            insert.Next();
+            insert.Reset();
         }
     release.dismiss();
-    sqlite3_reset(stmt);
-    if (sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    DacSQLiteExec(db, QStringLiteral("RELEASE talvex_used_names"));
     return true;
 }
 
@@ -915,23 +832,22 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 
 // A name as SQL compares it where neither side has a collation of its own: its kind and its bytes, after
 // AKey. False for a value that is neither text nor blob (SQL may compare it with a value of another kind).
-bool AppendStoredName(std::string& AKey, int AType, const void* AData, int ABytes)
+bool AppendStoredName(std::string& AKey, DacSQLiteType AType, QByteArrayView ABytes)
 {
-    if (AType != SQLITE_TEXT && AType != SQLITE_BLOB)
+    if (AType != DacSQLiteType::Text && AType != DacSQLiteType::Blob)
         return false;
     AKey += static_cast<char>(AType);
-    const auto size = static_cast<quint32>(ABytes);
+    const auto size = static_cast<quint32>(ABytes.size());
     AKey.append(reinterpret_cast<const char*>(&size), sizeof size);
-    if (ABytes > 0)
-        AKey.append(static_cast<const char*>(AData), static_cast<size_t>(ABytes));
+    if (!ABytes.isEmpty())
+        AKey.append(ABytes.data(), static_cast<size_t>(ABytes.size()));
     return true;
 }
 
-bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
+bool AppendStoredName(std::string& AKey, const DacSQLiteArgs& AArgs, int AIndex)
 {
-    const int type = sqlite3_value_type(AValue);
-    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AValue)) : sqlite3_value_blob(AValue);
-    return AppendStoredName(AKey, type, data, sqlite3_value_bytes(AValue));
+    const DacSQLiteType type = AArgs.Type(AIndex);
+    return AppendStoredName(AKey, type, type == DacSQLiteType::Text ? AArgs.Utf8(AIndex) : AArgs.Blob(AIndex));
 }
 
 // AName(V1, ..., VAColumns): 1 when ASelect (AColumns names of the source) gives the tuple, 0 when not, null
@@ -939,67 +855,55 @@ bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
 // the source that looks such tuples up for every row or group (a search in the source each) makes the
 // look-up one in memory, read once. Null (no function) where a table of ATables compares names by a
 // collation of its own, or a name ASelect gives is neither text nor blob: the filter's own look-up is then
-// the only one. AFlat: the tuples in a flat set (a key of two SAP names fits a slot: a lookup touches one
-// cache line, and the key of each lookup is built in one buffer, not allocated), else in a node-based one.
-std::unique_ptr<TProgramFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
-                                                     const QString& AOwner, const QStringList& ATables,
-                                                     const QString& ASelect, int AColumns, bool AFlat)
+// the only one. The tuples are kept in a flat set (a key of two SAP names fits a slot: a lookup touches one
+// cache line, and the key of each lookup is built in one buffer, not allocated).
+std::unique_ptr<DacSQLiteFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
+                                                      const QString& AOwner, const QStringList& ATables,
+                                                      const QString& ASelect, int AColumns)
 {
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    if (!db)
+    if (!DacSQLiteCursor::Handle(AConnection))
         return nullptr;
-    auto prepare = [db](const QString& ASQL) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = ASQL.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(stmt, sqlite3_finalize);
-    };
-    {
-        auto plain = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
-                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
-                             ATables.join(QStringLiteral("','")) + QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
-        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != ATables.size())
-            return nullptr;
-    }
     struct TNames
     {
         TFlatNameSet Flat;
-        std::unordered_set<std::string> Nodes;
         std::string Key;
     };
     auto names = std::make_shared<TNames>();
-    auto q = prepare(ASelect);
-    if (!q || sqlite3_column_count(q.get()) != AColumns)
-        return nullptr;
-    std::string key;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-        key.clear();
-        for (int i = 0; i < AColumns; ++i) {
-            const int type = sqlite3_column_type(q.get(), i);
-            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(q.get(), i))
-                                                   : sqlite3_column_blob(q.get(), i);
-            if (!AppendStoredName(key, type, data, sqlite3_column_bytes(q.get(), i)))
+    // A statement that does not prepare or fails leaves the filter's own look-up.
+    try {
+        {
+            DacSQLiteCursor plain(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
+                                                   QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
+                                                   ATables.join(QStringLiteral("','")) +
+                                                   QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
+            if (!plain.Next() || plain.Int64(0) != ATables.size())
                 return nullptr;
         }
-        if (AFlat)
+        DacSQLiteCursor q(AConnection, ASelect);
+        if (q.ColumnCount() != AColumns)
+            return nullptr;
+        std::string key;
+        while (q.Next()) {
+            key.clear();
+            for (int i = 0; i < AColumns; ++i) {
+                const auto type = static_cast<DacSQLiteType>(q.StorageClass(i));
+                if (!AppendStoredName(key, type, type == DacSQLiteType::Text ? q.Utf8(i) : q.Blob(i)))
+                    return nullptr;
+            }
             names->Flat.Insert(key);
-        else
-            names->Nodes.insert(key);
-    }
-    if (rc != SQLITE_DONE)
+        }
+    } catch (const DacError&) {
         return nullptr;
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, AColumns, [names, AColumns, AFlat](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    }
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), AColumns,
+        [names, AColumns](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             std::string& k = names->Key;
             k.clear();
             for (int i = 0; i < AColumns; ++i)
-                if (!AppendStoredName(k, AArgs[i]))
-                    return sqlite3_result_null(AContext);
-            sqlite3_result_int(AContext, (AFlat ? names->Flat.Contains(k) : names->Nodes.count(k) != 0) ? 1 : 0);
+                if (!AppendStoredName(k, AArgs, i))
+                    return AResult.SetNull();
+            AResult.SetInt64(names->Flat.Contains(k) ? 1 : 0);
         });
 }
 
@@ -1013,13 +917,13 @@ const QString SortRunCacheKiB = QStringLiteral("-1024");
 // talvex_source_row(GO, ...) in an insert's filter: answers GO and counts the source rows the filter meets (it
 // meets every one once, so the count needs no scan of its own); the arguments after GO are there for the calls
 // they hold.
-TProgramFunction SourceRowCounter(DacConnection& AConnection, int AArgs, qint64& ACount)
+DacSQLiteFunction SourceRowCounter(DacConnection& AConnection, int AArgs, qint64& ACount)
 {
-    return TProgramFunction(
-        AConnection, "talvex_source_row", AArgs,
-        [&ACount](sqlite3_context* AContext, sqlite3_value** AValues) {
+    return DacSQLiteFunction(
+        AConnection, QStringLiteral("talvex_source_row"), AArgs,
+        [&ACount](const DacSQLiteArgs& AValues, DacSQLiteResult& AResult) {
             ++ACount;
-            sqlite3_result_value(AContext, AValues[0]);
+            AResult.SetArg(AValues, 0);
         },
         false);
 }
@@ -1078,40 +982,8 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
     }
 }
 
-bool& TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled()
+void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey)
 {
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::WorkTablesByKeyEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::OddKeysInOneReadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::OddKeysInTheInsertEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey,
-                                                   bool AUniqueKey)
-{
-    if (!WorkTablesByKeyEnabled()) {
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + ATable + QStringLiteral(" AS ") + ASelect);
-        ExecRepoSQL(QStringLiteral("CREATE ") + (AUniqueKey ? QStringLiteral("UNIQUE ") : QString()) +
-                    QStringLiteral("INDEX temp.") + ATable + QStringLiteral("_key ON ") + ATable + QStringLiteral(" (") +
-                    AKey + u')');
-        return;
-    }
     // The columns and their declared types as CREATE TABLE ... AS gives them (a type gives the column's
     // affinity, which decides how values compare), from the statement without a row.
     const QString shape = ATable + QStringLiteral("_shape");
@@ -1194,7 +1066,7 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     std::shared_ptr<void> activeTables;
     QString fields = ActiveFieldsScanClause(activeTables);
     fields = SubstituteTestMarkers(fields.isEmpty() ? ActiveFieldsFromClause() : fields);
-    if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(), fields))
+    if (!InsertDistinctNames(RepoConnection().Dac(), fields))
         ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") + fields);
     if (run)
         run->SetUsedDataElementsKept(AKeep);
@@ -1240,20 +1112,12 @@ void TExtractorStepSAP::PrepareLanguages(int ALenLang)
     }
 }
 
-bool& TExtractorStepSAP::ActiveTablesInMemoryEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 std::shared_ptr<void> TExtractorStepSAP::ActiveTablesFunction(const QStringList& ASourceTables)
 {
-    if (!ActiveTablesInMemoryEnabled())
-        return nullptr;
     return KnownNamesFunction(RepoConnection().Dac(), "talvex_sap_active_table", Owner(), ASourceTables,
                               SubstituteTestMarkers(QStringLiteral("SELECT DISTINCT TABNAME ") +
                                                     ActiveTablesFromClause()),
-                              1, true);
+                              1);
 }
 
 QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMemory) const
@@ -1262,30 +1126,6 @@ QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMem
     return AInMemory ? QStringLiteral("COALESCE(talvex_sap_active_table(") + ACol + QStringLiteral("), ") +
                            inSubquery + u')'
                      : inSubquery;
-}
-
-bool& TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP::UsedDataElementsInMemory()
-{
-    static bool inMemory = true;
-    return inMemory;
 }
 
 // ---- The load ---------------------------------------------------------------------------------------
@@ -1368,9 +1208,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                                                  orderRefs.join(QStringLiteral(", ")).remove(QStringLiteral("C.")));
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
                     QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
-        TKeptRows kept;
-        std::unique_ptr<TProgramFunction> keep;
-        QString keepRow, keepRowFilter;
+        DacSQLiteKeptRows kept;
+        std::unique_ptr<DacSQLiteFunction> keep;
+        QString keepRow;
         if (collectGeneric) {
             const QStringList keptCols =
                 ALoad.RawKey + QStringList{QStringLiteral("TY"), QStringLiteral("LN"), QStringLiteral("DC")} + orderCols;
@@ -1380,7 +1220,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             // As a value (the one read of the rows below) a CASE: SQL evaluates both sides of an OR there.
             keepRow = QStringLiteral("CASE WHEN (") + ALoad.NeedsGeneric + QStringLiteral(") IS 1 THEN ") + keepCall +
                       QStringLiteral(" ELSE 1 END");
-            keepRowFilter = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR ") + keepCall;
         }
         // The calls of a read that finds the keys two rows may claim: the hash of every row's raw key (AKeep
         // evaluated for its own effect) and the key of each row whose key is not its raw value.
@@ -1411,7 +1250,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                    QStringLiteral(" THEN 1 ELSE 0 END) AS GO FROM ") + source + QStringLiteral(") L");
         };
         bool insertedFirst = false;
-        if (OddKeysInTheInsertEnabled() && ALoad.NeedsGeneric.isEmpty() && !ALoad.BeforeInsert) {
+        if (ALoad.NeedsGeneric.isEmpty() && !ALoad.BeforeInsert) {
             // Most sources have no key two rows claim: the insert of every plain row is then the whole load.
             // Its read of the source takes the raw keys' hashes and the odd keys as the read of their own
             // would; where they show a key that may be claimed twice, the insert is undone and the load goes
@@ -1419,16 +1258,20 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             TOddKeyRead read(RepoConnection().Dac(), static_cast<int>(ALoad.RawKey.size()),
                              static_cast<int>(ALoad.Key.size()));
             qint64 met = 0;
-            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 3, met);
+            const DacSQLiteFunction countRows = SourceRowCounter(RepoConnection().Dac(), 3, met);
             // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
             indexesDropped = true;
             DropIndexesForLoad(*obj);
             sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
-            if (!db || sqlite3_exec(db, "SAVEPOINT talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
-                SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+            DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_insert_first"));
             auto undo = qScopeGuard([db] {
-                sqlite3_exec(db, "ROLLBACK TO talvex_insert_first", nullptr, nullptr, nullptr);
-                sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr);
+                for (const QString& sql :
+                     {QStringLiteral("ROLLBACK TO talvex_insert_first"), QStringLiteral("RELEASE talvex_insert_first")})
+                    try {
+                        DacSQLiteExec(db, sql);
+                    } catch (const std::exception&) {
+                        // Nothing more to undo.
+                    }
             });
             rows = rowsWithGo({});
             bool failed = false;
@@ -1442,10 +1285,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     throw;
                 failed = true;
             }
-            if (!failed && read.OddKeys.Rows.empty() && !read.Hashes.MayRepeat()) {
+            if (!failed && read.OddKeys.Count() == 0 && !read.Hashes.MayRepeat()) {
                 undo.dismiss();
-                if (sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
-                    SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+                DacSQLiteExec(db, QStringLiteral("RELEASE talvex_insert_first"));
                 insertedFirst = true;
                 seen = met;
             }
@@ -1456,7 +1298,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                      ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") + source;
             const QString groupOddEnd = QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
                                         QStringLiteral(" HAVING ") + oddGroup;
-            if (OddKeysInOneReadEnabled()) {
+            {
                 // One read of the rows, without their sort or grouping: a row whose key is not its raw value is
                 // odd by itself; a key two rows share needs the grouping below, so the hashes of the raw keys
                 // only tell that no two rows share one (any two equal hashes send the load to the grouping).
@@ -1474,21 +1316,18 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 if (read.Hashes.MayRepeat())
                     ExecRepoSQL(groupOdd + groupOddEnd);
                 else
-                    InsertKeptRows(RepoConnection().Dac(),
-                                   QStringLiteral("INSERT INTO temp.talvex_odd (") +
-                                       oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) VALUES (") +
-                                       QString(QStringLiteral("?, ")).repeated(oddCols.size()) + QStringLiteral("1)"),
-                                   read.OddKeys);
-            } else {
-                ExecRepoSQL(groupOdd + keepRowFilter + groupOddEnd);
+                    read.OddKeys.InsertInto(RepoConnection().Dac(),
+                                            QStringLiteral("INSERT INTO temp.talvex_odd (") +
+                                                oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) VALUES (") +
+                                                QString(QStringLiteral("?, ")).repeated(oddCols.size()) +
+                                                QStringLiteral("1)"));
             }
             if (collectGeneric)
-                InsertKeptRows(RepoConnection().Dac(),
-                               QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                                   candidateCols + QStringLiteral(", W) VALUES (") +
-                                   QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
-                                   QStringLiteral("0)"),
-                               kept);
+                kept.InsertInto(RepoConnection().Dac(),
+                                QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                                    candidateCols + QStringLiteral(", W) VALUES (") +
+                                    QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
+                                    QStringLiteral("0)"));
             oddMatch << QStringLiteral("O.W=1");
             bool anyOdd = false;
             {
@@ -1561,7 +1400,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 }
             }
             const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
-            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 1, seen);
+            const DacSQLiteFunction countRows = SourceRowCounter(RepoConnection().Dac(), 1, seen);
             // Dropped already by an insert that was undone.
             if (!indexesDropped) {
                 indexesDropped = true;
@@ -1596,7 +1435,7 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     // The odd keys' read by a scan of the fields: where they are not stored in the key's order, the search
     // by key, table by table, fetches each row from another page (several times the scan's time). The
     // insert keeps the search, which gives it the tables' order without a sort.
-    if (!AFromWhere && OddKeysReadByScanEnabled()) {
+    if (!AFromWhere) {
         auto activeTables = std::make_shared<std::shared_ptr<void>>();
         load.AnyOrderFromWhere = [this, activeTables] { return ActiveFieldsScanClause(*activeTables); };
     }
@@ -1622,13 +1461,13 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                  (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
     // The common rows, tested in the program: each part implies its part of Plain above (and the names
     // their keys).
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_field"), 9, [lenTab, lenFld, lenDE](sqlite3_value** AArgs) {
-                                 return IsCommonName(AArgs[0], lenTab) && IsCommonName(AArgs[1], lenFld) &&
-                                        std::string_view("$%&*-.").find(StoredText(AArgs[1]).front()) == std::string_view::npos &&
-                                        IsDigits(AArgs[2], 1) && IsAsciiText(AArgs[3], lenDE) &&
-                                        IsTypeCode(AArgs[4]) && IsDigits(AArgs[5], 0) && IsDigits(AArgs[6], 0) &&
-                                        sqlite3_value_type(AArgs[7]) != SQLITE_BLOB &&
-                                        sqlite3_value_type(AArgs[8]) != SQLITE_BLOB;
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_field"), 9, [lenTab, lenFld, lenDE](const DacSQLiteArgs& AArgs) {
+                                 return IsCommonName(AArgs, 0, lenTab) && IsCommonName(AArgs, 1, lenFld) &&
+                                        std::string_view("$%&*-.").find(StoredText(AArgs, 1).front()) == std::string_view::npos &&
+                                        IsDigits(AArgs, 2, 1) && IsAsciiText(AArgs, 3, lenDE) &&
+                                        IsTypeCode(AArgs, 4) && IsDigits(AArgs, 5, 0) && IsDigits(AArgs, 6, 0) &&
+                                        AArgs.Type(7) != DacSQLiteType::Blob &&
+                                        AArgs.Type(8) != DacSQLiteType::Blob;
                              }});
     load.CommonPlain = QStringLiteral("talvex_sap_field(TABNAME,FIELDNAME,POSITION,ROLLNAME,DATATYPE,INTLEN,DECIMALS,"
                                       "KEYFLAG,MANDATORY)") +
@@ -1656,16 +1495,10 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
                                  "'N' END");
     const bool withDomain = AWithDomain || FieldDomainsSyncedLater();
     // The domain from the raw columns: the data element worked out once a row (its function's result
-    // handed to the domain's lookup would work it out twice).
-    const bool domainOnce = withDomain && FieldDomainFromRawColumnsEnabled();
-    load.BeforeInsert = [this, withDomain, domainOnce]() -> std::shared_ptr<void> {
+    // handed to a lookup of the domain would work it out twice).
+    load.BeforeInsert = [this, withDomain]() -> std::shared_ptr<void> {
         DacConnection& con = RepoConnection().Dac();
-        const bool noCopies = FieldValuesWithoutCopiesEnabled();
-        if (domainOnce)
-            return FieldValueFunctions(con, DataElementDomains(con), noCopies);
-        auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-            FieldValueFunctions(con, {}, noCopies), withDomain ? DomainOfDataElementFunction(con) : nullptr);
-        return both;
+        return withDomain ? FieldValueFunctions(con, DataElementDomains(con)) : FieldValueFunctions(con);
     };
     // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
     // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
@@ -1673,9 +1506,7 @@ bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFrom
     // by now, the generic ones of this step included.
     if (withDomain) {
         load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
-        load.LaterSelect = QStringList{
-            domainOnce ? QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")
-                       : QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
+        load.LaterSelect = QStringList{QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")};
     }
     return LoadSetBased(load);
 }
@@ -1707,10 +1538,10 @@ bool TExtractorStepSAP_DD04L::SetBasedLoad()
                  QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
                  QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("LENG")) +
                  QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS"));
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_dataelement"), 5, [lenDE, lenDom](sqlite3_value** AArgs) {
-                                 return IsCommonName(AArgs[0], lenDE) &&
-                                        (sqlite3_value_type(AArgs[1]) == SQLITE_NULL || IsAsciiText(AArgs[1], lenDom)) &&
-                                        IsTypeCode(AArgs[2]) && IsDigits(AArgs[3], 0) && IsDigits(AArgs[4], 0);
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_dataelement"), 5, [lenDE, lenDom](const DacSQLiteArgs& AArgs) {
+                                 return IsCommonName(AArgs, 0, lenDE) &&
+                                        (AArgs.IsNull(1) || IsAsciiText(AArgs, 1, lenDom)) &&
+                                        IsTypeCode(AArgs, 2) && IsDigits(AArgs, 3, 0) && IsDigits(AArgs, 4, 0);
                              }});
     load.CommonPlain = QStringLiteral("talvex_sap_dataelement(ROLLNAME,DOMNAME,DATATYPE,LENG,DECIMALS)");
     load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE)};
@@ -1787,18 +1618,18 @@ bool TExtractorStepSAP_DD04T::SetBasedLoad()
     // trim and count alike), not longer than the short description each and, all together with the
     // labels, than the long one.
     load.RowTests.push_back(
-        {QByteArrayLiteral("talvex_sap_dataelement_text"), 6, [lenDE, lenLang, lenShort, lenLong](sqlite3_value** AArgs) {
-             if (!IsCommonName(AArgs[0], lenDE) || !IsCommonName(AArgs[1], lenLang) ||
-                 !Fits(StoredText(AArgs[0]), lenShort))
+        {QByteArrayLiteral("talvex_sap_dataelement_text"), 6, [lenDE, lenLang, lenShort, lenLong](const DacSQLiteArgs& AArgs) {
+             if (!IsCommonName(AArgs, 0, lenDE) || !IsCommonName(AArgs, 1, lenLang) ||
+                 !Fits(StoredText(AArgs, 0), lenShort))
                  return false;
              // "Screen-Texts: ", two " | ", CR LF and "DD Text: " around the four texts.
              size_t all = 31;
              for (int i = 2; i < 6; ++i) {
-                 if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL)
+                 if (AArgs.IsNull(i))
                      continue;
-                 if (!IsAsciiText(AArgs[i], lenShort))
+                 if (!IsAsciiText(AArgs, i, lenShort))
                      return false;
-                 all += StoredText(AArgs[i]).size();
+                 all += StoredText(AArgs, i).size();
              }
              return lenLong <= 0 || all <= static_cast<size_t>(lenLong);
          }});
@@ -1839,12 +1670,12 @@ bool TExtractorStepSAP_DD02T::SetBasedLoad()
                  u')';
     // The common rows, tested in the program: names that are their keys and a text of printable ASCII that
     // is not blank and fits.
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_table_text"), 3, [lenTab, lenLang, lenShort](sqlite3_value** AArgs) {
-                                 if (!IsCommonName(AArgs[0], lenTab) || !IsCommonName(AArgs[1], lenLang))
+    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_table_text"), 3, [lenTab, lenLang, lenShort](const DacSQLiteArgs& AArgs) {
+                                 if (!IsCommonName(AArgs, 0, lenTab) || !IsCommonName(AArgs, 1, lenLang))
                                      return false;
-                                 if (sqlite3_value_type(AArgs[2]) == SQLITE_NULL)
+                                 if (AArgs.IsNull(2))
                                      return true;
-                                 return IsAsciiText(AArgs[2], lenShort) && !TrimBlanks(StoredText(AArgs[2]), false).empty();
+                                 return IsAsciiText(AArgs, 2, lenShort) && !TrimBlanks(StoredText(AArgs, 2), false).empty();
                              }});
     load.CommonPlain = QStringLiteral("talvex_sap_table_text(TABNAME,DDLANGUAGE,DDTEXT) AND LG IS NOT NULL AND upper(LG) IS "
                                       "DDLANGUAGE");
@@ -1906,7 +1737,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             QStringLiteral("SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, MIN(DD_RELATIONSHIP_ID) AS ID, "
                            "DD_PARENT_TABLENAME AS P FROM main.DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IS NOT NULL AND "
                            "TEMP_EXTRACT_INFO1 IS NOT NULL GROUP BY DD_CHILD_TABLENAME, TEMP_EXTRACT_INFO1"),
-            QStringLiteral("T, F"), true);
+            QStringLiteral("T, F"));
         // The key fields of the parent tables by position, their count and whether two share a position.
         const QString parentKeys = QStringLiteral(
             "FROM main.DD_FIELD WHERE KEY_FLAG = 'Y' AND DD_TABLENAME IN (SELECT DD_PARENT_TABLENAME FROM "
@@ -1915,12 +1746,12 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                QStringLiteral("SELECT DD_TABLENAME AS T, ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME "
                                               "ORDER BY POSIT) AS N, DD_FIELDNAME AS F ") +
                                    parentKeys,
-                               QStringLiteral("T, N"), true);
+                               QStringLiteral("T, N"));
         CreateWorkTableWithKey(QStringLiteral("talvex_pkn"),
                                QStringLiteral("SELECT DD_TABLENAME AS T, COUNT(*) AS K, COUNT(*) - COUNT(DISTINCT POSIT) "
                                               "AS TIES ") +
                                    parentKeys + QStringLiteral(" GROUP BY DD_TABLENAME"),
-                               QStringLiteral("T"), true);
+                               QStringLiteral("T"));
         // Each foreign key of the source (in its key order, without a sort): its rows, positions and
         // whether its names and every row are read alike in SQL and in the row way.
         const QString plainName = QStringLiteral("typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^!-~]*'");
@@ -1939,16 +1770,16 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // The common rows and names tested in the program first (each test implies the SQL after it).
         tests = std::make_unique<TRowTestFunctions>(
             RepoConnection().Dac(),
-            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](sqlite3_value** AArgs) {
-                                          if (!IsDigits(AArgs[0], 4) || StoredText(AArgs[0]).size() != 4 ||
-                                              !IsText(AArgs[3]) || !Fits(StoredText(AArgs[3]), lenTab))
+            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](const DacSQLiteArgs& AArgs) {
+                                          if (!IsDigits(AArgs, 0, 4) || StoredText(AArgs, 0).size() != 4 ||
+                                              !IsText(AArgs, 3) || !Fits(StoredText(AArgs, 3), lenTab))
                                               return false;
                                           size_t fixed = 2;
                                           for (int i = 1; i < 3; ++i)
-                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL) {
-                                                  if (!IsAsciiText(AArgs[i], i == 2 ? lenFld : 0))
+                                              if (!AArgs.IsNull(i)) {
+                                                  if (!IsAsciiText(AArgs, i, i == 2 ? lenFld : 0))
                                                       return false;
-                                                  fixed += StoredText(AArgs[i]).size();
+                                                  fixed += StoredText(AArgs, i).size();
                                               }
                                           return lenFix <= 0 || fixed <= static_cast<size_t>(lenFix);
                                       }}});
@@ -1964,12 +1795,12 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // name are looked up in memory.
         const std::shared_ptr<void> activeTables =
             ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L"), QStringLiteral("DD05S")});
-        const std::unique_ptr<TProgramFunction> knownHeaders = KnownNamesFunction(
+        const std::unique_ptr<DacSQLiteFunction> knownHeaders = KnownNamesFunction(
             RepoConnection().Dac(), "talvex_sap_fk_header", Owner(), {QStringLiteral("DD05S"), QStringLiteral("DD08L")},
             SubstituteTestMarkers(QStringLiteral("SELECT TABNAME, FIELDNAME FROM ") + Owner() +
                                   QStringLiteral("DD08L WHERE ") +
                                   ActiveTableCondition(QStringLiteral("CHECKTABLE"), activeTables != nullptr)),
-            2, KnownHeadersInFlatSetEnabled());
+            2);
         const QString keysOfTheFilter = SubstituteTestMarkers(
             QStringLiteral("FROM ") + Owner() +
             QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
@@ -2014,7 +1845,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                 "IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND G.M<=K.K THEN 2 ELSE 3 "
                 "END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND R.F=G.F LEFT JOIN "
                 "temp.talvex_pkn K ON K.T=R.P"),
-            QStringLiteral("T, F"), false);
+            QStringLiteral("T, F"));
         {
             auto q = OpenRepoQueryFetchAll(
                 QStringLiteral("SELECT COALESCE(SUM(M),0), COALESCE(SUM(CASE WHEN C=0 THEN M ELSE 0 END),0) FROM "
@@ -2042,7 +1873,8 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         // The child columns by a function of the program: a dozen trims and comparisons a row in SQL.
-        const TProgramFunction childColumns(RepoConnection().Dac(), "talvex_sap_item_child", 4, ItemChildColumn);
+        const DacSQLiteFunction childColumns(RepoConnection().Dac(), QStringLiteral("talvex_sap_item_child"), 4,
+                                             ItemChildColumn);
         loaded = ExecRepoInsert(
             QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "

@@ -12,10 +12,13 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwError.h"
 #include "kwLogTreeMsg.h"
+#include "dac/DacSQLiteFunction.h"
 #include "sap/ExtractSAPRowTests.h"
 #include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
@@ -674,21 +677,21 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
     // The source values of the row worked out last, each a null mark or its text.
     std::string last, values;
     bool filled = false;
-    const SAPRowTests::TProgramFunction column(
-        RepoConnection().Dac(), "talvex_bw_domain_column", 5, [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    const DacSQLiteFunction column(
+        RepoConnection().Dac(), QStringLiteral("talvex_bw_domain_column"), 5,
+        [&](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             try {
                 values.clear();
                 for (int i = 0; i < 4; ++i) {
-                    if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                    if (AArgs.IsNull(i)) {
                         values += '\x01';
                         continue;
                     }
-                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i]));
-                    const int bytes = sqlite3_value_bytes(AArgs[i]);
+                    const QByteArrayView text = AArgs.Utf8(i);
                     values += '\x02';
-                    values += std::to_string(bytes);
+                    values += std::to_string(text.size());
                     values += ':';
-                    values.append(text, size_t(bytes));
+                    values.append(text.data(), size_t(text.size()));
                 }
                 // Each column of a row asks in turn: the row is worked out once.
                 if (!filled || values != last) {
@@ -696,12 +699,11 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                     for (int i = 0; i < 4; ++i) {
                         TAttributeLinkObjKW* link = row->GetAttributeLinkObjByAttrLinkName(QLatin1String(bound[i]));
                         const TDomainKW_Type type = link->DomType();
-                        if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL) {
+                        if (AArgs.IsNull(i)) {
                             link->Clear();
                             continue;
                         }
-                        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AArgs[i])),
-                                                         sqlite3_value_bytes(AArgs[i]));
+                        QString text = QString::fromUtf8(AArgs.Utf8(i));
                         if (type == TDomainKW_Type::DomainKW_Type_String ||
                             type == TDomainKW_Type::DomainKW_Type_Memo) {
                             while (text.endsWith(u' '))
@@ -716,9 +718,9 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                     filled = true;
                 }
                 TAttributeLinkObjKW* link =
-                    row->GetAttributeLinkObjByAttrLinkName(worked.value(sqlite3_value_int(AArgs[4])));
+                    row->GetAttributeLinkObjByAttrLinkName(worked.value(AArgs.Int(4)));
                 if (!link || link->IsNull()) {
-                    sqlite3_result_null(AContext);
+                    AResult.SetNull();
                     return;
                 }
                 const QVariant v = link->AsVariant();
@@ -726,19 +728,18 @@ bool TExtractorStepSAPBW_DD01L::SetBasedLoad()
                 case QMetaType::Int:
                 case QMetaType::LongLong:
                 case QMetaType::Bool:
-                    sqlite3_result_int64(AContext, v.toLongLong());
+                    AResult.SetInt64(v.toLongLong());
                     break;
                 case QMetaType::Double:
-                    sqlite3_result_double(AContext, v.toDouble());
+                    AResult.SetDouble(v.toDouble());
                     break;
                 default: {
-                    const QByteArray text = v.toString().toUtf8();
-                    sqlite3_result_text(AContext, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                    AResult.SetUtf8(v.toString().toUtf8());
                 }
                 }
             } catch (const std::exception& e) {
                 // The statement fails and writes nothing; the row way takes the step.
-                sqlite3_result_error(AContext, e.what(), -1);
+                AResult.SetError(QString::fromUtf8(e.what()));
             }
         });
     TSetLoad load;

@@ -164,10 +164,13 @@ protected:
         }
         return out;
     }
+    // Whether Extract sends the repository the row way.
+    bool rowWay = false;
     // Runs the whole extraction; a failure fails the test with the run's errors.
     void Extract()
     {
         auto e = NewExtractor();
+        e->SetRowWay(rowWay);
         const bool ok = Run(*e);
         ASSERT_TRUE(ok) << Entries(*e, R::ltrError).join('\n').toStdString();
         log = Entries(*e, R::ltrInfo);
@@ -820,7 +823,10 @@ TEST_F(SAPBWExtraction, FieldsInOneStatementGiveTheRowWaysRepository)
         "('/BIC/FZSALES','amount','A','0000','0009',' ',' ','/BI0/OIAMOUNT','000017','CURR','000017','000002'),"
         "('/BIC/DZSALES1','SID_ZEXTRA','A','0000',10,' ',' ','RSSID','000010','INT4','000010','000000')")});
     auto extract = [&](bool ASetBased) {
-        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
+        rowWay = !ASetBased;
+        auto restore = qScopeGuard([this] { rowWay = false; });
+        Extract();
+        return Dump();
     };
     const QStringList rowWay = extract(false);
     EXPECT_EQ(log.filter(QStringLiteral("DD_FIELD: ")).filter(QStringLiteral("records loaded in one statement")).size(),
@@ -889,7 +895,10 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
                                  "('ZDOM_PLAIN','E','A','0001','0000','Pe','P')")});
     const QString worked = QStringLiteral("domains of the data elements in use, kept for the dictionary steps");
     auto extract = [&](bool ASetBased) {
-        return ExtractDumped(TExtractorStepSAPBase::SetBasedLoadEnabled(), ASetBased);
+        rowWay = !ASetBased;
+        auto restore = qScopeGuard([this] { rowWay = false; });
+        Extract();
+        return Dump();
     };
     const QStringList rowWay = extract(false);
     EXPECT_EQ(log.filter(worked).size(), 0);
@@ -917,10 +926,10 @@ TEST_F(SAPBWExtraction, DictionaryStepsWorkingOutTheNamesInUseOnceGiveTheRowWays
 // row for row with its rowid where every row is plain; where the row way has to decide some (a blank text,
 // one longer than its column, two versions of one key, a length that is not plain digits) those go in after
 // the others, the same rows. Texts of a language not selected, of an inactive version or of a domain not in
-// use stay out either way; a blank value table is none, the data type comes from the ERP type. Both ways of
-// the one statement give it: the keys two rows may claim read first, and the insert first, its read taking
-// them too, kept where no key may be claimed twice (the plain rows) and undone where one may (two versions,
-// also where only one of them is plain and the insert alone would take it).
+// use stay out either way; a blank value table is none, the data type comes from the ERP type. The one
+// statement's insert comes first, its read taking the keys two rows may claim, kept where no key may be
+// claimed twice (the plain rows) and undone where one may (two versions, also where only one of them is
+// plain and the insert alone would take it).
 TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
 {
     const QString fields =
@@ -952,13 +961,9 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
     // Every table with its rowids; the domains and their texts without them where the row way takes some.
     // The inserts of the domains and their texts made before the keys' read (firsts), and of those the undone.
     int firsts = 0, undone = 0;
-    auto extract = [&](bool AOneStatement, bool ASortDomains, bool AInsertFirst = true) {
+    auto extract = [&](bool AOneStatement, bool ASortDomains) {
         SAPBW_DomainsInOneStatementEnabled() = AOneStatement;
-        TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = AInsertFirst;
-        auto restore = qScopeGuard([] {
-            SAPBW_DomainsInOneStatementEnabled() = true;
-            TExtractorStepSAPBase::OddKeysInTheInsertEnabled() = true;
-        });
+        auto restore = qScopeGuard([] { SAPBW_DomainsInOneStatementEnabled() = true; });
         QStringList statements;
         {
             const talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
@@ -1028,9 +1033,6 @@ TEST_F(SAPBWExtraction, DomainsInOneStatementGiveTheRowWaysRepository)
         EXPECT_TRUE(loaded("DD_DOMAIN").isEmpty() && loaded("DD_DOMAIN_DESC").isEmpty())
             << log.join('\n').toStdString();
         EXPECT_EQ(firsts, 0);
-        const QStringList keysFirst = extract(true, odd, false);
-        EXPECT_EQ(firsts, 0);
-        EXPECT_EQ(keysFirst, rowWay) << DumpDifference(rowWay, keysFirst).toStdString();
         const QStringList oneStatement = extract(true, odd);
         EXPECT_EQ(firsts, 2);
         EXPECT_EQ(undone, c.Undone);
