@@ -22,11 +22,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
