@@ -646,13 +646,14 @@ const TWaysSource WaysSources[] = {
      true, {}, [](SAPGolden& F) { F.ExpectGolden("SAPGenerated150.repository.txt"); }, {}},
     // Twins among the texts (one text twice in a table and language, texts differing only in case or blanks,
     // long texts whose names meet the column's length), empty and blank texts, and texts missing in one
-    // language.
+    // language; pool and cluster tables among the transparent ones.
     {"GeneratedTwinTexts",
      [](SAPGolden& F) {
          const QString source = F.dir.filePath("gen-texts.sqlite");
          sapsource::SyntheticSize size;
          size.Tables = 60;
          size.Fields = 600;
+         size.PoolClusterEvery = 7;
          sapsource::GenerateSynthetic(source.toStdString(), size);
          const QString longText = QString(45, u'L') + QStringLiteral(" long enough for the name to be cut");
          ExecOnSource(
@@ -677,6 +678,9 @@ const TWaysSource WaysSources[] = {
          const QStringList dump = F.Dump();
          EXPECT_TRUE(std::any_of(dump.begin(), dump.end(),
                                  [](const QString& ALine) { return ALine.contains(QLatin1String("Amount|")); }));
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('ZT0000006', "
+                                           "'ZT0000013')")),
+                   "2");
      },
      {}},
     // The plain rows in one statement, the odd ones by rows; between them every field row the step reads.
