@@ -22,7 +22,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -75,14 +74,6 @@ public:
         EXPECT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), source));
         QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return source;
-    }
-    // For a case of a table of cases: a new repository named after it and a fresh copy of the sample source.
-    QString NewRepositoryAndSourceForCase(const char* ACaseName)
-    {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(ACaseName)).replace(u' ', u'-')));
-        QFile::remove(dir.filePath("src.sqlite"));
-        return SampleSourceCopy();
     }
     // The case's second repository, which the runs write the row way until the returned guard ends.
     [[nodiscard]] auto RowWayRepositoryForCase(const char* ACaseName)
@@ -184,23 +175,6 @@ public:
             return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
                    !l.endsWith(QStringLiteral(" 0 left to the row way"));
         });
-    }
-    // The source extracted without the reorganisation into a new repository named after the case and the way:
-    // every statement the repository ran; the fields must have gone partly the row way.
-    QStringList ExtractFieldsTraced(const QString& ASource, const char* ACase, const char* AWay)
-    {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(
-            QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(ACase), QLatin1String(AWay)).replace(u' ', u'-')));
-        QStringList statements;
-        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-        EXPECT_NE(db, nullptr);
-        {
-            const talvex::test::TStatementTrace trace(db, statements);
-            Extract<void, TExtractorSAPWithoutReorganisation>(ASource);
-        }
-        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
-        return statements;
     }
     // The sample with source rows of every kind extracted into a new repository twice, the way compared with
     // first (ASwitches(false)), then the new way (ASwitches(true), left on after, also on a failure): both whole
