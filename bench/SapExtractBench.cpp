@@ -8,9 +8,9 @@
 // With --repo the repository is written there and kept.
 // Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
-#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "HugePageHeap.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
@@ -156,7 +156,8 @@ qint64 RepoRows(const QString& ARepo)
     TBenchDb repo(ARepo);
     std::vector<std::string> tables;
     {
-        DacSQLiteCursor c(repo.Con, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
+        DacSQLiteCursor c(repo.Con,
+                          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
         while (c.Next())
             tables.push_back(c.Utf8(0).toByteArray().toStdString());
     }

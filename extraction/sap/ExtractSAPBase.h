@@ -259,7 +259,6 @@ protected:
     // index).
     void CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey);
 
-
     // While the returned guard lives, the repository connection keeps more pages of the repository and of
     // its temporary tables in memory (a load reads work tables and indexes far larger than the default
     // cache); afterwards the sizes before are set again.

@@ -181,14 +181,15 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         activeTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L")});
         tests = std::make_unique<SAPRowTests::TRowTestFunctions>(
             RepoConnection().Dac(),
-            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](const DacSQLiteArgs& AArgs) {
-                                          using namespace SAPRowTests;
-                                          for (int i = 3; i < 5; ++i)
-                                              if (!AArgs.IsNull(i) && !IsAsciiText(AArgs, i, 0))
-                                                  return false;
-                                          return IsCommonName(AArgs, 0, lenChild) && IsCommonName(AArgs, 1, lenParent) &&
-                                                 IsCommonName(AArgs, 2, lenInfo);
-                                      }}});
+            std::vector<TSAPRowTest>{
+                {QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](const DacSQLiteArgs& AArgs) {
+                     using namespace SAPRowTests;
+                     for (int i = 3; i < 5; ++i)
+                         if (!AArgs.IsNull(i) && !IsAsciiText(AArgs, i, 0))
+                             return false;
+                     return IsCommonName(AArgs, 0, lenChild) && IsCommonName(AArgs, 1, lenParent) &&
+                            IsCommonName(AArgs, 2, lenInfo);
+                 }}});
         const QString fromWhere = SubstituteTestMarkers(FromWhere(activeTables != nullptr));
         // Rows that tie in the order: no two active rows of the source share a child table and field (the
         // source's key then differs in the version only), which its key index tells without reading the

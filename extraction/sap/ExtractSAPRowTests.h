@@ -105,9 +105,8 @@ public:
     using TRowTest = TSAPRowTest;
     TRowTestFunctions(DacConnection& AConnection, std::vector<TRowTest> ATests)
     {
-        ATests.push_back({NameTest, 2, [](const DacSQLiteArgs& AArgs) {
-                              return IsCommonName(AArgs, 0, AArgs.Int(1));
-                          }});
+        ATests.push_back(
+            {NameTest, 2, [](const DacSQLiteArgs& AArgs) { return IsCommonName(AArgs, 0, AArgs.Int(1)); }});
         if (!DacSQLiteCursor::Handle(AConnection))
             SchemabankError(QStringLiteral("The tests of the load need a SQLite repository"));
         for (TRowTest& t : ATests)

@@ -523,7 +523,8 @@ QString ItemsSource(SAPGolden& AFix, const char* ASecondVersion)
 void ItemsInOneStatement(SAPGolden& AFix)
 {
     EXPECT_TRUE(std::any_of(AFix.lastLogTitles.cbegin(), AFix.lastLogTitles.cend(), [](const QString& t) {
-        return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" 0 left to the row way"));
+        return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
+               t.endsWith(QStringLiteral(" 0 left to the row way"));
     })) << AFix.lastLogTitles.join(u'\n').toStdString();
 }
 
@@ -550,20 +551,21 @@ QStringList ItemsReadInPositionOrder(SAPGolden& AFix)
 void AddScanRows(const QString& ASource)
 {
     // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
-    AddRows(ASource, {{"DD02L",
-                       {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
-                        "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '",
-                        "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"}},
-                      // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
-                      // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-                      {"DD03L",
-                       {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
-                        "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
-                        "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
-                        "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
-                        "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
-                        "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
-                        "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"}}});
+    AddRows(ASource,
+            {{"DD02L",
+              {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
+               "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '",
+               "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"}},
+             // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
+             // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+             {"DD03L",
+              {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
+               "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
+               "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
+               "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
+               "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
+               "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
+               "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"}}});
 }
 
 void CheckScanRows(SAPGolden& AFix)
@@ -590,8 +592,12 @@ void CheckCutName(SAPGolden& AFix, const char* AExpected)
 // with rows of every kind the steps have to tell apart, one source per group of cases that would otherwise
 // claim the same keys.
 const TWaysSource WaysSources[] = {
-    {"Sample", [](SAPGolden& F) { return F.SampleSourceCopy(); }, true, {},
-     [](SAPGolden& F) { F.ExpectGolden("SAPSample.repository.txt"); }, {}},
+    {"Sample",
+     [](SAPGolden& F) { return F.SampleSourceCopy(); },
+     true,
+     {},
+     [](SAPGolden& F) { F.ExpectGolden("SAPSample.repository.txt"); },
+     {}},
     // Shared data elements give many fields one description per table, so the unique names are numbered and
     // grouped on a large scale; tables have two to four key fields, some behind other fields after the
     // clean-up's reordering, and foreign keys with system-field members. Tables that share a description (in
@@ -617,7 +623,10 @@ const TWaysSource WaysSources[] = {
                              "INTEGER) % 7 = 3")});
          return source;
      },
-     true, {}, [](SAPGolden& F) { F.ExpectGolden("SAPGenerated150.repository.txt"); }, {}},
+     true,
+     {},
+     [](SAPGolden& F) { F.ExpectGolden("SAPGenerated150.repository.txt"); },
+     {}},
     // Twins among the texts (one text twice in a table and language, texts differing only in case or blanks,
     // long texts whose names meet the column's length), empty and blank texts, and texts missing in one
     // language; pool and cluster tables among the transparent ones.
@@ -646,7 +655,8 @@ const TWaysSource WaysSources[] = {
               QStringLiteral("UPDATE DD02T SET DDTEXT = 'Customer' WHERE substr(TABNAME,-1) IN ('3', '5')")});
          return source;
      },
-     true, {},
+     true,
+     {},
      [](SAPGolden& F) {
          // Renamed twins among the field descriptions.
          const QStringList dump = F.Dump();
@@ -661,7 +671,10 @@ const TWaysSource WaysSources[] = {
     // The data elements in use include one whose name is stored as a blob (the data element of the same blob is
     // read; a text of the same bytes would be another name), names with trailing blanks and the trimmed ones,
     // blank and null names, and a data element only an inactive field names.
-    {"OddRows", OddSample, true, {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"},
+    {"OddRows",
+     OddSample,
+     true,
+     {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"},
      [](SAPGolden& F) {
          TADxConnectionKW con("GoldenSrc");
          SAPGolden::OpenSource(con, F.dir.filePath("src.sqlite"));
@@ -686,11 +699,12 @@ const TWaysSource WaysSources[] = {
          // The foreign keys out of sync are gone with their items (the clean-up takes those whose members do
          // not fit their parent's key fields); the others kept every member (none read for ZHDRPAD: its items
          // have no source header of their own names).
-         EXPECT_EQ(F.Column(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1 || '=' || COUNT(I.POSIT) FROM DD_RELATIONSHIP R "
-                                           "LEFT JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID "
-                                           "WHERE R.DD_CHILD_TABLENAME='T001' GROUP BY R.DD_RELATIONSHIP_ID ORDER BY "
-                                           "R.TEMP_EXTRACT_INFO1")),
-                   "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
+         EXPECT_EQ(
+             F.Column(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1 || '=' || COUNT(I.POSIT) FROM DD_RELATIONSHIP R "
+                                     "LEFT JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID "
+                                     "WHERE R.DD_CHILD_TABLENAME='T001' GROUP BY R.DD_RELATIONSHIP_ID ORDER BY "
+                                     "R.TEMP_EXTRACT_INFO1")),
+             "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
          // The blob's data element was read (the row way writes its name as text); the one only an inactive
          // field names was not.
          EXPECT_EQ(F.Column(QStringLiteral("SELECT typeof(DD_DATAELEMENTNAME) || ':' || DD_DOMAINNAME FROM "
@@ -718,56 +732,60 @@ const TWaysSource WaysSources[] = {
     {"OddRowsKeyTable",
      [](SAPGolden& F) {
          const QString source = OddSample(F);
-         AddRows(source,
-                 {{"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
-                  {"DD03L",
-                   {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
-                    "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
-                    "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
-                    "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
-                    "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
-                    "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
-                    "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
-                    "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
-                  {"DD08L",
-                   {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
-                    "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
-                    "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
-                  {"DD05S",
-                   {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
-                    "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
-                    "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
-                    "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
-                    "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
-                    "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
-                    "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
-                    "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
-                    "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
-                    "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
-                    "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
-                    "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
-                    "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
-                    "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
-                    "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}}});
+         AddRows(
+             source,
+             {{"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
+              {"DD03L",
+               {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
+                "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
+                "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
+                "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
+                "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
+                "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
+                "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
+                "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
+              {"DD08L",
+               {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
+                "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
+                "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
+              {"DD05S",
+               {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
+                "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
+                "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
+                "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
+                "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
+                "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
+                "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
+                "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
+                "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
+                "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
+                "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
+                "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
+                "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
+                "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
+                "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}}});
          return source;
      },
-     false, {"DD_FIELD", "DD_RELATIONSHIPITEM"},
+     false,
+     {"DD_FIELD", "DD_RELATIONSHIPITEM"},
      [](SAPGolden& F) {
          // The rows of every kind are there, as the row way writes them.
-         EXPECT_EQ(F.Column(QStringLiteral(
-                       "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
-                       "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
-                       "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
-                       "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT")),
-                   "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- ZB2:-.-='01' "
-                   "ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- ZD3:ZFKT.MANDT=SYST->MANDT "
-                   "ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
-         EXPECT_EQ(F.Column(QStringLiteral("SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || "
-                                           "TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT")),
-                   "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
-                   "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
-                   "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
-                   "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
+         EXPECT_EQ(
+             F.Column(QStringLiteral(
+                 "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
+                 "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
+                 "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                 "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT")),
+             "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- ZB2:-.-='01' "
+             "ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- ZD3:ZFKT.MANDT=SYST->MANDT "
+             "ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
+         EXPECT_EQ(
+             F.Column(QStringLiteral("SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || "
+                                     "TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT")),
+             "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+             "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
+             "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
+             "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
          // The generic data elements in the order the load made them: by the first field of each kind in the
          // order of tables and positions (not of field names), the row way's after.
          EXPECT_EQ(F.Column(QStringLiteral(
@@ -783,14 +801,16 @@ const TWaysSource WaysSources[] = {
     {"OddRowsSwappedKinds",
      [](SAPGolden& F) {
          const QString source = OddSample(F);
-         AddRows(source, {{"DD03L",
-                           {"'T001','ZSWAP1','A','0000','0091',' ',' ',' ',' ','P','000012','DEC','000006','000003',' '",
-                            "'T001','ZSWAP2','A','0000','0092',' ',' ',' ',' ','P','000003','DEC','000002','000012',' '",
-                            "'T001','ZWIDE','A','0000','0093',' ',' ',' ',' ','C','123456','CHAR','061728','000000',"
-                            "' '"}}});
+         AddRows(source,
+                 {{"DD03L",
+                   {"'T001','ZSWAP1','A','0000','0091',' ',' ',' ',' ','P','000012','DEC','000006','000003',' '",
+                    "'T001','ZSWAP2','A','0000','0092',' ',' ',' ',' ','P','000003','DEC','000002','000012',' '",
+                    "'T001','ZWIDE','A','0000','0093',' ',' ',' ',' ','C','123456','CHAR','061728','000000',"
+                    "' '"}}});
          return source;
      },
-     false, {"DD_FIELD"},
+     false,
+     {"DD_FIELD"},
      [](SAPGolden& F) {
          const QString swapped = QStringLiteral(" FROM DD_FIELD WHERE DD_TABLENAME = 'T001' AND DD_FIELDNAME IN "
                                                 "('ZSWAP1','ZSWAP2','ZWIDE')");
@@ -817,7 +837,10 @@ const TWaysSource WaysSources[] = {
          AddRows(source, {{"DD08L", rows}});
          return source;
      },
-     false, {"DD_RELATIONSHIP"}, {}, {}},
+     false,
+     {"DD_RELATIONSHIP"},
+     {},
+     {}},
     // Among the rows the step reads, ties send the whole step the row way.
     {"HeadersTiesOfATableRead",
      [](SAPGolden& F) {
@@ -828,15 +851,25 @@ const TWaysSource WaysSources[] = {
          AddRows(source, {{"DD08L", rows}});
          return source;
      },
-     false, {},
-     [](SAPGolden& F) { EXPECT_FALSE(F.LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))); }, {}},
+     false,
+     {},
+     [](SAPGolden& F) { EXPECT_FALSE(F.LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))); },
+     {}},
     // The items' filter keeps a foreign key by its source headers (whatever their version's state, their check
     // table one the extraction reads, the names exactly the items'), and the items of a foreign key go in in the
     // order of their positions, which the source's key order is only where a key's versions are all null or
     // none; the count of rows the step read is the row way's.
-    {"ItemsVersionsGiven", [](SAPGolden& F) { return ItemsSource(F, "'0000'"); }, false, {}, ItemsInOneStatement,
+    {"ItemsVersionsGiven",
+     [](SAPGolden& F) { return ItemsSource(F, "'0000'"); },
+     false,
+     {},
+     ItemsInOneStatement,
      ItemsReadInPositionOrder},
-    {"ItemsANullVersion", [](SAPGolden& F) { return ItemsSource(F, "NULL"); }, false, {}, ItemsInOneStatement,
+    {"ItemsANullVersion",
+     [](SAPGolden& F) { return ItemsSource(F, "NULL"); },
+     false,
+     {},
+     ItemsInOneStatement,
      ItemsReadInPositionOrder},
     // Foreign keys whose header is there only in another case, only with a check table the extraction does not
     // read (a table of another class, in another version only, a name with a trailing blank, the name of an
@@ -878,7 +911,8 @@ const TWaysSource WaysSources[] = {
                     "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"}}});
          return source;
      },
-     false, {"DD_FIELD", "DD_RELATIONSHIPITEM"},
+     false,
+     {"DD_FIELD", "DD_RELATIONSHIPITEM"},
      [](SAPGolden& F) {
          // Only the foreign key with its own header and an active check table has its item.
          EXPECT_EQ(F.Column(QStringLiteral("SELECT group_concat(R.TEMP_EXTRACT_INFO1,' ') FROM DD_RELATIONSHIPITEM I "
@@ -906,19 +940,22 @@ const TWaysSource WaysSources[] = {
               // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
               {"DD03L",
                {"'T001','" + CutName + "','A','0000','0040',' ',' ',' ',' ','P','000013','DEC','000007','000003',' '",
-                "'T001','" + CutName + "XY','A','0000','0041',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+                "'T001','" + CutName +
+                    "XY','A','0000','0041',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
                 "'T001','" + CutName +
                     "LONGER','A','0000','0039',' ',' ',' ',' ','P','000015','DEC','000008','000004',' '",
                 "'T001','zlower','A','0000','0042',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
                 "'T001','ZGENERIC','A','0000','0043',' ',' ',' ',' ','P','000011','DEC','000006','000005',' '",
-                "'T001','ZLOWERDE','A','0000','0044',' ',' ','zlowerde',' ','C','000004','CHAR','000004','000000',' '"}},
+                "'T001','ZLOWERDE','A','0000','0044',' ',' ','zlowerde',' ','C','000004','CHAR','000004','000000',' "
+                "'"}},
               // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
               {"DD04L", {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"}},
               // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
               {"DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"}}});
          return source;
      },
-     false, {"DD_FIELD"},
+     false,
+     {"DD_FIELD"},
      [](SAPGolden& F) {
          CheckScanRows(F);
          CheckCutName(F, "1");
@@ -939,11 +976,16 @@ const TWaysSource WaysSources[] = {
          }() + "'";
          // Table, language and the text's SQL.
          const std::vector<std::array<std::string, 3>> texts{
-             {"T000", "E", "NULL"},      {"T000", "D", "'   '"},
-             {"T001", "E", "'Company Codes   '"}, {"T001", "D", "'  Buchungskreise'"},
-             {"T002", "E", overlong},    {"T002", "D", umlauts},
-             {"T005", "E", "X'436F756E7472696573'"}, {"T005", "D", "4711"},
-             {"T005S", "E", "'Tab'||char(9)"}, {"T006", "E", "''"},
+             {"T000", "E", "NULL"},
+             {"T000", "D", "'   '"},
+             {"T001", "E", "'Company Codes   '"},
+             {"T001", "D", "'  Buchungskreise'"},
+             {"T002", "E", overlong},
+             {"T002", "D", umlauts},
+             {"T005", "E", "X'436F756E7472696573'"},
+             {"T005", "D", "4711"},
+             {"T005S", "E", "'Tab'||char(9)"},
+             {"T006", "E", "''"},
          };
          QStringList updates;
          for (const auto& [table, lang, text] : texts)
@@ -958,7 +1000,8 @@ const TWaysSource WaysSources[] = {
                             "'TVKO','E','N','0000','Inactive'"}}});
          return source;
      },
-     false, {"DD_TABLE_DESC"},
+     false,
+     {"DD_TABLE_DESC"},
      [](SAPGolden& F) {
          EXPECT_EQ(F.Column(QStringLiteral("SELECT DD_TABLENAME || DD_LANGUAGE_ID || ':' || "
                                            "COALESCE(length(SHORT_DESC),'-') FROM DD_TABLE_DESC WHERE DD_TABLENAME IN "
@@ -983,8 +1026,9 @@ TEST_P(SAPWays, TheSetBasedWayGivesTheRowWaysRepository)
     const QString source = c.Make(*this);
     auto run = [&](bool ARowWay) {
         dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-%1-%2.sqlite")
-                                       .arg(QLatin1String(c.Name), ARowWay ? QStringLiteral("rows") : QStringLiteral("set"))));
+        NewRepository(
+            dir.filePath(QStringLiteral("repo-%1-%2.sqlite")
+                             .arg(QLatin1String(c.Name), ARowWay ? QStringLiteral("rows") : QStringLiteral("set"))));
         rowWay = ARowWay;
         auto restore = qScopeGuard([this] { rowWay = false; });
         if (c.Reorganise)
@@ -1000,9 +1044,8 @@ TEST_P(SAPWays, TheSetBasedWayGivesTheRowWaysRepository)
             const auto from = std::find_if(dump.begin(), dump.end(), [](const QString& l) {
                 return l.startsWith(QStringLiteral("## DD_FIELD_DESC "));
             });
-            dump.erase(from, std::find_if(from == dump.end() ? from : from + 1, dump.end(), [](const QString& l) {
-                           return l.startsWith(QStringLiteral("## "));
-                       }));
+            dump.erase(from, std::find_if(from == dump.end() ? from : from + 1, dump.end(),
+                                          [](const QString& l) { return l.startsWith(QStringLiteral("## ")); }));
         }
         if (c.Compared)
             dump << c.Compared(*this);
@@ -1022,7 +1065,9 @@ TEST_P(SAPWays, TheSetBasedWayGivesTheRowWaysRepository)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SAPWays, ::testing::ValuesIn(WaysSources),
-                         [](const ::testing::TestParamInfo<TWaysSource>& AInfo) { return std::string(AInfo.param.Name); });
+                         [](const ::testing::TestParamInfo<TWaysSource>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
 
 // A one-statement load of the foreign-key items that fails at its insert (a repository trigger refuses one
 // foreign key's items) leaves the items to the row way: each foreign key out of sync is reported once, and the

@@ -20,9 +20,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMap>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -322,9 +322,9 @@ TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
         DacConnection db;
         db.Open(DacConnectionDef::FromConnectionString(
             QStringLiteral("RFCSource"), QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath("src.sqlite")));
-        EXPECT_NO_THROW(DacSQLiteExec(DacSQLiteCursor::Handle(db),
-                                      QStringLiteral("UPDATE DD02T SET DDTEXT = '") + text +
-                                          QStringLiteral("' WHERE TABNAME = 'T005'")));
+        EXPECT_NO_THROW(DacSQLiteExec(DacSQLiteCursor::Handle(db), QStringLiteral("UPDATE DD02T SET DDTEXT = '") +
+                                                                       text +
+                                                                       QStringLiteral("' WHERE TABNAME = 'T005'")));
     }
     const auto descs = [this] {
         TADxQueryKW q;

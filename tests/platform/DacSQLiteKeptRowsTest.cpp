@@ -37,15 +37,17 @@ TEST(DacSQLiteKeptRows, KeptValuesAreWrittenWithTheirStorageClassesInTheOrderKep
                 R.SetInt64(1);
             },
             false);
-        DacSQLiteExec(db, QStringLiteral("CREATE TABLE s (k, a, b); INSERT INTO s VALUES (1, 'x', x'78'), (0, 'no', 1), "
-                                         "(1, 2.5, NULL), (1, 7, 'ä')"));
+        DacSQLiteExec(db,
+                      QStringLiteral("CREATE TABLE s (k, a, b); INSERT INTO s VALUES (1, 'x', x'78'), (0, 'no', 1), "
+                                     "(1, 2.5, NULL), (1, 7, 'ä')"));
         EXPECT_EQ(Rows(db, "SELECT COUNT(keep(k, a, b)) FROM s ORDER BY rowid"), QStringLiteral("4"));
     }
     EXPECT_EQ(kept.Count(), 3u);
     DacSQLiteExec(db, QStringLiteral("CREATE TABLE t (a, b)"));
     kept.InsertInto(db, QStringLiteral("INSERT INTO t VALUES (?1, ?2)"));
-    EXPECT_EQ(Rows(db, "SELECT typeof(a) || ':' || a || '/' || typeof(b) || ':' || COALESCE(b, '-') FROM t ORDER BY rowid"),
-              QStringLiteral("text:x/blob:x real:2.5/null:- integer:7/text:ä"));
+    EXPECT_EQ(
+        Rows(db, "SELECT typeof(a) || ':' || a || '/' || typeof(b) || ':' || COALESCE(b, '-') FROM t ORDER BY rowid"),
+        QStringLiteral("text:x/blob:x real:2.5/null:- integer:7/text:ä"));
     sqlite3_close_v2(db);
 }
 

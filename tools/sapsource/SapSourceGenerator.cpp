@@ -308,8 +308,8 @@ void WriteTables(sqlite3* db, const Layout& layout, const SyntheticSize& size, R
         const std::int64_t fields = layout.FieldsOf(table), keys = layout.KeysOf(table);
         const std::int64_t every = size.PoolClusterEvery;
         const char* tabclass = every <= 0 || table % every != every - 1 ? "TRANSP"
-                               : (table / every) % 2 == 0             ? "POOL"
-                                                                      : "CLUSTER";
+                               : (table / every) % 2 == 0               ? "POOL"
+                                                                        : "CLUSTER";
         dd02l.Row({tabname, "A", "0000", tabclass, " ", "X", "A", " ", "SAP", "20240101"});
         dd02t.Row({tabname, "E", "A", "0000", "Table " + tabname});
         dd02t.Row({tabname, "D", "A", "0000", "Tabelle " + tabname});
