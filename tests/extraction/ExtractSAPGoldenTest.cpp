@@ -460,6 +460,21 @@ void ExecOnSource(const QString& ASource, const QStringList& ASQL)
     }
 }
 
+// A generated source AFile of ATables tables of ten fields, every APoolClusterEvery-th a pool or cluster table
+// (0: none), changed by the statements AChanges.
+QString GeneratedSource(SAPGolden& AFix, const char* AFile, std::int64_t ATables, std::int64_t APoolClusterEvery,
+                        const QStringList& AChanges)
+{
+    const QString source = AFix.dir.filePath(QLatin1String(AFile));
+    sapsource::SyntheticSize size;
+    size.Tables = ATables;
+    size.Fields = ATables * 10;
+    size.PoolClusterEvery = APoolClusterEvery;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    ExecOnSource(source, AChanges);
+    return source;
+}
+
 // The generic data elements (by their names' start) in the order the load made them.
 std::string GenericInOrder(SAPGolden& AFix, const char* ALike)
 {
@@ -605,13 +620,8 @@ const TWaysSource WaysSources[] = {
     // elements that share a text, texts missing in one language, and key fields behind other fields.
     {"Generated",
      [](SAPGolden& F) {
-         const QString source = F.dir.filePath("gen.sqlite");
-         sapsource::SyntheticSize size;
-         size.Tables = 150;
-         size.Fields = 1500;
-         sapsource::GenerateSynthetic(source.toStdString(), size);
-         ExecOnSource(
-             source,
+         return GeneratedSource(
+             F, "gen.sqlite", 150, 0,
              {QStringLiteral("UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN "
                              "'Customer' WHEN 1 THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to "
                              "be cut for the name' END WHERE CAST(substr(TABNAME,3) AS INTEGER) % 11 = 0"),
@@ -621,7 +631,6 @@ const TWaysSource WaysSources[] = {
               QStringLiteral("DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'"),
               QStringLiteral("UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS "
                              "INTEGER) % 7 = 3")});
-         return source;
      },
      true,
      {},
@@ -632,15 +641,9 @@ const TWaysSource WaysSources[] = {
     // language; pool and cluster tables among the transparent ones.
     {"GeneratedTwinTexts",
      [](SAPGolden& F) {
-         const QString source = F.dir.filePath("gen-texts.sqlite");
-         sapsource::SyntheticSize size;
-         size.Tables = 60;
-         size.Fields = 600;
-         size.PoolClusterEvery = 7;
-         sapsource::GenerateSynthetic(source.toStdString(), size);
          const QString longText = QString(45, u'L') + QStringLiteral(" long enough for the name to be cut");
-         ExecOnSource(
-             source,
+         return GeneratedSource(
+             F, "gen-texts.sqlite", 60, 7,
              {QStringLiteral("UPDATE DD04T SET DDTEXT = CASE CAST(substr(ROLLNAME,-1) AS INTEGER) % 5 WHEN 0 THEN "
                              "'Amount' WHEN 1 THEN 'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN ' Amount' ELSE '") +
                   longText +
@@ -653,7 +656,6 @@ const TWaysSource WaysSources[] = {
               QStringLiteral("DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '1'"),
               QStringLiteral("UPDATE DD02T SET DDTEXT = ' ' WHERE substr(TABNAME,-1) = '2'"),
               QStringLiteral("UPDATE DD02T SET DDTEXT = 'Customer' WHERE substr(TABNAME,-1) IN ('3', '5')")});
-         return source;
      },
      true,
      {},
